@@ -1,0 +1,193 @@
+#include "CConfigSettings.h"
+
+#include "CIniFile.h"
+#include "StoredSecret.h"
+
+#include <cstdlib>
+#include <variant>
+
+namespace {
+
+struct AlarmSoundSlot { int slot; };
+
+using FieldRef = std::variant<bool CConfigSettings::*, int CConfigSettings::*,
+                              QString CConfigSettings::*, AlarmSoundSlot>;
+
+struct ConfigKey
+{
+    const char* group;
+    const char* key;
+    ConfigForm form;
+    FieldRef field;
+};
+
+using S = CConfigSettings;
+
+// Every key the context loads, in the order of its groups.
+const ConfigKey kConfigKeys[] = {
+    {"Login", "AutoLogin", ConfigForm::Flag, &S::m_bAutoLogin},
+
+    {"Basic", "Init", ConfigForm::TextNumber, &S::m_nInitPage},
+    {"Basic", "AutoPower", ConfigForm::Flag, &S::m_bAutoPower},
+    {"Basic", "StartRecordPlan", ConfigForm::Flag, &S::m_bStartRecordPlan},
+    {"Basic", "RecoverPreview", ConfigForm::Flag, &S::m_bRecoverPreview},
+    {"Basic", "ReplayTime", ConfigForm::TextNumber, &S::m_nReplayTime},
+    {"Basic", "Disableltcloud", ConfigForm::Flag, &S::m_bDisableltcloud},
+    {"Basic", "Disablezqcloud", ConfigForm::Flag, &S::m_bDisablezqcloud},
+
+    {"Alarm", "PopDialog", ConfigForm::Flag, &S::m_bPopDialog},
+    {"Alarm", "PopEmap", ConfigForm::Flag, &S::m_bPopEmap},
+    {"Alarm", "AcceptAll", ConfigForm::Flag, &S::m_bAcceptAll},
+    {"Alarm", "EventDialog", ConfigForm::Flag, &S::m_bEventDialog},
+    {"Alarm", "Alarm_Alarm", ConfigForm::Text, AlarmSoundSlot{0}},
+    {"Alarm", "Alarm_Motion", ConfigForm::Text, AlarmSoundSlot{1}},
+    {"Alarm", "Alarm_Shelter", ConfigForm::Text, AlarmSoundSlot{2}},
+    {"Alarm", "Alarm_Lost", ConfigForm::Text, AlarmSoundSlot{3}},
+    {"Alarm", "Alarm_DiskFul", ConfigForm::Text, AlarmSoundSlot{4}},
+    {"Alarm", "Alarm_DiskError", ConfigForm::Text, AlarmSoundSlot{5}},
+    {"Alarm", "Alarm_SoundDetect", ConfigForm::Text, AlarmSoundSlot{6}},
+    {"Alarm", "Alarm_Disconnect", ConfigForm::Text, AlarmSoundSlot{7}},
+    {"Alarm", "Alarm_Analyze", ConfigForm::Text, AlarmSoundSlot{8}},
+    {"Alarm", "Alarm_Sys", ConfigForm::Text, AlarmSoundSlot{10}},
+    {"Alarm", "Alarm_VideoFace", ConfigForm::Text, AlarmSoundSlot{11}},
+    {"Alarm", "Alarm_VideoHuman", ConfigForm::Text, AlarmSoundSlot{12}},
+
+    {"Device", "AutoFill", ConfigForm::Flag, &S::m_bAutoFill},
+    {"Device", "Port", ConfigForm::Text, &S::m_strPort},
+    {"Device", "UserName", ConfigForm::Text, &S::m_strUserName},
+    {"Device", "PassWord", ConfigForm::Secret, &S::m_strPassWord},
+
+    {"System", "Maxtype", ConfigForm::Flag, &S::m_bMaxtype},
+    {"System", "Language", ConfigForm::Text, &S::m_strLanguage},
+    {"System", "isCheck", ConfigForm::Flag, &S::m_bIsCheck},
+    {"System", "CheckDate", ConfigForm::LeadingDigits, &S::m_nCheckDate},
+    {"System", "CheckTime", ConfigForm::Text, &S::m_strCheckTime},
+
+    {"Storage", "PicturePath", ConfigForm::Text, &S::m_strPicturePath},
+    {"Storage", "HandleRecordPath", ConfigForm::Text, &S::m_strHandleRecordPath},
+    {"Storage", "RemoteRecordPath", ConfigForm::Text, &S::m_strRemoteRecordPath},
+    {"Storage", "BackupRecordPath", ConfigForm::Text, &S::m_strBackupRecordPath},
+    {"Storage", "Picture", ConfigForm::TextNumber, &S::m_nPictureType},
+    {"Storage", "Record", ConfigForm::TextNumber, &S::m_nRecordType},
+    {"Storage", "MiniLimitSpace", ConfigForm::LeadingDigits, &S::m_nMiniLimitSpace},
+    {"Storage", "HandlePackInterval", ConfigForm::LeadingDigits, &S::m_nHandlePackInterval},
+    {"Storage", "TimePackInterval", ConfigForm::LeadingDigits, &S::m_nTimePackInterval},
+    {"Storage", "isCover", ConfigForm::Flag, &S::m_bIsCover},
+
+    {"Logs", "AlarmLogSaveTime", ConfigForm::LeadingDigits, &S::m_nAlarmLogSaveTime},
+    {"Logs", "SystemLogSaveTime", ConfigForm::LeadingDigits, &S::m_nSystemLogSaveTime},
+
+    {"tarko", "ServerIP", ConfigForm::Text, &S::m_strTarkoServerIP},
+    {"tarko", "ServerPort", ConfigForm::LeadingDigits, &S::m_nTarkoServerPort},
+    {"tarko", "LoginName", ConfigForm::Text, &S::m_strTarkoLoginName},
+    {"tarko", "LoginPwd", ConfigForm::Secret, &S::m_strTarkoLoginPwd},
+    {"tarko", "type", ConfigForm::LeadingDigits, &S::m_nTarkoType},
+
+    {"P2P", "p2p", ConfigForm::VariantNumber, &S::m_nP2PMask},
+
+    {"About", "Name", ConfigForm::Text, &S::m_strAboutName},
+    {"About", "Version", ConfigForm::Text, &S::m_strAboutVersion},
+    {"About", "RealseData", ConfigForm::Text, &S::m_strAboutReleaseDate},
+    {"About", "Email", ConfigForm::Text, &S::m_strAboutEmail},
+    {"About", "Home", ConfigForm::Text, &S::m_strAboutHome},
+    {"About", "Contact", ConfigForm::Text, &S::m_strAboutContact},
+};
+
+int ReadNumber(const CIniFile& file, const ConfigKey& k)
+{
+    switch (k.form) {
+    case ConfigForm::TextNumber: return ReadConfigTextNumber(file, k.group, k.key);
+    case ConfigForm::LeadingDigits: return ReadConfigLeadingDigits(file, k.group, k.key);
+    default: return ReadConfigVariantNumber(file, k.group, k.key);
+    }
+}
+
+QString ReadText(const CIniFile& file, const ConfigKey& k)
+{
+    const QString stored = file.Text(k.group, k.key);
+    return k.form == ConfigForm::Secret ? DecodeStoredSecret(stored) : stored;
+}
+
+QString StoredText(const ConfigKey& k, const QString& value)
+{
+    return k.form == ConfigForm::Secret ? EncodeStoredSecret(value) : value;
+}
+
+} // namespace
+
+bool ReadConfigFlag(const CIniFile& file, const QString& group, const QString& key)
+{
+    return file.Text(group, key) == QLatin1String("true");
+}
+
+int ReadConfigTextNumber(const CIniFile& file, const QString& group, const QString& key)
+{
+    bool ok = false;
+    const int value = file.Text(group, key).toInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+int ReadConfigLeadingDigits(const CIniFile& file, const QString& group, const QString& key)
+{
+    return std::atoi(file.Text(group, key).toUtf8().constData());
+}
+
+int ReadConfigVariantNumber(const CIniFile& file, const QString& group, const QString& key)
+{
+    return file.Value(group, key).toInt();
+}
+
+void WriteConfigFlag(CIniFile& file, const QString& group, const QString& key, bool value)
+{
+    file.SetValue(group, key, value ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+void CConfigSettings::LoadSettings(const CIniFile& file)
+{
+    for (const ConfigKey& k : kConfigKeys) {
+        std::visit(
+            [&](auto&& ref) {
+                using Ref = std::decay_t<decltype(ref)>;
+                if constexpr (std::is_same_v<Ref, bool S::*>)
+                    this->*ref = ReadConfigFlag(file, k.group, k.key);
+                else if constexpr (std::is_same_v<Ref, int S::*>)
+                    this->*ref = ReadNumber(file, k);
+                else if constexpr (std::is_same_v<Ref, QString S::*>)
+                    this->*ref = ReadText(file, k);
+                else
+                    m_strAlarmSound[ref.slot] = ReadText(file, k);
+            },
+            k.field);
+    }
+}
+
+void CConfigSettings::SaveSettings(CIniFile& file, const QStringList& groups) const
+{
+    for (const ConfigKey& k : kConfigKeys) {
+        if (!groups.contains(QLatin1String(k.group)))
+            continue;
+        std::visit(
+            [&](auto&& ref) {
+                using Ref = std::decay_t<decltype(ref)>;
+                if constexpr (std::is_same_v<Ref, bool S::*>)
+                    WriteConfigFlag(file, k.group, k.key, this->*ref);
+                else if constexpr (std::is_same_v<Ref, int S::*>)
+                    file.SetValue(k.group, k.key, QString::number(this->*ref));
+                else if constexpr (std::is_same_v<Ref, QString S::*>)
+                    file.SetValue(k.group, k.key, StoredText(k, this->*ref));
+                else
+                    file.SetValue(k.group, k.key, m_strAlarmSound[ref.slot]);
+            },
+            k.field);
+    }
+}
+
+int CConfigSettings::EffectiveMiniLimitSpace() const
+{
+    return m_nMiniLimitSpace == 0 ? 1 : m_nMiniLimitSpace;
+}
+
+int CConfigSettings::EffectiveHandlePackInterval() const
+{
+    return m_nHandlePackInterval <= 0 ? 30 : m_nHandlePackInterval;
+}

@@ -1,0 +1,131 @@
+#include "CInitLanguage.h"
+
+#include "CIniFile.h"
+#include "CLangIniReader.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QWidget>
+
+namespace {
+CInitLanguage* g_language = nullptr;
+}
+
+CInitLanguage* CInitLanguage::GetInstance()
+{
+    if (!g_language)
+        g_language = new CInitLanguage;
+    return g_language;
+}
+
+void CInitLanguage::ReleaseInstance()
+{
+    delete g_language;
+    g_language = nullptr;
+}
+
+CInitLanguage::~CInitLanguage() = default;
+
+bool CInitLanguage::Init(const QString& programFolder)
+{
+    m_strProgramFolder = programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder;
+    FillLanguageList();
+    return true;
+}
+
+void CInitLanguage::FillLanguageList()
+{
+    m_languages.clear();
+    QDir dir(m_strProgramFolder);
+    if (!dir.cd(QStringLiteral("../Language")))
+        return;
+    const QStringList files = dir.entryList({QStringLiteral("*ini")}, QDir::Files | QDir::NoSymLinks, QDir::Unsorted);
+    for (const QString& fileName : files) {
+        const QString path = m_strProgramFolder + QStringLiteral("/../Language/") + fileName;
+        const CIniFile info(path);
+        const QString name = info.Text(QStringLiteral("Info"), QStringLiteral("Language"));
+        if (!name.isEmpty())
+            m_languages.append({path, name, info.Text(QStringLiteral("Info"), QStringLiteral("Author"))});
+    }
+}
+
+bool CInitLanguage::Load(const QString& settingsPath)
+{
+    const QString path = settingsPath.isEmpty()
+        ? QCoreApplication::applicationDirPath() + QStringLiteral("/../Organization/Config.ini")
+        : settingsPath;
+    m_strLanguageName = CLangIniReader(path).Get(QStringLiteral("System/Language"));
+
+    for (int i = 0; i < m_languages.size(); ++i) {
+        if (m_languages.at(i).name == m_strLanguageName) {
+            m_nCurLanguage = i;
+            m_pReader = std::make_unique<CLangIniReader>(m_languages.at(i).path);
+            break;
+        }
+    }
+    return m_nCurLanguage >= 0;
+}
+
+QString CInitLanguage::Translate(const QString& key) const
+{
+    if (!m_pReader)
+        return key;
+    const QString value = m_pReader->Get(QStringLiteral("String/") + key);
+    return value.isEmpty() ? key : value;
+}
+
+void CInitLanguage::TranslateWindowTitle(QWidget* widget) const
+{
+    if (widget && !widget->windowTitle().isEmpty())
+        widget->setWindowTitle(Translate(widget->windowTitle()));
+}
+
+QString CInitLanguage::GetLanguageFile() const
+{
+    return m_nCurLanguage >= 0 ? m_languages.at(m_nCurLanguage).path : QString();
+}
+
+QString CInitLanguage::GetLanguagePath() const
+{
+    return GetLanguageFile();
+}
+
+int CInitLanguage::GetCurLanguageIndex() const
+{
+    for (int i = 0; i < m_languages.size(); ++i) {
+        if (m_languages.at(i).name == m_strLanguageName)
+            return i;
+    }
+    return 0;
+}
+
+void CInitLanguage::GetLanguageName(int index, QString& name) const
+{
+    name = (index >= 0 && index < m_languages.size()) ? m_languages.at(index).name : QString();
+}
+
+void CInitLanguage::ToLocale(QLocale& locale) const
+{
+    struct LocaleRow { const char* name; QLocale::Language language; QLocale::Territory territory; };
+    static const LocaleRow rows[] = {
+        {"Chinese", QLocale::Chinese, QLocale::China},
+        {"TradChinese", QLocale::Chinese, QLocale::Taiwan},
+        {"English", QLocale::English, QLocale::UnitedStates},
+        {"FRANCAIS", QLocale::French, QLocale::France},
+        {"Polan", QLocale::Polish, QLocale::Poland},
+        {"Russian", QLocale::Russian, QLocale::Russia},
+        {"Spanish", QLocale::Spanish, QLocale::Spain},
+    };
+    for (const LocaleRow& row : rows) {
+        if (m_strLanguageName == QLatin1String(row.name)) {
+            locale = QLocale(row.language, row.territory);
+            return;
+        }
+    }
+    locale = QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
+QString TranslateKey(const QString& key)
+{
+    return CInitLanguage::GetInstance()->Translate(key);
+}

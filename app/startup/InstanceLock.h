@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QLockFile>
+#include <QString>
+#include <memory>
+
+// Keeps a second client from working on the same organisation folder, where both would
+// overwrite the same data files and databases.
+class InstanceLock
+{
+public:
+    static constexpr int kAcquireWait_ms = 5000;
+
+    explicit InstanceLock(const QString& orgFolder, int wait_ms = kAcquireWait_ms);
+
+    // Waits briefly (a restart after the first-run wizard overlaps its predecessor's exit); shows
+    // a message and returns false when another client keeps the folder.
+    bool Acquire();
+
+private:
+    std::unique_ptr<QLockFile> m_lock;
+    int m_wait_ms;
+};

@@ -1,0 +1,105 @@
+#include "StartupSequence.h"
+
+#include "CGlobalContext.h"
+#include "CIniFile.h"
+#include "CInitLanguage.h"
+#include "CInitialization.h"
+#include "CLogin.h"
+#include "FatherTabWidget.h"
+#include "InstanceLock.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QScreen>
+#include <QTextStream>
+#include <memory>
+
+QString WindowTitleFromPath(const QString& applicationFilePath)
+{
+    QString name = applicationFilePath.mid(applicationFilePath.lastIndexOf(QLatin1Char('/')) + 1);
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? name : name.left(dot);
+}
+
+QString LoadStyleSheet(const QString& qssFolder, const QString& skinFolder)
+{
+    QFile file(qssFolder + QStringLiteral("/mystylesheet.qss"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    QTextStream in(&file);
+    QString sheet = in.readAll();
+    sheet.replace(QStringLiteral(".*?"), skinFolder);
+    return sheet;
+}
+
+namespace {
+
+enum class Road { Login, MainWindow, Exit };
+
+// The first-run wizard decides what comes next.
+Road RunFirstRunWizard()
+{
+    int result = 0;
+    {
+        CInitialization wizard;
+        wizard.resize(568, 376);
+        result = wizard.exec();
+    }
+    const CGlobalContext* context = CGlobalContext::GetInstance();
+    if (result != QDialog::Accepted || context->m_bRestartPending)
+        return Road::Exit;
+    return context->m_bLoginRequired ? Road::Login : Road::MainWindow;
+}
+
+bool RunLogin(const QString& title)
+{
+    CLogin login;
+    login.resize(754, 478);
+    login.setWindowTitle(title);
+    return login.exec() == QDialog::Accepted;
+}
+
+int RunMainWindow(QApplication& app, const QString& title)
+{
+    FatherTabWidget mainWindow;
+    mainWindow.setWindowTitle(title);
+    mainWindow.resize(1024, 768);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        // Only the work area's size counts, not its origin.
+        const QRect available = screen->availableGeometry();
+        mainWindow.move((available.width() - mainWindow.width()) / 2,
+                        (available.height() - mainWindow.height()) / 2);
+    }
+    mainWindow.LoadPreview();
+    mainWindow.show();
+    return app.exec();
+}
+
+} // namespace
+
+int RunStartup(QApplication& app, const QString& programFolder)
+{
+    const QString title = WindowTitleFromPath(QCoreApplication::applicationFilePath());
+
+    CInitLanguage* language = CInitLanguage::GetInstance();
+    language->Init(programFolder);
+    language->Load(QStringLiteral("%1%2").arg(programFolder, QStringLiteral("/../Organization/Config.ini")));
+
+    CGlobalContext* context = CGlobalContext::CreateInstance(programFolder);
+    app.setStyleSheet(LoadStyleSheet(context->m_strQssPath, context->m_strSkinPath));
+
+    InstanceLock instanceLock(context->m_strOrgPath);
+    if (!instanceLock.Acquire())
+        return 1;
+
+    Road road = Road::Login;
+    const CIniFile config(context->ConfigFilePath());
+    if (config.Text(QStringLiteral("Login"), QStringLiteral("First")) == QLatin1String("true"))
+        road = RunFirstRunWizard();
+
+    if (road == Road::Login)
+        road = RunLogin(title) ? Road::MainWindow : Road::Exit;
+    if (road == Road::Exit)
+        return 0;
+    return RunMainWindow(app, title);
+}

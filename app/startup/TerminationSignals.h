@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+// Turns SIGTERM, SIGINT and SIGHUP into an orderly QCoreApplication::quit(), so a client asked
+// to stop by its session or a script leaves its dialogs and saves like a user's quit.
+class TerminationSignals : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TerminationSignals(QObject* parent = nullptr);
+    ~TerminationSignals() override;
+
+private:
+    static void OnSignal(int signalNumber);
+    void slot_Activated();
+
+    QSocketNotifier* m_pNotifier = nullptr;
+};

@@ -1,0 +1,51 @@
+# One-line registration of the project's libraries and tests.
+
+set(WELO_PCH_HEADERS <QtCore/QString> <QtCore/QMap> <QtCore/QList> <QtCore/QMutex>)
+
+# welo_add_library(<name> STATIC|SHARED [LIBS ...])
+# Compiles every .cpp/.h/.ui of the calling folder (not its sub-folders).
+function(welo_add_library name kind)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.ui)
+  qt_add_library(${name} ${kind} ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  if(kind STREQUAL "SHARED")
+    set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
+                          BUILD_RPATH "$ORIGIN")
+  endif()
+  target_precompile_headers(${name} PRIVATE ${WELO_PCH_HEADERS})
+endfunction()
+
+# welo_qt_test(<folder> <name> <libs...>): tests/<folder>/<name>.cpp as a QtTest executable.
+function(welo_qt_test folder name)
+  qt_add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
+  target_link_libraries(${name} PRIVATE Qt6::Test ${ARGN})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/${folder}
+                        BUILD_RPATH "${WELO_DIST_DIR}/bin")
+  add_test(NAME ${folder}.${name} COMMAND ${name})
+  set_tests_properties(${folder}.${name} PROPERTIES LABELS ${folder}
+                       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;WELO_SOURCE_DIR=${CMAKE_SOURCE_DIR};WELO_DIST_DIR=${WELO_DIST_DIR}"
+                       TIMEOUT 300)
+endfunction()
+
+# welo_gtest(<folder> <name> <libs...>): tests/<folder>/<name>.cpp as a GoogleTest executable.
+function(welo_gtest folder name)
+  find_package(GTest REQUIRED)
+  add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
+  target_link_libraries(${name} PRIVATE GTest::gtest_main ${ARGN})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/${folder}
+                        BUILD_RPATH "${WELO_DIST_DIR}/bin")
+  add_test(NAME ${folder}.${name} COMMAND ${name})
+  set_tests_properties(${folder}.${name} PROPERTIES LABELS ${folder} TIMEOUT 300)
+endfunction()
+
+# welo_bench(<name> <libs...>): bench/<name>.cpp, built but never run by ctest.
+function(welo_bench name)
+  qt_add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
+  target_link_libraries(${name} PRIVATE ${ARGN})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench
+                        BUILD_RPATH "${WELO_DIST_DIR}/bin")
+endfunction()

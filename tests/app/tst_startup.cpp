@@ -1,0 +1,214 @@
+#include "CGlobalContext.h"
+#include "FixtureTree.h"
+#include "InstanceLock.h"
+#include "StartupSequence.h"
+
+#include <QtTest>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+// Plays the operator: every few milliseconds it looks at what start-up shows, notes it and
+// answers it as the script says.
+class ScriptedOperator : public QObject
+{
+public:
+    enum Answer { Accept, AcceptWithoutAutoLogin, AcceptAskingRestart, Reject };
+
+    ScriptedOperator(Answer wizard, Answer login, int mainWindowExitCode)
+        : m_wizard(wizard), m_login(login), m_exitCode(mainWindowExitCode)
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] { Step(); });
+        m_timer.start(10);
+    }
+
+    QStringList seen;
+
+private:
+    void Step()
+    {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            Answer answer = modal->objectName() == "CInitialization" ? m_wizard : m_login;
+            seen << modal->objectName();
+            Respond(modal, answer);
+            return;
+        }
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == "FatherTabWidget" && w->isVisible()) {
+                seen << w->objectName() + ":" + w->windowTitle();
+                QCoreApplication::exit(m_exitCode);
+                return;
+            }
+        }
+    }
+
+    static void Respond(QWidget* dialog, Answer answer)
+    {
+        if (auto* user = dialog->findChild<QLineEdit*>())
+            user->setText("admin");
+        if (auto* autoLogin = dialog->findChild<QCheckBox*>())
+            autoLogin->setChecked(answer != AcceptWithoutAutoLogin);
+        if (answer == AcceptAskingRestart)
+            CGlobalContext::GetInstance()->m_bRestartPending = 1;
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        const QDialogButtonBox::ButtonRole role = answer == Reject ? QDialogButtonBox::RejectRole
+                                                                   : QDialogButtonBox::AcceptRole;
+        for (QAbstractButton* button : buttons->buttons()) {
+            if (buttons->buttonRole(button) == role) {
+                button->click();
+                return;
+            }
+        }
+    }
+
+    QTimer m_timer;
+    Answer m_wizard;
+    Answer m_login;
+    int m_exitCode;
+};
+
+} // namespace
+
+class tst_Startup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void roads_data();
+    void roads();
+    void wizardWritesFirstFalse();
+    void styleSheetReplacesSkinPath_data();
+    void styleSheetReplacesSkinPath();
+    void windowTitle_data();
+    void windowTitle();
+    void secondInstanceIsRefused();
+};
+
+void tst_Startup::roads_data()
+{
+    QTest::addColumn<QByteArray>("config");
+    QTest::addColumn<int>("wizard");
+    QTest::addColumn<int>("login");
+    QTest::addColumn<QStringList>("expectedSeen");
+    QTest::addColumn<int>("expectedExit");
+
+    const QString mainWindow = "FatherTabWidget:" + WindowTitleFromPath(QCoreApplication::applicationFilePath());
+    using O = ScriptedOperator;
+    QTest::newRow("no First key: login then main window")
+        << QByteArray("[style]\nstyle=1\n") << int(O::Accept) << int(O::Accept)
+        << QStringList{"CLogin", mainWindow} << 7;
+    QTest::newRow("First True is not true")
+        << QByteArray("[Login]\nFirst=True\n") << int(O::Accept) << int(O::Accept)
+        << QStringList{"CLogin", mainWindow} << 7;
+    QTest::newRow("login cancelled")
+        << QByteArray("[Login]\nFirst=false\n") << int(O::Accept) << int(O::Reject)
+        << QStringList{"CLogin"} << 0;
+    QTest::newRow("wizard with auto login: straight to main window")
+        << QByteArray("[Login]\nFirst=true\n") << int(O::Accept) << int(O::Accept)
+        << QStringList{"CInitialization", mainWindow} << 7;
+    QTest::newRow("wizard without auto login: login next")
+        << QByteArray("[Login]\nFirst=true\n") << int(O::AcceptWithoutAutoLogin) << int(O::Accept)
+        << QStringList{"CInitialization", "CLogin", mainWindow} << 7;
+    QTest::newRow("wizard cancelled")
+        << QByteArray("[Login]\nFirst=true\n") << int(O::Reject) << int(O::Accept)
+        << QStringList{"CInitialization"} << 0;
+    QTest::newRow("wizard asks for a restart")
+        << QByteArray("[Login]\nFirst=true\n") << int(O::AcceptAskingRestart) << int(O::Accept)
+        << QStringList{"CInitialization"} << 0;
+    QTest::newRow("auto login skips the dialog")
+        << QByteArray("[Login]\nAutoLogin=true\nUser=admin\n") << int(O::Accept) << int(O::Reject)
+        << QStringList{mainWindow} << 7;
+}
+
+void tst_Startup::roads()
+{
+    QFETCH(QByteArray, config);
+    QFETCH(int, wizard);
+    QFETCH(int, login);
+    QFETCH(QStringList, expectedSeen);
+    QFETCH(int, expectedExit);
+
+    FixtureTree tree;
+    tree.WriteConfig(config);
+    ScriptedOperator op(ScriptedOperator::Answer(wizard), ScriptedOperator::Answer(login), 7);
+    const int exitCode = RunStartup(*qApp, tree.ProgramFolder());
+    QCOMPARE(op.seen, expectedSeen);
+    QCOMPARE(exitCode, expectedExit);
+}
+
+void tst_Startup::wizardWritesFirstFalse()
+{
+    FixtureTree tree;
+    tree.WriteConfig("[Login]\nFirst=true\n");
+    ScriptedOperator op(ScriptedOperator::Accept, ScriptedOperator::Accept, 0);
+    RunStartup(*qApp, tree.ProgramFolder());
+    QVERIFY(tree.ReadFile("Organization/Config.ini").contains("First=false"));
+    QVERIFY(CGlobalContext::GetInstance()->m_bAutoLogin);
+}
+
+void tst_Startup::styleSheetReplacesSkinPath_data()
+{
+    QTest::addColumn<QByteArray>("sheet");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("several") << QByteArray("a{image:url(.*?/a.png)}b{image:url(.*?/b.png)}.*?")
+                             << "a{image:url(SKIN/a.png)}b{image:url(SKIN/b.png)}SKIN";
+    QTest::newRow("none") << QByteArray("QWidget{color:red}") << "QWidget{color:red}";
+    QTest::newRow("pattern characters are plain text") << QByteArray(".x?") << ".x?";
+}
+
+void tst_Startup::styleSheetReplacesSkinPath()
+{
+    QFETCH(QByteArray, sheet);
+    QFETCH(QString, expected);
+    FixtureTree tree;
+    tree.WriteConfig("[Login]\nAutoLogin=true\n[style]\nstyle=1\n");
+    tree.WriteFile("ResourcesBlank/Qss/mystylesheet.qss", sheet);
+    ScriptedOperator op(ScriptedOperator::Accept, ScriptedOperator::Accept, 0);
+    RunStartup(*qApp, tree.ProgramFolder());
+    const QString skin = QDir(tree.Root()).absolutePath() + "/ResourcesBlank";
+    QCOMPARE(qApp->styleSheet(), QString(expected).replace("SKIN", skin));
+    qApp->setStyleSheet(QString());
+}
+
+void tst_Startup::windowTitle_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("extension") << "/opt/welo/bin/Welo.exe" << "Welo";
+    QTest::newRow("no extension") << "/opt/welo/bin/Welo" << "Welo";
+    QTest::newRow("dot in folder only") << "/opt/we.lo/Welo" << "Welo";
+    QTest::newRow("two dots") << "/x/Welo.client.bin" << "Welo.client";
+}
+
+void tst_Startup::windowTitle()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, title);
+    QCOMPARE(WindowTitleFromPath(path), title);
+}
+
+void tst_Startup::secondInstanceIsRefused()
+{
+    FixtureTree tree;
+    QDir(tree.Root()).mkpath("Organization");
+    InstanceLock first(tree.OrgFolder(), 0);
+    QVERIFY(first.Acquire());
+
+    InstanceLock second(tree.OrgFolder(), 50);
+    QString shown;
+    QTimer::singleShot(200, [&shown] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            box->accept();
+        }
+    });
+    QVERIFY(!second.Acquire());
+    QVERIFY2(shown.contains("already running"), qPrintable(shown));
+}
+
+QTEST_MAIN(tst_Startup)
+#include "tst_startup.moc"
