@@ -1,0 +1,188 @@
+#include "CProcessBase.h"
+
+#include <QDebug>
+#include <QDeadlineTimer>
+
+CProcessBase::CProcessBase(CProcessBase* router, bool forwardAll)
+    : m_pRouter(router)
+    , m_bForwardAll(forwardAll)
+{
+}
+
+CProcessBase::~CProcessBase()
+{
+    if (isRunning()) {
+        m_bStop = true;
+        if (!wait(kDestroyWait_ms)) {
+            // A hook that never returns would make QThread abort the whole process.
+            qWarning("CProcessBase: module thread did not end within %lu ms; terminating it", kDestroyWait_ms);
+            terminate();
+            wait();
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        m_queue.clear();
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_pendingMutex);
+        m_pending.clear();
+    }
+    std::lock_guard<std::mutex> lock(m_waitingMutex);
+    m_waiting.clear();
+}
+
+void CProcessBase::Start(int priority)
+{
+    start(static_cast<QThread::Priority>(priority));
+}
+
+bool CProcessBase::Stop(int timeout_ms)
+{
+    m_bStop = true;
+    qDebug() << "CProcessBase::Stop, timeout" << timeout_ms << "ms";
+    return timeout_ms < 0 ? wait(QDeadlineTimer(QDeadlineTimer::Forever)) : wait(QDeadlineTimer(timeout_ms));
+}
+
+int CProcessBase::PostMsg(CProcessBase* target, const Inner_Msg_Envelope_t& envelope)
+{
+    if (!target)
+        return -1;
+    std::lock_guard<std::mutex> lock(target->m_queueMutex);
+    target->m_queue.enqueue(envelope);
+    return 0;
+}
+
+int CProcessBase::SendMsg(Inner_Msg_Envelope_t& envelope, CProcessBase* target)
+{
+    if (!target)
+        target = m_pRouter;
+    if (!target)
+        return -1;
+    if (envelope.nMsgType == INNER_MSG_REQUEST) {
+        envelope.nSeq = NextSeq();
+        AddPendingRequest(envelope);
+    }
+    return PostMsg(target, envelope);
+}
+
+void CProcessBase::MakeResponse(const Inner_Msg_Envelope_t& request, Inner_Msg_Envelope_t& response, int value)
+{
+    static_cast<Inner_Msg_t&>(response) = request;
+    response.nSrcModule = request.nDstModule;
+    response.nDstModule = request.nSrcModule;
+    response.nMsgType = INNER_MSG_RESPONSE;
+    response.nResult = value;
+}
+
+int CProcessBase::NextSeq()
+{
+    return m_seqCounter.Increment();
+}
+
+int CProcessBase::AddPendingRequest(const Inner_Msg_Envelope_t& envelope)
+{
+    std::lock_guard<std::mutex> lock(m_pendingMutex);
+    m_pending[envelope.nSeq] = envelope;
+    return 0;
+}
+
+int CProcessBase::TakePendingRequest(int seq, Inner_Msg_Envelope_t& request)
+{
+    std::lock_guard<std::mutex> lock(m_pendingMutex);
+    const auto it = m_pending.find(seq);
+    if (it == m_pending.end())
+        return -1;
+    request = it->second;
+    m_pending.erase(it);
+    return 0;
+}
+
+int CProcessBase::SaveWaitingMsg(const Inner_Msg_Envelope_t& envelope)
+{
+    std::lock_guard<std::mutex> lock(m_waitingMutex);
+    const int key = m_waitingKeyCounter.Increment();
+    m_waiting[key] = envelope;
+    return key;
+}
+
+int CProcessBase::TakeWaitingMsg(int key, Inner_Msg_Envelope_t& envelope)
+{
+    std::lock_guard<std::mutex> lock(m_waitingMutex);
+    const auto it = m_waiting.find(key);
+    if (it == m_waiting.end())
+        return -1;
+    envelope = it->second;
+    m_waiting.erase(it);
+    return 0;
+}
+
+void CProcessBase::run()
+{
+    while (!m_bStop) {
+        if (!ProcessOne())
+            QThread::msleep(kIdleSleep_ms);
+    }
+}
+
+bool CProcessBase::ProcessOne()
+{
+    Inner_Msg_Envelope_t envelope{};
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        if (m_queue.isEmpty())
+            return false;
+        envelope = m_queue.dequeue();
+    }
+    if (m_bForwardAll)
+        OnRouteMessage(envelope);
+    else
+        DispatchByKind(envelope);
+    return true;
+}
+
+void CProcessBase::DispatchByKind(const Inner_Msg_Envelope_t& envelope)
+{
+    switch (envelope.nMsgType) {
+    case INNER_MSG_REQUEST: {
+        const int result = OnRequest(envelope);
+        if (result != 0 && m_pRouter) {
+            Inner_Msg_Envelope_t response{};
+            MakeResponse(envelope, response, result);
+            PostMsg(m_pRouter, response);
+        }
+        break;
+    }
+    case INNER_MSG_RESPONSE: {
+        Inner_Msg_Envelope_t request{};
+        if (TakePendingRequest(envelope.nSeq, request) == 0)
+            OnResponse(envelope, request);
+        break;
+    }
+    case INNER_MSG_NOTIFY:
+        OnNotify(envelope);
+        break;
+    default:
+        break;
+    }
+}
+
+int CProcessBase::OnRouteMessage(const Inner_Msg_Envelope_t&)
+{
+    return 0;
+}
+
+int CProcessBase::OnRequest(const Inner_Msg_Envelope_t&)
+{
+    return 0;
+}
+
+int CProcessBase::OnNotify(const Inner_Msg_Envelope_t&)
+{
+    return 0;
+}
+
+int CProcessBase::OnResponse(const Inner_Msg_Envelope_t&, const Inner_Msg_Envelope_t&)
+{
+    return 0;
+}
