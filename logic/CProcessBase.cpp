@@ -1,7 +1,6 @@
 #include "CProcessBase.h"
 
 #include <QDebug>
-#include <QDeadlineTimer>
 
 CProcessBase::CProcessBase(CProcessBase* router, bool forwardAll)
     : m_pRouter(router)
@@ -13,7 +12,7 @@ CProcessBase::~CProcessBase()
 {
     if (isRunning()) {
         m_bStop = true;
-        if (!wait(kDestroyWait_ms)) {
+        if (!WaitForLoopEnd(QDeadlineTimer(kDestroyWait_ms))) {
             // A hook that never returns would make QThread abort the whole process.
             qWarning("CProcessBase: module thread did not end within %lu ms; terminating it", kDestroyWait_ms);
             terminate();
@@ -41,7 +40,17 @@ bool CProcessBase::Stop(int timeout_ms)
 {
     m_bStop = true;
     qDebug() << "CProcessBase::Stop, timeout" << timeout_ms << "ms";
-    return timeout_ms < 0 ? wait(QDeadlineTimer(QDeadlineTimer::Forever)) : wait(QDeadlineTimer(timeout_ms));
+    return WaitForLoopEnd(timeout_ms < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(timeout_ms));
+}
+
+bool CProcessBase::WaitForLoopEnd(QDeadlineTimer deadline)
+{
+    if (!wait(deadline))
+        return false;
+    // Pairs with the store at the end of run(). QThread::wait already orders the loop's last
+    // steps before this point, but through primitives a thread checker cannot follow.
+    m_bLoopEnded.load(std::memory_order_acquire);
+    return true;
 }
 
 int CProcessBase::PostMsg(CProcessBase* target, const Inner_Msg_Envelope_t& envelope)
@@ -123,6 +132,7 @@ void CProcessBase::run()
         if (!ProcessOne())
             QThread::msleep(kIdleSleep_ms);
     }
+    m_bLoopEnded.store(true, std::memory_order_release);
 }
 
 bool CProcessBase::ProcessOne()

@@ -3,6 +3,7 @@
 #include "CAtomicCounter.h"
 #include "InnerMsg.h"
 
+#include <QDeadlineTimer>
 #include <QQueue>
 #include <QThread>
 
@@ -65,8 +66,10 @@ protected:
 private:
     // Handles the oldest queued envelope; false when the queue was empty.
     bool ProcessOne();
+    bool WaitForLoopEnd(QDeadlineTimer deadline);
 
     std::atomic<bool> m_bStop{false};
+    std::atomic<bool> m_bLoopEnded{false};
     CProcessBase* m_pRouter = nullptr;
     bool m_bForwardAll = false;
 

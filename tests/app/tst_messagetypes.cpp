@@ -3,8 +3,8 @@
 
 #include <QtTest>
 
-// A receiver on another thread gets its message through a queued signal declared with a
-// reference, as the pages receive logic notifications.
+// Pages receive logic notifications through queued signals declared with a reference: the
+// message must be copied into the queued call.
 class Emitter : public QObject
 {
     Q_OBJECT
@@ -48,19 +48,17 @@ void tst_MessageTypes::queuedSignalCarriesMessage()
 {
     Emitter emitter;
     Receiver receiver;
-    QThread thread;
-    receiver.moveToThread(&thread);
-    thread.start();
     QVERIFY(QObject::connect(&emitter, &Emitter::sig_OnLogicMsgNotify, &receiver, &Receiver::slot_OnLogicMsgNotify,
-                             Qt::BlockingQueuedConnection));
+                             Qt::QueuedConnection));
 
     Inner_Msg_t message{};
     message.nMsgId = MSG_NOTIFY_COLOR;
     message.nParam[6] = 8;
     qstrcpy(message.szText2, "copied");
     emit emitter.sig_OnLogicMsgNotify(message);
-    thread.quit();
-    QVERIFY(thread.wait());
+    message.nParam[6] = 0; // the queued call holds its own copy
+    QCOMPARE(receiver.received.nMsgId, 0);
+    QCoreApplication::sendPostedEvents(&receiver, QEvent::MetaCall);
 
     QCOMPARE(receiver.received.nMsgId, int(MSG_NOTIFY_COLOR));
     QCOMPARE(receiver.received.nParam[6], 8);
