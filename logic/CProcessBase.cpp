@@ -19,16 +19,7 @@ CProcessBase::~CProcessBase()
             wait();
         }
     }
-    {
-        std::lock_guard<std::mutex> lock(m_queueMutex);
-        m_queue.clear();
-    }
-    {
-        std::lock_guard<std::mutex> lock(m_pendingMutex);
-        m_pending.clear();
-    }
-    std::lock_guard<std::mutex> lock(m_waitingMutex);
-    m_waiting.clear();
+    // Queued envelopes, unanswered requests and parked messages go with the members.
 }
 
 void CProcessBase::Start(int priority)
@@ -91,39 +82,26 @@ int CProcessBase::NextSeq()
 
 int CProcessBase::AddPendingRequest(const Inner_Msg_Envelope_t& envelope)
 {
-    std::lock_guard<std::mutex> lock(m_pendingMutex);
-    m_pending[envelope.nSeq] = envelope;
+    // A second request under the same number replaces the first.
+    Inner_Msg_Envelope_t copy = envelope;
+    m_pending.Insert(copy, [](const Inner_Msg_Envelope_t& request) { return request.nSeq; });
     return 0;
 }
 
 int CProcessBase::TakePendingRequest(int seq, Inner_Msg_Envelope_t& request)
 {
-    std::lock_guard<std::mutex> lock(m_pendingMutex);
-    const auto it = m_pending.find(seq);
-    if (it == m_pending.end())
-        return -1;
-    request = it->second;
-    m_pending.erase(it);
-    return 0;
+    return m_pending.Take(seq, request);
 }
 
 int CProcessBase::SaveWaitingMsg(const Inner_Msg_Envelope_t& envelope)
 {
-    std::lock_guard<std::mutex> lock(m_waitingMutex);
-    const int key = m_waitingKeyCounter.Increment();
-    m_waiting[key] = envelope;
-    return key;
+    Inner_Msg_Envelope_t copy = envelope;
+    return m_waiting.Insert(copy, [this](const Inner_Msg_Envelope_t&) { return m_waitingKeyCounter.Increment(); });
 }
 
 int CProcessBase::TakeWaitingMsg(int key, Inner_Msg_Envelope_t& envelope)
 {
-    std::lock_guard<std::mutex> lock(m_waitingMutex);
-    const auto it = m_waiting.find(key);
-    if (it == m_waiting.end())
-        return -1;
-    envelope = it->second;
-    m_waiting.erase(it);
-    return 0;
+    return m_waiting.Take(key, envelope);
 }
 
 void CProcessBase::run()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CAtomicCounter.h"
+#include "CLockedMap.h"
 #include "InnerMsg.h"
 
 #include <QDeadlineTimer>
@@ -8,7 +9,6 @@
 #include <QThread>
 
 #include <atomic>
-#include <map>
 #include <mutex>
 
 // A logic module: a thread that takes the envelopes of its own queue one at a time, in the order
@@ -76,11 +76,9 @@ private:
     QQueue<Inner_Msg_Envelope_t> m_queue;
     std::mutex m_queueMutex;
 
-    std::map<int, Inner_Msg_Envelope_t> m_pending;
-    std::mutex m_pendingMutex;
+    CLockedMap<Inner_Msg_Envelope_t> m_pending;
     CAtomicCounter m_seqCounter;
 
-    std::map<int, Inner_Msg_Envelope_t> m_waiting;
-    std::mutex m_waitingMutex;
+    CLockedMap<Inner_Msg_Envelope_t> m_waiting;
     CAtomicCounter m_waitingKeyCounter;
 };
