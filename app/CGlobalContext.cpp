@@ -1,6 +1,8 @@
 #include "CGlobalContext.h"
 
+#include "CHandleRegistry.h"
 #include "CIniFile.h"
+#include "CLogicMdl.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -55,7 +57,10 @@ CGlobalContext::CGlobalContext(const QString& programFolder)
     LoadPainterColours();
 }
 
-CGlobalContext::~CGlobalContext() = default;
+CGlobalContext::~CGlobalContext()
+{
+    ReleaseLogicMdl();
+}
 
 void CGlobalContext::ResolveFolders(const QString& programFolder)
 {
@@ -94,4 +99,104 @@ void CGlobalContext::LoadPainterColours()
     m_nPainterBackBlue = ReadConfigVariantNumber(colours, none, QStringLiteral("PTBBG3"));
     m_nTabHeight = ReadConfigVariantNumber(colours, none, QStringLiteral("TabHight"));
     m_nTopMargin = ReadConfigVariantNumber(colours, none, QStringLiteral("top"));
+}
+
+CLogicMdl* CGlobalContext::GetLogicMdl()
+{
+    if (!m_pLogicMdl)
+        m_pLogicMdl = new CLogicMdl();
+    return m_pLogicMdl;
+}
+
+void CGlobalContext::ReleaseLogicMdl()
+{
+    delete m_pLogicMdl;
+    m_pLogicMdl = nullptr;
+}
+
+int CGlobalContext::PushGuiMsg(const Inner_Msg_t& message)
+{
+    Inner_Msg_t copy = message;
+    return m_guiQueue.Insert(copy, [this](Inner_Msg_t&) { return m_guiQueueKeys.Increment(); });
+}
+
+int CGlobalContext::PopGuiMsg(Inner_Msg_t& message)
+{
+    return m_guiQueue.TakeFirst(message);
+}
+
+int CGlobalContext::TakeGuiMsg(int key, Inner_Msg_t& message)
+{
+    return m_guiQueue.Take(key, message);
+}
+
+int CGlobalContext::GetNextSerial()
+{
+    return m_serials.Increment();
+}
+
+void CGlobalContext::AddPendingRequest(Inner_Msg_t& message)
+{
+    // The number is drawn under the map's lock, so numbers enter the map in rising order.
+    m_pendingRequests.Insert(message, [this](Inner_Msg_t& request) { return request.nSeq = GetNextSerial(); });
+}
+
+int CGlobalContext::TakePendingRequest(int seq, Inner_Msg_t& request)
+{
+    return m_pendingRequests.Take(seq, request);
+}
+
+int CGlobalContext::AddAlarmEvent(Alarm_Event_t& record)
+{
+    return m_alarmEvents.Insert(record, [this](Alarm_Event_t& event) { return event.nKey = m_alarmEventKeys.Increment(); });
+}
+
+int CGlobalContext::TakeAlarmEvent(int key, Alarm_Event_t& record)
+{
+    return m_alarmEvents.Take(key, record);
+}
+
+void CGlobalContext::ClearAlarmEvents()
+{
+    m_alarmEvents.Clear([](Alarm_Event_t& event) {
+        if (event.nLinkageKey != 0)
+            CHandleRegistry::Release(event.nLinkageKey);
+    });
+}
+
+int CGlobalContext::NewAlarmLogEntry(const Alarm_Log_Entry_t& contents)
+{
+    std::lock_guard<std::mutex> lock(m_alarmLogMutex);
+    int key = 0;
+    if (m_freeAlarmLogEntries.empty()) {
+        key = m_alarmLogKeys.Increment();
+    } else {
+        key = m_freeAlarmLogEntries.front().nKey;
+        m_freeAlarmLogEntries.pop_front();
+    }
+    Alarm_Log_Entry_t& entry = m_alarmLogEntries[key];
+    entry = contents;
+    entry.nKey = key;
+    return key;
+}
+
+bool CGlobalContext::FindAlarmLogEntry(int key, Alarm_Log_Entry_t& entry) const
+{
+    std::lock_guard<std::mutex> lock(m_alarmLogMutex);
+    const auto it = m_alarmLogEntries.find(key);
+    if (it == m_alarmLogEntries.end())
+        return false;
+    entry = it->second;
+    return true;
+}
+
+void CGlobalContext::RecycleAlarmLogEntry(int key)
+{
+    std::lock_guard<std::mutex> lock(m_alarmLogMutex);
+    const auto it = m_alarmLogEntries.find(key);
+    if (it == m_alarmLogEntries.end())
+        return;
+    it->second.bHandled = 1;
+    m_freeAlarmLogEntries.push_back(it->second);
+    m_alarmLogEntries.erase(it);
 }

@@ -1,9 +1,20 @@
 #pragma once
 
+#include "AlarmEvent.h"
+#include "AlarmLogEntry.h"
+#include "CAtomicCounter.h"
 #include "CConfigSettings.h"
+#include "CLockedMap.h"
+#include "InnerMsg.h"
 
 #include <QByteArray>
 #include <QString>
+
+#include <deque>
+#include <map>
+#include <mutex>
+
+class CLogicMdl;
 
 // The client's application-wide context: folders, skin, settings and the run state that pages
 // and handlers share. Created once at start-up on the GUI thread, lives until the process ends.
@@ -19,6 +30,38 @@ public:
     // Reads every key of the organisation folder's Config.ini into the settings fields.
     void LoadConfig();
     QString ConfigFilePath() const;
+
+    // The logic hub, created with its modules on the first call.
+    CLogicMdl* GetLogicMdl();
+    // Deletes the hub (which stops and deletes its modules); the next GetLogicMdl makes a new one.
+    void ReleaseLogicMdl();
+
+    // The user-interface queue: any thread pushes, the main window's pump pops the oldest.
+    int PushGuiMsg(const Inner_Msg_t& message);
+    // 0 with the oldest message; -1 (out untouched) when the queue is empty.
+    int PopGuiMsg(Inner_Msg_t& message);
+    int TakeGuiMsg(int key, Inner_Msg_t& message);
+
+    // Request numbers and record-query serials come from this one sequence, so they never meet.
+    int GetNextSerial();
+    // Numbers a request (written into its nSeq) and keeps a copy until its reply is matched.
+    void AddPendingRequest(Inner_Msg_t& message);
+    // 0 with the request of that number, removed so a second reply finds nothing; else -1.
+    int TakePendingRequest(int seq, Inner_Msg_t& request);
+
+    // Parks an alarm under a new key (written into the record) and returns the key.
+    int AddAlarmEvent(Alarm_Event_t& record);
+    int TakeAlarmEvent(int key, Alarm_Event_t& record);
+    // Drops every parked alarm, releasing its linkage copy.
+    void ClearAlarmEvents();
+
+    // Files an alarm-list row with the given contents and returns its key: a recycled entry
+    // keeps its old key, otherwise the key is one more than the last given.
+    int NewAlarmLogEntry(const Alarm_Log_Entry_t& contents);
+    // Copies out the row filed under the key; false when none is.
+    bool FindAlarmLogEntry(int key, Alarm_Log_Entry_t& entry) const;
+    // Marks the row handled and moves it to the free list for reuse.
+    void RecycleAlarmLogEntry(int key);
 
     // Live-view show mode of the grid, set by the live-view page.
     int m_nLiveShowMode = 0;
@@ -86,6 +129,21 @@ private:
 
     void ResolveFolders(const QString& programFolder);
     void LoadPainterColours();
+
+    CLogicMdl* m_pLogicMdl = nullptr;
+
+    CLockedMap<Inner_Msg_t> m_guiQueue;
+    CAtomicCounter m_guiQueueKeys;
+    CLockedMap<Inner_Msg_t> m_pendingRequests;
+    CAtomicCounter m_serials;
+    CLockedMap<Alarm_Event_t> m_alarmEvents;
+    CAtomicCounter m_alarmEventKeys;
+
+    // Filed on the message pump and read on the GUI thread, hence their own lock.
+    mutable std::mutex m_alarmLogMutex;
+    std::map<int, Alarm_Log_Entry_t> m_alarmLogEntries;
+    std::deque<Alarm_Log_Entry_t> m_freeAlarmLogEntries;
+    CAtomicCounter m_alarmLogKeys;
 };
 
 // The skin folder's name for a style value, empty for any value but 1 and 2.

@@ -19,6 +19,15 @@ function(welo_add_library name kind)
   target_precompile_headers(${name} PRIVATE ${WELO_PCH_HEADERS})
 endfunction()
 
+# The environment of every test; under -DSANITIZE=thread it carries the Qt suppressions.
+function(welo_test_environment out)
+  set(environment "QT_QPA_PLATFORM=offscreen;WELO_SOURCE_DIR=${CMAKE_SOURCE_DIR};WELO_DIST_DIR=${WELO_DIST_DIR}")
+  if(SANITIZE STREQUAL "thread")
+    list(APPEND environment "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp")
+  endif()
+  set(${out} "${environment}" PARENT_SCOPE)
+endfunction()
+
 # welo_qt_test(<folder> <name> <libs...>): tests/<folder>/<name>.cpp as a QtTest executable.
 function(welo_qt_test folder name)
   qt_add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
@@ -26,9 +35,8 @@ function(welo_qt_test folder name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/${folder}
                         BUILD_RPATH "${WELO_DIST_DIR}/bin")
   add_test(NAME ${folder}.${name} COMMAND ${name})
-  set_tests_properties(${folder}.${name} PROPERTIES LABELS ${folder}
-                       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;WELO_SOURCE_DIR=${CMAKE_SOURCE_DIR};WELO_DIST_DIR=${WELO_DIST_DIR}"
-                       TIMEOUT 300)
+  welo_test_environment(environment)
+  set_tests_properties(${folder}.${name} PROPERTIES LABELS ${folder} ENVIRONMENT "${environment}" TIMEOUT 300)
 endfunction()
 
 # welo_gtest(<folder> <name> <libs...>): tests/<folder>/<name>.cpp as a GoogleTest executable.
@@ -39,7 +47,8 @@ function(welo_gtest folder name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/${folder}
                         BUILD_RPATH "${WELO_DIST_DIR}/bin")
   add_test(NAME ${folder}.${name} COMMAND ${name})
-  set_tests_properties(${folder}.${name} PROPERTIES LABELS ${folder} TIMEOUT 300)
+  welo_test_environment(environment)
+  set_tests_properties(${folder}.${name} PROPERTIES LABELS ${folder} ENVIRONMENT "${environment}" TIMEOUT 300)
 endfunction()
 
 # welo_bench(<name> <libs...>): bench/<name>.cpp, built but never run by ctest.

@@ -7,6 +7,7 @@
 #include "CLogin.h"
 #include "FatherTabWidget.h"
 #include "InstanceLock.h"
+#include "MessageTypes.h"
 
 #include <QApplication>
 #include <QFile>
@@ -84,6 +85,8 @@ int RunStartup(QApplication& app, const QString& programFolder)
     CInitLanguage* language = CInitLanguage::GetInstance();
     language->Init(programFolder);
     language->Load(QStringLiteral("%1%2").arg(programFolder, QStringLiteral("/../Organization/Config.ini")));
+
+    RegisterMessageTypes();
 
     CGlobalContext* context = CGlobalContext::CreateInstance(programFolder);
     app.setStyleSheet(LoadStyleSheet(context->m_strQssPath, context->m_strSkinPath));

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// The control lines of the backup program's protocol (codes 0 start, 1 pause, 2 resume, 3 quit,
+// 4 restart, 5 status); each line ends with one line feed.
+
+// Sets text to the line of the code; another code leaves text unchanged.
+void BackupCmdToText(int code, QString& text);
+// Sets code to the code whose line equals text exactly (case and line feed included); another
+// text leaves code unchanged.
+void TextToBackupCmd(const QString& text, int& code);

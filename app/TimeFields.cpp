@@ -1,0 +1,13 @@
+#include "TimeFields.h"
+
+void TimeToFields(time_t time, int* year, int* month, int* day, int* hour, int* minute, int* second)
+{
+    struct tm local = {};
+    localtime_r(&time, &local);
+    *year = local.tm_year + 1900;
+    *month = local.tm_mon + 1;
+    *day = local.tm_mday;
+    *hour = local.tm_hour;
+    *minute = local.tm_min;
+    *second = local.tm_sec;
+}

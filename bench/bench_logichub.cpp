@@ -1,0 +1,146 @@
+// Message-path figures: how fast a burst of notifications drains from a module thread through the
+// hub into the user-interface queue, and how long one request takes from the user interface
+// to a module and back when every thread is idle (each polling hop may sleep its idle period).
+
+#include "CGlobalContext.h"
+#include "CLogicMdl.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kBurstCount = 100000;
+constexpr int kRoundTrips = 300;
+constexpr int kPriorityInherit = 7;
+
+double MillisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+int PushToContext(const Inner_Msg_t* message, void* context)
+{
+    static_cast<CGlobalContext*>(context)->PushGuiMsg(*message);
+    return 0;
+}
+
+// Answers every request at once, as a module that handles it synchronously would.
+class EchoModule : public CProcessBase
+{
+public:
+    using CProcessBase::CProcessBase;
+    ~EchoModule() override { Stop(-1); }
+
+protected:
+    int OnRequest(const Inner_Msg_Envelope_t& request) override
+    {
+        Inner_Msg_Envelope_t response{};
+        MakeResponse(request, response, 0);
+        SendMsg(response);
+        return 0;
+    }
+};
+
+// The main window's pump: pops, sleeping the idle period only when the queue was empty.
+void PopOne(CGlobalContext* context, Inner_Msg_t& message)
+{
+    while (context->PopGuiMsg(message) != 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(CProcessBase::kIdleSleep_ms));
+}
+
+void BenchBurst(CGlobalContext* context, CLogicMdl* hub)
+{
+    const Clock::time_point start = Clock::now();
+    double postMs = 0;
+    std::thread poster([&] {
+        for (int i = 0; i < kBurstCount; ++i) {
+            Inner_Msg_Envelope_t notify{};
+            notify.nMsgId = MSG_NOTIFY_LOG;
+            notify.nMsgType = INNER_MSG_NOTIFY;
+            notify.nSrcModule = MODULE_REALPLAY;
+            notify.nDstModule = MODULE_GUI;
+            notify.nParam[0] = i;
+            CProcessBase::PostMsg(hub, notify);
+        }
+        postMs = MillisecondsSince(start);
+    });
+    Inner_Msg_t message{};
+    for (int popped = 0; popped < kBurstCount; ++popped)
+        PopOne(context, message);
+    const double drainMs = MillisecondsSince(start);
+    poster.join();
+
+    std::printf("burst: %d notifications, posted in %.1f ms, drained in %.1f ms (%.0f messages/s)\n", kBurstCount,
+                postMs, drainMs, kBurstCount / (drainMs / 1000.0));
+}
+
+double Percentile(std::vector<double> samples, double fraction)
+{
+    std::sort(samples.begin(), samples.end());
+    const size_t index = std::min(samples.size() - 1, static_cast<size_t>(fraction * samples.size()));
+    return samples[index];
+}
+
+void BenchRoundTrip(CGlobalContext* context, CLogicMdl* hub)
+{
+    std::mt19937 random(2024);
+    std::uniform_int_distribution<int> idleGap_us(10000, 20000);
+    std::vector<double> samples;
+    for (int i = 0; i < kRoundTrips; ++i) {
+        // Let every thread fall asleep, at a phase of its polling that varies between samples.
+        std::this_thread::sleep_for(std::chrono::microseconds(idleGap_us(random)));
+        Inner_Msg_t request{};
+        request.nMsgId = MSG_REALPLAY_STOP;
+        request.nMsgType = INNER_MSG_REQUEST;
+        const Clock::time_point start = Clock::now();
+        context->AddPendingRequest(request);
+        hub->PostFromGui(request);
+        Inner_Msg_t reply{};
+        PopOne(context, reply);
+        Inner_Msg_t matched{};
+        if (context->TakePendingRequest(reply.nSeq, matched) != 0) {
+            std::printf("round trip: reply %d matched no request\n", reply.nSeq);
+            return;
+        }
+        samples.push_back(MillisecondsSince(start));
+    }
+    std::printf("idle round trip (user interface -> hub -> module -> hub -> pump), %d samples: "
+                "p50 %.2f ms, p99 %.2f ms, max %.2f ms (idle poll period %lu ms)\n",
+                kRoundTrips, Percentile(samples, 0.50), Percentile(samples, 0.99), Percentile(samples, 1.0),
+                CProcessBase::kIdleSleep_ms);
+}
+
+void QuietDebug(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type != QtDebugMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    qInstallMessageHandler(QuietDebug);
+    QTemporaryDir installation;
+    CGlobalContext* context = CGlobalContext::CreateInstance(installation.path());
+    CLogicMdl::SetModuleFactory(MODULE_REALPLAY, [](CProcessBase* router) { return new EchoModule(router, false); });
+    CLogicMdl* hub = context->GetLogicMdl();
+    hub->SetGuiCallback(PushToContext, context);
+
+    BenchBurst(context, hub);
+    BenchRoundTrip(context, hub);
+
+    CGlobalContext::ReleaseInstance();
+    return 0;
+}
