@@ -1,6 +1,10 @@
 #include "CFrameQueue.h"
 
+#include "NyStreamFormat.h"
+
 #include <chrono>
+
+static_assert(CFrameQueue::kHeader_bytes == sizeof(NyFrameHeader), "frames are counted with their header");
 
 size_t CFrameQueue::Bytes() const
 {
@@ -12,7 +16,7 @@ void CFrameQueue::Push(NyMediaFrame&& frame)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_bytes += frame.payload.size();
+        m_bytes += kHeader_bytes + frame.payload.size();
         m_frames.push_back(std::move(frame));
     }
     m_ready.notify_one();
@@ -27,7 +31,7 @@ bool CFrameQueue::Pop(NyMediaFrame& frame, int wait_ms)
         return false;
     frame = std::move(m_frames.front());
     m_frames.pop_front();
-    m_bytes -= frame.payload.size();
+    m_bytes -= kHeader_bytes + frame.payload.size();
     return true;
 }
 

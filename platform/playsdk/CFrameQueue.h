@@ -7,10 +7,13 @@
 #include <deque>
 #include <mutex>
 
-// Frames waiting between InputData and the port's decode thread, bounded in payload bytes.
+// Frames waiting between InputData and the port's decode thread. Bytes() counts them as they
+// arrived, header included, so it matches what the caller put in.
 class CFrameQueue
 {
 public:
+    static constexpr size_t kHeader_bytes = 32;
+
     size_t Bytes() const;
     void Push(NyMediaFrame&& frame);
     // Waits up to wait_ms for a frame; false on time-out or after Wake().

@@ -4,7 +4,10 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/log.h>
 }
+
+#include <mutex>
 
 CVideoDecoder::CVideoDecoder(bool lowDelay) : m_lowDelay(lowDelay)
 {
@@ -21,6 +24,10 @@ CVideoDecoder::~CVideoDecoder()
 
 bool CVideoDecoder::Open(int codec)
 {
+    // Damaged input is expected and handled; libavcodec's complaints about each broken
+    // macroblock would otherwise flood the client's error output.
+    static std::once_flag quietLog;
+    std::call_once(quietLog, [] { av_log_set_level(AV_LOG_FATAL); });
     Close();
     const AVCodec* decoder = avcodec_find_decoder(codec == NY_CODEC_H265 ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264);
     if (!decoder)
