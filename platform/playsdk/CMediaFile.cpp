@@ -1,5 +1,6 @@
 #include "CMediaFile.h"
 
+#include "CVideoDecoder.h"
 #include "NyStreamFormat.h"
 
 extern "C" {
@@ -32,6 +33,7 @@ CMediaFile::~CMediaFile()
 
 bool CMediaFile::Open(const std::string& path)
 {
+    CVideoDecoder::QuietLibraryLog();
     if (avformat_open_input(&m_format, path.c_str(), nullptr, nullptr) < 0)
         return false;
     if (avformat_find_stream_info(m_format, nullptr) < 0)
@@ -55,10 +57,7 @@ bool CMediaFile::Open(const std::string& path)
     int64_t created_us = 0;
     if (created && av_parse_time(&created_us, created->value, 0) == 0 && created_us > 0)
         m_origin_ms = created_us / 1000;
-    if (!OpenFilter())
-        return false;
-    MeasureByReading();
-    return true;
+    return OpenFilter() && MeasureByReading();
 }
 
 bool CMediaFile::OpenFilter()
@@ -74,7 +73,7 @@ bool CMediaFile::OpenFilter()
 
 // The span is measured by walking the packets once: containers may lack a duration and raw
 // streams only have a guess from the bit rate. The walk also fills libavformat's seek index.
-void CMediaFile::MeasureByReading()
+bool CMediaFile::MeasureByReading()
 {
     bool first = true;
     int64_t last_ms = 0;
@@ -89,8 +88,10 @@ void CMediaFile::MeasureByReading()
         }
         av_packet_unref(m_packet);
     }
-    m_duration_ms = first ? 0 : last_ms - m_start_ms;
-    SeekToTime(m_start_ms);
+    if (first)
+        return false;  // not a single picture
+    m_duration_ms = last_ms - m_start_ms;
+    return SeekToTime(m_start_ms);
 }
 
 int64_t CMediaFile::PacketTime_ms(const AVPacket* packet, int stream)

@@ -27,7 +27,7 @@ public:
 
 private:
     bool OpenFilter();
-    void MeasureByReading();
+    bool MeasureByReading();
     int64_t PacketTime_ms(const AVPacket* packet, int stream);
     bool TakeFiltered(NyMediaFrame& frame);
 

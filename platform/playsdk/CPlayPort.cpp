@@ -145,6 +145,21 @@ void CPlayPort::CloseLocked()
     m_hasShown = false;
     m_h265 = false;
     m_kind = Kind::None;
+    ResetPlayState();
+}
+
+// What a stream or file leaves behind when it closes: the next one starts at normal speed.
+void CPlayPort::ResetPlayState()
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    m_paused = false;
+    m_stepCredits = 0;
+    m_stepBackRequested = false;
+    m_refreshRequested = false;
+    m_resetRequested = false;
+    m_seekRequest = -1.0f;
+    m_atEnd = false;
+    m_speedStep = 0;
 }
 
 bool CPlayPort::StartPlay()
@@ -157,14 +172,8 @@ bool CPlayPort::StartPlay()
     {
         std::lock_guard<std::mutex> stateLock(m_stateMutex);
         m_stopRequested = false;
-        m_paused = false;
-        m_stepCredits = 0;
-        m_stepBackRequested = false;
-        m_refreshRequested = false;
-        m_atEnd = false;
-        m_speedStep = 0;
     }
-    m_clock.SetSpeedStep(0);
+    m_clock.Reset();
     m_skipUntil_ms = INT64_MIN;
     m_pictureNumber = 0;
     m_thread = std::thread(&CPlayPort::Run, this);
@@ -180,6 +189,9 @@ bool CPlayPort::StopPlay()
         return false;
     StopThread();
     StopSound();
+    std::lock_guard<std::mutex> stateLock(m_stateMutex);
+    m_paused = false;
+    m_stepCredits = 0;
     return true;
 }
 

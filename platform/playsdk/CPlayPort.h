@@ -86,6 +86,7 @@ private:
     bool IsOwnThread() const;
     void StopThread();
     void CloseLocked();
+    void ResetPlayState();
     bool IsPaced() const;
 
     // Decode thread.

@@ -22,12 +22,17 @@ CVideoDecoder::~CVideoDecoder()
     av_frame_free(&m_frame);
 }
 
-bool CVideoDecoder::Open(int codec)
+void CVideoDecoder::QuietLibraryLog()
 {
-    // Damaged input is expected and handled; libavcodec's complaints about each broken
-    // macroblock would otherwise flood the client's error output.
+    // Damaged input is expected and handled; FFmpeg's complaints about each broken macroblock
+    // or unreadable file would otherwise flood the client's error output.
     static std::once_flag quietLog;
     std::call_once(quietLog, [] { av_log_set_level(AV_LOG_FATAL); });
+}
+
+bool CVideoDecoder::Open(int codec)
+{
+    QuietLibraryLog();
     Close();
     const AVCodec* decoder = avcodec_find_decoder(codec == NY_CODEC_H265 ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264);
     if (!decoder)

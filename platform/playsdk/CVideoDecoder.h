@@ -30,6 +30,8 @@ public:
     bool IsWaitingForKey() const { return m_needKey; }
 
     static constexpr int kMaxPixels = 8192 * 4320;
+    // Keeps FFmpeg's log to fatal errors (process-wide, set once).
+    static void QuietLibraryLog();
 
 private:
     bool Open(int codec);
