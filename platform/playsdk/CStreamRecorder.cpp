@@ -141,8 +141,9 @@ bool CStreamRecorder::BeginContainer(const NyMediaFrame& keyFrame)
         std::memcpy(par->extradata, sets.data(), sets.size());
         par->extradata_size = static_cast<int>(sets.size());
     }
-    if (m_fileType == kMp4 && par->codec_id == AV_CODEC_ID_HEVC)
-        par->codec_tag = MKTAG('h', 'v', 'c', '1');
+    // libavformat has no default tag for H.265 in AVI; "HEVC" is the one readers know.
+    if (par->codec_id == AV_CODEC_ID_HEVC)
+        par->codec_tag = m_fileType == kMp4 ? MKTAG('h', 'v', 'c', '1') : MKTAG('H', 'E', 'V', 'C');
     // AVI counts pictures rather than time: it gets one tick per picture at the usual 25 a second.
     stream->time_base = m_fileType == kAvi ? AVRational{1, kAviFramesPerSecond} : kMilliseconds;
     stream->avg_frame_rate = AVRational{kAviFramesPerSecond, 1};
