@@ -7,8 +7,10 @@
 #include <vector>
 
 // Cuts the byte stream of InputData into frames of the stream format. Bytes may arrive in any
-// chunking; anything that is not a plausible frame header is skipped byte by byte until the next
-// "NYFR", so garbage costs time but never a wrong-sized read.
+// chunking; anything that is not a plausible frame header is skipped up to the next "NYFR", so
+// garbage costs time but never a wrong-sized read. A header whose claimed payload holds another
+// plausible header is taken for garbage too: a damaged length field must not swallow the good
+// frames behind it.
 class CStreamParser
 {
 public:
@@ -24,8 +26,11 @@ public:
     static bool IsPlausibleHeader(const void* header);
 
 private:
+    // Position of the next plausible header in [from, to), or `to` when there is none.
+    size_t FindHeader(size_t from, size_t to) const;
     void Compact();
 
     std::vector<uint8_t> m_buffer;
     size_t m_readPos = 0;
+    size_t m_checkedUpTo = 0;  // payload bytes of the header at m_readPos already searched
 };

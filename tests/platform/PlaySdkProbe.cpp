@@ -11,6 +11,7 @@ void PlaySdkProbe::OnPicture(int port, char* data, int length, int width, int he
     if (length != width * height + 2 * chroma || (probe->m_expectedPort >= 0 && port != probe->m_expectedPort))
         ++probe->m_malformed;
     const QSize size(width, height);
+    ++probe->m_sizeCounts[size];
     if (probe->m_sizeRuns.isEmpty() || probe->m_sizeRuns.last() != size)
         probe->m_sizeRuns.append(size);
     probe->m_last = QByteArray(data, length);
@@ -39,6 +40,12 @@ QList<QSize> PlaySdkProbe::SizeRuns() const
 {
     QMutexLocker lock(&m_mutex);
     return m_sizeRuns;
+}
+
+int PlaySdkProbe::PicturesOfSize(const QSize& size) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_sizeCounts.value(size);
 }
 
 QByteArray PlaySdkProbe::LastPicture() const

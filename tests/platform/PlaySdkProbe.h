@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QSize>
@@ -17,6 +18,7 @@ public:
     int FileEnds() const;
     // The picture sizes in the order they changed (one entry per run of equal sizes).
     QList<QSize> SizeRuns() const;
+    int PicturesOfSize(const QSize& size) const;
     QByteArray LastPicture() const;
     // Pictures whose length was not the I420 size of their width and height, or on another port.
     int Malformed() const;
@@ -29,5 +31,6 @@ private:
     int m_fileEnds = 0;
     int m_malformed = 0;
     QList<QSize> m_sizeRuns;
+    QHash<QSize, int> m_sizeCounts;
     QByteArray m_last;
 };

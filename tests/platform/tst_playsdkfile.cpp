@@ -149,6 +149,7 @@ void tst_playsdkfile::recordedFilesPlayBack_data()
     QTest::newRow("raw H.264") << int(NY_CODEC_H264) << 0 << QStringLiteral("clip.h264");
     QTest::newRow("raw H.265") << int(NY_CODEC_H265) << 0 << QStringLiteral("clip.h265");
     QTest::newRow("AVI H.264") << int(NY_CODEC_H264) << 1 << QStringLiteral("clip.avi");
+    QTest::newRow("AVI H.265") << int(NY_CODEC_H265) << 1 << QStringLiteral("clip265.avi");
     QTest::newRow("MP4 H.264") << int(NY_CODEC_H264) << 2 << QStringLiteral("clip.mp4");
     QTest::newRow("MP4 H.265") << int(NY_CODEC_H265) << 2 << QStringLiteral("clip265.mp4");
 }

@@ -105,7 +105,8 @@ int64_t NyTestStream::FrameTime_ms(const NyTestStreamSpec& spec, int index)
 
 std::vector<std::vector<uint8_t>> NyTestStream::EncodeFrames(const NyTestStreamSpec& spec)
 {
-    av_log_set_level(AV_LOG_ERROR);
+    if (av_log_get_level() > AV_LOG_ERROR)
+        av_log_set_level(AV_LOG_ERROR);
     std::vector<std::vector<uint8_t>> frames;
     AVCodecContext* context = OpenEncoder(spec);
     if (!context)
