@@ -24,13 +24,24 @@ constexpr Yuv kBars[8] = {{235, 128, 128}, {210, 16, 146}, {170, 166, 16}, {145,
                           {106, 202, 222}, {81, 90, 240},  {41, 240, 110}, {16, 128, 128}};
 constexpr int kPixelsPerFrameShift = 4;
 
-void PaintBars(AVFrame* frame, int index)
+// A fixed pseudo-random grain in -16..15, the same for every picture at the same place.
+int Grain(int x, int y)
+{
+    uint32_t hash = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u;
+    hash ^= hash >> 13;
+    hash *= 0x5bd1e995u;
+    return static_cast<int>((hash >> 15) & 31) - 16;
+}
+
+void PaintBars(AVFrame* frame, int index, bool textured)
 {
     const int barWidth = frame->width / 8 > 0 ? frame->width / 8 : 1;
     const int shift = index * kPixelsPerFrameShift;
     for (int y = 0; y < frame->height; ++y) {
-        for (int x = 0; x < frame->width; ++x)
-            frame->data[0][y * frame->linesize[0] + x] = kBars[((x + shift) / barWidth) % 8].y;
+        for (int x = 0; x < frame->width; ++x) {
+            const int luma = kBars[((x + shift) / barWidth) % 8].y + (textured ? Grain(x + shift, y + index) : 0);
+            frame->data[0][y * frame->linesize[0] + x] = static_cast<uint8_t>(luma < 0 ? 0 : (luma > 255 ? 255 : luma));
+        }
     }
     for (int y = 0; y < frame->height / 2; ++y) {
         for (int x = 0; x < frame->width / 2; ++x) {
@@ -119,7 +130,7 @@ std::vector<std::vector<uint8_t>> NyTestStream::EncodeFrames(const NyTestStreamS
     AVPacket* packet = av_packet_alloc();
     for (int i = 0; i < spec.frames; ++i) {
         av_frame_make_writable(picture);
-        PaintBars(picture, i);
+        PaintBars(picture, i, spec.textured);
         picture->pts = i;
         avcodec_send_frame(context, picture);
         Collect(context, packet, spec, frames);

@@ -17,6 +17,9 @@ struct NyTestStreamSpec
     int keyInterval = 10;                 // pictures from one key frame to the next
     int64_t start_ms = 1600000000000;     // time of the first frame, ms since 1970
     int channel = 0;
+    // Fine moving texture over the bars: a camera-like decoding load for benchmarks instead of
+    // flat areas that decode almost for free.
+    bool textured = false;
 };
 
 class NyTestStream
