@@ -87,11 +87,7 @@ bool COwnStreamFile::ReadFrame(NyMediaFrame& frame)
     std::fseek(m_file, static_cast<long>(entry.offset), SEEK_SET);
     if (std::fread(&header, sizeof(header), 1, m_file) != 1)
         return false;
-    frame.codec = header.codec;
-    frame.type = header.type;
-    frame.width = static_cast<int>(header.width);
-    frame.height = static_cast<int>(header.height);
-    frame.pts_ms = static_cast<int64_t>(header.pts_ms);
+    frame.AssignHeader(header);
     frame.payload.resize(header.length);
     return header.length == 0 || std::fread(frame.payload.data(), header.length, 1, m_file) == 1;
 }

@@ -68,11 +68,7 @@ bool CStreamParser::Next(NyMediaFrame& frame)
             m_checkedUpTo = searchTo >= headerSize ? std::max(payloadStart, searchTo - headerSize + 1) : payloadStart;
             return false;
         }
-        frame.codec = header.codec;
-        frame.type = header.type;
-        frame.width = static_cast<int>(header.width);
-        frame.height = static_cast<int>(header.height);
-        frame.pts_ms = static_cast<int64_t>(header.pts_ms);
+        frame.AssignHeader(header);
         frame.payload.assign(m_buffer.data() + payloadStart, m_buffer.data() + frameEnd);
         m_readPos = frameEnd;
         m_checkedUpTo = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "NyStreamFormat.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -14,7 +16,9 @@ struct NyMediaFrame
     int64_t pts_ms = 0;      // milliseconds since 1970 (device clock) or since the file's start
     std::vector<uint8_t> payload;
 
-    bool IsVideo() const { return type != 2; }
-    bool IsKey() const { return type == 1; }
-    bool IsH265() const { return codec == 2; }
+    bool IsVideo() const { return type != NY_FRAME_AUDIO; }
+    bool IsKey() const { return type == NY_FRAME_KEY; }
+    bool IsH265() const { return codec == NY_CODEC_H265; }
+    // Codec, type, size and time from a stream-format header (the payload is the caller's).
+    void AssignHeader(const NyFrameHeader& header);
 };
