@@ -6,11 +6,19 @@
 // one independent stream or file. Results: true for success.
 
 #include <stdint.h>
+#ifndef __cplusplus
+#include <stdbool.h>
+#endif
 
-#if defined(NYPLAYSDK_BUILD)
-#define PLAYAPI_EXPORT extern "C" __attribute__((visibility("default")))
+#ifdef __cplusplus
+#define PLAYAPI_EXTERN_C extern "C"
 #else
-#define PLAYAPI_EXPORT extern "C"
+#define PLAYAPI_EXTERN_C
+#endif
+#if defined(NYPLAYSDK_BUILD)
+#define PLAYAPI_EXPORT PLAYAPI_EXTERN_C __attribute__((visibility("default")))
+#else
+#define PLAYAPI_EXPORT PLAYAPI_EXTERN_C
 #endif
 
 // One decoded picture: I420 (Y plane, then U, then V, no padding), nSize = w*h + 2*ceil(w/2)*ceil(h/2).
