@@ -459,11 +459,8 @@ bool CPlayPort::SetFileRefCallBack(PlayApi_FileRefCallBack fileRef, void* user)
 
 bool CPlayPort::SetDisplayBuf(int count)
 {
-    if (count < 1 || count > kMaxDisplayBuffers)
-        return false;
-    std::lock_guard<std::mutex> lock(m_stateMutex);
-    m_displayBuffers = count;
-    return true;
+    // Pictures leave one by one through the display callback; no display queue to size.
+    return count >= 1 && count <= kMaxDisplayBuffers;
 }
 
 bool CPlayPort::SetDecodePasswordCallBack(PlayApi_DecodePasswordCallBack callback, void* user)
@@ -476,15 +473,9 @@ bool CPlayPort::SetDecodePasswordCallBack(PlayApi_DecodePasswordCallBack callbac
 
 bool CPlayPort::SetParam(int parameter, const void* value)
 {
-    if (!value)
-        return false;
-    if (parameter == 10) {
-        std::lock_guard<std::mutex> lock(m_stateMutex);
-        m_decodeMode = *static_cast<const int*>(value);
-        return true;
-    }
-    // 11: the decode password; kept by nobody since streams are never encrypted.
-    return parameter == 11;
+    // 10 (decode mode) and 11 (decode password) are accepted: every stream here is decoded
+    // the same way and none is encrypted.
+    return value && (parameter == kParamDecodeMode || parameter == kParamDecodePassword);
 }
 
 // ---- decode thread ----

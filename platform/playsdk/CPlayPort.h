@@ -29,6 +29,8 @@ public:
     static constexpr int kDefaultBuffer_bytes = 7680000;
     static constexpr int kMaxBuffer_bytes = 64 * 1024 * 1024;
     static constexpr int kMaxDisplayBuffers = 50;
+    static constexpr int kParamDecodeMode = 10;
+    static constexpr int kParamDecodePassword = 11;
 
     explicit CPlayPort(int port);
     ~CPlayPort();
@@ -138,8 +140,6 @@ private:
     PlayApi_FileRefCallBack m_fileRef = nullptr;
     void* m_fileRefUser = nullptr;
     CColourAdjust m_colour;
-    int m_displayBuffers = 6;
-    int m_decodeMode = 0;
     bool m_soundOn = false;
 
     std::atomic<int> m_streamMode{0};  // 0 live (shown as decoded), 1 paced by time stamps

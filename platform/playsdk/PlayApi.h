@@ -80,7 +80,8 @@ PLAYAPI_EXPORT bool PlayApi_StartDataRecord(int nPort, const char* szFileName, i
 PLAYAPI_EXPORT bool PlayApi_StopDataRecord(int nPort);
 PLAYAPI_EXPORT bool PlayApi_SetVolume(int nPort, int nVolume);
 PLAYAPI_EXPORT int PlayApi_GetVolume(int nPort);
-// Parameters 10 (decode mode, int) and 11 (1028-byte decode-password block) are accepted and kept.
+// Parameters 10 (decode mode, int) and 11 (1028-byte decode-password block) are accepted; streams
+// here decode one way and are never encrypted, so neither changes anything.
 PLAYAPI_EXPORT bool PlayApi_SetParam(int nPort, int nParam, void* pValue);
 PLAYAPI_EXPORT bool PlayApi_SetFileEndCallBack(int nPort, PlayApi_FileEndCallBack pFileEnd, void* pUser);
 PLAYAPI_EXPORT bool PlayApi_SetFileRefCallBack(int nPort, PlayApi_FileRefCallBack pFileRef, void* pUser);
