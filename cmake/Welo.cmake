@@ -33,9 +33,11 @@ function(welo_qt_test folder name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/${folder}
                         BUILD_RPATH "${WELO_DIST_DIR}/bin")
   add_test(NAME ${folder}.${name} COMMAND ${name})
-  set_tests_properties(${folder}.${name} PROPERTIES LABELS ${folder}
-                       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;WELO_SOURCE_DIR=${CMAKE_SOURCE_DIR};WELO_DIST_DIR=${WELO_DIST_DIR}"
-                       TIMEOUT 300)
+  set(environment "QT_QPA_PLATFORM=offscreen" "WELO_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "WELO_DIST_DIR=${WELO_DIST_DIR}")
+  if(SANITIZE STREQUAL "thread")
+    list(APPEND environment "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/tsan-qt.supp")
+  endif()
+  set_tests_properties(${folder}.${name} PROPERTIES LABELS ${folder} ENVIRONMENT "${environment}" TIMEOUT 300)
 endfunction()
 
 # welo_gtest(<folder> <name> <libs...>): tests/<folder>/<name>.cpp as a GoogleTest executable.

@@ -41,7 +41,7 @@ void CDataCenter::LoadAll()
     LoadOrgs();
     LoadDevices();
     LoadOrgChannels();
-    m_xmlDevices.start(QThread::InheritPriority);
+    m_xmlDevices.Start();
 }
 
 void CDataCenter::LoadOrgs()
@@ -51,7 +51,7 @@ void CDataCenter::LoadOrgs()
     ORGINFO root;
     if (m_xmlDevices.GetRootOrg(root) != 0)
         return;
-    QMutexLocker locker(&m_deviceMutex);
+    const DeviceLock locker(m_deviceMutex);
     QList<int> path{root.ID};
     LoadChildOrgs(root, path);
     m_orgs.insert(root.ID, root);
@@ -78,7 +78,7 @@ void CDataCenter::LoadChildOrgs(ORGINFO& parent, QList<int>& path)
 void CDataCenter::LoadDevices()
 {
     DEVICEINFO read;
-    QMutexLocker locker(&m_deviceMutex);
+    const DeviceLock locker(m_deviceMutex);
     for (int result = m_xmlDevices.GetFirstDevice(read); result != XMLDeviceInfo::kNotFound;
          result = m_xmlDevices.GetNextDevice(read)) {
         // A record without an id is not a device; a second record with a stored id is dropped.
@@ -97,7 +97,7 @@ void CDataCenter::LoadDevices()
 
 void CDataCenter::LoadOrgChannels()
 {
-    QMutexLocker deviceLocker(&m_deviceMutex);
+    const DeviceLock deviceLocker(m_deviceMutex);
     QMutexLocker channelLocker(&m_orgChannelMutex);
     ORGCHANNELINFO channel;
     for (int result = m_xmlDevices.GetFirstVideo(channel); result != XMLDeviceInfo::kNotFound;
@@ -123,7 +123,7 @@ int CDataCenter::SaveDeviceFile()
 
 int CDataCenter::AddOrgChannel(const ORGCHANNELINFO& channel)
 {
-    QMutexLocker deviceLocker(&m_deviceMutex);
+    const DeviceLock deviceLocker(m_deviceMutex);
     if (!m_orgs.contains(channel.OrgID) || m_xmlDevices.HasVideo(channel.ID, channel.OrgID, channel.ChannelNo))
         return -1;
     QMutexLocker channelLocker(&m_orgChannelMutex);
@@ -161,10 +161,14 @@ QList<ORGCHANNELINFO> CDataCenter::GetOrgChannels(int orgId)
 
 QString CDataCenter::GetChannelDisplayName(int deviceId, int channel)
 {
-    DEVICEINFO* device = GetDevice(deviceId);
-    if (!device)
-        return QString();
-    const QByteArray name = device->DevName[0] ? FixedText(device->DevName) : FixedText(device->Adress);
-    device->Release();
+    QByteArray name;
+    {
+        // Read under the device mutex, so a concurrent ModifyDevice never shows half a name.
+        const DeviceLock locker(m_deviceMutex);
+        const DEVICEINFO* device = m_devices.value(deviceId, nullptr);
+        if (!device)
+            return QString();
+        name = device->DevName[0] ? FixedText(device->DevName) : FixedText(device->Adress);
+    }
     return QStringLiteral("%1:%2").arg(QString::fromUtf8(name), GetChannelName(deviceId, channel));
 }

@@ -14,10 +14,10 @@
 #include <QList>
 #include <QMap>
 #include <QMutex>
-#include <QRecursiveMutex>
 #include <QString>
 
 #include <atomic>
+#include <mutex>
 
 // The client's one in-memory model of organisations, devices, channel assignments and
 // everything kept per device or channel, used from every thread. Device records are handed out
@@ -131,7 +131,9 @@ private:
 
     QMutex m_orgChannelMutex;
     QMap<int, QList<ORGCHANNELINFO>> m_orgChannels;
-    QRecursiveMutex m_deviceMutex;
+    // A plain std mutex, which thread checkers see through, unlike Qt's out-of-line recursive one.
+    std::recursive_mutex m_deviceMutex;
+    using DeviceLock = std::lock_guard<std::recursive_mutex>;
     QMap<int, DEVICEINFO*> m_devices;
     QHash<QString, int> m_addressIndex;
     PerThreadCursor<int> m_deviceCursor;

@@ -54,7 +54,7 @@ int CDataCenter::AddDeviceRef(DEVICEINFO* device)
 
 DEVICEINFO* CDataCenter::GetDevice(int deviceId)
 {
-    QMutexLocker locker(&m_deviceMutex);
+    const DeviceLock locker(m_deviceMutex);
     DEVICEINFO* device = m_devices.value(deviceId, nullptr);
     if (device)
         AddDeviceRef(device);
@@ -64,7 +64,7 @@ DEVICEINFO* CDataCenter::GetDevice(int deviceId)
 template <typename Match>
 DEVICEINFO* CDataCenter::FindDevice(const Match& match)
 {
-    QMutexLocker locker(&m_deviceMutex);
+    const DeviceLock locker(m_deviceMutex);
     for (DEVICEINFO* device : std::as_const(m_devices)) {
         if (match(*device)) {
             AddDeviceRef(device);
@@ -104,7 +104,7 @@ DEVICEINFO* CDataCenter::GetDeviceByAddress32(const char* address)
 
 DEVICEINFO* CDataCenter::GetFirstDevice()
 {
-    QMutexLocker locker(&m_deviceMutex);
+    const DeviceLock locker(m_deviceMutex);
     if (m_devices.isEmpty()) {
         m_deviceCursor.Clear();
         return nullptr;
@@ -117,7 +117,7 @@ DEVICEINFO* CDataCenter::GetFirstDevice()
 
 DEVICEINFO* CDataCenter::GetNextDevice()
 {
-    QMutexLocker locker(&m_deviceMutex);
+    const DeviceLock locker(m_deviceMutex);
     int last = 0;
     if (!m_deviceCursor.Get(last))
         return nullptr;
@@ -131,7 +131,7 @@ DEVICEINFO* CDataCenter::GetNextDevice()
 
 int CDataCenter::AddDevice(DEVICEINFO* device)
 {
-    QMutexLocker locker(&m_deviceMutex);
+    const DeviceLock locker(m_deviceMutex);
     if (!m_orgs.contains(device->OrgID))
         return -1;
     const bool hasMac = device->MAC[0] != '\0';
@@ -181,7 +181,7 @@ bool CDataCenter::HasIdentityClash(int deviceId, const DEVICEINFO& device)
 
 int CDataCenter::ModifyDevice(int deviceId, const DEVICEINFO* device)
 {
-    QMutexLocker locker(&m_deviceMutex);
+    const DeviceLock locker(m_deviceMutex);
     DEVICEINFO* stored = m_devices.value(deviceId, nullptr);
     if (!stored || HasIdentityClash(deviceId, *device))
         return -1;
@@ -234,7 +234,7 @@ DEVICEINFO* CDataCenter::TakeDevice(int deviceId)
 void CDataCenter::DeleteDevice(int deviceId)
 {
     {
-        QMutexLocker locker(&m_deviceMutex);
+        const DeviceLock locker(m_deviceMutex);
         DEVICEINFO* device = TakeDevice(deviceId);
         if (!device)
             return;
@@ -259,20 +259,20 @@ void CDataCenter::DeleteOrgDevices(int orgId)
 
 void CDataCenter::SaveDevice(int deviceId)
 {
-    QMutexLocker locker(&m_deviceMutex);
+    const DeviceLock locker(m_deviceMutex);
     if (const DEVICEINFO* device = m_devices.value(deviceId, nullptr))
         m_xmlDevices.ModifyDevice(deviceId, *device);
 }
 
 int CDataCenter::GetDeviceIdByAddress(const QString& address)
 {
-    QMutexLocker locker(&m_deviceMutex);
+    const DeviceLock locker(m_deviceMutex);
     return m_addressIndex.value(address, 0);
 }
 
 bool CDataCenter::IsDeviceChannelCount(int deviceId, int count)
 {
-    QMutexLocker locker(&m_deviceMutex);
+    const DeviceLock locker(m_deviceMutex);
     const DEVICEINFO* device = m_devices.value(deviceId, nullptr);
     return device && device->TotalChannel == count;
 }

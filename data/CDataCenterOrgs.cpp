@@ -7,7 +7,7 @@
 
 int CDataCenter::GetFirstOrg(ORGINFO* org)
 {
-    QMutexLocker locker(&m_deviceMutex);
+    const DeviceLock locker(m_deviceMutex);
     if (m_orgs.isEmpty()) {
         m_orgCursor.Clear();
         return -1;
@@ -19,7 +19,7 @@ int CDataCenter::GetFirstOrg(ORGINFO* org)
 
 int CDataCenter::GetNextOrg(ORGINFO* org)
 {
-    QMutexLocker locker(&m_deviceMutex);
+    const DeviceLock locker(m_deviceMutex);
     int last = 0;
     if (!m_orgCursor.Get(last))
         return -1;
@@ -33,7 +33,7 @@ int CDataCenter::GetNextOrg(ORGINFO* org)
 
 int CDataCenter::GetOrg(int orgId, ORGINFO* org)
 {
-    QMutexLocker locker(&m_deviceMutex);
+    const DeviceLock locker(m_deviceMutex);
     const auto it = m_orgs.constFind(orgId);
     if (it == m_orgs.constEnd())
         return -1;
@@ -43,7 +43,7 @@ int CDataCenter::GetOrg(int orgId, ORGINFO* org)
 
 int CDataCenter::GetOrgIdByName(const char* name)
 {
-    QMutexLocker locker(&m_deviceMutex);
+    const DeviceLock locker(m_deviceMutex);
     for (const ORGINFO& org : std::as_const(m_orgs)) {
         if (std::strncmp(org.OrgName, name, sizeof(org.OrgName)) == 0)
             return org.ID;
@@ -53,7 +53,7 @@ int CDataCenter::GetOrgIdByName(const char* name)
 
 int CDataCenter::AddOrg(ORGINFO* org)
 {
-    QMutexLocker locker(&m_deviceMutex);
+    const DeviceLock locker(m_deviceMutex);
     if (!m_xmlDevices.AddOrg(*org))
         return -1;
     if (org->OrgID != org->ID) {
@@ -94,7 +94,7 @@ void CDataCenter::MoveOrgBetweenParents(int orgId, int oldParentId, int newParen
 
 int CDataCenter::ModifyOrg(ORGINFO org)
 {
-    QMutexLocker locker(&m_deviceMutex);
+    const DeviceLock locker(m_deviceMutex);
     const auto stored = m_orgs.find(org.ID);
     if (stored == m_orgs.end())
         return 0;
@@ -116,7 +116,7 @@ int CDataCenter::ModifyOrg(ORGINFO org)
 
 int CDataCenter::DeleteOrg(int orgId, bool alsoInFile)
 {
-    QMutexLocker locker(&m_deviceMutex);
+    const DeviceLock locker(m_deviceMutex);
     if (alsoInFile)
         m_xmlDevices.DeleteOrg(orgId, orgId != 0);
     const auto it = m_orgs.constFind(orgId);
@@ -141,7 +141,7 @@ int CDataCenter::DeleteOrg(int orgId, bool alsoInFile)
 
 int CDataCenter::GetOrgDeviceIds(int orgId, QList<int>& deviceIds)
 {
-    QMutexLocker locker(&m_deviceMutex);
+    const DeviceLock locker(m_deviceMutex);
     bool found = false;
     for (const DEVICEINFO* device : std::as_const(m_devices)) {
         if (device->OrgID == orgId) {
@@ -154,7 +154,7 @@ int CDataCenter::GetOrgDeviceIds(int orgId, QList<int>& deviceIds)
 
 int CDataCenter::GetOrgTreeDevices(int orgId, QList<DEVSTATUSINFO>& devices)
 {
-    QMutexLocker locker(&m_deviceMutex);
+    const DeviceLock locker(m_deviceMutex);
     const auto org = m_orgs.constFind(orgId);
     if (org == m_orgs.constEnd())
         return -1;

@@ -63,3 +63,5 @@ struct PTZSTATEINFO
     int nDevId = 0;
     int nValue = 0;
 };
+
+static_assert(sizeof(PTZSTATEINFO) == 16 && sizeof(CHANNELSTATEINFO) == 24);

@@ -107,6 +107,8 @@ int XMLDeviceInfo::Load(const QString& path)
     m_bSaveNow = false;
     switch (LoadXmlFile(*m_pDoc, path, m_strSetAsideFile)) {
     case XmlLoadResult::Loaded:
+        if (const XMLElement* globalId = Container(DataXml::kGlobalId, false))
+            QueryXmlDecimal(globalId, DataXml::kId, m_nNextId);
         DeleteRuntimeCloudOrgs();
         return 0;
     case XmlLoadResult::Corrupt:
@@ -122,7 +124,7 @@ int XMLDeviceInfo::Load(const QString& path)
 
 void XMLDeviceInfo::DeleteRuntimeCloudOrgs()
 {
-    for (const char* key : {"danale", "AliCloud"}) {
+    for (const char* key : {LANG_KEY("danale"), LANG_KEY("AliCloud")}) {
         const int orgId = FindOrgIdByNameLocked(TranslateKey(QString::fromLatin1(key)).toUtf8().constData());
         if (orgId > 0)
             DeleteCloudOrgLocked(orgId);
@@ -156,12 +158,13 @@ void XMLDeviceInfo::RequestSave()
 
 void XMLDeviceInfo::Stop()
 {
-    m_bStop = true;
     {
-        QMutexLocker sleepLocker(&m_sleepMutex);
-        m_wake.wakeAll();
+        const std::lock_guard<std::mutex> sleepLocker(m_sleepMutex);
+        m_bStop = true;
     }
-    wait();
+    m_wake.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
     m_bStop = false;
     // What the thread had not written yet is written now rather than lost.
     QMutexLocker locker(&m_docMutex);
@@ -189,14 +192,19 @@ bool XMLDeviceInfo::RunTick()
     return Save() != 0;
 }
 
-void XMLDeviceInfo::run()
+void XMLDeviceInfo::Start()
+{
+    if (!m_thread.joinable())
+        m_thread = std::thread(&XMLDeviceInfo::Run, this);
+}
+
+void XMLDeviceInfo::Run()
 {
     while (!m_bStop) {
         if (!RunTick())
             continue;
-        QMutexLocker sleepLocker(&m_sleepMutex);
-        if (!m_bStop)
-            m_wake.wait(&m_sleepMutex, static_cast<unsigned long>(m_tickPeriod_ms.load()));
+        std::unique_lock<std::mutex> sleepLocker(m_sleepMutex);
+        m_wake.wait_for(sleepLocker, std::chrono::milliseconds(m_tickPeriod_ms.load()), [this] { return m_bStop.load(); });
     }
 }
 

@@ -7,12 +7,13 @@
 #include <QList>
 #include <QMutex>
 #include <QString>
-#include <QThread>
-#include <QWaitCondition>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace tinyxml2 {
 class XMLDocument;
@@ -24,10 +25,10 @@ class XMLElement;
 // most changes are written by its own thread a while after they happen, some at once.
 //
 // Every operation holds the document mutex. The store may call in while it holds its device
-// mutex; the document mutex is always the inner one.
-class XMLDeviceInfo : public QThread
+// mutex; the document mutex is always the inner one. The save thread is a std::thread, whose
+// synchronisation thread checkers see (Qt's own thread and wait-condition internals they do not).
+class XMLDeviceInfo
 {
-    Q_OBJECT
 public:
     // Results besides 0.
     static constexpr int kNotFound = -1;
@@ -40,7 +41,9 @@ public:
     static constexpr std::chrono::milliseconds kDefaultTickPeriod{1000};
 
     XMLDeviceInfo();
-    ~XMLDeviceInfo() override;
+    ~XMLDeviceInfo();
+    XMLDeviceInfo(const XMLDeviceInfo&) = delete;
+    XMLDeviceInfo& operator=(const XMLDeviceInfo&) = delete;
 
     // Writes the first-run file (GlobalID 1, the root organisation, no devices) to the
     // organisation folder, replacing any file there.
@@ -51,8 +54,11 @@ public:
     int Save();
     // The thread saves at its next tick.
     void RequestSave();
+    // Starts the save thread, which runs with the priority of the thread that starts it.
+    void Start();
     // Ends the thread and waits for it; changes still pending are written then.
     void Stop();
+    bool IsRunning() const { return m_thread.joinable(); }
 
     int ReadGlobalId(int& id);
     void SetGlobalId(int id);
@@ -104,10 +110,8 @@ public:
     // Runs on the save thread only (tests call it while the thread is not running).
     bool RunTick();
 
-protected:
-    void run() override;
-
 private:
+    void Run();
     int SaveLocked();
     void MarkChanged() { m_bChanged = true; }
     tinyxml2::XMLDocument& Document();
@@ -141,6 +145,7 @@ private:
 
     int m_nTickCount = 0;
     std::atomic<long long> m_tickPeriod_ms{kDefaultTickPeriod.count()};
-    QMutex m_sleepMutex;
-    QWaitCondition m_wake;
+    std::mutex m_sleepMutex;
+    std::condition_variable m_wake;
+    std::thread m_thread;
 };
