@@ -6,6 +6,7 @@
 
 #include <tinyxml2.h>
 
+#include <cstring>
 #include <iterator>
 
 using tinyxml2::XMLElement;
@@ -50,13 +51,39 @@ int ReadDeviceElement(const XMLElement* element, DEVICEINFO& device)
     return 0;
 }
 
-bool IsCompleteDeviceElement(const XMLElement* element)
+DeviceElementKeys ReadDeviceElementKeys(const XMLElement* element)
 {
-    for (const char* name : kRequiredDeviceAttributes) {
-        if (!element->Attribute(name))
-            return false;
+    // Every attribute a writer puts on a "Device", in its order; a file written by this store
+    // matches each name at the first try.
+    enum { kId, kBIp, kMac, kDevName, kAdress, kPort, kUserName, kPassWord, kTotal, kDigit, kAlarm, kDevFac, kDevType, kOrgId, kCount };
+    static constexpr const char* kNames[kCount] = {
+        DataXml::kId, "bIp", "MAC", "DevName", "Adress", "Port", "UserName", "PassWord",
+        "TotalChannel", "DigitChannel", "AlarmChannel", "DevFac", "DevType", "OrgID",
+    };
+    const char* values[kCount] = {};
+    int expected = 0;
+    for (const tinyxml2::XMLAttribute* attribute = element->FirstAttribute(); attribute; attribute = attribute->Next()) {
+        int index = expected < kCount && std::strcmp(attribute->Name(), kNames[expected]) == 0 ? expected : -1;
+        for (int i = 0; index < 0 && i < kCount; ++i)
+            index = std::strcmp(attribute->Name(), kNames[i]) == 0 ? i : -1;
+        if (index >= 0) {
+            values[index] = attribute->Value();
+            expected = index + 1;
+        }
     }
-    return true;
+    DeviceElementKeys keys;
+    keys.complete = true;
+    for (int required : {kId, kBIp, kPort, kTotal, kDigit, kAlarm, kDevFac, kDevType, kOrgId})
+        keys.complete = keys.complete && values[required];
+    if (!keys.complete)
+        return keys;
+    keys.ID = ParseXmlDecimal(values[kId]);
+    keys.bIp = ParseXmlDecimal(values[kBIp]);
+    keys.Port = ParseXmlDecimal(values[kPort]);
+    keys.OrgID = ParseXmlDecimal(values[kOrgId]);
+    keys.Adress = values[kAdress] ? values[kAdress] : "";
+    keys.MAC = values[kMac] ? values[kMac] : "";
+    return keys;
 }
 
 void WriteDeviceElement(XMLElement* element, const DEVICEINFO& device)

@@ -16,9 +16,20 @@ class XMLElement;
 // an iteration can still hand the partial record on.
 int ReadDeviceElement(const tinyxml2::XMLElement* element, DEVICEINFO& device);
 void WriteDeviceElement(tinyxml2::XMLElement* element, const DEVICEINFO& device);
-// True when every required attribute is present: lookups skip the other elements. Cheaper than
-// a full read, which also deciphers the password.
-bool IsCompleteDeviceElement(const tinyxml2::XMLElement* element);
+// What the lookups compare, read in one pass over the element's attributes; much cheaper than a
+// full read, which also deciphers the password. Lookups skip elements that are not complete
+// (a required attribute missing). The texts point into the element.
+struct DeviceElementKeys
+{
+    bool complete = false;
+    int ID = 0;
+    int bIp = 0;
+    int Port = 0;
+    int OrgID = 0;
+    const char* Adress = "";
+    const char* MAC = "";
+};
+DeviceElementKeys ReadDeviceElementKeys(const tinyxml2::XMLElement* element);
 
 int ReadOrgElement(const tinyxml2::XMLElement* element, ORGINFO& org);
 void WriteOrgElement(tinyxml2::XMLElement* element, const ORGINFO& org);

@@ -415,10 +415,8 @@ bool XMLDeviceInfo::DeleteCloudOrgLocked(int orgId)
         orgIds.insert(descendant.ID);
     for (XMLElement* device = FirstChildOf(DataXml::kDeviceInfo, DataXml::kDevice); device;
          device = device->NextSiblingElement(DataXml::kDevice)) {
-        int ownerId = 0;
-        int bIp = 0;
-        if (IsCompleteDeviceElement(device) && QueryXmlDecimal(device, "OrgID", ownerId) && orgIds.contains(ownerId)
-            && QueryXmlDecimal(device, "bIp", bIp) && !IsCloudAddressKind(bIp))
+        const DeviceElementKeys keys = ReadDeviceElementKeys(device);
+        if (keys.complete && orgIds.contains(keys.OrgID) && !IsCloudAddressKind(keys.bIp))
             return false;
     }
     DeleteOrgLocked(orgId, true);
@@ -438,8 +436,8 @@ XMLElement* XMLDeviceInfo::FindDeviceElement(int deviceId)
 {
     for (XMLElement* device = FirstChildOf(DataXml::kDeviceInfo, DataXml::kDevice); device;
          device = device->NextSiblingElement(DataXml::kDevice)) {
-        int id = 0;
-        if (IsCompleteDeviceElement(device) && QueryXmlDecimal(device, DataXml::kId, id) && id == deviceId)
+        const DeviceElementKeys keys = ReadDeviceElementKeys(device);
+        if (keys.complete && keys.ID == deviceId)
             return device;
     }
     return nullptr;
@@ -469,9 +467,8 @@ bool XMLDeviceInfo::HasDeviceAddress(const char* address, int port)
     QMutexLocker locker(&m_docMutex);
     for (XMLElement* device = FirstChildOf(DataXml::kDeviceInfo, DataXml::kDevice); device;
          device = device->NextSiblingElement(DataXml::kDevice)) {
-        int devicePort = 0;
-        if (IsCompleteDeviceElement(device) && QueryXmlDecimal(device, "Port", devicePort) && devicePort == port
-            && std::strcmp(XmlAttributeText(device, "Adress"), address) == 0)
+        const DeviceElementKeys keys = ReadDeviceElementKeys(device);
+        if (keys.complete && keys.Port == port && std::strcmp(keys.Adress, address) == 0)
             return true;
     }
     return false;
@@ -482,7 +479,8 @@ bool XMLDeviceInfo::HasDeviceMac(const char* mac)
     QMutexLocker locker(&m_docMutex);
     for (XMLElement* device = FirstChildOf(DataXml::kDeviceInfo, DataXml::kDevice); device;
          device = device->NextSiblingElement(DataXml::kDevice)) {
-        if (IsCompleteDeviceElement(device) && std::strcmp(XmlAttributeText(device, "MAC"), mac) == 0)
+        const DeviceElementKeys keys = ReadDeviceElementKeys(device);
+        if (keys.complete && std::strcmp(keys.MAC, mac) == 0)
             return true;
     }
     return false;
@@ -533,8 +531,8 @@ void XMLDeviceInfo::DeleteDevicesOfOrgLocked(int orgId)
 {
     for (XMLElement* device = FirstChildOf(DataXml::kDeviceInfo, DataXml::kDevice); device;) {
         XMLElement* next = device->NextSiblingElement(DataXml::kDevice);
-        int ownerId = 0;
-        if (IsCompleteDeviceElement(device) && QueryXmlDecimal(device, "OrgID", ownerId) && ownerId == orgId)
+        const DeviceElementKeys keys = ReadDeviceElementKeys(device);
+        if (keys.complete && keys.OrgID == orgId)
             DeleteElement(device);
         device = next;
     }

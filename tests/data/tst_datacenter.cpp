@@ -35,6 +35,7 @@ private slots:
     void walksArePerThread();
     void exitSaveDropsCloudOrgsFromFileOnly();
     void channelDisplayName();
+    void demoFileLoads();
 };
 
 namespace {
@@ -58,6 +59,11 @@ DEVICEINFO NewDevice(int orgId, const char* address, int port, int bIp = 0, cons
     CopyFixedText(device.Adress, address);
     CopyFixedText(device.MAC, mac);
     return device;
+}
+
+QByteArray IpPortText(const DEVICEINFO& device)
+{
+    return FixedText(device.Adress) + ':' + QByteArray::number(device.Port);
 }
 
 QList<int> DeviceIds(CDataCenter* store)
@@ -513,6 +519,28 @@ void tst_DataCenter::channelDisplayName()
     QCOMPARE(store->GetChannelDisplayName(1, 1), QStringLiteral("dev1:Gate"));
     QCOMPARE(store->GetChannelDisplayName(2, 0), QStringLiteral("10.0.0.2:%1").arg(store->GetChannelName(2, 0)));
     QCOMPARE(store->GetChannelDisplayName(3, 0), QString());
+}
+
+void tst_DataCenter::demoFileLoads()
+{
+    QFile demo(qEnvironmentVariable("WELO_SOURCE_DIR") + QStringLiteral("/resources/Organization/data.xml"));
+    QVERIFY(demo.open(QIODevice::ReadOnly));
+    DataStoreFixture fixture(demo.readAll());
+    CDataCenter* store = fixture.LoadStore();
+
+    QStringList endpoints;
+    for (DEVICEINFO* device = store->GetFirstDevice(); device; device = store->GetNextDevice()) {
+        endpoints << QString::fromUtf8(IpPortText(*device)) + QLatin1Char(' ') + QString::fromUtf8(FixedText(device->UserName))
+                + QLatin1Char('/') + QString::fromUtf8(FixedText(device->PassWord));
+        device->Release();
+    }
+    QCOMPARE(endpoints, QStringList({"127.0.0.1:9001 admin/admin123", "127.0.0.1:9002 admin/admin123",
+                                     "127.0.0.1:9003 admin/admin123", "127.0.0.1:9004 admin/admin123"}));
+    ORGINFO root;
+    QCOMPARE(store->GetOrg(0, &root), 0);
+    QCOMPARE(root.Children.size(), 1);
+    DEVICEINFO device = NewDevice(0, "127.0.0.1", 9005);
+    QCOMPARE(store->AddDevice(&device), 6);
 }
 
 QTEST_GUILESS_MAIN(tst_DataCenter)
