@@ -36,6 +36,10 @@ CDataCenter::~CDataCenter()
         device->Release();
 }
 
+// The full order: organisations, devices, alarm linkage, channel assignments, the save thread,
+// monitor schemes, cloud account list, record plan, log database. The stores between and after
+// these steps take their places as they join the store. Every step runs whatever the one before
+// gave.
 void CDataCenter::LoadAll()
 {
     LoadOrgs();

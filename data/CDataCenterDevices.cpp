@@ -105,26 +105,19 @@ DEVICEINFO* CDataCenter::GetDeviceByAddress32(const char* address)
 DEVICEINFO* CDataCenter::GetFirstDevice()
 {
     const DeviceLock locker(m_deviceMutex);
-    if (m_devices.isEmpty()) {
-        m_deviceCursor.Clear();
+    const auto first = m_deviceCursor.First(m_devices);
+    if (first == m_devices.constEnd())
         return nullptr;
-    }
-    m_deviceCursor.Set(m_devices.firstKey());
-    DEVICEINFO* device = m_devices.first();
-    AddDeviceRef(device);
-    return device;
+    AddDeviceRef(first.value());
+    return first.value();
 }
 
 DEVICEINFO* CDataCenter::GetNextDevice()
 {
     const DeviceLock locker(m_deviceMutex);
-    int last = 0;
-    if (!m_deviceCursor.Get(last))
+    const auto next = m_deviceCursor.Next(m_devices);
+    if (next == m_devices.constEnd())
         return nullptr;
-    const auto next = m_devices.upperBound(last);
-    if (next == m_devices.end())
-        return nullptr;
-    m_deviceCursor.Set(next.key());
     AddDeviceRef(next.value());
     return next.value();
 }

@@ -8,25 +8,19 @@
 int CDataCenter::GetFirstOrg(ORGINFO* org)
 {
     const DeviceLock locker(m_deviceMutex);
-    if (m_orgs.isEmpty()) {
-        m_orgCursor.Clear();
+    const auto first = m_orgCursor.First(m_orgs);
+    if (first == m_orgs.constEnd())
         return -1;
-    }
-    m_orgCursor.Set(m_orgs.firstKey());
-    *org = m_orgs.first();
+    *org = first.value();
     return 0;
 }
 
 int CDataCenter::GetNextOrg(ORGINFO* org)
 {
     const DeviceLock locker(m_deviceMutex);
-    int last = 0;
-    if (!m_orgCursor.Get(last))
+    const auto next = m_orgCursor.Next(m_orgs);
+    if (next == m_orgs.constEnd())
         return -1;
-    const auto next = m_orgs.upperBound(last);
-    if (next == m_orgs.end())
-        return -1;
-    m_orgCursor.Set(next.key());
     *org = next.value();
     return 0;
 }

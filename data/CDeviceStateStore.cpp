@@ -14,6 +14,18 @@ constexpr int kLoggedIn = 2;
 constexpr int kChannelNameCount = 64;
 constexpr int kTalkAudioEntryCount = 68;
 
+// Lock, copy out, unlock: false when the key is not stored.
+template <typename Map, typename Key, typename Value>
+bool CopyStored(QMutex& mutex, const Map& map, const Key& key, Value* out)
+{
+    QMutexLocker locker(&mutex);
+    const auto it = map.constFind(key);
+    if (it == map.constEnd())
+        return false;
+    *out = it.value();
+    return true;
+}
+
 } // namespace
 
 int CDeviceStateStore::GetDeviceStatus(int deviceId) const
@@ -36,12 +48,7 @@ void CDeviceStateStore::RemoveDeviceStatus(int deviceId)
 
 bool CDeviceStateStore::GetChannelState(const QString& key, CHANNELSTATEINFO* state) const
 {
-    QMutexLocker locker(&m_channelStateMutex);
-    const auto it = m_channelStates.constFind(key);
-    if (it == m_channelStates.constEnd())
-        return false;
-    *state = it.value();
-    return true;
+    return CopyStored(m_channelStateMutex, m_channelStates, key, state);
 }
 
 void CDeviceStateStore::SetChannelState(const QString& key, const CHANNELSTATEINFO& state)
@@ -74,12 +81,9 @@ void CDeviceStateStore::SetChannelRecording(const QString& key, bool recording)
 int CDeviceStateStore::GetFirstRecordingChannel(bool& recording, QString& key)
 {
     QMutexLocker locker(&m_recordingMutex);
-    if (m_recording.isEmpty()) {
-        m_recordingCursor.Clear();
+    const auto first = m_recordingCursor.First(m_recording);
+    if (first == m_recording.constEnd())
         return -1;
-    }
-    const auto first = m_recording.constBegin();
-    m_recordingCursor.Set(first.key());
     key = first.key();
     recording = first.value();
     return 0;
@@ -88,13 +92,9 @@ int CDeviceStateStore::GetFirstRecordingChannel(bool& recording, QString& key)
 int CDeviceStateStore::GetNextRecordingChannel(bool& recording, QString& key)
 {
     QMutexLocker locker(&m_recordingMutex);
-    QString last;
-    if (!m_recordingCursor.Get(last))
-        return -1;
-    const auto next = m_recording.upperBound(last);
+    const auto next = m_recordingCursor.Next(m_recording);
     if (next == m_recording.constEnd())
         return -1;
-    m_recordingCursor.Set(next.key());
     key = next.key();
     recording = next.value();
     return 0;
@@ -123,12 +123,7 @@ void CDeviceStateStore::SetChannelFlag(const QString& key, bool active, int wind
 
 int CDeviceStateStore::GetPtzState(const QString& key, PTZSTATEINFO* state) const
 {
-    QMutexLocker locker(&m_ptzMutex);
-    const auto it = m_ptzStates.constFind(key);
-    if (it == m_ptzStates.constEnd())
-        return -1;
-    *state = it.value();
-    return 0;
+    return CopyStored(m_ptzMutex, m_ptzStates, key, state) ? 0 : -1;
 }
 
 int CDeviceStateStore::SetPtzState(const QString& key, const PTZSTATEINFO& state)
@@ -140,12 +135,7 @@ int CDeviceStateStore::SetPtzState(const QString& key, const PTZSTATEINFO& state
 
 int CDeviceStateStore::GetTalkAudioCaps(int deviceId, TALKAUDIOCAPS* caps) const
 {
-    QMutexLocker locker(&m_talkMutex);
-    const auto it = m_talkAudioCaps.constFind(deviceId);
-    if (it == m_talkAudioCaps.constEnd())
-        return -1;
-    *caps = it.value();
-    return 0;
+    return CopyStored(m_talkMutex, m_talkAudioCaps, deviceId, caps) ? 0 : -1;
 }
 
 int CDeviceStateStore::SetTalkAudioCaps(int deviceId, const TALKAUDIOCAPS& caps)
@@ -174,12 +164,7 @@ int CDeviceStateStore::GetTalkAudioEntry(int deviceId, int audioType, TALKAUDIOE
 
 int CDeviceStateStore::GetChannelNameCfg(int deviceId, VG_CHANNELNAME_CFG* names) const
 {
-    QMutexLocker locker(&m_channelNameMutex);
-    const auto it = m_channelNames.constFind(deviceId);
-    if (it == m_channelNames.constEnd())
-        return -1;
-    *names = it.value();
-    return 0;
+    return CopyStored(m_channelNameMutex, m_channelNames, deviceId, names) ? 0 : -1;
 }
 
 int CDeviceStateStore::SetChannelNameCfg(int deviceId, const VG_CHANNELNAME_CFG* names)

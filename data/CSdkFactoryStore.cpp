@@ -21,25 +21,19 @@ int CSdkFactoryStore::GetSdkFactory(int fac, SDKFACINFO* info) const
 int CSdkFactoryStore::GetFirstSdkFactory(SDKFACINFO* info)
 {
     QMutexLocker locker(&m_factoryMutex);
-    if (m_factories.isEmpty()) {
-        m_cursor.Clear();
+    const auto first = m_cursor.First(m_factories);
+    if (first == m_factories.constEnd())
         return -1;
-    }
-    m_cursor.Set(m_factories.firstKey());
-    *info = m_factories.first();
+    *info = first.value();
     return 0;
 }
 
 int CSdkFactoryStore::GetNextSdkFactory(SDKFACINFO* info)
 {
     QMutexLocker locker(&m_factoryMutex);
-    int last = 0;
-    if (!m_cursor.Get(last))
-        return -1;
-    const auto next = m_factories.upperBound(last);
+    const auto next = m_cursor.Next(m_factories);
     if (next == m_factories.constEnd())
         return -1;
-    m_cursor.Set(next.key());
     *info = next.value();
     return 0;
 }

@@ -23,6 +23,31 @@ public:
         return true;
     }
 
+    // Starts this thread's walk of an ordered map at its first entry; end when it is empty.
+    template <typename Map>
+    typename Map::const_iterator First(const Map& map)
+    {
+        const auto first = map.constBegin();
+        if (first == map.constEnd())
+            Clear();
+        else
+            Set(first.key());
+        return first;
+    }
+
+    // The entry after the one this thread's walk stands on; end at the end or without a walk.
+    template <typename Map>
+    typename Map::const_iterator Next(const Map& map)
+    {
+        Key last{};
+        if (!Get(last))
+            return map.constEnd();
+        const auto next = map.upperBound(last);
+        if (next != map.constEnd())
+            Set(next.key());
+        return next;
+    }
+
 private:
     QHash<Qt::HANDLE, Key> m_positions;
 };
