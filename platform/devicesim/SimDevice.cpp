@@ -176,9 +176,12 @@ void SimDevice::OnClipReady(const ClipKey& key)
 {
     if (key.device_id != m_config.id)
         return;
-    for (SimLiveStream& stream : m_streams) {
-        if (!stream.clip && KeyFor(stream.channel, stream.stream) == key)
-            stream.clip = m_clips->Find(key);
+    const qint64 now_ms = QDateTime::currentMSecsSinceEpoch();
+    for (auto it = m_streams.begin(); it != m_streams.end(); ++it) {
+        if (it->clip || !(KeyFor(it->channel, it->stream) == key))
+            continue;
+        it->clip = m_clips->Find(key);
+        SendFrame(it.key(), it.value(), now_ms);
     }
 }
 
@@ -208,6 +211,7 @@ void SimDevice::OnMessage(SimConnection* connection, const SimMessage& message)
             stream.position = 0;  // the loop's first frame is a key frame: no wait for the next
             stream.need_key = true;
             connection->Answer(message, NY_SIM_OK);
+            SendFrame(connection, stream, QDateTime::currentMSecsSinceEpoch());  // not a tick later
         } else if (message.kind == NY_SIM_REQUEST) {
             connection->Answer(message, NY_SIM_ERR_BAD_REQUEST);
         }

@@ -9,6 +9,7 @@ class tst_SimConfig : public QObject
     Q_OBJECT
 private slots:
     void defaultsAndValues();
+    void demoConfigurationIsValid();
     void refused_data();
     void refused();
 };
@@ -39,6 +40,19 @@ void tst_SimConfig::defaultsAndValues()
     QCOMPARE(second.StreamSize(1), QSize(352, 288));
     QVERIFY(second.audio);
     QVERIFY(!second.p2p_enabled);
+}
+
+void tst_SimConfig::demoConfigurationIsValid()
+{
+    SimConfig config;
+    QString error;
+    const QString path = qEnvironmentVariable("WELO_SOURCE_DIR") + QStringLiteral("/resources/DeviceSim/devicesim.json");
+    QVERIFY2(SimConfig::Load(path, &config, &error), qPrintable(error));
+    QCOMPARE(config.devices.size(), 4);
+    for (int index = 0; index < config.devices.size(); ++index)
+        QCOMPARE(config.devices[index].port, 37001 + index);
+    QCOMPARE(config.control_port, 37000);
+    QCOMPARE(config.directory_port, 8888);
 }
 
 void tst_SimConfig::refused_data()

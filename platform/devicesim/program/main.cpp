@@ -6,6 +6,10 @@
 #include "SimConfig.h"
 #include "SimServer.h"
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QStringList>
@@ -67,6 +71,8 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "NyDeviceSim: %s\n", qPrintable(error));
         return 1;
     }
+    // The encoder's statistics per clip are noise in the simulator's output.
+    av_log_set_level(AV_LOG_ERROR);
     // A client that vanishes mid-write must not end the simulator.
     std::signal(SIGPIPE, SIG_IGN);
     SimServer server(config);
