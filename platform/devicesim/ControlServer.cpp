@@ -1,6 +1,7 @@
 #include "ControlServer.h"
 
-#include <QHostAddress>
+#include "LoopbackListen.h"
+
 #include <QTcpSocket>
 
 ControlServer::ControlServer(ControlCommands* commands, QObject* parent)
@@ -12,11 +13,7 @@ ControlServer::ControlServer(ControlCommands* commands, QObject* parent)
 
 bool ControlServer::Listen(int port, QString* error)
 {
-    if (!m_server.listen(QHostAddress::LocalHost, static_cast<quint16>(port))) {
-        *error = QStringLiteral("control: cannot listen on 127.0.0.1:%1: %2").arg(port).arg(m_server.errorString());
-        return false;
-    }
-    return true;
+    return ListenOnLoopback(&m_server, port, QStringLiteral("control"), error);
 }
 
 void ControlServer::OnNewConnection()

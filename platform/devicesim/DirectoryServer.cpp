@@ -1,9 +1,9 @@
 #include "DirectoryServer.h"
 
+#include "LoopbackListen.h"
 #include "SimCredentials.h"
 #include "SimDevice.h"
 
-#include <QHostAddress>
 
 DirectoryServer::DirectoryServer(const QString& user, const QString& password, const QList<SimDevice*>& devices,
                                  QObject* parent)
@@ -17,11 +17,7 @@ DirectoryServer::DirectoryServer(const QString& user, const QString& password, c
 
 bool DirectoryServer::Listen(int port, QString* error)
 {
-    if (!m_server.listen(QHostAddress::LocalHost, static_cast<quint16>(port))) {
-        *error = QStringLiteral("directory: cannot listen on 127.0.0.1:%1: %2").arg(port).arg(m_server.errorString());
-        return false;
-    }
-    return true;
+    return ListenOnLoopback(&m_server, port, QStringLiteral("directory"), error);
 }
 
 void DirectoryServer::OnNewConnection()

@@ -1,11 +1,11 @@
 #include "SimDevice.h"
 
 #include "G711Tone.h"
+#include "LoopbackListen.h"
 #include "NyStreamFormat.h"
 #include "SimCredentials.h"
 
 #include <QDateTime>
-#include <QHostAddress>
 #include <cstring>
 
 namespace {
@@ -51,11 +51,9 @@ SimDevice::SimDevice(const SimDeviceConfig& config, ClipCache* clips, QObject* p
 
 bool SimDevice::Listen(QString* error)
 {
-    if (!m_server.listen(QHostAddress::LocalHost, static_cast<quint16>(m_port ? m_port : m_config.port))) {
-        *error = QStringLiteral("device %1: cannot listen on 127.0.0.1:%2: %3")
-                     .arg(m_config.id).arg(m_port ? m_port : m_config.port).arg(m_server.errorString());
+    // Once bound, the device comes back online on the same port.
+    if (!ListenOnLoopback(&m_server, m_port ? m_port : m_config.port, QStringLiteral("device %1").arg(m_config.id), error))
         return false;
-    }
     m_port = m_server.serverPort();
     m_online = true;
     return true;

@@ -15,12 +15,18 @@ NetSdkContext& Context()
     return NetSdkContext::Instance();
 }
 
+// The object a handle names; a handle that names nothing is the caller's error.
+template <typename T>
+std::shared_ptr<T> Known(std::shared_ptr<T> object)
+{
+    if (!object)
+        SetLastNetSdkError(NETSDK_ERR_INVALID_HANDLE);
+    return object;
+}
+
 std::shared_ptr<DeviceSession> FindSession(int login)
 {
-    std::shared_ptr<DeviceSession> session = Context().sessions.Find(login);
-    if (!session)
-        SetLastNetSdkError(NETSDK_ERR_INVALID_HANDLE);
-    return session;
+    return Known(Context().sessions.Find(login));
 }
 
 int AsResult(bool success)
@@ -95,11 +101,9 @@ int NetSdk_Ord5(const char* address, int port, const char* user_name, const char
 
 int NetSdk_Ord6(int login)
 {
-    std::shared_ptr<DeviceSession> session = Context().sessions.Take(login);
-    if (!session) {
-        SetLastNetSdkError(NETSDK_ERR_INVALID_HANDLE);
+    std::shared_ptr<DeviceSession> session = Known(Context().sessions.Take(login));
+    if (!session)
         return 0;
-    }
     session->Logout();
     return 1;
 }
@@ -136,33 +140,27 @@ int NetSdk_Ord14(int login, const NetSdkLiveRequest* request, int /*timeout_ms: 
 
 int NetSdk_Ord15(int real_play)
 {
-    std::shared_ptr<LiveStream> stream = Context().streams.Take(real_play);
-    if (!stream) {
-        SetLastNetSdkError(NETSDK_ERR_INVALID_HANDLE);
+    std::shared_ptr<LiveStream> stream = Known(Context().streams.Take(real_play));
+    if (!stream)
         return 0;
-    }
     stream->Close();
     return 1;
 }
 
 int NetSdk_Ord19(int real_play, NetSdkRealDataRelay relay, void* user)
 {
-    std::shared_ptr<LiveStream> stream = Context().streams.Find(real_play);
-    if (!stream || !relay) {
-        SetLastNetSdkError(NETSDK_ERR_INVALID_HANDLE);
+    std::shared_ptr<LiveStream> stream = Known(Context().streams.Find(real_play));
+    if (!stream || !relay)
         return 0;
-    }
     stream->Relay().Set(relay, user);
     return AsResult(stream->Start());
 }
 
 int NetSdk_Ord20(int real_play, NetSdkRealDataRelay /*relay*/, void* /*user*/)
 {
-    std::shared_ptr<LiveStream> stream = Context().streams.Find(real_play);
-    if (!stream) {
-        SetLastNetSdkError(NETSDK_ERR_INVALID_HANDLE);
+    std::shared_ptr<LiveStream> stream = Known(Context().streams.Find(real_play));
+    if (!stream)
         return 0;
-    }
     stream->Relay().Set(nullptr, nullptr);
     return 1;
 }
