@@ -69,6 +69,16 @@ void DeviceSimProcess::Stop()
     if (m_process.state() == QProcess::NotRunning)
         return;
     Resume();
+    // A clean exit first, so that a sanitizer build of the simulator reports what it found.
+    if (Control(QStringLiteral("quit")) == QLatin1String("OK") && m_process.waitForFinished(kControlWait_ms))
+        return;
+    Kill();
+}
+
+void DeviceSimProcess::Kill()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
     m_process.kill();
     m_process.waitForFinished(kControlWait_ms);
 }

@@ -16,7 +16,10 @@ public:
 
     // Starts NyDeviceSim from the run tree and waits until it is ready.
     bool Start(const QByteArray& config_json);
+    // Asks the simulator to quit, and kills it when it does not.
     void Stop();
+    // SIGKILL, as a crashed device would look.
+    void Kill();
 
     quint16 DevicePort(int device_id) const { return m_device_ports.value(device_id); }
     quint16 ControlPort() const { return m_control_port; }

@@ -199,7 +199,7 @@ void tst_NySdkEvents::linkLossGivesTheDisconnectionEvent()
     if (fault == QLatin1String("sigstop"))
         sim.Pause();
     else if (fault == QLatin1String("kill"))
-        sim.Stop();
+        sim.Kill();
     else
         QCOMPARE(sim.Control(fault + QStringLiteral(" 1")), QStringLiteral("OK"));
     QTRY_VERIFY_WITH_TIMEOUT(m_recorder.disconnects.Items().contains(login), kEventWait_ms);
