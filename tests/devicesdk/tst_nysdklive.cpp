@@ -65,6 +65,7 @@ private slots:
     void ptzTranslation_data();
     void ptzTranslation();
     void mouseClickReachesTheDevice();
+    void releaseTakesBackTheRelaysOfRunningStreams();
 
 private:
     QString LastPtz() const;
@@ -282,6 +283,23 @@ void tst_NySdkLive::mouseClickReachesTheDevice()
     const char mouse_event[16] = {};
     QCOMPARE(m_rig.sdk.BRAV_MouseClick(m_login, mouse_event), 1);
     QCOMPARE(m_rig.sdk.BRAV_MouseClick(m_login, nullptr), 0);
+}
+
+void tst_NySdkLive::releaseTakesBackTheRelaysOfRunningStreams()
+{
+    int error = -1;
+    const int handle = m_rig.sdk.Brav_StartRealPlay(m_login, 1, 1, 0, &OnLiveData, &m_recorder, &error);
+    QVERIFY(handle != 0);
+    QTRY_VERIFY_WITH_TIMEOUT(m_recorder.frames.Count() >= 3, kWait_ms);
+    // The stream stays open in the device library, but nothing may reach the freed adapter.
+    m_rig.sdk.Brav_UnInitSDK();
+    const int released_at = m_recorder.frames.Count();
+    QTest::qWait(400);  // ten frame periods
+    QCOMPARE(m_recorder.frames.Count(), released_at);
+    // A fresh adapter serves the same login.
+    QVERIFY(m_rig.sdk.Brav_InitSDK(0));
+    BRAV_PTZ_PARAM param{};
+    QVERIFY(m_rig.sdk.Brav_SendPtzCtrl(m_login, 0, 0, &param, nullptr, 0, false));
 }
 
 QTEST_GUILESS_MAIN(tst_NySdkLive)
