@@ -10,6 +10,15 @@ bool IsOtherSource(const ALARMLINKITEM& link, int devId, int channel)
     return link.DevID != devId || link.Channel != static_cast<int16_t>(channel);
 }
 
+// 0 with a copy of the link; -1, leaving the out record alone, when there is none.
+int CopyOut(const ALARMLINKITEM* found, ALARMLINKITEM& link)
+{
+    if (!found)
+        return -1;
+    link = *found;
+    return 0;
+}
+
 } // namespace
 
 CAlarmLinkChannel::CAlarmLinkChannel(int kind)
@@ -40,11 +49,7 @@ bool CAlarmLinkChannel::HasLink(int devId, int channel) const
 
 int CAlarmLinkChannel::GetLink(int devId, int channel, ALARMLINKITEM& link) const
 {
-    const ALARMLINKITEM* found = m_links.At(IndexOfLink(devId, channel));
-    if (!found)
-        return -1;
-    link = *found;
-    return 0;
+    return CopyOut(m_links.At(IndexOfLink(devId, channel)), link);
 }
 
 int CAlarmLinkChannel::AddLink(const ALARMLINKITEM& link)
@@ -69,20 +74,12 @@ int CAlarmLinkChannel::DeleteLink(int devId, int channel)
 
 int CAlarmLinkChannel::GetFirstLink(ALARMLINKITEM& link)
 {
-    const ALARMLINKITEM* first = m_links.First();
-    if (!first)
-        return -1;
-    link = *first;
-    return 0;
+    return CopyOut(m_links.First(), link);
 }
 
 int CAlarmLinkChannel::GetNextLink(ALARMLINKITEM& link)
 {
-    const ALARMLINKITEM* next = m_links.Next();
-    if (!next)
-        return -1;
-    link = *next;
-    return 0;
+    return CopyOut(m_links.Next(), link);
 }
 
 bool CAlarmLinkChannel::IsWindowTaken(int devId, int channel, int window) const

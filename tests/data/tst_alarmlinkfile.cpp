@@ -1,11 +1,10 @@
 // alarmlink.xml: reading with its period merge, failures, and writing.
 #include "AlarmEvent.h"
 #include "CAlarmLinkManager.h"
+#include "XmlTestFiles.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <tinyxml2.h>
 
 class tst_AlarmLinkFile : public QObject
 {
@@ -73,18 +72,6 @@ QStringList DayPeriods(const CAlarmLinkChannel& alarm, int day)
     return periods;
 }
 
-// Every element of the document in order, with its attributes in order, indented by depth.
-void Outline(const tinyxml2::XMLElement* element, int depth, QStringList& lines)
-{
-    for (; element; element = element->NextSiblingElement()) {
-        QString line = QString(depth * 2, QLatin1Char(' ')) + QString::fromUtf8(element->Name());
-        for (const tinyxml2::XMLAttribute* a = element->FirstAttribute(); a; a = a->Next())
-            line += QStringLiteral(" %1=%2").arg(QString::fromUtf8(a->Name()), QString::fromUtf8(a->Value()));
-        lines << line;
-        Outline(element->FirstChildElement(), depth + 1, lines);
-    }
-}
-
 ALARMLINKITEM Link(int devId, int channel, int window, int decoderChannel)
 {
     ALARMLINKITEM link;
@@ -101,12 +88,7 @@ ALARMLINKITEM Link(int devId, int channel, int window, int decoderChannel)
 
 QString tst_AlarmLinkFile::WriteFile(const QByteArray& devices)
 {
-    const QString path = m_dir.filePath(QStringLiteral("alarmlink.xml"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QString();
-    file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<AlarmLink>" + devices + "</AlarmLink>\n");
-    return path;
+    return QString::fromUtf8(XmlTestFiles::WriteDocument(m_dir.filePath(QStringLiteral("alarmlink.xml")), "AlarmLink", devices));
 }
 
 void tst_AlarmLinkFile::periodsMerge_data()
@@ -237,16 +219,12 @@ void tst_AlarmLinkFile::writesElementsAndAttributesInOrder()
     two->AddAlarm(ALARM_SOUND); // a kind the file has no element for
     model.AddAlarmDevice(10, 0, 2)->AddAlarm(ALARM_DISCONNECT);
 
-    const QString path = m_dir.filePath(QStringLiteral("written.xml"));
-    QCOMPARE(model.Save(path.toUtf8().constData()), 0);
-    tinyxml2::XMLDocument document;
-    QCOMPARE(document.LoadFile(path.toUtf8().constData()), tinyxml2::XML_SUCCESS);
-    QCOMPARE(QByteArray(document.FirstChild()->ToDeclaration()->Value()), QByteArray("xml version=\"1.0\" encoding=\"UTF-8\""));
-    QStringList outline;
-    Outline(document.RootElement(), 0, outline);
+    const QByteArray path = m_dir.filePath(QStringLiteral("written.xml")).toUtf8();
+    QCOMPARE(model.Save(path.constData()), 0);
     const QString settings =
         QStringLiteral("AlarmRecord=0 TimeBefore=10 TimeAfter=60 Emap=0 Capture=0 Sound=0 WndCount=4 Open=0");
-    QCOMPARE(outline, QStringList({
+    QCOMPARE(XmlTestFiles::Outline(path), QStringList({
+        XmlTestFiles::kDeclaration,
         "AlarmLink",
         "  AlarmDevice DevID=10 Channel=0 ChannelType=2",
         "    Disconnect " + settings,

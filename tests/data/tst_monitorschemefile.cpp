@@ -1,10 +1,9 @@
 // MonitorScheme.xml: what the reader takes from a file, failures, and what the writer writes.
 #include "XMLMonitorScheme.h"
+#include "XmlTestFiles.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <tinyxml2.h>
 
 class tst_MonitorSchemeFile : public QObject
 {
@@ -53,28 +52,6 @@ QByteArray Plans(const QByteArray& tasks, int idPlan = 1)
         + "</Plan></Plans>";
 }
 
-// Every element of the document in order, with its attributes in order, indented by depth.
-void Outline(const tinyxml2::XMLElement* element, int depth, QStringList& lines)
-{
-    for (; element; element = element->NextSiblingElement()) {
-        QString line = QString(depth * 2, QLatin1Char(' ')) + QString::fromUtf8(element->Name());
-        for (const tinyxml2::XMLAttribute* a = element->FirstAttribute(); a; a = a->Next())
-            line += QStringLiteral(" %1=%2").arg(QString::fromUtf8(a->Name()), QString::fromUtf8(a->Value()));
-        lines << line;
-        Outline(element->FirstChildElement(), depth + 1, lines);
-    }
-}
-
-QStringList FileOutline(const QByteArray& path)
-{
-    tinyxml2::XMLDocument document;
-    if (document.LoadFile(path.constData()) != tinyxml2::XML_SUCCESS)
-        return {"unreadable"};
-    QStringList lines;
-    Outline(document.RootElement(), 0, lines);
-    return lines;
-}
-
 // Windows holding channels, as "slot:channels".
 QStringList UsedWindows(const XMLTask& task)
 {
@@ -91,12 +68,7 @@ QStringList UsedWindows(const XMLTask& task)
 
 QByteArray tst_MonitorSchemeFile::WriteFile(const QByteArray& inside)
 {
-    const QString path = m_dir.filePath(QStringLiteral("MonitorScheme.xml"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QByteArray();
-    file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MonitorScheme>" + inside + "</MonitorScheme>\n");
-    return path.toUtf8();
+    return XmlTestFiles::WriteDocument(m_dir.filePath(QStringLiteral("MonitorScheme.xml")), "MonitorScheme", inside);
 }
 
 void tst_MonitorSchemeFile::writesElementsAndAttributesInOrder()
@@ -111,7 +83,8 @@ void tst_MonitorSchemeFile::writesElementsAndAttributesInOrder()
     scheme.AddProject("week")->AddItem(plan->GetId(), 480, 30);
     QCOMPARE(scheme.Save(), 0);
 
-    QCOMPARE(FileOutline(path), QStringList({
+    QCOMPARE(XmlTestFiles::Outline(path), QStringList({
+        XmlTestFiles::kDeclaration,
         "MonitorScheme",
         "  Plans idCreator=1",
         "    Plan idPlan=1 name=day & night",
@@ -123,9 +96,6 @@ void tst_MonitorSchemeFile::writesElementsAndAttributesInOrder()
         "    Project name=week",
         "      ITask id=1 beginTime=480 endTime=30",
     }));
-    tinyxml2::XMLDocument document;
-    document.LoadFile(path.constData());
-    QCOMPARE(QByteArray(document.FirstChild()->ToDeclaration()->Value()), QByteArray("xml version=\"1.0\" encoding=\"UTF-8\""));
 }
 
 void tst_MonitorSchemeFile::writesBareRootWithoutPlansAndProjects()
@@ -135,11 +105,11 @@ void tst_MonitorSchemeFile::writesBareRootWithoutPlansAndProjects()
     QCOMPARE(scheme.Load(path.constData()), 0);
     scheme.ClearProjects();
     QCOMPARE(scheme.Save(), 0);
-    QCOMPARE(FileOutline(path).mid(0, 2), QStringList({"MonitorScheme", "  Plans idCreator=3"}));
-    QVERIFY(!FileOutline(path).join('\n').contains("Projects"));
+    QCOMPARE(XmlTestFiles::Outline(path).mid(1, 2), QStringList({"MonitorScheme", "  Plans idCreator=3"}));
+    QVERIFY(!XmlTestFiles::Outline(path).join('\n').contains("Projects"));
     scheme.ClearPlans();
     QCOMPARE(scheme.Save(), 0);
-    QCOMPARE(FileOutline(path), QStringList({"MonitorScheme"}));
+    QCOMPARE(XmlTestFiles::Outline(path), QStringList({XmlTestFiles::kDeclaration, "MonitorScheme"}));
 }
 
 void tst_MonitorSchemeFile::sectionsAreOptional_data()
@@ -214,7 +184,7 @@ void tst_MonitorSchemeFile::windowsBeyondTheCountKeepTheirChannels()
     QCOMPARE(scheme.Load(path.constData()), 0);
     QCOMPARE(UsedWindows(*scheme.GetPlan(1)->Tasks().At(0)), QStringList({"1:1", "9:2"}));
     QCOMPARE(scheme.Save(), 0);
-    const QStringList windows = FileOutline(path).filter(QStringLiteral("Window"));
+    const QStringList windows = XmlTestFiles::Outline(path).filter(QStringLiteral("Window"));
     QCOMPARE(windows.size(), 5);
     QCOMPARE(windows.last().trimmed(), QStringLiteral("Window wndNO=10"));
 
@@ -233,7 +203,7 @@ void tst_MonitorSchemeFile::timetableSurvivesReload()
     QCOMPARE(project->GetItem(1, 60)->endTime, 30u);
     QCOMPARE(project->GetItem(2, 120)->endTime, 0u);
     QCOMPARE(scheme.Save(), 0);
-    QVERIFY(FileOutline(path).contains(QStringLiteral("      ITask id=1 beginTime=60 endTime=30")));
+    QVERIFY(XmlTestFiles::Outline(path).contains(QStringLiteral("      ITask id=1 beginTime=60 endTime=30")));
 }
 
 void tst_MonitorSchemeFile::planIdTravelsAsSignedByte()
@@ -243,7 +213,7 @@ void tst_MonitorSchemeFile::planIdTravelsAsSignedByte()
     QCOMPARE(scheme.Load(path.constData()), 0);
     QVERIFY(scheme.GetPlan(-56));
     QCOMPARE(scheme.Save(), 0);
-    QVERIFY(FileOutline(path).contains(QStringLiteral("    Plan idPlan=-56 name=plan")));
+    QVERIFY(XmlTestFiles::Outline(path).contains(QStringLiteral("    Plan idPlan=-56 name=plan")));
     // The counter read from the file goes on; it does not restart below the plans read.
     QCOMPARE(scheme.AddPlan("next")->GetId(), 4);
 }
@@ -284,7 +254,7 @@ void tst_MonitorSchemeFile::missingFileThenSaveWritesEmptyScheme()
     QCOMPARE(scheme.GetLastError(), QByteArray("Load File Failed"));
     QVERIFY(!scheme.GetFirstPlan());
     QCOMPARE(scheme.Save(), 0);
-    QCOMPARE(FileOutline(path.toUtf8()), QStringList({"MonitorScheme"}));
+    QCOMPARE(XmlTestFiles::Outline(path.toUtf8()), QStringList({XmlTestFiles::kDeclaration, "MonitorScheme"}));
 }
 
 void tst_MonitorSchemeFile::failures()
