@@ -2,10 +2,9 @@
 
 #include <QEvent>
 #include <QPainter>
-#include <QThread>
 
-QtVideoRender::QtVideoRender(QObject* parent)
-    : QObject(parent)
+QtVideoRender::QtVideoRender()
+    : CConvertingRender(false)
 {
 }
 
@@ -14,7 +13,7 @@ QtVideoRender::~QtVideoRender()
     Release();
 }
 
-int QtVideoRender::Init(WId handle, QWidget* widget, int width, int height, bool isWidget)
+int QtVideoRender::Init(WId handle, QWidget* widget, int /*width*/, int /*height*/, bool isWidget)
 {
     Release();
     QWidget* const window = isWidget ? widget : QWidget::find(handle);
@@ -22,25 +21,16 @@ int QtVideoRender::Init(WId handle, QWidget* widget, int width, int height, bool
         return -1;
     if (window->thread() != thread())
         return -2;
-    m_nWidth = width;
-    m_nHeight = height;
     m_widget = window;
-    m_converter = std::make_shared<CPictureConverter>(QImage::Format_RGB32);
-    m_converter->SetOutputSize(window->size());
+    StartConverting(QImage::Format_RGB32, window->size(), [this](const QImage&) { RequestRepaint(); });
     m_converter->SetVisible(window->isVisible());
-    // The converter holds the lock while it calls the sink and the destructor clears the sink
-    // under the same lock, so a request is never posted to a renderer that is gone.
-    m_converter->SetSink([this](const QImage&) { RequestRepaint(); });
     window->installEventFilter(this);
     return 0;
 }
 
 int QtVideoRender::Release()
 {
-    if (m_converter) {
-        m_converter->SetSink(nullptr);
-        m_converter.reset();
-    }
+    StopConverting();
     if (m_widget) {
         m_widget->removeEventFilter(this);
         // Without the video the window shows its own content again.
@@ -50,36 +40,12 @@ int QtVideoRender::Release()
     return 0;
 }
 
-int QtVideoRender::Render(const uchar* y, const uchar* u, const uchar* v, int width, int height,
-                          const VideoRect* source)
-{
-    if (!y || !u || !v || width <= 0 || height <= 0)
-        return 0;
-    if (!m_converter)
-        return -1;
-    m_nWidth = width;
-    m_nHeight = height;
-    const I420Picture picture{y, u, v, width, height};
-    if (QThread::currentThread() == thread()) {
-        CPictureConverter::ConvertOnPool(m_converter, picture, source, m_overlay);
-        return 0;
-    }
-    return m_converter->Convert(picture, source, m_overlay);
-}
-
 int QtVideoRender::Redraw()
 {
     if (!m_converter || m_converter->OutputSize().isEmpty())
         return -1;
     RequestRepaint();
     return 0;
-}
-
-void QtVideoRender::GetVideoSize(int* width, int* height)
-{
-    const QSize size = m_converter ? m_converter->OutputSize() : QSize();
-    *width = size.width();
-    *height = size.height();
 }
 
 void QtVideoRender::RequestRepaint()

@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QTest>
 #include <QWidget>
 
 #include <functional>
@@ -52,6 +53,14 @@ inline std::vector<uchar> ColourBarPicture(int width, int height)
 {
     const QByteArray bars = ColourBars::MakeI420(width, height);
     return std::vector<uchar>(bars.begin(), bars.end());
+}
+
+// Shows a top-level window of the given size and waits until it can be painted.
+inline bool ShowWindow(QWidget& window, const QSize& size)
+{
+    window.resize(size);
+    window.show();
+    return QTest::qWaitForWindowExposed(&window);
 }
 
 // Runs a call on a thread of its own and waits for it, as a decoding thread would make it.

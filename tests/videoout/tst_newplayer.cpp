@@ -52,6 +52,20 @@ public:
     WndEntry_t* const entry;
 };
 
+// An e-map window whose image renderer hands its pictures to a sink.
+struct ImageWindow
+{
+    ImageSink sink;
+    PlayerWindow window{&sink, WND_KIND_EMAP};
+
+    // Plays and waits for the first colour-bar picture.
+    bool Start()
+    {
+        window.Play();
+        return window.FeedBars(352, 288) == 0 && QTest::qWaitFor([this]() { return sink.images.size() == 1; });
+    }
+};
+
 // Waits until the pictures converted on the pool have been handed out.
 void SettleConversions()
 {
@@ -133,11 +147,10 @@ void tst_NewPlayer::framesBeforePlayAreKeptButNotDrawn()
 
 void tst_NewPlayer::pausedWindowRedrawsOnItsTimer()
 {
-    ImageSink sink;
-    PlayerWindow window(&sink, WND_KIND_EMAP);
-    window.Play();
-    QCOMPARE(window.FeedBars(352, 288), 0);
-    QTRY_COMPARE(sink.images.size(), 1);
+    ImageWindow playing;
+    QVERIFY(playing.Start());
+    ImageSink& sink = playing.sink;
+    PlayerWindow& window = playing.window;
     window.Pause();
     QTRY_VERIFY(sink.images.size() >= 4);
     window.Pause(); // a second pause resumes
@@ -176,11 +189,10 @@ void tst_NewPlayer::frameSizeChange()
 {
     QFETCH(bool, paused);
     QFETCH(QSize, shown);
-    ImageSink sink;
-    PlayerWindow window(&sink, WND_KIND_EMAP);
-    window.Play();
-    QCOMPARE(window.FeedBars(352, 288), 0);
-    QTRY_COMPARE(sink.images.size(), 1);
+    ImageWindow playing;
+    QVERIFY(playing.Start());
+    ImageSink& sink = playing.sink;
+    PlayerWindow& window = playing.window;
     if (paused) {
         window.Pause();
         QTRY_VERIFY(sink.images.size() > 1);
@@ -194,11 +206,10 @@ void tst_NewPlayer::frameSizeChange()
 void tst_NewPlayer::shortPictureIsNotDrawn()
 {
     NewPlayer::GetInstance()->SetPeriods(60000, kRenderRetry_ms); // no redraw during this test
-    ImageSink sink;
-    PlayerWindow window(&sink, WND_KIND_EMAP);
-    window.Play();
-    QCOMPARE(window.FeedBars(352, 288), 0);
-    QTRY_COMPARE(sink.images.size(), 1);
+    ImageWindow playing;
+    QVERIFY(playing.Start());
+    ImageSink& sink = playing.sink;
+    PlayerWindow& window = playing.window;
     window.Pause();
     // A paused window keeps 352x288; a smaller picture reaching it would be read past its end.
     const std::vector<uchar> small = ColourBarPicture(176, 144);
@@ -213,12 +224,11 @@ void tst_NewPlayer::shortPictureIsNotDrawn()
 
 void tst_NewPlayer::regionAndRectangle()
 {
-    ImageSink sink;
     NewPlayer* const player = NewPlayer::GetInstance();
-    PlayerWindow window(&sink, WND_KIND_EMAP);
-    window.Play();
-    QCOMPARE(window.FeedBars(352, 288), 0);
-    QTRY_COMPARE(sink.images.size(), 1);
+    ImageWindow playing;
+    QVERIFY(playing.Start());
+    ImageSink& sink = playing.sink;
+    PlayerWindow& window = playing.window;
 
     // The image renderer's output is the picture itself, so window pixels are picture pixels.
     player->SetDisplayRegion(window.entry, QPoint(48, 8), QPoint(84, 136), true);
@@ -251,9 +261,7 @@ void tst_NewPlayer::regionAndRectangle()
 void tst_NewPlayer::regionInWindowPixels()
 {
     QWidget target;
-    target.resize(704, 576);
-    target.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&target));
+    QVERIFY(ShowWindow(target, QSize(704, 576)));
     PlayerWindow window(&target, 1);
     window.Play();
     QCOMPARE(window.FeedBars(352, 288), 0);
@@ -283,9 +291,7 @@ void tst_NewPlayer::failedRendererIsRetriedWithoutBlocking()
 void tst_NewPlayer::windowRemovedWhileDecoding()
 {
     QWidget target;
-    target.resize(176, 144);
-    target.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&target));
+    QVERIFY(ShowWindow(target, QSize(176, 144)));
     NewPlayer* const player = NewPlayer::GetInstance();
     auto* const entry = new WndEntry_t(&target, 1);
     player->AddWindow(entry);

@@ -83,9 +83,7 @@ void tst_VideoRender::colourBarsReachTheWindow()
     QFETCH(QSize, window);
     QFETCH(bool, onGuiThread);
     QWidget target;
-    target.resize(window);
-    target.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&target));
+    QVERIFY(ShowWindow(target, window));
     QtVideoRender render;
     QCOMPARE(render.Init(0, &target, frame.width(), frame.height(), true), 0);
     int outputWidth = 0;
@@ -103,9 +101,7 @@ void tst_VideoRender::colourBarsReachTheWindow()
 void tst_VideoRender::sourceRegionFillsTheWindow()
 {
     QWidget target;
-    target.resize(320, 240);
-    target.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&target));
+    QVERIFY(ShowWindow(target, QSize(320, 240)));
     QtVideoRender render;
     QCOMPARE(render.Init(0, &target, 352, 288, true), 0);
     const std::vector<uchar> picture = ColourBarPicture(352, 288);
@@ -121,9 +117,7 @@ void tst_VideoRender::sourceRegionFillsTheWindow()
 void tst_VideoRender::overlaysAreDrawnOverThePicture()
 {
     QWidget target;
-    target.resize(352, 288);
-    target.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&target));
+    QVERIFY(ShowWindow(target, QSize(352, 288)));
     QtVideoRender render;
     QCOMPARE(render.Init(0, &target, 352, 288, true), 0);
     render.SetDrawRect(true, 10, 20, 120, 100);
@@ -146,9 +140,7 @@ void tst_VideoRender::overlaysAreDrawnOverThePicture()
 void tst_VideoRender::windowShowsItsOwnContentWithoutVideo()
 {
     BlueWindow target;
-    target.resize(160, 120);
-    target.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&target));
+    QVERIFY(ShowWindow(target, QSize(160, 120)));
     auto render = std::make_unique<QtVideoRender>();
     QCOMPARE(render->Init(0, &target, 352, 288, true), 0);
     QVERIFY(IsColour(Grab(target), 80, 60, kBlue));
@@ -176,9 +168,7 @@ void tst_VideoRender::unusablePicturesAreNotDrawn()
     QtVideoRender render;
     QCOMPARE(RenderBars(render, picture, 64, 48), -1); // not bound yet
     QWidget target;
-    target.resize(64, 48);
-    target.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&target));
+    QVERIFY(ShowWindow(target, QSize(64, 48)));
     QCOMPARE(render.Init(0, &target, 64, 48, true), 0);
     QCOMPARE(render.Render(nullptr, planes.u, planes.v, 64, 48, nullptr), 0);
     QCOMPARE(render.Render(planes.y, planes.u, planes.v, 0, 48, nullptr), 0);
