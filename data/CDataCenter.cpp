@@ -32,6 +32,8 @@ CDataCenter::~CDataCenter()
     m_xmlDevices.Stop();
     FreeAllPresets();
     FreeAllTours();
+    m_processInfoDb.StopCleanup();
+    m_processInfoDb.Close();
     for (DEVICEINFO* device : std::as_const(m_devices))
         device->Release();
 }
@@ -46,6 +48,10 @@ void CDataCenter::LoadAll()
     LoadDevices();
     LoadOrgChannels();
     m_xmlDevices.Start();
+    // The log tables are named after the user, which the login set before this call.
+    m_processInfoDb.SetCurrentUser(m_strUserName);
+    m_processInfoDb.Open();
+    m_processInfoDb.CreateTables();
 }
 
 void CDataCenter::LoadOrgs()

@@ -2,6 +2,7 @@
 
 #include "CDeviceStateStore.h"
 #include "CLanSearchStore.h"
+#include "CProcessInfoDb.h"
 #include "CPtzPresetStore.h"
 #include "CSdkFactoryStore.h"
 #include "DEVICEINFO.h"
@@ -96,6 +97,9 @@ public:
     // "<device name or address>:<channel name>", empty when the device is not stored.
     QString GetChannelDisplayName(int deviceId, int channel);
 
+    // The log database, opened by LoadAll for the current user.
+    CProcessInfoDb& GetProcessInfoDb() { return m_processInfoDb; }
+
     // The data file's store; tests shorten its save clock.
     XMLDeviceInfo& DeviceFile() { return m_xmlDevices; }
     QString GetDataFolder() const { return m_strDataPath; }
@@ -141,4 +145,5 @@ private:
     QMap<int, ORGINFO> m_orgs;
     XMLDeviceInfo m_xmlDevices;
     QString m_strDataPath;
+    CProcessInfoDb m_processInfoDb;
 };
