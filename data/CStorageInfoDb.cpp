@@ -108,13 +108,17 @@ int CStorageInfoDb::SelectOldestUnder(const QString& folder, int kind, const Sto
 bool CStorageInfoDb::Insert(const Record_File_Info_t& entry)
 {
     const QString path = QString::fromUtf8(FixedText(entry.szFileName));
+    // A path on no drive is stored with an empty drive text; a null one would be NULL.
+    QString drive = GetDriveOfPath(path);
+    if (drive.isNull())
+        drive = QLatin1String("");
     QSqlQuery query(m_connections.Database());
     return ExecBound(query,
                      QStringLiteral("INSERT INTO %1 (devID,ip,channelNo,startTime,endTime,recordType,fileSize,fileDriver,filePath)"
                                     "VALUES(?,?,?,?,?,?,?,?,?)")
                          .arg(TableName(TableKindOf(entry.bPicture, entry.nRecordType))),
                      {entry.lDevID, QString::fromUtf8(FixedText(entry.szDevAddress)), int(entry.nChannel), entry.tBegin,
-                      entry.tEnd, int(entry.nRecordType), entry.nFileSize, GetDriveOfPath(path), path});
+                      entry.tEnd, int(entry.nRecordType), entry.nFileSize, drive, path});
 }
 
 void CStorageInfoDb::Delete(const QString& path, int kind)
