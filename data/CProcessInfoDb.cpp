@@ -73,6 +73,7 @@ bool CProcessInfoDb::Open()
             m_bStopCleanup = false;
         }
         m_nLastCleanup = 0;
+        m_bCleanupEnded = false;
         m_cleanupThread.start(QThread::InheritPriority);
     }
     return opened;
@@ -202,6 +203,9 @@ void CProcessInfoDb::StopCleanup()
     }
     m_cleanupWake.notify_all();
     m_cleanupThread.wait();
+    // Pairs with the store at the end of the loop: QThread::wait orders the loop's last steps
+    // before this point too, but through primitives a thread checker cannot follow.
+    m_bCleanupEnded.load(std::memory_order_acquire);
 }
 
 void CProcessInfoDb::CleanupThreadFunc(void* self)
@@ -228,6 +232,7 @@ void CProcessInfoDb::RunCleanupLoop()
         }
     }
     m_connections.ReleaseThisThread();
+    m_bCleanupEnded.store(true, std::memory_order_release);
 }
 
 bool CProcessInfoDb::WaitTick()

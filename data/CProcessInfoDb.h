@@ -82,6 +82,7 @@ private:
     std::condition_variable m_cleanupWake;
     qint64 m_nLastCleanup = 0;
     std::atomic<int> m_nCleanupsDone{0};
+    std::atomic<bool> m_bCleanupEnded{false};
     int m_nCleanupTick_ms = kCleanupTick_ms;
     Clock m_clock;
     LockedValue<QString> m_strCurrentUser;

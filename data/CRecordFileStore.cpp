@@ -54,7 +54,7 @@ CRecordFileStore::CRecordFileStore()
 CRecordFileStore::~CRecordFileStore()
 {
     m_bStop = true;
-    QThread::wait();
+    WaitForWorkerEnd();
     m_db.Close();
 }
 
@@ -93,8 +93,9 @@ bool CRecordFileStore::RequestCleanup(bool passB, bool bWait)
     m_nLimit_mb = context->m_nMiniLimitSpace == 0 ? 1 : context->m_nMiniLimitSpace;
     if (!m_bRunning) {
         // A worker that has just marked itself idle may still be on its way out.
-        QThread::wait();
+        WaitForWorkerEnd();
         m_bStop = false;
+        m_bWorkerEnded = false;
         m_bRunning = true;
         start(QThread::InheritPriority);
     }
@@ -153,6 +154,15 @@ void CRecordFileStore::RunCleanup()
         m_idle.notify_all();
     }
     m_db.ReleaseThisThread();
+    m_bWorkerEnded.store(true, std::memory_order_release);
+}
+
+void CRecordFileStore::WaitForWorkerEnd()
+{
+    QThread::wait();
+    // Pairs with the store at the end of the worker: QThread::wait orders the worker's last
+    // steps before this point too, but through primitives a thread checker cannot follow.
+    m_bWorkerEnded.load(std::memory_order_acquire);
 }
 
 bool CRecordFileStore::FinishIfServed()

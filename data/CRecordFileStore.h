@@ -63,8 +63,10 @@ private:
     bool RecycleCycle(int pass, PassState& state, const QString& folder, int limit_mb);
     // True when every request has been served; then marks the worker idle.
     bool FinishIfServed();
+    void WaitForWorkerEnd();
 
     std::atomic<bool> m_bStop{false};
+    std::atomic<bool> m_bWorkerEnded{false};
     CStorageInfoDb m_db;
 
     std::mutex m_requestMutex;

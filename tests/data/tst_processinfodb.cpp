@@ -4,11 +4,9 @@
 #include "CGlobalContext.h"
 #include "CProcessInfoDb.h"
 #include "FixtureTree.h"
+#include "SqliteInspect.h"
 
 #include <QtTest>
-
-#include <QSqlDatabase>
-#include <QSqlQuery>
 
 #include <atomic>
 #include <memory>
@@ -35,20 +33,10 @@ Alarm_Log_Entry_t Alarm(int deviceId, int channel, int type, qint64 time)
     return entry;
 }
 
-// The table names of a database file, read through a connection of the test's own.
+// The table names of a database file.
 QStringList TablesOf(const QString& path)
 {
-    QStringList tables;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("inspect"));
-        db.setDatabaseName(path);
-        if (db.open()) {
-            QSqlQuery query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name<>'sqlite_sequence'"), db);
-            while (query.next())
-                tables << query.value(0).toString();
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("inspect"));
+    QStringList tables = SqliteColumn(path, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name<>'sqlite_sequence'"));
     tables.sort();
     return tables;
 }

@@ -5,11 +5,9 @@
 #include "DiskSpace.h"
 #include "FixedText.h"
 #include "FixtureTree.h"
+#include "SqliteInspect.h"
 
 #include <QtTest>
-
-#include <QSqlDatabase>
-#include <QSqlQuery>
 
 #include <atomic>
 #include <condition_variable>
@@ -59,21 +57,10 @@ bool MakeFile(const QString& path)
     return file.open(QIODevice::WriteOnly) && file.write("recording") > 0;
 }
 
-// One column of a table, read through a connection of the test's own.
+// One column of a table, in row order.
 QStringList ColumnOf(const QString& dbPath, const QString& table, const QString& column)
 {
-    QStringList values;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("inspect"));
-        db.setDatabaseName(dbPath);
-        if (db.open()) {
-            QSqlQuery query(QStringLiteral("SELECT %1 FROM %2 ORDER BY id").arg(column, table), db);
-            while (query.next())
-                values << query.value(0).toString();
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("inspect"));
-    return values;
+    return SqliteColumn(dbPath, QStringLiteral("SELECT %1 FROM %2 ORDER BY id").arg(column, table));
 }
 
 // A free-space test that reports a full disk until a number of files has left the folder.
