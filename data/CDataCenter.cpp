@@ -32,6 +32,8 @@ CDataCenter::~CDataCenter()
     m_xmlDevices.Stop();
     FreeAllPresets();
     FreeAllTours();
+    m_processInfoDb.StopCleanup();
+    m_processInfoDb.Close();
     for (DEVICEINFO* device : std::as_const(m_devices))
         device->Release();
 }
@@ -47,6 +49,10 @@ void CDataCenter::LoadAll()
     LoadOrgChannels();
     m_xmlDevices.Start();
     m_monitorScheme.Load(DataFilePath("/MonitorScheme.xml").constData());
+    // The log tables are named after the user, which the login set before this call.
+    m_processInfoDb.SetCurrentUser(m_strUserName);
+    m_processInfoDb.Open();
+    m_processInfoDb.CreateTables();
 }
 
 QByteArray CDataCenter::DataFilePath(const char* fileName) const

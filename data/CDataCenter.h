@@ -3,6 +3,7 @@
 #include "CAlarmLinkManager.h"
 #include "CDeviceStateStore.h"
 #include "CLanSearchStore.h"
+#include "CProcessInfoDb.h"
 #include "CPtzPresetStore.h"
 #include "CSdkFactoryStore.h"
 #include "DEVICEINFO.h"
@@ -108,6 +109,8 @@ public:
     bool HasAlarmLinkDevice(int devId, int channel, int channelType);
     // Writes the whole alarm linkage to alarmlink.xml; 0 whatever the outcome.
     int SaveAlarmLink();
+    // The log database, opened by LoadAll for the current user.
+    CProcessInfoDb& GetProcessInfoDb() { return m_processInfoDb; }
 
     // The data file's store; tests shorten its save clock.
     XMLDeviceInfo& DeviceFile() { return m_xmlDevices; }
@@ -159,4 +162,5 @@ private:
     CAlarmLinkManager m_alarmLinks;
     QMutex m_alarmLinkMutex;
     QString m_strDataPath;
+    CProcessInfoDb m_processInfoDb;
 };
