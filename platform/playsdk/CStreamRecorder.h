@@ -1,0 +1,48 @@
+#pragma once
+
+#include "NyMediaFrame.h"
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+struct AVFormatContext;
+struct AVPacket;
+
+// StartDataRecord/StopDataRecord of one port. Type 0 writes the raw Annex-B elementary stream
+// (what libavformat's h264/hevc readers take); types 1 and 2 remux the same frames into AVI or
+// MP4 with libavformat. Writing starts at the next key frame so every file decodes from its
+// first byte; audio is not recorded, and frames of another codec than the first key frame's
+// are left out.
+class CStreamRecorder
+{
+public:
+    enum FileType { kRaw = 0, kAvi = 1, kMp4 = 2 };
+
+    CStreamRecorder();
+    ~CStreamRecorder();
+    CStreamRecorder(const CStreamRecorder&) = delete;
+    CStreamRecorder& operator=(const CStreamRecorder&) = delete;
+
+    // Creates the file at once, so a bad path or type is refused here.
+    bool Start(const std::string& path, int fileType);
+    bool Stop();
+    bool IsRecording() const;
+    void Write(const NyMediaFrame& frame);
+
+private:
+    bool BeginContainer(const NyMediaFrame& keyFrame);
+    void WriteContainer(const NyMediaFrame& frame);
+    void CloseLocked();
+
+    mutable std::mutex m_mutex;
+    int m_fileType = kRaw;
+    bool m_recording = false;
+    bool m_begun = false;
+    int m_codec = 0;
+    std::FILE* m_raw = nullptr;
+    AVFormatContext* m_container = nullptr;
+    AVPacket* m_packet = nullptr;
+    int64_t m_first_ms = 0;
+    int64_t m_lastStamp = -1;
+};
