@@ -55,8 +55,10 @@ CHintDialog::CHintDialog(QWidget* parent)
     connect(m_stayTimer, &QTimer::timeout, this, &CHintDialog::myStay);
     m_closeTimer = new QTimer(this);
     connect(m_closeTimer, &QTimer::timeout, this, &CHintDialog::myClose);
-    m_fadeAnimation = new QPropertyAnimation(this, "windowOpacity");
-    m_slideAnimation = new QPropertyAnimation(this, "geometry");
+    m_fadeAnimation = new QPropertyAnimation(this, "windowOpacity", this);
+    m_fadeAnimation->setObjectName(QStringLiteral("fade"));
+    m_slideAnimation = new QPropertyAnimation(this, "geometry", this);
+    m_slideAnimation->setObjectName(QStringLiteral("slide"));
     // A notice that is never shown still goes away.
     m_stayTimer->start(STAY_MS);
     m_closeTimer->start(CLOSE_MS);
@@ -65,6 +67,7 @@ CHintDialog::CHintDialog(QWidget* parent)
 
 CHintDialog::~CHintDialog()
 {
+    // Stopped and gone while the notice they animate is still whole.
     delete m_stayTimer;
     m_stayTimer = nullptr;
     delete m_closeTimer;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 class QTreeWidget;
 class QWidget;
 
@@ -8,3 +10,7 @@ void FillSampleDeviceTree(QTreeWidget* tree);
 void FillSampleUserTree(QTreeWidget* tree);
 // A plain form of the kind dialogs carry, for the bare dialog base.
 QWidget* MakeSampleDialogForm();
+// A data.xml of a few groups and devices for the organisation tree.
+QByteArray SampleDataFile();
+// Marks every device of the store logged in and names the channels of one of them.
+void LogInSampleDevices();

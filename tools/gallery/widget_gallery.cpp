@@ -1,10 +1,12 @@
 // widget_gallery [output folder]: builds each widget of the kit in both skins, as the program
 // would, and saves a PNG of each on a plain desktop backdrop. Runs offscreen or under Xvfb.
+#include "CDataCenter.h"
 #include "CDeviceTreeWidget.h"
 #include "CGlobalContext.h"
 #include "CHintDialog.h"
 #include "CInformation.h"
 #include "CInitLanguage.h"
+#include "CLoginDeviceTree.h"
 #include "CSearchEdit.h"
 #include "CTitleDialog.h"
 #include "CUsertreewidget.h"
@@ -44,6 +46,9 @@ public:
         QFile config(ConfigPath());
         if (config.open(QIODevice::WriteOnly))
             config.write(QStringLiteral("[System]\nLanguage=English\n[style]\nstyle=%1\n").arg(style).toUtf8());
+        QFile data(root.filePath(QStringLiteral("Organization/data.xml")));
+        if (data.open(QIODevice::WriteOnly))
+            data.write(SampleDataFile());
     }
     QString ProgramFolder() const { return m_dir.path() + QStringLiteral("/bin"); }
     QString ConfigPath() const { return m_dir.path() + QStringLiteral("/Organization/Config.ini"); }
@@ -184,6 +189,12 @@ void ShowTrees(Gallery& gallery)
     search->setText(QStringLiteral("Gate"));
     gallery.Save(QStringLiteral("devicetree_filtered"), devicePanel.get());
 
+    CLoginDeviceTree organisationTree(nullptr, 1);
+    organisationTree.resize(240, 380);
+    organisationTree.TreeWidget()->expandAll();
+    organisationTree.TreeWidget()->setCurrentItem(organisationTree.TreeWidget()->topLevelItem(0)->child(0)->child(0)->child(1));
+    gallery.Save(QStringLiteral("organisationtree"), &organisationTree);
+
     auto* userTree = new CUsertreewidget(nullptr);
     std::unique_ptr<QWidget> userPanel(TreePanel(userTree, &search));
     FillSampleUserTree(userTree);
@@ -205,6 +216,8 @@ int main(int argc, char** argv)
         language->Load(installation.ConfigPath());
         CGlobalContext* context = CGlobalContext::CreateInstance(installation.ProgramFolder());
         context->LoadImages();
+        CDataCenter::GetInstance()->LoadAll();
+        LogInSampleDevices();
         app.setStyleSheet(ReadSkinStyleSheet(context->m_strQssPath + QStringLiteral("/mystylesheet.qss"), context->m_strSkinPath));
 
         Gallery gallery(output, style);
@@ -213,6 +226,7 @@ int main(int argc, char** argv)
         ShowHints(gallery);
         ShowSpinner(gallery);
         ShowTrees(gallery);
+        CDataCenter::ReleaseInstance();
         CGlobalContext::ReleaseInstance();
     }
     return 0;
