@@ -2,6 +2,7 @@
 // from the store, and one keystroke of the search filter over it (with the relayout the
 // operator waits for).
 
+#include "BenchTiming.h"
 #include "CDataCenter.h"
 #include "CGlobalContext.h"
 #include "CLoginDeviceTree.h"
@@ -19,16 +20,11 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = BenchClock;
 
 constexpr int kGroups = 10;
 constexpr int kDevices = 500;
 constexpr int kChannels = 64;
-
-double MillisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 // data.xml with a root of kGroups groups holding kDevices devices between them.
 QByteArray DataFile()

@@ -45,9 +45,7 @@ CHintDialog::CHintDialog(QWidget* parent)
     : CTitleDialog(parent, false)
     , m_context(CGlobalContext::GetInstance())
 {
-    auto* form = new QDialog;
-    BuildForm(form);
-    m_contentLayout->addWidget(form);
+    BuildForm(AddContentForm(QStringLiteral("CHintDialogClass"), QSize(400, 300)));
     SetTitle(TranslateKey("MyCtrl.Hint"));
     SetTitleAlignLeft();
 
@@ -78,18 +76,8 @@ CHintDialog::~CHintDialog()
     m_slideAnimation = nullptr;
 }
 
-void CHintDialog::BuildForm(QDialog* form)
+void CHintDialog::BuildForm(QWidget* centralWidget)
 {
-    form->setObjectName(QStringLiteral("CHintDialogClass"));
-    form->resize(400, 300);
-    auto* verticalLayout = new QVBoxLayout(form);
-    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
-    verticalLayout->setSpacing(0);
-    verticalLayout->setContentsMargins(0, 0, 0, 0);
-
-    auto* centralWidget = new QWidget(form);
-    centralWidget->setObjectName(QStringLiteral("centralWidget"));
-    verticalLayout->addWidget(centralWidget);
     auto* horizontalLayout = new QHBoxLayout(centralWidget);
     horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
     horizontalLayout->setContentsMargins(9, 9, 9, 9);

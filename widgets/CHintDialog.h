@@ -43,7 +43,7 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    void BuildForm(QDialog* form);
+    void BuildForm(QWidget* centralWidget);
     void RestartCountdown();
 
     CGlobalContext* m_context = nullptr;

@@ -6,16 +6,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 CInformation::CInformation(QWidget* parent)
     : CTitleDialog(parent, true)
 {
-    // The form lives on its own parentless dialog, as every dialog of the kit does; the content
-    // layout then takes it into the base.
-    auto* form = new QDialog;
-    BuildForm(form);
-    m_contentLayout->addWidget(form);
+    BuildForm(AddContentForm(QStringLiteral("CInformasionClass"), QSize(311, 131)));
 
     SetTitle(TranslateKey("MyCtrl.Informasion"));
     m_labtext->setWordWrap(true);
@@ -28,19 +23,9 @@ CInformation::CInformation(QWidget* parent)
     resize(325, 169);
 }
 
-void CInformation::BuildForm(QDialog* form)
+void CInformation::BuildForm(QWidget* centralWidget)
 {
-    form->setObjectName(QStringLiteral("CInformasionClass"));
-    form->resize(311, 131);
-    auto* verticalLayout = new QVBoxLayout(form);
-    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
-    verticalLayout->setSpacing(0);
-    verticalLayout->setContentsMargins(0, 0, 0, 0);
-
-    auto* centralWidget = new QWidget(form);
-    centralWidget->setObjectName(QStringLiteral("centralWidget"));
     centralWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    verticalLayout->addWidget(centralWidget);
 
     m_labtext = new QLabel(centralWidget);
     m_labtext->setObjectName(QStringLiteral("labtext"));

@@ -23,7 +23,7 @@ public slots:
     void btnCancel_click();
 
 private:
-    void BuildForm(QDialog* form);
+    void BuildForm(QWidget* centralWidget);
 
     QLabel* m_labtext = nullptr;
     QLabel* m_labpix = nullptr;

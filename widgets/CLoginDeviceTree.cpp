@@ -278,21 +278,17 @@ void CLoginDeviceTree::slot_refreshChannel(QTreeWidgetItem* item)
         return;
     }
 
-    // Keep the channels the device still has, texts unchanged; drop the rest; add the missing.
-    const QList<QTreeWidgetItem*> children = item->takeChildren();
-    int index = 0;
-    for (QTreeWidgetItem* child : children) {
-        if (index < device->TotalChannel) {
-            child->setData(0, TREE_DEVICE_ROLE, device->ID);
-            child->setData(0, TREE_KIND_ROLE, TREE_NODE_CHANNEL);
-            item->addChild(child);
-        } else {
-            delete child;
-        }
-        ++index;
+    // Channels the device still has keep their items and texts, in place, so the current item
+    // stays; surplus items go and missing channels are added.
+    const int kept = qBound(0, device->TotalChannel, item->childCount());
+    while (item->childCount() > kept)
+        delete item->takeChild(item->childCount() - 1);
+    for (int i = 0; i < kept; ++i) {
+        item->child(i)->setData(0, TREE_DEVICE_ROLE, device->ID);
+        item->child(i)->setData(0, TREE_KIND_ROLE, TREE_NODE_CHANNEL);
     }
-    if (index < device->TotalChannel)
-        AddChannelNodes(item, *device, index);
+    if (kept < device->TotalChannel)
+        AddChannelNodes(item, *device, kept);
 }
 
 void CLoginDeviceTree::slot_AddDevice(long devId)

@@ -77,6 +77,22 @@ void CTitleDialog::Build(bool translucent)
         setAttribute(Qt::WA_TranslucentBackground);
 }
 
+QWidget* CTitleDialog::AddContentForm(const QString& formName, QSize size)
+{
+    auto* form = new QDialog;
+    form->setObjectName(formName);
+    form->resize(size);
+    auto* verticalLayout = new QVBoxLayout(form);
+    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    verticalLayout->setSpacing(0);
+    verticalLayout->setContentsMargins(0, 0, 0, 0);
+    auto* centralWidget = new QWidget(form);
+    centralWidget->setObjectName(QStringLiteral("centralWidget"));
+    verticalLayout->addWidget(centralWidget);
+    m_contentLayout->addWidget(form);
+    return centralWidget;
+}
+
 void CTitleDialog::SetTitle(QString title)
 {
     m_titleLabel.setText(title);

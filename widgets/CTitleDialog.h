@@ -46,6 +46,9 @@ protected:
 
     // The skin's "/dialogsheet.qss" with the skin folder put in place of ".*?".
     static QString DialogStyleSheet();
+    // Puts a subclass's form into the content area: a parentless dialog named `formName` with a
+    // "verticalLayout" (no spacing or margins) around a "centralWidget", which is returned.
+    QWidget* AddContentForm(const QString& formName, QSize size);
 
     QVBoxLayout* m_contentLayout = nullptr;
 

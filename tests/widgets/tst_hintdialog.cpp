@@ -49,6 +49,15 @@ void Fire(QTimer* timer)
     QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
 }
 
+// A plain notice, filled and shown as every caller does.
+QPointer<CHintDialog> ShownNotice(const QString& text = QStringLiteral("Saved"), int type = 0)
+{
+    QPointer<CHintDialog> notice = new CHintDialog(nullptr);
+    notice->SetHint(text, type);
+    notice->ShowHint();
+    return notice;
+}
+
 void FlushDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -164,9 +173,7 @@ void tst_HintDialog::slidesInOverOneSecond()
     QFETCH(bool, wholeScreen);
     WidgetFixture fixture(1, "[System]\nMaxtype=" + maxtype + "\n");
     CGlobalContext::GetInstance()->m_bMainWndMaximised = maximised;
-    QPointer<CHintDialog> notice = new CHintDialog(nullptr);
-    notice->SetHint(QStringLiteral("Recording started"), 0);
-    notice->ShowHint();
+    QPointer<CHintDialog> notice = ShownNotice();
 
     auto* slide = notice->findChild<QPropertyAnimation*>(QStringLiteral("slide"));
     QVERIFY(slide);
@@ -187,9 +194,7 @@ void tst_HintDialog::slidesInOverOneSecond()
 void tst_HintDialog::fadesAtFiveAndIsDeletedAtSix()
 {
     WidgetFixture fixture;
-    QPointer<CHintDialog> notice = new CHintDialog(nullptr);
-    notice->SetHint(QStringLiteral("Saved"), 0);
-    notice->ShowHint();
+    QPointer<CHintDialog> notice = ShownNotice();
     Fire(TimerWithInterval(notice, 5000));
     auto* fade = notice->findChild<QPropertyAnimation*>(QStringLiteral("fade"));
     QVERIFY(fade);
@@ -211,9 +216,7 @@ void tst_HintDialog::fadesAtFiveAndIsDeletedAtSix()
 void tst_HintDialog::hoverStopsTimersAndRestoresOpacity()
 {
     WidgetFixture fixture;
-    QPointer<CHintDialog> notice = new CHintDialog(nullptr);
-    notice->SetHint(QStringLiteral("Saved"), 0);
-    notice->ShowHint();
+    QPointer<CHintDialog> notice = ShownNotice();
     Fire(TimerWithInterval(notice, 5000));
     auto* fade = notice->findChild<QPropertyAnimation*>(QStringLiteral("fade"));
     fade->setCurrentTime(500);
@@ -231,9 +234,7 @@ void tst_HintDialog::hoverStopsTimersAndRestoresOpacity()
 void tst_HintDialog::leavingRestartsCountdown()
 {
     WidgetFixture fixture;
-    QPointer<CHintDialog> notice = new CHintDialog(nullptr);
-    notice->SetHint(QStringLiteral("Saved"), 0);
-    notice->ShowHint();
+    QPointer<CHintDialog> notice = ShownNotice();
     Hover(notice);
     Leave(notice);
     QVERIFY(TimerWithInterval(notice, 5000)->isActive());
@@ -244,9 +245,7 @@ void tst_HintDialog::leavingRestartsCountdown()
 void tst_HintDialog::silenceButtonSignalsThenDeletes()
 {
     WidgetFixture fixture;
-    QPointer<CHintDialog> notice = new CHintDialog(nullptr);
-    notice->SetHint(QStringLiteral("CPU usage is above 90%"), 2);
-    notice->ShowHint();
+    QPointer<CHintDialog> notice = ShownNotice(QStringLiteral("CPU usage is above 90%"), 2);
     bool visibleAtSignal = false;
     connect(notice, &CHintDialog::sig_hintbutton_click, this, [&] { visibleAtSignal = notice->isVisible(); });
     // The pointer reached the button first, which stopped the countdown.
@@ -263,9 +262,7 @@ void tst_HintDialog::fileButtonOpensFolder()
     WidgetFixture fixture;
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
-    QPointer<CHintDialog> notice = new CHintDialog(nullptr);
-    notice->SetHint(QStringLiteral("/home/op/Videos/cam1_20240501.mp4"), 1);
-    notice->ShowHint();
+    QPointer<CHintDialog> notice = ShownNotice(QStringLiteral("/home/op/Videos/cam1_20240501.mp4"), 1);
     notice->findChild<QPushButton*>(QStringLiteral("filebutton"))->click();
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/home/op/Videos"))});

@@ -35,6 +35,7 @@ private slots:
     void updateRenames();
     void channelCountFollowsUpdates_data();
     void channelCountFollowsUpdates();
+    void updateKeepsCurrentChannel();
     void devicesOnlyModeGainsChannelsOnUpdate();
     void devicesOnlyModeMakesRootCurrentWhenCurrentGoes();
     void droppedDeviceMovesToNewGroup();
@@ -325,6 +326,19 @@ void tst_LoginDeviceTree::channelCountFollowsUpdates()
     TreeFixture::Device(10)->TotalChannel = after;
     emit Broadcasts()->sig_UpdateDevice(10);
     QCOMPARE(ChildTexts(DeviceItem(tree, 10)), children);
+}
+
+void tst_LoginDeviceTree::updateKeepsCurrentChannel()
+{
+    TreeFixture fixture;
+    CLoginDeviceTree tree(nullptr, 0);
+    QTreeWidgetItem* channel = DeviceItem(tree, 10)->child(2);
+    tree.TreeWidget()->setCurrentItem(channel);
+    QSignalSpy current(&tree, &CLoginDeviceTree::sig_currentCHNNL);
+    QSignalSpy disabled(&tree, &CLoginDeviceTree::sig_disable);
+    emit Broadcasts()->sig_UpdateDevice(10);
+    QCOMPARE(tree.TreeWidget()->currentItem(), channel);
+    QCOMPARE(current.count() + disabled.count(), 0);
 }
 
 void tst_LoginDeviceTree::devicesOnlyModeGainsChannelsOnUpdate()

@@ -37,6 +37,14 @@ public:
     QVBoxLayout* ContentLayout() const { return m_contentLayout; }
 };
 
+void ShowAt100(QWidget* dialog)
+{
+    dialog->resize(300, 200);
+    dialog->move(100, 100);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+}
+
 void PressAt(QWidget* dialog, QPoint local, Qt::MouseButton button)
 {
     QMouseEvent press(QEvent::MouseButtonPress, local, dialog->mapToGlobal(local), button, button, Qt::NoModifier);
@@ -134,10 +142,7 @@ void tst_TitleDialog::dragZone()
     QFETCH(bool, moves);
     WidgetFixture fixture;
     ProbeDialog dialog;
-    dialog.resize(300, 200);
-    dialog.move(100, 100);
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    ShowAt100(&dialog);
 
     const QPoint start = dialog.pos();
     const QPoint press(150, pressY);
@@ -156,10 +161,7 @@ void tst_TitleDialog::pressBelowZoneKeepsRunningDrag()
 {
     WidgetFixture fixture;
     ProbeDialog dialog;
-    dialog.resize(300, 200);
-    dialog.move(100, 100);
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    ShowAt100(&dialog);
 
     PressAt(&dialog, QPoint(10, 10), Qt::LeftButton);
     // A second left press below the zone (no release between) re-bases the drag but keeps it.

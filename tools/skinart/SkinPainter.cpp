@@ -184,41 +184,41 @@ void AlarmOutput(QPainter& p, const SkinColours& c)
     p.drawLine(QPointF(13.6, 3.6), QPointF(12.2, 5.0));
 }
 
+namespace {
+
+// A head and shoulders: the head's centre and radius, the shoulders' left and right ends and
+// the heights of their top and of the bottom.
+void Person(QPainter& p, QPointF head, qreal headRadius, qreal left, qreal right, qreal shoulderTop, qreal bottom)
+{
+    p.drawEllipse(head, headRadius, headRadius);
+    const qreal middle = (left + right) / 2;
+    const qreal curve = (right - left) * 0.3;
+    QPainterPath body;
+    body.moveTo(left, bottom);
+    body.cubicTo(left, shoulderTop + 1.2, middle - curve, shoulderTop, middle, shoulderTop);
+    body.cubicTo(middle + curve, shoulderTop, right, shoulderTop + 1.2, right, bottom);
+    body.closeSubpath();
+    p.drawPath(body);
+}
+
+} // namespace
+
 void Role(QPainter& p, const SkinColours& c)
 {
     p.setPen(Qt::NoPen);
     QColor back = c.accent;
     back.setAlphaF(0.55);
     p.setBrush(back);
-    p.drawEllipse(QPointF(11.0, 4.8), 2.3, 2.3);
-    QPainterPath backBody;
-    backBody.moveTo(7.5, 13.0);
-    backBody.cubicTo(7.8, 9.2, 9.2, 8.2, 11.0, 8.2);
-    backBody.cubicTo(13.4, 8.2, 15.0, 9.6, 15.0, 13.0);
-    backBody.closeSubpath();
-    p.drawPath(backBody);
-
+    Person(p, QPointF(11.0, 4.8), 2.3, 7.5, 15.0, 8.2, 13.0);
     p.setBrush(c.accent);
-    p.drawEllipse(QPointF(6.0, 5.8), 2.7, 2.7);
-    QPainterPath body;
-    body.moveTo(1.0, 14.5);
-    body.cubicTo(1.0, 10.8, 3.0, 9.6, 6.0, 9.6);
-    body.cubicTo(9.0, 9.6, 11.0, 10.8, 11.0, 14.5);
-    body.closeSubpath();
-    p.drawPath(body);
+    Person(p, QPointF(6.0, 5.8), 2.7, 1.0, 11.0, 9.6, 14.5);
 }
 
 void User(QPainter& p, const SkinColours& c)
 {
     p.setPen(Qt::NoPen);
     p.setBrush(c.stroke);
-    p.drawEllipse(QPointF(8.0, 5.2), 3.0, 3.0);
-    QPainterPath body;
-    body.moveTo(2.5, 14.5);
-    body.cubicTo(2.5, 10.6, 4.8, 9.4, 8.0, 9.4);
-    body.cubicTo(11.2, 9.4, 13.5, 10.6, 13.5, 14.5);
-    body.closeSubpath();
-    p.drawPath(body);
+    Person(p, QPointF(8.0, 5.2), 3.0, 2.5, 13.5, 9.4, 14.5);
 }
 
 void Magnifier(QPainter& p, const QColor& colour)
