@@ -4,10 +4,10 @@
 
 #include "BenchTiming.h"
 #include "CDataCenter.h"
+#include "CDeviceTreeWidget.h"
 #include "CGlobalContext.h"
 #include "CLoginDeviceTree.h"
 #include "CSearchEdit.h"
-#include "CDeviceTreeWidget.h"
 #include "DeviceRef.h"
 
 #include <QApplication>
@@ -15,8 +15,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -25,6 +26,13 @@ using Clock = BenchClock;
 constexpr int kGroups = 10;
 constexpr int kDevices = 500;
 constexpr int kChannels = 64;
+constexpr int kKeystrokeRounds = 7;
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
 
 // data.xml with a root of kGroups groups holding kDevices devices between them.
 QByteArray DataFile()
@@ -80,22 +88,27 @@ int main(int argc, char** argv)
     for (QTreeWidgetItemIterator it(tree->TreeWidget()); *it; ++it)
         ++items;
 
-    // One keystroke: "NVR 42" narrows to a few devices, then "NVR 4" widens again.
+    // One keystroke: "NVR 4" to "NVR 42" narrows to a few devices, the backspace widens again.
+    // Repeated, and the median printed, because other work on the machine disturbs single runs.
     tree->SearchEdit()->setText(QStringLiteral("NVR 4"));
     QApplication::processEvents();
-    const auto narrowStart = Clock::now();
-    tree->SearchEdit()->insert(QStringLiteral("2"));
-    QApplication::processEvents();
-    const double narrow_ms = MillisecondsSince(narrowStart);
-    const auto widenStart = Clock::now();
-    tree->SearchEdit()->backspace();
-    QApplication::processEvents();
-    const double widen_ms = MillisecondsSince(widenStart);
+    std::vector<double> narrow_ms;
+    std::vector<double> widen_ms;
+    for (int i = 0; i < kKeystrokeRounds; ++i) {
+        const auto narrowStart = Clock::now();
+        tree->SearchEdit()->insert(QStringLiteral("2"));
+        QApplication::processEvents();
+        narrow_ms.push_back(MillisecondsSince(narrowStart));
+        const auto widenStart = Clock::now();
+        tree->SearchEdit()->backspace();
+        QApplication::processEvents();
+        widen_ms.push_back(MillisecondsSince(widenStart));
+    }
 
     std::printf("organisation tree: %d devices x %d channels, %d items\n", kDevices, kChannels, items);
     std::printf("  build from the store:            %8.1f ms\n", build_ms);
-    std::printf("  keystroke narrowing the filter:  %8.1f ms\n", narrow_ms);
-    std::printf("  keystroke widening the filter:   %8.1f ms\n", widen_ms);
+    std::printf("  keystroke narrowing the filter:  %8.1f ms (median of %d)\n", Median(narrow_ms), kKeystrokeRounds);
+    std::printf("  keystroke widening the filter:   %8.1f ms (median of %d)\n", Median(widen_ms), kKeystrokeRounds);
 
     delete tree;
     CDataCenter::ReleaseInstance();
