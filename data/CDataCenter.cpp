@@ -37,15 +37,41 @@ CDataCenter::~CDataCenter()
 }
 
 // The full order: organisations, devices, alarm linkage, channel assignments, the save thread,
-// monitor schemes, cloud account list, record plan, log database. The stores between and after
-// these steps take their places as they join the store. Every step runs whatever the one before
-// gave.
+// monitor schemes, cloud account list, record plan, log database. The stores after these steps
+// take their places as they join the store. Every step runs whatever the one before gave.
 void CDataCenter::LoadAll()
 {
     LoadOrgs();
     LoadDevices();
+    LoadAlarmLinks();
     LoadOrgChannels();
     m_xmlDevices.Start();
+    m_monitorScheme.Load(DataFilePath("/MonitorScheme.xml").constData());
+}
+
+QByteArray CDataCenter::DataFilePath(const char* fileName) const
+{
+    return (m_strDataPath + QLatin1String(fileName)).toUtf8();
+}
+
+// The alarm handler may already read the model on its own thread.
+void CDataCenter::LoadAlarmLinks()
+{
+    QMutexLocker locker(&m_alarmLinkMutex);
+    m_alarmLinks.Load(DataFilePath("/alarmlink.xml").constData());
+}
+
+bool CDataCenter::HasAlarmLinkDevice(int devId, int channel, int channelType)
+{
+    QMutexLocker locker(&m_alarmLinkMutex);
+    return m_alarmLinks.HasAlarmDevice(devId, channel, channelType);
+}
+
+// Runs on the GUI thread, the only one that changes the model, so reading it needs no lock.
+int CDataCenter::SaveAlarmLink()
+{
+    m_alarmLinks.Save(DataFilePath("/alarmlink.xml").constData());
+    return 0;
 }
 
 void CDataCenter::LoadOrgs()
