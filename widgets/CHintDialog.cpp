@@ -60,7 +60,6 @@ CHintDialog::CHintDialog(QWidget* parent)
     // A notice that is never shown still goes away.
     m_stayTimer->start(STAY_MS);
     m_closeTimer->start(CLOSE_MS);
-    m_folder = QString();
 }
 
 CHintDialog::~CHintDialog()

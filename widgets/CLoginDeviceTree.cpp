@@ -12,12 +12,12 @@
 
 #include <QVBoxLayout>
 
-#include <memory>
 #include <optional>
 
 namespace {
 
-enum { MODE_CHANNELS = 0, MODE_CHANNELS_AND_ALARMS = 1, MODE_DEVICES_ONLY = 2 };
+// Modes other than these two bring channels in line with the count (mode 0).
+enum { MODE_CHANNELS_AND_ALARMS = 1, MODE_DEVICES_ONLY = 2 };
 constexpr int CHANNEL_NAME_SLOTS = sizeof(VG_CHANNELNAME_CFG::channels) / sizeof(VG_CHANNELNAME_CFG::channels[0]);
 
 int NodeKind(const QTreeWidgetItem* item)
