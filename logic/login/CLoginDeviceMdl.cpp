@@ -1,14 +1,25 @@
 #include "CLoginDeviceMdl.h"
 
+#include "CCallbackTargets.h"
 #include "CDataCenter.h"
 #include "CMyThread.h"
 #include "CNetSdkApi.h"
 #include "CSdkManager.h"
 #include "DeviceRef.h"
 
+#include <QDebug>
+
 namespace {
 constexpr int kMessageCallbackKind = 0;
 constexpr int kDisconnectCallbackKind = 3;
+
+// Modules whose callbacks the network SDKs may still be calling.
+CCallbackTargets& SdkCallbackTargets()
+{
+    static CCallbackTargets targets;
+    return targets;
+}
+
 } // namespace
 
 CLoginDeviceMdl::CLoginDeviceMdl(CProcessBase* router, CSdkManager* sdkManager, std::shared_ptr<CLoginClock> clock)
@@ -19,6 +30,7 @@ CLoginDeviceMdl::CLoginDeviceMdl(CProcessBase* router, CSdkManager* sdkManager, 
     , m_alarmWorker(std::make_unique<CMyThread>())
     , m_sweepWorker(std::make_unique<CMyThread>())
 {
+    SdkCallbackTargets().Register(this);
     SetCallbacks(true);
     StartWorker(*m_reloginWorker, &CLoginDeviceMdl::ReloginLoop, m_reloginStop);
     StartWorker(*m_alarmWorker, &CLoginDeviceMdl::AlarmLoop, m_alarmStop);
@@ -31,6 +43,7 @@ CLoginDeviceMdl::~CLoginDeviceMdl()
     // stopped here, before anything it uses goes.
     Stop(-1);
     SetCallbacks(false);
+    SdkCallbackTargets().Unregister(this);
     StopWorker(*m_reloginWorker, m_reloginStop);
     StopWorker(*m_alarmWorker, m_alarmStop);
     StopWorker(*m_sweepWorker, m_sweepStop);
@@ -52,6 +65,22 @@ void CLoginDeviceMdl::SetCallbacks(bool registered)
         sdk->Brav_SetMessageCallback(kMessageCallbackKind,
                                      registered ? reinterpret_cast<void*>(&CLoginDeviceMdl::OnMessage) : nullptr,
                                      registered ? this : nullptr);
+    }
+}
+
+void CLoginDeviceMdl::OnDisconnect(int login, int, int, void* user)
+{
+    qDebug() << "DisConnect lLoginID:" << login;
+    // 0 names no login; every logged-out device carries it.
+    if (login != 0)
+        SdkCallbackTargets().Run(user, [&] { static_cast<CLoginDeviceMdl*>(user)->ReceiveDisconnect(login); });
+}
+
+void CLoginDeviceMdl::OnMessage(int login, int msgType, const unsigned char* data, int length, void* user)
+{
+    if (login != 0) {
+        SdkCallbackTargets().Run(
+            user, [&] { static_cast<CLoginDeviceMdl*>(user)->ReceiveReport(login, msgType, data, length); });
     }
 }
 

@@ -49,7 +49,8 @@ public:
     // Notification 2 of one alarm start (1) or end (0).
     void SendAlarm(int deviceId, int alarmType, int channel, uint32_t time, int start);
 
-    // Network SDK callbacks (kind 3 and kind 0); user is the module, they do nothing without it.
+    // Network SDK callbacks (kind 3 and kind 0) on the SDK's threads; user is the module, they do
+    // nothing without it, and nothing once the module is being destroyed.
     static void OnDisconnect(int login, int event, int detail, void* user);
     static void OnMessage(int login, int msgType, const unsigned char* data, int length, void* user);
 
@@ -85,7 +86,9 @@ private:
 
     void ResetAlarmState(int deviceId);
     void RemoveAlarmState(int deviceId);
-    void QueueReport(const AlarmQueueItem& item);
+    // The callbacks' work, while the module is registered as their target.
+    void ReceiveDisconnect(int login);
+    void ReceiveReport(int login, int msgType, const unsigned char* data, int length);
 
     // A notification from this module to the user interface.
     void SendToGui(Inner_Msg_Envelope_t& notify);

@@ -32,12 +32,8 @@ void CLoginDeviceMdl::SendAlarm(int deviceId, int alarmType, int channel, uint32
     SendToGui(notify);
 }
 
-void CLoginDeviceMdl::OnMessage(int login, int msgType, const unsigned char* data, int length, void* user)
+void CLoginDeviceMdl::ReceiveReport(int login, int msgType, const unsigned char* data, int length)
 {
-    auto* self = static_cast<CLoginDeviceMdl*>(user);
-    // 0 names no login; every logged-out device carries it.
-    if (!self || login == 0)
-        return;
     AlarmQueueItem item;
     item.nLoginHandle = login;
     item.nMsgType = msgType;
@@ -48,11 +44,6 @@ void CLoginDeviceMdl::OnMessage(int login, int msgType, const unsigned char* dat
     if (!device)
         return;
     item.nDevId = device->ID;
-    self->QueueReport(item);
-}
-
-void CLoginDeviceMdl::QueueReport(const AlarmQueueItem& item)
-{
     std::lock_guard<std::mutex> lock(m_reportMutex);
     m_reports.push_back(item);
 }

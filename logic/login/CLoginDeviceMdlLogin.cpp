@@ -313,18 +313,13 @@ void CLoginDeviceMdl::LogoutAll()
     }
 }
 
-void CLoginDeviceMdl::OnDisconnect(int login, int, int, void* user)
+void CLoginDeviceMdl::ReceiveDisconnect(int login)
 {
-    auto* self = static_cast<CLoginDeviceMdl*>(user);
-    qDebug() << "DisConnect lLoginID:" << login;
-    // 0 names no login; every logged-out device carries it.
-    if (!self || login == 0)
-        return;
     CDataCenter* store = CDataCenter::GetInstance();
     if (const DeviceRef device{store->GetDeviceByLoginHandle(login)}) {
         store->SetDeviceStatus(device->ID, kStatusReconnecting);
-        self->SendAlarm(device->ID, kAlarmDisconnection, 0, self->m_clock->Now(), 1);
-        self->SendDeviceState(device->ID, login);
+        SendAlarm(device->ID, kAlarmDisconnection, 0, m_clock->Now(), 1);
+        SendDeviceState(device->ID, login);
         return;
     }
     if (const DeviceRef device{store->GetDeviceByHandle2(login)})

@@ -53,6 +53,9 @@ LoginHubFixture::LoginHubFixture(CSdkManager* sdkManager, std::vector<LoginWorke
     });
     m_hub = std::make_unique<CLogicMdl>();
     m_hub->SetGuiCallback(&RecordGuiMessage, &m_gui);
+    // A parked worker takes one pass as it starts; the test begins once it is parked.
+    for (LoginWorker worker : parked)
+        m_clock->WaitForPauses(worker, 1);
 }
 
 LoginHubFixture::~LoginHubFixture()
