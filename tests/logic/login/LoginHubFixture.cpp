@@ -36,7 +36,7 @@ bool IsNotification(const Received& entry, int msgId, int deviceId)
 
 } // namespace
 
-LoginHubFixture::LoginHubFixture(CSdkManager* sdkManager, std::vector<LoginWorker> parked)
+LoginHubFixture::LoginHubFixture(CSdkManager* sdkManager, std::vector<LoginWorker> parked, ModuleClock moduleClock)
     : m_clock(std::make_shared<TestLoginClock>())
 {
     m_tree.WriteConfig("[System]\nLanguage=English\n");
@@ -47,8 +47,11 @@ LoginHubFixture::LoginHubFixture(CSdkManager* sdkManager, std::vector<LoginWorke
     for (LoginWorker worker : parked)
         m_clock->Park(worker);
 
-    CLogicMdl::SetModuleFactory(MODULE_LOGINDEVICE, [this, sdkManager](CProcessBase* router) {
-        m_module = new CLoginDeviceMdl(router, sdkManager, m_clock);
+    std::shared_ptr<CLoginClock> clock = m_clock;
+    if (moduleClock == ModuleClock::Wall)
+        clock = std::make_shared<CLoginClock>();
+    CLogicMdl::SetModuleFactory(MODULE_LOGINDEVICE, [this, sdkManager, clock](CProcessBase* router) {
+        m_module = new CLoginDeviceMdl(router, sdkManager, clock);
         return m_module;
     });
     m_hub = std::make_unique<CLogicMdl>();

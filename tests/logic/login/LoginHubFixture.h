@@ -23,8 +23,12 @@ class LoginHubFixture
 public:
     static constexpr int kNoAnswer = 0x7fffffff;
 
-    // Workers named in parked pause until the module stops.
-    explicit LoginHubFixture(CSdkManager* sdkManager, std::vector<LoginWorker> parked = {});
+    enum class ModuleClock { Test, Wall };
+
+    // Workers named in parked pause until the module stops. With the wall clock the module runs
+    // at its real pace and the test clock sees nothing.
+    explicit LoginHubFixture(CSdkManager* sdkManager, std::vector<LoginWorker> parked = {},
+                             ModuleClock moduleClock = ModuleClock::Test);
     ~LoginHubFixture();
 
     CDataCenter* Store() const { return CDataCenter::GetInstance(); }
