@@ -26,6 +26,7 @@ CLoginDeviceMdl::CLoginDeviceMdl(CProcessBase* router, CSdkManager* sdkManager, 
     : CProcessBase(router, false)
     , m_pSdkManager(sdkManager)
     , m_clock(clock ? std::move(clock) : std::make_shared<CLoginClock>())
+    , m_statePollWorker(std::make_unique<CMyThread>())
     , m_reloginWorker(std::make_unique<CMyThread>())
     , m_alarmWorker(std::make_unique<CMyThread>())
     , m_sweepWorker(std::make_unique<CMyThread>())
@@ -44,6 +45,7 @@ CLoginDeviceMdl::~CLoginDeviceMdl()
     Stop(-1);
     SetCallbacks(false);
     SdkCallbackTargets().Unregister(this);
+    StopWorker(*m_statePollWorker, m_statePollStop);
     StopWorker(*m_reloginWorker, m_reloginStop);
     StopWorker(*m_alarmWorker, m_alarmStop);
     StopWorker(*m_sweepWorker, m_sweepStop);
@@ -115,6 +117,20 @@ int CLoginDeviceMdl::OnNotify(const Inner_Msg_Envelope_t& notify)
         break;
     case MSG_LOGOUT_DEVICE:
         LogoutDevice(notify.nParam[6], notify.nParam[7], notify.nParam[1]);
+        break;
+    case MSG_CLOUD_DANA_LOGIN:
+    case MSG_CLOUD_REGISTER:
+    case MSG_CLOUD_REG_CHECK:
+    case MSG_CLOUD_FORGET_PWD:
+    case MSG_CLOUD_FORGET_PWD_CHECK:
+    case MSG_CLOUD_ADD_DEVICE:
+    case MSG_CLOUD_DEL_DEVICE:
+    case MSG_CLOUD_EDIT_DEVICE:
+    case MSG_CLOUD_SHARE_DEVICE:
+    case MSG_CLOUD_GET_DEV_STATE:
+    case MSG_CLOUD_IMPORT_DEVICES:
+    case MSG_CLOUD_ALI_LOGIN:
+        OnCloudNotify(notify);
         break;
     default:
         break;

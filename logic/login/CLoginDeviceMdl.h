@@ -7,13 +7,19 @@
 #include "CStopEvent.h"
 #include "DeviceAlarmState.h"
 
+#include <QByteArray>
+
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class CMyThread;
+class IMainWindowDevices;
+struct NyCloudEntry;
 class CNetSdkApi;
 class CSdkManager;
 struct DEVICEINFO;
@@ -70,6 +76,9 @@ public:
     static constexpr unsigned long kReloginIdlePause_ms = 1000;
     static constexpr unsigned long kAlarmIdlePause_ms = 1000;
     static constexpr unsigned long kSweepPause_ms = 1000;
+    static constexpr unsigned long kStatePollPause_ms = 300000;
+    // The network SDK that serves cloud accounts.
+    static constexpr int kCloudFactory = 0;
 
 protected:
     int OnRequest(const Inner_Msg_Envelope_t& request) override;
@@ -83,6 +92,47 @@ private:
     void LogoutForReconnect(int deviceId, int handle);
     void LogoutAll();
     void ReadLoginConfigs(CNetSdkApi* sdk, DEVICEINFO& device, int handle);
+
+    // Cloud accounts: notifications 207-218, each answered with a notification.
+    void OnCloudNotify(const Inner_Msg_Envelope_t& notify);
+    void DanaLogin(CNetSdkApi* cloud, const Inner_Msg_t& notify);
+    void AliLogin(CNetSdkApi* cloud, const Inner_Msg_t& notify);
+    void CloudAddDevice(CNetSdkApi* cloud, const Inner_Msg_t& notify);
+    void CloudEditDevice(CNetSdkApi* cloud, const Inner_Msg_t& notify);
+    void CloudDelDevice(CNetSdkApi* cloud, const Inner_Msg_t& notify);
+    void CloudGetDevState(const Inner_Msg_t& notify);
+    void ImportNyDevices(CNetSdkApi* cloud, const Inner_Msg_t& notify);
+    // Takes in one page list of a group after another; groups found inside become organisations
+    // below orgId. path holds the groups being imported, so a group that names one of them
+    // again is not entered twice.
+    void ImportNyGroup(CNetSdkApi* cloud, int orgId, const QByteArray& groupId, std::vector<QByteArray>& path);
+    void TakeInNyEntry(CNetSdkApi* cloud, const NyCloudEntry& entry, int orgId, std::vector<QByteArray>& path);
+    static void CloudStatePoll(void* module);
+    void SendCloudAnswer(int answerId, int value, int extra = 0);
+
+    // A device record made from a cloud device (see TakeInCloudDevice).
+    struct CloudDevice
+    {
+        QByteArray name;
+        QByteArray address;     // the cloud id, which identifies the device in the store
+        QByteArray userName;
+        QByteArray password;
+        bool bSetsType = false;
+        int nDevType = 0;
+        int bIp = 0;
+        int nOrgId = 0;
+    };
+    // Updates the stored device of that address, or adds a new one and logs the addition.
+    void TakeInCloudDevice(const CloudDevice& device);
+    // Danale and Ali devices log in with the settings' cloud-device login.
+    static CloudDevice AccountCloudDevice(const QByteArray& name, const QByteArray& cloudId, int bIp, int orgId);
+    void LogAddedCloudDevice(const QByteArray& cloudId);
+    // Creates the organisation through the main window (a name that exists is kept) and returns
+    // the id of the organisation of that name, 0 when there is none.
+    int CreateCloudOrg(const QByteArray& name, int parentId);
+    // Runs a main-window operation on the GUI thread and waits for its result; -1 when no main
+    // window is installed or the module stops first.
+    int CallMainWindow(std::function<int(IMainWindowDevices&)> operation);
 
     void ResetAlarmState(int deviceId);
     void RemoveAlarmState(int deviceId);
@@ -105,6 +155,11 @@ private:
     const std::shared_ptr<CLoginClock> m_clock;
     // Set when the module stops: a GUI-thread call in progress is given up.
     CStopEvent m_moduleStop;
+
+    std::unique_ptr<CMyThread> m_statePollWorker;
+    CStopEvent m_statePollStop;
+    // Serialises the state queries of 216 and of the poll.
+    std::mutex m_statePollMutex;
 
     std::unique_ptr<CMyThread> m_reloginWorker;
     CStopEvent m_reloginStop;

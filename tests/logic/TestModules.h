@@ -40,13 +40,6 @@ public:
         return m_arrived.wait_for(lock, std::chrono::seconds(10), [&] { return m_entries.size() >= count; });
     }
 
-    // Waits until the entries satisfy the test; the limit only keeps a broken test from hanging.
-    bool WaitUntil(const std::function<bool(const std::vector<Received>&)>& satisfied)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_arrived.wait_for(lock, std::chrono::seconds(20), [&] { return satisfied(m_entries); });
-    }
-
     std::vector<Received> Entries() const
     {
         std::lock_guard<std::mutex> lock(m_mutex);

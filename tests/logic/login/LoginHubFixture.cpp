@@ -5,15 +5,16 @@
 #include "CLoginDeviceMdl.h"
 #include "FixedText.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
 
-#include <algorithm>
 
 namespace {
 
 constexpr int kUnknownDevice = 999999;
 constexpr int kWaitLimit_ms = 20000;
+constexpr int kPollPeriod_ms = 2;
 
 const QByteArray kDataFile = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GlobalID ID=\"1\"/>\n<OrgInfo>\n"
                              "<Org ID=\"0\" OrgID=\"0\" OrgName=\"Root\" OrgType=\"0\"></Org>\n</OrgInfo>\n"
@@ -100,8 +101,8 @@ int LoginHubFixture::Request(int msgId, int deviceId)
     request.nParam[6] = deviceId;
     PostFromGui(request);
     int result = kNoAnswer;
-    m_gui.WaitUntil([&](const std::vector<Received>& entries) {
-        for (const Received& entry : entries) {
+    WaitUntil([&] {
+        for (const Received& entry : m_gui.Entries()) {
             if (entry.envelope.nMsgType == INNER_MSG_RESPONSE && entry.envelope.nSeq == request.nSeq) {
                 result = entry.envelope.nResult;
                 return true;
@@ -140,21 +141,18 @@ std::vector<Inner_Msg_t> LoginHubFixture::Notifications(int msgId, int deviceId)
 
 bool LoginHubFixture::WaitForNotifications(int msgId, int deviceId, size_t count)
 {
-    return m_gui.WaitUntil([&](const std::vector<Received>& entries) {
-        return static_cast<size_t>(std::count_if(entries.begin(), entries.end(), [&](const Received& entry) {
-                   return IsNotification(entry, msgId, deviceId);
-               }))
-            >= count;
-    });
+    return WaitUntil([&] { return Notifications(msgId, deviceId).size() >= count; });
 }
 
 bool LoginHubFixture::WaitUntil(const std::function<bool()>& satisfied)
 {
+    // The GUI thread's events run meanwhile: the module reaches the main window through them.
     QDeadlineTimer deadline(kWaitLimit_ms);
     while (!satisfied()) {
         if (deadline.hasExpired())
             return false;
-        QThread::msleep(5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, kPollPeriod_ms);
+        QThread::msleep(kPollPeriod_ms);
     }
     return true;
 }

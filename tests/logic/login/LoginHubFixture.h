@@ -53,6 +53,7 @@ public:
     // Notifications of that id (for the device, when it is not 0), in arrival order.
     std::vector<Inner_Msg_t> Notifications(int msgId, int deviceId = 0) const;
     bool WaitForNotifications(int msgId, int deviceId, size_t count);
+    // Polls, running the GUI thread's events, until satisfied (false after a generous limit).
     bool WaitUntil(const std::function<bool()>& satisfied);
 
 private:
