@@ -48,6 +48,8 @@ bool ReadDeviceExtras(const QJsonObject& object, SimDeviceConfig* device, QStrin
         if (!SimRecordingPlan::Parse(object.value(QLatin1String("recordings")).toObject(), &device->recordings, error))
             return false;
     }
+    for (const QJsonValue& value : object.value(QLatin1String("read_only_items")).toArray())
+        device->read_only_items.append(value.isDouble() ? QString::number(value.toInt()) : value.toString());
     for (const QJsonValue& value : object.value(QLatin1String("config_items")).toArray()) {
         SimConfigPreset preset;
         if (!SimConfigPreset::Parse(value.toObject(), &preset, error))

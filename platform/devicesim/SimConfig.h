@@ -8,6 +8,7 @@
 #include <QList>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 // One simulated device as its config entry describes it.
 struct SimDeviceConfig
@@ -38,6 +39,7 @@ struct SimDeviceConfig
     bool has_recordings = false;
     SimRecordingPlan recordings;
     QList<SimConfigPreset> presets;
+    QStringList read_only_items;  // configuration items whose writes the device refuses
 
     int Channels() const { return analog_channels + digital_channels; }
     QSize StreamSize(int stream) const { return stream == 0 ? main_stream : sub_stream; }

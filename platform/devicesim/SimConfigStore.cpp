@@ -104,6 +104,12 @@ void SimConfigStore::Write(const QString& item, int channel, const QByteArray& b
     m_items.insert(qMakePair(item, kAllChannels), block);
 }
 
+void SimConfigStore::NoteRefused(const QString& item, int channel, int length)
+{
+    if (m_log.size() < kMaxLog)
+        m_log.append(QStringLiteral("refused:%1:%2:%3").arg(item).arg(channel).arg(length));
+}
+
 void SimConfigStore::Save(int flag)
 {
     if (m_log.size() < kMaxLog)

@@ -24,9 +24,12 @@ public:
     // The same without a log entry, for what the device itself reports.
     QByteArray Current(const QString& item, int channel, int length, int* whole) const;
     void Write(const QString& item, int channel, const QByteArray& bytes);
+    // Logs a write the device refused: "refused:<item>:<channel>:<length>".
+    void NoteRefused(const QString& item, int channel, int length);
     void Save(int flag);
 
-    // "get:<item>:<channel>:<length>", "set:<item>:<channel>:<length>", "save:<flag>".
+    // "get:<item>:<channel>:<length>", "set:<item>:<channel>:<length>", "save:<flag>" and the
+    // refused writes.
     QStringList Log() const { return m_log; }
     void ClearLog() { m_log.clear(); }
 

@@ -92,6 +92,11 @@ void SimDevice::HandleConfigSet(SimConnection* connection, const SimMessage& mes
         return;
     }
     const QByteArray bytes(data.data(), static_cast<qsizetype>(data.size()));
+    if (m_config.read_only_items.contains(item)) {
+        m_items.NoteRefused(item, static_cast<int>(fields.Number("channel", -1)), static_cast<int>(bytes.size()));
+        connection->Answer(message, NY_SIM_ERR_BAD_REQUEST);
+        return;
+    }
     if (item == kTimeItem) {
         const QDateTime time = SimDeviceRecords::FromLongTime(bytes);
         if (!time.isValid()) {
