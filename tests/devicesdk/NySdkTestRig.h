@@ -51,7 +51,7 @@ public:
 
     // Starts the simulator (with the devices above, or another configuration), points the
     // stand-ins at it and initialises NySDK.
-    bool Start(const QByteArray& config = Config())
+    bool Start(const QByteArray& config = Config(), int sdk_index = 0)
     {
         if (!sim.Start(config) || !WriteSettings())
             return false;
@@ -62,7 +62,7 @@ public:
             qputenv("NY_NETSDK_LAN_SEARCH", "127.0.0.1:" + QByteArray::number(sim.LanSearchPort()));
         if (sim.CloudPort())
             qputenv("NY_NPC_HTTP_PORT", QByteArray::number(sim.CloudPort()));
-        if (!sdk.Load(DeviceSimProcess::BinFolder()) || !sdk.Brav_InitSDK(0))
+        if (!sdk.Load(DeviceSimProcess::BinFolder()) || !sdk.Brav_InitSDK(sdk_index))
             return false;
         sdk.BRAV_InitP2PServerAddress("127.0.0.1", sim.DirectoryPort(), "p2p", "p2p-secret", 3);
         return true;
