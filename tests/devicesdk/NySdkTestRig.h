@@ -53,7 +53,7 @@ public:
     // stand-ins at it and initialises NySDK.
     bool Start(const QByteArray& config = Config(), int sdk_index = 0)
     {
-        if (!sim.Start(config) || !WriteSettings())
+        if (!sim.Start(config) || !WriteSettings(kClientKey))
             return false;
         // Read once by the device library when it first runs: set before anything is loaded.
         qputenv("NY_NETSDK_LINK_TIMEOUT_MS", QByteArray::number(kLinkTimeout_ms));
@@ -76,20 +76,21 @@ public:
                                     error ? error : &local_error, 0);
     }
 
-    DeviceSimProcess sim;
-    NySdkLibrary sdk;
-
-private:
-    bool WriteSettings()
+    // NySDK's settings file with the cloud client's key; an adapter created later reads it.
+    bool WriteSettings(const QByteArray& client_key)
     {
         QFile file(m_settings.filePath(QStringLiteral("NySDK.ini")));
         if (!m_settings.isValid() || !file.open(QIODevice::WriteOnly))
             return false;
-        file.write(QByteArray("[Cloud]\nHost=127.0.0.1\nClientKey=") + kClientKey + "\nClientId=" + kClientId + "\n");
+        file.write("[Cloud]\nHost=127.0.0.1\nClientKey=" + client_key + "\nClientId=" + kClientId + "\n");
         qputenv("NYSDK_SETTINGS", file.fileName().toLocal8Bit());
         return true;
     }
 
+    DeviceSimProcess sim;
+    NySdkLibrary sdk;
+
+private:
     QTemporaryDir m_settings;
 };
 
