@@ -46,6 +46,11 @@ constexpr int kExtraBytes = 8;
 constexpr int kExtraDefault = 32;
 constexpr int kExtraWait_ms = 2000;
 
+bool IsChannel(int channel)
+{
+    return channel >= 0 && channel < kChannels;
+}
+
 enum Form { kByte, kInt, kBits32, kBits64, kBlock512 };
 
 // Linkage fields: {client offset, outside offset from the linkage start, form}.
@@ -143,11 +148,6 @@ void ToOutside(const AlarmLayout& layout, const CheckedRecord& client, int sched
     }
 }
 
-bool IsChannel(int channel)
-{
-    return channel >= 0 && channel < kChannels;
-}
-
 // Where the entries of a command and kind start, and how far apart they are.
 struct EntryPlace
 {
@@ -164,19 +164,28 @@ EntryPlace PlaceOf(int command, int kind)
     return {kRecord62Header + kind * kTable62Bytes, kEntry62Bytes, kEntry62Schedule, kEntry62Linkage};
 }
 
+// Reads the outside record a command and channel convert: a channel's own, or for all channels
+// the one record that stands for them (channel 0 for command 61 and kind 0, else -1). False for
+// a kind that does not exist or a failed read.
+bool ReadAlarmRecord(const OutsideConfig& device, int command, int channel, int kind, const AlarmLayout** layout,
+                     QByteArray* record)
+{
+    if (command == 62 && (kind < 0 || kind >= kKindCount))
+        return false;
+    *layout = command == 61 ? &kCommand61 : &kKinds[kind];
+    const int read_channel = IsChannel(channel) ? channel : (command == 61 || kind == 0 ? 0 : kAllChannels);
+    return device.Read((*layout)->item, read_channel, (*layout)->bytes, 1000, record);
+}
+
 } // namespace
 
 bool CDeviceConfigConverter::GetAlarm(const OutsideConfig& device, int command, int channel, int kind, void* buffer)
 {
-    if (command == 62 && (kind < 0 || kind >= kKindCount))
-        return false;
-    const AlarmLayout& layout = command == 61 ? kCommand61 : kKinds[kind];
-    const bool one = IsChannel(channel);
-    // One record stands for all channels: kind 0 and command 61 read channel 0, the others -1.
-    const int read_channel = one ? channel : (command == 61 || kind == 0 ? 0 : kAllChannels);
+    const AlarmLayout* layout = nullptr;
     QByteArray outside_bytes;
-    if (!device.Read(layout.item, read_channel, layout.bytes, 1000, &outside_bytes))
+    if (!ReadAlarmRecord(device, command, channel, kind, &layout, &outside_bytes))
         return false;
+    const bool one = IsChannel(channel);
     const CheckedRecord outside(&outside_bytes);
     CheckedRecord record(buffer, command == 61 ? kRecord61Bytes : kRecord62Bytes);
     record.PutInt(0, one ? channel : kAllChannels);
@@ -201,21 +210,18 @@ bool CDeviceConfigConverter::GetAlarm(const OutsideConfig& device, int command, 
             record.PutInt(entry + 8, has_extra ? values.Int(0) : kExtraDefault);
             record.PutInt(entry + 12, has_extra ? values.Int(4) : kExtraDefault);
         }
-        ToClient(layout, outside, &record, entry + place.schedule, entry + place.linkage);
+        ToClient(*layout, outside, &record, entry + place.schedule, entry + place.linkage);
     }
     return true;
 }
 
 bool CDeviceConfigConverter::SetAlarm(const OutsideConfig& device, int command, int channel, int kind, const void* buffer)
 {
-    if (command == 62 && (kind < 0 || kind >= kKindCount))
-        return false;
-    const AlarmLayout& layout = command == 61 ? kCommand61 : kKinds[kind];
-    const bool one = IsChannel(channel);
-    const int read_channel = one ? channel : (command == 61 || kind == 0 ? 0 : kAllChannels);
+    const AlarmLayout* layout = nullptr;
     QByteArray outside_bytes;
-    if (!device.Read(layout.item, read_channel, layout.bytes, 1000, &outside_bytes))
+    if (!ReadAlarmRecord(device, command, channel, kind, &layout, &outside_bytes))
         return false;
+    const bool one = IsChannel(channel);
     CheckedRecord outside(&outside_bytes);
     const CheckedRecord record(const_cast<void*>(buffer), command == 61 ? kRecord61Bytes : kRecord62Bytes);
     const EntryPlace place = PlaceOf(command, kind);
@@ -228,8 +234,8 @@ bool CDeviceConfigConverter::SetAlarm(const OutsideConfig& device, int command, 
     } else {
         outside.PutInt(0, record.Byte(entry + 4));
     }
-    ToOutside(layout, record, entry + place.schedule, entry + place.linkage, &outside);
+    ToOutside(*layout, record, entry + place.schedule, entry + place.linkage, &outside);
     if (command == 62 && kind == 0 && one)
         device.Write(kExtraItem, channel, record.Bytes(entry + 8, kExtraBytes), kExtraWait_ms);
-    return device.Write(layout.item, one ? channel : kAllChannels, outside_bytes, kDefaultWait_ms);
+    return device.Write(layout->item, one ? channel : kAllChannels, outside_bytes, kDefaultWait_ms);
 }

@@ -8,6 +8,7 @@
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <limits>
 
 namespace {
 
@@ -106,6 +107,8 @@ private slots:
     void searchOf130FilesTakesThreePages();
     void exactly64FilesAskForTheNextPage();
     void maximumEndsTheSearch();
+    void wildMaximumIsBounded_data();
+    void wildMaximumIsBounded();
     void fileRunningPastMidnightEndsWithTheSearch();
     void fileEndingAtTheSearchStartIsSkipped();
     void typesFilterAndMarkPictures();
@@ -235,6 +238,23 @@ void tst_NySdkRecords::maximumEndsTheSearch()
     Search(Condition(2, 0, QStringLiteral("00:00:00"), QStringLiteral("23:59:59"), 0, 5), &result);
     QCOMPARE(result.count, 5);
     QCOMPARE(Searches(2).size(), 1);
+}
+
+void tst_NySdkRecords::wildMaximumIsBounded_data()
+{
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<int>("count");
+    QTest::newRow("the largest int: all 64") << std::numeric_limits<int>::max() << 64;
+    QTest::newRow("negative: none") << -5 << 0;
+}
+
+void tst_NySdkRecords::wildMaximumIsBounded()
+{
+    QFETCH(int, maximum);
+    QFETCH(int, count);
+    SearchResult result;
+    Search(Condition(2, 0, QStringLiteral("00:00:00"), QStringLiteral("23:59:59"), 0, maximum), &result);
+    QCOMPARE(result.count, count);
 }
 
 void tst_NySdkRecords::fileRunningPastMidnightEndsWithTheSearch()

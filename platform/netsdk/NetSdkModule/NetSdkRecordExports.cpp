@@ -45,6 +45,19 @@ std::string Key(int index, const char* field)
     return std::to_string(index) + "." + field;
 }
 
+// Takes a playback or download out of its table and ends it; 0 for a handle that names none.
+template <typename T>
+int TakeAndClose(HandleTable<T>& table, int handle)
+{
+    std::shared_ptr<T> taken = table.Take(handle);
+    if (!taken) {
+        SetLastNetSdkError(NETSDK_ERR_INVALID_HANDLE);
+        return 0;
+    }
+    taken->Close();
+    return 1;
+}
+
 int OpenPlayback(int login, const SimFields& request, const RecordPlayback::Callbacks& callbacks)
 {
     std::shared_ptr<DeviceSession> session = FindSession(login);
@@ -116,13 +129,7 @@ int NetSdk_Ord25(int login, const NetSdkFileCondition* condition, NetSdkPlayPosC
 
 int NetSdk_Ord26(int play)
 {
-    std::shared_ptr<RecordPlayback> playback = Context().playbacks.Take(play);
-    if (!playback) {
-        SetLastNetSdkError(NETSDK_ERR_INVALID_HANDLE);
-        return 0;
-    }
-    playback->Close();
-    return 1;
+    return TakeAndClose(Context().playbacks, play);
 }
 
 int NetSdk_Ord27(int play, int code, int value)
@@ -144,13 +151,7 @@ int NetSdk_Ord28(int login, const NetSdkRecordFile* file, const char* path, NetS
 
 int NetSdk_Ord30(int download)
 {
-    std::shared_ptr<RecordDownload> taken = Context().downloads.Take(download);
-    if (!taken) {
-        SetLastNetSdkError(NETSDK_ERR_INVALID_HANDLE);
-        return 0;
-    }
-    taken->Close();
-    return 1;
+    return TakeAndClose(Context().downloads, download);
 }
 
 // The file keeps the device's recording form whatever container the value names.
