@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <limits>
+#include <list>
+#include <memory>
 
 namespace {
 
@@ -129,7 +131,11 @@ private:
     void Search(const Query_Condition_t& condition, SearchResult* result);
     QStringList Searches(int device);
     Record_File_Info_t FirstFile(int device, int channel, const QString& from, const QString& to);
+    // A result that outlives the test function: the search's worker may still be returning
+    // from the callback when the test has what it needs.
+    SearchResult& NewResult();
 
+    std::list<std::unique_ptr<SearchResult>> m_results;
     NySdkTestRig m_rig;
     QMap<int, int> m_logins;
     QTemporaryDir m_dir;
@@ -195,14 +201,20 @@ QStringList tst_NySdkRecords::Searches(int device)
 
 Record_File_Info_t tst_NySdkRecords::FirstFile(int device, int channel, const QString& from, const QString& to)
 {
-    SearchResult result;
+    SearchResult& result = NewResult();
     Search(Condition(device, channel, from, to), &result);
     return result.files.value(0);
 }
 
+SearchResult& tst_NySdkRecords::NewResult()
+{
+    m_results.push_back(std::make_unique<SearchResult>());
+    return *m_results.back();
+}
+
 void tst_NySdkRecords::searchOf130FilesTakesThreePages()
 {
-    SearchResult result;
+    SearchResult& result = NewResult();
     Search(Condition(1, 0, QStringLiteral("00:00:00"), QStringLiteral("23:59:59")), &result);
     QCOMPARE(result.count, 130);
     for (int index = 0; index < result.count; ++index) {
@@ -224,7 +236,7 @@ void tst_NySdkRecords::searchOf130FilesTakesThreePages()
 
 void tst_NySdkRecords::exactly64FilesAskForTheNextPage()
 {
-    SearchResult result;
+    SearchResult& result = NewResult();
     Search(Condition(2, 0, QStringLiteral("00:00:00"), QStringLiteral("23:59:59")), &result);
     QCOMPARE(result.count, 64);
     const QStringList pages = Searches(2);
@@ -234,7 +246,7 @@ void tst_NySdkRecords::exactly64FilesAskForTheNextPage()
 
 void tst_NySdkRecords::maximumEndsTheSearch()
 {
-    SearchResult result;
+    SearchResult& result = NewResult();
     Search(Condition(2, 0, QStringLiteral("00:00:00"), QStringLiteral("23:59:59"), 0, 5), &result);
     QCOMPARE(result.count, 5);
     QCOMPARE(Searches(2).size(), 1);
@@ -252,14 +264,14 @@ void tst_NySdkRecords::wildMaximumIsBounded()
 {
     QFETCH(int, maximum);
     QFETCH(int, count);
-    SearchResult result;
+    SearchResult& result = NewResult();
     Search(Condition(2, 0, QStringLiteral("00:00:00"), QStringLiteral("23:59:59"), 0, maximum), &result);
     QCOMPARE(result.count, count);
 }
 
 void tst_NySdkRecords::fileRunningPastMidnightEndsWithTheSearch()
 {
-    SearchResult result;
+    SearchResult& result = NewResult();
     Search(Condition(1, 1, QStringLiteral("23:00:00"), QStringLiteral("23:59:59")), &result);
     QCOMPARE(result.count, 1);
     QCOMPARE(qint64(result.files[0].tBegin), At(QStringLiteral("23:50:00")));
@@ -269,7 +281,7 @@ void tst_NySdkRecords::fileRunningPastMidnightEndsWithTheSearch()
 void tst_NySdkRecords::fileEndingAtTheSearchStartIsSkipped()
 {
     // The device reports the 08:00:00-08:01:00 recording for a search from 08:01:00.
-    SearchResult result;
+    SearchResult& result = NewResult();
     Search(Condition(1, 1, QStringLiteral("08:01:00"), QStringLiteral("09:00:00")), &result);
     QCOMPARE(result.count, 0);
     QCOMPARE(Searches(1).size(), 1);
@@ -277,14 +289,14 @@ void tst_NySdkRecords::fileEndingAtTheSearchStartIsSkipped()
 
 void tst_NySdkRecords::typesFilterAndMarkPictures()
 {
-    SearchResult motion;
+    SearchResult& motion = NewResult();
     Search(Condition(1, 0, QStringLiteral("00:00:00"), QStringLiteral("23:59:59"), 2), &motion);
     QCOMPARE(motion.count, 43);
     for (const Record_File_Info_t& file : std::as_const(motion.files)) {
         QCOMPARE(int(file.nRecordType), 2);
         QCOMPARE(int(file.bPicture), 0);
     }
-    SearchResult pictures;
+    SearchResult& pictures = NewResult();
     Search(Condition(1, 1, QStringLiteral("00:00:00"), QStringLiteral("23:59:59"), 12), &pictures);
     QCOMPARE(pictures.count, 1);
     QCOMPARE(int(pictures.files[0].bPicture), 1);
@@ -294,19 +306,19 @@ void tst_NySdkRecords::typesFilterAndMarkPictures()
 
 void tst_NySdkRecords::refusedSearchReportsMinusOne()
 {
-    SearchResult result;
+    SearchResult& result = NewResult();
     Search(Condition(1, 9, QStringLiteral("00:00:00"), QStringLiteral("23:59:59")), &result);
     QCOMPARE(result.count, -1);
 }
 
 void tst_NySdkRecords::secondSearchWhileOneRunsIsRefused()
 {
-    SearchResult first;
+    SearchResult& first = NewResult();
     first.proceed.acquire();  // its callback waits until the second search was tried
     const Query_Condition_t condition = Condition(2, 0, QStringLiteral("00:00:00"), QStringLiteral("23:59:59"));
     QCOMPARE(StartSearch(condition, &first), 0);
     QVERIFY(first.done.tryAcquire(1, kWait_ms));
-    SearchResult second;
+    SearchResult& second = NewResult();
     QCOMPARE(m_rig.sdk.Brav_QueryRecrodFile(&condition, &OnSearch, &second), -1);
     first.proceed.release();
     QCOMPARE(first.count, 64);
