@@ -2,11 +2,11 @@
 
 #include "CIniFile.h"
 #include "DefaultSplits.h"
+#include "SkinStyleSheet.h"
 #include "XMLSplitInfo.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QPainter>
 
 namespace {
@@ -77,12 +77,9 @@ void CMosaiqSkin::LoadSplits()
 
 QString CMosaiqSkin::ReadStyleSheet(const QString& fileName) const
 {
-    QFile file(m_strQssPath + QLatin1Char('/') + fileName);
-    if (m_strQssPath.isEmpty() || !file.open(QIODevice::ReadOnly))
+    if (m_strQssPath.isEmpty())
         return QString();
-    QString sheet = QString::fromUtf8(file.readAll());
-    sheet.replace(QStringLiteral(".*?"), m_strSkinPath);
-    return sheet;
+    return ReadSkinStyleSheet(m_strQssPath + QLatin1Char('/') + fileName, m_strSkinPath);
 }
 
 QPixmap CMosaiqSkin::DrawSplitPixmap(bool custom, int index, const QString& fillColour, const QString& lineColour) const

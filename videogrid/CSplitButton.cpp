@@ -46,7 +46,7 @@ CSplitButton::CSplitButton(QWidget* parent)
     m_btnpic = new QToolButton(frame);
     m_btnpic->setObjectName(QStringLiteral("btnpic"));
     m_btnpic->setMinimumSize(30, 30);
-    m_btnpic->setStyleSheet(QStringLiteral("border-image: url();background-color:#transparent;"));
+    m_btnpic->setStyleSheet(QStringLiteral("border-image: url();background-color:transparent;"));
     frameLayout->addWidget(m_btnpic);
 
     m_label = new QLabel(QStringLiteral("TextLabel"), frame);
@@ -75,7 +75,7 @@ void CSplitButton::SetSelected(bool selected)
         setStyleSheet(QStringLiteral("background-color:#%1;color:#ffffff;QToolButton{border-image: url();background-color:transparent;}")
                           .arg(QLatin1String(colours.selectedBackground)));
     } else {
-        setStyleSheet(QStringLiteral("background-color:#%1;color:#%2;QToolButton{border-image: url();background-color:#transparent;}")
+        setStyleSheet(QStringLiteral("background-color:#%1;color:#%2;QToolButton{border-image: url();background-color:transparent;}")
                           .arg(QLatin1String(colours.background), QLatin1String(colours.text)));
     }
 }
