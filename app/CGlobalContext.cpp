@@ -3,6 +3,7 @@
 #include "CHandleRegistry.h"
 #include "CIniFile.h"
 #include "CLogicMdl.h"
+#include "PasswordCipher.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -83,7 +84,11 @@ QString CGlobalContext::ConfigFilePath() const
 
 void CGlobalContext::LoadConfig()
 {
-    LoadSettings(CIniFile(ConfigFilePath()));
+    const CIniFile config(ConfigFilePath());
+    // The key comes first: the settings below decipher their secrets with it.
+    if (!SetPasswordCipherKeyHex(config.Text(QStringLiteral("Security"), QStringLiteral("CipherKey"))))
+        qWarning("Config.ini Security/CipherKey is not a hex key of 1 to 56 bytes; the key is unchanged");
+    LoadSettings(config);
 }
 
 void CGlobalContext::LoadPainterColours()
