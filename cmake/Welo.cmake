@@ -2,10 +2,17 @@
 
 set(WELO_PCH_HEADERS <QtCore/QString> <QtCore/QMap> <QtCore/QList> <QtCore/QMutex>)
 
-# welo_add_library(<name> STATIC|SHARED [LIBS ...])
-# Compiles every .cpp/.h/.ui of the calling folder (not its sub-folders).
+# welo_add_library(<name> STATIC|SHARED|INTERFACE [LIBS ...])
+# Compiles every .cpp/.h/.ui of the calling folder (not its sub-folders). An INTERFACE library
+# is a header-only folder: users get its include path and its LIBS, nothing is compiled.
 function(welo_add_library name kind)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  if(kind STREQUAL "INTERFACE")
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_LIBS})
+    return()
+  endif()
   file(GLOB sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.ui)
   qt_add_library(${name} ${kind} ${sources})

@@ -1,0 +1,178 @@
+#include "CDataCenter.h"
+
+#include "CGlobalContext.h"
+#include "FixedText.h"
+
+#include <QMutexLocker>
+
+namespace {
+CDataCenter* g_dataCenter = nullptr;
+} // namespace
+
+CDataCenter* CDataCenter::GetInstance()
+{
+    if (!g_dataCenter)
+        g_dataCenter = new CDataCenter();
+    return g_dataCenter;
+}
+
+void CDataCenter::ReleaseInstance()
+{
+    delete g_dataCenter;
+    g_dataCenter = nullptr;
+}
+
+CDataCenter::CDataCenter()
+    : m_strDataPath(CGlobalContext::GetInstance()->m_strOrgPath)
+{
+}
+
+CDataCenter::~CDataCenter()
+{
+    m_xmlDevices.Stop();
+    FreeAllPresets();
+    FreeAllTours();
+    for (DEVICEINFO* device : std::as_const(m_devices))
+        device->Release();
+}
+
+// The full order: organisations, devices, alarm linkage, channel assignments, the save thread,
+// monitor schemes, cloud account list, record plan, log database. The stores between and after
+// these steps take their places as they join the store. Every step runs whatever the one before
+// gave.
+void CDataCenter::LoadAll()
+{
+    LoadOrgs();
+    LoadDevices();
+    LoadOrgChannels();
+    m_xmlDevices.Start();
+}
+
+void CDataCenter::LoadOrgs()
+{
+    if (m_xmlDevices.Load(m_strDataPath + QStringLiteral("/data.xml")) != 0)
+        return;
+    ORGINFO root;
+    if (m_xmlDevices.GetRootOrg(root) != 0)
+        return;
+    const DeviceLock locker(m_deviceMutex);
+    QList<int> path{root.ID};
+    LoadChildOrgs(root, path);
+    m_orgs.insert(root.ID, root);
+}
+
+// Each child's own subtree is loaded before the child is stored and named in its parent's
+// children. The path guards against a file that nests an organisation inside itself.
+void CDataCenter::LoadChildOrgs(ORGINFO& parent, QList<int>& path)
+{
+    QList<ORGINFO> children;
+    m_xmlDevices.GetChildOrgs(parent.ID, children, false);
+    for (ORGINFO& child : children) {
+        if (path.contains(child.ID) || m_orgs.contains(child.ID))
+            continue;
+        path.append(child.ID);
+        LoadChildOrgs(child, path);
+        path.removeLast();
+        m_orgs.insert(child.ID, child);
+        parent.Children.append(child.ID);
+    }
+}
+
+// The document is already parsed by LoadOrgs; reading it a second time would change nothing.
+void CDataCenter::LoadDevices()
+{
+    DEVICEINFO read;
+    const DeviceLock locker(m_deviceMutex);
+    for (int result = m_xmlDevices.GetFirstDevice(read); result != XMLDeviceInfo::kNotFound;
+         result = m_xmlDevices.GetNextDevice(read)) {
+        // A record without an id is not a device; a second record with a stored id is dropped.
+        if (read.ID == 0 || m_devices.contains(read.ID))
+            continue;
+        auto* device = new DEVICEINFO(read);
+        device->RefCount.store(1);
+        m_devices.insert(device->ID, device);
+        const QString address = QString::fromUtf8(FixedText(device->Adress));
+        if (!m_addressIndex.contains(address))
+            m_addressIndex.insert(address, device->ID);
+    }
+    int nextId = 0;
+    m_xmlDevices.ReadGlobalId(nextId);
+}
+
+void CDataCenter::LoadOrgChannels()
+{
+    const DeviceLock deviceLocker(m_deviceMutex);
+    QMutexLocker channelLocker(&m_orgChannelMutex);
+    ORGCHANNELINFO channel;
+    for (int result = m_xmlDevices.GetFirstVideo(channel); result != XMLDeviceInfo::kNotFound;
+         result = m_xmlDevices.GetNextVideo(channel)) {
+        if (result == 0 && m_orgs.contains(channel.OrgID) && m_devices.contains(channel.ID))
+            m_orgChannels[channel.OrgID].append(channel);
+    }
+}
+
+int CDataCenter::SaveOnExit()
+{
+    if (m_nDanaleOrgId > 0)
+        m_xmlDevices.DeleteCloudOrg(m_nDanaleOrgId);
+    if (m_nAliOrgId > 0)
+        m_xmlDevices.DeleteCloudOrg(m_nAliOrgId);
+    return m_xmlDevices.Save();
+}
+
+int CDataCenter::SaveDeviceFile()
+{
+    return m_xmlDevices.Save();
+}
+
+int CDataCenter::AddOrgChannel(const ORGCHANNELINFO& channel)
+{
+    const DeviceLock deviceLocker(m_deviceMutex);
+    if (!m_orgs.contains(channel.OrgID) || m_xmlDevices.HasVideo(channel.ID, channel.OrgID, channel.ChannelNo))
+        return -1;
+    QMutexLocker channelLocker(&m_orgChannelMutex);
+    m_xmlDevices.AddVideo(channel, nullptr, false);
+    m_orgChannels[channel.OrgID].append(channel);
+    m_xmlDevices.RequestSave();
+    return 0;
+}
+
+void CDataCenter::DeleteOrgChannel(int deviceId, int orgId, int channel)
+{
+    QMutexLocker locker(&m_orgChannelMutex);
+    const auto list = m_orgChannels.find(orgId);
+    if (list != m_orgChannels.end())
+        list->removeOne(ORGCHANNELINFO{deviceId, orgId, channel});
+    m_xmlDevices.DeleteVideo(deviceId, orgId, channel);
+}
+
+void CDataCenter::DeleteOrgChannels(int orgId)
+{
+    QList<ORGCHANNELINFO> channels;
+    {
+        QMutexLocker locker(&m_orgChannelMutex);
+        channels = m_orgChannels.take(orgId);
+    }
+    for (const ORGCHANNELINFO& channel : std::as_const(channels))
+        m_xmlDevices.DeleteVideo(channel.ID, channel.OrgID, channel.ChannelNo);
+}
+
+QList<ORGCHANNELINFO> CDataCenter::GetOrgChannels(int orgId)
+{
+    QMutexLocker locker(&m_orgChannelMutex);
+    return m_orgChannels.value(orgId);
+}
+
+QString CDataCenter::GetChannelDisplayName(int deviceId, int channel)
+{
+    QByteArray name;
+    {
+        // Read under the device mutex, so a concurrent ModifyDevice never shows half a name.
+        const DeviceLock locker(m_deviceMutex);
+        const DEVICEINFO* device = m_devices.value(deviceId, nullptr);
+        if (!device)
+            return QString();
+        name = device->DevName[0] ? FixedText(device->DevName) : FixedText(device->Adress);
+    }
+    return QStringLiteral("%1:%2").arg(QString::fromUtf8(name), GetChannelName(deviceId, channel));
+}

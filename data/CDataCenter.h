@@ -1,0 +1,144 @@
+#pragma once
+
+#include "CDeviceStateStore.h"
+#include "CLanSearchStore.h"
+#include "CPtzPresetStore.h"
+#include "CSdkFactoryStore.h"
+#include "DEVICEINFO.h"
+#include "ORGINFO.h"
+#include "PerThreadCursor.h"
+#include "StoreRecords.h"
+#include "XMLDeviceInfo.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QString>
+
+#include <atomic>
+#include <mutex>
+
+// The client's one in-memory model of organisations, devices, channel assignments and
+// everything kept per device or channel, used from every thread. Device records are handed out
+// by pointer with a reference added (give it back with DEVICEINFO::Release); everything else is
+// copied in and out. Changes of organisations and devices are written through to data.xml.
+//
+// Lock order: the recursive device mutex comes before the assignment mutex, every state
+// collection's mutex and the data file's document mutex, never after them.
+class CDataCenter : public CDeviceStateStore, public CPtzPresetStore, public CLanSearchStore, public CSdkFactoryStore
+{
+public:
+    // Created on the first call, which must come before any other thread uses the store. The
+    // data folder is the context's organisation folder.
+    static CDataCenter* GetInstance();
+    // Stops the save thread (writing what is pending) and destroys the store.
+    static void ReleaseInstance();
+
+    // Loads data.xml (organisations, devices, channel assignments) and starts the save thread.
+    void LoadAll();
+    // Drops the run-time cloud organisations from the data file and saves it at once.
+    int SaveOnExit();
+    // Saves the data file at once.
+    int SaveDeviceFile();
+
+    // Device records handed out by pointer, each with one reference added; null when none.
+    DEVICEINFO* GetDevice(int deviceId);
+    DEVICEINFO* GetDeviceByIpPort(const char* addressAndPort);
+    DEVICEINFO* GetDeviceByLoginHandle(int handle);
+    DEVICEINFO* GetDeviceByHandle2(int handle);
+    DEVICEINFO* GetDeviceByCloudId(const char* cloudId);
+    DEVICEINFO* GetDeviceByAddress32(const char* address);
+    // Walk in id order, per calling thread.
+    DEVICEINFO* GetFirstDevice();
+    DEVICEINFO* GetNextDevice();
+    int AddDeviceRef(DEVICEINFO* device);
+
+    // -1 when its organisation is not stored, 0 when an equal device is in the data file, else
+    // the new device id (also written into the record).
+    int AddDevice(DEVICEINFO* device);
+    // -1 when another device has the same identity or the id is not stored; else copies the
+    // record into the stored one and rewrites data.xml at once.
+    int ModifyDevice(int deviceId, const DEVICEINFO* device);
+    // 2 when the SDK factory differs, 1 when the connection data differ, else 0.
+    static int CompareDevice(const DEVICEINFO& oldDevice, const DEVICEINFO& newDevice);
+    void DeleteDevice(int deviceId);
+    void SaveDevice(int deviceId);
+    // The device id stored under the address, 0 when none.
+    int GetDeviceIdByAddress(const QString& address);
+    bool IsDeviceChannelCount(int deviceId, int count);
+    // The connection-type code of an address kind for the network SDK's login.
+    static int GetDeviceKindCode(int bIp);
+
+    int GetFirstOrg(ORGINFO* org);
+    int GetNextOrg(ORGINFO* org);
+    int GetOrg(int orgId, ORGINFO* org);
+    // The first organisation (id order) with exactly that name; 0 when none.
+    int GetOrgIdByName(const char* name);
+    // The new id, -1 when the data file refused it.
+    int AddOrg(ORGINFO* org);
+    // Takes a new name and a new parent (the organisation moves with its subtree, in memory and
+    // in the file; a parent that is not stored or lies below it is refused) and the tree item.
+    int ModifyOrg(ORGINFO org);
+    // Deletes the organisation with its descendants, their devices and channel assignments.
+    // The root (0) stays, without children.
+    int DeleteOrg(int orgId, bool alsoInFile);
+    int GetOrgDeviceIds(int orgId, QList<int>& deviceIds);
+    int GetOrgTreeDevices(int orgId, QList<DEVSTATUSINFO>& devices);
+
+    // -1 when its organisation is not stored or the assignment is in the file already.
+    int AddOrgChannel(const ORGCHANNELINFO& channel);
+    void DeleteOrgChannel(int deviceId, int orgId, int channel);
+    void DeleteOrgChannels(int orgId);
+    // The assignments of an organisation, in load or insertion order.
+    QList<ORGCHANNELINFO> GetOrgChannels(int orgId);
+
+    // "<device name or address>:<channel name>", empty when the device is not stored.
+    QString GetChannelDisplayName(int deviceId, int channel);
+
+    // The data file's store; tests shorten its save clock.
+    XMLDeviceInfo& DeviceFile() { return m_xmlDevices; }
+    QString GetDataFolder() const { return m_strDataPath; }
+
+    // The logged-in operator, set by the login before LoadAll.
+    QString m_strUserName;
+    // Organisations of the Danale and Ali cloud accounts, set by the device-login module.
+    std::atomic<int> m_nDanaleOrgId{0};
+    std::atomic<int> m_nAliOrgId{0};
+
+private:
+    CDataCenter();
+    ~CDataCenter();
+    CDataCenter(const CDataCenter&) = delete;
+    CDataCenter& operator=(const CDataCenter&) = delete;
+
+    void LoadOrgs();
+    void LoadChildOrgs(ORGINFO& parent, QList<int>& path);
+    void LoadDevices();
+    void LoadOrgChannels();
+
+    template <typename Match>
+    DEVICEINFO* FindDevice(const Match& match);
+    bool HasIdentityClash(int deviceId, const DEVICEINFO& device);
+    // Takes a device out of the map and the address index; the caller releases the record.
+    DEVICEINFO* TakeDevice(int deviceId);
+    void IndexAddress(const QByteArray& address, int deviceId);
+    void UnindexAddress(const QByteArray& address, int deviceId);
+    void DeleteOrgDevices(int orgId);
+    void MoveOrgBetweenParents(int orgId, int oldParentId, int newParentId);
+    // True when the organisation is the subtree's root or below it.
+    bool IsInSubtree(int orgId, int subtreeRootId) const;
+
+    QMutex m_orgChannelMutex;
+    QMap<int, QList<ORGCHANNELINFO>> m_orgChannels;
+    // A plain std mutex, which thread checkers see through, unlike Qt's out-of-line recursive one.
+    std::recursive_mutex m_deviceMutex;
+    using DeviceLock = std::lock_guard<std::recursive_mutex>;
+    QMap<int, DEVICEINFO*> m_devices;
+    QHash<QString, int> m_addressIndex;
+    PerThreadCursor<int> m_deviceCursor;
+    PerThreadCursor<int> m_orgCursor;
+    QMap<int, ORGINFO> m_orgs;
+    XMLDeviceInfo m_xmlDevices;
+    QString m_strDataPath;
+};

@@ -1,0 +1,59 @@
+#include "XmlFile.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QSaveFile>
+#include <QtDebug>
+
+#include <tinyxml2.h>
+
+namespace {
+
+QString SetAsideName(const QString& path)
+{
+    const QString base = path + QStringLiteral(".corrupt-")
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString name = base;
+    for (int n = 1; QFile::exists(name); ++n)
+        name = base + QStringLiteral("-%1").arg(n);
+    return name;
+}
+
+} // namespace
+
+XmlLoadResult LoadXmlFile(tinyxml2::XMLDocument& document, const QString& path, QString& keptAs)
+{
+    keptAs.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        document.Clear();
+        return XmlLoadResult::Missing;
+    }
+    const QByteArray content = file.readAll();
+    file.close();
+    if (document.Parse(content.constData(), static_cast<size_t>(content.size())) == tinyxml2::XML_SUCCESS)
+        return XmlLoadResult::Loaded;
+
+    const QString error = QString::fromUtf8(document.ErrorStr());
+    document.Clear();
+    const QString aside = SetAsideName(path);
+    if (!QFile::rename(path, aside)) {
+        qWarning("%s cannot be read (%s) nor renamed to %s", qPrintable(path), qPrintable(error), qPrintable(aside));
+        return XmlLoadResult::Corrupt;
+    }
+    keptAs = aside;
+    qWarning("%s cannot be read (%s); kept as %s", qPrintable(path), qPrintable(error), qPrintable(aside));
+    return XmlLoadResult::SetAside;
+}
+
+bool WriteXmlFile(const tinyxml2::XMLDocument& document, const QString& path)
+{
+    tinyxml2::XMLPrinter printer;
+    document.Print(&printer);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    // CStrSize counts the terminating zero, which does not belong in the file.
+    const qint64 size = printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0;
+    return file.write(printer.CStr(), size) == size && file.commit();
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+namespace tinyxml2 {
+class XMLDocument;
+}
+
+// Loading and writing the client's XML files.
+enum class XmlLoadResult {
+    Loaded,
+    Missing,    // no file, or it cannot be read
+    SetAside,   // the file exists but is not well-formed: it was renamed and the document is empty
+    Corrupt,    // as SetAside, but the file could not be renamed: it must not be written over
+};
+
+// Loads a file into the document. A file that cannot be parsed is never left where a later
+// save would overwrite it: it is renamed "<path>.corrupt-<yyyyMMdd-HHmmss>", the new name goes
+// to keptAs and a warning is logged.
+XmlLoadResult LoadXmlFile(tinyxml2::XMLDocument& document, const QString& path, QString& keptAs);
+
+// Writes the document through a temporary file that replaces the old one only when complete,
+// so a crash or a full disk never leaves a truncated file. False when it cannot be written.
+bool WriteXmlFile(const tinyxml2::XMLDocument& document, const QString& path);
