@@ -8,6 +8,9 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 CGlobalContext* g_context = nullptr;
 
@@ -50,6 +53,8 @@ void CGlobalContext::ReleaseInstance()
 
 CGlobalContext::CGlobalContext(const QString& programFolder)
 {
+    for (auto& states : m_treeIconIndex)
+        std::fill(std::begin(states), std::end(states), -1);
     ResolveFolders(programFolder);
     m_strUserFilePath = m_strOrgPath + QStringLiteral("/userinfo.xml");
     m_strRoleFilePath = m_strOrgPath + QStringLiteral("/roleinfo.xml");
