@@ -46,6 +46,26 @@ void CDataCenter::LoadAll()
     LoadDevices();
     LoadOrgChannels();
     m_xmlDevices.Start();
+    m_userList.Load(DataFilePath(QStringLiteral("userlist.xml")));
+    m_backupManager.Load(DataFilePath(QStringLiteral("backup.xml")));
+    m_backupPeriodManager.Load(DataFilePath(QStringLiteral("backupPeriod.xml")));
+}
+
+QString CDataCenter::DataFilePath(const QString& name) const
+{
+    // Without a data folder there is no path, so nothing is read or written elsewhere.
+    return m_strDataPath.isEmpty() ? QString() : m_strDataPath + QLatin1Char('/') + name;
+}
+
+int CDataCenter::SaveUserList()
+{
+    m_userList.Save(DataFilePath(QStringLiteral("userlist.xml")));
+    return 0;
+}
+
+bool CDataCenter::IsSuperUser() const
+{
+    return m_strUserName.toLower() == QLatin1String("admin");
 }
 
 void CDataCenter::LoadOrgs()

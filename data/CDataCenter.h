@@ -4,11 +4,16 @@
 #include "CLanSearchStore.h"
 #include "CPtzPresetStore.h"
 #include "CSdkFactoryStore.h"
+#include "CXmlBackUpManager.h"
+#include "CXmlBackupPeriodTimeManager.h"
 #include "DEVICEINFO.h"
 #include "ORGINFO.h"
 #include "PerThreadCursor.h"
 #include "StoreRecords.h"
 #include "XMLDeviceInfo.h"
+#include "XMLDrivesInfo.h"
+#include "XMLUserInfo.h"
+#include "XMLUserList.h"
 
 #include <QHash>
 #include <QList>
@@ -98,6 +103,15 @@ public:
 
     // The data file's store; tests shorten its save clock.
     XMLDeviceInfo& DeviceFile() { return m_xmlDevices; }
+    // The record plan (backup.xml and backupPeriod.xml), edited and saved by the record-plan page.
+    CXmlBackUpManager& GetBackupManager() { return m_backupManager; }
+    CXmlBackupPeriodTimeManager& GetBackupPeriodManager() { return m_backupPeriodManager; }
+    XMLUserList& GetUserList() { return m_userList; }
+    XMLDrivesInfo& GetDrivesInfo() { return m_drivesInfo; }
+    // Writes the user list to the data folder's userlist.xml; 0.
+    int SaveUserList();
+    // Whether the operator is the account the first-run set-up creates.
+    bool IsSuperUser() const;
     QString GetDataFolder() const { return m_strDataPath; }
 
     // The logged-in operator, set by the login before LoadAll.
@@ -116,6 +130,8 @@ private:
     void LoadChildOrgs(ORGINFO& parent, QList<int>& path);
     void LoadDevices();
     void LoadOrgChannels();
+    // The path of a file in the data folder; empty when there is no data folder.
+    QString DataFilePath(const QString& name) const;
 
     template <typename Match>
     DEVICEINFO* FindDevice(const Match& match);
@@ -140,5 +156,11 @@ private:
     PerThreadCursor<int> m_orgCursor;
     QMap<int, ORGINFO> m_orgs;
     XMLDeviceInfo m_xmlDevices;
+    CXmlBackUpManager m_backupManager;
+    CXmlBackupPeriodTimeManager m_backupPeriodManager;
+    XMLUserList m_userList;
+    // Constructed for its effect: a loadable user file exists from then on.
+    XMLUserInfo m_userInfo;
     QString m_strDataPath;
+    XMLDrivesInfo m_drivesInfo;
 };

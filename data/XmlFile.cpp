@@ -36,14 +36,19 @@ XmlLoadResult LoadXmlFile(tinyxml2::XMLDocument& document, const QString& path, 
 
     const QString error = QString::fromUtf8(document.ErrorStr());
     document.Clear();
+    return SetXmlFileAside(path, error, keptAs) ? XmlLoadResult::SetAside : XmlLoadResult::Corrupt;
+}
+
+bool SetXmlFileAside(const QString& path, const QString& reason, QString& keptAs)
+{
     const QString aside = SetAsideName(path);
     if (!QFile::rename(path, aside)) {
-        qWarning("%s cannot be read (%s) nor renamed to %s", qPrintable(path), qPrintable(error), qPrintable(aside));
-        return XmlLoadResult::Corrupt;
+        qWarning("%s cannot be read (%s) nor renamed to %s", qPrintable(path), qPrintable(reason), qPrintable(aside));
+        return false;
     }
     keptAs = aside;
-    qWarning("%s cannot be read (%s); kept as %s", qPrintable(path), qPrintable(error), qPrintable(aside));
-    return XmlLoadResult::SetAside;
+    qWarning("%s cannot be read (%s); kept as %s", qPrintable(path), qPrintable(reason), qPrintable(aside));
+    return true;
 }
 
 bool WriteXmlFile(const tinyxml2::XMLDocument& document, const QString& path)

@@ -19,6 +19,11 @@ enum class XmlLoadResult {
 // to keptAs and a warning is logged.
 XmlLoadResult LoadXmlFile(tinyxml2::XMLDocument& document, const QString& path, QString& keptAs);
 
+// Renames a file that exists but cannot be used to "<path>.corrupt-<yyyyMMdd-HHmmss>", so a later
+// save does not write over it; the new name goes to keptAs and a warning is logged. False when
+// it could not be renamed.
+bool SetXmlFileAside(const QString& path, const QString& reason, QString& keptAs);
+
 // Writes the document through a temporary file that replaces the old one only when complete,
 // so a crash or a full disk never leaves a truncated file. False when it cannot be written.
 bool WriteXmlFile(const tinyxml2::XMLDocument& document, const QString& path);
