@@ -24,8 +24,7 @@ int CXmlBackUpManager::Load(const QString& path)
     m_strPath = path;
 
     tinyxml2::XMLDocument document;
-    QString keptAs;
-    if (LoadXmlFile(document, path, keptAs) != XmlLoadResult::Loaded)
+    if (!ReadXmlFile(document, path))
         return kFileError;
     const tinyxml2::XMLElement* root = document.FirstChildElement("BackupManager");
     if (!root)
@@ -59,9 +58,7 @@ int CXmlBackUpManager::Save() const
     if (m_strPath.isEmpty())
         return kNoPath;
     tinyxml2::XMLDocument document;
-    document.InsertEndChild(document.NewDeclaration());
-    tinyxml2::XMLElement* root = document.NewElement("BackupManager");
-    document.InsertEndChild(root);
+    tinyxml2::XMLElement* root = StartXmlDocument(document, "BackupManager");
 
     tinyxml2::XMLElement* main = root->InsertNewChildElement("Maininfo");
     main->SetAttribute("Name", Name.constData());

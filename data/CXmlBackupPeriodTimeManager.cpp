@@ -13,8 +13,7 @@ int CXmlBackupPeriodTimeManager::Load(const QString& path)
     m_strPath = path;
 
     tinyxml2::XMLDocument document;
-    QString keptAs;
-    if (LoadXmlFile(document, path, keptAs) != XmlLoadResult::Loaded)
+    if (!ReadXmlFile(document, path))
         return kFileError;
     const tinyxml2::XMLElement* root = document.FirstChildElement("BackupManager");
     if (!root)
@@ -39,9 +38,7 @@ int CXmlBackupPeriodTimeManager::Save() const
     if (m_strPath.isEmpty())
         return kNoPath;
     tinyxml2::XMLDocument document;
-    document.InsertEndChild(document.NewDeclaration());
-    tinyxml2::XMLElement* root = document.NewElement("BackupManager");
-    document.InsertEndChild(root);
+    tinyxml2::XMLElement* root = StartXmlDocument(document, "BackupManager");
     if (!m_weeks.IsEmpty()) {
         tinyxml2::XMLElement* weeks = root->InsertNewChildElement("Weeks");
         for (const auto& week : m_weeks) {

@@ -37,47 +37,45 @@ int CanonicalId(const char* text)
 
 } // namespace
 
-CountedXmlFile::CountedXmlFile(const QString& path, const char* rootName)
+CountedXmlFile::CountedXmlFile(const QString& path, const CountedXmlLayout& layout)
     : m_strPath(path)
-    , m_rootName(rootName)
+    , m_layout(layout)
 {
 }
 
 bool CountedXmlFile::Load()
 {
     m_root = nullptr;
-    if (m_strPath.isEmpty())
+    if (m_strPath.isEmpty() || !ReadXmlFile(m_document, m_strPath))
         return false;
-    QString keptAs;
-    if (LoadXmlFile(m_document, m_strPath, keptAs) != XmlLoadResult::Loaded)
-        return false;
-    m_root = m_document.FirstChildElement(m_rootName);
+    m_root = m_document.FirstChildElement(m_layout.root);
     if (!m_root) {
         m_document.Clear();
-        SetXmlFileAside(m_strPath, QStringLiteral("no %1 element").arg(QLatin1String(m_rootName)), keptAs);
+        QString keptAs;
+        SetXmlFileAside(m_strPath, QStringLiteral("no %1 element").arg(QLatin1String(m_layout.root)), keptAs);
     }
     return m_root != nullptr;
 }
 
-bool CountedXmlFile::LoadOrCreate(std::initializer_list<const char*> containers)
+bool CountedXmlFile::LoadOrCreate()
 {
     if (Load())
         return true;
     // Whatever was there is kept aside by now; a file still in place must not be replaced.
     if (m_strPath.isEmpty() || QFile::exists(m_strPath))
         return false;
-    WriteDefault(m_strPath, m_rootName, containers);
+    WriteDefault(m_strPath, m_layout);
     return Load();
 }
 
-bool CountedXmlFile::WriteDefault(const QString& path, const char* rootName, std::initializer_list<const char*> containers)
+bool CountedXmlFile::WriteDefault(const QString& path, const CountedXmlLayout& layout)
 {
     tinyxml2::XMLDocument document;
     document.InsertEndChild(document.NewDeclaration("xml version=\"1.0\" encoding=\"utf-8\""));
-    tinyxml2::XMLElement* root = document.NewElement(rootName);
+    tinyxml2::XMLElement* root = document.NewElement(layout.root);
     document.InsertEndChild(root);
     root->InsertNewChildElement(kCounter)->SetAttribute(kCounterValue, "0");
-    for (const char* container : containers)
+    for (const char* container : layout.containers)
         root->InsertNewChildElement(container);
     return WriteXmlFile(document, path);
 }
@@ -85,12 +83,6 @@ bool CountedXmlFile::WriteDefault(const QString& path, const char* rootName, std
 bool CountedXmlFile::Save() const
 {
     return WriteXmlFile(m_document, m_strPath);
-}
-
-tinyxml2::XMLElement* CountedXmlFile::Container(const char* name)
-{
-    tinyxml2::XMLElement* container = m_root->FirstChildElement(name);
-    return container ? container : m_root->InsertNewChildElement(name);
 }
 
 tinyxml2::XMLElement* CountedXmlFile::FindElement(tinyxml2::XMLElement* node, const char* element,
@@ -127,37 +119,45 @@ QList<tinyxml2::XMLElement*> CountedXmlFile::Collect(const char* element) const
     return found;
 }
 
-int CountedXmlFile::Counter(std::initializer_list<const char*> idElements, int nextAfterLargest) const
+int CountedXmlFile::Counter() const
 {
     const tinyxml2::XMLElement* counter = Find(kCounter, nullptr, QString());
     int value = 0;
     if (counter && QueryXmlDecimal(counter, kCounterValue, value))
         return value;
     int largest = -1;
-    for (const char* element : idElements) {
+    for (const char* element : m_layout.records) {
         for (const tinyxml2::XMLElement* record : Collect(element)) {
             if (record->Attribute(kId))
                 largest = std::max(largest, ParseXmlDecimal(record->Attribute(kId)));
         }
     }
-    return largest < 0 ? 0 : largest + nextAfterLargest;
+    if (largest < 0)
+        return 0;
+    return m_layout.counter == CountedXmlLayout::LastIdGiven ? largest : largest + 1;
 }
 
-int CountedXmlFile::RaiseCounter(std::initializer_list<const char*> idElements, int nextAfterLargest)
+tinyxml2::XMLElement* CountedXmlFile::AppendRecord(const char* container, const char* element)
 {
-    const int value = Counter(idElements, nextAfterLargest);
+    const int value = Counter();
     tinyxml2::XMLElement* counter = Find(kCounter, nullptr, QString());
     if (!counter) {
         counter = m_document.NewElement(kCounter);
         m_root->InsertFirstChild(counter);
     }
     counter->SetAttribute(kCounterValue, value + 1);
-    return value;
+
+    tinyxml2::XMLElement* holder = m_root->FirstChildElement(container);
+    if (!holder)
+        holder = m_root->InsertNewChildElement(container);
+    tinyxml2::XMLElement* record = holder->InsertNewChildElement(element);
+    record->SetAttribute(kId, m_layout.counter == CountedXmlLayout::LastIdGiven ? value + 1 : value);
+    return record;
 }
 
 QList<tinyxml2::XMLElement*> CountedXmlFile::WalkById(const char* element) const
 {
-    const int highest = Counter({element}, 0);
+    const int highest = Counter();
     QMap<int, tinyxml2::XMLElement*> byId;
     for (tinyxml2::XMLElement* record : Collect(element)) {
         const int id = CanonicalId(record->Attribute(kId));

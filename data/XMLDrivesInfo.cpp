@@ -9,8 +9,7 @@ int XMLDrivesInfo::Load(const QString& filePath)
     if (filePath.isEmpty())
         return kNoPath;
     tinyxml2::XMLDocument document;
-    QString keptAs;
-    if (LoadXmlFile(document, filePath, keptAs) != XmlLoadResult::Loaded)
+    if (!ReadXmlFile(document, filePath))
         return kFileError;
     Clear();
     const tinyxml2::XMLElement* root = document.FirstChildElement("DrivesInfo");
@@ -30,9 +29,7 @@ int XMLDrivesInfo::Save(const QString& filePath) const
     if (filePath.isEmpty())
         return kNoPath;
     tinyxml2::XMLDocument document;
-    document.InsertEndChild(document.NewDeclaration());
-    tinyxml2::XMLElement* root = document.NewElement("DrivesInfo");
-    document.InsertEndChild(root);
+    tinyxml2::XMLElement* root = StartXmlDocument(document, "DrivesInfo");
     for (const QString& path : m_paths)
         root->InsertNewChildElement("Drive")->SetAttribute("FilePath", path.toUtf8().constData());
     return WriteXmlFile(document, filePath) ? 0 : kFileError;

@@ -1,20 +1,20 @@
 #include "XMLRoleInfo.h"
 
 #include "CGlobalContext.h"
+#include "ChannelRightsXml.h"
 #include "CountedXmlFile.h"
 #include "UserRights.h"
 #include "XMLUserInfo.h"
 
 namespace {
 
-const char* const kRoot = "RoleInfo";
 const char* const kRoles = "Roles";
 const char* const kRole = "Role";
-const char* const kChannel = "chnl";
+const CountedXmlLayout kLayout{"RoleInfo", {kRoles}, {kRole}, CountedXmlLayout::LastIdGiven};
 
 CountedXmlFile RoleFile()
 {
-    return CountedXmlFile(CGlobalContext::GetInstance()->m_strRoleFilePath, kRoot);
+    return CountedXmlFile(CGlobalContext::GetInstance()->m_strRoleFilePath, kLayout);
 }
 
 QString RoleAttribute(const char* key, const QString& value, const char* attribute)
@@ -25,20 +25,11 @@ QString RoleAttribute(const char* key, const QString& value, const char* attribu
     return AttributeText(file.Find(kRole, key, value), attribute);
 }
 
-void WriteChannels(tinyxml2::XMLElement* role, const QMap<QString, QString>& chnl)
-{
-    for (auto entry = chnl.cbegin(); entry != chnl.cend(); ++entry) {
-        tinyxml2::XMLElement* channel = role->InsertNewChildElement(kChannel);
-        channel->SetAttribute("id", entry.key().toUtf8().constData());
-        channel->SetAttribute("right", entry.value().toUtf8().constData());
-    }
-}
-
 } // namespace
 
 void XMLRoleInfo::CreateDefault()
 {
-    CountedXmlFile::WriteDefault(CGlobalContext::GetInstance()->m_strRoleFilePath, kRoot, {kRoles});
+    CountedXmlFile::WriteDefault(CGlobalContext::GetInstance()->m_strRoleFilePath, kLayout);
 }
 
 QString XMLRoleInfo::GetRoleNameById(const QString& id)
@@ -66,10 +57,7 @@ void XMLRoleInfo::GetRoleInfo(QMap<QString, QString>& rights, const QString& nam
     CountedXmlFile file = RoleFile();
     if (!file.Load())
         return;
-    const tinyxml2::XMLElement* role = file.Find(kRole, "name", name);
-    for (const tinyxml2::XMLElement* entry = role ? role->FirstChildElement() : nullptr; entry;
-         entry = entry->NextSiblingElement())
-        rights.insert(AttributeText(entry, "id"), AttributeText(entry, "right"));
+    ReadChannelRights(file.Find(kRole, "name", name), rights);
 }
 
 bool XMLRoleInfo::GetRoleList(QMap<QString, QString>& roles)
@@ -85,15 +73,13 @@ bool XMLRoleInfo::GetRoleList(QMap<QString, QString>& roles)
 void XMLRoleInfo::AddRole(RoleInfo_t role)
 {
     CountedXmlFile file = RoleFile();
-    if (!file.LoadOrCreate({kRoles}))
+    if (!file.LoadOrCreate())
         return;
-    tinyxml2::XMLElement* element = file.Container(kRoles)->InsertNewChildElement(kRole);
-    const int id = file.RaiseCounter({kRole}, 0) + 1;
-    element->SetAttribute("id", id);
+    tinyxml2::XMLElement* element = file.AppendRecord(kRoles, kRole);
     element->SetAttribute("name", role.name.toUtf8().constData());
     element->SetAttribute("right", role.right.toUtf8().constData());
     element->SetAttribute("desc", role.desc.toUtf8().constData());
-    WriteChannels(element, role.chnl);
+    WriteChannelRights(element, role.chnl);
     file.Save();
 }
 
@@ -109,7 +95,7 @@ void XMLRoleInfo::ModifyRole(const QString& id, const QString& name, const QStri
         ReplaceAttribute(role, "right", right);
         XMLUserInfo::RestrictUsersOfRole(id, DecodeMenuRights(right, name));
         role->DeleteChildren();
-        WriteChannels(role, chnl);
+        WriteChannelRights(role, chnl);
     }
     file.Save();
 }

@@ -2,6 +2,7 @@
 
 #include "CGlobalContext.h"
 #include "CInitLanguage.h"
+#include "ChannelRightsXml.h"
 #include "CountedXmlFile.h"
 #include "UserRights.h"
 
@@ -9,10 +10,9 @@
 
 namespace {
 
-const char* const kRoot = "UserInfo";
 const char* const kUsers = "Users";
 const char* const kUser = "User";
-const char* const kChannel = "chnl";
+const CountedXmlLayout kLayout{"UserInfo", {kUsers}, {kUser}, CountedXmlLayout::LastIdGiven};
 
 std::function<void(const QString&)>& OpenFailureHandler()
 {
@@ -22,7 +22,7 @@ std::function<void(const QString&)>& OpenFailureHandler()
 
 CountedXmlFile UserFile()
 {
-    return CountedXmlFile(CGlobalContext::GetInstance()->m_strUserFilePath, kRoot);
+    return CountedXmlFile(CGlobalContext::GetInstance()->m_strUserFilePath, kLayout);
 }
 
 QString UserAttribute(const QString& name, const char* attribute)
@@ -31,15 +31,6 @@ QString UserAttribute(const QString& name, const char* attribute)
     if (!file.Load())
         return QString();
     return AttributeText(file.Find(kUser, "name", name), attribute);
-}
-
-void WriteChannels(tinyxml2::XMLElement* user, const QMap<QString, QString>& chnl)
-{
-    for (auto entry = chnl.cbegin(); entry != chnl.cend(); ++entry) {
-        tinyxml2::XMLElement* channel = user->InsertNewChildElement(kChannel);
-        channel->SetAttribute("id", entry.key().toUtf8().constData());
-        channel->SetAttribute("right", entry.value().toUtf8().constData());
-    }
 }
 
 void Modify(const QString& id, const QString& name, int roleId, const QString* pwd, const QString& desc,
@@ -56,7 +47,7 @@ void Modify(const QString& id, const QString& name, int roleId, const QString* p
         if (pwd)
             ReplaceAttribute(user, "pwd", *pwd);
         user->DeleteChildren();
-        WriteChannels(user, chnl);
+        WriteChannelRights(user, chnl);
     }
     file.Save();
 }
@@ -65,12 +56,12 @@ void Modify(const QString& id, const QString& name, int roleId, const QString* p
 
 XMLUserInfo::XMLUserInfo()
 {
-    UserFile().LoadOrCreate({kUsers});
+    UserFile().LoadOrCreate();
 }
 
 void XMLUserInfo::CreateDefault()
 {
-    CountedXmlFile::WriteDefault(CGlobalContext::GetInstance()->m_strUserFilePath, kRoot, {kUsers});
+    CountedXmlFile::WriteDefault(CGlobalContext::GetInstance()->m_strUserFilePath, kLayout);
 }
 
 bool XMLUserInfo::UserExists(const QString& name)
@@ -109,10 +100,7 @@ void XMLUserInfo::GetUserInfo(QMap<QString, QString>& rights, const QString& nam
     CountedXmlFile file = UserFile();
     if (!file.Load())
         return;
-    const tinyxml2::XMLElement* user = file.Find(kUser, "name", name);
-    for (const tinyxml2::XMLElement* entry = user ? user->FirstChildElement() : nullptr; entry;
-         entry = entry->NextSiblingElement())
-        rights.insert(AttributeText(entry, "id"), AttributeText(entry, "right"));
+    ReadChannelRights(file.Find(kUser, "name", name), rights);
 }
 
 bool XMLUserInfo::GetUserList(QMap<QString, QString>& users, const QString& roleId)
@@ -130,17 +118,15 @@ bool XMLUserInfo::GetUserList(QMap<QString, QString>& users, const QString& role
 void XMLUserInfo::AddUser(UserInfo_t user)
 {
     CountedXmlFile file = UserFile();
-    if (!file.LoadOrCreate({kUsers}))
+    if (!file.LoadOrCreate())
         return;
-    tinyxml2::XMLElement* element = file.Container(kUsers)->InsertNewChildElement(kUser);
-    const int id = file.RaiseCounter({kUser}, 0) + 1;
-    element->SetAttribute("id", id);
+    tinyxml2::XMLElement* element = file.AppendRecord(kUsers, kUser);
     element->SetAttribute("name", user.name.toUtf8().constData());
     element->SetAttribute("pwd", user.pwd.toUtf8().constData());
     element->SetAttribute("roleID", user.roleID);
     element->SetAttribute("right", user.right.toUtf8().constData());
     element->SetAttribute("desc", user.desc.toUtf8().constData());
-    WriteChannels(element, user.chnl);
+    WriteChannelRights(element, user.chnl);
     file.Save();
 }
 

@@ -11,8 +11,7 @@ int XMLUserList::Load(const QString& path)
     if (path.isEmpty())
         return kNoPath;
     tinyxml2::XMLDocument document;
-    QString keptAs;
-    if (LoadXmlFile(document, path, keptAs) != XmlLoadResult::Loaded)
+    if (!ReadXmlFile(document, path))
         return kFileError;
     m_entries.clear();
     m_cursor.reset();
@@ -41,9 +40,7 @@ int XMLUserList::Save(const QString& path) const
     if (path.isEmpty())
         return kNoPath;
     tinyxml2::XMLDocument document;
-    document.InsertEndChild(document.NewDeclaration());
-    tinyxml2::XMLElement* root = document.NewElement("Userinfo");
-    document.InsertEndChild(root);
+    tinyxml2::XMLElement* root = StartXmlDocument(document, "Userinfo");
     root->InsertNewChildElement("GlobalID")->SetAttribute("ID", m_nGlobalId);
     for (const USERLISTINFO& entry : m_entries) {
         tinyxml2::XMLElement* user = root->InsertNewChildElement("User");

@@ -5,25 +5,23 @@
 
 namespace {
 
-const char* const kRoot = "ViewInfo";
 const char* const kGroups = "ViewGroud";
 const char* const kGroup = "Groud";
 const char* const kViews = "View";
 const char* const kView = "monitor";
 const char* const kWindow = "Wnd";
-
 // Groups and views share the counter, which holds the next id to hand out.
-constexpr int kNextAfterLargest = 1;
+const CountedXmlLayout kLayout{"ViewInfo", {kGroups, kViews}, {kGroup, kView}, CountedXmlLayout::NextIdToGive};
 
 CountedXmlFile ViewFile()
 {
-    return CountedXmlFile(CGlobalContext::GetInstance()->m_strViewFilePath, kRoot);
+    return CountedXmlFile(CGlobalContext::GetInstance()->m_strViewFilePath, kLayout);
 }
 
 // Every operation opens the file so: the default file takes the place of a missing one.
 bool Open(CountedXmlFile& file)
 {
-    return file.LoadOrCreate({kGroups, kViews});
+    return file.LoadOrCreate();
 }
 
 // The first element of that name directly under the root's first container of the other name.
@@ -59,21 +57,28 @@ bool NameExists(const char* element, const QString& name)
     return Open(file) && file.Find(element, "Name", name);
 }
 
+// Id -> name of the elements directly in the first container, those whose filter attribute
+// has the value when a filter is given.
+void ListIdsAndNames(const char* container, const char* element, const char* filter, const QString& value,
+                     QMap<QString, QString>& found)
+{
+    CountedXmlFile file = ViewFile();
+    for (const tinyxml2::XMLElement* e = FirstIn(file, container, element); e; e = e->NextSiblingElement(element)) {
+        if (!filter || AttributeText(e, filter) == value)
+            found.insert(AttributeText(e, "id"), AttributeText(e, "Name"));
+    }
+}
+
 void SetText(tinyxml2::XMLElement* element, const char* name, const QString& value)
 {
     element->SetAttribute(name, value.toUtf8().constData());
-}
-
-int NextId(CountedXmlFile& file)
-{
-    return file.RaiseCounter({kGroup, kView}, kNextAfterLargest);
 }
 
 } // namespace
 
 void XMLViewInfo::CreateDefault()
 {
-    CountedXmlFile::WriteDefault(CGlobalContext::GetInstance()->m_strViewFilePath, kRoot, {kGroups, kViews});
+    CountedXmlFile::WriteDefault(CGlobalContext::GetInstance()->m_strViewFilePath, kLayout);
 }
 
 void XMLViewInfo::AddGroup(const QString& name)
@@ -81,8 +86,7 @@ void XMLViewInfo::AddGroup(const QString& name)
     CountedXmlFile file = ViewFile();
     if (!Open(file))
         return;
-    tinyxml2::XMLElement* group = file.Container(kGroups)->InsertNewChildElement(kGroup);
-    group->SetAttribute("id", NextId(file));
+    tinyxml2::XMLElement* group = file.AppendRecord(kGroups, kGroup);
     SetText(group, "Name", name);
     file.Save();
 }
@@ -107,8 +111,7 @@ void XMLViewInfo::AddView(const VIEWINFO& view)
     CountedXmlFile file = ViewFile();
     if (!Open(file))
         return;
-    tinyxml2::XMLElement* monitor = file.Container(kViews)->InsertNewChildElement(kView);
-    monitor->SetAttribute("id", NextId(file));
+    tinyxml2::XMLElement* monitor = file.AppendRecord(kViews, kView);
     SetText(monitor, "Groudid", view.Groudid);
     SetText(monitor, "ScreenNumber", view.ScreenNumber);
     SetText(monitor, "Name", view.Name);
@@ -142,18 +145,12 @@ bool XMLViewInfo::ViewNameExists(const QString& name)
 
 void XMLViewInfo::GetGroups(QMap<QString, QString>& groups)
 {
-    CountedXmlFile file = ViewFile();
-    for (const tinyxml2::XMLElement* group = FirstIn(file, kGroups, kGroup); group; group = group->NextSiblingElement(kGroup))
-        groups.insert(AttributeText(group, "id"), AttributeText(group, "Name"));
+    ListIdsAndNames(kGroups, kGroup, nullptr, QString(), groups);
 }
 
 void XMLViewInfo::GetViewsOfGroup(const QString& groupId, QMap<QString, QString>& views)
 {
-    CountedXmlFile file = ViewFile();
-    for (const tinyxml2::XMLElement* view = FirstIn(file, kViews, kView); view; view = view->NextSiblingElement(kView)) {
-        if (AttributeText(view, "Groudid") == groupId)
-            views.insert(AttributeText(view, "id"), AttributeText(view, "Name"));
-    }
+    ListIdsAndNames(kViews, kView, "Groudid", groupId, views);
 }
 
 void XMLViewInfo::GetView(const QString& id, VIEWINFO& view)

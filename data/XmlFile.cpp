@@ -62,3 +62,17 @@ bool WriteXmlFile(const tinyxml2::XMLDocument& document, const QString& path)
     const qint64 size = printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0;
     return file.write(printer.CStr(), size) == size && file.commit();
 }
+
+bool ReadXmlFile(tinyxml2::XMLDocument& document, const QString& path)
+{
+    QString keptAs;
+    return LoadXmlFile(document, path, keptAs) == XmlLoadResult::Loaded;
+}
+
+tinyxml2::XMLElement* StartXmlDocument(tinyxml2::XMLDocument& document, const char* rootName)
+{
+    document.InsertEndChild(document.NewDeclaration());
+    tinyxml2::XMLElement* root = document.NewElement(rootName);
+    document.InsertEndChild(root);
+    return root;
+}
