@@ -37,29 +37,50 @@ CDataCenter::~CDataCenter()
 }
 
 // The full order: organisations, devices, alarm linkage, channel assignments, the save thread,
-// monitor schemes, cloud account list, record plan, log database. The stores between and after
-// these steps take their places as they join the store. Every step runs whatever the one before
-// gave.
+// monitor schemes, cloud account list, record plan, log database. The stores after these steps
+// take their places as they join the store. Every step runs whatever the one before gave.
 void CDataCenter::LoadAll()
 {
     LoadOrgs();
     LoadDevices();
+    LoadAlarmLinks();
     LoadOrgChannels();
     m_xmlDevices.Start();
-    m_userList.Load(DataFilePath(QStringLiteral("userlist.xml")));
-    m_backupManager.Load(DataFilePath(QStringLiteral("backup.xml")));
-    m_backupPeriodManager.Load(DataFilePath(QStringLiteral("backupPeriod.xml")));
+    m_monitorScheme.Load(DataFilePath("/MonitorScheme.xml").constData());
+    m_userList.Load(QString::fromUtf8(DataFilePath("/userlist.xml")));
+    m_backupManager.Load(QString::fromUtf8(DataFilePath("/backup.xml")));
+    m_backupPeriodManager.Load(QString::fromUtf8(DataFilePath("/backupPeriod.xml")));
 }
 
-QString CDataCenter::DataFilePath(const QString& name) const
+QByteArray CDataCenter::DataFilePath(const char* fileName) const
 {
-    // Without a data folder there is no path, so nothing is read or written elsewhere.
-    return m_strDataPath.isEmpty() ? QString() : m_strDataPath + QLatin1Char('/') + name;
+    // Without a data folder there is no path, so nothing is read from or written to "/".
+    return m_strDataPath.isEmpty() ? QByteArray() : (m_strDataPath + QLatin1String(fileName)).toUtf8();
+}
+
+// The alarm handler may already read the model on its own thread.
+void CDataCenter::LoadAlarmLinks()
+{
+    QMutexLocker locker(&m_alarmLinkMutex);
+    m_alarmLinks.Load(DataFilePath("/alarmlink.xml").constData());
+}
+
+bool CDataCenter::HasAlarmLinkDevice(int devId, int channel, int channelType)
+{
+    QMutexLocker locker(&m_alarmLinkMutex);
+    return m_alarmLinks.HasAlarmDevice(devId, channel, channelType);
+}
+
+// Runs on the GUI thread, the only one that changes the model, so reading it needs no lock.
+int CDataCenter::SaveAlarmLink()
+{
+    m_alarmLinks.Save(DataFilePath("/alarmlink.xml").constData());
+    return 0;
 }
 
 int CDataCenter::SaveUserList()
 {
-    m_userList.Save(DataFilePath(QStringLiteral("userlist.xml")));
+    m_userList.Save(QString::fromUtf8(DataFilePath("/userlist.xml")));
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CAlarmLinkManager.h"
 #include "CDeviceStateStore.h"
 #include "CLanSearchStore.h"
 #include "CPtzPresetStore.h"
@@ -12,6 +13,7 @@
 #include "StoreRecords.h"
 #include "XMLDeviceInfo.h"
 #include "XMLDrivesInfo.h"
+#include "XMLMonitorScheme.h"
 #include "XMLUserInfo.h"
 #include "XMLUserList.h"
 
@@ -101,6 +103,17 @@ public:
     // "<device name or address>:<channel name>", empty when the device is not stored.
     QString GetChannelDisplayName(int deviceId, int channel);
 
+    // The monitor schemes of MonitorScheme.xml, edited and saved by the tour pages.
+    XMLMonitorScheme* GetMonitorScheme() { return &m_monitorScheme; }
+    // The alarm linkage of alarmlink.xml. Threads other than the GUI thread hold the
+    // alarm-linkage lock while they read it; the GUI thread holds it while it changes it.
+    CAlarmLinkManager* GetAlarmLinkManager() { return &m_alarmLinks; }
+    void LockAlarmLinks() { m_alarmLinkMutex.lock(); }
+    void UnlockAlarmLinks() { m_alarmLinkMutex.unlock(); }
+    bool HasAlarmLinkDevice(int devId, int channel, int channelType);
+    // Writes the whole alarm linkage to alarmlink.xml; 0 whatever the outcome.
+    int SaveAlarmLink();
+
     // The data file's store; tests shorten its save clock.
     XMLDeviceInfo& DeviceFile() { return m_xmlDevices; }
     // The record plan (backup.xml and backupPeriod.xml), edited and saved by the record-plan page.
@@ -130,8 +143,9 @@ private:
     void LoadChildOrgs(ORGINFO& parent, QList<int>& path);
     void LoadDevices();
     void LoadOrgChannels();
-    // The path of a file in the data folder; empty when there is no data folder.
-    QString DataFilePath(const QString& name) const;
+    void LoadAlarmLinks();
+    // The path of a file in the data folder ("/name"), UTF-8; empty when there is no data folder.
+    QByteArray DataFilePath(const char* fileName) const;
 
     template <typename Match>
     DEVICEINFO* FindDevice(const Match& match);
@@ -156,6 +170,9 @@ private:
     PerThreadCursor<int> m_orgCursor;
     QMap<int, ORGINFO> m_orgs;
     XMLDeviceInfo m_xmlDevices;
+    XMLMonitorScheme m_monitorScheme;
+    CAlarmLinkManager m_alarmLinks;
+    QMutex m_alarmLinkMutex;
     CXmlBackUpManager m_backupManager;
     CXmlBackupPeriodTimeManager m_backupPeriodManager;
     XMLUserList m_userList;

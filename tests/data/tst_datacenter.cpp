@@ -4,6 +4,9 @@
 #include "FixedText.h"
 
 #include <QtTest>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <thread>
 
@@ -534,8 +537,17 @@ void tst_DataCenter::demoFileLoads()
                 + QLatin1Char('/') + QString::fromUtf8(FixedText(device->PassWord));
         device->Release();
     }
-    QCOMPARE(endpoints, QStringList({"127.0.0.1:9001 admin/admin123", "127.0.0.1:9002 admin/admin123",
-                                     "127.0.0.1:9003 admin/admin123", "127.0.0.1:9004 admin/admin123"}));
+    // The demo devices are the ones the simulator serves for the demo run.
+    QFile simulatorConfig(qEnvironmentVariable("WELO_SOURCE_DIR") + QStringLiteral("/resources/DeviceSim/devicesim.json"));
+    QVERIFY(simulatorConfig.open(QIODevice::ReadOnly));
+    QStringList simulated;
+    const QJsonArray devices = QJsonDocument::fromJson(simulatorConfig.readAll()).object().value("devices").toArray();
+    for (const QJsonValue& device : devices) {
+        const QJsonObject d = device.toObject();
+        simulated << QStringLiteral("127.0.0.1:%1 %2/%3").arg(d.value("port").toInt())
+                         .arg(d.value("user").toString(), d.value("password").toString());
+    }
+    QCOMPARE(endpoints, simulated);
     ORGINFO root;
     QCOMPARE(store->GetOrg(0, &root), 0);
     QCOMPARE(root.Children.size(), 1);

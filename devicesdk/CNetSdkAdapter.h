@@ -1,0 +1,93 @@
+#pragma once
+
+#include "CMyThread.h"
+#include "NetSdkModule.h"
+#include "NySdkApi.h"
+#include "P2PLinkTable.h"
+
+#include <QMap>
+#include <QMutex>
+#include <array>
+#include <atomic>
+
+// The one process-wide object behind NySDK's exports: it turns the client's calls into calls
+// of the device library and relays the library's callbacks back to the client.
+class CNetSdkAdapter
+{
+public:
+    // Created on first use; creation is serialised, so racing first calls share one adapter.
+    static CNetSdkAdapter* GetInstance();
+    // Exits the cloud back-end and destroys the adapter (creating one first when none exists);
+    // the next call starts afresh.
+    static void ReleaseInstance();
+
+    bool InitSDK(int sdk_index);
+    void SetMessageCallback(int kind, void* callback, void* user);
+    bool InitP2PServerAddress(const char* address, int port, const char* login_name, const char* password, int kind);
+    int SetDevStatusChangeCallback(BravDevStatusCallback callback, void* user);
+
+    int LoginDevice(const char* address, int port, const char* user_name, const char* password, DEVLOGININFO* info,
+                    int* error, int connection_kind);
+    bool Logout(int login);
+    int AddPreLink(const char* device_id);
+
+    int StartRealPlay(int login, int channel, int stream, BravRealDataCallback callback, void* user, int* error);
+    bool StopRealPlay(int real_play);
+    int MakeKeyFrame(int login, int channel, int stream);
+    int AudioEnableSend(int real_play, bool on);
+    int StartTalk(int login, BravTalkDataCallback callback, void* user);
+    int StopTalk(int talk);
+    bool SendTalkData(int talk, const char* buffer, int length);
+    bool SendPtzCtrl(int login, int channel, int command, const BRAV_PTZ_PARAM* param);
+    int MouseClick(int login, const void* mouse_event);
+
+    static constexpr int kAlarmRows = 9;
+    static constexpr int kAlarmChannels = 32;
+    static constexpr int kMaxAddressLength = 63;
+    static constexpr unsigned short kDefaultPortServerPort = 8888;
+
+private:
+    CNetSdkAdapter() = default;
+    ~CNetSdkAdapter();
+
+    using AlarmRows = std::array<std::array<unsigned char, kAlarmChannels>, kAlarmRows>;
+    struct RealPlayRelay
+    {
+        BravRealDataCallback callback = nullptr;
+        void* user = nullptr;
+    };
+
+    static void OnConnectionEvent(int login, int event, int detail, void* adapter);
+    static void OnMessage(int login, NetSdkAlarmMessage* message, void* adapter);
+    static int OnRealData(int real_play, NetSdkFrameData* data, void* adapter);
+
+    // Maps a ZQ P2P device to a local port: 0 on success, else why not (a positive value).
+    int MapZqPort(const QByteArray& device_id, P2PLinkRecord* record);
+    void ForgetP2PLink(const QByteArray& device_id, P2PLinkRecord record, bool remove_mapping);
+
+    // One mutex for the callbacks and both tables the library's threads read.
+    QMutex m_tableMutex;
+    BravMessageCallback m_messageCallback = nullptr;
+    void* m_messageUser = nullptr;
+    QMap<int, RealPlayRelay> m_realPlays;
+    QMap<int, AlarmRows> m_alarmStates;
+    BravDisconnectCallback m_disconnectCallback = nullptr;
+    void* m_disconnectUser = nullptr;
+
+    P2PLinkTable m_p2pLinks;
+    // Runs record searches; released only after it finished.
+    CMyThread m_queryWorker;
+    std::atomic<bool> m_relaysRegistered{false};
+
+    int m_sdkIndex = 0;
+    char m_kind2Address[256] = {};
+    int m_kind2Port = 0;
+    char m_kind2Text[256] = {};
+    char m_portServerAddress[256] = {};
+    unsigned short m_portServerPort = 0;
+    char m_portServerLoginName[64] = {};
+    char m_portServerPassword[64] = {};
+    int m_portServerHandle = 0;
+    BravDevStatusCallback m_devStatusCallback = nullptr;
+    void* m_devStatusUser = nullptr;
+};

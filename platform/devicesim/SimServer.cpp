@@ -1,0 +1,75 @@
+#include "SimServer.h"
+
+#include "ControlServer.h"
+#include "DirectoryServer.h"
+#include "H264ClipEncoder.h"
+#include "SimDevice.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+
+namespace {
+
+constexpr qint64 kFramePeriod_ms = 1000 / H264ClipEncoder::kFramesPerSecond;
+// After a long pause (a stopped process) the clock jumps ahead instead of sending a burst.
+constexpr qint64 kMaxCatchUp_frames = 5;
+
+} // namespace
+
+SimServer::SimServer(const SimConfig& config, QObject* parent)
+    : QObject(parent)
+    , m_config(config)
+{
+    for (const SimDeviceConfig& device : config.devices)
+        m_devices.append(new SimDevice(device, &m_clips, this));
+    m_commands = std::make_unique<ControlCommands>(m_devices, [] {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+    });
+    m_control = new ControlServer(m_commands.get(), this);
+    if (config.has_directory)
+        m_directory = new DirectoryServer(config.directory_user, config.directory_password, m_devices, this);
+    m_media_timer.setTimerType(Qt::PreciseTimer);
+    m_media_timer.setInterval(static_cast<int>(kFramePeriod_ms));
+    connect(&m_media_timer, &QTimer::timeout, this, &SimServer::OnMediaTick);
+}
+
+SimServer::~SimServer() = default;
+
+bool SimServer::Start(QString* error)
+{
+    for (SimDevice* device : m_devices) {
+        if (!device->Listen(error))
+            return false;
+    }
+    if (!m_control->Listen(m_config.control_port, error))
+        return false;
+    if (m_directory && !m_directory->Listen(m_config.directory_port, error))
+        return false;
+    m_media_clock.start();
+    m_media_timer.start();
+    return true;
+}
+
+QString SimServer::ReadyReport() const
+{
+    QString report;
+    for (const SimDevice* device : m_devices)
+        report += QStringLiteral("device %1 port %2\n").arg(device->Config().id).arg(device->Port());
+    report += QStringLiteral("control port %1\n").arg(m_control->Port());
+    if (m_directory)
+        report += QStringLiteral("directory port %1\n").arg(m_directory->Port());
+    report += QStringLiteral("ready\n");
+    return report;
+}
+
+void SimServer::OnMediaTick()
+{
+    const qint64 due = m_media_clock.elapsed() / kFramePeriod_ms;
+    if (due - m_frames_sent > kMaxCatchUp_frames)
+        m_frames_sent = due - kMaxCatchUp_frames;
+    const qint64 now_ms = QDateTime::currentMSecsSinceEpoch();
+    for (; m_frames_sent < due; ++m_frames_sent) {
+        for (SimDevice* device : m_devices)
+            device->SendMedia(now_ms);
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "ClipCache.h"
+#include "ControlCommands.h"
+#include "SimConfig.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QTimer>
+#include <memory>
+
+class ControlServer;
+class DirectoryServer;
+class SimDevice;
+
+// Everything one simulator process serves: its devices, the control socket, the directory,
+// and the media clock that paces every stream at 25 frames per second.
+class SimServer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SimServer(const SimConfig& config, QObject* parent = nullptr);
+    ~SimServer() override;
+
+    bool Start(QString* error);
+    // The lines a starter reads to learn the ports: "device <id> port <port>", "control port
+    // <port>", "directory port <port>", then "ready".
+    QString ReadyReport() const;
+    const QList<SimDevice*>& Devices() const { return m_devices; }
+
+private:
+    void OnMediaTick();
+
+    SimConfig m_config;
+    ClipCache m_clips;
+    QList<SimDevice*> m_devices;
+    std::unique_ptr<ControlCommands> m_commands;
+    ControlServer* m_control = nullptr;
+    DirectoryServer* m_directory = nullptr;
+    QTimer m_media_timer;
+    QElapsedTimer m_media_clock;
+    qint64 m_frames_sent = 0;
+};

@@ -1,0 +1,7 @@
+#include "RelaySlot.h"
+
+int& RelayCallDepth()
+{
+    thread_local int depth = 0;
+    return depth;
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string>
+
+// Passwords never cross the wire: the server sends a fresh nonce, the client answers with
+// SHA-256 over nonce, user name and password, and the server compares.
+std::string NewSimNonce();
+std::string SimLoginDigest(const std::string& nonce, const std::string& user, const std::string& password);
+// Compares in time independent of where the texts differ.
+bool SimDigestEquals(const std::string& a, const std::string& b);

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "NySdkApi.h"
+
+#include <QLibrary>
+#include <QString>
+
+// NySDK loaded from the run tree's SDK folder the way the client loads it: by path, with every
+// function looked up by name.
+class NySdkLibrary
+{
+public:
+#define NYSDK_TEST_FUNCTIONS(X)                                                                    \
+    X(Brav_InitSDK) X(Brav_UnInitSDK) X(Brav_SetMessageCallback) X(BRAV_InitP2PServerAddress)      \
+    X(Brav_LoginDevice) X(Brav_Logout) X(BRAV_AddPreLink) X(Brav_StartRealPlay) X(Brav_StopRealPlay) \
+    X(Brav_MakeKeyFrame) X(BRAV_AudioEnableSend) X(Brav_StartTalk) X(Brav_StopTalk)                \
+    X(Brav_SendTalkData) X(Brav_SendPtzCtrl) X(BRAV_MouseClick) X(Brav_IoControl)
+#define NYSDK_TEST_MEMBER(name) decltype(&::name) name = nullptr;
+    NYSDK_TEST_FUNCTIONS(NYSDK_TEST_MEMBER)
+#undef NYSDK_TEST_MEMBER
+
+    static QString Path(const QString& bin_folder) { return bin_folder + QStringLiteral("/SDK/libNySDK.so"); }
+
+    bool Load(const QString& bin_folder)
+    {
+        m_library.setFileName(Path(bin_folder));
+        if (!m_library.load())
+            return false;
+        bool all = true;
+#define NYSDK_TEST_RESOLVE(name)                                                                   \
+    name = reinterpret_cast<decltype(&::name)>(m_library.resolve(#name));                          \
+    all = all && name != nullptr;
+        NYSDK_TEST_FUNCTIONS(NYSDK_TEST_RESOLVE)
+#undef NYSDK_TEST_RESOLVE
+        return all;
+    }
+
+    QString ErrorString() const { return m_library.errorString(); }
+
+private:
+    QLibrary m_library;
+};

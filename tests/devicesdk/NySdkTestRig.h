@@ -1,0 +1,101 @@
+#pragma once
+
+#include "DeviceSimProcess.h"
+#include "NySdkLibrary.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMutex>
+#include <QMutexLocker>
+
+// What the tests of NySDK share: a running simulator with the devices below, and NySDK loaded
+// and initialised against it, its P2P port server being the simulator's directory.
+//   1 DVR, 4 channels, P2P id ZQ-DVR-1, audio     2 NVR, 16 digital channels
+//   3 IPC whose model holds "KQ"                   4 DVR reporting 255 alarm inputs, id ZQ-DVR-4
+//   5 DVR that refuses P2P, id ZQ-NOP2P-5          6 device reporting no channels
+//   7 DVR with 40 channels
+class NySdkTestRig
+{
+public:
+    static constexpr int kLinkTimeout_ms = 900;
+    static constexpr int kMainWidth = 352;
+    static constexpr int kMainHeight = 288;
+    static constexpr int kSubWidth = 176;
+    static constexpr int kSubHeight = 144;
+
+    static QByteArray Config()
+    {
+        return R"({
+          "control_port": 0,
+          "directory": {"port": 0, "user": "p2p", "password": "p2p-secret"},
+          "devices": [
+            {"id": 1, "port": 0, "password": "good", "analog_channels": 4, "alarm_inputs": 4,
+             "model": "NY-DVR0404", "p2p_id": "ZQ-DVR-1", "audio": true,
+             "main_stream": "352x288", "sub_stream": "176x144"},
+            {"id": 2, "port": 0, "password": "good", "class": 1, "analog_channels": 0,
+             "digital_channels": 16, "model": "NY-NVR16"},
+            {"id": 3, "port": 0, "password": "good", "class": 2, "analog_channels": 1, "model": "IPC-KQ100"},
+            {"id": 4, "port": 0, "password": "good", "analog_channels": 4, "alarm_inputs": 255,
+             "p2p_id": "ZQ-DVR-4"},
+            {"id": 5, "port": 0, "password": "good", "p2p_id": "ZQ-NOP2P-5", "p2p_enabled": false},
+            {"id": 6, "port": 0, "password": "good", "analog_channels": 0, "digital_channels": 0},
+            {"id": 7, "port": 0, "password": "good", "analog_channels": 40}
+          ]})";
+    }
+
+    // Starts the simulator, points the stand-ins at it and initialises NySDK.
+    bool Start()
+    {
+        if (!sim.Start(Config()))
+            return false;
+        // Read once by the device library when it first runs: set before anything is loaded.
+        qputenv("NY_NETSDK_LINK_TIMEOUT_MS", QByteArray::number(kLinkTimeout_ms));
+        qputenv("NY_NETSDK_DIRECTORY", "127.0.0.1:" + QByteArray::number(sim.DirectoryPort()));
+        if (!sdk.Load(DeviceSimProcess::BinFolder()) || !sdk.Brav_InitSDK(0))
+            return false;
+        sdk.BRAV_InitP2PServerAddress("127.0.0.1", sim.DirectoryPort(), "p2p", "p2p-secret", 3);
+        return true;
+    }
+
+    int Login(int device_id, DEVLOGININFO* info = nullptr, int* error = nullptr)
+    {
+        DEVLOGININFO local{};
+        int local_error = 32;
+        return sdk.Brav_LoginDevice("127.0.0.1", sim.DevicePort(device_id), "admin", "good", info ? info : &local,
+                                    error ? error : &local_error, 0);
+    }
+
+    DeviceSimProcess sim;
+    NySdkLibrary sdk;
+};
+
+// Collects what NySDK's callbacks deliver, from whatever thread they run on.
+template <typename Item>
+class Collected
+{
+public:
+    void Add(const Item& item)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_items.append(item);
+    }
+    QList<Item> Items() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_items;
+    }
+    int Count() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return static_cast<int>(m_items.size());
+    }
+    void Clear()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_items.clear();
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QList<Item> m_items;
+};

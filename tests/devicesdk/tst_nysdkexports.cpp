@@ -1,0 +1,81 @@
+// The libraries' exported interfaces, as the dynamic symbol tables show them.
+
+#include "DeviceSimProcess.h"
+
+#include <QProcess>
+#include <QtTest>
+
+namespace {
+
+QStringList DefinedExports(const QString& library)
+{
+    QProcess nm;
+    nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"), library});
+    if (!nm.waitForFinished(30000) || nm.exitCode() != 0)
+        return {};
+    QStringList names;
+    for (const QString& line : QString::fromUtf8(nm.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        names << line.section(QLatin1Char(' '), -1);
+    names.sort();
+    return names;
+}
+
+QStringList Sorted(QStringList names)
+{
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+class tst_NySdkExports : public QObject
+{
+    Q_OBJECT
+private slots:
+    void exports_data();
+    void exports();
+};
+
+void tst_NySdkExports::exports_data()
+{
+    QTest::addColumn<QString>("library");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("NySDK: exactly the 52 functions")
+        << QStringLiteral("libNySDK.so")
+        << QStringList{
+               "Brav_InitSDK", "Brav_UnInitSDK", "Brav_LoginDevice", "Brav_Logout", "Brav_StartRealPlay",
+               "Brav_StopRealPlay", "Brav_StartTalk", "Brav_StopTalk", "Brav_SendTalkData", "Brav_GetDevConfig",
+               "Brav_SetDevConfig", "Brav_MakeKeyFrame", "Brav_SendPtzCtrl", "Brav_QueryRecrodFile",
+               "Brav_PlaybackByRecordFile", "Brav_DownLoadByRecordFile", "Brav_PlaybackByTime", "Brav_PlaybackControl",
+               "Brav_PausePlayback", "Brav_StopPlayback", "Brav_StopDownLoad", "Brav_SeekPlayBack", "Brav_SearchDevice",
+               "Brav_SetMessageCallback", "Brav_SynDeviceTime", "Brav_IoControl", "BRAV_InitP2PServerAddress",
+               "BRAV_MouseClick", "BRAV_Upgrade", "BRAV_SetDevStatusChangeCallback", "BRAV_AddPreLink",
+               "BRAV_ZQ_GerDevState", "BRAV_AddDevice", "BRAV_AudioEnableSend", "BRAV_CheckUpgradeFromServer",
+               "BRAV_DecDevice", "BRAV_DeviceEdit", "BRAV_DeviceShare", "BRAV_DownLoadByTime", "BRAV_ForgetPwd",
+               "BRAV_ForgetPwdCheck", "BRAV_GetAliDeviceList", "BRAV_GetDeviceList", "BRAV_GetNyDevList",
+               "BRAV_Importend", "BRAV_LoginAliUser", "BRAV_LoginNyUser", "BRAV_LoginUser", "BRAV_Registered",
+               "BRAV_SetConfigOverNet", "BRAV_StartUpgradeFromServer", "BRAV_UserRegCheck"};
+    QTest::newRow("NetSdkModule: the ordinal table and the named functions")
+        << QStringLiteral("libNetSdkModule.so")
+        << QStringList{"NetSdk_Ord1",  "NetSdk_Ord3",  "NetSdk_Ord4",  "NetSdk_Ord5",  "NetSdk_Ord6",  "NetSdk_Ord7",
+                       "NetSdk_Ord8",  "NetSdk_Ord9",  "NetSdk_Ord14", "NetSdk_Ord15", "NetSdk_Ord19", "NetSdk_Ord20",
+                       "NetSdk_Ord35", "NetSdk_Ord38", "NetSdk_Ord39", "NetSdk_Ord40", "NetSdk_Ord56", "NetSdk_Ord61",
+                       "NetSdk_Ord62", "NetSdk_Ord63", "NetSdk_Ord67", "NET_SDK_InitTUTK", "NET_SDK_InitWPLX",
+                       "NET_SDK_InitDana", "NET_SDK_InitAli", "NET_SDK_ExitAli", "NET_SDK_ClickMouse"};
+    QTest::newRow("NpcMpiMonTsp: port mapping")
+        << QStringLiteral("libNpcMpiMonTsp.so")
+        << QStringList{"NPC_F_MPI_MON_DNP_GetBestSrv", "NPC_F_MPI_MON_DNP_CreateDevNetPortServer",
+                       "NPC_F_MPI_MON_DNP_CheckSrvConnState", "NPC_F_MPI_MON_DNP_AddPortByChNo",
+                       "NPC_F_MPI_MON_DNP_DelPort"};
+}
+
+void tst_NySdkExports::exports()
+{
+    QFETCH(QString, library);
+    QFETCH(QStringList, expected);
+    QCOMPARE(DefinedExports(DeviceSimProcess::BinFolder() + QStringLiteral("/SDK/") + library), Sorted(expected));
+}
+
+QTEST_GUILESS_MAIN(tst_NySdkExports)
+#include "tst_nysdkexports.moc"

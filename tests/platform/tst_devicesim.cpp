@@ -1,0 +1,140 @@
+// The simulator as a process: its control socket and the faults it injects, seen through the
+// device library stand-in.
+
+#include "DeviceSimProcess.h"
+#include "NyStreamFormat.h"
+#include "NetSdkModule.h"
+
+#include <QMutex>
+#include <QtTest>
+
+namespace {
+
+struct FrameLog
+{
+    QMutex mutex;
+    QList<int> types;
+
+    int Count()
+    {
+        QMutexLocker lock(&mutex);
+        return static_cast<int>(types.size());
+    }
+};
+
+int OnFrame(int /*real_play*/, NetSdkFrameData* data, void* user)
+{
+    auto* log = static_cast<FrameLog*>(user);
+    QMutexLocker lock(&log->mutex);
+    log->types.append(data->data_type);
+    return 1;
+}
+
+constexpr int kWait_ms = 20000;
+// Long enough for several frame periods of 40 ms.
+constexpr int kQuietWindow_ms = 400;
+
+} // namespace
+
+class tst_DeviceSim : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void controlCommands_data();
+    void controlCommands();
+    void stalledChannelSendsNothingThenResumesAtAKeyFrame();
+    void offlineDeviceCannotBeReachedUntilOnline();
+
+private:
+    int Login(int* flag);
+
+    DeviceSimProcess m_sim;
+};
+
+void tst_DeviceSim::initTestCase()
+{
+    QVERIFY(m_sim.Start(R"({"devices": [{"id": 1, "port": 0, "password": "pw", "analog_channels": 2,
+                                         "main_stream": "176x144", "sub_stream": "176x144"}]})"));
+}
+
+void tst_DeviceSim::cleanupTestCase()
+{
+    m_sim.Stop();
+}
+
+int tst_DeviceSim::Login(int* flag)
+{
+    unsigned char info[NETSDK_DEVICE_INFO_BYTES] = {};
+    return NetSdk_Ord5("127.0.0.1", m_sim.DevicePort(1), "admin", "pw", info, 1, flag, 0, 0);
+}
+
+void tst_DeviceSim::controlCommands_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("list") << "list" << QStringLiteral("OK 1:%1:1").arg(m_sim.DevicePort(1));
+    QTest::newRow("sessions") << "sessions 1" << "OK logins=0 streams=0 talks=0 talkframes=0";
+    QTest::newRow("alarm by name") << "alarm 1 1 motion on" << "OK";
+    QTest::newRow("alarm by number") << "alarm 1 0 30 off" << "OK";
+    QTest::newRow("alarm on a missing channel") << "alarm 1 9 motion on" << "ERR no such channel";
+    QTest::newRow("unknown alarm kind") << "alarm 1 0 smoke on" << "ERR unknown alarm kind";
+    QTest::newRow("unknown device") << "drop 9" << "ERR no such device";
+    QTest::newRow("stall needs on or off") << "stall 1 0 maybe" << "ERR bad arguments";
+    QTest::newRow("unknown command") << "reboot 1" << "ERR unknown command";
+    QTest::newRow("empty line") << "" << "ERR empty command";
+    QTest::newRow("empty PTZ log") << "ptz 1" << "OK ";
+}
+
+void tst_DeviceSim::controlCommands()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, answer);
+    QCOMPARE(m_sim.Control(command), answer.trimmed());
+}
+
+void tst_DeviceSim::stalledChannelSendsNothingThenResumesAtAKeyFrame()
+{
+    int flag = 0;
+    const int login = Login(&flag);
+    QVERIFY(login != 0);
+    NetSdkLiveRequest request{};
+    const int stream = NetSdk_Ord14(login, &request, 0);
+    QVERIFY(stream != 0);
+    FrameLog log;
+    QVERIFY(NetSdk_Ord19(stream, &OnFrame, &log));
+    QTRY_VERIFY_WITH_TIMEOUT(log.Count() >= 10, kWait_ms);
+
+    QCOMPARE(m_sim.Control(QStringLiteral("stall 1 0 on")), QStringLiteral("OK"));
+    QTest::qWait(kQuietWindow_ms);  // frames already on their way drain
+    const int stalled_at = log.Count();
+    QTest::qWait(kQuietWindow_ms);
+    QCOMPARE(log.Count(), stalled_at);
+
+    QCOMPARE(m_sim.Control(QStringLiteral("stall 1 0 off")), QStringLiteral("OK"));
+    QTRY_VERIFY_WITH_TIMEOUT(log.Count() > stalled_at, kWait_ms);
+    {
+        QMutexLocker lock(&log.mutex);
+        QCOMPARE(log.types.at(stalled_at), int(NY_FRAME_KEY));
+    }
+    QVERIFY(NetSdk_Ord20(stream, &OnFrame, &log));
+    QVERIFY(NetSdk_Ord15(stream));
+    QVERIFY(NetSdk_Ord6(login));
+}
+
+void tst_DeviceSim::offlineDeviceCannotBeReachedUntilOnline()
+{
+    QCOMPARE(m_sim.Control(QStringLiteral("offline 1")), QStringLiteral("OK"));
+    int flag = -1;
+    QCOMPARE(Login(&flag), 0);
+    QCOMPARE(flag, int(NETSDK_FLAG_UNREACHABLE));
+    QCOMPARE(m_sim.Control(QStringLiteral("online 1")), QStringLiteral("OK"));
+    const int login = Login(&flag);
+    QVERIFY(login != 0);
+    QCOMPARE(flag, int(NETSDK_FLAG_CONNECTED));
+    QVERIFY(NetSdk_Ord6(login));
+}
+
+QTEST_GUILESS_MAIN(tst_DeviceSim)
+#include "tst_devicesim.moc"
