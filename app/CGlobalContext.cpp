@@ -56,9 +56,12 @@ CGlobalContext::CGlobalContext(const QString& programFolder)
     for (auto& states : m_treeIconIndex)
         std::fill(std::begin(states), std::end(states), -1);
     ResolveFolders(programFolder);
-    m_strUserFilePath = m_strOrgPath + QStringLiteral("/userinfo.xml");
-    m_strRoleFilePath = m_strOrgPath + QStringLiteral("/roleinfo.xml");
-    m_strViewFilePath = m_strOrgPath + QStringLiteral("/viewinfo.xml");
+    // Without an organisation folder the account files have no path, so nothing lands in "/".
+    if (!m_strOrgPath.isEmpty()) {
+        m_strUserFilePath = m_strOrgPath + QStringLiteral("/userinfo.xml");
+        m_strRoleFilePath = m_strOrgPath + QStringLiteral("/roleinfo.xml");
+        m_strViewFilePath = m_strOrgPath + QStringLiteral("/viewinfo.xml");
+    }
     LoadConfig();
     LoadPainterColours();
 }

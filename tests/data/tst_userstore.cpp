@@ -29,6 +29,7 @@ private slots:
     void restrictUsersOfRole();
     void unusableFileIsKeptAside_data();
     void unusableFileIsKeptAside();
+    void noOrganisationFolderWritesNothing();
 
 private:
     static UserInfo_t User(const QString& name, int roleId, int mask, const RightsMap& chnl = {});
@@ -285,6 +286,19 @@ void tst_UserStore::unusableFileIsKeptAside()
     XMLUserInfo store;
     QCOMPARE(WrittenXml(m_files->Read("userinfo.xml")).Attribute("MaxID", "value"), QString("0"));
     QCOMPARE(m_files->KeptAside("userinfo.xml").size(), 1);
+}
+
+void tst_UserStore::noOrganisationFolderWritesNothing()
+{
+    m_files.reset();
+    FixtureTree bare;
+    CGlobalContext::CreateInstance(bare.ProgramFolder());
+    QVERIFY(CGlobalContext::GetInstance()->m_strUserFilePath.isEmpty());
+    XMLUserInfo store;
+    XMLUserInfo::AddUser(User("admin", 1, ALL_MENU_RIGHTS));
+    QVERIFY(!XMLUserInfo::UserExists("admin"));
+    QVERIFY(QDir(bare.Root()).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty());
+    CGlobalContext::ReleaseInstance();
 }
 
 QTEST_GUILESS_MAIN(tst_UserStore)
