@@ -1,6 +1,7 @@
 #include "CDataCenter.h"
 
 #include "CGlobalContext.h"
+#include "CInitLanguage.h"
 #include "FixedText.h"
 
 #include <QMutexLocker>
@@ -32,6 +33,8 @@ CDataCenter::~CDataCenter()
     m_xmlDevices.Stop();
     FreeAllPresets();
     FreeAllTours();
+    m_processInfoDb.StopCleanup();
+    m_processInfoDb.Close();
     for (DEVICEINFO* device : std::as_const(m_devices))
         device->Release();
 }
@@ -50,6 +53,10 @@ void CDataCenter::LoadAll()
     m_userList.Load(QString::fromUtf8(DataFilePath("/userlist.xml")));
     m_backupManager.Load(QString::fromUtf8(DataFilePath("/backup.xml")));
     m_backupPeriodManager.Load(QString::fromUtf8(DataFilePath("/backupPeriod.xml")));
+    // The log tables are named after the user, which the login set before this call.
+    m_processInfoDb.SetCurrentUser(m_strUserName);
+    m_processInfoDb.Open();
+    m_processInfoDb.CreateTables();
 }
 
 QByteArray CDataCenter::DataFilePath(const char* fileName) const
@@ -82,6 +89,16 @@ int CDataCenter::SaveUserList()
 {
     m_userList.Save(QString::fromUtf8(DataFilePath("/userlist.xml")));
     return 0;
+}
+
+int CDataCenter::DeleteCloudAccount(int accountId)
+{
+    USERLISTINFO account;
+    if (m_userList.GetById(accountId, account) != 0)
+        return -1;
+    // The tables carry the name as the language shows it.
+    m_processInfoDb.DropTables(TranslateKey(QString::fromUtf8(FixedText(account.UserName))));
+    return m_userList.DeleteById(accountId);
 }
 
 bool CDataCenter::IsSuperUser() const

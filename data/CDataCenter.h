@@ -3,6 +3,7 @@
 #include "CAlarmLinkManager.h"
 #include "CDeviceStateStore.h"
 #include "CLanSearchStore.h"
+#include "CProcessInfoDb.h"
 #include "CPtzPresetStore.h"
 #include "CSdkFactoryStore.h"
 #include "CXmlBackUpManager.h"
@@ -113,6 +114,8 @@ public:
     bool HasAlarmLinkDevice(int devId, int channel, int channelType);
     // Writes the whole alarm linkage to alarmlink.xml; 0 whatever the outcome.
     int SaveAlarmLink();
+    // The log database, opened by LoadAll for the current user.
+    CProcessInfoDb& GetProcessInfoDb() { return m_processInfoDb; }
 
     // The data file's store; tests shorten its save clock.
     XMLDeviceInfo& DeviceFile() { return m_xmlDevices; }
@@ -123,6 +126,9 @@ public:
     XMLDrivesInfo& GetDrivesInfo() { return m_drivesInfo; }
     // Writes the user list to the data folder's userlist.xml; 0.
     int SaveUserList();
+    // Drops the log tables of the listed account and erases it from the user list; the list's
+    // result (-1 when it has no such account).
+    int DeleteCloudAccount(int accountId);
     // Whether the operator is the account the first-run set-up creates.
     bool IsSuperUser() const;
     QString GetDataFolder() const { return m_strDataPath; }
@@ -180,4 +186,5 @@ private:
     XMLUserInfo m_userInfo;
     QString m_strDataPath;
     XMLDrivesInfo m_drivesInfo;
+    CProcessInfoDb m_processInfoDb;
 };

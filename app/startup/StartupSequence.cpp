@@ -8,11 +8,10 @@
 #include "FatherTabWidget.h"
 #include "InstanceLock.h"
 #include "MessageTypes.h"
+#include "SkinStyleSheet.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QScreen>
-#include <QTextStream>
 #include <memory>
 
 QString WindowTitleFromPath(const QString& applicationFilePath)
@@ -24,13 +23,7 @@ QString WindowTitleFromPath(const QString& applicationFilePath)
 
 QString LoadStyleSheet(const QString& qssFolder, const QString& skinFolder)
 {
-    QFile file(qssFolder + QStringLiteral("/mystylesheet.qss"));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return QString();
-    QTextStream in(&file);
-    QString sheet = in.readAll();
-    sheet.replace(QStringLiteral(".*?"), skinFolder);
-    return sheet;
+    return ReadSkinStyleSheet(qssFolder + QStringLiteral("/mystylesheet.qss"), skinFolder);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 #include "DataXmlFixture.h"
 #include "FixedText.h"
 
+#include <QSqlDatabase>
 #include <QtTest>
 
 class tst_DataCenterStores : public QObject
@@ -12,6 +13,7 @@ private slots:
     void existingUserFileIsLeftAlone();
     void loadAllReadsListAndPlan();
     void userListSavesToDataFolder();
+    void deletingAnAccountDropsItsLogTables();
     void superUser_data();
     void superUser();
 };
@@ -68,6 +70,35 @@ void tst_DataCenterStores::userListSavesToDataFolder()
     QCOMPARE(store->GetUserList().Add(entry), 1);
     QCOMPARE(store->SaveUserList(), 0);
     QVERIFY(fixture.Tree().ReadFile("Organization/userlist.xml").contains("UserName=\"operator\""));
+}
+
+void tst_DataCenterStores::deletingAnAccountDropsItsLogTables()
+{
+    DataStoreFixture fixture;
+    fixture.Tree().WriteFile("Organization/userlist.xml",
+                             "<Userinfo><GlobalID ID=\"3\"/><User UserID=\"2\" UserName=\"operator\"/></Userinfo>");
+    CDataCenter* store = CDataCenter::GetInstance();
+    store->m_strUserName = "operator";
+    store->LoadAll();
+    const auto tables = [&fixture] {
+        QStringList names;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "inspect");
+            db.setDatabaseName(fixture.Tree().OrgFolder() + "/ProcessInfo.db");
+            if (db.open())
+                names = db.tables();
+        }
+        QSqlDatabase::removeDatabase("inspect");
+        return names;
+    };
+    QVERIFY(tables().contains("alarmoperator"));
+
+    QCOMPARE(store->DeleteCloudAccount(7), -1);
+    QCOMPARE(store->DeleteCloudAccount(2), 0);
+    QVERIFY(!tables().contains("alarmoperator"));
+    QVERIFY(!tables().contains("operateroperator"));
+    USERLISTINFO entry;
+    QCOMPARE(store->GetUserList().GetById(2, entry), -1);
 }
 
 void tst_DataCenterStores::superUser_data()

@@ -1,0 +1,141 @@
+// Draws the widget kit's pictures for both skins into <resources>/ResourcesBlank and
+// <resources>/ResourcesWhite.
+#include "SkinPainter.h"
+
+#include <QGuiApplication>
+#include <QTextStream>
+
+#include <functional>
+
+namespace {
+
+using Drawing = std::function<void(QPainter&)>;
+
+class SkinWriter
+{
+public:
+    SkinWriter(const QString& skinFolder, const SkinColours& colours)
+        : m_folder(skinFolder), m_colours(colours)
+    {
+    }
+
+    const SkinColours& Colours() const { return m_colours; }
+
+    // One picture; a strip draws `states` drawings side by side or stacked.
+    bool Write(const QString& relativePath, QSize size, const QList<Drawing>& states, Qt::Orientation strip = Qt::Horizontal)
+    {
+        const int count = static_cast<int>(states.size());
+        const QSize total = strip == Qt::Horizontal ? QSize(size.width() * count, size.height())
+                                                    : QSize(size.width(), size.height() * count);
+        Canvas canvas(total.width(), total.height());
+        for (int i = 0; i < count; ++i) {
+            QPainter& painter = canvas.Painter();
+            painter.save();
+            painter.translate(strip == Qt::Horizontal ? QPointF(size.width() * i, 0) : QPointF(0, size.height() * i));
+            states.at(i)(painter);
+            painter.restore();
+        }
+        const bool written = canvas.Save(m_folder + QLatin1Char('/') + relativePath);
+        if (!written)
+            QTextStream(stderr) << "cannot write " << relativePath << '\n';
+        return written;
+    }
+
+    bool WriteIcon(const QString& relativePath, const Drawing& drawing) { return Write(relativePath, QSize(16, 16), {drawing}); }
+
+private:
+    QString m_folder;
+    SkinColours m_colours;
+};
+
+QColor Faded(QColor colour, qreal alpha)
+{
+    colour.setAlphaF(alpha);
+    return colour;
+}
+
+bool DrawTreeIcons(SkinWriter& w)
+{
+    using namespace SkinDrawing;
+    const SkinColours& c = w.Colours();
+    bool ok = true;
+    ok &= w.WriteIcon(QStringLiteral("TreeIcon/Group.png"), [&](QPainter& p) { Folder(p, c, false); });
+    ok &= w.WriteIcon(QStringLiteral("TreeIcon/DVROnline.png"), [&](QPainter& p) { Recorder(p, c, true); });
+    ok &= w.WriteIcon(QStringLiteral("TreeIcon/DVROffline.png"), [&](QPainter& p) { Recorder(p, c, false); });
+    ok &= w.WriteIcon(QStringLiteral("TreeIcon/CameraOnline.png"), [&](QPainter& p) { ChannelCamera(p, c, c.stroke); });
+    ok &= w.WriteIcon(QStringLiteral("TreeIcon/CameraMonitor.png"), [&](QPainter& p) {
+        ChannelCamera(p, c, c.accent);
+        LiveBadge(p, c.danger);
+    });
+    ok &= w.WriteIcon(QStringLiteral("TreeIcon/CameraPlayback.png"), [&](QPainter& p) {
+        ChannelCamera(p, c, c.stroke);
+        PlayBadge(p, c.success);
+    });
+    ok &= w.WriteIcon(QStringLiteral("TreeIcon/IPCOnline.png"), [&](QPainter& p) {
+        IpCamera(p, c, c.stroke);
+        StatusDot(p, c.success);
+    });
+    ok &= w.WriteIcon(QStringLiteral("TreeIcon/IPCOffline.png"), [&](QPainter& p) { IpCamera(p, c, c.muted); });
+    ok &= w.WriteIcon(QStringLiteral("TreeIcon/IPCMonitor.png"), [&](QPainter& p) {
+        IpCamera(p, c, c.accent);
+        LiveBadge(p, c.danger);
+    });
+    ok &= w.WriteIcon(QStringLiteral("TreeIcon/IPCPlayback.png"), [&](QPainter& p) {
+        IpCamera(p, c, c.stroke);
+        PlayBadge(p, c.success);
+    });
+    ok &= w.WriteIcon(QStringLiteral("TreeIcon/AlarmIn.png"), [&](QPainter& p) { AlarmInput(p, c); });
+    ok &= w.WriteIcon(QStringLiteral("TreeIcon/AlarmOut.png"), [&](QPainter& p) { AlarmOutput(p, c); });
+    ok &= w.WriteIcon(QStringLiteral("User/TreeRole.png"), [&](QPainter& p) { Role(p, c); });
+    ok &= w.WriteIcon(QStringLiteral("User/TreeUser.png"), [&](QPainter& p) { User(p, c); });
+    return ok;
+}
+
+bool DrawDialogPictures(SkinWriter& w)
+{
+    using namespace SkinDrawing;
+    const SkinColours& c = w.Colours();
+    bool ok = true;
+    // Normal, hover, pressed, disabled: the search button's style sheet picks one 18-pixel state.
+    ok &= w.Write(QStringLiteral("User/Search.png"), QSize(18, 18),
+                  {[&](QPainter& p) { Magnifier(p, c.muted); }, [&](QPainter& p) { Magnifier(p, c.accent); },
+                   [&](QPainter& p) { Magnifier(p, c.accentDark); }, [&](QPainter& p) { Magnifier(p, Faded(c.muted, 0.4)); }});
+    ok &= w.Write(QStringLiteral("Dialog/close.png"), QSize(18, 18), {[&](QPainter& p) { Cross(p, c.stroke); }});
+    ok &= w.Write(QStringLiteral("Dialog/close_hover.png"), QSize(18, 18), {[&](QPainter& p) { Cross(p, Qt::white); }});
+    ok &= w.Write(QStringLiteral("Dialog/file.png"), QSize(23, 23), {[&](QPainter& p) {
+                      p.translate(1.5, 1.5);
+                      p.scale(20.0 / 16.0, 20.0 / 16.0);
+                      Folder(p, c, true);
+                  }});
+    ok &= w.Write(QStringLiteral("Common/Warning_tip.png"), QSize(34, 30), {[&](QPainter& p) { WarningBadge(p, c); }});
+    // Normal, hover, pressed stacked from the top; the hint shows the first.
+    ok &= w.Write(QStringLiteral("TabImages/TextTip.png"), QSize(16, 16),
+                  {[&](QPainter& p) { InfoBadge(p, c.accent); }, [&](QPainter& p) { InfoBadge(p, c.accent.lighter(115)); },
+                   [&](QPainter& p) { InfoBadge(p, c.accentDark); }},
+                  Qt::Vertical);
+    ok &= w.Write(QStringLiteral("Common/branch_closed.png"), QSize(10, 10), {[&](QPainter& p) { Chevron(p, c.muted, false); }});
+    ok &= w.Write(QStringLiteral("Common/branch_open.png"), QSize(10, 10), {[&](QPainter& p) { Chevron(p, c.stroke, true); }});
+    ok &= w.Write(QStringLiteral("Common/arrow_down.png"), QSize(10, 10), {[&](QPainter& p) { Chevron(p, c.stroke, true); }});
+    ok &= w.Write(QStringLiteral("Common/arrow_up.png"), QSize(10, 10), {[&](QPainter& p) { ChevronUp(p, c.stroke); }});
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    if (argc < 2) {
+        QTextStream(stderr) << "usage: draw_skin_pictures <resources folder>\n";
+        return 2;
+    }
+    const QString resources = QString::fromLocal8Bit(argv[1]);
+    bool ok = true;
+    SkinWriter dark(resources + QStringLiteral("/ResourcesBlank"), DarkSkinColours());
+    SkinWriter light(resources + QStringLiteral("/ResourcesWhite"), LightSkinColours());
+    for (SkinWriter* skin : {&dark, &light}) {
+        ok &= DrawTreeIcons(*skin);
+        ok &= DrawDialogPictures(*skin);
+    }
+    return ok ? 0 : 1;
+}
