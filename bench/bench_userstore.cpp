@@ -1,6 +1,7 @@
 // User-store figures: each call reads and writes the whole userinfo.xml, so the cost of adding
 // users grows with the file; listing walks the users of a role in id order.
 
+#include "BenchTiming.h"
 #include "CGlobalContext.h"
 #include "FixtureTree.h"
 #include "UserRights.h"
@@ -8,20 +9,12 @@
 
 #include <QCoreApplication>
 
-#include <chrono>
 #include <cstdio>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int kUsers = 500;
 constexpr int kListRuns = 20;
-
-double MillisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 } // namespace
 
@@ -33,7 +26,7 @@ int main(int argc, char** argv)
     CGlobalContext::CreateInstance(tree.ProgramFolder());
     XMLUserInfo::CreateDefault();
 
-    const Clock::time_point addStart = Clock::now();
+    const BenchClock::time_point addStart = BenchClock::now();
     for (int i = 0; i < kUsers; ++i) {
         UserInfo_t user;
         user.name = QStringLiteral("user%1").arg(i);
@@ -47,7 +40,7 @@ int main(int argc, char** argv)
     const double addMs = MillisecondsSince(addStart);
 
     QMap<QString, QString> listed;
-    const Clock::time_point listStart = Clock::now();
+    const BenchClock::time_point listStart = BenchClock::now();
     for (int run = 0; run < kListRuns; ++run) {
         listed.clear();
         XMLUserInfo::GetUserList(listed, QStringLiteral("1"));
