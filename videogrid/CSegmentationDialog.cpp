@@ -3,6 +3,7 @@
 #include "CMosaiqSkin.h"
 #include "CSplitButton.h"
 #include "CSplitWidget.h"
+#include "FormParts.h"
 #include "TranslateText.h"
 #include "XMLSplitInfo.h"
 
@@ -18,23 +19,6 @@ const char* const TAB_FILL = "#5c6576";
 const char* const TAB_LINES = "#eeeeee";
 const char* const CURRENT_TAB_FILL = "#dee2e5";
 const char* const CURRENT_TAB_LINES = "#aeaeae";
-
-QWidget* NamedWidget(QWidget* parent, const char* name)
-{
-    auto* widget = new QWidget(parent);
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-template <typename Layout>
-Layout* NamedLayout(QWidget* owner, const char* name, int spacing, QMargins margins)
-{
-    auto* layout = new Layout(owner);
-    layout->setObjectName(QLatin1String(name));
-    layout->setSpacing(spacing);
-    layout->setContentsMargins(margins);
-    return layout;
-}
 
 QPixmap CurrentTabPicture(int index)
 {
@@ -66,12 +50,10 @@ CSegmentationDialog::CSegmentationDialog(QWidget* parent)
 
 void CSegmentationDialog::BuildForm(QWidget* centralWidget)
 {
-    auto* centralLayout = NamedLayout<QVBoxLayout>(centralWidget, "verticalLayout_3", 6, QMargins(9, 9, 9, 9));
+    auto* centralLayout = NamedLayout<QVBoxLayout>(centralWidget, QStringLiteral("verticalLayout_3"), 6, QMargins(9, 9, 9, 9));
 
     // Rows and columns.
-    auto* sizeRow = new QHBoxLayout;
-    sizeRow->setObjectName(QStringLiteral("horizontalLayout_2"));
-    sizeRow->setSpacing(6);
+    auto* sizeRow = NamedLayout<QHBoxLayout>(nullptr, QStringLiteral("horizontalLayout_2"), 6, QMargins());
     sizeRow->addStretch();
     const auto addSpinBox = [&](const char* labelName, const QString& text, const char* boxName) {
         auto* label = new QLabel(text, centralWidget);
@@ -91,9 +73,9 @@ void CSegmentationDialog::BuildForm(QWidget* centralWidget)
 
     // The tab column and the drawing area.
     QWidget* body = NamedWidget(centralWidget, "widget");
-    auto* bodyLayout = NamedLayout<QHBoxLayout>(body, "horizontalLayout", 6, QMargins());
+    auto* bodyLayout = NamedLayout<QHBoxLayout>(body, QStringLiteral("horizontalLayout"), 6, QMargins());
     QWidget* tabColumn = NamedWidget(body, "widget1");
-    auto* tabLayout = NamedLayout<QVBoxLayout>(tabColumn, "verticalLayout", 0, QMargins());
+    auto* tabLayout = NamedLayout<QVBoxLayout>(tabColumn, QStringLiteral("verticalLayout"), 0, QMargins());
     for (int k = 0; k < SPLIT_TABLE_SIZE; ++k) {
         auto* tab = new CSplitButton(tabColumn);
         tab->setObjectName(QStringLiteral("tab%1").arg(k + 1));
@@ -103,7 +85,7 @@ void CSegmentationDialog::BuildForm(QWidget* centralWidget)
     bodyLayout->addWidget(tabColumn);
     QWidget* editorArea = NamedWidget(body, "widget2");
     editorArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    auto* editorLayout = NamedLayout<QVBoxLayout>(editorArea, "verticalLayout_2", 0, QMargins());
+    auto* editorLayout = NamedLayout<QVBoxLayout>(editorArea, QStringLiteral("verticalLayout_2"), 0, QMargins());
     m_splitWidget = new CSplitWidget(editorArea);
     m_splitWidget->setObjectName(QStringLiteral("SplitWidget"));
     m_splitWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -113,7 +95,7 @@ void CSegmentationDialog::BuildForm(QWidget* centralWidget)
 
     // Confirm and cancel: part of the form, never shown, since every edit is saved at once.
     QWidget* buttonStrip = NamedWidget(centralWidget, "widget_3");
-    auto* buttonLayout = NamedLayout<QHBoxLayout>(buttonStrip, "horizontalLayout_3", 6, QMargins(0, 9, 0, 0));
+    auto* buttonLayout = NamedLayout<QHBoxLayout>(buttonStrip, QStringLiteral("horizontalLayout_3"), 6, QMargins(0, 9, 0, 0));
     buttonLayout->addStretch();
     const std::pair<const char*, QString> buttons[] = {{"btnOk", TranslateText(QStringLiteral("Mosaiq.Ok"))},
                                                         {"btnCancel", TranslateText(QStringLiteral("Mosaiq.Cancel"))}};

@@ -1,6 +1,7 @@
 #include "CSplitButton.h"
 
 #include "CMosaiqSkin.h"
+#include "FormParts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -27,10 +28,7 @@ CSplitButton::CSplitButton(QWidget* parent)
 {
     setObjectName(QStringLiteral("CSplitButton"));
     resize(171, 35);
-    auto* horizontalLayout = new QHBoxLayout(this);
-    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
-    horizontalLayout->setSpacing(0);
-    horizontalLayout->setContentsMargins(0, 0, 0, 0);
+    auto* horizontalLayout = NamedLayout<QHBoxLayout>(this, QStringLiteral("horizontalLayout"), 0, QMargins());
 
     auto* frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("frame"));
@@ -38,10 +36,7 @@ CSplitButton::CSplitButton(QWidget* parent)
     frame->setFrameShadow(QFrame::Raised);
     horizontalLayout->addWidget(frame);
 
-    auto* frameLayout = new QHBoxLayout(frame);
-    frameLayout->setObjectName(QStringLiteral("horizontalLayout_2"));
-    frameLayout->setSpacing(1);
-    frameLayout->setContentsMargins(15, 1, 1, 1);
+    auto* frameLayout = NamedLayout<QHBoxLayout>(frame, QStringLiteral("horizontalLayout_2"), 1, QMargins(15, 1, 1, 1));
 
     m_btnpic = new QToolButton(frame);
     m_btnpic->setObjectName(QStringLiteral("btnpic"));

@@ -2,6 +2,7 @@
 
 #include "CMosaiqSkin.h"
 #include "CSegmentationDialog.h"
+#include "FormParts.h"
 #include "TranslateText.h"
 
 #include <QHBoxLayout>
@@ -31,11 +32,10 @@ QList<QToolButton*> AddSplitRows(QWidget* parent, QVBoxLayout* layout, const QSt
 {
     QList<QToolButton*> buttons;
     for (int row = 0; row < 2; ++row) {
-        auto* rowLayout = new QHBoxLayout;
         const int layoutNumber = firstRowLayout + row;
-        rowLayout->setObjectName(layoutNumber == 1 ? QStringLiteral("horizontalLayout")
-                                                   : QStringLiteral("horizontalLayout_%1").arg(layoutNumber));
-        rowLayout->setSpacing(6);
+        auto* rowLayout = NamedLayout<QHBoxLayout>(nullptr, layoutNumber == 1 ? QStringLiteral("horizontalLayout")
+                                                                               : QStringLiteral("horizontalLayout_%1").arg(layoutNumber),
+                                                   6, QMargins());
         for (int k = 0; k < BUTTONS_PER_ROW; ++k) {
             auto* button = new QToolButton(parent);
             button->setObjectName(prefix + QString::number(buttons.size() + 1));
@@ -79,31 +79,19 @@ void CSplitCustomDialog::BuildForm()
 {
     setObjectName(QStringLiteral("CSplitCustomDialog"));
     resize(238, 274);
-    auto* outerLayout = new QVBoxLayout(this);
-    outerLayout->setObjectName(QStringLiteral("verticalLayout_2"));
-    outerLayout->setSpacing(0);
-    outerLayout->setContentsMargins(0, 0, 0, 0);
-
-    auto* menuWidget = new QWidget(this);
-    menuWidget->setObjectName(QStringLiteral("MenuWidget"));
+    auto* outerLayout = NamedLayout<QVBoxLayout>(this, QStringLiteral("verticalLayout_2"), 0, QMargins());
+    QWidget* menuWidget = NamedWidget(this, "MenuWidget");
     outerLayout->addWidget(menuWidget);
-    auto* menuLayout = new QVBoxLayout(menuWidget);
-    menuLayout->setObjectName(QStringLiteral("_2"));
-    menuLayout->setSpacing(6);
-    menuLayout->setContentsMargins(11, 11, 11, 11);
+    auto* menuLayout = NamedLayout<QVBoxLayout>(menuWidget, QStringLiteral("_2"), 6, QMargins(11, 11, 11, 11));
 
     AddSectionLabel(menuWidget, menuLayout, "labNormal", QString());
     m_normalButtons = AddSplitRows(menuWidget, menuLayout, QStringLiteral("btnN"), 1);
     AddSectionLabel(menuWidget, menuLayout, "labCustom", QString());
     m_customButtons = AddSplitRows(menuWidget, menuLayout, QStringLiteral("btnC"), 3);
 
-    auto* strip = new QWidget(menuWidget);
-    strip->setObjectName(QStringLiteral("widget"));
+    QWidget* strip = NamedWidget(menuWidget, "widget");
     menuLayout->addWidget(strip);
-    auto* stripLayout = new QHBoxLayout(strip);
-    stripLayout->setObjectName(QStringLiteral("horizontalLayout_5"));
-    stripLayout->setSpacing(0);
-    stripLayout->setContentsMargins(0, 0, 0, 0);
+    auto* stripLayout = NamedLayout<QHBoxLayout>(strip, QStringLiteral("horizontalLayout_5"), 0, QMargins());
     stripLayout->addStretch();
     m_btnEditSplit = new QToolButton(strip);
     m_btnEditSplit->setObjectName(QStringLiteral("btnEditSplit"));

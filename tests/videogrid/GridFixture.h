@@ -14,9 +14,14 @@ class GridFixture
 {
 public:
     explicit GridFixture(int style = 1, bool withOrganisation = true)
+        : GridFixture(withOrganisation ? "[style]\nstyle=" + QByteArray::number(style) + "\n" : QByteArray())
     {
-        if (withOrganisation)
-            m_tree.WriteConfig("[style]\nstyle=" + QByteArray::number(style) + "\n");
+    }
+    // An empty Config.ini text means no organisation folder.
+    explicit GridFixture(const QByteArray& config)
+    {
+        if (!config.isEmpty())
+            m_tree.WriteConfig(config);
         QDir(m_tree.Root()).mkpath(QStringLiteral("ResourcesBlank/Qss"));
         QDir(m_tree.Root()).mkpath(QStringLiteral("ResourcesWhite/Qss"));
         CMosaiqSkin::CreateInstance(m_tree.ProgramFolder());

@@ -40,9 +40,8 @@ void tst_GridSkin::skinFromConfig()
     QFETCH(QByteArray, config);
     QFETCH(int, style);
     QFETCH(QString, skinFolder);
-    GridFixture fixture;
-    fixture.Tree().WriteConfig(config);
-    const CMosaiqSkin* skin = CMosaiqSkin::CreateInstance(fixture.Tree().ProgramFolder());
+    GridFixture fixture(config);
+    const CMosaiqSkin* skin = CMosaiqSkin::GetInstance();
 
     QCOMPARE(skin->m_nStyle, style);
     QCOMPARE(skin->m_strOrgPath, QDir(fixture.Tree().OrgFolder()).absolutePath());

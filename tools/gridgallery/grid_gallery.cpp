@@ -5,38 +5,15 @@
 #include "CSegmentationDialog.h"
 #include "CSplitCustomDialog.h"
 #include "CSplitWidget.h"
+#include "SkinInstallation.h"
 #include "TranslateText.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTextStream>
 
 namespace {
-
-// A throw-away installation whose Config.ini picks one skin; the resource folders are links to
-// the source tree's.
-class SkinInstallation
-{
-public:
-    SkinInstallation(const QString& resources, int style)
-    {
-        QDir root(m_dir.path());
-        root.mkpath(QStringLiteral("bin"));
-        root.mkpath(QStringLiteral("Organization"));
-        for (const char* folder : {"ResourcesBlank", "ResourcesWhite", "Resources", "Language"})
-            QFile::link(resources + QLatin1Char('/') + QLatin1String(folder), root.filePath(QLatin1String(folder)));
-        QFile config(root.filePath(QStringLiteral("Organization/Config.ini")));
-        if (config.open(QIODevice::WriteOnly))
-            config.write(QStringLiteral("[style]\nstyle=%1\n").arg(style).toUtf8());
-    }
-    QString ProgramFolder() const { return m_dir.path() + QStringLiteral("/bin"); }
-
-private:
-    QTemporaryDir m_dir;
-};
 
 void Save(QWidget* widget, const QString& path)
 {
