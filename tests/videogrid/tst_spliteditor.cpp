@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QtTest>
 
@@ -30,6 +31,8 @@ private slots:
     void hoverPreviews_data();
     void hoverPreviews();
     void randomEditsStayReadable();
+    void clicksPastTheLastLine_data();
+    void clicksPastTheLastLine();
 
 private:
     // Opens the editor on custom split 0 = `split`, shown so that its drawing area has its size.
@@ -297,6 +300,43 @@ void tst_SplitEditor::randomEditsStayReadable()
         QCOMPARE(XMLSplitInfo::ReadSplitInfo(), int(XMLSplitInfo::READ_OK));
         QCOMPARE(CMosaiqSkin::GetInstance()->m_customSplits[0], edited);
     }
+}
+
+void tst_SplitEditor::clicksPastTheLastLine_data()
+{
+    QTest::addColumn<QPoint>("click");
+    QTest::addColumn<bool>("updated");
+    QTest::addColumn<CellList>("merged");
+
+    // 8 rows of 10 pixels and 7 columns of 10 pixels leave strips of 3 and 5 pixels past the
+    // last lines; a point there belongs to the last row or column.
+    QTest::newRow("on a column line, below the last row line") << QPoint(30, 82) << true << CellList{{7, 2, 8, 4}};
+    QTest::newRow("on a row line, right of the last column line") << QPoint(74, 30) << true << CellList{{2, 6, 4, 7}};
+    QTest::newRow("in both strips: no line") << QPoint(74, 82) << false << CellList();
+}
+
+void tst_SplitEditor::clicksPastTheLastLine()
+{
+    QFETCH(QPoint, click);
+    QFETCH(bool, updated);
+    QFETCH(CellList, merged);
+
+    CSplitWidget area;
+    area.resize(75, 83);
+    Split_Grid_t grid;
+    CMosaiqSkin::SplitToGrid(UnitCells(8, 7), grid);
+    area.SetGrid(grid);
+    QSignalSpy spy(&area, &CSplitWidget::sig_update);
+    QTest::mouseClick(&area, Qt::LeftButton, Qt::NoModifier, click);
+    QCOMPARE(spy.count(), updated ? 1 : 0);
+
+    Split_Info_t cells;
+    CMosaiqSkin::GridToSplit(area.Grid(), cells);
+    QCOMPARE(cells.row, 8);
+    QCOMPARE(cells.col, 7);
+    QCOMPARE(cells.count, 56 - int(merged.size()));
+    for (const Split_Wnd_t& cell : merged)
+        QVERIFY(cells.wnds.contains(cell));
 }
 
 QTEST_MAIN(tst_SplitEditor)
