@@ -99,7 +99,10 @@ void CTimeWidget::mouseMoveEvent(QMouseEvent* event)
         return;
     }
     const QPixmap cursor(SkinPicture(HitTest(x) ? "/RecordPlan/erase.ico" : "/RecordPlan/draw.png"));
-    setCursor(QCursor(cursor));
+    if (cursor.isNull())
+        unsetCursor();
+    else
+        setCursor(QCursor(cursor));
 }
 
 void CTimeWidget::mouseReleaseEvent(QMouseEvent* event)
