@@ -6,10 +6,11 @@
 #include "CMyLabel.h"
 #include "CPictureToolButton.h"
 #include "CPushButton.h"
+#include "PointerEvents.h"
+#include "RenderProbe.h"
+#include "TestPictures.h"
 #include "WidgetFixture.h"
 
-#include <QBuffer>
-#include <QEnterEvent>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QtTest>
@@ -34,15 +35,6 @@ private slots:
 
 namespace {
 
-QByteArray Png(const QImage& image)
-{
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
-}
-
 // Four 10 x 10 parts side by side: red, green, blue, yellow.
 QByteArray StripPng()
 {
@@ -52,7 +44,7 @@ QByteArray StripPng()
     for (int part = 0; part < 4; ++part)
         painter.fillRect(part * 10, 0, 10, 10, parts[part]);
     painter.end();
-    return Png(strip);
+    return PngBytes(strip);
 }
 
 QColor IconColour(const QAbstractButton& button)
@@ -61,47 +53,6 @@ QColor IconColour(const QAbstractButton& button)
         return QColor();
     return button.icon().pixmap(QSize(10, 10)).toImage().pixelColor(5, 5);
 }
-
-void Enter(QWidget* widget)
-{
-    QEnterEvent event(QPointF(5, 5), QPointF(5, 5), widget->mapToGlobal(QPointF(5, 5)));
-    QApplication::sendEvent(widget, &event);
-}
-
-void Leave(QWidget* widget)
-{
-    QEvent event(QEvent::Leave);
-    QApplication::sendEvent(widget, &event);
-}
-
-// What the widget paints by itself, on a transparent image.
-QImage Painted(QWidget* widget)
-{
-    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
-
-int OpaquePixels(const QImage& image, const QRect& area)
-{
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            count += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
-    return count;
-}
-
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        paints += event->type() == QEvent::Paint ? 1 : 0;
-        return false;
-    }
-};
 
 } // namespace
 
@@ -219,9 +170,9 @@ void tst_Buttons::iconButtonStrip()
 
     for (const QString& step : steps) {
         if (step == QLatin1String("enter"))
-            Enter(&button);
+            SendEnter(&button);
         else if (step == QLatin1String("leave"))
-            Leave(&button);
+            SendLeave(&button);
         else if (step == QLatin1String("press"))
             QTest::mousePress(&button, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
         else
@@ -244,7 +195,7 @@ void tst_Buttons::doubleClickSignals()
     // Without an image the strip button leaves its icon alone.
     WidgetFixture fixture;
     CIconButton plain(nullptr);
-    Enter(&plain);
+    SendEnter(&plain);
     QVERIFY(plain.icon().isNull());
 }
 
@@ -279,7 +230,7 @@ void tst_Buttons::pictureTile()
     context->m_nPainterBackBlue = 39;
     QImage magenta(140, 140, QImage::Format_ARGB32);
     magenta.fill(Qt::magenta);
-    fixture.WriteSkinFile(QStringLiteral("tile.png"), Png(magenta));
+    fixture.WriteSkinFile(QStringLiteral("tile.png"), PngBytes(magenta));
 
     CPictureToolButton tile(nullptr);
     tile.resize(120, 130);
@@ -287,9 +238,9 @@ void tst_Buttons::pictureTile()
     if (!picture.isEmpty())
         tile.setImage(fixture.SkinFolder() + QLatin1Char('/') + picture);
     if (hovered)
-        Enter(&tile);
+        SendEnter(&tile);
 
-    const QImage shot = Painted(&tile);
+    const QImage shot = RenderAlone(&tile);
     QCOMPARE(OpaquePixels(shot, shot.rect()) > 0, anything);
     QCOMPARE(shot.pixelColor(2, 2), corner);
     // The picture's 70 x 70 box starts 33 left of and 45 above the centre.
@@ -305,9 +256,9 @@ void tst_Buttons::pictureTileHoverSignals()
     QSignalSpy stay(&tile, &CPictureToolButton::sig_mousestay);
     QSignalSpy leave(&tile, &CPictureToolButton::sig_mouseleave);
     QVERIFY(tile.IsPointerOutside());
-    Enter(&tile);
+    SendEnter(&tile);
     QVERIFY(!tile.IsPointerOutside());
-    Leave(&tile);
+    SendLeave(&tile);
     QVERIFY(tile.IsPointerOutside());
     QCOMPARE(stay.count(), 1);
     QCOMPARE(leave.count(), 1);
@@ -320,13 +271,13 @@ void tst_Buttons::myLabelRepaintsOnEverySet()
     label.resize(120, 30);
     label.show();
     QCoreApplication::processEvents();
-    PaintCounter counter;
+    EventCounter counter(QEvent::Paint);
     label.installEventFilter(&counter);
     label.SetText(QStringLiteral("12:00:00"));
     label.SetText(QStringLiteral("12:00:00"));
-    QCOMPARE(counter.paints, 2);
+    QCOMPARE(counter.count, 2);
     QCOMPARE(label.GetText(), QStringLiteral("12:00:00"));
-    QVERIFY(OpaquePixels(Painted(&label), QRect(0, 0, 120, 30)) > 0);
+    QVERIFY(OpaquePixels(RenderAlone(&label), QRect(0, 0, 120, 30)) > 0);
 }
 
 QTEST_MAIN(tst_Buttons)

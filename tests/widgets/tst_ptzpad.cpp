@@ -2,9 +2,9 @@
 // a press at a point reaches.
 #include "CPTZButtons.h"
 #include "CPushButton.h"
+#include "TestPictures.h"
 #include "WidgetFixture.h"
 
-#include <QBuffer>
 #include <QSignalSpy>
 #include <QtTest>
 #include <QWindow>
@@ -69,15 +69,26 @@ private:
 // The skin's three full-pad pictures, so the segments have something to show.
 void WritePadPictures(const WidgetFixture& fixture)
 {
-    QImage picture(127, 127, QImage::Format_ARGB32);
-    picture.fill(Qt::darkGray);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
+    const QByteArray png = SolidPng(Qt::darkGray, QSize(127, 127));
     for (const char* name : {"1234567", "12345678", "123456789"})
         fixture.WriteSkinFile(QStringLiteral("LiveView/%1.png").arg(QLatin1String(name)), png);
 }
+
+// A pad shown in its own window, so presses reach the segment whose mask holds the point.
+struct ShownPad
+{
+    ShownPad()
+    {
+        WritePadPictures(fixture);
+        pad.show();
+    }
+    void Press(const QPoint& point) { QTest::mousePress(pad.windowHandle(), Qt::LeftButton, Qt::NoModifier, point); }
+    void Release(const QPoint& point) { QTest::mouseRelease(pad.windowHandle(), Qt::LeftButton, Qt::NoModifier, point); }
+
+    WidgetFixture fixture;
+    CPTZButtons pad{nullptr};
+    PadRecorder recorder{pad};
+};
 
 QPoint OnCircle(int radius, double degrees)
 {
@@ -169,30 +180,22 @@ void tst_PtzPad::pressReachesSegment()
 {
     QFETCH(QPoint, point);
     QFETCH(int, id);
-    WidgetFixture fixture;
-    WritePadPictures(fixture);
-    CPTZButtons pad(nullptr);
-    pad.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&pad));
-    PadRecorder recorder(pad);
-    QTest::mousePress(pad.windowHandle(), Qt::LeftButton, Qt::NoModifier, point);
-    QTest::mouseRelease(pad.windowHandle(), Qt::LeftButton, Qt::NoModifier, point);
+    ShownPad shown;
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.pad));
+    shown.Press(point);
+    shown.Release(point);
     const QStringList expected = id < 0 ? QStringList() : QStringList({QStringLiteral("%1/0").arg(id), QStringLiteral("%1/1").arg(id)});
-    QCOMPARE(recorder.reports, expected);
+    QCOMPARE(shown.recorder.reports, expected);
 }
 
 void tst_PtzPad::releaseOutsideStillReported()
 {
-    WidgetFixture fixture;
-    WritePadPictures(fixture);
-    CPTZButtons pad(nullptr);
-    pad.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&pad));
-    PadRecorder recorder(pad);
-    QTest::mousePress(pad.windowHandle(), Qt::LeftButton, Qt::NoModifier, OnCircle(45, 90));
-    QTest::mouseMove(pad.windowHandle(), QPoint(200, 300));
-    QTest::mouseRelease(pad.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(200, 300));
-    QCOMPARE(recorder.reports, QStringList({"3/0", "3/1"}));
+    ShownPad shown;
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.pad));
+    shown.Press(OnCircle(45, 90));
+    QTest::mouseMove(shown.pad.windowHandle(), QPoint(200, 300));
+    shown.Release(QPoint(200, 300));
+    QCOMPARE(shown.recorder.reports, QStringList({"3/0", "3/1"}));
 }
 
 void tst_PtzPad::skinPictures()

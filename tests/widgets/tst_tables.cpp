@@ -31,10 +31,8 @@ private slots:
     void ipSortKey_data();
     void ipSortKey();
     void ipColumnOrder();
-    void timeDelegate_data();
-    void timeDelegate();
-    void lineDelegate_data();
-    void lineDelegate();
+    void lineEditDelegates_data();
+    void lineEditDelegates();
     void comboDelegates_data();
     void comboDelegates();
     void streamDelegateWritesStreamNumber();
@@ -224,69 +222,55 @@ void tst_Tables::ipColumnOrder()
     QCOMPARE(order, QStringList({"300.1.1.1", "abc", "0.0.0.0", "10.0.0.5", "192.168.1.3", "192.168.1.20", "255.255.255.255"}));
 }
 
-void tst_Tables::timeDelegate_data()
+void tst_Tables::lineEditDelegates_data()
 {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("old");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("written");
-    QTest::newRow("3 is written as 5") << "3" << "3" << "5";
-    QTest::newRow("nothing is written as 5") << "" << "" << "5";
-    QTest::newRow("5") << "5" << "5" << "5";
-    QTest::newRow("43200 is the most") << "43200" << "43200" << "43200";
-    QTest::newRow("43201 cannot be typed") << "43201" << "4320" << "4320";
-    QTest::newRow("50000 cannot be typed") << "50000" << "5000" << "5000";
-    QTest::newRow("no leading zero") << "030" << "30" << "30";
-    QTest::newRow("no letters") << "1a2" << "12" << "12";
+    QTest::newRow("stay: 3 is written as 5") << "time" << "60" << "3" << "3" << "5";
+    QTest::newRow("stay: nothing is written as 5") << "time" << "60" << "" << "" << "5";
+    QTest::newRow("stay: 5") << "time" << "60" << "5" << "5" << "5";
+    QTest::newRow("stay: 43200 is the most") << "time" << "60" << "43200" << "43200" << "43200";
+    QTest::newRow("stay: 43201 cannot be typed") << "time" << "60" << "43201" << "4320" << "4320";
+    QTest::newRow("stay: 50000 cannot be typed") << "time" << "60" << "50000" << "5000" << "5000";
+    QTest::newRow("stay: no leading zero") << "time" << "60" << "030" << "30" << "30";
+    QTest::newRow("stay: no letters") << "time" << "60" << "1a2" << "12" << "12";
+    QTest::newRow("name: 16 characters") << "line" << "Lobby" << "Entrance camera1" << "Entrance camera1" << "Entrance camera1";
+    QTest::newRow("name: a 17th cannot be typed") << "line" << "Lobby" << "Entrance camera12" << "Entrance camera1" << "Entrance camera1";
+    QTest::newRow("name: cleared keeps the old name") << "line" << "Lobby" << "" << "" << "Lobby";
 }
 
-void tst_Tables::timeDelegate()
+void tst_Tables::lineEditDelegates()
 {
+    QFETCH(QString, kind);
+    QFETCH(QString, old);
     QFETCH(QString, typed);
     QFETCH(QString, shown);
     QFETCH(QString, written);
     QStandardItemModel model(1, 1);
-    model.setData(model.index(0, 0), QStringLiteral("60"));
-    TimeDelegate delegate(nullptr);
+    const QModelIndex cell = model.index(0, 0);
+    model.setData(cell, old);
+    std::unique_ptr<QStyledItemDelegate> delegate;
+    if (kind == QLatin1String("time"))
+        delegate.reset(new TimeDelegate(nullptr));
+    else
+        delegate.reset(new CLineDelegate(nullptr));
     QWidget parent;
-    std::unique_ptr<QWidget> editor(delegate.createEditor(&parent, CellOption(QRect(0, 0, 80, 24)), model.index(0, 0)));
+    std::unique_ptr<QWidget> editor(delegate->createEditor(&parent, CellOption(QRect(0, 0, 200, 24)), cell));
     auto* edit = qobject_cast<QLineEdit*>(editor.get());
-    delegate.setEditorData(edit, model.index(0, 0));
-    QCOMPARE(edit->text(), QStringLiteral("60"));
+    delegate->setEditorData(edit, cell);
+    QCOMPARE(edit->text(), old);
     edit->clear();
     QTest::keyClicks(edit, typed);
     QCOMPARE(edit->text(), shown);
-    delegate.setModelData(edit, &model, model.index(0, 0));
-    QCOMPARE(model.data(model.index(0, 0)).toString(), written);
-}
+    delegate->setModelData(edit, &model, cell);
+    QCOMPARE(model.data(cell).toString(), written);
 
-void tst_Tables::lineDelegate_data()
-{
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("written");
-    QTest::newRow("16 characters") << "Entrance camera1" << "Entrance camera1";
-    QTest::newRow("a 17th cannot be typed") << "Entrance camera12" << "Entrance camera1";
-    QTest::newRow("cleared keeps the old name") << "" << "Lobby";
-}
-
-void tst_Tables::lineDelegate()
-{
-    QFETCH(QString, typed);
-    QFETCH(QString, written);
-    QStandardItemModel model(1, 1);
-    model.setData(model.index(0, 0), QStringLiteral("Lobby"));
-    CLineDelegate delegate(nullptr);
-    QWidget parent;
-    std::unique_ptr<QWidget> editor(delegate.createEditor(&parent, CellOption(QRect(0, 0, 200, 24)), model.index(0, 0)));
-    auto* edit = qobject_cast<QLineEdit*>(editor.get());
-    delegate.setEditorData(edit, model.index(0, 0));
-    edit->clear();
-    QTest::keyClicks(edit, typed);
-    delegate.setModelData(edit, &model, model.index(0, 0));
-    QCOMPARE(model.data(model.index(0, 0)).toString(), written);
-
-    // The editor leaves the cell's icon free.
-    delegate.updateEditorGeometry(edit, CellOption(QRect(5, 40, 200, 24)), model.index(0, 0));
-    QCOMPARE(edit->geometry(), QRect(35, 40, 170, 24));
+    // The name editor leaves the cell's icon free.
+    delegate->updateEditorGeometry(edit, CellOption(QRect(5, 40, 200, 24)), cell);
+    QCOMPARE(edit->geometry(), kind == QLatin1String("time") ? QRect(5, 40, 200, 24) : QRect(35, 40, 170, 24));
 }
 
 void tst_Tables::comboDelegates_data()

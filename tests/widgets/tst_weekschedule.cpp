@@ -6,9 +6,9 @@
 #include "DaySections.h"
 #include "ModalAnswer.h"
 #include "ScheduleText.h"
+#include "TestPictures.h"
 #include "WidgetFixture.h"
 
-#include <QBuffer>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -56,17 +56,6 @@ void Mouse(QWidget* widget, QEvent::Type type, int x)
     const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
     QMouseEvent event(type, position, widget->mapToGlobal(position), button, held, Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
-}
-
-QByteArray SolidPng(const QColor& colour)
-{
-    QImage picture(8, 8, QImage::Format_ARGB32);
-    picture.fill(colour);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    return png;
 }
 
 const QString kSixPeriods = QStringLiteral(

@@ -100,6 +100,13 @@ QString RefreshStrip()
     });
 }
 
+// Shows a widget as if the pointer rested on it.
+void PretendHovered(QWidget* widget)
+{
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(widget, &enter);
+}
+
 void SetPeriod(Time_Section_t* day, int slot, int beginHour, int beginMin, int endHour, int endMin)
 {
     day[slot] = DaySections::FromSeconds(beginHour * 3600 + beginMin * 60, endHour * 3600 + endMin * 60);
@@ -213,10 +220,8 @@ QWidget* MakeButtonsSample()
         tile->setImage(SamplePicture(QStringLiteral("tile%1.png").arg(kind), QSize(70, 70),
                                      [&](QPainter& p) { DrawTileGlyph(p, glyph, kind); }));
         tile->setText(QLatin1String(captions[kind]));
-        if (kind == 1) {
-            QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
-            QCoreApplication::sendEvent(tile, &enter);
-        }
+        if (kind == 1)
+            PretendHovered(tile);
         tiles->addWidget(tile);
     }
     tiles->addStretch();
@@ -230,10 +235,8 @@ QWidget* MakeButtonsSample()
         icon->setIconSize(QSize(20, 20));
         icon->setFixedSize(32, 30);
         icon->SetImage(strip);
-        if (i == 1) {
-            QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
-            QCoreApplication::sendEvent(icon, &enter);
-        }
+        if (i == 1)
+            PretendHovered(icon);
         row->addWidget(icon);
     }
     const char* const segments[] = {"1 x 1", "2 x 2", "3 x 3"};
