@@ -11,6 +11,7 @@
 #include "CTitleDialog.h"
 #include "CUsertreewidget.h"
 #include "CWaitingDialog.h"
+#include "GalleryControls.h"
 #include "GallerySamples.h"
 #include "SkinInstallation.h"
 #include "SkinStyleSheet.h"
@@ -175,6 +176,18 @@ void ShowTrees(Gallery& gallery)
     gallery.Save(QStringLiteral("usertree"), userPanel.get());
 }
 
+void ShowControls(Gallery& gallery)
+{
+    const struct { const char* name; QWidget* (*make)(); } samples[] = {
+        {"weekschedule", MakeWeekScheduleSample}, {"timesection", MakeTimeSectionSample},
+        {"table_pager", MakeTableAndPagerSample}, {"buttons", MakeButtonsSample}, {"ptzpad", MakePtzPadSample},
+    };
+    for (const auto& sample : samples) {
+        std::unique_ptr<QWidget> widget(sample.make());
+        gallery.Save(QLatin1String(sample.name), widget.get());
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -201,6 +214,7 @@ int main(int argc, char** argv)
         ShowHints(gallery);
         ShowSpinner(gallery);
         ShowTrees(gallery);
+        ShowControls(gallery);
         CDataCenter::ReleaseInstance();
         CGlobalContext::ReleaseInstance();
     }

@@ -28,7 +28,8 @@ bool Canvas::Save(const QString& path)
 {
     m_painter.end();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    return m_image.save(path, "PNG");
+    // The format follows the suffix: the bar's eraser cursor is an ICO file.
+    return m_image.save(path);
 }
 
 namespace SkinDrawing {
