@@ -13,6 +13,7 @@
 #include "CWaitingDialog.h"
 #include "GalleryControls.h"
 #include "GallerySamples.h"
+#include "SkinInstallation.h"
 #include "SkinStyleSheet.h"
 
 #include <QApplication>
@@ -22,7 +23,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTemporaryDir>
 #include <QTextStream>
 #include <QVBoxLayout>
 
@@ -31,32 +31,6 @@
 namespace {
 
 constexpr int BACKDROP_MARGIN = 28;
-
-// A throw-away installation whose Config.ini picks one skin; the skin and language folders are
-// links to the source tree's resources.
-class SkinInstallation
-{
-public:
-    SkinInstallation(const QString& resources, int style)
-    {
-        QDir root(m_dir.path());
-        root.mkpath(QStringLiteral("bin"));
-        root.mkpath(QStringLiteral("Organization"));
-        for (const char* folder : {"ResourcesBlank", "ResourcesWhite", "Language"})
-            QFile::link(resources + QLatin1Char('/') + QLatin1String(folder), root.filePath(QLatin1String(folder)));
-        QFile config(ConfigPath());
-        if (config.open(QIODevice::WriteOnly))
-            config.write(QStringLiteral("[System]\nLanguage=English\n[style]\nstyle=%1\n").arg(style).toUtf8());
-        QFile data(root.filePath(QStringLiteral("Organization/data.xml")));
-        if (data.open(QIODevice::WriteOnly))
-            data.write(SampleDataFile());
-    }
-    QString ProgramFolder() const { return m_dir.path() + QStringLiteral("/bin"); }
-    QString ConfigPath() const { return m_dir.path() + QStringLiteral("/Organization/Config.ini"); }
-
-private:
-    QTemporaryDir m_dir;
-};
 
 QPixmap Grab(QWidget* widget)
 {
@@ -223,7 +197,8 @@ int main(int argc, char** argv)
     const QString resources = qEnvironmentVariable("WELO_RESOURCES_DIR", QStringLiteral(WELO_RESOURCES_DIR));
 
     for (int style : {1, 2}) {
-        SkinInstallation installation(resources, style);
+        SkinInstallation installation(resources, style, "[System]\nLanguage=English\n");
+        installation.WriteFile(QStringLiteral("Organization/data.xml"), SampleDataFile());
         CInitLanguage* language = CInitLanguage::GetInstance();
         language->Init(installation.ProgramFolder());
         language->Load(installation.ConfigPath());

@@ -158,6 +158,43 @@ bool DrawControlPictures(SkinWriter& w)
     return ok;
 }
 
+bool DrawGridPictures(SkinWriter& w)
+{
+    using namespace SkinDrawing;
+    const SkinColours& c = w.Colours();
+    bool ok = true;
+    ok &= w.Write(QStringLiteral("LiveView/EditSplit.png"), QSize(21, 17), {[&](QPainter& p) { LayoutPencil(p, c.stroke, c.accent); }});
+    ok &= w.Write(QStringLiteral("LiveView/EditSplit_hover.png"), QSize(21, 17),
+                  {[&](QPainter& p) { LayoutPencil(p, c.accent, c.accent.lighter(120)); }});
+    return ok;
+}
+
+// The picture buttons' folder is shared by both skins: keys on a dark tool bar.
+bool DrawButtonPictures(const QString& folder)
+{
+    using SkinDrawing::ViewSwitch;
+    struct ButtonState
+    {
+        const char* name;
+        QColor body;
+        QColor mark;
+    };
+    const ButtonState states[] = {{"normal", QColor("#2d333c"), QColor("#cfd6e0")},
+                                  {"hover", QColor("#36404c"), QColor("#ffffff")},
+                                  {"click", QColor("#2f7dd1"), QColor("#ffffff")},
+                                  {"disable", QColor("#262a31"), QColor("#5d6573")}};
+    bool ok = true;
+    for (bool timeline : {false, true}) {
+        for (const ButtonState& state : states) {
+            Canvas canvas(24, 24);
+            ViewSwitch(canvas.Painter(), state.body, state.mark, timeline);
+            const QString name = QStringLiteral("Switch_%1%2.png").arg(timeline ? QStringLiteral("check_") : QString(), QLatin1String(state.name));
+            ok &= canvas.Save(folder + QLatin1Char('/') + name);
+        }
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -175,6 +212,8 @@ int main(int argc, char** argv)
         ok &= DrawTreeIcons(*skin);
         ok &= DrawDialogPictures(*skin);
         ok &= DrawControlPictures(*skin);
+        ok &= DrawGridPictures(*skin);
     }
+    ok &= DrawButtonPictures(resources + QStringLiteral("/Resources/buttons"));
     return ok ? 0 : 1;
 }
