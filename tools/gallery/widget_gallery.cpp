@@ -11,6 +11,7 @@
 #include "CTitleDialog.h"
 #include "CUsertreewidget.h"
 #include "CWaitingDialog.h"
+#include "GalleryInputsAndGauges.h"
 #include "GallerySamples.h"
 #include "SkinStyleSheet.h"
 
@@ -226,6 +227,7 @@ int main(int argc, char** argv)
         ShowHints(gallery);
         ShowSpinner(gallery);
         ShowTrees(gallery);
+        ShowInputsAndGauges([&gallery](const QString& name, QWidget* widget) { gallery.Save(name, widget); });
         CDataCenter::ReleaseInstance();
         CGlobalContext::ReleaseInstance();
     }
