@@ -64,13 +64,13 @@ private:
     // Written by the worker, read by TimerUpdate on the GUI thread.
     std::atomic<int> m_ownMemoryMB{0};
     int m_cpuAlarmCount = 0;
+    // The worker's stop request; declared before the worker so it outlives the thread object.
+    std::mutex m_stopMutex;
+    std::condition_variable m_stopCondition;
+    bool m_stopWorker = false;
     CMyThread m_worker;
     quint64 m_prevIdle = 0;
     quint64 m_prevKernel = 0;
     quint64 m_prevUser = 0;
     QPixmap m_background;
-
-    std::mutex m_stopMutex;
-    std::condition_variable m_stopCondition;
-    bool m_stopWorker = false;
 };

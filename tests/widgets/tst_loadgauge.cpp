@@ -248,6 +248,8 @@ void tst_LoadGauge::unreadableTimesKeepTheLastReading()
 
 void tst_LoadGauge::destroyedWhileSampling()
 {
+    // A worker left running would be cut off by its thread object, with this warning.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("did not return")));
     const auto log = std::make_shared<WorkerLog>();
     log->slowReports = true;
     {
