@@ -78,6 +78,9 @@ CPUandRAM::~CPUandRAM()
     StopMonitor();
     m_worker.Stop();
     m_worker.wait();
+    // Pairs with the store at the end of the worker: the wait orders the worker's last steps
+    // before this point too, but through primitives a thread checker cannot follow.
+    m_workerEnded.load(std::memory_order_acquire);
 }
 
 void CPUandRAM::StopMonitor()
@@ -166,13 +169,16 @@ int CPUandRAM::MemoryReportToMB(const QString& report)
 void CPUandRAM::RunMemoryWorker(void* gauge)
 {
     auto* self = static_cast<CPUandRAM*>(gauge);
-    std::unique_lock<std::mutex> lock(self->m_stopMutex);
-    while (!self->m_stopWorker) {
-        lock.unlock();
-        self->m_ownMemoryMB.store(MemoryReportToMB(self->m_sampler->ReadOwnMemoryReport()));
-        lock.lock();
-        self->m_stopCondition.wait_for(lock, MEMORY_SAMPLE_PERIOD, [self] { return self->m_stopWorker; });
+    {
+        std::unique_lock<std::mutex> lock(self->m_stopMutex);
+        while (!self->m_stopWorker) {
+            lock.unlock();
+            self->m_ownMemoryMB.store(MemoryReportToMB(self->m_sampler->ReadOwnMemoryReport()));
+            lock.lock();
+            self->m_stopCondition.wait_for(lock, MEMORY_SAMPLE_PERIOD, [self] { return self->m_stopWorker; });
+        }
     }
+    self->m_workerEnded.store(true, std::memory_order_release);
 }
 
 void CPUandRAM::StopMemoryWorker(void* gauge)

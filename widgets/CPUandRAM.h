@@ -68,6 +68,7 @@ private:
     std::mutex m_stopMutex;
     std::condition_variable m_stopCondition;
     bool m_stopWorker = false;
+    std::atomic<bool> m_workerEnded{false};
     CMyThread m_worker;
     quint64 m_prevIdle = 0;
     quint64 m_prevKernel = 0;
