@@ -53,6 +53,21 @@ protected:
     }
 };
 
+// A page holding one scripted path edit in the given mode, showing a start text.
+struct FileEditPage
+{
+    WidgetFixture context;
+    QWidget page;
+    ScriptedFileEdit edit{&page};
+
+    FileEditPage(int mode, bool binaryFile, const QString& text)
+    {
+        edit.m_mode = mode;
+        edit.m_binaryFile = binaryFile;
+        edit.setText(text);
+    }
+};
+
 QPushButton* BrowseButtonOf(const QWidget& parent)
 {
     return parent.findChild<QPushButton*>(QStringLiteral("filebrowsebutton"));
@@ -99,14 +114,9 @@ void tst_LineEdits::browseAsksByMode()
     QFETCH(QString, caption);
     QFETCH(QString, filter);
 
-    WidgetFixture context;
-    QWidget page;
-    ScriptedFileEdit edit(&page);
-    edit.m_mode = mode;
-    edit.m_binaryFile = binaryFile;
-    edit.setText(QStringLiteral("/rec/start"));
-
-    BrowseButtonOf(page)->click();
+    FileEditPage page(mode, binaryFile, QStringLiteral("/rec/start"));
+    ScriptedFileEdit& edit = page.edit;
+    BrowseButtonOf(page.page)->click();
     QCOMPARE(edit.askedKind, kind);
     QCOMPARE(edit.askedCaption, caption);
     QCOMPARE(edit.askedCaption.isNull(), caption.isNull());
@@ -144,16 +154,10 @@ void tst_LineEdits::browseResult()
     QVERIFY(sound.open(QIODevice::WriteOnly));
     sound.close();
 
-    WidgetFixture context;
-    QWidget page;
-    ScriptedFileEdit edit(&page);
-    edit.m_mode = mode;
-    edit.m_binaryFile = binaryFile;
-    edit.setText(QStringLiteral("old"));
-    edit.answer = answer.replace(QLatin1Char('@'), folder.path());
-
-    edit.button_click();
-    QCOMPARE(edit.text(), expected.replace(QLatin1Char('@'), folder.path()));
+    FileEditPage page(mode, binaryFile, QStringLiteral("old"));
+    page.edit.answer = answer.replace(QLatin1Char('@'), folder.path());
+    page.edit.button_click();
+    QCOMPARE(page.edit.text(), expected.replace(QLatin1Char('@'), folder.path()));
 }
 
 void tst_LineEdits::buttonCoversTheRightEndOnResize()
