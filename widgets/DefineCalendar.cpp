@@ -150,6 +150,9 @@ void DefineCalendar::UpdateYear()
 
 void DefineCalendar::UpdatePage()
 {
+    // A list being refilled has no current item and names no page.
+    if (m_yearCombo->currentIndex() < 0 || m_monthCombo->currentIndex() < 0)
+        return;
     setCurrentPage(m_yearCombo->currentData().toInt(), m_monthCombo->currentIndex() + 1);
 }
 

@@ -90,6 +90,15 @@ void tst_Calendar::listsHoldYearsAndMonths()
     QCOMPARE(parts.months->itemText(0), QStringLiteral("MyCtrl.Jan"));
     QCOMPARE(calendar.minimumDate(), QDate(2000, 1, 1));
     QCOMPARE(calendar.maximumDate(), QDate(2050, 1, 1));
+
+    // Refilling the years starts the list, and the page, over at 2000; the month stays.
+    calendar.setCurrentPage(2024, 6);
+    calendar.UpdateYear();
+    QCOMPARE(parts.years->count(), 51);
+    QCOMPARE(parts.years->currentIndex(), 0);
+    QCOMPARE(parts.months->currentIndex(), 5);
+    QCOMPARE(calendar.yearShown(), 2000);
+    QCOMPARE(calendar.monthShown(), 6);
 }
 
 void tst_Calendar::arrowsStopAtTheEnds_data()
