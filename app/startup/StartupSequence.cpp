@@ -5,6 +5,7 @@
 #include "CInitLanguage.h"
 #include "CInitialization.h"
 #include "CLogin.h"
+#include "CSdkManager.h"
 #include "FatherTabWidget.h"
 #include "InstanceLock.h"
 #include "MessageTypes.h"
@@ -87,6 +88,9 @@ int RunStartup(QApplication& app, const QString& programFolder)
     InstanceLock instanceLock(context->m_strOrgPath);
     if (!instanceLock.Acquire())
         return 1;
+    // Reads SDKInfo.xml, so the device pages can offer its SDK factories; the libraries load
+    // later, while the main window is built.
+    CSdkManager::GetInstance();
 
     Road road = Road::Login;
     const CIniFile config(context->ConfigFilePath());
