@@ -12,6 +12,7 @@
 #include "CUsertreewidget.h"
 #include "CWaitingDialog.h"
 #include "GalleryControls.h"
+#include "GalleryInputsAndGauges.h"
 #include "GallerySamples.h"
 #include "SkinInstallation.h"
 #include "SkinStyleSheet.h"
@@ -215,6 +216,7 @@ int main(int argc, char** argv)
         ShowSpinner(gallery);
         ShowTrees(gallery);
         ShowControls(gallery);
+        ShowInputsAndGauges([&gallery](const QString& name, QWidget* widget) { gallery.Save(name, widget); });
         CDataCenter::ReleaseInstance();
         CGlobalContext::ReleaseInstance();
     }

@@ -1,5 +1,6 @@
 // Draws the widget kit's pictures for both skins into <resources>/ResourcesBlank and
 // <resources>/ResourcesWhite.
+#include "CalendarGaugeDrawings.h"
 #include "ControlDrawings.h"
 #include "SkinPainter.h"
 
@@ -195,6 +196,19 @@ bool DrawButtonPictures(const QString& folder)
     return ok;
 }
 
+bool DrawCalendarAndGaugePictures(SkinWriter& w)
+{
+    using namespace SkinDrawing;
+    const SkinColours& c = w.Colours();
+    bool ok = true;
+    ok &= w.Write(QStringLiteral("Playback/al.png"), QSize(20, 20), {[&](QPainter& p) { SideChevron(p, c.stroke, true); }});
+    ok &= w.Write(QStringLiteral("Playback/ar.png"), QSize(20, 20), {[&](QPainter& p) { SideChevron(p, c.stroke, false); }});
+    ok &= w.WriteIcon(QStringLiteral("Playback/calendar.png"), [&](QPainter& p) { CalendarSheet(p, c); });
+    const QSize gauge(150, 88);
+    ok &= w.Write(QStringLiteral("TabImages/menu_background.png"), gauge, {[&](QPainter& p) { GaugePanel(p, c, gauge); }});
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -213,6 +227,7 @@ int main(int argc, char** argv)
         ok &= DrawDialogPictures(*skin);
         ok &= DrawControlPictures(*skin);
         ok &= DrawGridPictures(*skin);
+        ok &= DrawCalendarAndGaugePictures(*skin);
     }
     ok &= DrawButtonPictures(resources + QStringLiteral("/Resources/buttons"));
     return ok ? 0 : 1;
