@@ -6,6 +6,7 @@
 //
 // Usage: bench_decodechannels [seconds per measurement, default 10]
 
+#include "BenchTiming.h"
 #include "CDecodeChannel.h"
 #include "CDecodeManager.h"
 #include "DecodeSdkRig.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QTest>
 
 extern "C" {
@@ -40,7 +42,6 @@ const QSize kPicture(704, 576);
 const QSize kWindow(352, 288);
 
 using Frames = std::vector<std::vector<uint8_t>>;
-using Clock = std::chrono::steady_clock;
 
 double CpuSeconds()
 {
@@ -53,7 +54,7 @@ double CpuSeconds()
 template <typename Feed>
 void Paced(const std::atomic<bool>& stop, Feed feed)
 {
-    Clock::time_point next = Clock::now();
+    BenchClock::time_point next = BenchClock::now();
     for (int index = 0; !stop; ++index) {
         feed(index);
         next += std::chrono::microseconds(1000000 / kFps);
@@ -202,6 +203,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    // The client's debug traces (SDK loading, renderer start) would bury the figures.
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
     NewPlayer::GetInstance();
     DecodeSdkRig rig;
