@@ -8,11 +8,18 @@
 #include "InnerMsg.h"
 
 #include <QByteArray>
+#include <QIcon>
+#include <QImage>
+#include <QList>
+#include <QMap>
+#include <QPixmap>
 #include <QString>
 
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 class CLogicMdl;
 
@@ -49,6 +56,15 @@ public:
     // 0 with the request of that number, removed so a second reply finds nothing; else -1.
     int TakePendingRequest(int seq, Inner_Msg_t& request);
 
+    // Derives userDeviceRights from userChannelRights: a device keeps a right bit only when
+    // every one of its channel entries holds it. The user "admin" gets "admin" -> "admin".
+    void InitUserChannelRights();
+    // A page tab: the picture fitted into 100 x 64 with the caption in its bottom band; empty
+    // when the picture cannot be read.
+    static QPixmap MakeTabPixmap(const QString& file, const QString& text);
+    // The user's text for an error code of the cloud-account service.
+    static QString GetCloudErrorText(int code);
+
     // Parks an alarm under a new key (written into the record) and returns the key.
     int AddAlarmEvent(Alarm_Event_t& record);
     int TakeAlarmEvent(int key, Alarm_Event_t& record);
@@ -62,6 +78,22 @@ public:
     bool FindAlarmLogEntry(int key, Alarm_Log_Entry_t& entry) const;
     // Marks the row handled and moves it to the free list for reuse.
     void RecycleAlarmLogEntry(int key);
+
+    // Creates the device trees' icons from the skin's "TreeIcon" folder and loads the title-bar
+    // images. The main window calls it once; icons handed out earlier stay valid.
+    void LoadImages();
+    // The tree icon of an item kind and state, owned by the context; null for a cell that
+    // LoadImages did not fill (or before it ran).
+    QIcon* GetTreeIcon(int kind, int state) const;
+    QString GetTreeIconPath(const QString& name) const;
+    // Part `index` of `count` equal slices of a picture, side by side or stacked from the top;
+    // an empty pixmap for an empty file name or a count of 0 or less.
+    QPixmap GetHSlicePixmap(const QString& file, int count, int index) const;
+    QPixmap GetVSlicePixmap(const QString& file, int count, int index) const;
+
+    enum { TREE_ICON_KINDS = 7, TREE_ICON_STATES = 4, TITLE_BAR_IMAGE_COUNT = 23 };
+    // The main window's title-bar and tab pictures, in the order LoadImages reads them.
+    QList<QImage> m_titleBarImages;
 
     // Live-view show mode of the grid, set by the live-view page.
     int m_nLiveShowMode = 0;
@@ -102,6 +134,11 @@ public:
 
     int m_nUserRights = 0;
     QString m_strUserName;
+    // Channel key "device id:channel" -> decimal rights mask (1 preview, 2 playback, 4 backup,
+    // 8 PTZ, 16 e-focus), filled at login; "admin" -> "admin" for the administrator.
+    QMap<QString, QString> userChannelRights;
+    // Device id -> decimal rights mask, derived by InitUserChannelRights.
+    QMap<QString, QString> userDeviceRights;
     QString m_strUserFilePath;
     QString m_strRoleFilePath;
     QString m_strViewFilePath;
@@ -131,6 +168,11 @@ private:
     void LoadPainterColours();
 
     CLogicMdl* m_pLogicMdl = nullptr;
+
+    // Every icon ever made stays here until the context goes, so earlier pointers stay valid.
+    std::vector<std::unique_ptr<QIcon>> m_iconStore;
+    QList<QIcon*> m_treeIcons;
+    int m_treeIconIndex[TREE_ICON_KINDS][TREE_ICON_STATES] = {};
 
     CLockedMap<Inner_Msg_t> m_guiQueue;
     CAtomicCounter m_guiQueueKeys;

@@ -2,6 +2,7 @@
 // hub into the user-interface queue, and how long one request takes from the user interface
 // to a module and back when every thread is idle (each polling hop may sleep its idle period).
 
+#include "BenchTiming.h"
 #include "CGlobalContext.h"
 #include "CLogicMdl.h"
 
@@ -17,16 +18,11 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = BenchClock;
 
 constexpr int kBurstCount = 100000;
 constexpr int kRoundTrips = 300;
 constexpr int kPriorityInherit = 7;
-
-double MillisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 int PushToContext(const Inner_Msg_t* message, void* context)
 {

@@ -1,6 +1,7 @@
 #include "CDataCenter.h"
 
 #include "CGlobalContext.h"
+#include "CInitLanguage.h"
 #include "FixedText.h"
 
 #include <QMutexLocker>
@@ -32,20 +33,77 @@ CDataCenter::~CDataCenter()
     m_xmlDevices.Stop();
     FreeAllPresets();
     FreeAllTours();
+    m_processInfoDb.StopCleanup();
+    m_processInfoDb.Close();
     for (DEVICEINFO* device : std::as_const(m_devices))
         device->Release();
 }
 
 // The full order: organisations, devices, alarm linkage, channel assignments, the save thread,
-// monitor schemes, cloud account list, record plan, log database. The stores between and after
-// these steps take their places as they join the store. Every step runs whatever the one before
-// gave.
+// monitor schemes, cloud account list, record plan, log database. The stores after these steps
+// take their places as they join the store. Every step runs whatever the one before gave.
 void CDataCenter::LoadAll()
 {
     LoadOrgs();
     LoadDevices();
+    LoadAlarmLinks();
     LoadOrgChannels();
     m_xmlDevices.Start();
+    m_monitorScheme.Load(DataFilePath("/MonitorScheme.xml").constData());
+    m_userList.Load(QString::fromUtf8(DataFilePath("/userlist.xml")));
+    m_backupManager.Load(QString::fromUtf8(DataFilePath("/backup.xml")));
+    m_backupPeriodManager.Load(QString::fromUtf8(DataFilePath("/backupPeriod.xml")));
+    // The log tables are named after the user, which the login set before this call.
+    m_processInfoDb.SetCurrentUser(m_strUserName);
+    m_processInfoDb.Open();
+    m_processInfoDb.CreateTables();
+}
+
+QByteArray CDataCenter::DataFilePath(const char* fileName) const
+{
+    // Without a data folder there is no path, so nothing is read from or written to "/".
+    return m_strDataPath.isEmpty() ? QByteArray() : (m_strDataPath + QLatin1String(fileName)).toUtf8();
+}
+
+// The alarm handler may already read the model on its own thread.
+void CDataCenter::LoadAlarmLinks()
+{
+    QMutexLocker locker(&m_alarmLinkMutex);
+    m_alarmLinks.Load(DataFilePath("/alarmlink.xml").constData());
+}
+
+bool CDataCenter::HasAlarmLinkDevice(int devId, int channel, int channelType)
+{
+    QMutexLocker locker(&m_alarmLinkMutex);
+    return m_alarmLinks.HasAlarmDevice(devId, channel, channelType);
+}
+
+// Runs on the GUI thread, the only one that changes the model, so reading it needs no lock.
+int CDataCenter::SaveAlarmLink()
+{
+    m_alarmLinks.Save(DataFilePath("/alarmlink.xml").constData());
+    return 0;
+}
+
+int CDataCenter::SaveUserList()
+{
+    m_userList.Save(QString::fromUtf8(DataFilePath("/userlist.xml")));
+    return 0;
+}
+
+int CDataCenter::DeleteCloudAccount(int accountId)
+{
+    USERLISTINFO account;
+    if (m_userList.GetById(accountId, account) != 0)
+        return -1;
+    // The tables carry the name as the language shows it.
+    m_processInfoDb.DropTables(TranslateKey(QString::fromUtf8(FixedText(account.UserName))));
+    return m_userList.DeleteById(accountId);
+}
+
+bool CDataCenter::IsSuperUser() const
+{
+    return m_strUserName.toLower() == QLatin1String("admin");
 }
 
 void CDataCenter::LoadOrgs()

@@ -1,14 +1,22 @@
 #pragma once
 
+#include "CAlarmLinkManager.h"
 #include "CDeviceStateStore.h"
 #include "CLanSearchStore.h"
+#include "CProcessInfoDb.h"
 #include "CPtzPresetStore.h"
 #include "CSdkFactoryStore.h"
+#include "CXmlBackUpManager.h"
+#include "CXmlBackupPeriodTimeManager.h"
 #include "DEVICEINFO.h"
 #include "ORGINFO.h"
 #include "PerThreadCursor.h"
 #include "StoreRecords.h"
 #include "XMLDeviceInfo.h"
+#include "XMLDrivesInfo.h"
+#include "XMLMonitorScheme.h"
+#include "XMLUserInfo.h"
+#include "XMLUserList.h"
 
 #include <QHash>
 #include <QList>
@@ -96,8 +104,33 @@ public:
     // "<device name or address>:<channel name>", empty when the device is not stored.
     QString GetChannelDisplayName(int deviceId, int channel);
 
+    // The monitor schemes of MonitorScheme.xml, edited and saved by the tour pages.
+    XMLMonitorScheme* GetMonitorScheme() { return &m_monitorScheme; }
+    // The alarm linkage of alarmlink.xml. Threads other than the GUI thread hold the
+    // alarm-linkage lock while they read it; the GUI thread holds it while it changes it.
+    CAlarmLinkManager* GetAlarmLinkManager() { return &m_alarmLinks; }
+    void LockAlarmLinks() { m_alarmLinkMutex.lock(); }
+    void UnlockAlarmLinks() { m_alarmLinkMutex.unlock(); }
+    bool HasAlarmLinkDevice(int devId, int channel, int channelType);
+    // Writes the whole alarm linkage to alarmlink.xml; 0 whatever the outcome.
+    int SaveAlarmLink();
+    // The log database, opened by LoadAll for the current user.
+    CProcessInfoDb& GetProcessInfoDb() { return m_processInfoDb; }
+
     // The data file's store; tests shorten its save clock.
     XMLDeviceInfo& DeviceFile() { return m_xmlDevices; }
+    // The record plan (backup.xml and backupPeriod.xml), edited and saved by the record-plan page.
+    CXmlBackUpManager& GetBackupManager() { return m_backupManager; }
+    CXmlBackupPeriodTimeManager& GetBackupPeriodManager() { return m_backupPeriodManager; }
+    XMLUserList& GetUserList() { return m_userList; }
+    XMLDrivesInfo& GetDrivesInfo() { return m_drivesInfo; }
+    // Writes the user list to the data folder's userlist.xml; 0.
+    int SaveUserList();
+    // Drops the log tables of the listed account and erases it from the user list; the list's
+    // result (-1 when it has no such account).
+    int DeleteCloudAccount(int accountId);
+    // Whether the operator is the account the first-run set-up creates.
+    bool IsSuperUser() const;
     QString GetDataFolder() const { return m_strDataPath; }
 
     // The logged-in operator, set by the login before LoadAll.
@@ -116,6 +149,9 @@ private:
     void LoadChildOrgs(ORGINFO& parent, QList<int>& path);
     void LoadDevices();
     void LoadOrgChannels();
+    void LoadAlarmLinks();
+    // The path of a file in the data folder ("/name"), UTF-8; empty when there is no data folder.
+    QByteArray DataFilePath(const char* fileName) const;
 
     template <typename Match>
     DEVICEINFO* FindDevice(const Match& match);
@@ -140,5 +176,15 @@ private:
     PerThreadCursor<int> m_orgCursor;
     QMap<int, ORGINFO> m_orgs;
     XMLDeviceInfo m_xmlDevices;
+    XMLMonitorScheme m_monitorScheme;
+    CAlarmLinkManager m_alarmLinks;
+    QMutex m_alarmLinkMutex;
+    CXmlBackUpManager m_backupManager;
+    CXmlBackupPeriodTimeManager m_backupPeriodManager;
+    XMLUserList m_userList;
+    // Constructed for its effect: a loadable user file exists from then on.
+    XMLUserInfo m_userInfo;
     QString m_strDataPath;
+    XMLDrivesInfo m_drivesInfo;
+    CProcessInfoDb m_processInfoDb;
 };

@@ -1,6 +1,7 @@
 #include "MessageTypes.h"
 
 #include "InnerMsg.h"
+#include "SdkRecords.h"
 
 #include <QByteArray>
 #include <QMetaType>
@@ -17,4 +18,7 @@ void RegisterWithReference(const char* name)
 void RegisterMessageTypes()
 {
     RegisterWithReference<Inner_Msg_t>("Inner_Msg_t");
+    RegisterWithReference<LOGININFO>("LOGININFO");
+    RegisterWithReference<VG_NET_CONFIGURE>("VG_NET_CONFIGURE");
+    RegisterWithReference<VG_CONFIG_NET_COMMON>("VG_CONFIG_NET_COMMON");
 }

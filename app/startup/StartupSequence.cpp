@@ -5,14 +5,14 @@
 #include "CInitLanguage.h"
 #include "CInitialization.h"
 #include "CLogin.h"
+#include "CSdkManager.h"
 #include "FatherTabWidget.h"
 #include "InstanceLock.h"
 #include "MessageTypes.h"
+#include "SkinStyleSheet.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QScreen>
-#include <QTextStream>
 #include <memory>
 
 QString WindowTitleFromPath(const QString& applicationFilePath)
@@ -24,13 +24,7 @@ QString WindowTitleFromPath(const QString& applicationFilePath)
 
 QString LoadStyleSheet(const QString& qssFolder, const QString& skinFolder)
 {
-    QFile file(qssFolder + QStringLiteral("/mystylesheet.qss"));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return QString();
-    QTextStream in(&file);
-    QString sheet = in.readAll();
-    sheet.replace(QStringLiteral(".*?"), skinFolder);
-    return sheet;
+    return ReadSkinStyleSheet(qssFolder + QStringLiteral("/mystylesheet.qss"), skinFolder);
 }
 
 namespace {
@@ -94,6 +88,9 @@ int RunStartup(QApplication& app, const QString& programFolder)
     InstanceLock instanceLock(context->m_strOrgPath);
     if (!instanceLock.Acquire())
         return 1;
+    // Reads SDKInfo.xml, so the device pages can offer its SDK factories; the libraries load
+    // later, while the main window is built.
+    CSdkManager::GetInstance();
 
     Road road = Road::Login;
     const CIniFile config(context->ConfigFilePath());

@@ -1,5 +1,6 @@
 #include "InnerMsg.h"
 #include "MessageTypes.h"
+#include "SdkRecords.h"
 
 #include <QtTest>
 
@@ -26,6 +27,7 @@ class tst_MessageTypes : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void registeredUnderNameAndReference_data();
     void registeredUnderNameAndReference();
     void queuedSignalCarriesMessage();
     void envelopeStartsWithMessage();
@@ -36,12 +38,24 @@ void tst_MessageTypes::initTestCase()
     RegisterMessageTypes();
 }
 
+void tst_MessageTypes::registeredUnderNameAndReference_data()
+{
+    QTest::addColumn<QMetaType>("type");
+    QTest::addColumn<int>("size");
+    QTest::newRow("Inner_Msg_t") << QMetaType::fromType<Inner_Msg_t>() << 832;
+    QTest::newRow("LOGININFO") << QMetaType::fromType<LOGININFO>() << 164;
+    QTest::newRow("VG_NET_CONFIGURE") << QMetaType::fromType<VG_NET_CONFIGURE>() << 112;
+    QTest::newRow("VG_CONFIG_NET_COMMON") << QMetaType::fromType<VG_CONFIG_NET_COMMON>() << 144;
+}
+
 void tst_MessageTypes::registeredUnderNameAndReference()
 {
-    const QMetaType type = QMetaType::fromType<Inner_Msg_t>();
-    QCOMPARE(QMetaType::fromName("Inner_Msg_t"), type);
-    QCOMPARE(QMetaType::fromName("Inner_Msg_t&"), type);
-    QCOMPARE(type.sizeOf(), 832);
+    QFETCH(QMetaType, type);
+    QFETCH(int, size);
+    const QByteArray name = QTest::currentDataTag();
+    QCOMPARE(QMetaType::fromName(name), type);
+    QCOMPARE(QMetaType::fromName(name + '&'), type);
+    QCOMPARE(type.sizeOf(), size);
 }
 
 void tst_MessageTypes::queuedSignalCarriesMessage()

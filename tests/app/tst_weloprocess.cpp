@@ -32,9 +32,11 @@ void tst_WeloProcess::quitsCleanlyOnTerminationSignal()
     welo.setProcessChannelMode(QProcess::ForwardedChannels);
     welo.start(program, {});
     QVERIFY(welo.waitForStarted());
-    QTest::qWait(1000);
+    // The lock is taken once start-up reached the organisation folder; a loaded machine may take
+    // a while to get there.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(tree.OrgFolder() + "/Welo.lock"), 20000);
+    QTest::qWait(300);
     QCOMPARE(welo.state(), QProcess::Running);
-    QVERIFY(QFile::exists(tree.OrgFolder() + "/Welo.lock"));
 
     ::kill(pid_t(welo.processId()), SIGTERM);
     QVERIFY(welo.waitForFinished(10000));

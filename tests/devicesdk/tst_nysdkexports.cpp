@@ -1,24 +1,11 @@
 // The libraries' exported interfaces, as the dynamic symbol tables show them.
 
 #include "DeviceSimProcess.h"
+#include "DynamicSymbols.h"
 
-#include <QProcess>
 #include <QtTest>
 
 namespace {
-
-QStringList DefinedExports(const QString& library)
-{
-    QProcess nm;
-    nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"), library});
-    if (!nm.waitForFinished(30000) || nm.exitCode() != 0)
-        return {};
-    QStringList names;
-    for (const QString& line : QString::fromUtf8(nm.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        names << line.section(QLatin1Char(' '), -1);
-    names.sort();
-    return names;
-}
 
 QStringList Sorted(QStringList names)
 {

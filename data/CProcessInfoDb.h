@@ -1,0 +1,90 @@
+#pragma once
+
+#include "CMyThread.h"
+#include "CSqliteConnections.h"
+#include "LockedValue.h"
+#include "LogQueries.h"
+
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+
+// The log database ProcessInfo.db of the organisation folder: per local user an alarm table
+// ("alarm" + name) and an operation table ("operater" + name), written when alarms and
+// operations arrive, searched by the log viewer, and cleared of rows older than the retention
+// settings (Logs/AlarmLogSaveTime, Logs/SystemLogSaveTime) by a clean-up thread once a day.
+// Usable from any thread: each thread runs its statements on a connection of its own.
+class CProcessInfoDb
+{
+public:
+    // Seconds since 1970.
+    using Clock = std::function<qint64()>;
+
+    static constexpr int kCleanupTick_ms = 1000;
+    // The clean-up looks at the clock on every tenth tick.
+    static constexpr int kTicksPerCheck = 10;
+    static constexpr qint64 kCleanupInterval_s = 86400;
+
+    CProcessInfoDb();
+    ~CProcessInfoDb();
+    CProcessInfoDb(const CProcessInfoDb&) = delete;
+    CProcessInfoDb& operator=(const CProcessInfoDb&) = delete;
+
+    // The user whose tables are written, cleaned and searched by default; the data store sets
+    // it at login, before Open.
+    void SetCurrentUser(const QString& userName);
+    QString CurrentUser() const;
+    // Tests run the daily clean-up on their own clock and a short tick. Set before Open.
+    void SetClock(Clock clock);
+    void SetCleanupTick(int tick_ms);
+
+    // Opens the organisation folder's ProcessInfo.db and starts the clean-up thread (also when
+    // it did not open). False when it did not open; a missing organisation folder is reported
+    // and opens nothing.
+    bool Open();
+    // The current user's two tables, unless they exist.
+    void CreateTables();
+    bool InsertAlarm(Alarm_Log_Entry_t entry);
+    bool InsertOperation(Operate_Log_Record_t record);
+    bool DeleteAlarmsOfDevice(int deviceId);
+    bool DeleteAlarm(Alarm_Log_Entry_t entry);
+    bool DeleteOperation(qint64 time);
+    // Removes that user's two tables.
+    void DropTables(const QString& userName);
+    // Rows written to the query's array (at most nMax, in the table's order), or -1 when there
+    // is no array, the device id is negative or the statement fails.
+    int QueryAlarms(Alarm_Log_Query_t query);
+    int QueryOperations(Operate_Log_Query_t query);
+    void Close();
+    // Ends the clean-up thread and waits for it; it notices at once, or after a running
+    // clean-up.
+    void StopCleanup();
+    // Clean-ups run since Open; tests wait on it.
+    int CleanupsDone() const { return m_nCleanupsDone.load(); }
+
+private:
+    static void CleanupThreadFunc(void* self);
+    void RunCleanupLoop();
+    // Waits one tick; false when the stop flag was set meanwhile.
+    bool WaitTick();
+    void Cleanup(qint64 now);
+    static QString AlarmTable(const QString& userName);
+    static QString OperationTable(const QString& userName);
+    QString UserOrCurrent(const QString& userName) const;
+    bool Exec(const QString& sql, const QVariantList& values);
+
+    CMyThread m_cleanupThread;
+    bool m_bStopCleanup = false;
+    std::mutex m_cleanupMutex;
+    std::condition_variable m_cleanupWake;
+    qint64 m_nLastCleanup = 0;
+    std::atomic<int> m_nCleanupsDone{0};
+    std::atomic<bool> m_bCleanupEnded{false};
+    int m_nCleanupTick_ms = kCleanupTick_ms;
+    Clock m_clock;
+    LockedValue<QString> m_strCurrentUser;
+    CSqliteConnections m_connections;
+};

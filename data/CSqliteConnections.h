@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QMutex>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+// One SQLite file reached through one Qt connection per thread: a Qt connection must only be
+// used on the thread that made it, and the GUI, the message pump and the stores' own workers
+// all run statements. Every connection runs in WAL mode, so readers and one writer do not
+// block each other, and waits up to a busy timeout for another connection's lock.
+class CSqliteConnections
+{
+public:
+    static constexpr int kBusyTimeout_ms = 5000;
+
+    // Connection names are the base name followed by "/" and a number unique in the process.
+    explicit CSqliteConnections(const QString& baseName);
+    ~CSqliteConnections();
+    CSqliteConnections(const CSqliteConnections&) = delete;
+    CSqliteConnections& operator=(const CSqliteConnections&) = delete;
+
+    // Remembers the file and opens the calling thread's connection; false when it does not
+    // open (the file stays remembered, so other threads fail the same way).
+    bool Open(const QString& filePath);
+    // The calling thread's connection, made on its first use; not open before Open, after
+    // Close, or when the file cannot be opened.
+    QSqlDatabase Database();
+    // Drops the calling thread's connection. A thread that ends drops its connections by
+    // itself; workers call this before they end so that nothing outlives the store.
+    void ReleaseThisThread();
+    // Closes and forgets every thread's connection. No statement may be running.
+    void Close();
+
+private:
+    QSqlDatabase AddConnection();
+
+    const QString m_strBaseName;
+    const quint64 m_nStoreSerial;
+    QMutex m_mutex;
+    QString m_strFilePath;
+    QStringList m_connectionNames;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "I420Picture.h"
+#include "VideoRect.h"
+
+class QImage;
+struct SwsContext;
+
+// Converts an I420 picture, or a part of it, to an RGB picture of another size with libswscale.
+// Not thread-safe: one conversion at a time per scaler.
+class CI420Scaler
+{
+public:
+    CI420Scaler() = default;
+    ~CI420Scaler();
+    CI420Scaler(const CI420Scaler&) = delete;
+    CI420Scaler& operator=(const CI420Scaler&) = delete;
+
+    // Fills target (already sized; QImage::Format_RGB32 or Format_RGB888) with the source part of
+    // the picture stretched over it. The part is clipped to the picture and its left and top are
+    // taken down to even pixels, so the chroma planes line up. False when the picture or the
+    // target is unusable or the clipped part is empty.
+    bool Convert(const I420Picture& picture, const VideoRect* source, QImage& target);
+
+private:
+    SwsContext* m_pContext = nullptr;
+};

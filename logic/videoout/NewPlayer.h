@@ -1,0 +1,76 @@
+#pragma once
+
+#include "VideoOverlay.h"
+
+#include <QObject>
+#include <QPoint>
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+class CWndInfo;
+struct WndEntry_t;
+
+// The process-wide frame player between the decode channels and the renderers: one CWndInfo per
+// window, keyed by the decode channel's window entry. Window management travels as signals to
+// the player's thread (the GUI thread, which makes the first GetInstance call); pictures are
+// drawn directly on the decoding thread that hands them in. A window is held by shared
+// ownership, so one removed while a decoding thread draws into it goes only when that call ends.
+class NewPlayer : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kPauseRedraw_ms = 1000;
+    static constexpr int kRenderRetry_ms = 5000;
+
+    static NewPlayer* GetInstance();
+
+    // Each takes a reference on the entry, which the matching slot drops; 0.
+    int AddWindow(WndEntry_t* entry);
+    int RemoveWindow(WndEntry_t* entry);
+    int PlayWindow(WndEntry_t* entry);
+    // Queues a pause toggle only when toggle is true (the player draws this channel); 0.
+    int PauseWindow(WndEntry_t* entry, bool toggle);
+    int SetDrawBack(WndEntry_t* entry, VideoDrawCallback drawback, long lUser);
+
+    // Called on the decoding thread before each picture: a playing window of another picture
+    // size gets a new geometry and buffer. 0 when the picture may be handed in, -1 when not.
+    int CheckFrameSize(WndEntry_t* entry, int width, int height);
+    // 0 when the window took the picture, 1 when it has no renderer or is unknown.
+    int InputData(WndEntry_t* entry, const uchar* data, int length);
+    // Stops drawing at once; -1 for an unknown window.
+    int StopWindow(WndEntry_t* entry);
+    // Points in window pixels; equal points switch the rectangle off.
+    void DrawRect(WndEntry_t* entry, QPoint p1, QPoint p2);
+    void SetDisplayRegion(WndEntry_t* entry, QPoint p1, QPoint p2, bool enable);
+
+    // Periods of the windows created from now on; the defaults above unless a test shortens them.
+    void SetPeriods(int pauseRedraw_ms, int renderRetry_ms);
+    bool HasWindow(WndEntry_t* entry) const;
+
+signals:
+    void sig_addWindow(void* hwnd);
+    void sig_RemovWindow(void* hwnd);
+    void sig_PlayWnd(void* hwnd);
+    void sig_PauseWnd(void* hwnd);
+    void sig_setDrawBack(void* hwnd, void* drawback, long lUser);
+
+private slots:
+    void slot_AddWindow(void* hwnd);
+    void slot_RemWindow(void* hwnd);
+    void slot_PlayWnd(void* hwnd);
+    void slot_PauseWnd(void* hwnd);
+    void slot_setDrawBack(void* hwnd, void* drawback, long lUser);
+
+private:
+    NewPlayer();
+    std::shared_ptr<CWndInfo> Find(void* key) const;
+    // A window still playing or paused; stopped windows ignore drawing requests.
+    std::shared_ptr<CWndInfo> FindActive(void* key) const;
+
+    mutable std::mutex m_mutex;
+    std::map<void*, std::shared_ptr<CWndInfo>> m_windows;
+    int m_nPauseRedraw_ms = kPauseRedraw_ms;
+    int m_nRenderRetry_ms = kRenderRetry_ms;
+};

@@ -1,0 +1,87 @@
+#include "QtVideoRender.h"
+
+#include <QEvent>
+#include <QPainter>
+
+QtVideoRender::QtVideoRender()
+    : CConvertingRender(false)
+{
+}
+
+QtVideoRender::~QtVideoRender()
+{
+    Release();
+}
+
+int QtVideoRender::Init(WId handle, QWidget* widget, int /*width*/, int /*height*/, bool isWidget)
+{
+    Release();
+    QWidget* const window = isWidget ? widget : QWidget::find(handle);
+    if (!window)
+        return -1;
+    if (window->thread() != thread())
+        return -2;
+    m_widget = window;
+    StartConverting(QImage::Format_RGB32, window->size(), [this](const QImage&) { RequestRepaint(); });
+    m_converter->SetVisible(window->isVisible());
+    window->installEventFilter(this);
+    return 0;
+}
+
+int QtVideoRender::Release()
+{
+    StopConverting();
+    if (m_widget) {
+        m_widget->removeEventFilter(this);
+        // Without the video the window shows its own content again.
+        m_widget->update();
+    }
+    m_widget = nullptr;
+    return 0;
+}
+
+int QtVideoRender::Redraw()
+{
+    if (!m_converter || m_converter->OutputSize().isEmpty())
+        return -1;
+    RequestRepaint();
+    return 0;
+}
+
+void QtVideoRender::RequestRepaint()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this]() {
+            if (m_widget)
+                m_widget->update();
+        },
+        Qt::QueuedConnection);
+}
+
+bool QtVideoRender::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_widget || !m_converter)
+        return false;
+    switch (event->type()) {
+    case QEvent::Paint: {
+        const QImage picture = m_converter->Picture();
+        if (picture.isNull())
+            return false; // nothing shown yet: the window paints its own content
+        QPainter painter(m_widget);
+        // The window may have been resized since this picture was converted.
+        painter.drawImage(m_widget->rect(), picture);
+        return true;
+    }
+    case QEvent::Resize:
+        m_converter->SetOutputSize(m_widget->size());
+        break;
+    case QEvent::Show:
+    case QEvent::Hide:
+        m_converter->SetVisible(m_widget->isVisible());
+        break;
+    default:
+        break;
+    }
+    return false;
+}

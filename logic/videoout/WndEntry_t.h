@@ -1,0 +1,33 @@
+#pragma once
+
+#include <atomic>
+
+class QWidget;
+
+// Window kinds that change how a window is served.
+enum WND_KIND
+{
+    WND_KIND_CONFIG_PREVIEW = 4, // gets no size notices
+    WND_KIND_EMAP = 5,           // drawn as images for the e-map pop-up
+};
+
+// One video window bound to a decode channel. The channel creates it with one reference and
+// drops that reference when the window is unbound; the frame player takes a reference for every
+// request it has queued. Its address is the player's key for the window.
+struct WndEntry_t
+{
+    WndEntry_t(QWidget* widget, int wndKind)
+        : window(widget)
+        , kind(wndKind)
+    {
+    }
+
+    QWidget* const window;
+    const int reserved = 0;
+    const int kind; // WND_KIND for the kinds that matter here
+    std::atomic<int> refCount{1};
+};
+
+void WndEntryAddRef(WndEntry_t* entry);
+// Deletes the entry when this was its last reference.
+void WndEntryRelease(WndEntry_t* entry);

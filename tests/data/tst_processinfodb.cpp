@@ -1,0 +1,500 @@
+// The log database: per-user tables in ProcessInfo.db, the alarm and operation searches, the
+// daily retention clean-up, connections per thread and user names that are not identifiers.
+#include "CDataCenter.h"
+#include "CGlobalContext.h"
+#include "CProcessInfoDb.h"
+#include "FixtureTree.h"
+#include "SqliteInspect.h"
+
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const QString kUser = QStringLiteral("admin");
+
+// A local time on the test day (or a number of days after it).
+qint64 At(int hour, int minute, int second, int dayOffset = 0)
+{
+    return QDateTime(QDate(2024, 3, 5).addDays(dayOffset), QTime(hour, minute, second)).toSecsSinceEpoch();
+}
+
+Alarm_Log_Entry_t Alarm(int deviceId, int channel, int type, qint64 time)
+{
+    Alarm_Log_Entry_t entry{};
+    entry.nDevId = deviceId;
+    entry.nChannel = static_cast<uint8_t>(channel);
+    entry.nAlarmType = static_cast<uint8_t>(type);
+    entry.nAlarmTime = time;
+    return entry;
+}
+
+// The table names of a database file.
+QStringList TablesOf(const QString& path)
+{
+    QStringList tables = SqliteColumn(path, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name<>'sqlite_sequence'"));
+    tables.sort();
+    return tables;
+}
+
+} // namespace
+
+class tst_ProcessInfoDb : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void rangeIncludesStartExcludesEnd();
+    void searchForms_data();
+    void searchForms();
+    void limitCutsTheRows();
+    void withoutArrayOrWithNegativeDeviceNothingIsWritten();
+    void operationsKeepTimeAndText();
+    void deletions();
+    void reopeningKeepsRows();
+    void cleanupKeepsRetention_data();
+    void cleanupKeepsRetention();
+    void cleanupRunsAgainADayLater();
+    void userNamesThatAreNotIdentifiers_data();
+    void userNamesThatAreNotIdentifiers();
+    void threadsWriteAndSearchAtOnce();
+    void missingOrganisationFolderIsReported();
+    void dataStoreOpensTheUsersTables();
+
+private:
+    // A fresh installation with the given Logs settings, and an open database for kUser.
+    void OpenStore(int alarmDays = 30, int operationDays = 30);
+    QList<Alarm_Log_Entry_t> Search(Alarm_Log_Query_t query, int room = 300);
+
+    std::unique_ptr<FixtureTree> m_tree;
+    std::unique_ptr<CProcessInfoDb> m_db;
+};
+
+void tst_ProcessInfoDb::init()
+{
+    // A Qt connection used on a thread that did not make it warns; that must never happen.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("does not belong to the calling thread|still in use")));
+}
+
+void tst_ProcessInfoDb::cleanup()
+{
+    m_db.reset();
+    CGlobalContext::ReleaseInstance();
+    m_tree.reset();
+}
+
+void tst_ProcessInfoDb::OpenStore(int alarmDays, int operationDays)
+{
+    m_tree = std::make_unique<FixtureTree>();
+    m_tree->WriteConfig(QStringLiteral("[Logs]\nAlarmLogSaveTime=%1\nSystemLogSaveTime=%2\n").arg(alarmDays).arg(operationDays).toUtf8());
+    CGlobalContext::CreateInstance(m_tree->ProgramFolder());
+    m_db = std::make_unique<CProcessInfoDb>();
+    m_db->SetCurrentUser(kUser);
+    QVERIFY(m_db->Open());
+    m_db->CreateTables();
+}
+
+QList<Alarm_Log_Entry_t> tst_ProcessInfoDb::Search(Alarm_Log_Query_t query, int room)
+{
+    std::vector<Alarm_Log_Entry_t> rows(room);
+    query.pRecords = rows.data();
+    const int count = m_db->QueryAlarms(query);
+    return count < 0 ? QList<Alarm_Log_Entry_t>() : QList<Alarm_Log_Entry_t>(rows.begin(), rows.begin() + count);
+}
+
+void tst_ProcessInfoDb::rangeIncludesStartExcludesEnd()
+{
+    OpenStore();
+    for (qint64 time : {At(9, 59, 59), At(10, 0, 0), At(10, 30, 0), At(10, 59, 59), At(11, 0, 0)})
+        QVERIFY(m_db->InsertAlarm(Alarm(1, 0, 1, time)));
+
+    Alarm_Log_Query_t query;
+    query.nAlarmType = ALARM_TYPE_ANY;
+    query.tStart = At(10, 0, 0);
+    query.tEnd = At(11, 0, 0);
+    QList<qint64> times;
+    for (const Alarm_Log_Entry_t& row : Search(query))
+        times << row.nAlarmTime;
+    QCOMPARE(times, (QList<qint64>{At(10, 0, 0), At(10, 30, 0), At(10, 59, 59)}));
+}
+
+void tst_ProcessInfoDb::searchForms_data()
+{
+    QTest::addColumn<int>("deviceId");
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QStringList>("found"); // "device:channel:type", sorted
+
+    const QStringList all{"5:0:7", "5:1:1", "5:2:1", "5:2:7", "6:0:1", "6:2:7"};
+    QTest::newRow("any device, any type") << 0 << -1 << 13 << all;
+    QTest::newRow("any device, channel ignored") << 0 << 2 << 13 << all;
+    QTest::newRow("any device, disconnection") << 0 << -1 << 7 << QStringList{"5:0:7", "5:2:7", "6:2:7"};
+    QTest::newRow("device 5, any type") << 5 << -1 << 13 << QStringList{"5:0:7", "5:1:1", "5:2:1", "5:2:7"};
+    QTest::newRow("device 5, motion") << 5 << -1 << 1 << QStringList{"5:1:1", "5:2:1"};
+    QTest::newRow("device 5 channel 2, disconnection is device-wide") << 5 << 2 << 7 << QStringList{"5:0:7", "5:2:7"};
+    QTest::newRow("device 5 channel 2, motion") << 5 << 2 << 1 << QStringList{"5:2:1"};
+    QTest::newRow("device 5 channel 2, any type") << 5 << 2 << 13 << QStringList{"5:2:1", "5:2:7"};
+    QTest::newRow("unknown device") << 9 << -1 << 13 << QStringList{};
+}
+
+void tst_ProcessInfoDb::searchForms()
+{
+    QFETCH(int, deviceId);
+    QFETCH(int, channel);
+    QFETCH(int, type);
+    QFETCH(QStringList, found);
+
+    OpenStore();
+    const int rows[][3] = {{5, 2, 7}, {5, 0, 7}, {5, 2, 1}, {5, 1, 1}, {6, 2, 7}, {6, 0, 1}};
+    for (const auto& row : rows)
+        QVERIFY(m_db->InsertAlarm(Alarm(row[0], row[1], row[2], At(10, 0, 0))));
+    // Outside the searched range: never found.
+    QVERIFY(m_db->InsertAlarm(Alarm(5, 2, 7, At(12, 0, 0))));
+
+    Alarm_Log_Query_t query;
+    query.nDevID = deviceId;
+    query.nChannel = channel;
+    query.nAlarmType = type;
+    query.tStart = At(9, 0, 0);
+    query.tEnd = At(11, 0, 0);
+    QStringList keys;
+    for (const Alarm_Log_Entry_t& row : Search(query))
+        keys << QStringLiteral("%1:%2:%3").arg(row.nDevId).arg(row.nChannel).arg(row.nAlarmType);
+    keys.sort();
+    QCOMPARE(keys, found);
+}
+
+void tst_ProcessInfoDb::limitCutsTheRows()
+{
+    OpenStore();
+    for (int i = 0; i < 250; ++i)
+        QVERIFY(m_db->InsertAlarm(Alarm(3, 0, 1, At(10, 0, 0) + i)));
+
+    // One element more than the limit, which must stay as it was.
+    std::vector<Alarm_Log_Entry_t> rows(201);
+    rows[200] = Alarm(-77, 0, 0, 0);
+    Alarm_Log_Query_t query;
+    query.nAlarmType = ALARM_TYPE_ANY;
+    query.tStart = At(0, 0, 0);
+    query.tEnd = At(23, 0, 0);
+    query.nMax = 200;
+    query.pRecords = rows.data();
+    QCOMPARE(m_db->QueryAlarms(query), 200);
+    QCOMPARE(rows[199].nDevId, 3);
+    QCOMPARE(rows[200].nDevId, -77);
+
+    // A negative limit finds nothing rather than every row.
+    query.nMax = -1;
+    QCOMPARE(m_db->QueryAlarms(query), 0);
+    QCOMPARE(rows[200].nDevId, -77);
+}
+
+void tst_ProcessInfoDb::withoutArrayOrWithNegativeDeviceNothingIsWritten()
+{
+    OpenStore();
+    QVERIFY(m_db->InsertAlarm(Alarm(1, 0, 1, At(10, 0, 0))));
+    Alarm_Log_Query_t query;
+    query.nAlarmType = ALARM_TYPE_ANY;
+    query.tEnd = At(23, 0, 0);
+    QCOMPARE(m_db->QueryAlarms(query), -1);
+
+    Alarm_Log_Entry_t untouched = Alarm(42, 9, 9, 99);
+    query.pRecords = &untouched;
+    query.nDevID = -1;
+    QCOMPARE(m_db->QueryAlarms(query), -1);
+    QCOMPARE(untouched.nDevId, 42);
+
+    Operate_Log_Query_t operations;
+    operations.tEnd = At(23, 0, 0);
+    operations.nMax = 10;
+    QCOMPARE(m_db->QueryOperations(operations), -1);
+}
+
+void tst_ProcessInfoDb::operationsKeepTimeAndText()
+{
+    OpenStore();
+    const QByteArray text = QStringLiteral("Gerät 'Tür 3' geöffnet; -- \"x\"").toUtf8();
+    Alarm_Log_Entry_t time = Alarm(0, 0, 0, At(10, 15, 0));
+    Operate_Log_Record_t record;
+    record.pEntry = &time;
+    qstrncpy(record.szDescription, text.constData(), sizeof record.szDescription);
+    QVERIFY(m_db->InsertOperation(record));
+    record.pEntry = nullptr;
+    QVERIFY(!m_db->InsertOperation(record));
+
+    Alarm_Log_Entry_t entries[2] = {};
+    Operate_Log_Record_t rows[2];
+    rows[0].pEntry = &entries[0];
+    rows[1].pEntry = &entries[1];
+    Operate_Log_Query_t query;
+    query.tStart = At(10, 0, 0);
+    query.tEnd = At(11, 0, 0);
+    query.pRecords = rows;
+    query.nMax = 2;
+    QCOMPARE(m_db->QueryOperations(query), 1);
+    QCOMPARE(entries[0].nAlarmTime, At(10, 15, 0));
+    QCOMPARE(QByteArray(rows[0].szDescription), text);
+}
+
+void tst_ProcessInfoDb::deletions()
+{
+    OpenStore();
+    QVERIFY(m_db->InsertAlarm(Alarm(1, 0, 1, At(10, 0, 0))));
+    QVERIFY(m_db->InsertAlarm(Alarm(1, 1, 2, At(10, 1, 0))));
+    QVERIFY(m_db->InsertAlarm(Alarm(2, 0, 1, At(10, 2, 0))));
+    QVERIFY(m_db->InsertAlarm(Alarm(3, 0, 1, At(10, 3, 0))));
+    Alarm_Log_Query_t everything;
+    everything.nAlarmType = ALARM_TYPE_ANY;
+    everything.tEnd = At(23, 0, 0);
+
+    QVERIFY(m_db->DeleteAlarmsOfDevice(1));
+    QCOMPARE(Search(everything).size(), 2);
+    QVERIFY(m_db->DeleteAlarm(Alarm(2, 0, 1, At(10, 2, 0))));
+    QCOMPARE(Search(everything).size(), 1);
+    QCOMPARE(Search(everything).first().nDevId, 3);
+
+    Alarm_Log_Entry_t time = Alarm(0, 0, 0, At(10, 5, 0));
+    Operate_Log_Record_t operation;
+    operation.pEntry = &time;
+    QVERIFY(m_db->InsertOperation(operation));
+    QVERIFY(m_db->DeleteOperation(At(10, 5, 0)));
+    Alarm_Log_Entry_t entry{};
+    Operate_Log_Record_t row;
+    row.pEntry = &entry;
+    Operate_Log_Query_t operations;
+    operations.tEnd = At(23, 0, 0);
+    operations.pRecords = &row;
+    operations.nMax = 1;
+    QCOMPARE(m_db->QueryOperations(operations), 0);
+
+    m_db->DropTables(kUser);
+    QCOMPARE(TablesOf(m_tree->OrgFolder() + "/ProcessInfo.db"), QStringList());
+    everything.pRecords = &entry;
+    QCOMPARE(m_db->QueryAlarms(everything), -1);
+}
+
+void tst_ProcessInfoDb::reopeningKeepsRows()
+{
+    OpenStore();
+    QVERIFY(m_db->InsertAlarm(Alarm(4, 1, 3, At(10, 0, 0))));
+    m_db->StopCleanup();
+    m_db->Close();
+
+    m_db = std::make_unique<CProcessInfoDb>();
+    m_db->SetCurrentUser(kUser);
+    QVERIFY(m_db->Open());
+    m_db->CreateTables();
+    Alarm_Log_Query_t query;
+    query.nAlarmType = ALARM_TYPE_ANY;
+    query.tEnd = At(23, 0, 0);
+    const QList<Alarm_Log_Entry_t> rows = Search(query);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().nDevId, 4);
+    QCOMPARE(rows.first().nChannel, uint8_t(1));
+    QCOMPARE(rows.first().nAlarmType, uint8_t(3));
+    QCOMPARE(rows.first().nAlarmTime, At(10, 0, 0));
+}
+
+void tst_ProcessInfoDb::cleanupKeepsRetention_data()
+{
+    QTest::addColumn<int>("alarmDays");
+    QTest::addColumn<int>("operationDays");
+    QTest::addColumn<QList<qint64>>("alarmsKept");
+    QTest::addColumn<QList<qint64>>("operationsKept");
+
+    // The clean-up runs at 12:00:00 of the test day; rows lie 3 days and 1 day before, at that
+    // very moment and an hour later.
+    const qint64 threeDaysAgo = At(12, 0, 0, -3);
+    const qint64 dayAgo = At(12, 0, 0, -1);
+    const qint64 now = At(12, 0, 0);
+    const qint64 later = At(13, 0, 0);
+    QTest::newRow("0 days: everything up to now goes") << 0 << 0 << QList<qint64>{later} << QList<qint64>{later};
+    QTest::newRow("2 days of alarms, 0 of operations") << 2 << 0 << QList<qint64>{dayAgo, now, later} << QList<qint64>{later};
+    QTest::newRow("0 days of alarms, 5 of operations")
+        << 0 << 5 << QList<qint64>{later} << QList<qint64>{threeDaysAgo, dayAgo, now, later};
+}
+
+void tst_ProcessInfoDb::cleanupKeepsRetention()
+{
+    QFETCH(int, alarmDays);
+    QFETCH(int, operationDays);
+    QFETCH(QList<qint64>, alarmsKept);
+    QFETCH(QList<qint64>, operationsKept);
+
+    OpenStore(alarmDays, operationDays);
+    const QList<qint64> times{At(12, 0, 0, -3), At(12, 0, 0, -1), At(12, 0, 0), At(13, 0, 0)};
+    // Another user's rows, which the clean-up of this user's run leaves alone.
+    m_db->SetCurrentUser(QStringLiteral("other"));
+    m_db->CreateTables();
+    QVERIFY(m_db->InsertAlarm(Alarm(1, 0, 1, times.first())));
+    m_db->SetCurrentUser(kUser);
+    for (qint64 time : times) {
+        QVERIFY(m_db->InsertAlarm(Alarm(1, 0, 1, time)));
+        Alarm_Log_Entry_t entry = Alarm(0, 0, 0, time);
+        Operate_Log_Record_t operation;
+        operation.pEntry = &entry;
+        QVERIFY(m_db->InsertOperation(operation));
+    }
+    m_db->StopCleanup();
+
+    m_db->SetClock([] { return At(12, 0, 0); });
+    m_db->SetCleanupTick(1);
+    QVERIFY(m_db->Open());
+    QTRY_VERIFY(m_db->CleanupsDone() >= 1);
+
+    Alarm_Log_Query_t query;
+    query.nAlarmType = ALARM_TYPE_ANY;
+    query.tEnd = At(23, 0, 0, 1);
+    QList<qint64> alarms;
+    for (const Alarm_Log_Entry_t& row : Search(query))
+        alarms << row.nAlarmTime;
+    QCOMPARE(alarms, alarmsKept);
+
+    Alarm_Log_Entry_t entries[4] = {};
+    Operate_Log_Record_t rows[4];
+    for (int i = 0; i < 4; ++i)
+        rows[i].pEntry = &entries[i];
+    Operate_Log_Query_t operations;
+    operations.tEnd = query.tEnd;
+    operations.pRecords = rows;
+    operations.nMax = 4;
+    QList<qint64> kept;
+    for (int i = 0, count = m_db->QueryOperations(operations); i < count; ++i)
+        kept << entries[i].nAlarmTime;
+    QCOMPARE(kept, operationsKept);
+
+    query.strUser = QStringLiteral("other");
+    QCOMPARE(Search(query).size(), 1);
+}
+
+void tst_ProcessInfoDb::cleanupRunsAgainADayLater()
+{
+    OpenStore(0, 0);
+    m_db->StopCleanup();
+    std::atomic<qint64> now{At(12, 0, 0)};
+    m_db->SetClock([&now] { return now.load(); });
+    m_db->SetCleanupTick(1);
+    QVERIFY(m_db->Open());
+    QTRY_VERIFY(m_db->CleanupsDone() >= 1);
+
+    // A row of the past written after the clean-up stays until a day has gone by.
+    QVERIFY(m_db->InsertAlarm(Alarm(1, 0, 1, At(11, 0, 0))));
+    now = At(12, 0, 1, 1);
+    QTRY_VERIFY(m_db->CleanupsDone() >= 2);
+    m_db->StopCleanup();
+    QCOMPARE(m_db->CleanupsDone(), 2);
+    Alarm_Log_Query_t query;
+    query.nAlarmType = ALARM_TYPE_ANY;
+    query.tEnd = At(23, 0, 0, 1);
+    QCOMPARE(Search(query).size(), 0);
+}
+
+void tst_ProcessInfoDb::userNamesThatAreNotIdentifiers_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::newRow("quote") << "O'Brien";
+    QTest::newRow("blank") << "two words";
+    QTest::newRow("double quote") << "x\"; DROP TABLE \"alarmadmin";
+    QTest::newRow("statement") << "admin'); DROP TABLE operateradmin;--";
+    QTest::newRow("keyword") << "select";
+}
+
+void tst_ProcessInfoDb::userNamesThatAreNotIdentifiers()
+{
+    QFETCH(QString, user);
+    OpenStore();
+    QVERIFY(m_db->InsertAlarm(Alarm(1, 0, 1, At(10, 0, 0))));
+
+    m_db->SetCurrentUser(user);
+    m_db->CreateTables();
+    QVERIFY(m_db->InsertAlarm(Alarm(2, 0, 1, At(10, 0, 0))));
+    Alarm_Log_Entry_t time = Alarm(0, 0, 0, At(10, 0, 0));
+    Operate_Log_Record_t operation;
+    operation.pEntry = &time;
+    qstrncpy(operation.szDescription, "it's done", sizeof operation.szDescription);
+    QVERIFY(m_db->InsertOperation(operation));
+
+    Alarm_Log_Query_t query;
+    query.nAlarmType = ALARM_TYPE_ANY;
+    query.tEnd = At(23, 0, 0);
+    QCOMPARE(Search(query).size(), 1);
+    QCOMPARE(Search(query).first().nDevId, 2);
+    query.strUser = kUser;
+    QCOMPARE(Search(query).size(), 1);
+    QCOMPARE(Search(query).first().nDevId, 1);
+
+    QStringList expected{"alarm" + kUser, "alarm" + user, "operater" + kUser, "operater" + user};
+    expected.sort();
+    QCOMPARE(TablesOf(m_tree->OrgFolder() + "/ProcessInfo.db"), expected);
+}
+
+void tst_ProcessInfoDb::threadsWriteAndSearchAtOnce()
+{
+    OpenStore();
+    constexpr int kWriters = 3;
+    constexpr int kRowsEach = 150;
+    std::atomic<int> failures{0};
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        writers.emplace_back([this, w, &failures] {
+            for (int i = 0; i < kRowsEach; ++i)
+                if (!m_db->InsertAlarm(Alarm(w + 1, 0, 1, At(10, 0, 0) + i)))
+                    ++failures;
+        });
+    }
+    // Searches on this thread meanwhile.
+    std::vector<Alarm_Log_Entry_t> rows(kWriters * kRowsEach);
+    Alarm_Log_Query_t query;
+    query.nAlarmType = ALARM_TYPE_ANY;
+    query.tEnd = At(23, 0, 0);
+    query.nMax = kWriters * kRowsEach;
+    query.pRecords = rows.data();
+    for (int i = 0; i < 20; ++i)
+        QVERIFY(m_db->QueryAlarms(query) >= 0);
+    for (std::thread& writer : writers)
+        writer.join();
+    QCOMPARE(failures.load(), 0);
+    QCOMPARE(m_db->QueryAlarms(query), kWriters * kRowsEach);
+}
+
+void tst_ProcessInfoDb::missingOrganisationFolderIsReported()
+{
+    m_tree = std::make_unique<FixtureTree>();
+    CGlobalContext::CreateInstance(m_tree->ProgramFolder());
+    QVERIFY(CGlobalContext::GetInstance()->m_strOrgPath.isEmpty());
+    m_db = std::make_unique<CProcessInfoDb>();
+    m_db->SetCurrentUser(kUser);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("organisation folder is missing")));
+    QVERIFY(!m_db->Open());
+    m_db->CreateTables();
+    QVERIFY(!m_db->InsertAlarm(Alarm(1, 0, 1, At(10, 0, 0))));
+    Alarm_Log_Entry_t row{};
+    Alarm_Log_Query_t query;
+    query.pRecords = &row;
+    query.tEnd = At(23, 0, 0);
+    QCOMPARE(m_db->QueryAlarms(query), -1);
+    // No database appeared anywhere, temporary or not.
+    QDirIterator files(m_tree->Root(), QDir::Files, QDirIterator::Subdirectories);
+    QVERIFY(!files.hasNext());
+}
+
+void tst_ProcessInfoDb::dataStoreOpensTheUsersTables()
+{
+    m_tree = std::make_unique<FixtureTree>();
+    m_tree->WriteConfig("[Logs]\nAlarmLogSaveTime=30\n");
+    CGlobalContext::CreateInstance(m_tree->ProgramFolder());
+    CDataCenter* store = CDataCenter::GetInstance();
+    store->m_strUserName = QStringLiteral("operator");
+    store->LoadAll();
+    QVERIFY(store->GetProcessInfoDb().InsertAlarm(Alarm(1, 0, 1, At(10, 0, 0))));
+    CDataCenter::ReleaseInstance();
+    QCOMPARE(TablesOf(m_tree->OrgFolder() + "/ProcessInfo.db"), (QStringList{"alarmoperator", "operateroperator"}));
+}
+
+QTEST_GUILESS_MAIN(tst_ProcessInfoDb)
+#include "tst_processinfodb.moc"

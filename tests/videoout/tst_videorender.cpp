@@ -1,0 +1,212 @@
+#include "QImageRender.h"
+#include "QtVideoRender.h"
+#include "VideoTestSupport.h"
+
+#include <QPainter>
+#include <QtTest>
+
+using namespace VideoTest;
+
+namespace {
+
+const ColourBars::Rgb kGreen{0, 255, 0};
+const ColourBars::Rgb kRed{255, 0, 0};
+const ColourBars::Rgb kBlue{0, 0, 255};
+const ColourBars::Rgb kYellow{255, 255, 0};
+
+// A window with content of its own, shown whenever there is no video.
+class BlueWindow : public QWidget
+{
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::blue); }
+};
+
+long g_drawUser = 0;
+
+void DrawRedSquare(QPainter* painter, long user)
+{
+    g_drawUser = user;
+    painter->fillRect(200, 200, 10, 10, Qt::red);
+}
+
+QImage Grab(QWidget& window)
+{
+    return window.grab().toImage();
+}
+
+int RenderBars(VideoRender& render, const std::vector<uchar>& picture, int width, int height,
+               const VideoRect* source = nullptr)
+{
+    const I420Picture planes = I420Picture::FromPacked(picture.data(), width, height);
+    return render.Render(planes.y, planes.u, planes.v, width, height, source);
+}
+
+int RenderBarsOnOtherThread(VideoRender& render, const std::vector<uchar>& picture, int width, int height,
+                            const VideoRect* source = nullptr)
+{
+    int result = 1;
+    OnOtherThread([&]() { result = RenderBars(render, picture, width, height, source); });
+    return result;
+}
+
+} // namespace
+
+class tst_VideoRender : public QObject
+{
+    Q_OBJECT
+private slots:
+    void colourBarsReachTheWindow_data();
+    void colourBarsReachTheWindow();
+    void sourceRegionFillsTheWindow();
+    void overlaysAreDrawnOverThePicture();
+    void windowShowsItsOwnContentWithoutVideo();
+    void bindingNeedsAWindow();
+    void unusablePicturesAreNotDrawn();
+    void imageRenderHandsOutEachPicture();
+};
+
+void tst_VideoRender::colourBarsReachTheWindow_data()
+{
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<bool>("onGuiThread");
+    QTest::newRow("CIF at its own size") << QSize(352, 288) << QSize(352, 288) << false;
+    QTest::newRow("4CIF shrunk to CIF") << QSize(704, 576) << QSize(352, 288) << false;
+    QTest::newRow("QCIF stretched") << QSize(176, 144) << QSize(400, 300) << false;
+    QTest::newRow("odd sizes") << QSize(353, 289) << QSize(201, 151) << false;
+    QTest::newRow("drawn from the GUI thread") << QSize(352, 288) << QSize(352, 288) << true;
+}
+
+void tst_VideoRender::colourBarsReachTheWindow()
+{
+    QFETCH(QSize, frame);
+    QFETCH(QSize, window);
+    QFETCH(bool, onGuiThread);
+    QWidget target;
+    QVERIFY(ShowWindow(target, window));
+    QtVideoRender render;
+    QCOMPARE(render.Init(0, &target, frame.width(), frame.height(), true), 0);
+    int outputWidth = 0;
+    int outputHeight = 0;
+    render.GetVideoSize(&outputWidth, &outputHeight);
+    QCOMPARE(QSize(outputWidth, outputHeight), window);
+
+    const std::vector<uchar> picture = ColourBarPicture(frame.width(), frame.height());
+    const int result = onGuiThread ? RenderBars(render, picture, frame.width(), frame.height())
+                                   : RenderBarsOnOtherThread(render, picture, frame.width(), frame.height());
+    QCOMPARE(result, 0);
+    QTRY_VERIFY(ShowsColourBars(Grab(target)));
+}
+
+void tst_VideoRender::sourceRegionFillsTheWindow()
+{
+    QWidget target;
+    QVERIFY(ShowWindow(target, QSize(320, 240)));
+    QtVideoRender render;
+    QCOMPARE(render.Init(0, &target, 352, 288, true), 0);
+    const std::vector<uchar> picture = ColourBarPicture(352, 288);
+    // Inside the yellow bar of the top half (x 44-87, y 0-143).
+    const VideoRect yellowBar{48, 8, 84, 136};
+    QCOMPARE(RenderBarsOnOtherThread(render, picture, 352, 288, &yellowBar), 0);
+    QTRY_VERIFY(IsColour(Grab(target), 160, 120, kYellow));
+    const QImage shown = Grab(target);
+    for (const QPoint corner : {QPoint(2, 2), QPoint(317, 2), QPoint(2, 237), QPoint(317, 237)})
+        QVERIFY2(IsColour(shown, corner.x(), corner.y(), kYellow), qPrintable(QString::number(corner.x())));
+}
+
+void tst_VideoRender::overlaysAreDrawnOverThePicture()
+{
+    QWidget target;
+    QVERIFY(ShowWindow(target, QSize(352, 288)));
+    QtVideoRender render;
+    QCOMPARE(render.Init(0, &target, 352, 288, true), 0);
+    render.SetDrawRect(true, 10, 20, 120, 100);
+    render.SetDrawCallback(DrawRedSquare, 77);
+    QCOMPARE(RenderBarsOnOtherThread(render, ColourBarPicture(352, 288), 352, 288), 0);
+    QTRY_VERIFY(IsColour(Grab(target), 205, 205, kRed));
+    QCOMPARE(g_drawUser, 77L);
+    const QImage shown = Grab(target);
+    QVERIFY(IsColour(shown, 10, 60, kGreen));  // left edge
+    QVERIFY(IsColour(shown, 120, 60, kGreen)); // right edge
+    QVERIFY(IsColour(shown, 60, 20, kGreen));  // top edge
+    QVERIFY(IsColour(shown, 60, 100, kGreen)); // bottom edge
+    QVERIFY(IsColour(shown, 22, 60, ColourBars::BarColour(0)));
+
+    render.SetDrawRect(false, 10, 20, 120, 100);
+    QCOMPARE(RenderBarsOnOtherThread(render, ColourBarPicture(352, 288), 352, 288), 0);
+    QTRY_VERIFY(IsColour(Grab(target), 10, 60, ColourBars::BarColour(0)));
+}
+
+void tst_VideoRender::windowShowsItsOwnContentWithoutVideo()
+{
+    BlueWindow target;
+    QVERIFY(ShowWindow(target, QSize(160, 120)));
+    auto render = std::make_unique<QtVideoRender>();
+    QCOMPARE(render->Init(0, &target, 352, 288, true), 0);
+    QVERIFY(IsColour(Grab(target), 80, 60, kBlue));
+    QCOMPARE(RenderBarsOnOtherThread(*render, ColourBarPicture(352, 288), 352, 288), 0);
+    QTRY_VERIFY(ShowsColourBars(Grab(target)));
+    render.reset();
+    QVERIFY(IsColour(Grab(target), 80, 60, kBlue));
+}
+
+void tst_VideoRender::bindingNeedsAWindow()
+{
+    QWidget target;
+    QtVideoRender render;
+    QCOMPARE(render.Init(0, nullptr, 352, 288, true), -1);
+    QCOMPARE(render.Init(0, nullptr, 352, 288, false), -1);
+    QCOMPARE(render.Init(target.winId(), nullptr, 352, 288, false), 0);
+    QImageRender images;
+    QCOMPARE(images.Init(0, nullptr, 352, 288, true), -1);
+}
+
+void tst_VideoRender::unusablePicturesAreNotDrawn()
+{
+    const std::vector<uchar> picture = ColourBarPicture(64, 48);
+    const I420Picture planes = I420Picture::FromPacked(picture.data(), 64, 48);
+    QtVideoRender render;
+    QCOMPARE(RenderBars(render, picture, 64, 48), -1); // not bound yet
+    QWidget target;
+    QVERIFY(ShowWindow(target, QSize(64, 48)));
+    QCOMPARE(render.Init(0, &target, 64, 48, true), 0);
+    QCOMPARE(render.Render(nullptr, planes.u, planes.v, 64, 48, nullptr), 0);
+    QCOMPARE(render.Render(planes.y, planes.u, planes.v, 0, 48, nullptr), 0);
+    const VideoRect empty{40, 10, 20, 30};
+    QCOMPARE(RenderBarsOnOtherThread(render, picture, 64, 48, &empty), -1);
+}
+
+void tst_VideoRender::imageRenderHandsOutEachPicture()
+{
+    ImageSink sink;
+    QImageRender render;
+    QCOMPARE(render.Init(0, &sink, 353, 289, true), 0);
+    QCOMPARE(render.Redraw(), -1); // nothing to send yet
+    const std::vector<uchar> picture = ColourBarPicture(353, 289);
+    QCOMPARE(RenderBarsOnOtherThread(render, picture, 353, 289), 0);
+    QTRY_COMPARE(sink.images.size(), 1);
+    const QImage first = sink.images.first();
+    QCOMPARE(first.size(), QSize(353, 289));
+    QCOMPARE(first.format(), QImage::Format_RGB888);
+    QVERIFY(ShowsColourBars(first));
+    int width = 0;
+    int height = 0;
+    render.GetVideoSize(&width, &height);
+    QCOMPARE(QSize(width, height), QSize(353, 289));
+
+    // The next picture is a new image: the one the receiver keeps is never written again.
+    QCOMPARE(RenderBarsOnOtherThread(render, ColourBarPicture(176, 144), 176, 144), 0);
+    QTRY_COMPARE(sink.images.size(), 2);
+    QCOMPARE(sink.images.at(1).size(), QSize(176, 144));
+    QVERIFY(ShowsColourBars(sink.images.first()));
+
+    QCOMPARE(render.Redraw(), 0);
+    QTRY_COMPARE(sink.images.size(), 3);
+    QCOMPARE(render.Release(), 0);
+    QTRY_COMPARE(sink.images.size(), 4);
+    QVERIFY(sink.images.last().isNull());
+}
+
+QTEST_MAIN(tst_VideoRender)
+#include "tst_videorender.moc"
+#include "moc_VideoTestSupport.cpp"

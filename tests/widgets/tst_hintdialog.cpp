@@ -1,0 +1,278 @@
+// The hint pop-up: its content by type, the folder of a file notice, sliding in, fading,
+// hovering and deleting itself.
+#include "CHintDialog.h"
+#include "PointerEvents.h"
+#include "WidgetFixture.h"
+
+#include <QDesktopServices>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QUrl>
+#include <QtTest>
+
+class tst_HintDialog : public QObject
+{
+    Q_OBJECT
+private slots:
+    void folderOfPath_data();
+    void folderOfPath();
+    void contentByType_data();
+    void contentByType();
+    void neverShownNoticeGoesAtSixSeconds();
+    void slidesInOverOneSecond_data();
+    void slidesInOverOneSecond();
+    void fadesAtFiveAndIsDeletedAtSix();
+    void hoverStopsTimersAndRestoresOpacity();
+    void leavingRestartsCountdown();
+    void silenceButtonSignalsThenDeletes();
+    void fileButtonOpensFolder();
+    void lightSkinSquaresCorners();
+};
+
+namespace {
+
+QTimer* TimerWithInterval(QObject* notice, int interval_ms)
+{
+    for (QTimer* timer : notice->findChildren<QTimer*>()) {
+        if (timer->interval() == interval_ms)
+            return timer;
+    }
+    return nullptr;
+}
+
+// Runs a timer's timeout as if its interval had passed.
+void Fire(QTimer* timer)
+{
+    QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
+}
+
+// A plain notice, filled and shown as every caller does.
+QPointer<CHintDialog> ShownNotice(const QString& text = QStringLiteral("Saved"), int type = 0)
+{
+    QPointer<CHintDialog> notice = new CHintDialog(nullptr);
+    notice->SetHint(text, type);
+    notice->ShowHint();
+    return notice;
+}
+
+void FlushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+
+// Receives the URLs the desktop services are asked to open.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls.append(url); }
+};
+
+} // namespace
+
+void tst_HintDialog::folderOfPath_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("slashes") << "D:/rec/cam1/a.mp4" << "D:/rec/cam1";
+    QTest::newRow("backslashes") << "C:\\pics\\x.jpg" << "C:\\pics";
+    QTest::newRow("slash is later") << "a\\b/c" << "a\\b";
+    QTest::newRow("backslash is later") << "a/b\\c" << "a/b";
+    QTest::newRow("no separator") << "snapshot.jpg" << "snapshot.jpg";
+    QTest::newRow("local path") << "/home/op/Videos/x.mp4" << "/home/op/Videos";
+}
+
+void tst_HintDialog::folderOfPath()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, folder);
+    QCOMPARE(HintFolderOfPath(text), folder);
+}
+
+void tst_HintDialog::contentByType_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<bool>("fileButton");
+    QTest::addColumn<bool>("silenceButton");
+    QTest::newRow("plain") << 0 << 1 << false << false;
+    QTest::newRow("file") << 1 << 2 << true << false;
+    QTest::newRow("no longer remind") << 2 << 2 << false << true;
+    QTest::newRow("unknown type is plain") << 7 << 1 << false << false;
+}
+
+void tst_HintDialog::contentByType()
+{
+    QFETCH(int, type);
+    QFETCH(int, buttons);
+    QFETCH(bool, fileButton);
+    QFETCH(bool, silenceButton);
+    WidgetFixture fixture;
+    QPointer<CHintDialog> notice = new CHintDialog(nullptr);
+    notice->SetHint(QStringLiteral("/rec/cam1/a.mp4"), type);
+
+    auto* frame = notice->findChild<QFrame*>(QStringLiteral("Hintframe"));
+    QVERIFY(frame);
+    QCOMPARE(frame->findChildren<QPushButton*>().size(), buttons);
+    auto* text = frame->findChildren<QPushButton*>().first();
+    QCOMPARE(text->text(), QStringLiteral("/rec/cam1/a.mp4"));
+    QCOMPARE(text->toolTip(), QStringLiteral("/rec/cam1/a.mp4"));
+    QCOMPARE(bool(notice->findChild<QPushButton*>(QStringLiteral("filebutton"))), fileButton);
+    auto* silence = notice->findChild<QPushButton*>(QStringLiteral("silencebutton"));
+    QCOMPARE(bool(silence), silenceButton);
+    if (silence)
+        QCOMPARE(silence->text(), QStringLiteral("No longer remind"));
+    QCOMPARE(notice->findChild<QLabel*>(QStringLiteral("labtitle"))->text(), QStringLiteral("MyCtrl.Hint"));
+    delete notice;
+}
+
+void tst_HintDialog::neverShownNoticeGoesAtSixSeconds()
+{
+    WidgetFixture fixture;
+    QPointer<CHintDialog> notice = new CHintDialog(nullptr);
+    QTimer* stay = TimerWithInterval(notice, 5000);
+    QTimer* close = TimerWithInterval(notice, 6000);
+    QVERIFY(stay && stay->isActive());
+    QVERIFY(close && close->isActive());
+    Fire(close);
+    FlushDeletes();
+    QVERIFY(notice.isNull());
+}
+
+void tst_HintDialog::slidesInOverOneSecond_data()
+{
+    QTest::addColumn<QByteArray>("maxtype");
+    QTest::addColumn<bool>("maximised");
+    QTest::addColumn<bool>("wholeScreen");
+    QTest::newRow("maximised over the whole screen") << QByteArray("true") << true << true;
+    QTest::newRow("maximised, setting off") << QByteArray("false") << true << false;
+    QTest::newRow("setting on, not maximised") << QByteArray("true") << false << false;
+}
+
+void tst_HintDialog::slidesInOverOneSecond()
+{
+    QFETCH(QByteArray, maxtype);
+    QFETCH(bool, maximised);
+    QFETCH(bool, wholeScreen);
+    WidgetFixture fixture(1, "[System]\nMaxtype=" + maxtype + "\n");
+    CGlobalContext::GetInstance()->m_bMainWndMaximised = maximised;
+    QPointer<CHintDialog> notice = ShownNotice();
+
+    auto* slide = notice->findChild<QPropertyAnimation*>(QStringLiteral("slide"));
+    QVERIFY(slide);
+    QCOMPARE(slide->propertyName(), QByteArray("geometry"));
+    QCOMPARE(slide->duration(), 1000);
+    QCOMPARE(slide->state(), QAbstractAnimation::Running);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = wholeScreen ? screen->geometry() : screen->availableGeometry();
+    const QSize size = notice->size();
+    QCOMPARE(slide->startValue().toRect(), QRect(area.right() - size.width(), area.bottom(), size.width(), size.height()));
+    QCOMPARE(slide->endValue().toRect(),
+             QRect(area.right() - size.width(), area.bottom() - size.height(), size.width(), size.height()));
+    // Showing restarts the countdown.
+    QCOMPARE(TimerWithInterval(notice, 5000)->remainingTime() > 4000, true);
+    delete notice;
+}
+
+void tst_HintDialog::fadesAtFiveAndIsDeletedAtSix()
+{
+    WidgetFixture fixture;
+    QPointer<CHintDialog> notice = ShownNotice();
+    Fire(TimerWithInterval(notice, 5000));
+    auto* fade = notice->findChild<QPropertyAnimation*>(QStringLiteral("fade"));
+    QVERIFY(fade);
+    QCOMPARE(fade->propertyName(), QByteArray("windowOpacity"));
+    QCOMPARE(fade->state(), QAbstractAnimation::Running);
+    QCOMPARE(fade->duration(), 1000);
+    QCOMPARE(fade->startValue().toDouble(), 1.0);
+    QCOMPARE(fade->endValue().toDouble(), 0.0);
+    // Half way the notice is half transparent: the fade is gradual.
+    fade->setCurrentTime(500);
+    QVERIFY(notice->windowOpacity() > 0.3 && notice->windowOpacity() < 0.7);
+
+    Fire(TimerWithInterval(notice, 6000));
+    QVERIFY(!notice->isVisible());
+    FlushDeletes();
+    QVERIFY(notice.isNull());
+}
+
+void tst_HintDialog::hoverStopsTimersAndRestoresOpacity()
+{
+    WidgetFixture fixture;
+    QPointer<CHintDialog> notice = ShownNotice();
+    Fire(TimerWithInterval(notice, 5000));
+    auto* fade = notice->findChild<QPropertyAnimation*>(QStringLiteral("fade"));
+    fade->setCurrentTime(500);
+
+    SendEnter(notice);
+    QVERIFY(!TimerWithInterval(notice, 5000)->isActive());
+    QVERIFY(!TimerWithInterval(notice, 6000)->isActive());
+    QCOMPARE(fade->state(), QAbstractAnimation::Stopped);
+    QCOMPARE(notice->windowOpacity(), 1.0);
+    // The slide-in goes on regardless.
+    QCOMPARE(notice->findChild<QPropertyAnimation*>(QStringLiteral("slide"))->state(), QAbstractAnimation::Running);
+    delete notice;
+}
+
+void tst_HintDialog::leavingRestartsCountdown()
+{
+    WidgetFixture fixture;
+    QPointer<CHintDialog> notice = ShownNotice();
+    SendEnter(notice);
+    SendLeave(notice);
+    QVERIFY(TimerWithInterval(notice, 5000)->isActive());
+    QVERIFY(TimerWithInterval(notice, 6000)->isActive());
+    delete notice;
+}
+
+void tst_HintDialog::silenceButtonSignalsThenDeletes()
+{
+    WidgetFixture fixture;
+    QPointer<CHintDialog> notice = ShownNotice(QStringLiteral("CPU usage is above 90%"), 2);
+    bool visibleAtSignal = false;
+    connect(notice, &CHintDialog::sig_hintbutton_click, this, [&] { visibleAtSignal = notice->isVisible(); });
+    // The pointer reached the button first, which stopped the countdown.
+    SendEnter(notice);
+    notice->findChild<QPushButton*>(QStringLiteral("silencebutton"))->click();
+    QVERIFY(visibleAtSignal);
+    QVERIFY(!notice->isVisible());
+    FlushDeletes();
+    QVERIFY(notice.isNull());
+}
+
+void tst_HintDialog::fileButtonOpensFolder()
+{
+    WidgetFixture fixture;
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    QPointer<CHintDialog> notice = ShownNotice(QStringLiteral("/home/op/Videos/cam1_20240501.mp4"), 1);
+    notice->findChild<QPushButton*>(QStringLiteral("filebutton"))->click();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/home/op/Videos"))});
+    QVERIFY(notice->isVisible());
+    delete notice;
+}
+
+void tst_HintDialog::lightSkinSquaresCorners()
+{
+    WidgetFixture fixture(2);
+    fixture.WriteSkinFile(QStringLiteral("Qss/dialogsheet.qss"), "QFrame#titlebar{border-image:url(.*?/t.png)}");
+    QPointer<CHintDialog> notice = new CHintDialog(nullptr);
+    notice->SetHint(QStringLiteral("Saved"), 0);
+    const QString sheet = QStringLiteral("QFrame#titlebar{border-image:url(%1/t.png)}").arg(fixture.SkinFolder());
+    QCOMPARE(notice->styleSheet(), sheet);
+    notice->ShowHint();
+    QVERIFY(notice->styleSheet().startsWith(sheet));
+    QVERIFY(notice->styleSheet().contains(QStringLiteral("QFrame#titlebar{border-top-left-radius:0px; border-top-right-radius:0px;}")));
+    delete notice;
+}
+
+QTEST_MAIN(tst_HintDialog)
+#include "tst_hintdialog.moc"

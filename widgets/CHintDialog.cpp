@@ -1,0 +1,198 @@
+#include "CHintDialog.h"
+
+#include "CGlobalContext.h"
+#include "CInitLanguage.h"
+
+#include <QDebug>
+#include <QDesktopServices>
+#include <QDir>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+const char* const DARK_FRAME_SHEET = "QFrame{background:#000000;}";
+const char* const DARK_TEXT_SHEET =
+    "QPushButton{padding-left:10px;text-align: left;background:#000000;border-image: url();background:#000000;border:0px;}"
+    "QPushButton:hover{border-image: url();color:#ffffff;}QPushButton:pressed{border-image: url();color:#ffffff;}"
+    "QPushButton:disabled{border-image: url();}";
+const char* const LIGHT_FRAME_SHEET = "QFrame{background:transparent;border:1px solid #898989;border-radius:2px;}";
+const char* const LIGHT_TEXT_SHEET =
+    "QPushButton{padding-left:10px;text-align: left;border-image: url();border:0px solid ;}"
+    "QPushButton:hover{border-image: url();color:#000000;}QPushButton:pressed{border-image: url();color:#000000;}"
+    "QPushButton:disabled{border-image: url();}";
+// The notice rests on the screen edge, so the light skin squares its rounded corners.
+const char* const SQUARE_CORNERS_SHEET =
+    "QFrame#background{border-bottom-left-radius:0px; border-bottom-right-radius:0px;}"
+    "QFrame#titlebar{border-top-left-radius:0px; border-top-right-radius:0px;}";
+
+} // namespace
+
+QString HintFolderOfPath(const QString& text)
+{
+    const int slash = text.lastIndexOf(QLatin1Char('/'));
+    const int backslash = text.lastIndexOf(QLatin1Char('\\'));
+    return text.left(slash > backslash ? slash : backslash);
+}
+
+CHintDialog::CHintDialog(QWidget* parent)
+    : CTitleDialog(parent, false)
+    , m_context(CGlobalContext::GetInstance())
+{
+    BuildForm(AddContentForm(QStringLiteral("CHintDialogClass"), QSize(400, 300)));
+    SetTitle(TranslateKey("MyCtrl.Hint"));
+    SetTitleAlignLeft();
+
+    m_stayTimer = new QTimer(this);
+    connect(m_stayTimer, &QTimer::timeout, this, &CHintDialog::myStay);
+    m_closeTimer = new QTimer(this);
+    connect(m_closeTimer, &QTimer::timeout, this, &CHintDialog::myClose);
+    m_fadeAnimation = new QPropertyAnimation(this, "windowOpacity", this);
+    m_fadeAnimation->setObjectName(QStringLiteral("fade"));
+    m_slideAnimation = new QPropertyAnimation(this, "geometry", this);
+    m_slideAnimation->setObjectName(QStringLiteral("slide"));
+    // A notice that is never shown still goes away.
+    m_stayTimer->start(STAY_MS);
+    m_closeTimer->start(CLOSE_MS);
+}
+
+CHintDialog::~CHintDialog()
+{
+    // Stopped and gone while the notice they animate is still whole.
+    delete m_stayTimer;
+    m_stayTimer = nullptr;
+    delete m_closeTimer;
+    m_closeTimer = nullptr;
+    delete m_fadeAnimation;
+    m_fadeAnimation = nullptr;
+    delete m_slideAnimation;
+    m_slideAnimation = nullptr;
+}
+
+void CHintDialog::BuildForm(QWidget* centralWidget)
+{
+    auto* horizontalLayout = new QHBoxLayout(centralWidget);
+    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    horizontalLayout->setContentsMargins(9, 9, 9, 9);
+
+    auto* hintFrame = new QFrame(centralWidget);
+    hintFrame->setObjectName(QStringLiteral("Hintframe"));
+    hintFrame->setFrameShape(QFrame::StyledPanel);
+    hintFrame->setFrameShadow(QFrame::Raised);
+    horizontalLayout->addWidget(hintFrame);
+
+    m_hintLayout = new QVBoxLayout(hintFrame);
+    m_hintLayout->setContentsMargins(0, 0, 0, 0);
+}
+
+void CHintDialog::SetHint(QString text, int type)
+{
+    QWidget* hintFrame = m_hintLayout->parentWidget();
+    auto* frame = new QFrame(hintFrame);
+    auto* frameLayout = new QHBoxLayout(frame);
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+    frameLayout->setSpacing(6);
+
+    auto* textButton = new QPushButton(hintFrame);
+    textButton->setText(text);
+    textButton->setToolTip(text);
+    textButton->setMinimumSize(0, 23);
+    const bool darkSkin = m_context->m_nStyle == 1;
+    frame->setStyleSheet(QLatin1String(darkSkin ? DARK_FRAME_SHEET : LIGHT_FRAME_SHEET));
+    textButton->setStyleSheet(QLatin1String(darkSkin ? DARK_TEXT_SHEET : LIGHT_TEXT_SHEET));
+    textButton->setIcon(m_context->GetVSlicePixmap(m_context->m_strSkinPath + QStringLiteral("/TabImages/TextTip.png"), 3, 0));
+    frameLayout->addWidget(textButton);
+
+    if (type == FILE_HINT) {
+        auto* fileButton = new QPushButton(frame);
+        fileButton->setObjectName(QStringLiteral("filebutton"));
+        fileButton->setMinimumSize(23, 23);
+        fileButton->setStyleSheet(QStringLiteral("border-image: url(") + m_context->m_strSkinPath
+                                  + QStringLiteral("/Dialog/file.png);border: 0px solid;padding:0px"));
+        connect(fileButton, &QPushButton::clicked, this, &CHintDialog::filebutton_click);
+        frameLayout->addWidget(fileButton);
+        m_folder = HintFolderOfPath(text);
+    } else if (type == SILENCE_HINT) {
+        auto* silenceButton = new QPushButton(frame);
+        silenceButton->setObjectName(QStringLiteral("silencebutton"));
+        silenceButton->setMinimumSize(0, 23);
+        silenceButton->setText(TranslateKey("No longer remind"));
+        connect(silenceButton, &QPushButton::clicked, this, &CHintDialog::sig_hintbutton_click);
+        connect(silenceButton, &QPushButton::clicked, this, &CHintDialog::slot_Closewindow);
+        // Hovering the button stopped the countdown, so the hidden notice deletes itself here.
+        connect(silenceButton, &QPushButton::clicked, this, &QObject::deleteLater);
+        frameLayout->addWidget(silenceButton);
+    }
+
+    m_hintLayout->addWidget(frame);
+    m_hintLayout->addSpacerItem(new QSpacerItem(20, 40, QSizePolicy::Expanding, QSizePolicy::Expanding));
+}
+
+void CHintDialog::ShowHint()
+{
+    qDebug() << "hint show";
+    RestartCountdown();
+    show();
+
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const bool overTaskBar = m_context->m_bMaxtype && m_context->m_bMainWndMaximised;
+    const QRect area = overTaskBar ? screen->geometry() : screen->availableGeometry();
+    const int x = area.right() - width();
+    const int restingY = area.bottom() - height();
+    const int startY = area.bottom();
+
+    if (m_context->m_nStyle == 2)
+        setStyleSheet(DialogStyleSheet() + QLatin1String(SQUARE_CORNERS_SHEET));
+
+    m_slideAnimation->setDuration(SLIDE_MS);
+    m_slideAnimation->setStartValue(QRect(x, startY, width(), height()));
+    m_slideAnimation->setEndValue(QRect(x, restingY, width(), height()));
+    m_slideAnimation->start();
+}
+
+void CHintDialog::RestartCountdown()
+{
+    m_stayTimer->start(STAY_MS);
+    m_closeTimer->start(CLOSE_MS);
+}
+
+void CHintDialog::myStay()
+{
+    m_fadeAnimation->setDuration(FADE_MS);
+    m_fadeAnimation->setStartValue(1.0);
+    m_fadeAnimation->setEndValue(0.0);
+    m_fadeAnimation->start();
+}
+
+void CHintDialog::myClose()
+{
+    close();
+    deleteLater();
+}
+
+void CHintDialog::filebutton_click()
+{
+    // The notice stays; the folder opens in the desktop's file browser.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::toNativeSeparators(m_folder)));
+}
+
+void CHintDialog::enterEvent(QEnterEvent* event)
+{
+    m_stayTimer->stop();
+    m_closeTimer->stop();
+    m_fadeAnimation->stop();
+    setWindowOpacity(1.0);
+    CTitleDialog::enterEvent(event);
+}
+
+void CHintDialog::leaveEvent(QEvent* event)
+{
+    RestartCountdown();
+    CTitleDialog::leaveEvent(event);
+}

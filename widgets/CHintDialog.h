@@ -1,0 +1,60 @@
+#pragma once
+
+#include "CTitleDialog.h"
+
+#include <QString>
+
+class CGlobalContext;
+class QPropertyAnimation;
+class QTimer;
+class QVBoxLayout;
+
+// A short-lived notice that slides up into the bottom-right corner of the screen, fades after
+// 5 s and deletes itself at 6 s. The caller creates it with new, calls SetHint and ShowHint and
+// never deletes it.
+class CHintDialog : public CTitleDialog
+{
+    Q_OBJECT
+public:
+    enum HintType { PLAIN_HINT = 0, FILE_HINT = 1, SILENCE_HINT = 2 };
+    static constexpr int STAY_MS = 5000;
+    static constexpr int CLOSE_MS = 6000;
+    static constexpr int SLIDE_MS = 1000;
+    static constexpr int FADE_MS = 1000;
+
+    explicit CHintDialog(QWidget* parent);
+    ~CHintDialog() override;
+
+    // Fills the notice once: the text (already translated) and, by type, a button that opens the
+    // folder of the file named by the text (1) or a "No longer remind" button (2).
+    void SetHint(QString text, int type);
+    void ShowHint();
+
+signals:
+    void sig_hintbutton_click();
+
+private slots:
+    void myStay();
+    void myClose();
+    void filebutton_click();
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void BuildForm(QWidget* centralWidget);
+    void RestartCountdown();
+
+    CGlobalContext* m_context = nullptr;
+    QTimer* m_stayTimer = nullptr;
+    QTimer* m_closeTimer = nullptr;
+    QPropertyAnimation* m_fadeAnimation = nullptr;
+    QPropertyAnimation* m_slideAnimation = nullptr;
+    QVBoxLayout* m_hintLayout = nullptr;
+    QString m_folder;
+};
+
+// The folder part of a file path shown by a file notice: everything before the later of its last
+// "/" and last "\"; the whole text when it holds neither.
+QString HintFolderOfPath(const QString& text);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "CTitleDialog.h"
+
+class QLabel;
+class QPushButton;
+
+// The client's message box: a warning picture, a word-wrapped text, OK and an optional Cancel.
+// exec() returns 1 for OK, 0 for Cancel or the title bar's close button.
+class CInformation : public CTitleDialog
+{
+    Q_OBJECT
+public:
+    explicit CInformation(QWidget* parent);
+
+    // The caller passes text already translated.
+    void SetText(QString text);
+    // Shows the Cancel button, for questions.
+    void ShowCancel();
+
+public slots:
+    void btnOk_click();
+    void btnCancel_click();
+
+private:
+    void BuildForm(QWidget* centralWidget);
+
+    QLabel* m_labtext = nullptr;
+    QLabel* m_labpix = nullptr;
+    QPushButton* m_btnOk = nullptr;
+    QPushButton* m_btnCancel = nullptr;
+};
