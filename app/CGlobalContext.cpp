@@ -3,6 +3,7 @@
 #include "CHandleRegistry.h"
 #include "CIniFile.h"
 #include "CLogicMdl.h"
+#include "PasswordCipher.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -55,9 +56,12 @@ CGlobalContext::CGlobalContext(const QString& programFolder)
     for (auto& states : m_treeIconIndex)
         std::fill(std::begin(states), std::end(states), -1);
     ResolveFolders(programFolder);
-    m_strUserFilePath = m_strOrgPath + QStringLiteral("/userinfo.xml");
-    m_strRoleFilePath = m_strOrgPath + QStringLiteral("/roleinfo.xml");
-    m_strViewFilePath = m_strOrgPath + QStringLiteral("/viewinfo.xml");
+    // Without an organisation folder the account files have no path, so nothing lands in "/".
+    if (!m_strOrgPath.isEmpty()) {
+        m_strUserFilePath = m_strOrgPath + QStringLiteral("/userinfo.xml");
+        m_strRoleFilePath = m_strOrgPath + QStringLiteral("/roleinfo.xml");
+        m_strViewFilePath = m_strOrgPath + QStringLiteral("/viewinfo.xml");
+    }
     LoadConfig();
     LoadPainterColours();
 }
@@ -88,7 +92,11 @@ QString CGlobalContext::ConfigFilePath() const
 
 void CGlobalContext::LoadConfig()
 {
-    LoadSettings(CIniFile(ConfigFilePath()));
+    const CIniFile config(ConfigFilePath());
+    // The key comes first: the settings below decipher their secrets with it.
+    if (!SetPasswordCipherKeyHex(config.Text(QStringLiteral("Security"), QStringLiteral("CipherKey"))))
+        qWarning("Config.ini Security/CipherKey is not a hex key of 1 to 56 bytes; the key is unchanged");
+    LoadSettings(config);
 }
 
 void CGlobalContext::LoadPainterColours()

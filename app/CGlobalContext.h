@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QList>
+#include <QMap>
 #include <QPixmap>
 #include <QString>
 
@@ -54,6 +55,15 @@ public:
     void AddPendingRequest(Inner_Msg_t& message);
     // 0 with the request of that number, removed so a second reply finds nothing; else -1.
     int TakePendingRequest(int seq, Inner_Msg_t& request);
+
+    // Derives userDeviceRights from userChannelRights: a device keeps a right bit only when
+    // every one of its channel entries holds it. The user "admin" gets "admin" -> "admin".
+    void InitUserChannelRights();
+    // A page tab: the picture fitted into 100 x 64 with the caption in its bottom band; empty
+    // when the picture cannot be read.
+    static QPixmap MakeTabPixmap(const QString& file, const QString& text);
+    // The user's text for an error code of the cloud-account service.
+    static QString GetCloudErrorText(int code);
 
     // Parks an alarm under a new key (written into the record) and returns the key.
     int AddAlarmEvent(Alarm_Event_t& record);
@@ -124,6 +134,11 @@ public:
 
     int m_nUserRights = 0;
     QString m_strUserName;
+    // Channel key "device id:channel" -> decimal rights mask (1 preview, 2 playback, 4 backup,
+    // 8 PTZ, 16 e-focus), filled at login; "admin" -> "admin" for the administrator.
+    QMap<QString, QString> userChannelRights;
+    // Device id -> decimal rights mask, derived by InitUserChannelRights.
+    QMap<QString, QString> userDeviceRights;
     QString m_strUserFilePath;
     QString m_strRoleFilePath;
     QString m_strViewFilePath;

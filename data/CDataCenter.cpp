@@ -1,6 +1,7 @@
 #include "CDataCenter.h"
 
 #include "CGlobalContext.h"
+#include "CInitLanguage.h"
 #include "FixedText.h"
 
 #include <QMutexLocker>
@@ -49,6 +50,9 @@ void CDataCenter::LoadAll()
     LoadOrgChannels();
     m_xmlDevices.Start();
     m_monitorScheme.Load(DataFilePath("/MonitorScheme.xml").constData());
+    m_userList.Load(QString::fromUtf8(DataFilePath("/userlist.xml")));
+    m_backupManager.Load(QString::fromUtf8(DataFilePath("/backup.xml")));
+    m_backupPeriodManager.Load(QString::fromUtf8(DataFilePath("/backupPeriod.xml")));
     // The log tables are named after the user, which the login set before this call.
     m_processInfoDb.SetCurrentUser(m_strUserName);
     m_processInfoDb.Open();
@@ -57,7 +61,8 @@ void CDataCenter::LoadAll()
 
 QByteArray CDataCenter::DataFilePath(const char* fileName) const
 {
-    return (m_strDataPath + QLatin1String(fileName)).toUtf8();
+    // Without a data folder there is no path, so nothing is read from or written to "/".
+    return m_strDataPath.isEmpty() ? QByteArray() : (m_strDataPath + QLatin1String(fileName)).toUtf8();
 }
 
 // The alarm handler may already read the model on its own thread.
@@ -78,6 +83,27 @@ int CDataCenter::SaveAlarmLink()
 {
     m_alarmLinks.Save(DataFilePath("/alarmlink.xml").constData());
     return 0;
+}
+
+int CDataCenter::SaveUserList()
+{
+    m_userList.Save(QString::fromUtf8(DataFilePath("/userlist.xml")));
+    return 0;
+}
+
+int CDataCenter::DeleteCloudAccount(int accountId)
+{
+    USERLISTINFO account;
+    if (m_userList.GetById(accountId, account) != 0)
+        return -1;
+    // The tables carry the name as the language shows it.
+    m_processInfoDb.DropTables(TranslateKey(QString::fromUtf8(FixedText(account.UserName))));
+    return m_userList.DeleteById(accountId);
+}
+
+bool CDataCenter::IsSuperUser() const
+{
+    return m_strUserName.toLower() == QLatin1String("admin");
 }
 
 void CDataCenter::LoadOrgs()

@@ -6,12 +6,17 @@
 #include "CProcessInfoDb.h"
 #include "CPtzPresetStore.h"
 #include "CSdkFactoryStore.h"
+#include "CXmlBackUpManager.h"
+#include "CXmlBackupPeriodTimeManager.h"
 #include "DEVICEINFO.h"
 #include "ORGINFO.h"
 #include "PerThreadCursor.h"
 #include "StoreRecords.h"
 #include "XMLDeviceInfo.h"
+#include "XMLDrivesInfo.h"
 #include "XMLMonitorScheme.h"
+#include "XMLUserInfo.h"
+#include "XMLUserList.h"
 
 #include <QHash>
 #include <QList>
@@ -114,6 +119,18 @@ public:
 
     // The data file's store; tests shorten its save clock.
     XMLDeviceInfo& DeviceFile() { return m_xmlDevices; }
+    // The record plan (backup.xml and backupPeriod.xml), edited and saved by the record-plan page.
+    CXmlBackUpManager& GetBackupManager() { return m_backupManager; }
+    CXmlBackupPeriodTimeManager& GetBackupPeriodManager() { return m_backupPeriodManager; }
+    XMLUserList& GetUserList() { return m_userList; }
+    XMLDrivesInfo& GetDrivesInfo() { return m_drivesInfo; }
+    // Writes the user list to the data folder's userlist.xml; 0.
+    int SaveUserList();
+    // Drops the log tables of the listed account and erases it from the user list; the list's
+    // result (-1 when it has no such account).
+    int DeleteCloudAccount(int accountId);
+    // Whether the operator is the account the first-run set-up creates.
+    bool IsSuperUser() const;
     QString GetDataFolder() const { return m_strDataPath; }
 
     // The logged-in operator, set by the login before LoadAll.
@@ -133,6 +150,7 @@ private:
     void LoadDevices();
     void LoadOrgChannels();
     void LoadAlarmLinks();
+    // The path of a file in the data folder ("/name"), UTF-8; empty when there is no data folder.
     QByteArray DataFilePath(const char* fileName) const;
 
     template <typename Match>
@@ -161,6 +179,12 @@ private:
     XMLMonitorScheme m_monitorScheme;
     CAlarmLinkManager m_alarmLinks;
     QMutex m_alarmLinkMutex;
+    CXmlBackUpManager m_backupManager;
+    CXmlBackupPeriodTimeManager m_backupPeriodManager;
+    XMLUserList m_userList;
+    // Constructed for its effect: a loadable user file exists from then on.
+    XMLUserInfo m_userInfo;
     QString m_strDataPath;
+    XMLDrivesInfo m_drivesInfo;
     CProcessInfoDb m_processInfoDb;
 };

@@ -36,14 +36,19 @@ XmlLoadResult LoadXmlFile(tinyxml2::XMLDocument& document, const QString& path, 
 
     const QString error = QString::fromUtf8(document.ErrorStr());
     document.Clear();
+    return SetXmlFileAside(path, error, keptAs) ? XmlLoadResult::SetAside : XmlLoadResult::Corrupt;
+}
+
+bool SetXmlFileAside(const QString& path, const QString& reason, QString& keptAs)
+{
     const QString aside = SetAsideName(path);
     if (!QFile::rename(path, aside)) {
-        qWarning("%s cannot be read (%s) nor renamed to %s", qPrintable(path), qPrintable(error), qPrintable(aside));
-        return XmlLoadResult::Corrupt;
+        qWarning("%s cannot be read (%s) nor renamed to %s", qPrintable(path), qPrintable(reason), qPrintable(aside));
+        return false;
     }
     keptAs = aside;
-    qWarning("%s cannot be read (%s); kept as %s", qPrintable(path), qPrintable(error), qPrintable(aside));
-    return XmlLoadResult::SetAside;
+    qWarning("%s cannot be read (%s); kept as %s", qPrintable(path), qPrintable(reason), qPrintable(aside));
+    return true;
 }
 
 bool WriteXmlFile(const tinyxml2::XMLDocument& document, const QString& path)
@@ -56,4 +61,18 @@ bool WriteXmlFile(const tinyxml2::XMLDocument& document, const QString& path)
     // CStrSize counts the terminating zero, which does not belong in the file.
     const qint64 size = printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0;
     return file.write(printer.CStr(), size) == size && file.commit();
+}
+
+bool ReadXmlFile(tinyxml2::XMLDocument& document, const QString& path)
+{
+    QString keptAs;
+    return LoadXmlFile(document, path, keptAs) == XmlLoadResult::Loaded;
+}
+
+tinyxml2::XMLElement* StartXmlDocument(tinyxml2::XMLDocument& document, const char* rootName)
+{
+    document.InsertEndChild(document.NewDeclaration());
+    tinyxml2::XMLElement* root = document.NewElement(rootName);
+    document.InsertEndChild(root);
+    return root;
 }

@@ -4,7 +4,8 @@
 
 namespace tinyxml2 {
 class XMLDocument;
-}
+class XMLElement;
+} // namespace tinyxml2
 
 // Loading and writing the client's XML files.
 enum class XmlLoadResult {
@@ -19,6 +20,18 @@ enum class XmlLoadResult {
 // to keptAs and a warning is logged.
 XmlLoadResult LoadXmlFile(tinyxml2::XMLDocument& document, const QString& path, QString& keptAs);
 
+// Renames a file that exists but cannot be used to "<path>.corrupt-<yyyyMMdd-HHmmss>", so a later
+// save does not write over it; the new name goes to keptAs and a warning is logged. False when
+// it could not be renamed.
+bool SetXmlFileAside(const QString& path, const QString& reason, QString& keptAs);
+
 // Writes the document through a temporary file that replaces the old one only when complete,
 // so a crash or a full disk never leaves a truncated file. False when it cannot be written.
 bool WriteXmlFile(const tinyxml2::XMLDocument& document, const QString& path);
+
+// LoadXmlFile for callers that only ask whether the document is there.
+bool ReadXmlFile(tinyxml2::XMLDocument& document, const QString& path);
+
+// Starts a new document: the declaration (version "1.0", encoding "UTF-8") and the root
+// element, which it returns.
+tinyxml2::XMLElement* StartXmlDocument(tinyxml2::XMLDocument& document, const char* rootName);

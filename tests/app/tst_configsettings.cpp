@@ -2,6 +2,8 @@
 #include "CGlobalContext.h"
 #include "CIniFile.h"
 #include "FixtureTree.h"
+#include "PasswordCipher.h"
+#include "StoredSecret.h"
 
 #include <QtTest>
 #include <functional>
@@ -48,6 +50,7 @@ private slots:
     void painterColours();
     void saveKeepsOtherKeysAndSpelling();
     void saveThenLoadRoundTrips();
+    void cipherKeySetting();
 };
 
 void tst_ConfigSettings::keyLandsInField_data()
@@ -81,6 +84,8 @@ void tst_ConfigSettings::keyLandsInField_data()
     QTest::newRow("about release date") << QByteArray("[About]\nRealseData=2024-01-02\n") << "m_strAboutReleaseDate" << QVariant(QString("2024-01-02"));
     QTest::newRow("plain device password") << QByteArray("[Device]\nPassWord=secret\n") << "m_strPassWord" << QVariant(QString("secret"));
     QTest::newRow("plain P2P password") << QByteArray("[tarko]\nLoginPwd=p2p\n") << "m_strTarkoLoginPwd" << QVariant(QString("p2p"));
+    QTest::newRow("enciphered device password") << QByteArray("[Device]\nPassWord={BF}43BF2CE5346B7A034B5451856FE97D11\n")
+                                                << "m_strPassWord" << QVariant(QString("secret"));
     // Groups and keys match without regard to case, as on Windows.
     QTest::newRow("lower-case group and key") << QByteArray("[login]\nautologin=true\n") << "m_bAutoLogin" << QVariant(true);
     QTest::newRow("upper-case group") << QByteArray("[STORAGE]\nMINILIMITSPACE=5\n") << "m_nMiniLimitSpace" << QVariant(5);
@@ -205,10 +210,31 @@ void tst_ConfigSettings::saveThenLoadRoundTrips()
     QCOMPARE(read.m_nReplayTime, 15);
     QCOMPARE(read.m_strAlarmSound[12], QString("/snd/human.wav"));
     QCOMPARE(read.m_strPassWord, QString("pa ss,word"));
+    const QByteArray text = tree.ReadFile("Organization/Config.ini");
+    QVERIFY2(!text.contains("pa ss") && text.contains("PassWord={BF}"), "the password is stored enciphered");
     QCOMPARE(read.m_nCheckDate, 3);
     QCOMPARE(read.m_strHandleRecordPath, QString("/rec/handle"));
     QCOMPARE(read.m_bIsCover, true);
     QCOMPARE(read.m_nAlarmLogSaveTime, 99);
+}
+
+void tst_ConfigSettings::cipherKeySetting()
+{
+    const QString key = "00112233445566778899AABBCCDDEEFF";
+    QVERIFY(SetPasswordCipherKeyHex(key));
+    const QString stored = EncodeStoredSecret("under own key");
+    QVERIFY(SetPasswordCipherKeyHex(QString()));
+
+    FixtureTree tree;
+    tree.WriteConfig("[Security]\nCipherKey=" + key.toLatin1() + "\n[Device]\nPassWord=" + stored.toLatin1() + "\n");
+    const CGlobalContext* context = CGlobalContext::CreateInstance(tree.ProgramFolder());
+    QCOMPARE(context->m_strPassWord, QString("under own key"));
+
+    tree.WriteConfig("[Device]\nPassWord=" + stored.toLatin1() + "\n");
+    QTest::ignoreMessage(QtWarningMsg, "A stored secret cannot be deciphered and is read as empty");
+    CGlobalContext::GetInstance()->LoadConfig();
+    QVERIFY2(CGlobalContext::GetInstance()->m_strPassWord.isEmpty(), "without the setting the default key is back");
+    CGlobalContext::ReleaseInstance();
 }
 
 QTEST_GUILESS_MAIN(tst_ConfigSettings)

@@ -1,8 +1,8 @@
 // The context's pictures: tree icons by kind and state, title-bar images and picture slices.
 #include "CGlobalContext.h"
 #include "FixtureTree.h"
+#include "TestPictures.h"
 
-#include <QBuffer>
 #include <QIcon>
 #include <QtTest>
 
@@ -29,25 +29,9 @@ private:
 
 namespace {
 
-QByteArray Png(const QImage& image)
-{
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
-}
-
 QRgb ColourOf(const QString& name)
 {
     return QColor::fromHsv(int(qHash(name) % 360), 255, 255).rgb();
-}
-
-QByteArray SolidPng(QRgb colour, QSize size = QSize(16, 16))
-{
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(colour);
-    return Png(image);
 }
 
 // A picture whose red is the column and whose green is the row, so a slice shows where it began.
@@ -57,7 +41,7 @@ QByteArray StripPng(int width, int height)
     for (int x = 0; x < width; ++x)
         for (int y = 0; y < height; ++y)
             image.setPixelColor(x, y, QColor(x % 256, y % 256, 0));
-    return Png(image);
+    return PngBytes(image);
 }
 
 QRgb IconColour(const QIcon* icon)

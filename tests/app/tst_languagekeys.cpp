@@ -35,9 +35,10 @@ void tst_LanguageKeys::everyKeyHasEnglishText()
     QVERIFY2(!root.isEmpty(), "WELO_SOURCE_DIR is not set");
     const CLangIniReader english(root + "/resources/Language/English.ini");
 
-    // TranslateKey("..."), Translate(QStringLiteral("...")) and LANG_KEY("...") name keys.
+    // TranslateKey("..."), TranslateText("...") (the grid library), Translate(QStringLiteral("..."))
+    // and LANG_KEY("...") name keys.
     static const QRegularExpression keyUse(
-        R"re(\b(?:TranslateKey|Translate|LANG_KEY)\(\s*(?:QStringLiteral\(|QString\(|QLatin1String\()?\s*"((?:[^"\\]|\\.)*)")re");
+        R"re(\b(?:TranslateKey|TranslateText|Translate|LANG_KEY)\(\s*(?:QStringLiteral\(|QString\(|QLatin1String\()?\s*"((?:[^"\\]|\\.)*)")re");
     QStringList missing;
     int found = 0;
     for (const QString& path : SourceFiles(root)) {

@@ -400,6 +400,8 @@ void tst_DeviceDataFile::passwordsRoundTripAndPlainValuesLoad()
     CopyFixedText(added.PassWord, "p&ss\"w<rd");
     file.AddDevice(added);
     file.Save();
+    const QByteArray stored = SavedDataXml(fixture.DataFile()).Find("Device", added.ID)->Attribute("PassWord");
+    QVERIFY2(stored.startsWith("{BF}") && !stored.contains("ss"), "device passwords are stored enciphered");
     XMLDeviceInfo reread;
     reread.Load(fixture.DataPath());
     DEVICEINFO read;

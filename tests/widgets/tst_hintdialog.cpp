@@ -1,6 +1,7 @@
 // The hint pop-up: its content by type, the folder of a file notice, sliding in, fading,
 // hovering and deleting itself.
 #include "CHintDialog.h"
+#include "PointerEvents.h"
 #include "WidgetFixture.h"
 
 #include <QDesktopServices>
@@ -63,17 +64,6 @@ void FlushDeletes()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-void Hover(QWidget* widget)
-{
-    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), widget->mapToGlobal(QPointF(5, 5)));
-    QApplication::sendEvent(widget, &enter);
-}
-
-void Leave(QWidget* widget)
-{
-    QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(widget, &leave);
-}
 
 // Receives the URLs the desktop services are asked to open.
 class UrlCatcher : public QObject
@@ -221,7 +211,7 @@ void tst_HintDialog::hoverStopsTimersAndRestoresOpacity()
     auto* fade = notice->findChild<QPropertyAnimation*>(QStringLiteral("fade"));
     fade->setCurrentTime(500);
 
-    Hover(notice);
+    SendEnter(notice);
     QVERIFY(!TimerWithInterval(notice, 5000)->isActive());
     QVERIFY(!TimerWithInterval(notice, 6000)->isActive());
     QCOMPARE(fade->state(), QAbstractAnimation::Stopped);
@@ -235,8 +225,8 @@ void tst_HintDialog::leavingRestartsCountdown()
 {
     WidgetFixture fixture;
     QPointer<CHintDialog> notice = ShownNotice();
-    Hover(notice);
-    Leave(notice);
+    SendEnter(notice);
+    SendLeave(notice);
     QVERIFY(TimerWithInterval(notice, 5000)->isActive());
     QVERIFY(TimerWithInterval(notice, 6000)->isActive());
     delete notice;
@@ -249,7 +239,7 @@ void tst_HintDialog::silenceButtonSignalsThenDeletes()
     bool visibleAtSignal = false;
     connect(notice, &CHintDialog::sig_hintbutton_click, this, [&] { visibleAtSignal = notice->isVisible(); });
     // The pointer reached the button first, which stopped the countdown.
-    Hover(notice);
+    SendEnter(notice);
     notice->findChild<QPushButton*>(QStringLiteral("silencebutton"))->click();
     QVERIFY(visibleAtSignal);
     QVERIFY(!notice->isVisible());

@@ -1,6 +1,8 @@
 // The message box's answers and the busy spinner's bars and timer.
 #include "CInformation.h"
 #include "CWaitingDialog.h"
+#include "RenderProbe.h"
+#include "TestPictures.h"
 #include "WidgetFixture.h"
 
 #include <QPushButton>
@@ -24,34 +26,6 @@ private slots:
     void stoppedSpinnerPaintsOnlyWhenAsked();
     void setDelayRestartsRunningTimer();
 };
-
-namespace {
-
-int CountPaintedPixels(QWidget* widget)
-{
-    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    int painted = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            painted += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
-    return painted;
-}
-
-// Counts the spinner's timer events while the event loop runs for a few of its ticks.
-class TickCounter : public QObject
-{
-public:
-    int ticks = 0;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        ticks += event->type() == QEvent::Timer ? 1 : 0;
-        return false;
-    }
-};
-
-} // namespace
 
 void tst_Information::execAnswer_data()
 {
@@ -88,13 +62,7 @@ void tst_Information::cancelHiddenUntilAsked()
 void tst_Information::formAndPicture()
 {
     WidgetFixture fixture;
-    QImage picture(34, 30, QImage::Format_ARGB32);
-    picture.fill(Qt::yellow);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    fixture.WriteSkinFile(QStringLiteral("Common/Warning_tip.png"), png);
+    fixture.WriteSkinFile(QStringLiteral("Common/Warning_tip.png"), SolidPng(Qt::yellow, QSize(34, 30)));
 
     CInformation box(nullptr);
     box.SetText(QStringLiteral("Saved."));
@@ -147,10 +115,11 @@ void tst_Information::startTwiceRunsOneTimer()
     spinner.Stop();
     QVERIFY(!spinner.IsRunning());
     // A second timer from the second Start would still be ticking now.
-    TickCounter counter;
+    // Counts the spinner's timer events while the event loop runs for a few of its ticks.
+    EventCounter counter(QEvent::Timer);
     spinner.installEventFilter(&counter);
     QTest::qWait(60);
-    QCOMPARE(counter.ticks, 0);
+    QCOMPARE(counter.count, 0);
 }
 
 void tst_Information::tickStepsThirtyDegrees()

@@ -7,9 +7,9 @@
 #include "DeviceRef.h"
 #include "FixedText.h"
 #include "MyMimeData.h"
+#include "TestPictures.h"
 #include "TreeItemRoles.h"
 
-#include <QBuffer>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QSignalSpy>
@@ -61,13 +61,7 @@ const char* const kIconNames[] = {"Group", "DVROnline", "DVROffline", "CameraMon
 
 QByteArray ColouredPng(int index)
 {
-    QImage image(16, 16, QImage::Format_ARGB32);
-    image.fill(QColor::fromHsv(index * 30, 255, 255));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return SolidPng(QColor::fromHsv(index * 30, 255, 255));
 }
 
 // The store loaded from kTreeFile in a dark-skin installation whose tree icons are plain

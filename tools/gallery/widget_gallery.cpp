@@ -11,7 +11,10 @@
 #include "CTitleDialog.h"
 #include "CUsertreewidget.h"
 #include "CWaitingDialog.h"
+#include "GalleryControls.h"
+#include "GalleryInputsAndGauges.h"
 #include "GallerySamples.h"
+#include "SkinInstallation.h"
 #include "SkinStyleSheet.h"
 
 #include <QApplication>
@@ -21,7 +24,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTemporaryDir>
 #include <QTextStream>
 #include <QVBoxLayout>
 
@@ -30,32 +32,6 @@
 namespace {
 
 constexpr int BACKDROP_MARGIN = 28;
-
-// A throw-away installation whose Config.ini picks one skin; the skin and language folders are
-// links to the source tree's resources.
-class SkinInstallation
-{
-public:
-    SkinInstallation(const QString& resources, int style)
-    {
-        QDir root(m_dir.path());
-        root.mkpath(QStringLiteral("bin"));
-        root.mkpath(QStringLiteral("Organization"));
-        for (const char* folder : {"ResourcesBlank", "ResourcesWhite", "Language"})
-            QFile::link(resources + QLatin1Char('/') + QLatin1String(folder), root.filePath(QLatin1String(folder)));
-        QFile config(ConfigPath());
-        if (config.open(QIODevice::WriteOnly))
-            config.write(QStringLiteral("[System]\nLanguage=English\n[style]\nstyle=%1\n").arg(style).toUtf8());
-        QFile data(root.filePath(QStringLiteral("Organization/data.xml")));
-        if (data.open(QIODevice::WriteOnly))
-            data.write(SampleDataFile());
-    }
-    QString ProgramFolder() const { return m_dir.path() + QStringLiteral("/bin"); }
-    QString ConfigPath() const { return m_dir.path() + QStringLiteral("/Organization/Config.ini"); }
-
-private:
-    QTemporaryDir m_dir;
-};
 
 QPixmap Grab(QWidget* widget)
 {
@@ -201,6 +177,18 @@ void ShowTrees(Gallery& gallery)
     gallery.Save(QStringLiteral("usertree"), userPanel.get());
 }
 
+void ShowControls(Gallery& gallery)
+{
+    const struct { const char* name; QWidget* (*make)(); } samples[] = {
+        {"weekschedule", MakeWeekScheduleSample}, {"timesection", MakeTimeSectionSample},
+        {"table_pager", MakeTableAndPagerSample}, {"buttons", MakeButtonsSample}, {"ptzpad", MakePtzPadSample},
+    };
+    for (const auto& sample : samples) {
+        std::unique_ptr<QWidget> widget(sample.make());
+        gallery.Save(QLatin1String(sample.name), widget.get());
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -210,7 +198,8 @@ int main(int argc, char** argv)
     const QString resources = qEnvironmentVariable("WELO_RESOURCES_DIR", QStringLiteral(WELO_RESOURCES_DIR));
 
     for (int style : {1, 2}) {
-        SkinInstallation installation(resources, style);
+        SkinInstallation installation(resources, style, "[System]\nLanguage=English\n");
+        installation.WriteFile(QStringLiteral("Organization/data.xml"), SampleDataFile());
         CInitLanguage* language = CInitLanguage::GetInstance();
         language->Init(installation.ProgramFolder());
         language->Load(installation.ConfigPath());
@@ -226,6 +215,8 @@ int main(int argc, char** argv)
         ShowHints(gallery);
         ShowSpinner(gallery);
         ShowTrees(gallery);
+        ShowControls(gallery);
+        ShowInputsAndGauges([&gallery](const QString& name, QWidget* widget) { gallery.Save(name, widget); });
         CDataCenter::ReleaseInstance();
         CGlobalContext::ReleaseInstance();
     }

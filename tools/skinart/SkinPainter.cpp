@@ -28,7 +28,8 @@ bool Canvas::Save(const QString& path)
 {
     m_painter.end();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    return m_image.save(path, "PNG");
+    // The format follows the suffix: the bar's eraser cursor is an ICO file.
+    return m_image.save(path);
 }
 
 namespace SkinDrawing {
@@ -270,6 +271,57 @@ void ChevronUp(QPainter& p, const QColor& colour)
     p.setBrush(Qt::NoBrush);
     p.setPen(RoundPen(colour, 1.5));
     p.drawPolyline(QPolygonF({QPointF(2.0, 6.5), QPointF(5.0, 3.5), QPointF(8.0, 6.5)}));
+}
+
+void LayoutPencil(QPainter& p, const QColor& frame, const QColor& pencil)
+{
+    p.setPen(RoundPen(frame, 1.2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(1.5, 2.5, 12.0, 11.0), 1.5, 1.5);
+    p.drawLine(QPointF(8.5, 2.5), QPointF(8.5, 13.5));
+    p.drawLine(QPointF(8.5, 8.0), QPointF(13.5, 8.0));
+
+    // The pencil leans over the layout's right edge, its tip at the bottom left.
+    p.save();
+    p.translate(15.8, 10.2);
+    p.rotate(40.0);
+    p.setPen(Qt::NoPen);
+    p.setBrush(pencil);
+    p.drawRoundedRect(QRectF(-1.5, -7.0, 3.0, 8.0), 0.8, 0.8);
+    QPainterPath tip;
+    tip.moveTo(-1.5, 1.6);
+    tip.lineTo(1.5, 1.6);
+    tip.lineTo(0.0, 4.6);
+    tip.closeSubpath();
+    p.drawPath(tip);
+    p.restore();
+}
+
+void ViewSwitch(QPainter& p, const QColor& body, const QColor& mark, bool timeline)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(body);
+    p.drawRoundedRect(QRectF(1.0, 1.0, 22.0, 22.0), 5.0, 5.0);
+    p.setPen(RoundPen(mark, 1.4));
+    if (timeline) {
+        p.drawLine(QPointF(5.0, 14.0), QPointF(19.0, 14.0));
+        for (qreal x = 5.0; x <= 19.0; x += 3.5)
+            p.drawLine(QPointF(x, 11.0), QPointF(x, 14.0));
+        p.setBrush(mark);
+        p.setPen(Qt::NoPen);
+        QPainterPath thumb;
+        thumb.moveTo(12.0, 17.5);
+        thumb.lineTo(9.5, 20.0);
+        thumb.lineTo(14.5, 20.0);
+        thumb.closeSubpath();
+        p.drawPath(thumb);
+    } else {
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(4.5, 9.5, 15.0, 5.0), 2.5, 2.5);
+        p.setPen(Qt::NoPen);
+        p.setBrush(mark);
+        p.drawRoundedRect(QRectF(4.5, 9.5, 9.0, 5.0), 2.5, 2.5);
+    }
 }
 
 } // namespace SkinDrawing

@@ -62,4 +62,8 @@ void InfoBadge(QPainter& p, const QColor& colour);
 void Chevron(QPainter& p, const QColor& colour, bool open);
 // A chevron pointing up in a 10 x 10 box.
 void ChevronUp(QPainter& p, const QColor& colour);
+// A page layout of one large and two small cells with a pencil, in a 21 x 17 box.
+void LayoutPencil(QPainter& p, const QColor& frame, const QColor& pencil);
+// A rounded key showing a progress bar, or a time line when `timeline`, in a 24 x 24 box.
+void ViewSwitch(QPainter& p, const QColor& body, const QColor& mark, bool timeline);
 } // namespace SkinDrawing

@@ -1,5 +1,7 @@
 // Draws the widget kit's pictures for both skins into <resources>/ResourcesBlank and
 // <resources>/ResourcesWhite.
+#include "CalendarGaugeDrawings.h"
+#include "ControlDrawings.h"
 #include "SkinPainter.h"
 
 #include <QGuiApplication>
@@ -120,6 +122,93 @@ bool DrawDialogPictures(SkinWriter& w)
     return ok;
 }
 
+bool DrawControlPictures(SkinWriter& w)
+{
+    using namespace ControlDrawing;
+    const SkinColours& c = w.Colours();
+    bool ok = true;
+    ok &= w.Write(QStringLiteral("Playback/color_green.png"), QSize(4, 32), {[&](QPainter& p) { PeriodFill(p, c); }});
+    ok &= w.Write(QStringLiteral("RecordPlan/draw.png"), QSize(24, 24), {[](QPainter& p) { PencilCursor(p); }});
+    ok &= w.Write(QStringLiteral("RecordPlan/erase.ico"), QSize(24, 24), {[](QPainter& p) { EraserCursor(p); }});
+    // Normal, hover, pressed: the week form's day buttons.
+    ok &= w.Write(QStringLiteral("RecordPlan/set.png"), QSize(18, 18),
+                  {[&](QPainter& p) { Clock(p, c.muted); }, [&](QPainter& p) { Clock(p, c.accent); },
+                   [&](QPainter& p) { Clock(p, c.accentDark); }});
+    // Hover, normal (not shown), pressed, disabled: the edit delegate's sheet picks them.
+    ok &= w.Write(QStringLiteral("User/Edit.png"), QSize(18, 18),
+                  {[&](QPainter& p) { EditBadge(p, c, c.accent); }, [&](QPainter& p) { EditBadge(p, c, c.stroke); },
+                   [&](QPainter& p) { EditBadge(p, c, c.accentDark); }, [&](QPainter& p) { EditBadge(p, c, Faded(c.muted, 0.5)); }});
+    const struct { const char* name; int direction; } arrows[] = {
+        {"Common/page_first.png", -2}, {"Common/page_previous.png", -1}, {"Common/page_next.png", 1}, {"Common/page_last.png", 2}};
+    for (const auto& arrow : arrows) {
+        // Normal, hover, disabled.
+        ok &= w.Write(QLatin1String(arrow.name), QSize(12, 12),
+                      {[&](QPainter& p) { PagerArrow(p, c.stroke, arrow.direction); },
+                       [&](QPainter& p) { PagerArrow(p, c.accent, arrow.direction); },
+                       [&](QPainter& p) { PagerArrow(p, Faded(c.muted, 0.5), arrow.direction); }});
+    }
+    const struct { const char* name; int state; bool enabled; } boxes[] = {
+        {"Dialog/Unchecked.png", 0, true}, {"Dialog/Checked.png", 2, true}, {"Dialog/PartChecked.png", 1, true},
+        {"Dialog/UncheckedDisabled.png", 0, false}, {"Dialog/CheckedDisabled.png", 2, false}};
+    for (const auto& box : boxes)
+        ok &= w.Write(QLatin1String(box.name), QSize(16, 16), {[&](QPainter& p) { CheckIndicator(p, c, box.state, box.enabled); }});
+    const struct { const char* name; Look look; } pads[] = {
+        {"LiveView/1234567.png", Look::Rest}, {"LiveView/12345678.png", Look::Hover}, {"LiveView/123456789.png", Look::Pressed}};
+    for (const auto& pad : pads)
+        ok &= w.Write(QLatin1String(pad.name), QSize(127, 127), {[&](QPainter& p) { DirectionPad(p, c, pad.look); }});
+    return ok;
+}
+
+bool DrawGridPictures(SkinWriter& w)
+{
+    using namespace SkinDrawing;
+    const SkinColours& c = w.Colours();
+    bool ok = true;
+    ok &= w.Write(QStringLiteral("LiveView/EditSplit.png"), QSize(21, 17), {[&](QPainter& p) { LayoutPencil(p, c.stroke, c.accent); }});
+    ok &= w.Write(QStringLiteral("LiveView/EditSplit_hover.png"), QSize(21, 17),
+                  {[&](QPainter& p) { LayoutPencil(p, c.accent, c.accent.lighter(120)); }});
+    return ok;
+}
+
+// The picture buttons' folder is shared by both skins: keys on a dark tool bar.
+bool DrawButtonPictures(const QString& folder)
+{
+    using SkinDrawing::ViewSwitch;
+    struct ButtonState
+    {
+        const char* name;
+        QColor body;
+        QColor mark;
+    };
+    const ButtonState states[] = {{"normal", QColor("#2d333c"), QColor("#cfd6e0")},
+                                  {"hover", QColor("#36404c"), QColor("#ffffff")},
+                                  {"click", QColor("#2f7dd1"), QColor("#ffffff")},
+                                  {"disable", QColor("#262a31"), QColor("#5d6573")}};
+    bool ok = true;
+    for (bool timeline : {false, true}) {
+        for (const ButtonState& state : states) {
+            Canvas canvas(24, 24);
+            ViewSwitch(canvas.Painter(), state.body, state.mark, timeline);
+            const QString name = QStringLiteral("Switch_%1%2.png").arg(timeline ? QStringLiteral("check_") : QString(), QLatin1String(state.name));
+            ok &= canvas.Save(folder + QLatin1Char('/') + name);
+        }
+    }
+    return ok;
+}
+
+bool DrawCalendarAndGaugePictures(SkinWriter& w)
+{
+    using namespace SkinDrawing;
+    const SkinColours& c = w.Colours();
+    bool ok = true;
+    ok &= w.Write(QStringLiteral("Playback/al.png"), QSize(20, 20), {[&](QPainter& p) { SideChevron(p, c.stroke, true); }});
+    ok &= w.Write(QStringLiteral("Playback/ar.png"), QSize(20, 20), {[&](QPainter& p) { SideChevron(p, c.stroke, false); }});
+    ok &= w.WriteIcon(QStringLiteral("Playback/calendar.png"), [&](QPainter& p) { CalendarSheet(p, c); });
+    const QSize gauge(150, 88);
+    ok &= w.Write(QStringLiteral("TabImages/menu_background.png"), gauge, {[&](QPainter& p) { GaugePanel(p, c, gauge); }});
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -136,6 +225,10 @@ int main(int argc, char** argv)
     for (SkinWriter* skin : {&dark, &light}) {
         ok &= DrawTreeIcons(*skin);
         ok &= DrawDialogPictures(*skin);
+        ok &= DrawControlPictures(*skin);
+        ok &= DrawGridPictures(*skin);
+        ok &= DrawCalendarAndGaugePictures(*skin);
     }
+    ok &= DrawButtonPictures(resources + QStringLiteral("/Resources/buttons"));
     return ok ? 0 : 1;
 }

@@ -1,0 +1,21 @@
+#include "ChannelRightsXml.h"
+
+#include "CountedXmlFile.h"
+
+#include <tinyxml2.h>
+
+void WriteChannelRights(tinyxml2::XMLElement* owner, const QMap<QString, QString>& chnl)
+{
+    for (auto entry = chnl.cbegin(); entry != chnl.cend(); ++entry) {
+        tinyxml2::XMLElement* channel = owner->InsertNewChildElement("chnl");
+        channel->SetAttribute("id", entry.key().toUtf8().constData());
+        channel->SetAttribute("right", entry.value().toUtf8().constData());
+    }
+}
+
+void ReadChannelRights(const tinyxml2::XMLElement* owner, QMap<QString, QString>& chnl)
+{
+    for (const tinyxml2::XMLElement* entry = owner ? owner->FirstChildElement() : nullptr; entry;
+         entry = entry->NextSiblingElement())
+        chnl.insert(AttributeText(entry, "id"), AttributeText(entry, "right"));
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+
+namespace tinyxml2 {
+class XMLElement;
+}
+
+// The channel rights of a user or role as its "chnl" children: "id" the channel key, "right"
+// the mask text, in key order.
+void WriteChannelRights(tinyxml2::XMLElement* owner, const QMap<QString, QString>& chnl);
+// Every child element of the owner (none when the owner is null) as id -> right.
+void ReadChannelRights(const tinyxml2::XMLElement* owner, QMap<QString, QString>& chnl);

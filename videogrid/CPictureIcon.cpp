@@ -1,0 +1,6 @@
+#include "CPictureIcon.h"
+
+CPictureIcon::CPictureIcon(QWidget* parent)
+    : QToolButton(parent)
+{
+}

@@ -1,0 +1,27 @@
+#include "StaySecondsValidator.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kMaxDigits = 5;
+
+} // namespace
+
+StaySecondsValidator::StaySecondsValidator(QObject* parent)
+    : QValidator(parent)
+{
+}
+
+QValidator::State StaySecondsValidator::validate(QString& input, int&) const
+{
+    if (input.isEmpty())
+        return Intermediate;
+    const bool digitsOnly = std::all_of(input.cbegin(), input.cend(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+    if (!digitsOnly || input.size() > kMaxDigits || input.front() == QLatin1Char('0'))
+        return Invalid;
+    const int seconds = input.toInt();
+    if (seconds > kMaxSeconds)
+        return Invalid;
+    return seconds < kMinSeconds ? Intermediate : Acceptable;
+}
