@@ -29,7 +29,6 @@ constexpr int kNyGroupPageSize = 40;
 constexpr int kStateBatchSize = 1000;
 constexpr int kOperationLog = 10;
 constexpr int kDevTypeDvr = 1;
-constexpr int kAddressNyCloud = 5;
 
 // What a cloud-device login uses when the settings name none: those platforms' device default.
 const char* const kDefaultCloudDeviceUser = "admin";

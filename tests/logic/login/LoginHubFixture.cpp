@@ -9,7 +9,6 @@
 #include <QDeadlineTimer>
 #include <QThread>
 
-
 namespace {
 
 constexpr int kUnknownDevice = 999999;
@@ -142,6 +141,15 @@ std::vector<Inner_Msg_t> LoginHubFixture::Notifications(int msgId, int deviceId)
 bool LoginHubFixture::WaitForNotifications(int msgId, int deviceId, size_t count)
 {
     return WaitUntil([&] { return Notifications(msgId, deviceId).size() >= count; });
+}
+
+Inner_Msg_t LoginHubFixture::Ask(const Inner_Msg_t& notify, int answerId)
+{
+    const size_t before = Notifications(answerId).size();
+    PostFromGui(notify);
+    if (!WaitForNotifications(answerId, 0, before + 1))
+        return Inner_Msg_t{};
+    return Notifications(answerId).back();
 }
 
 bool LoginHubFixture::WaitUntil(const std::function<bool()>& satisfied)

@@ -53,6 +53,9 @@ public:
     // Notifications of that id (for the device, when it is not 0), in arrival order.
     std::vector<Inner_Msg_t> Notifications(int msgId, int deviceId = 0) const;
     bool WaitForNotifications(int msgId, int deviceId, size_t count);
+    // Posts a notification as the user interface does and waits for the next notification of
+    // answerId; a zero message when none came.
+    Inner_Msg_t Ask(const Inner_Msg_t& notify, int answerId);
     // Polls, running the GUI thread's events, until satisfied (false after a generous limit).
     bool WaitUntil(const std::function<bool()>& satisfied);
 

@@ -1,12 +1,13 @@
 // Cloud-account requests through the hub, against a network SDK whose cloud accounts the test
-// scripts; the main window's operations are recorded.
+// scripts: the Danale and Ali accounts and the answers of the cloud's single calls, which the
+// stand-in device library cannot give (it reaches no such cloud), and the state-query lists,
+// which NySDK does not show. The main window's operations are recorded.
 #include "CDataCenter.h"
 #include "CGlobalContext.h"
 #include "CInitLanguage.h"
 #include "CLoginDeviceMdl.h"
 #include "CSdkManager.h"
-#include "CloudListRecords.h"
-#include "DeviceRef.h"
+#include "CloudTestMessages.h"
 #include "FakeCloudSdk.h"
 #include "FixedText.h"
 #include "LoginConnState.h"
@@ -35,9 +36,8 @@ public:
         SetResult = reinterpret_cast<decltype(SetResult)>(m_library.resolve("FakeCloud_SetResult"));
         AddDanaleDevice = reinterpret_cast<decltype(AddDanaleDevice)>(m_library.resolve("FakeCloud_AddDanaleDevice"));
         AddAliDevice = reinterpret_cast<decltype(AddAliDevice)>(m_library.resolve("FakeCloud_AddAliDevice"));
-        AddNyEntry = reinterpret_cast<decltype(AddNyEntry)>(m_library.resolve("FakeCloud_AddNyEntry"));
         m_callLog = reinterpret_cast<decltype(m_callLog)>(m_library.resolve("FakeCloud_CallLog"));
-        return Reset && SetAccount && SetResult && AddDanaleDevice && AddAliDevice && AddNyEntry && m_callLog;
+        return Reset && SetAccount && SetResult && AddDanaleDevice && AddAliDevice && m_callLog;
     }
 
     QStringList Log() const
@@ -53,58 +53,11 @@ public:
     decltype(&FakeCloud_SetResult) SetResult = nullptr;
     decltype(&FakeCloud_AddDanaleDevice) AddDanaleDevice = nullptr;
     decltype(&FakeCloud_AddAliDevice) AddAliDevice = nullptr;
-    decltype(&FakeCloud_AddNyEntry) AddNyEntry = nullptr;
 
 private:
     QLibrary m_library;
     decltype(&FakeCloud_CallLog) m_callLog = nullptr;
 };
-
-Inner_Msg_t CloudNotify(int msgId, const char* text1 = "", const char* text2 = "", const char* text3 = "")
-{
-    Inner_Msg_t notify{};
-    notify.nMsgId = msgId;
-    notify.nMsgType = INNER_MSG_NOTIFY;
-    CopyFixedText(notify.szText1, text1);
-    CopyFixedText(notify.szText2, text2);
-    CopyFixedText(notify.szText3, text3);
-    return notify;
-}
-
-// The devices of an organisation as "name@address", in id order.
-QStringList DevicesOf(CDataCenter* store, int orgId)
-{
-    QStringList names;
-    for (DeviceRef device(store->GetFirstDevice()); device; device.reset(store->GetNextDevice())) {
-        if (device->OrgID == orgId)
-            names << QString::fromUtf8(FixedText(device->DevName) + "@" + FixedText(device->Adress));
-    }
-    return names;
-}
-
-DEVICEINFO StoredDevice(CDataCenter* store, const char* address)
-{
-    const DeviceRef device(store->GetDevice(store->GetDeviceIdByAddress(QString::fromLatin1(address))));
-    return device ? DEVICEINFO(*device) : DEVICEINFO();
-}
-
-int ParentOf(CDataCenter* store, int orgId)
-{
-    ORGINFO org;
-    return store->GetOrg(orgId, &org) == 0 ? org.OrgID : -1;
-}
-
-// The operation logs the module put straight into the user-interface queue.
-QStringList OperationLogs()
-{
-    QStringList texts;
-    Inner_Msg_t message{};
-    while (CGlobalContext::GetInstance()->PopGuiMsg(message) == 0) {
-        if (message.nMsgId == MSG_NOTIFY_LOG && message.nParam[1] == 10)
-            texts << QString::fromUtf8(FixedText(message.szText1));
-    }
-    return texts;
-}
 
 } // namespace
 
@@ -122,9 +75,6 @@ private slots:
     void cloudDeviceLoginFromSettings();
     void aliLogin_data();
     void aliLogin();
-    void makerCloudGroupsBecomeOrganisations();
-    void makerCloudGroupNamingItsParentIsNotEnteredAgain();
-    void refusedMakerCloudLogin();
     void singleCallAnswers_data();
     void singleCallAnswers();
     void addEditRemoveCloudDevice();
@@ -136,8 +86,7 @@ private slots:
     void stopWhileWaitingForMainWindow();
 
 private:
-    // Posts a cloud notification and waits for the answer of that id.
-    Inner_Msg_t Ask(const Inner_Msg_t& notify, int answerId);
+    Inner_Msg_t Ask(const Inner_Msg_t& notify, int answerId) { return m_hub->Ask(notify, answerId); }
     CDataCenter* Store() { return m_hub->Store(); }
     void AddCloudStateDevice(const char* address, int connState);
 
@@ -176,15 +125,6 @@ void tst_CloudAccounts::cleanup()
 {
     m_hub.reset();
     m_mainWindow.reset();
-}
-
-Inner_Msg_t tst_CloudAccounts::Ask(const Inner_Msg_t& notify, int answerId)
-{
-    const size_t before = m_hub->Notifications(answerId).size();
-    m_hub->PostFromGui(notify);
-    if (!m_hub->WaitForNotifications(answerId, 0, before + 1))
-        return Inner_Msg_t{};
-    return m_hub->Notifications(answerId).back();
 }
 
 void tst_CloudAccounts::danaleLoginTakesInEveryPage_data()
@@ -323,62 +263,6 @@ void tst_CloudAccounts::aliLogin()
     }
 }
 
-void tst_CloudAccounts::makerCloudGroupsBecomeOrganisations()
-{
-    m_cloud.SetAccount(kFakeNy, "secret", 0);
-    m_cloud.AddNyEntry("0", kNyGroup, "Shop", "", "", "");
-    m_cloud.AddNyEntry("0", kNyCloudDevice, "door", "NY-1", "u1", "p1");
-    m_cloud.AddNyEntry("0", kNyAddressDevice, "dvr", "10.1.2.3", "u2", "p2");
-    m_cloud.AddNyEntry("0", 7, "unknown kind", "NY-X", "", "");
-    m_cloud.AddNyEntry("Shop", kNyGroup, "Back room", "", "", "");
-    m_cloud.AddNyEntry("Shop", kNyCloudDevice, "till", "NY-2", "u3", "p3");
-    m_cloud.AddNyEntry("Back room", kNyCloudDevice, "safe", "NY-3", "u4", "p4");
-
-    const Inner_Msg_t answer = Ask(CloudNotify(MSG_CLOUD_IMPORT_DEVICES, "owner", "secret"), 33);
-    QCOMPARE(answer.nParam[6], 0);
-    const int account = Store()->GetOrgIdByName("owner");
-    const int shop = Store()->GetOrgIdByName("Shop");
-    const int backRoom = Store()->GetOrgIdByName("Back room");
-    QVERIFY(account > 0 && shop > 0 && backRoom > 0);
-    QCOMPARE(ParentOf(Store(), account), 0);
-    QCOMPARE(ParentOf(Store(), shop), account);
-    QCOMPARE(ParentOf(Store(), backRoom), shop);
-    QCOMPARE(DevicesOf(Store(), account), QStringList({"door@NY-1", "dvr@10.1.2.3"}));
-    QCOMPARE(DevicesOf(Store(), shop), QStringList({"till@NY-2"}));
-    QCOMPARE(DevicesOf(Store(), backRoom), QStringList({"safe@NY-3"}));
-
-    const DEVICEINFO door = StoredDevice(Store(), "NY-1");
-    QCOMPARE(door.bIp, 5);
-    QCOMPARE(FixedText(door.UserName), QByteArray("u1"));
-    QCOMPARE(FixedText(door.PassWord), QByteArray("p1"));
-    QCOMPARE(StoredDevice(Store(), "10.1.2.3").bIp, int(kAddressIp));
-    QCOMPARE(m_cloud.Log().filter(QStringLiteral("BRAV_GetNyDevList")),
-             QStringList({"BRAV_GetNyDevList(0,0,100)", "BRAV_GetNyDevList(Shop,0,40)",
-                          "BRAV_GetNyDevList(Back room,0,40)"}));
-    QCOMPARE(m_cloud.Log().last(), QStringLiteral("BRAV_Importend()"));
-}
-
-void tst_CloudAccounts::makerCloudGroupNamingItsParentIsNotEnteredAgain()
-{
-    m_cloud.SetAccount(kFakeNy, "secret", 0);
-    m_cloud.AddNyEntry("0", kNyGroup, "Loop", "", "", "");
-    m_cloud.AddNyEntry("Loop", kNyGroup, "Loop", "", "", "");
-    m_cloud.AddNyEntry("Loop", kNyCloudDevice, "cam", "NY-9", "u", "p");
-
-    QCOMPARE(Ask(CloudNotify(MSG_CLOUD_IMPORT_DEVICES, "owner", "secret"), 33).nParam[6], 0);
-    QCOMPARE(m_cloud.Log().filter(QStringLiteral("BRAV_GetNyDevList(Loop")).size(), 1);
-    QCOMPARE(DevicesOf(Store(), Store()->GetOrgIdByName("Loop")), QStringList({"cam@NY-9"}));
-}
-
-void tst_CloudAccounts::refusedMakerCloudLogin()
-{
-    m_cloud.SetAccount(kFakeNy, "secret", 0);
-    m_cloud.AddNyEntry("0", kNyCloudDevice, "door", "NY-1", "u1", "p1");
-    QCOMPARE(Ask(CloudNotify(MSG_CLOUD_IMPORT_DEVICES, "owner", "wrong"), 33).nParam[6], -1);
-    QCOMPARE(m_cloud.Log(), QStringList({"BRAV_LoginNyUser(owner)", "BRAV_Importend()"}));
-    QVERIFY(m_mainWindow->Calls().empty());
-}
-
 void tst_CloudAccounts::singleCallAnswers_data()
 {
     QTest::addColumn<int>("msgId");
@@ -454,7 +338,7 @@ void tst_CloudAccounts::AddCloudStateDevice(const char* address, int connState)
 {
     DEVICEINFO device = LoginHubFixture::DirectDevice(kCloudPort);
     CopyFixedText(device.Adress, address);
-    device.bIp = 5;
+    device.bIp = kAddressNyCloud;
     device.ConnState = connState;
     QVERIFY(m_hub->AddDevice(device) != 0);
 }

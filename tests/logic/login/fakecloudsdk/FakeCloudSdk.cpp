@@ -25,7 +25,6 @@ struct FakeState
     std::map<std::string, int> results;
     std::vector<DanaleDeviceEntry> danale;
     std::vector<AliDeviceEntry> ali;
-    std::map<std::string, std::vector<NyCloudEntry>> ny;
     std::string log;
 };
 
@@ -85,7 +84,6 @@ void FakeCloud_Reset()
     State().results.clear();
     State().danale.clear();
     State().ali.clear();
-    State().ny.clear();
     State().log.clear();
 }
 
@@ -119,20 +117,6 @@ void FakeCloud_AddAliDevice(const char* cloud_id, const char* name, int type)
     entry.nDevType = type;
     std::lock_guard<std::mutex> lock(State().mutex);
     State().ali.push_back(entry);
-}
-
-void FakeCloud_AddNyEntry(const char* list, int type, const char* name, const char* address, const char* user,
-                          const char* password)
-{
-    NyCloudEntry entry;
-    std::memset(&entry, 0, sizeof(entry));
-    entry.nEntryType = type;
-    Put(entry.szName, name);
-    Put(entry.szAddress, address);
-    Put(entry.szUserName, user);
-    Put(entry.szPassWord, password);
-    std::lock_guard<std::mutex> lock(State().mutex);
-    State().ny[Text(list)].push_back(entry);
 }
 
 int FakeCloud_CallLog(char* buffer, int size)
@@ -194,32 +178,6 @@ FAKE_CLOUD_EXPORT int BRAV_GetAliDeviceList(void* list)
     Record("BRAV_GetAliDeviceList()");
     std::copy(State().ali.begin(), State().ali.end(), static_cast<AliDeviceEntry*>(list));
     return static_cast<int>(State().ali.size());
-}
-
-FAKE_CLOUD_EXPORT bool BRAV_LoginNyUser(const char* account, const char* password)
-{
-    std::lock_guard<std::mutex> lock(State().mutex);
-    Record("BRAV_LoginNyUser(" + Text(account) + ")");
-    return Login(kFakeNy, password, nullptr);
-}
-
-FAKE_CLOUD_EXPORT bool BRAV_GetNyDevList(const char* group, int page, int page_size, void* devices, int* count)
-{
-    std::lock_guard<std::mutex> lock(State().mutex);
-    Record("BRAV_GetNyDevList(" + Text(group) + "," + std::to_string(page) + "," + std::to_string(page_size) + ")");
-    const std::vector<NyCloudEntry>& entries = State().ny[Text(group)];
-    int filled = 0;
-    for (size_t index = static_cast<size_t>(page) * page_size; index < entries.size() && filled < page_size; ++index)
-        static_cast<NyCloudEntry*>(devices)[filled++] = entries[index];
-    *count = filled;
-    return true;
-}
-
-FAKE_CLOUD_EXPORT bool BRAV_Importend()
-{
-    std::lock_guard<std::mutex> lock(State().mutex);
-    Record("BRAV_Importend()");
-    return true;
 }
 
 FAKE_CLOUD_EXPORT int BRAV_ZQ_GerDevState(void* states, int count)

@@ -7,7 +7,7 @@
 #define FAKE_CLOUD_EXPORT extern "C" __attribute__((visibility("default")))
 
 // Kinds of account.
-enum FakeCloudAccount { kFakeDanale = 0, kFakeAli = 1, kFakeNy = 2 };
+enum FakeCloudAccount { kFakeDanale = 0, kFakeAli = 1 };
 
 // Forgets accounts, lists, results and the log.
 FAKE_CLOUD_EXPORT void FakeCloud_Reset();
@@ -17,8 +17,5 @@ FAKE_CLOUD_EXPORT void FakeCloud_SetAccount(int kind, const char* password, int 
 FAKE_CLOUD_EXPORT void FakeCloud_SetResult(const char* export_name, int result);
 FAKE_CLOUD_EXPORT void FakeCloud_AddDanaleDevice(const char* cloud_id, const char* name, int type);
 FAKE_CLOUD_EXPORT void FakeCloud_AddAliDevice(const char* cloud_id, const char* name, int type);
-// An entry of a maker's-cloud list: "0" is the account's top level, a group's name its own list.
-FAKE_CLOUD_EXPORT void FakeCloud_AddNyEntry(const char* list, int type, const char* name, const char* address,
-                                            const char* user, const char* password);
 // The log as lines joined by '\n', cut to the buffer; the full length is returned.
 FAKE_CLOUD_EXPORT int FakeCloud_CallLog(char* buffer, int size);
