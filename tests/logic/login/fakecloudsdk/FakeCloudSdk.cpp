@@ -75,6 +75,17 @@ int Answer(const char* export_name, const std::string& call)
     return Result(export_name);
 }
 
+template <typename Entry>
+void AddListEntry(std::vector<Entry>& list, const char* cloud_id, const char* name, int type)
+{
+    Entry entry;
+    Put(entry.szCloudId, cloud_id);
+    Put(entry.szName, name);
+    entry.nDevType = type;
+    std::lock_guard<std::mutex> lock(State().mutex);
+    list.push_back(entry);
+}
+
 } // namespace
 
 void FakeCloud_Reset()
@@ -101,22 +112,12 @@ void FakeCloud_SetResult(const char* export_name, int result)
 
 void FakeCloud_AddDanaleDevice(const char* cloud_id, const char* name, int type)
 {
-    DanaleDeviceEntry entry;
-    Put(entry.szCloudId, cloud_id);
-    Put(entry.szName, name);
-    entry.nDevType = type;
-    std::lock_guard<std::mutex> lock(State().mutex);
-    State().danale.push_back(entry);
+    AddListEntry(State().danale, cloud_id, name, type);
 }
 
 void FakeCloud_AddAliDevice(const char* cloud_id, const char* name, int type)
 {
-    AliDeviceEntry entry;
-    Put(entry.szCloudId, cloud_id);
-    Put(entry.szName, name);
-    entry.nDevType = type;
-    std::lock_guard<std::mutex> lock(State().mutex);
-    State().ali.push_back(entry);
+    AddListEntry(State().ali, cloud_id, name, type);
 }
 
 int FakeCloud_CallLog(char* buffer, int size)
