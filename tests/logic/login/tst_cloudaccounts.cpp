@@ -82,6 +82,7 @@ private slots:
     void stateQuery_data();
     void stateQuery();
     void statePollRunsAfterQueryWithFlag();
+    void statePollStopsAtOnceOnTheWallClock();
     void withoutCloudSdkOnlyStateQueryAnswers();
     void stopWhileWaitingForMainWindow();
 
@@ -384,7 +385,9 @@ void tst_CloudAccounts::statePollRunsAfterQueryWithFlag()
 
     Inner_Msg_t notify = CloudNotify(MSG_CLOUD_GET_DEV_STATE);
     notify.nParam[6] = 1;
-    QCOMPARE(Ask(notify, 28).nParam[6], 1);
+    // The answer (28 with 1) may come after the first pass of the poll has begun.
+    m_hub->PostFromGui(notify);
+    QVERIFY(m_hub->Settle());
     // The P2P device was logged in as request 202 does: this SDK refuses, so it is on the
     // relogin list now.
     QCOMPARE(m_hub->Store()->GetDeviceStatus(p2pId), 0);
@@ -394,15 +397,33 @@ void tst_CloudAccounts::statePollRunsAfterQueryWithFlag()
     const auto passStarts = std::count_if(answers.begin(), answers.end(),
                                           [](const Inner_Msg_t& answer) { return answer.nParam[6] == 0; });
     QVERIFY(passStarts >= 1);
-    QVERIFY(static_cast<size_t>(passStarts) < answers.size() - 1);
+    // The ones: the answer and one for each finished pass.
+    QVERIFY(static_cast<size_t>(passStarts) <= answers.size() - passStarts);
     QCOMPARE(m_hub->Clock().Pauses(LoginWorker::StatePoll).front(), CLoginDeviceMdl::kStatePollPause_ms);
     // The poll counts only the cloud's own online state.
     QCOMPARE(m_cloud.Log().filter(QStringLiteral("BRAV_ZQ_GerDevState(")).mid(0, 2),
              QStringList({"BRAV_ZQ_GerDevState(2,A=1,B=1)", "BRAV_ZQ_GerDevState(2,A=0,B=1)"}));
 
-    // A second query with the flag does not start a second poll; stopping the module ends it.
-    QCOMPARE(Ask(notify, 28).nParam[6], 1);
+    // A second query with the flag, while the poll runs, leaves it running; stopping the module
+    // ends it. (Its answer cannot be told from the poll's own answers of 28.)
+    m_hub->PostFromGui(notify);
+    QVERIFY(m_hub->Settle());
     m_hub.reset();
+}
+
+void tst_CloudAccounts::statePollStopsAtOnceOnTheWallClock()
+{
+    m_hub.reset();
+    m_hub = std::make_unique<LoginHubFixture>(m_manager.get(), std::vector<LoginWorker>{},
+                                              LoginHubFixture::ModuleClock::Wall);
+    AddCloudStateDevice("A", kConnLoggedIn);
+    Inner_Msg_t notify = CloudNotify(MSG_CLOUD_GET_DEV_STATE);
+    notify.nParam[6] = 1;
+    QCOMPARE(Ask(notify, 28).nParam[6], 1);
+    // The poll is in its five-minute pause now; stopping the module wakes it instead of waiting
+    // that out (which would run into the test's time limit).
+    m_hub.reset();
+    QCOMPARE(m_cloud.Log().filter(QStringLiteral("BRAV_ZQ_GerDevState(")).size(), 1);
 }
 
 void tst_CloudAccounts::withoutCloudSdkOnlyStateQueryAnswers()
@@ -412,6 +433,7 @@ void tst_CloudAccounts::withoutCloudSdkOnlyStateQueryAnswers()
     const QString programFolder = emptyFolder.ProgramFolder();
     CSdkManager noSdks([programFolder] { return programFolder; });
     noSdks.Init();
+    m_hub.reset();
     m_hub = std::make_unique<LoginHubFixture>(&noSdks, std::vector<LoginWorker>{LoginWorker::Relogin});
     for (int msgId = MSG_CLOUD_DANA_LOGIN; msgId <= MSG_CLOUD_ALI_LOGIN; ++msgId) {
         if (msgId != MSG_CLOUD_GET_DEV_STATE)
