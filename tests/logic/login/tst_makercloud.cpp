@@ -1,4 +1,5 @@
-// Request 217 through the hub: NySDK imports accounts of the simulator's maker's cloud.
+// Cloud-account requests through the hub and NySDK: request 217 imports accounts of the
+// simulator's maker's cloud.
 #include "CDataCenter.h"
 #include "CloudTestMessages.h"
 #include "FixedText.h"
@@ -51,6 +52,8 @@ private slots:
     void devicesComeInPages_data();
     void devicesComeInPages();
     void refusedLoginImportsNothing();
+    void accountCloudsUnreachableFromLoopback_data();
+    void accountCloudsUnreachableFromLoopback();
 
 private:
     int Import(const char* account, const char* password)
@@ -157,6 +160,27 @@ void tst_MakerCloud::refusedLoginImportsNothing()
     QCOMPARE(Store()->GetOrgIdByName("owner"), 0);
     // The session of a refused login is ended too: the next import works.
     QCOMPARE(Import("owner", "cloud-pass"), 0);
+}
+
+void tst_MakerCloud::accountCloudsUnreachableFromLoopback_data()
+{
+    QTest::addColumn<int>("msgId");
+    QTest::addColumn<int>("answerId");
+    QTest::newRow("207 Danale login") << int(MSG_CLOUD_DANA_LOGIN) << 19;
+    QTest::newRow("208 register") << int(MSG_CLOUD_REGISTER) << 20;
+    QTest::newRow("211 recovery check") << int(MSG_CLOUD_FORGET_PWD_CHECK) << 23;
+    QTest::newRow("215 share") << int(MSG_CLOUD_SHARE_DEVICE) << 27;
+    QTest::newRow("218 Ali login") << int(MSG_CLOUD_ALI_LOGIN) << 34;
+}
+
+// NySDK reaches no Danale or Ali cloud from loopback: every request is answered with the
+// library's 0, and a login that did not succeed takes no device in.
+void tst_MakerCloud::accountCloudsUnreachableFromLoopback()
+{
+    QFETCH(int, msgId);
+    QFETCH(int, answerId);
+    QCOMPARE(m_hub->Ask(CloudNotify(msgId, "me@example.org", "secret", "code"), answerId).nParam[6], 0);
+    QVERIFY(m_mainWindow->Calls().empty());
 }
 
 QTEST_GUILESS_MAIN(tst_MakerCloud)
