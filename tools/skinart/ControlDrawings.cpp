@@ -219,4 +219,11 @@ void DirectionPad(QPainter& p, const SkinColours& c, Look look)
     p.drawEllipse(centre, kPadOuter - 0.5, kPadOuter - 0.5);
 }
 
+void TimeLineThumb(QPainter& p, const QColor& body, const QColor& edge)
+{
+    p.setPen(QPen(edge, 1.0));
+    p.setBrush(body);
+    p.drawPolygon(QPolygonF({QPointF(6.5, 0.5), QPointF(12.5, 6.5), QPointF(12.5, 14.5), QPointF(0.5, 14.5), QPointF(0.5, 6.5)}));
+}
+
 } // namespace ControlDrawing

@@ -167,6 +167,9 @@ bool DrawGridPictures(SkinWriter& w)
     ok &= w.Write(QStringLiteral("LiveView/EditSplit.png"), QSize(21, 17), {[&](QPainter& p) { LayoutPencil(p, c.stroke, c.accent); }});
     ok &= w.Write(QStringLiteral("LiveView/EditSplit_hover.png"), QSize(21, 17),
                   {[&](QPainter& p) { LayoutPencil(p, c.accent, c.accent.lighter(120)); }});
+    // The grid looks for its time-line thumb in a folder of this exact name.
+    ok &= w.Write(QStringLiteral("playback/PlaybackThumb.png"), QSize(13, 15),
+                  {[&](QPainter& p) { ControlDrawing::TimeLineThumb(p, c.accent, c.accentDark); }});
     return ok;
 }
 
