@@ -3,6 +3,7 @@
 #include "CalendarGaugeDrawings.h"
 #include "ControlDrawings.h"
 #include "SkinPainter.h"
+#include "ToolBarDrawings.h"
 
 #include <QGuiApplication>
 #include <QTextStream>
@@ -199,6 +200,36 @@ bool DrawButtonPictures(const QString& folder)
     return ok;
 }
 
+// The glyphs of the live and playback tool bars; a checked look is the accent colour or, for
+// play and sound, the glyph of the other state.
+bool DrawToolBarPictures(SkinWriter& w)
+{
+    using ToolBarDrawing::Glyph;
+    const SkinColours& c = w.Colours();
+    const struct { const char* name; Glyph glyph; QColor colour; } pictures[] = {
+        {"split1", Glyph::Split1, c.stroke}, {"split4", Glyph::Split4, c.stroke}, {"split6", Glyph::Split6, c.stroke},
+        {"split8", Glyph::Split8, c.stroke}, {"split9", Glyph::Split9, c.stroke}, {"split16", Glyph::Split16, c.stroke},
+        {"split1_check", Glyph::Split1, c.accent}, {"split4_check", Glyph::Split4, c.accent}, {"split6_check", Glyph::Split6, c.accent},
+        {"split8_check", Glyph::Split8, c.accent}, {"split9_check", Glyph::Split9, c.accent}, {"split16_check", Glyph::Split16, c.accent},
+        {"more", Glyph::MoreSplits, c.stroke}, {"previous", Glyph::PreviousPage, c.stroke}, {"next", Glyph::NextPage, c.stroke},
+        {"fullscreen", Glyph::FullScreen, c.stroke}, {"saveview", Glyph::SaveView, c.stroke},
+        {"download", Glyph::Download, c.stroke}, {"open", Glyph::OpenFile, c.stroke}, {"snapshot", Glyph::Snapshot, c.stroke},
+        {"record", Glyph::Record, c.stroke}, {"record_check", Glyph::Record, c.danger}, {"clip", Glyph::Clip, c.stroke},
+        {"slow", Glyph::Slow, c.stroke}, {"play", Glyph::Play, c.stroke}, {"pause", Glyph::Pause, c.accent},
+        {"stop", Glyph::Stop, c.stroke}, {"fast", Glyph::Fast, c.stroke}, {"mute", Glyph::Mute, c.stroke},
+        {"sound", Glyph::Sound, c.accent},
+        {"disabled_slow", Glyph::Slow, c.muted}, {"disabled_play", Glyph::Play, c.muted}, {"disabled_stop", Glyph::Stop, c.muted},
+        {"disabled_fast", Glyph::Fast, c.muted}, {"disabled_record", Glyph::Record, c.muted}, {"disabled_clip", Glyph::Clip, c.muted},
+        {"disabled_snapshot", Glyph::Snapshot, c.muted}, {"disabled_mute", Glyph::Mute, c.muted},
+    };
+    bool ok = true;
+    for (const auto& picture : pictures) {
+        ok &= w.WriteIcon(QStringLiteral("LiveView/ToolBar/%1.png").arg(QLatin1String(picture.name)),
+                          [&](QPainter& p) { ToolBarDrawing::Draw(p, picture.glyph, picture.colour); });
+    }
+    return ok;
+}
+
 bool DrawCalendarAndGaugePictures(SkinWriter& w)
 {
     using namespace SkinDrawing;
@@ -230,6 +261,7 @@ int main(int argc, char** argv)
         ok &= DrawDialogPictures(*skin);
         ok &= DrawControlPictures(*skin);
         ok &= DrawGridPictures(*skin);
+        ok &= DrawToolBarPictures(*skin);
         ok &= DrawCalendarAndGaugePictures(*skin);
     }
     ok &= DrawButtonPictures(resources + QStringLiteral("/Resources/buttons"));
