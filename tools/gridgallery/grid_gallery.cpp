@@ -58,13 +58,19 @@ void SaveGridParts(const QString& folder)
     Save(&playbackBar, folder + QStringLiteral("/playbacktoolbar_progress.png"));
     playbackBar.hide();
 
+    // The grid's own sheet reaches the title bar and the cells.
+    const QString gridSheet = CMosaiqSkin::GetInstance()->ReadStyleSheet(QStringLiteral("liveviewsheet.qss"));
     CVideoTitleWidget title(nullptr);
+    title.setStyleSheet(gridSheet);
     title.SetTitleText(QStringLiteral("Front door"));
+    title.SetBtnChecked(BTN_LOCAL_RECORD, true);
+    title.ShowRemoteControl(true);
     title.resize(360, 20);
     Save(&title, folder + QStringLiteral("/titlebar.png"));
     title.hide();
 
     CMonitorWidget cell(0, nullptr);
+    cell.setStyleSheet(gridSheet);
     cell.resize(360, 240);
     cell.SetActive(true);
     cell.SetMessage(QStringLiteral("Connecting..."));

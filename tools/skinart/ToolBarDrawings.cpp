@@ -165,6 +165,32 @@ void Draw(QPainter& p, Glyph glyph, const QColor& colour)
         p.drawLine(QPointF(10.5, 5.5), QPointF(14.5, 10.5));
         p.drawLine(QPointF(14.5, 5.5), QPointF(10.5, 10.5));
         break;
+    case Glyph::Restore:
+        p.setPen(Stroke(colour, 1.2));
+        p.setBrush(Qt::NoBrush);
+        p.drawPolyline(QPolygonF({QPointF(5.5, 4.5), QPointF(5.5, 2.5), QPointF(13.5, 2.5), QPointF(13.5, 9.5), QPointF(11.5, 9.5)}));
+        p.drawRect(QRectF(2.5, 5.5, 8.0, 8.0));
+        break;
+    case Glyph::InstantPlayback:
+        p.setPen(Stroke(colour, 1.4));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(2.5, 2.5, 11.0, 11.0), 120 * 16, 300 * 16);
+        p.drawPolyline(QPolygonF({QPointF(1.5, 2.5), QPointF(4.0, 4.3), QPointF(5.5, 1.5)}));
+        p.drawPolyline(QPolygonF({QPointF(8.0, 5.0), QPointF(8.0, 8.0), QPointF(10.0, 9.5)}));
+        break;
+    case Glyph::Zoom:
+        p.setPen(Stroke(colour, 1.4));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QPointF(6.5, 6.5), 4.5, 4.5);
+        p.drawLine(QPointF(10.0, 10.0), QPointF(14.0, 14.0));
+        p.drawLine(QPointF(4.5, 6.5), QPointF(8.5, 6.5));
+        p.drawLine(QPointF(6.5, 4.5), QPointF(6.5, 8.5));
+        break;
+    case Glyph::Close:
+        p.setPen(Stroke(colour, 1.6));
+        p.drawLine(QPointF(3.5, 3.5), QPointF(12.5, 12.5));
+        p.drawLine(QPointF(12.5, 3.5), QPointF(3.5, 12.5));
+        break;
     }
 }
 

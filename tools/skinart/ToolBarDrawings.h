@@ -3,7 +3,7 @@
 #include <QColor>
 #include <QPainter>
 
-// Glyphs of the video grid's tool bars, each in a 16 x 16 box at the painter's origin, drawn in
+// Glyphs of the video grid's tool bars and title bar, each in a 16 x 16 box at the painter's origin, drawn in
 // one colour so that the style sheets can put them on any button background.
 namespace ToolBarDrawing {
 
@@ -12,6 +12,7 @@ enum class Glyph {
     PreviousPage, NextPage, FullScreen, SaveView,
     Download, OpenFile, Snapshot, Record, Clip,
     Slow, Play, Pause, Stop, Fast, Sound, Mute,
+    Restore, InstantPlayback, Zoom, Close,
 };
 
 void Draw(QPainter& p, Glyph glyph, const QColor& colour);

@@ -200,7 +200,7 @@ bool DrawButtonPictures(const QString& folder)
     return ok;
 }
 
-// The glyphs of the live and playback tool bars; a checked look is the accent colour or, for
+// The glyphs of the live and playback tool bars and of the title bar; a checked look is the accent colour or, for
 // play and sound, the glyph of the other state.
 bool DrawToolBarPictures(SkinWriter& w)
 {
@@ -221,10 +221,24 @@ bool DrawToolBarPictures(SkinWriter& w)
         {"disabled_slow", Glyph::Slow, c.muted}, {"disabled_play", Glyph::Play, c.muted}, {"disabled_stop", Glyph::Stop, c.muted},
         {"disabled_fast", Glyph::Fast, c.muted}, {"disabled_record", Glyph::Record, c.muted}, {"disabled_clip", Glyph::Clip, c.muted},
         {"disabled_snapshot", Glyph::Snapshot, c.muted}, {"disabled_mute", Glyph::Mute, c.muted},
+        {"close", Glyph::Close, c.stroke},
+    };
+    // The title bar lies over the video: light glyphs in both skins.
+    const QColor light("#e6e9ee");
+    const QColor lit("#4c9cf0");
+    const struct { const char* name; Glyph glyph; QColor colour; } titlePictures[] = {
+        {"restore", Glyph::Restore, light}, {"record", Glyph::Record, light}, {"record_check", Glyph::Record, QColor("#e5484d")},
+        {"snapshot", Glyph::Snapshot, light}, {"mute", Glyph::Mute, light}, {"sound", Glyph::Sound, lit},
+        {"instant", Glyph::InstantPlayback, light}, {"instant_check", Glyph::InstantPlayback, lit}, {"zoom", Glyph::Zoom, light},
+        {"zoom_check", Glyph::Zoom, lit}, {"close", Glyph::Close, light},
     };
     bool ok = true;
     for (const auto& picture : pictures) {
         ok &= w.WriteIcon(QStringLiteral("LiveView/ToolBar/%1.png").arg(QLatin1String(picture.name)),
+                          [&](QPainter& p) { ToolBarDrawing::Draw(p, picture.glyph, picture.colour); });
+    }
+    for (const auto& picture : titlePictures) {
+        ok &= w.WriteIcon(QStringLiteral("LiveView/TitleBar/%1.png").arg(QLatin1String(picture.name)),
                           [&](QPainter& p) { ToolBarDrawing::Draw(p, picture.glyph, picture.colour); });
     }
     return ok;
