@@ -168,6 +168,15 @@ bool DrawGridPictures(SkinWriter& w)
     ok &= w.Write(QStringLiteral("LiveView/EditSplit.png"), QSize(21, 17), {[&](QPainter& p) { LayoutPencil(p, c.stroke, c.accent); }});
     ok &= w.Write(QStringLiteral("LiveView/EditSplit_hover.png"), QSize(21, 17),
                   {[&](QPainter& p) { LayoutPencil(p, c.accent, c.accent.lighter(120)); }});
+    const struct { const char* name; qreal degrees; } arrows[] = {
+        {"ptzup", 0}, {"ptzrightup", 45}, {"ptzright", 90}, {"ptzrightdown", 135},
+        {"ptzdown", 180}, {"ptzleftdown", 225}, {"ptzleft", 270}, {"ptzleftup", 315}};
+    for (const auto& arrow : arrows) {
+        ok &= w.Write(QStringLiteral("VideoWidget/%1.png").arg(QLatin1String(arrow.name)), QSize(24, 24),
+                      {[&](QPainter& p) { ControlDrawing::PtzArrowCursor(p, arrow.degrees); }});
+    }
+    ok &= w.Write(QStringLiteral("VideoWidget/ptzcenter.png"), QSize(24, 24), {[&](QPainter& p) { ControlDrawing::PtzCentreCursor(p); }});
+    ok &= w.Write(QStringLiteral("VideoWidget/window_Drag.png"), QSize(24, 24), {[&](QPainter& p) { ControlDrawing::MoveCursor(p); }});
     // The grid looks for its time-line thumb in a folder of this exact name.
     ok &= w.Write(QStringLiteral("playback/PlaybackThumb.png"), QSize(13, 15),
                   {[&](QPainter& p) { ControlDrawing::TimeLineThumb(p, c.accent, c.accentDark); }});
