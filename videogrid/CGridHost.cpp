@@ -1,0 +1,8 @@
+#include "CGridHost.h"
+
+#include <QWidget>
+
+CGridHost* CGridHost::Of(QWidget* parent)
+{
+    return dynamic_cast<CGridHost*>(parent);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QWidget>
+
+class QSlider;
+
+// The playback tool bar's file progress bar: a horizontal slider over a scale of 20 intervals
+// with its end values written at both ends.
+class CLinSliderWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CLinSliderWidget(QWidget* parent = nullptr);
+
+    int GetValue() const;
+    void SetValue(int value);
+    void SetRange(int minimum, int maximum);
+    QSlider* Slider() const { return m_pSlider; }
+
+signals:
+    void sliderReleased();
+    void sliderPressed();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QSlider* m_pSlider = nullptr;
+    int m_nMinimum = 0;
+    int m_nMaximum = 0;
+};

@@ -1,0 +1,6 @@
+#include "CMonitorWidget.h"
+
+CMonitorWidget::CMonitorWidget(int nWndIndex, QWidget* parent)
+    : CVideoWidget(nWndIndex, parent)
+{
+}
