@@ -85,6 +85,9 @@ const ConfigKey kConfigKeys[] = {
 
     {"P2P", "p2p", ConfigForm::VariantNumber, &S::m_nP2PMask},
 
+    {"Cloud", "DeviceUser", ConfigForm::Text, &S::m_strCloudDeviceUser},
+    {"Cloud", "DevicePassword", ConfigForm::Secret, &S::m_strCloudDevicePwd},
+
     {"About", "Name", ConfigForm::Text, &S::m_strAboutName},
     {"About", "Version", ConfigForm::Text, &S::m_strAboutVersion},
     {"About", "RealseData", ConfigForm::Text, &S::m_strAboutReleaseDate},

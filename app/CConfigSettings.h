@@ -71,6 +71,10 @@ struct CConfigSettings
     int m_nTarkoType = 0;
     // P2P
     int m_nP2PMask = 0;
+    // Cloud: the login of devices taken in from a Danale or Ali account (empty: the defaults
+    // of those platforms' devices)
+    QString m_strCloudDeviceUser;
+    QString m_strCloudDevicePwd;
     // About
     QString m_strAboutName;
     QString m_strAboutVersion;

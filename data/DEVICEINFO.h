@@ -61,6 +61,7 @@ enum DeviceAddressKind {
     kAddressHostName = 1,
     kAddressDdns = 2,
     kAddressP2pV1 = 3,
+    kAddressNyCloud = 5,
     kAddressDanaleCloud = 9,
     kAddressAliCloud = 16,
 };

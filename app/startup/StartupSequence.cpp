@@ -8,6 +8,7 @@
 #include "CSdkManager.h"
 #include "FatherTabWidget.h"
 #include "InstanceLock.h"
+#include "LogicModules.h"
 #include "MessageTypes.h"
 #include "SkinStyleSheet.h"
 
@@ -81,6 +82,7 @@ int RunStartup(QApplication& app, const QString& programFolder)
     language->Load(QStringLiteral("%1%2").arg(programFolder, QStringLiteral("/../Organization/Config.ini")));
 
     RegisterMessageTypes();
+    RegisterLogicModules();
 
     CGlobalContext* context = CGlobalContext::CreateInstance(programFolder);
     app.setStyleSheet(LoadStyleSheet(context->m_strQssPath, context->m_strSkinPath));

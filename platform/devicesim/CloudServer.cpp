@@ -27,26 +27,34 @@ std::string Key(int index, const char* field)
     return std::to_string(index) + "." + field;
 }
 
-// What a list of the account shows at `group`: at the top level its groups first, then the
-// devices outside any group; in a group, that group's devices.
+// The groups a device is in, outermost first: "Shop/Back room" is the group "Back room" inside
+// "Shop". A group is named by its own part, which is also its id in list requests.
+QStringList GroupPath(const SimCloudDevice& device)
+{
+    return device.group.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+}
+
+// What a list of the account shows at `group`: the groups directly inside it first, then its own
+// devices ("0": the top level, whose devices are those outside any group).
 QList<SimCloudDevice> Listing(const SimCloudAccount& account, const QString& group)
 {
     QList<SimCloudDevice> entries;
     const bool top = group == QLatin1String("0");
-    if (top) {
-        QStringList groups;
-        for (const SimCloudDevice& device : account.devices) {
-            if (!device.group.isEmpty() && !groups.contains(device.group))
-                groups.append(device.group);
-        }
-        for (const QString& name : std::as_const(groups)) {
-            SimCloudDevice entry;
-            entry.name = name;  // neither id nor address: a group
-            entries.append(entry);
-        }
+    QStringList groups;
+    for (const SimCloudDevice& device : account.devices) {
+        const QStringList path = GroupPath(device);
+        const int inner = top ? 0 : static_cast<int>(path.indexOf(group)) + 1;
+        if ((top || inner > 0) && inner < path.size() && !groups.contains(path[inner]))
+            groups.append(path[inner]);
+    }
+    for (const QString& name : std::as_const(groups)) {
+        SimCloudDevice entry;
+        entry.name = name;  // neither id nor address: a group
+        entries.append(entry);
     }
     for (const SimCloudDevice& device : account.devices) {
-        if ((top && device.group.isEmpty()) || (!top && device.group == group))
+        const QStringList path = GroupPath(device);
+        if (top ? path.isEmpty() : !path.isEmpty() && path.last() == group)
             entries.append(device);
     }
     return entries;

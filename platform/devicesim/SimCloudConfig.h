@@ -13,7 +13,7 @@ struct SimCloudDevice
     QString address;
     QString user = QStringLiteral("admin");
     QString password;
-    QString group;     // empty: the account's top level
+    QString group;     // empty: the account's top level; "outer/inner" for a group inside a group
     bool online = true;  // the state server's answer, unless a simulated device has this id
 };
 
