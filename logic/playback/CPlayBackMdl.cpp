@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 namespace {
 
@@ -34,6 +35,21 @@ bool IsDownload(int mode)
     return mode == PLAYBACK_MODE_DOWNLOAD_FILE || mode == PLAYBACK_MODE_DOWNLOAD_TIME;
 }
 
+// The modules alive: a search's answer may come after its module was destroyed at quit.
+std::mutex g_liveModulesMutex;
+std::set<const CPlayBackMdl*> g_liveModules;
+
+// A notification of this module to the user interface.
+Inner_Msg_Envelope_t Notification(int msgId)
+{
+    Inner_Msg_Envelope_t notify{};
+    notify.nMsgId = msgId;
+    notify.nMsgType = INNER_MSG_NOTIFY;
+    notify.nSrcModule = MODULE_PLAYBACK;
+    notify.nDstModule = MODULE_GUI;
+    return notify;
+}
+
 QString TextOf(const char (&text)[256])
 {
     return QString::fromUtf8(text, static_cast<int>(strnlen(text, sizeof(text))));
@@ -47,10 +63,17 @@ CPlayBackMdl::CPlayBackMdl(CProcessBase* router, const PlaybackServices& service
 {
     m_watchdog.SetThreadFunc(&CPlayBackMdl::WatchdogFunc, this);
     m_watchdog.start(QThread::InheritPriority);
+    std::lock_guard<std::mutex> lock(g_liveModulesMutex);
+    g_liveModules.insert(this);
 }
 
 CPlayBackMdl::~CPlayBackMdl()
 {
+    {
+        // Waits for a search answer being handled.
+        std::lock_guard<std::mutex> lock(g_liveModulesMutex);
+        g_liveModules.erase(this);
+    }
     m_bWatchdogStop = true;
     m_watchdog.wait();
     // Request handlers must not run while the sessions go.
@@ -125,7 +148,11 @@ int CPlayBackMdl::QueryRecords(const Inner_Msg_Envelope_t& request)
 void CPlayBackMdl::OnQueryResult(const void* files, int count, void* user)
 {
     auto* context = static_cast<SearchContext*>(user);
-    context->module->FinishQuery(context->key, static_cast<const Record_File_Info_t*>(files), count);
+    {
+        std::lock_guard<std::mutex> lock(g_liveModulesMutex);
+        if (g_liveModules.count(context->module) != 0)
+            context->module->FinishQuery(context->key, static_cast<const Record_File_Info_t*>(files), count);
+    }
     delete context;
 }
 
@@ -284,11 +311,7 @@ int CPlayBackMdl::ControlPlayback(const Inner_Msg_Envelope_t& request)
 
 void CPlayBackMdl::OnPlaybackEvent(int event, CPlaybackSession* session, int value)
 {
-    Inner_Msg_Envelope_t notify{};
-    notify.nMsgId = MSG_NOTIFY_PLAYBACK_EVENT;
-    notify.nMsgType = INNER_MSG_NOTIFY;
-    notify.nSrcModule = MODULE_PLAYBACK;
-    notify.nDstModule = MODULE_GUI;
+    Inner_Msg_Envelope_t notify = Notification(MSG_NOTIFY_PLAYBACK_EVENT);
     notify.nParam[0] = event;
     notify.nParam[1] = session->Mode();
     notify.nParam[6] = session->Serial();
@@ -334,11 +357,7 @@ void CPlayBackMdl::CheckSessions()
 
 void CPlayBackMdl::SendWindowRefresh(int msgId, const CPlaybackSession& session)
 {
-    Inner_Msg_Envelope_t notify{};
-    notify.nMsgId = msgId;
-    notify.nMsgType = INNER_MSG_NOTIFY;
-    notify.nSrcModule = MODULE_PLAYBACK;
-    notify.nDstModule = MODULE_GUI;
+    Inner_Msg_Envelope_t notify = Notification(msgId);
     notify.nParam[6] = session.DeviceId();
     notify.nParam[7] = session.Channel();
     notify.nParam[8] = kPlaybackWindowKind;

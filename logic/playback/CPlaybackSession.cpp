@@ -320,6 +320,28 @@ bool CPlaybackSession::SetDownloadPath(const QString& path, bool openPicture)
     return true;
 }
 
+CNetSdkApi* CPlaybackSession::TakeRequest(const DEVICEINFO& device, int deviceId, int channel, int serial)
+{
+    m_nDevId = deviceId;
+    m_nChannel = channel;
+    m_nSerial = serial;
+    m_nFac = device.DevFac;
+    return Binder(device.DevFac);
+}
+
+int CPlaybackSession::Started(int handle, bool withWindow)
+{
+    if (!handle) {
+        if (withWindow)
+            CloseWindowChannel();
+        Reset();
+        return 0;
+    }
+    m_nPlayHandle = handle;
+    StartThread();
+    return handle;
+}
+
 int CPlaybackSession::PlayByFile(bool download, const Series_Play_Info_t* request, bool byTimeInFile, int ratio)
 {
     m_bDownload = download;
@@ -328,11 +350,7 @@ int CPlaybackSession::PlayByFile(bool download, const Series_Play_Info_t* reques
     if (!device)
         return -1;
     m_bByTimeInFile = byTimeInFile;
-    m_nDevId = request->lDevID;
-    m_nChannel = request->nChannel;
-    m_nSerial = request->lPlayID;
-    m_nFac = device->DevFac;
-    CNetSdkApi* const sdk = Binder(device->DevFac);
+    CNetSdkApi* const sdk = TakeRequest(*device, request->lDevID, request->nChannel, request->lPlayID);
     if (!sdk)
         return 0;
     return download ? StartFileDownload(sdk, device->LoginHandle, request, byTimeInFile)
@@ -343,11 +361,8 @@ int CPlaybackSession::StartFilePlayback(CNetSdkApi* sdk, int loginHandle, const 
                                         bool byTimeInFile, int ratio)
 {
     const bool hasEntry = request->nIndex >= 0 && size_t(request->nIndex) < request->records.size();
-    if (!OpenWindowChannel(request->nWndNo, request->pWnd, request->hWnd, m_nFac) || !hasEntry) {
-        CloseWindowChannel();
-        Reset();
-        return 0;
-    }
+    if (!OpenWindowChannel(request->nWndNo, request->pWnd, request->hWnd, m_nFac) || !hasEntry)
+        return Started(0, true);
     const Record_File_Info_t entry = request->records[size_t(request->nIndex)];
     m_nSpanBegin = entry.tBegin;
     m_nSpanEnd = entry.tEnd;
@@ -375,24 +390,15 @@ int CPlaybackSession::StartFilePlayback(CNetSdkApi* sdk, int loginHandle, const 
                                           reinterpret_cast<void*>(&OnProgress), this, static_cast<int>(request->hWnd),
                                           m_services.playbackData->nStreamType);
     }
-    if (!handle) {
-        CloseWindowChannel();
-        Reset();
-        return 0;
-    }
-    m_nPlayHandle = handle;
-    StartThread();
-    return handle;
+    return Started(handle, true);
 }
 
 int CPlaybackSession::StartFileDownload(CNetSdkApi* sdk, int loginHandle, const Series_Play_Info_t* request,
                                         bool byTimeInFile)
 {
     m_nMode = PLAYBACK_MODE_DOWNLOAD_FILE;
-    if (request->nIndex < 0 || size_t(request->nIndex) >= request->records.size()) {
-        Reset();
-        return 0;
-    }
+    if (request->nIndex < 0 || size_t(request->nIndex) >= request->records.size())
+        return Started(0, false);
     const Record_File_Info_t entry = request->records[size_t(request->nIndex)];
     int handle = 0;
     if (byTimeInFile) {
@@ -406,13 +412,7 @@ int CPlaybackSession::StartFileDownload(CNetSdkApi* sdk, int loginHandle, const 
         handle = sdk->Brav_DownLoadByRecordFile(loginHandle, m_nChannel, &entry, path.constData(),
                                                 reinterpret_cast<void*>(&OnProgress), this);
     }
-    if (!handle) {
-        Reset();
-        return 0;
-    }
-    m_nPlayHandle = handle;
-    StartThread();
-    return handle;
+    return Started(handle, false);
 }
 
 int CPlaybackSession::PlayByTime(bool download, const Time_Play_Info_t* request)
@@ -422,11 +422,7 @@ int CPlaybackSession::PlayByTime(bool download, const Time_Play_Info_t* request)
     if (!device)
         return -1;
     m_nMode = PLAYBACK_MODE_TIME;
-    m_nDevId = request->lDevID;
-    m_nChannel = request->nChannel;
-    m_nSerial = request->lPlayID;
-    m_nFac = device->DevFac;
-    CNetSdkApi* const sdk = Binder(device->DevFac);
+    CNetSdkApi* const sdk = TakeRequest(*device, request->lDevID, request->nChannel, request->lPlayID);
     if (!sdk)
         return 0;
     int handle = 0;
@@ -437,32 +433,16 @@ int CPlaybackSession::PlayByTime(bool download, const Time_Play_Info_t* request)
         handle = sdk->BRAV_DownLoadByTime(device->LoginHandle, m_nChannel, request->tBegin, request->tEnd, 0,
                                           path.constData(), false, reinterpret_cast<void*>(&OnProgress), this,
                                           context ? context->m_nRecordType : 0);
-        if (!handle) {
-            Reset();
-            return 0;
-        }
-        m_nPlayHandle = handle;
-        StartThread();
-        return handle;
+        return Started(handle, false);
     }
-    if (!OpenWindowChannel(request->nWndNo, request->pWnd, request->hWnd, m_nFac)) {
-        CloseWindowChannel();
-        Reset();
-        return 0;
-    }
+    if (!OpenWindowChannel(request->nWndNo, request->pWnd, request->hWnd, m_nFac))
+        return Started(0, true);
     m_nSpanBegin = request->tBegin;
     m_nSpanEnd = request->tEnd;
     handle = sdk->Brav_PlaybackByTime(device->LoginHandle, m_nChannel, request->tPlay, request->tEnd,
                                       reinterpret_cast<void*>(&OnData), reinterpret_cast<void*>(&OnProgress), this,
                                       static_cast<int>(request->hWnd), m_services.playbackData->nStreamType);
-    if (!handle) {
-        CloseWindowChannel();
-        Reset();
-        return 0;
-    }
-    m_nPlayHandle = handle;
-    StartThread();
-    return handle;
+    return Started(handle, true);
 }
 
 bool CPlaybackSession::SeekByFile(int ratio, const Series_Play_Info_t* request, bool restart)

@@ -10,6 +10,7 @@
 #include <atomic>
 
 class CDecodeChannel;
+struct DEVICEINFO;
 class CNetSdkApi;
 class IPlaybackListener;
 
@@ -101,6 +102,11 @@ private:
     void CloseWindowChannel();
     // The entry's offset at ratio thousandths, as the device seeks by file.
     static int SeekPosition(const Record_File_Info_t& entry, int ratio);
+    // Stores the request's device, channel and serial; the device's binder, or null.
+    CNetSdkApi* TakeRequest(const DEVICEINFO& device, int deviceId, int channel, int serial);
+    // Keeps a started handle and runs the thread; without a handle closes what was opened and
+    // resets. Returns the handle, 0 on failure.
+    int Started(int handle, bool withWindow);
     int StartFilePlayback(CNetSdkApi* sdk, int loginHandle, const Series_Play_Info_t* request, bool byTimeInFile,
                           int ratio);
     int StartFileDownload(CNetSdkApi* sdk, int loginHandle, const Series_Play_Info_t* request, bool byTimeInFile);
