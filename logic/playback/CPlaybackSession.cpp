@@ -76,7 +76,6 @@ void CPlaybackSession::Reset()
     m_nFac = 2;
     m_bByTimeInFile = false;
     m_bStalled = false;
-    m_nLastProgress = 0;
     m_nLastReport_s = 0;
     m_nSpanBegin = 0;
     m_nSpanEnd = 0;
@@ -240,7 +239,6 @@ void CPlaybackSession::ReportProgress(int total, int current)
         return;
     if (current == -1 && m_bEndReported.exchange(true))
         return;
-    m_nLastProgress = progress;
     m_pListener->OnPlaybackEvent(PLAYBACK_EVENT_PROGRESS, this, progress);
 }
 

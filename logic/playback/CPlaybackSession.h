@@ -133,7 +133,6 @@ private:
     std::atomic<int> m_nFac{2};
     bool m_bByTimeInFile = false;
     std::atomic<bool> m_bStalled{false};
-    std::atomic<int> m_nLastProgress{0};
 
     CMyThread m_thread;
     std::atomic<qint64> m_nLastReport_s{0};
