@@ -16,6 +16,34 @@ class QWidget;
 // 9 pictures of all kinds; 10-15 the same kinds for pictures.
 enum { RECORD_TYPE_MANUAL = 4 };
 
+// What a playback or download request does (word 1 of requests 403-407 and of notification 9).
+enum PLAYBACK_MODE
+{
+    PLAYBACK_MODE_FILE = 0,          // play found files
+    PLAYBACK_MODE_TIME = 1,          // play a time range
+    PLAYBACK_MODE_DOWNLOAD_FILE = 2, // download found files
+    PLAYBACK_MODE_DOWNLOAD_TIME = 3, // download a time range
+};
+
+// Events of playback and download sessions (word 0 of notification 9).
+enum PLAYBACK_EVENT
+{
+    PLAYBACK_EVENT_PROGRESS = 3,
+    PLAYBACK_EVENT_STALLED = 7,      // a download stopped before the device signalled its end
+};
+
+// The one contract of the value of a progress event (word 7 of notification 9):
+// - downloads and playback by file: per mille, 0-1000, of the file or range; PLAYBACK_PROGRESS_DONE
+//   (10000) once the device signalled the end, never before;
+// - playback by time: the position itself, seconds since 1970; the range end once the end was
+//   reached, whether the device signalled it or the pictures got there.
+// Each session reports its end once. Readers that show percent divide per mille by 10.
+enum
+{
+    PLAYBACK_PROGRESS_FULL = 1000,
+    PLAYBACK_PROGRESS_DONE = 10000,
+};
+
 // The search condition (300 bytes).
 struct Query_Condition_t
 {

@@ -83,6 +83,13 @@ QString ControlCommands::Execute(const QString& line)
     }
     if (command == QLatin1String("stall") && words.size() == 4 && channel_ok && ParseSwitch(words[3], &on))
         return device->SetStalled(channel, on) ? QStringLiteral("OK") : Error(QStringLiteral("no such channel"));
+    if (command == QLatin1String("stalldownload") && words.size() == 4 && channel_ok) {
+        bool percent_ok = false;
+        const int percent = words[3] == QLatin1String("off") ? -1 : words[3].toInt(&percent_ok);
+        if (percent >= 0 && !percent_ok)
+            return Error(QStringLiteral("bad arguments"));
+        return device->SetDownloadLimit(channel, percent) ? QStringLiteral("OK") : Error(QStringLiteral("bad arguments"));
+    }
     if (command == QLatin1String("item") && words.size() == 4) {
         bool item_channel_ok = false;
         const int item_channel = words[3].toInt(&item_channel_ok);

@@ -107,6 +107,17 @@ bool SimDevice::SetStalled(int channel, bool stalled)
     return true;
 }
 
+bool SimDevice::SetDownloadLimit(int channel, int percent)
+{
+    if (!IsChannel(channel) || percent > 100)
+        return false;
+    if (percent < 0)
+        m_download_limits_percent.remove(channel);
+    else
+        m_download_limits_percent.insert(channel, percent);
+    return true;
+}
+
 int SimDevice::SessionCount() const
 {
     int count = 0;

@@ -70,6 +70,9 @@ public:
     // Tells every login that subscribed to alarms; false for a channel the device lacks.
     bool RaiseAlarm(int channel, int type, bool active);
     bool SetStalled(int channel, bool stalled);
+    // Downloads of the channel's recordings send at most this percent of their bytes and no end
+    // until lifted (percent -1).
+    bool SetDownloadLimit(int channel, int percent);
     // One frame period of the media clock: the next frame of every stream that may send.
     void SendMedia(qint64 now_ms);
 
@@ -139,6 +142,7 @@ private:
     QHash<SimConnection*, SimLiveStream> m_streams;
     QSet<SimConnection*> m_alarm_subscribers;
     QSet<int> m_stalled_channels;
+    QHash<int, int> m_download_limits_percent;
     QStringList m_ptz_log;
     qint64 m_talk_frames = 0;
     SimConfigStore m_items;

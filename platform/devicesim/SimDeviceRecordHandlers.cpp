@@ -158,8 +158,12 @@ void SimDevice::SendRecordMedia(SimConnection* connection, SimRecordSession& ses
         return;
     SimRecordStream& stream = session.stream;
     if (!session.playback) {
-        while (!stream.AtEnd() && connection->PendingBytes() < kDownloadAhead_bytes)
-            connection->SendEvent(NY_SIM_DOWNLOAD_DATA, stream.NextChunk(kDownloadChunk_bytes).toStdString());
+        const int limit_percent = m_download_limits_percent.value(session.channel, 100);
+        const qint64 limit_bytes = stream.TotalBytes() * limit_percent / 100;
+        while (!stream.AtEnd() && connection->PendingBytes() < kDownloadAhead_bytes && stream.SentBytes() < limit_bytes) {
+            const int chunk = static_cast<int>(qMin<qint64>(kDownloadChunk_bytes, limit_bytes - stream.SentBytes()));
+            connection->SendEvent(NY_SIM_DOWNLOAD_DATA, stream.NextChunk(chunk).toStdString());
+        }
         if (stream.AtEnd()) {
             connection->SendEvent(NY_SIM_DOWNLOAD_END, SimFields().Set("total", stream.SentBytes()).Format());
             session.end_reported = true;

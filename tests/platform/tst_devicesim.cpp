@@ -82,6 +82,11 @@ void tst_DeviceSim::controlCommands_data()
     QTest::newRow("unknown alarm kind") << "alarm 1 0 smoke on" << "ERR unknown alarm kind";
     QTest::newRow("unknown device") << "drop 9" << "ERR no such device";
     QTest::newRow("stall needs on or off") << "stall 1 0 maybe" << "ERR bad arguments";
+    QTest::newRow("download limit") << "stalldownload 1 0 45" << "OK";
+    QTest::newRow("download limit lifted") << "stalldownload 1 0 off" << "OK";
+    QTest::newRow("download limit above 100") << "stalldownload 1 0 101" << "ERR bad arguments";
+    QTest::newRow("download limit not a number") << "stalldownload 1 0 half" << "ERR bad arguments";
+    QTest::newRow("download limit on a missing channel") << "stalldownload 1 9 45" << "ERR bad arguments";
     QTest::newRow("unknown command") << "reboot 1" << "ERR unknown command";
     QTest::newRow("empty line") << "" << "ERR empty command";
     QTest::newRow("empty PTZ log") << "ptz 1" << "OK ";

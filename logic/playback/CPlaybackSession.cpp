@@ -1,0 +1,580 @@
+#include "CPlaybackSession.h"
+
+#include "CDataCenter.h"
+#include "CDecodeChannel.h"
+#include "CDecodeManager.h"
+#include "CGlobalContext.h"
+#include "CNetSdkApi.h"
+#include "CPlaybackData.h"
+#include "CSdkManager.h"
+#include "DeviceRef.h"
+#include "IPlaybackListener.h"
+#include "LocalText.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+// The play SDK's query of the shown picture's time: six ints, year to second, local time.
+constexpr int kPlayTimeQuery = 1;
+constexpr int kPlayTimeFields = 6;
+constexpr int kNoPosition = -1;
+// The decoder drops what it holds when asked for a negative position (a remote seek).
+constexpr float kDropDecoderBuffer = -1.0f;
+// Decode parameters of the play SDK: decode mode, and the 1028-byte block with the password.
+constexpr int kParamDecodeMode = 10;
+constexpr int kParamDecodePassword = 11;
+constexpr int kPasswordBlock_bytes = 1028;
+constexpr int kPasswordOffset = 4;
+constexpr int kPassword_bytes = 256;
+constexpr int kLocalPath_bytes = 256;
+
+bool StartsWithJpegMagic(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return file.read(3) == QByteArray("\xFF\xD8\xFF", 3);
+}
+
+} // namespace
+
+CPlaybackSession::CPlaybackSession(IPlaybackListener* listener, const PlaybackServices& services)
+    : m_services(services)
+    , m_pListener(listener)
+{
+    Reset();
+    m_thread.SetThreadFunc(&CPlaybackSession::ThreadFunc, this);
+    StartThread();
+}
+
+CPlaybackSession::~CPlaybackSession()
+{
+    StopThread();
+    Stop();
+}
+
+void CPlaybackSession::Reset()
+{
+    m_nMode = PLAYBACK_MODE_FILE;
+    m_nSerial = 0;
+    m_nPlayHandle = 0;
+    m_bDownload = false;
+    m_bStopAsDownload = true;
+    m_nDevId = 0;
+    m_nChannel = 0;
+    m_nWindow = -1;
+    m_bPaused = false;
+    m_nTotal = 0;
+    m_nCurrent = 0;
+    m_nFac = 2;
+    m_bByTimeInFile = false;
+    m_bStalled = false;
+    m_nLastReport_s = 0;
+    m_nSpanBegin = 0;
+    m_nSpanEnd = 0;
+    m_nLastData_s = 0;
+    m_bEndReported = false;
+    m_bOpenPicture = false;
+    m_bDropData = false;
+}
+
+void CPlaybackSession::ThreadFunc(void* user)
+{
+    static_cast<CPlaybackSession*>(user)->RunThread();
+}
+
+void CPlaybackSession::StartThread()
+{
+    if (m_thread.isRunning())
+        return;
+    m_bThreadStop = false;
+    m_thread.start(QThread::InheritPriority);
+}
+
+void CPlaybackSession::StopThread()
+{
+    m_bThreadStop = true;
+    m_thread.wait();
+}
+
+void CPlaybackSession::RunThread()
+{
+    while (!m_bThreadStop) {
+        if (!ReportOnce())
+            CMyThread::Sleep(kIdleSleep_ms);
+    }
+}
+
+bool CPlaybackSession::ReportOnce()
+{
+    if (!m_nPlayHandle || !m_pListener)
+        return false;
+    const qint64 now_s = m_services.clock_s();
+    if (now_s - m_nLastReport_s < 1)
+        return false;
+    if (m_bDownload) {
+        CheckDownloadSilence(now_s);
+        return false;
+    }
+    if (m_bPaused)
+        return false;
+    const int position = PlaybackPosition(now_s);
+    if (position == kNoPosition)
+        return false;
+    m_pListener->OnPlaybackEvent(PLAYBACK_EVENT_PROGRESS, this, position);
+    m_nLastReport_s = now_s;
+    return true;
+}
+
+void CPlaybackSession::CheckDownloadSilence(qint64 now_s)
+{
+    const qint64 lastData_s = m_nLastData_s;
+    if (lastData_s == 0 || now_s - lastData_s < kStallSilence_s || m_nTotal == 0)
+        return;
+    // Reported once a stall; only the device's end marks a download done, however far it got.
+    if (m_bStalled.exchange(true))
+        return;
+    m_pListener->OnPlaybackEvent(PLAYBACK_EVENT_STALLED, this, 0);
+}
+
+int CPlaybackSession::PlaybackPosition(qint64 now_s)
+{
+    const int mode = m_nMode;
+    if (mode != PLAYBACK_MODE_FILE && mode != PLAYBACK_MODE_TIME)
+        return kNoPosition;
+    // Nothing follows the end until a seek or a new start.
+    if (m_bEndReported)
+        return kNoPosition;
+    const qint64 begin = m_nSpanBegin;
+    const qint64 end = m_nSpanEnd;
+    if (begin == 0 || end == 0 || begin >= end)
+        return kNoPosition;
+    const qint64 time = PlayTime();
+    if (time < 0)
+        return kNoPosition;
+    const bool silentEnd = SilenceMeansEnd(time, now_s);
+    if (mode == PLAYBACK_MODE_TIME) {
+        const qint64 value = silentEnd || time >= end ? end : time;
+        if (value >= end && m_bEndReported.exchange(true))
+            return kNoPosition;
+        return static_cast<int>(value);
+    }
+    int position = 0;
+    if (time >= end || silentEnd)
+        position = PLAYBACK_PROGRESS_DONE;
+    else if (time > begin)
+        position = static_cast<int>((time - begin) * PLAYBACK_PROGRESS_FULL / (end - begin));
+    if (position == PLAYBACK_PROGRESS_DONE && m_bEndReported.exchange(true))
+        return kNoPosition;
+    return position;
+}
+
+int CPlaybackSession::EndValue() const
+{
+    // A playback by time reports times, so its end is the end of its range.
+    return m_nMode == PLAYBACK_MODE_TIME && m_nSpanEnd != 0 ? static_cast<int>(m_nSpanEnd) : PLAYBACK_PROGRESS_DONE;
+}
+
+bool CPlaybackSession::SilenceMeansEnd(qint64 time_s, qint64 now_s) const
+{
+    // Without data since the start (or after the device signalled the end) silence says nothing.
+    const qint64 lastData_s = m_nLastData_s;
+    if (lastData_s == 0)
+        return false;
+    const qint64 silence_s = now_s - lastData_s;
+    return (time_s + kNearEnd_s >= m_nSpanEnd && silence_s > kNearEndSilence_s) || silence_s > kEndSilence_s;
+}
+
+qint64 CPlaybackSession::PlayTime() const
+{
+    CDecodeChannel* const channel = WindowChannel();
+    if (!channel || !channel->m_bOpen)
+        return -1;
+    std::array<int, kPlayTimeFields> fields{};
+    int returned = 0;
+    if (!channel->QueryInfo(channel->GetPort(), kPlayTimeQuery, reinterpret_cast<char*>(fields.data()),
+                            static_cast<int>(sizeof(fields)), &returned))
+        return -1;
+    if (fields[0] <= 1970 || fields[1] == 0 || fields[2] == 0)
+        return -1;
+    const QDateTime time(QDate(fields[0], fields[1], fields[2]), QTime(fields[3], fields[4], fields[5]));
+    return time.isValid() ? time.toSecsSinceEpoch() : -1;
+}
+
+void CPlaybackSession::OnProgress(int /*play*/, int total, int current, void* user)
+{
+    static_cast<CPlaybackSession*>(user)->ReportProgress(total, current);
+}
+
+void CPlaybackSession::ReportProgress(int total, int current)
+{
+    if (!m_pListener)
+        return;
+    m_nLastData_s = m_services.clock_s();
+    m_nTotal = total;
+    m_nCurrent = current;
+    int progress = 0;
+    if (current == -1) {
+        progress = EndValue();
+        m_nCurrent = total;
+        m_nLastData_s = 0;
+    } else if (total != 0) {
+        const double ratio = double(static_cast<uint32_t>(current)) / double(static_cast<uint32_t>(total));
+        progress = static_cast<int>(qMin(ratio * PLAYBACK_PROGRESS_FULL, double(PLAYBACK_PROGRESS_FULL)));
+    }
+    if (m_bDownload) {
+        // A download's progress is its data: the watchdog and the stall rule see it flow.
+        ++m_nDataCount;
+        if (current != -1)
+            m_bStalled = false;
+    }
+    if (!m_bDownload && current != -1)
+        return;
+    if (current == -1 && m_bEndReported.exchange(true))
+        return;
+    m_pListener->OnPlaybackEvent(PLAYBACK_EVENT_PROGRESS, this, progress);
+}
+
+int CPlaybackSession::OnData(int /*play*/, int dataType, const unsigned char* buffer, int length, void* user)
+{
+    auto* session = static_cast<CPlaybackSession*>(user);
+    session->m_nLastData_s = session->m_services.clock_s();
+    ++session->m_nDataCount;
+    if (session->m_bDownload || session->m_bDropData)
+        return 0;
+    CDecodeChannel* const channel = session->WindowChannel();
+    if (!channel || !channel->m_bOpen)
+        return 0;
+    return channel->InputData(channel->GetPort(), buffer, length, dataType) ? 1 : 0;
+}
+
+CNetSdkApi* CPlaybackSession::Binder(int fac) const
+{
+    return m_services.sdkManager ? m_services.sdkManager->GetNetSdk(fac) : nullptr;
+}
+
+CDecodeChannel* CPlaybackSession::WindowChannel() const
+{
+    const int window = m_nWindow;
+    if (window < 0 || !m_services.decodeManager)
+        return nullptr;
+    return m_services.decodeManager->GetChannel(window + CDecodeManager::PLAYBACK_CHANNEL_BASE);
+}
+
+bool CPlaybackSession::OpenWindowChannel(int window, QWidget* widget, WId handle, int fac)
+{
+    m_nWindow = window;
+    CDecodeChannel* const channel = WindowChannel();
+    if (!channel)
+        return false;
+    if (widget)
+        channel->AddWindow(widget, handle, 0);
+    return channel->OpenStreamEx(channel->GetPort(), fac, false) && channel->StartPlay(channel->GetPort(), handle);
+}
+
+void CPlaybackSession::CloseWindowChannel()
+{
+    CDecodeChannel* const channel = WindowChannel();
+    if (!channel)
+        return;
+    channel->StopPlay(channel->GetPort(), 0);
+    channel->CloseStream(channel->GetPort());
+}
+
+int CPlaybackSession::SeekPosition(const Record_File_Info_t& entry, int ratio)
+{
+    return static_cast<int>(double(entry.nFileSize) * (double(ratio) / 1000.0));
+}
+
+QByteArray CPlaybackSession::LocalDownloadPath() const
+{
+    const QByteArray utf8 = m_strDownloadPath.toUtf8();
+    QByteArray local(kLocalPath_bytes, '\0');
+    Utf8ToLocal(utf8.constData(), local.data(), kLocalPath_bytes);
+    return local;
+}
+
+bool CPlaybackSession::SetDownloadPath(const QString& path, bool openPicture)
+{
+    QString target = path;
+    if (QFileInfo(path).isRelative()) {
+        const CGlobalContext* context = CGlobalContext::GetInstance();
+        target = QDir(context ? context->m_strRemoteRecordPath : QString()).absoluteFilePath(path);
+    }
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QFile file(target);
+    if (path.isEmpty() || !file.open(QIODevice::WriteOnly))
+        return false;
+    file.close();
+    m_strDownloadPath = target;
+    m_bOpenPicture = openPicture;
+    return true;
+}
+
+CNetSdkApi* CPlaybackSession::TakeRequest(const DEVICEINFO& device, int deviceId, int channel, int serial)
+{
+    m_nDevId = deviceId;
+    m_nChannel = channel;
+    m_nSerial = serial;
+    m_nFac = device.DevFac;
+    return Binder(device.DevFac);
+}
+
+int CPlaybackSession::Started(int handle, bool withWindow)
+{
+    if (!handle) {
+        if (withWindow)
+            CloseWindowChannel();
+        Reset();
+        return 0;
+    }
+    m_nPlayHandle = handle;
+    StartThread();
+    return handle;
+}
+
+int CPlaybackSession::PlayByFile(bool download, const Series_Play_Info_t* request, bool byTimeInFile, int ratio)
+{
+    m_bDownload = download;
+    m_nMode = PLAYBACK_MODE_FILE;
+    const DeviceRef device(CDataCenter::GetInstance()->GetDevice(request->lDevID));
+    if (!device)
+        return -1;
+    m_bByTimeInFile = byTimeInFile;
+    CNetSdkApi* const sdk = TakeRequest(*device, request->lDevID, request->nChannel, request->lPlayID);
+    if (!sdk)
+        return 0;
+    return download ? StartFileDownload(sdk, device->LoginHandle, request, byTimeInFile)
+                    : StartFilePlayback(sdk, device->LoginHandle, request, byTimeInFile, ratio);
+}
+
+int CPlaybackSession::StartFilePlayback(CNetSdkApi* sdk, int loginHandle, const Series_Play_Info_t* request,
+                                        bool byTimeInFile, int ratio)
+{
+    const bool hasEntry = request->nIndex >= 0 && size_t(request->nIndex) < request->records.size();
+    if (!OpenWindowChannel(request->nWndNo, request->pWnd, request->hWnd, m_nFac) || !hasEntry)
+        return Started(0, true);
+    const Record_File_Info_t entry = request->records[size_t(request->nIndex)];
+    m_nSpanBegin = entry.tBegin;
+    m_nSpanEnd = entry.tEnd;
+    int handle = 0;
+    if (!byTimeInFile) {
+        // What the device sends before the starting seek took effect is not shown: its pictures
+        // would report a position the playback never had.
+        m_bDropData = true;
+        handle = sdk->Brav_PlaybackByRecordFile(loginHandle, m_nChannel, &entry, reinterpret_cast<void*>(&OnData),
+                                                reinterpret_cast<void*>(&OnProgress), this);
+        if (handle) {
+            m_nPlayHandle = handle;
+            const bool sought = sdk->Brav_SeekPlayBack(handle, -1, SeekPosition(entry, ratio), 0, 0);
+            m_bDropData = false;
+            if (!sought) {
+                Stop();
+                return 0;
+            }
+        }
+    } else {
+        const qint64 start = entry.tBegin < entry.tEnd
+            ? entry.tBegin + qint64(entry.tEnd - entry.tBegin) * ratio / PLAYBACK_PROGRESS_FULL
+            : entry.tBegin;
+        handle = sdk->Brav_PlaybackByTime(loginHandle, m_nChannel, start, entry.tEnd, reinterpret_cast<void*>(&OnData),
+                                          reinterpret_cast<void*>(&OnProgress), this, static_cast<int>(request->hWnd),
+                                          m_services.playbackData->nStreamType);
+    }
+    return Started(handle, true);
+}
+
+int CPlaybackSession::StartFileDownload(CNetSdkApi* sdk, int loginHandle, const Series_Play_Info_t* request,
+                                        bool byTimeInFile)
+{
+    m_nMode = PLAYBACK_MODE_DOWNLOAD_FILE;
+    if (request->nIndex < 0 || size_t(request->nIndex) >= request->records.size())
+        return Started(0, false);
+    const Record_File_Info_t entry = request->records[size_t(request->nIndex)];
+    int handle = 0;
+    if (byTimeInFile) {
+        handle = sdk->Brav_PlaybackByTime(loginHandle, m_nChannel, entry.tBegin, entry.tEnd,
+                                          reinterpret_cast<void*>(&OnData), reinterpret_cast<void*>(&OnProgress), this,
+                                          m_services.playbackData->nStreamType, 0);
+        // Started as a playback, so it must end as one.
+        m_bStopAsDownload = false;
+    } else {
+        const QByteArray path = LocalDownloadPath();
+        handle = sdk->Brav_DownLoadByRecordFile(loginHandle, m_nChannel, &entry, path.constData(),
+                                                reinterpret_cast<void*>(&OnProgress), this);
+    }
+    return Started(handle, false);
+}
+
+int CPlaybackSession::PlayByTime(bool download, const Time_Play_Info_t* request)
+{
+    m_bDownload = download;
+    const DeviceRef device(CDataCenter::GetInstance()->GetDevice(request->lDevID));
+    if (!device)
+        return -1;
+    m_nMode = PLAYBACK_MODE_TIME;
+    CNetSdkApi* const sdk = TakeRequest(*device, request->lDevID, request->nChannel, request->lPlayID);
+    if (!sdk)
+        return 0;
+    int handle = 0;
+    if (download) {
+        m_nMode = PLAYBACK_MODE_DOWNLOAD_TIME;
+        const QByteArray path = LocalDownloadPath();
+        const CGlobalContext* context = CGlobalContext::GetInstance();
+        handle = sdk->BRAV_DownLoadByTime(device->LoginHandle, m_nChannel, request->tBegin, request->tEnd, 0,
+                                          path.constData(), false, reinterpret_cast<void*>(&OnProgress), this,
+                                          context ? context->m_nRecordType : 0);
+        return Started(handle, false);
+    }
+    if (!OpenWindowChannel(request->nWndNo, request->pWnd, request->hWnd, m_nFac))
+        return Started(0, true);
+    m_nSpanBegin = request->tBegin;
+    m_nSpanEnd = request->tEnd;
+    handle = sdk->Brav_PlaybackByTime(device->LoginHandle, m_nChannel, request->tPlay, request->tEnd,
+                                      reinterpret_cast<void*>(&OnData), reinterpret_cast<void*>(&OnProgress), this,
+                                      static_cast<int>(request->hWnd), m_services.playbackData->nStreamType);
+    return Started(handle, true);
+}
+
+bool CPlaybackSession::SeekByFile(int ratio, const Series_Play_Info_t* request, bool restart)
+{
+    if (!m_nPlayHandle)
+        return false;
+    if (restart) {
+        const bool byTimeInFile = m_bByTimeInFile;
+        Stop();
+        return PlayByFile(false, request, byTimeInFile, ratio) > 0;
+    }
+    const DeviceRef device(CDataCenter::GetInstance()->GetDevice(m_nDevId));
+    CNetSdkApi* const sdk = device ? Binder(m_nFac) : nullptr;
+    if (!sdk || request->nIndex < 0 || size_t(request->nIndex) >= request->records.size())
+        return false;
+    m_bDropData = true;
+    const bool sought =
+        sdk->Brav_SeekPlayBack(m_nPlayHandle, -1, SeekPosition(request->records[size_t(request->nIndex)], ratio), 0, 0);
+    AfterRemoteSeek(sought);
+    return sought;
+}
+
+bool CPlaybackSession::SeekByTime(const Time_Play_Info_t* request, bool restart)
+{
+    if (!m_nPlayHandle)
+        return false;
+    if (restart) {
+        Stop();
+        return PlayByTime(false, request) > 0;
+    }
+    CNetSdkApi* const sdk = Binder(m_nFac);
+    if (!sdk)
+        return false;
+    m_bDropData = true;
+    const bool sought = sdk->Brav_SeekPlayBack(m_nPlayHandle, request->tPlay, -1, 0, 0);
+    AfterRemoteSeek(sought);
+    return sought;
+}
+
+void CPlaybackSession::AfterRemoteSeek(bool sought)
+{
+    m_bDropData = false;
+    if (!sought)
+        return;
+    // The pictures still buffered belong to where the playback was.
+    if (CDecodeChannel* const channel = WindowChannel())
+        channel->SetPlayPos(channel->GetPort(), kDropDecoderBuffer);
+    m_bEndReported = false;
+}
+
+bool CPlaybackSession::TogglePause()
+{
+    CNetSdkApi* const sdk = m_nPlayHandle ? Binder(m_nFac) : nullptr;
+    if (!sdk)
+        return false;
+    const bool pause = !m_bPaused;
+    if (!sdk->Brav_PausePlayback(m_nPlayHandle, 0, 0, pause))
+        return false;
+    m_bPaused = pause;
+    // The device sends nothing while paused; that silence is no sign of the end.
+    if (!pause && m_nLastData_s != 0)
+        m_nLastData_s = m_services.clock_s();
+    if (m_bDownload)
+        return true;
+    CDecodeChannel* const channel = WindowChannel();
+    return channel && channel->PlayPause(channel->GetPort(), pause);
+}
+
+bool CPlaybackSession::Control(int command, int value)
+{
+    CNetSdkApi* const sdk = m_nPlayHandle ? Binder(m_nFac) : nullptr;
+    return sdk && sdk->Brav_PlaybackControl(m_nPlayHandle, command, value, 0, 0);
+}
+
+bool CPlaybackSession::Stop()
+{
+    CNetSdkApi* const sdk = m_nPlayHandle ? Binder(m_nFac) : nullptr;
+    if (sdk) {
+        StopThread();
+        if (m_bDownload) {
+            if (m_bStopAsDownload)
+                sdk->Brav_StopDownLoad(m_nPlayHandle, 0, 0);
+            else
+                sdk->Brav_StopPlayback(m_nPlayHandle, 0, 0);
+            if (m_bOpenPicture)
+                OpenDownloadedPicture();
+        } else {
+            sdk->Brav_StopPlayback(m_nPlayHandle, 0, 0);
+            CloseWindowChannel();
+        }
+    }
+    Reset();
+    return true;
+}
+
+void CPlaybackSession::OpenDownloadedPicture() const
+{
+    // Only a picture goes to the desktop's viewer: whatever else the device sent stays unopened.
+    if (m_services.openPicture && StartsWithJpegMagic(m_strDownloadPath))
+        m_services.openPicture(m_strDownloadPath);
+}
+
+int CPlaybackSession::CheckStall()
+{
+    const int count = m_nDataCount;
+    if (m_bWatchStalled) {
+        if (count == m_nLastSeenCount)
+            return 0;
+        m_bWatchStalled = false;
+        m_nLastSeenCount = count;
+        return 2;
+    }
+    if (count != m_nLastSeenCount) {
+        m_nLastSeenCount = count;
+        return 0;
+    }
+    m_bWatchStalled = true;
+    return 1;
+}
+
+bool CPlaybackSession::SetDecodeParam(int mode, const char* password, QWidget* widget, WId handle)
+{
+    CDecodeChannel* const channel = WindowChannel();
+    if (!channel)
+        return false;
+    if (widget && handle)
+        channel->AddWindow(widget, handle, 0);
+    else if (widget)
+        channel->RemoveWindow(widget, 0);
+    int decodeMode = mode == 2 ? 1 : mode == 3 ? 2 : 0;
+    channel->SetParam(channel->GetPort(), kParamDecodeMode, &decodeMode);
+    std::array<char, kPasswordBlock_bytes> block{};
+    if (password)
+        std::memcpy(block.data() + kPasswordOffset, password, kPassword_bytes);
+    channel->SetParam(channel->GetPort(), kParamDecodePassword, block.data());
+    return true;
+}

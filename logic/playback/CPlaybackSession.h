@@ -1,0 +1,152 @@
+#pragma once
+
+#include "CMyThread.h"
+#include "PlaybackRecords.h"
+#include "PlaybackServices.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <atomic>
+
+class CDecodeChannel;
+struct DEVICEINFO;
+class CNetSdkApi;
+class IPlaybackListener;
+
+// One remote playback or one download of recordings on a device, by record file or by time
+// range: played into the decode channel of a playback window (window index + 75) or written to
+// a local file. Its own thread reports positions once a second and notices downloads whose
+// device went silent.
+//
+// Threads: the playback module calls the operations on its thread; the SDK callbacks come on the
+// network SDK's threads; the session's thread reads the times and counters those write. Every
+// such value is atomic, so a report may use a value one callback old, never a torn one.
+class CPlaybackSession
+{
+public:
+    // Silence of the device after which a running download counts as stalled.
+    static constexpr qint64 kStallSilence_s = 30;
+    // A playback by file counts as ended this near the end after this much silence, or after
+    // the longer silence anywhere.
+    static constexpr qint64 kNearEnd_s = 3;
+    static constexpr qint64 kNearEndSilence_s = 6;
+    static constexpr qint64 kEndSilence_s = 10;
+    static constexpr unsigned long kIdleSleep_ms = 5;
+
+    explicit CPlaybackSession(IPlaybackListener* listener, const PlaybackServices& services = PlaybackServices::ProcessWide());
+    ~CPlaybackSession();
+    CPlaybackSession(const CPlaybackSession&) = delete;
+    CPlaybackSession& operator=(const CPlaybackSession&) = delete;
+
+    // The local file of the next download. A relative path is taken inside the download folder
+    // (Config.ini Storage/RemoteRecordPath), so a download never lands in whatever the current
+    // directory is. False when the file cannot be created there.
+    bool SetDownloadPath(const QString& path, bool openPicture = false);
+    QString DownloadPath() const { return m_strDownloadPath; }
+
+    // Play handle, 0 on failure, -1 when the device record is missing. ratio in thousandths of
+    // the entry.
+    int PlayByFile(bool download, const Series_Play_Info_t* request, bool byTimeInFile, int ratio = 0);
+    int PlayByTime(bool download, const Time_Play_Info_t* request);
+    bool SeekByFile(int ratio, const Series_Play_Info_t* request, bool restart);
+    bool SeekByTime(const Time_Play_Info_t* request, bool restart);
+    bool TogglePause();
+    bool Control(int command, int value);
+    bool Stop();
+    // 0 no change, 1 no data since the last check, 2 data flows again after a stall.
+    int CheckStall();
+    // Decode mode 0, 2 or 3 and the stream's decode password (256 bytes, or none) for the
+    // window's decode channel; a widget with a handle is attached first, one without detached.
+    bool SetDecodeParam(int mode, const char* password, QWidget* widget, WId handle);
+
+    int Mode() const { return m_nMode; }
+    int Serial() const { return m_nSerial; }
+    int PlayHandle() const { return m_nPlayHandle; }
+    bool IsRunning() const { return m_nPlayHandle != 0; }
+    int DeviceId() const { return m_nDevId; }
+    int Channel() const { return m_nChannel; }
+    int Total() const { return m_nTotal; }
+    int Current() const { return m_nCurrent; }
+
+private:
+    static void OnProgress(int play, int total, int current, void* user);
+    static int OnData(int play, int dataType, const unsigned char* buffer, int length, void* user);
+    static void ThreadFunc(void* user);
+
+    void Reset();
+    void ReportProgress(int total, int current);
+    void RunThread();
+    void StartThread();
+    void StopThread();
+    // One pass of the thread; true when a playback position was reported.
+    bool ReportOnce();
+    void CheckDownloadSilence(qint64 now_s);
+    // Position of a playback to report, or -1 for none.
+    int PlaybackPosition(qint64 now_s);
+    // The value that reports the end: PLAYBACK_PROGRESS_DONE, or the range end of a playback by
+    // time.
+    int EndValue() const;
+    // Whether the device's silence means the playback reached its end.
+    bool SilenceMeansEnd(qint64 time_s, qint64 now_s) const;
+    // The play time of the window's decode channel, -1 when it has none.
+    qint64 PlayTime() const;
+    // Reports the end once; false when it had been reported.
+    bool ReportEndOnce();
+    void OpenDownloadedPicture() const;
+
+    CNetSdkApi* Binder(int fac) const;
+    CDecodeChannel* WindowChannel() const;
+    // Attaches the window and opens and starts the window's decode channel for a stream.
+    bool OpenWindowChannel(int window, QWidget* widget, WId handle, int fac);
+    void CloseWindowChannel();
+    // The entry's offset at ratio thousandths, as the device seeks by file.
+    static int SeekPosition(const Record_File_Info_t& entry, int ratio);
+    // Stores the request's device, channel and serial; the device's binder, or null.
+    CNetSdkApi* TakeRequest(const DEVICEINFO& device, int deviceId, int channel, int serial);
+    // Keeps a started handle and runs the thread; without a handle closes what was opened and
+    // resets. Returns the handle, 0 on failure.
+    int Started(int handle, bool withWindow);
+    int StartFilePlayback(CNetSdkApi* sdk, int loginHandle, const Series_Play_Info_t* request, bool byTimeInFile,
+                          int ratio);
+    int StartFileDownload(CNetSdkApi* sdk, int loginHandle, const Series_Play_Info_t* request, bool byTimeInFile);
+    QByteArray LocalDownloadPath() const;
+    // After a remote seek: data flows to the decoder again, and on success its stale pictures
+    // are dropped and the end may be reported anew.
+    void AfterRemoteSeek(bool sought);
+
+    const PlaybackServices m_services;
+
+    std::atomic<int> m_nMode{0};
+    IPlaybackListener* const m_pListener;
+    std::atomic<int> m_nSerial{0};
+    std::atomic<int> m_nPlayHandle{0};
+    std::atomic<bool> m_bDownload{false};
+    bool m_bStopAsDownload = true;
+    std::atomic<int> m_nDevId{0};
+    std::atomic<int> m_nChannel{0};
+    std::atomic<int> m_nWindow{-1};
+    std::atomic<bool> m_bPaused{false};
+    QString m_strDownloadPath;
+    std::atomic<int> m_nTotal{0};
+    std::atomic<int> m_nCurrent{0};
+    std::atomic<int> m_nFac{2};
+    bool m_bByTimeInFile = false;
+    std::atomic<bool> m_bStalled{false};
+
+    CMyThread m_thread;
+    std::atomic<qint64> m_nLastReport_s{0};
+    std::atomic<bool> m_bThreadStop{false};
+
+    std::atomic<qint64> m_nSpanBegin{0};
+    std::atomic<qint64> m_nSpanEnd{0};
+    std::atomic<qint64> m_nLastData_s{0};
+    std::atomic<bool> m_bEndReported{false};
+    // Set while a seek is under way: data from before it is not decoded.
+    std::atomic<bool> m_bDropData{false};
+    bool m_bOpenPicture = false;
+
+    bool m_bWatchStalled = false;
+    std::atomic<int> m_nDataCount{0};
+    int m_nLastSeenCount = 0;
+};
