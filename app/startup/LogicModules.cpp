@@ -2,6 +2,7 @@
 
 #include "CLogicMdl.h"
 #include "CLoginDeviceMdl.h"
+#include "CPlayBackMdl.h"
 #include "CSdkManager.h"
 
 void RegisterLogicModules()
@@ -9,4 +10,5 @@ void RegisterLogicModules()
     CLogicMdl::SetModuleFactory(MODULE_LOGINDEVICE, [](CProcessBase* router) {
         return new CLoginDeviceMdl(router, CSdkManager::GetInstance(), nullptr);
     });
+    CLogicMdl::SetModuleFactory(MODULE_PLAYBACK, [](CProcessBase* router) { return new CPlayBackMdl(router); });
 }
