@@ -154,24 +154,32 @@ void CNetSdkAdapter::ForgetP2PLink(const QByteArray& device_id, P2PLinkRecord re
     m_p2pLinks.Put(device_id, record);
 }
 
+bool CNetSdkAdapter::ConnectPortServer()
+{
+    QMutexLocker lock(&m_portServerMutex);
+    if (m_portServerHandle != 0 && NPC_F_MPI_MON_DNP_CheckSrvConnState(m_portServerHandle) == kPortServerConnected)
+        return true;
+    char bestAddress[NPC_DNP_SERVER_ADDRESS_BYTES] = {};
+    unsigned short bestPort = 0;
+    if (NPC_F_MPI_MON_DNP_GetBestSrv(m_portServerAddress, m_portServerPort ? m_portServerPort : kDefaultPortServerPort,
+                                     bestAddress, &bestPort)
+        != 0) {
+        qDebug("GetBestSrv error");
+        return false;
+    }
+    m_portServerHandle = NPC_F_MPI_MON_DNP_CreateDevNetPortServer(bestAddress, bestPort, m_portServerLoginName,
+                                                                  m_portServerPassword, kPortServerFlag);
+    if (m_portServerHandle == 0) {
+        qDebug("m_zqHandle error");
+        return false;
+    }
+    return true;
+}
+
 int CNetSdkAdapter::MapZqPort(const QByteArray& device_id, P2PLinkRecord* record)
 {
-    if (m_portServerHandle == 0 || NPC_F_MPI_MON_DNP_CheckSrvConnState(m_portServerHandle) != kPortServerConnected) {
-        char bestAddress[NPC_DNP_SERVER_ADDRESS_BYTES] = {};
-        unsigned short bestPort = 0;
-        if (NPC_F_MPI_MON_DNP_GetBestSrv(m_portServerAddress, m_portServerPort ? m_portServerPort : kDefaultPortServerPort,
-                                         bestAddress, &bestPort)
-            != 0) {
-            qDebug("GetBestSrv error");
-            return kMappingFailed;
-        }
-        m_portServerHandle = NPC_F_MPI_MON_DNP_CreateDevNetPortServer(bestAddress, bestPort, m_portServerLoginName,
-                                                                      m_portServerPassword, kPortServerFlag);
-        if (m_portServerHandle == 0) {
-            qDebug("m_zqHandle error");
-            return kMappingFailed;
-        }
-    }
+    if (!ConnectPortServer())
+        return kMappingFailed;
     if (record->nLinkState >= 0 && record->nLinkState <= 2 && record->nLoginHandle != 0)
         return record->nLoginHandle;  // still logged in: a second login of the device fails
     unsigned short localPort = 0;
@@ -208,6 +216,7 @@ bool CNetSdkAdapter::Logout(int login)
         record.nLoginHandle = 0;
         m_p2pLinks.Put(deviceId, record);
     }
+    m_config.ForgetLogin(login);
     QMutexLocker lock(&m_tableMutex);
     m_alarmStates.remove(login);
     return closed != 0;

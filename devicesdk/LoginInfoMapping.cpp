@@ -39,21 +39,22 @@ bool DeviceReportsNoChannels(const unsigned char* device_info)
 
 void FillLoginInfo(const unsigned char* device_info, int connect_flag, DEVLOGININFO* info)
 {
+    // Only the low byte of the word: the caller's other three bytes stay as they were.
     if (connect_flag == NETSDK_FLAG_CONNECTED)
-        info->byConnectFlag = 1;
+        reinterpret_cast<unsigned char*>(&info->nServiceFlag)[0] = 1;
     info->nDevType = -1;
     const int analog = DeviceInfoValue(device_info, NETSDK_INFO_ANALOG_CHANNELS);
     const int digital = DeviceInfoValue(device_info, NETSDK_INFO_DIGITAL_CHANNELS);
     if (analog != kNotReported) {
         info->nTotalChannel = analog + digital;
-        info->nDigitalChannel = digital;
+        info->nDigitChannel = digital;
     }
     const int alarm_in = DeviceInfoValue(device_info, NETSDK_INFO_ALARM_INPUTS);
     if (alarm_in != kNotReported)
-        info->nAlarmIn = alarm_in;
+        info->nAlarmChannel = alarm_in;
     const int alarm_out = DeviceInfoValue(device_info, NETSDK_INFO_ALARM_OUTPUTS);
     if (alarm_out != kNotReported)
-        info->nAlarmOut = alarm_out;
+        info->nAlarmOutChannel = alarm_out;
     info->nAnalogChannel = DeviceInfoValue(device_info, NETSDK_INFO_ANALOG_AGAIN);
     info->nTalkChannel = DeviceInfoValue(device_info, NETSDK_INFO_TALK_CHANNELS);
     info->nExtraChannel = DeviceInfoValue(device_info, NETSDK_INFO_EXTRA_CHANNELS);
@@ -65,5 +66,5 @@ void FillLoginInfo(const unsigned char* device_info, int connect_flag, DEVLOGINI
     if (std::strstr(model, "KQ"))
         info->nDevType = 3;
     info->nDevClass = DeviceInfoValue(device_info, NETSDK_INFO_LOGIN_CLASS);
-    info->nReplyWord = DeviceInfoValue(device_info, NETSDK_INFO_REPLY_WORD);
+    info->nReplyWord11 = DeviceInfoValue(device_info, NETSDK_INFO_REPLY_WORD);
 }

@@ -1,7 +1,11 @@
 #pragma once
 
 // The exported interface of NySDK, the system's own network SDK: 52 plain C functions that
-// the client looks up by name. Records cross by pointer; the caller owns every buffer.
+// the client looks up by name. Records cross by pointer; the caller owns every buffer. The
+// records are those of the SDK boundary (sdkrecords/).
+
+#include "PlaybackRecords.h"
+#include "SdkRecords.h"
 
 #include <stdbool.h>
 #include <stddef.h>
@@ -18,23 +22,6 @@
 extern "C" {
 #endif
 
-// The device record of a login, filled by the caller before and by the adapter after it.
-typedef struct DEVLOGININFO {
-    int32_t nTotalChannel;    // analog + digital channels
-    int32_t nAlarmIn;
-    int32_t nAlarmOut;
-    int32_t nAnalogChannel;   // digital channels for an NVR
-    int32_t nDigitalChannel;
-    int32_t nTalkChannel;
-    int32_t nReserved;
-    int32_t nDevType;         // 1 DVR, 2 IPC, 3 Pelmar8 family, 4 NVR, 5 HVR
-    uint8_t byConnectFlag;    // 1 when the library reported a connection
-    uint8_t byReserved[3];
-    int32_t nDevClass;
-    int32_t nExtraChannel;
-    int32_t nReplyWord;
-} DEVLOGININFO;
-
 // The PTZ parameters a command reads (values by position; meaning per command).
 typedef struct BRAV_PTZ_PARAM {
     int32_t nValue1;
@@ -46,10 +33,6 @@ typedef struct BRAV_PTZ_PARAM {
 } BRAV_PTZ_PARAM;
 
 #ifdef __cplusplus
-static_assert(sizeof(DEVLOGININFO) == 48, "DEVLOGININFO is 48 bytes");
-static_assert(offsetof(DEVLOGININFO, nDevType) == 28 && offsetof(DEVLOGININFO, byConnectFlag) == 32
-                  && offsetof(DEVLOGININFO, nDevClass) == 36 && offsetof(DEVLOGININFO, nReplyWord) == 44,
-              "DEVLOGININFO layout");
 static_assert(sizeof(BRAV_PTZ_PARAM) == 24 && offsetof(BRAV_PTZ_PARAM, byStop) == 20, "BRAV_PTZ_PARAM layout");
 #endif
 
@@ -61,7 +44,17 @@ typedef void (*BravDisconnectCallback)(int login, int event, int detail, void* u
 typedef int (*BravRealDataCallback)(int real_play, int data_type, const unsigned char* buffer, int length, void* user);
 // The device's talk audio: one NYFR audio frame, data type 2.
 typedef void (*BravTalkDataCallback)(int talk, const char* data, int length, int data_type, void* user);
+// A device-state record (DEVSTATEINFO) whose state changed, with its new state.
 typedef void (*BravDevStatusCallback)(const void* state_record, int new_state, void* user);
+// The whole result of a record search: count entries, or -1 when the device refused the search.
+// The array lives only during the call.
+typedef void (*BravRecordQueryCallback)(const Record_File_Info_t* files, int count, void* user);
+// One block of playback data: one NYFR frame; data_type is its frame type (0 P, 1 key, 2 audio).
+typedef int (*BravPlayDataCallback)(int play, int data_type, const unsigned char* buffer, int length, void* user);
+// Position of a playback or progress of a download: position of total, -1 once it ended.
+typedef void (*BravPlayPosCallback)(int play, int total, int position, void* user);
+// Firmware upgrade progress: login handle, stage, percent done, state (see the library's README).
+typedef void (*BravUpgradeCallback)(int login, int stage, int percent, int state, void* user);
 
 // Frame: initialisation, callbacks and P2P server settings.
 NYSDK_API bool Brav_InitSDK(int sdk_index);
@@ -91,33 +84,41 @@ NYSDK_API bool Brav_SendPtzCtrl(int login, int channel, int command, const BRAV_
 NYSDK_API int BRAV_MouseClick(int login, const void* mouse_event);
 NYSDK_API bool Brav_IoControl(int value1, int value2, int value3, int value4);
 
-// Configuration, recordings, LAN search, upgrade and cloud accounts.
+// Configuration.
 NYSDK_API bool Brav_GetDevConfig(int login, int command, int channel, const void* input, void* buffer,
                                        int wait_ms, int extra, bool raw);
 NYSDK_API bool Brav_SetDevConfig(int login, int command, int channel, const void* buffer, int extra,
                                        bool raw);
 NYSDK_API int BRAV_SetConfigOverNet(int command, int channel, void* buffer, int length, int wait_ms);
-NYSDK_API int Brav_QueryRecrodFile(const void* condition, void* callback, void* user);
-NYSDK_API int Brav_PlaybackByRecordFile(int login, int ignored, const void* file, void* data_callback,
-                                        void* position_callback, void* user);
-NYSDK_API int Brav_DownLoadByRecordFile(int login, int ignored, const void* file, const char* local_path,
-                                        void* progress_callback, void* user);
-NYSDK_API int Brav_PlaybackByTime(int login, int channel, time_t start, time_t end, void* data_callback,
-                                  void* position_callback, void* user, int ignored, int record_type);
+
+// Record search, playback and download.
+NYSDK_API int Brav_QueryRecrodFile(const Query_Condition_t* condition, BravRecordQueryCallback callback, void* user);
+NYSDK_API int Brav_PlaybackByRecordFile(int login, int ignored, const Record_File_Info_t* file,
+                                        BravPlayDataCallback data_callback, BravPlayPosCallback position_callback,
+                                        void* user);
+NYSDK_API int Brav_DownLoadByRecordFile(int login, int ignored, const Record_File_Info_t* file, const char* local_path,
+                                        BravPlayPosCallback progress_callback, void* user);
+NYSDK_API int Brav_PlaybackByTime(int login, int channel, time_t start, time_t end, BravPlayDataCallback data_callback,
+                                  BravPlayPosCallback position_callback, void* user, int ignored, int record_type);
 NYSDK_API int BRAV_DownLoadByTime(int login, int channel, time_t start, time_t end, int record_type,
-                                  const char* local_path, bool flag, void* progress_callback, void* user,
+                                  const char* local_path, bool flag, BravPlayPosCallback progress_callback, void* user,
                                   int value);
 NYSDK_API bool Brav_PlaybackControl(int play, int code, int value);
 NYSDK_API bool Brav_PausePlayback(int play, int ignored1, int ignored2, bool pause);
 NYSDK_API bool Brav_StopPlayback(int play, int ignored1, int ignored2);
 NYSDK_API bool Brav_StopDownLoad(int download, int ignored1, int ignored2);
 NYSDK_API bool Brav_SeekPlayBack(int play, int position, int alternative_position, int ignored1, int ignored2);
-NYSDK_API bool Brav_SearchDevice(void* results, int* count, int wait_ms);
+
+// LAN search, time sync and upgrade.
+NYSDK_API bool Brav_SearchDevice(SEARCHDEVINFO* results, int* count, int wait_ms);
 NYSDK_API bool Brav_SynDeviceTime(int login);
-NYSDK_API int BRAV_Upgrade(int login, const char* firmware_path, int value, void* progress_callback, void* user);
+NYSDK_API int BRAV_Upgrade(int login, const char* firmware_path, int value, BravUpgradeCallback progress_callback,
+                           void* user);
 NYSDK_API int BRAV_CheckUpgradeFromServer(int login, char* answer, int wait_ms);
-NYSDK_API int BRAV_StartUpgradeFromServer(int login, char* answer, void* progress_callback, void* user);
-NYSDK_API int BRAV_ZQ_GerDevState(void* states, int count);
+NYSDK_API int BRAV_StartUpgradeFromServer(int login, char* answer, BravUpgradeCallback progress_callback, void* user);
+
+// Cloud accounts and device state.
+NYSDK_API int BRAV_ZQ_GerDevState(DEVSTATEINFO* states, int count);
 NYSDK_API int BRAV_AddDevice(const char* text1, const char* text2);
 NYSDK_API int BRAV_DecDevice(const char* device);
 NYSDK_API int BRAV_DeviceEdit(const char* text1, const char* text2);
@@ -126,7 +127,7 @@ NYSDK_API int BRAV_ForgetPwd(const char* account);
 NYSDK_API int BRAV_ForgetPwdCheck(const char* text1, const char* text2, const char* text3);
 NYSDK_API int BRAV_GetAliDeviceList(void* list);
 NYSDK_API int BRAV_GetDeviceList(void* list, int start, int count);
-NYSDK_API bool BRAV_GetNyDevList(const char* group, int page, int page_size, void* devices, int* count);
+NYSDK_API bool BRAV_GetNyDevList(const char* account, int page, int page_size, NYCLOUDDEVINFO* devices, int* count);
 NYSDK_API bool BRAV_Importend(void);
 NYSDK_API int BRAV_LoginAliUser(const char* account, const char* password, void* result);
 NYSDK_API bool BRAV_LoginNyUser(const char* account, const char* password);

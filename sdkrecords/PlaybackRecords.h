@@ -8,6 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <vector>
+
+class QWidget;
 
 // Record type codes: 0 all kinds, 1 alarm input, 2 motion, 3 timed, 4 manual, 5 intelligent;
 // 9 pictures of all kinds; 10-15 the same kinds for pictures.
@@ -50,6 +53,56 @@ struct Record_File_Info_t
     uint8_t byReserved2[208] = {};
 };
 
+// A search result. A result stored in the playback store owns pRecords (array new); copies
+// share the pointer and own nothing.
+struct VG_Record_Result_Info
+{
+    int32_t nTotal = 0;
+    int32_t nLastCount = 0;      // entries the last page added
+    Record_File_Info_t* pRecords = nullptr;
+    int32_t nReserved1 = 0;
+    int32_t nReserved2 = 0;
+};
+
+// A request to play or download one or more found files.
+struct Series_Play_Info_t
+{
+    int32_t nSource;             // the entries' nSource; left unset
+    int32_t lPlayID = 0;
+    int32_t lDevID = 0;
+    int32_t nChannel = 0;
+    int32_t nWndNo = -1;         // playback window 0-8
+    int32_t nReserved = -1;
+    QWidget* pWnd = nullptr;
+    uintptr_t hWnd = 0;          // native handle of pWnd
+    int32_t nIndex = 0;          // entry of records now playing
+    int32_t nPlaySdk = 0;        // play SDK that decodes a local file
+    std::vector<Record_File_Info_t> records;
+    uint8_t bOpenWhenDone = 0;
+    uint8_t bPicture = 0;
+
+    Series_Play_Info_t() {}
+};
+
+// A request to play or download a time range.
+struct Time_Play_Info_t
+{
+    int32_t lPlayID = 0;
+    int32_t nReserved1;          // left unset
+    int32_t tBegin = 0;
+    int32_t tPlay;               // position to play from; left unset
+    int32_t tEnd = 0;
+    int32_t nReserved2 = 0;
+    int32_t lDevID;              // left unset
+    int32_t nChannel;            // left unset
+    int32_t nWndNo = -1;
+    int32_t nReserved3 = -1;
+    QWidget* pWnd = nullptr;
+    uintptr_t hWnd = 0;
+
+    Time_Play_Info_t() {}
+};
+
 static_assert(std::is_trivially_copyable_v<Query_Condition_t> && std::is_standard_layout_v<Query_Condition_t>);
 static_assert(sizeof(Query_Condition_t) == 300);
 static_assert(offsetof(Query_Condition_t, bPicture) == 0);
@@ -77,3 +130,4 @@ static_assert(offsetof(Record_File_Info_t, tEnd) == 16);
 static_assert(offsetof(Record_File_Info_t, szFileName) == 20);
 static_assert(offsetof(Record_File_Info_t, nFileSize) == 276);
 static_assert(offsetof(Record_File_Info_t, szDevAddress) == 280);
+static_assert(std::is_trivially_copyable_v<VG_Record_Result_Info> && std::is_trivially_copyable_v<Time_Play_Info_t>);

@@ -150,6 +150,25 @@ struct SEARCHDEVINFO
     VG_CONFIG_NET_COMMON netCfg;
 };
 
+// One device of a device-state query: the caller's last known state, updated in place (68 bytes).
+struct DEVSTATEINFO
+{
+    char szDevId[64];       // cloud or P2P identifier
+    int nState;             // 1 online, 0 offline
+};
+
+// One entry of a maker's-cloud account list (324 bytes).
+struct NYCLOUDDEVINFO
+{
+    unsigned char byItem0[12];  // passed through from the cloud's list
+    unsigned char byItem12[12];
+    int nType;              // 0 group, 1 cloud device, 100 device by address
+    char szName[128];       // a group's name is also its id for the next list request
+    char szDevId[40];       // cloud id, or the address of a device by address
+    char szUserName[64];
+    char szPassWord[64];
+};
+
 static_assert(sizeof(LOGININFO) == 164);
 static_assert(offsetof(LOGININFO, nDevFac) == 8 && offsetof(LOGININFO, szIp) == 12);
 static_assert(offsetof(LOGININFO, nPort) == 32 && offsetof(LOGININFO, szUserName) == 36);
@@ -198,9 +217,16 @@ static_assert(offsetof(SEARCHDEVINFO, szPassWord) == 160 && offsetof(SEARCHDEVIN
 static_assert(offsetof(SEARCHDEVINFO, szMac) == 228 && offsetof(SEARCHDEVINFO, nDevType) == 268);
 static_assert(offsetof(SEARCHDEVINFO, nDevFac) == 272 && offsetof(SEARCHDEVINFO, netCfg) == 276);
 
+static_assert(sizeof(DEVSTATEINFO) == 68 && offsetof(DEVSTATEINFO, nState) == 64);
+
+static_assert(sizeof(NYCLOUDDEVINFO) == 324);
+static_assert(offsetof(NYCLOUDDEVINFO, nType) == 24 && offsetof(NYCLOUDDEVINFO, szName) == 28);
+static_assert(offsetof(NYCLOUDDEVINFO, szDevId) == 156 && offsetof(NYCLOUDDEVINFO, szUserName) == 196);
+static_assert(offsetof(NYCLOUDDEVINFO, szPassWord) == 260);
+
 // Copied with memcpy, queued through Qt signals and passed across the library boundary.
 template <typename... Records>
 constexpr bool kAllPlainRecords = ((std::is_trivially_copyable_v<Records> && std::is_standard_layout_v<Records>) && ...);
 static_assert(kAllPlainRecords<LOGININFO, DEVLOGININFO, PRESETINFO, TOURINFO, PRESETLISTINFO, TOURLISTINFO,
                                TALKAUDIOENTRY, TALKAUDIOCAPS, VG_CHANNELNAME_CFG, VG_CONFIG_NET_COMMON,
-                               VG_NET_CONFIGURE, SEARCHDEVINFO>);
+                               VG_NET_CONFIGURE, SEARCHDEVINFO, DEVSTATEINFO, NYCLOUDDEVINFO>);

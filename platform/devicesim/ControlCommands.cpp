@@ -83,6 +83,13 @@ QString ControlCommands::Execute(const QString& line)
     }
     if (command == QLatin1String("stall") && words.size() == 4 && channel_ok && ParseSwitch(words[3], &on))
         return device->SetStalled(channel, on) ? QStringLiteral("OK") : Error(QStringLiteral("no such channel"));
+    if (command == QLatin1String("item") && words.size() == 4) {
+        bool item_channel_ok = false;
+        const int item_channel = words[3].toInt(&item_channel_ok);
+        if (!item_channel_ok)
+            return Error(QStringLiteral("bad arguments"));
+        return QStringLiteral("OK ") + QString::fromLatin1(device->ConfigItem(words[2], item_channel).toHex());
+    }
     if (words.size() != 2)
         return Error(QStringLiteral("bad arguments"));
     if (command == QLatin1String("drop")) {
@@ -103,6 +110,22 @@ QString ControlCommands::Execute(const QString& line)
         device->ClearPtzLog();
         return QStringLiteral("OK");
     }
+    if (command == QLatin1String("configlog"))
+        return QStringLiteral("OK ") + device->ConfigLog().join(QLatin1Char(' '));
+    if (command == QLatin1String("configclear")) {
+        device->ClearConfigLog();
+        return QStringLiteral("OK");
+    }
+    if (command == QLatin1String("searches"))
+        return QStringLiteral("OK ") + device->SearchLog().join(QLatin1Char(' '));
+    if (command == QLatin1String("searchclear")) {
+        device->ClearSearchLog();
+        return QStringLiteral("OK");
+    }
+    if (command == QLatin1String("clock"))
+        return QStringLiteral("OK ") + QString::number(device->DeviceTime().toSecsSinceEpoch());
+    if (command == QLatin1String("upgrades"))
+        return QStringLiteral("OK ") + device->UpgradeReport();
     if (command == QLatin1String("sessions")) {
         return QStringLiteral("OK logins=%1 streams=%2 talks=%3 talkframes=%4")
             .arg(device->SessionCount())

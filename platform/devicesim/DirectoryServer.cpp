@@ -4,13 +4,13 @@
 #include "SimCredentials.h"
 #include "SimDevice.h"
 
-
 DirectoryServer::DirectoryServer(const QString& user, const QString& password, const QList<SimDevice*>& devices,
-                                 QObject* parent)
+                                 const QHash<QString, bool>& cloud_states, QObject* parent)
     : QObject(parent)
     , m_user(user)
     , m_password(password)
     , m_devices(devices)
+    , m_cloud_states(cloud_states)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &DirectoryServer::OnNewConnection);
 }
@@ -60,11 +60,34 @@ void DirectoryServer::OnMessage(SimConnection* connection, const SimMessage& mes
         connection->Answer(message, status, endpoint);
         return;
     }
+    case NY_SIM_DIR_DEV_STATE: {
+        if (connection->GetRole() != SimConnection::Role::Directory) {
+            connection->Answer(message, NY_SIM_ERR_NOT_LOGGED_IN);
+            return;
+        }
+        SimFields states;
+        const long long count = qBound(0LL, fields.Number("count"), static_cast<long long>(kMaxStateQuery));
+        for (long long index = 0; index < count; ++index) {
+            const std::string prefix = std::to_string(index);
+            states.Set(prefix + ".state", StateOf(QString::fromStdString(fields.Text(prefix + ".id"))));
+        }
+        connection->Answer(message, NY_SIM_OK, states);
+        return;
+    }
     default:
         if (message.kind == NY_SIM_REQUEST)
             connection->Answer(message, NY_SIM_ERR_BAD_REQUEST);
         return;
     }
+}
+
+int DirectoryServer::StateOf(const QString& id) const
+{
+    for (const SimDevice* device : m_devices) {
+        if (device->Config().p2p_id == id)
+            return device->IsOnline() ? 1 : 0;
+    }
+    return m_cloud_states.value(id, false) ? 1 : 0;
 }
 
 int32_t DirectoryServer::Resolve(const std::string& id, SimFields* endpoint) const

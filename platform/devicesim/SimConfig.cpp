@@ -1,5 +1,7 @@
 #include "SimConfig.h"
 
+#include "JsonFields.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,67 +12,50 @@ namespace {
 
 constexpr int kMaxPort = 65535;
 constexpr int kMaxAlarmPorts = 255;  // 255 is what a device that reports none answers
-constexpr int kMinPicture = 16;
-constexpr int kMaxPicture = 1920;
+constexpr int kMaxClass = 15;
+constexpr int kMaxClockOffset_s = 10 * 365 * 24 * 3600;
 
-bool ReadInt(const QJsonObject& object, const char* key, int minimum, int maximum, int* value, QString* error)
-{
-    const QJsonValue json = object.value(QLatin1String(key));
-    if (json.isUndefined())
-        return true;
-    if (!json.isDouble() || json.toDouble() != json.toInt() || json.toInt() < minimum || json.toInt() > maximum) {
-        *error = QStringLiteral("\"%1\" must be a whole number from %2 to %3").arg(QLatin1String(key)).arg(minimum).arg(maximum);
-        return false;
-    }
-    *value = json.toInt();
-    return true;
-}
+using JsonFields::ReadBool;
+using JsonFields::ReadInt;
+using JsonFields::ReadSize;
+using JsonFields::ReadText;
 
-bool ReadText(const QJsonObject& object, const char* key, QString* value, QString* error)
-{
-    const QJsonValue json = object.value(QLatin1String(key));
-    if (json.isUndefined())
-        return true;
-    if (!json.isString()) {
-        *error = QStringLiteral("\"%1\" must be a text").arg(QLatin1String(key));
-        return false;
-    }
-    *value = json.toString();
-    return true;
-}
-
-bool ReadBool(const QJsonObject& object, const char* key, bool* value, QString* error)
-{
-    const QJsonValue json = object.value(QLatin1String(key));
-    if (json.isUndefined())
-        return true;
-    if (!json.isBool()) {
-        *error = QStringLiteral("\"%1\" must be true or false").arg(QLatin1String(key));
-        return false;
-    }
-    *value = json.toBool();
-    return true;
-}
-
-bool ReadSize(const QJsonObject& object, const char* key, QSize* value, QString* error)
+bool ReadBuildTime(const QJsonObject& object, QDateTime* build_time, QString* error)
 {
     QString text;
-    if (!object.contains(QLatin1String(key)))
-        return true;
-    if (!ReadText(object, key, &text, error))
+    if (!ReadText(object, "build_date", &text, error))
         return false;
-    const QStringList parts = text.split(QLatin1Char('x'));
-    bool width_ok = false;
-    bool height_ok = false;
-    const int width = parts.size() == 2 ? parts[0].toInt(&width_ok) : 0;
-    const int height = parts.size() == 2 ? parts[1].toInt(&height_ok) : 0;
-    if (!width_ok || !height_ok || width < kMinPicture || height < kMinPicture || width > kMaxPicture
-        || height > kMaxPicture || width % 2 || height % 2) {
-        *error = QStringLiteral("\"%1\" must be an even size such as \"704x576\" within %2..%3")
-                     .arg(QLatin1String(key)).arg(kMinPicture).arg(kMaxPicture);
+    if (text.isEmpty())
+        return true;
+    const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid()) {
+        *error = QStringLiteral("\"build_date\" must be a date such as \"2016-12-21\"");
         return false;
     }
-    *value = QSize(width, height);
+    *build_time = QDateTime(date, build_time->time());
+    return true;
+}
+
+bool ReadDeviceExtras(const QJsonObject& object, SimDeviceConfig* device, QString* error)
+{
+    if (!ReadBuildTime(object, &device->build_time, error)
+        || !ReadInt(object, "clock_offset_s", -kMaxClockOffset_s, kMaxClockOffset_s, &device->clock_offset_s, error)
+        || !ReadText(object, "server_firmware", &device->server_firmware, error)
+        || !ReadBool(object, "lan_search", &device->lan_search, error))
+        return false;
+    if (object.contains(QLatin1String("recordings"))) {
+        device->has_recordings = true;
+        if (!SimRecordingPlan::Parse(object.value(QLatin1String("recordings")).toObject(), &device->recordings, error))
+            return false;
+    }
+    for (const QJsonValue& value : object.value(QLatin1String("read_only_items")).toArray())
+        device->read_only_items.append(value.isDouble() ? QString::number(value.toInt()) : value.toString());
+    for (const QJsonValue& value : object.value(QLatin1String("config_items")).toArray()) {
+        SimConfigPreset preset;
+        if (!SimConfigPreset::Parse(value.toObject(), &preset, error))
+            return false;
+        device->presets.append(preset);
+    }
     return true;
 }
 
@@ -79,7 +64,7 @@ bool ReadDevice(const QJsonObject& object, SimDeviceConfig* device, QString* err
     if (!ReadInt(object, "id", 1, 9999, &device->id, error) || !ReadText(object, "name", &device->name, error)
         || !ReadInt(object, "port", 0, kMaxPort, &device->port, error) || !ReadText(object, "user", &device->user, error)
         || !ReadText(object, "password", &device->password, error)
-        || !ReadInt(object, "class", 0, 3, &device->device_class, error)
+        || !ReadInt(object, "class", 0, kMaxClass, &device->device_class, error)
         || !ReadInt(object, "analog_channels", 0, SimConfig::kMaxChannels, &device->analog_channels, error)
         || !ReadInt(object, "digital_channels", 0, SimConfig::kMaxChannels, &device->digital_channels, error)
         || !ReadInt(object, "alarm_inputs", 0, kMaxAlarmPorts, &device->alarm_inputs, error)
@@ -90,7 +75,7 @@ bool ReadDevice(const QJsonObject& object, SimDeviceConfig* device, QString* err
         || !ReadBool(object, "p2p_enabled", &device->p2p_enabled, error)
         || !ReadSize(object, "main_stream", &device->main_stream, error)
         || !ReadSize(object, "sub_stream", &device->sub_stream, error) || !ReadBool(object, "audio", &device->audio, error)
-        || !ReadBool(object, "talk_echo", &device->talk_echo, error))
+        || !ReadBool(object, "talk_echo", &device->talk_echo, error) || !ReadDeviceExtras(object, device, error))
         return false;
     if (!object.contains(QLatin1String("id"))) {
         *error = QStringLiteral("\"id\" is missing");
@@ -142,6 +127,23 @@ bool SimConfig::Parse(const QByteArray& json, SimConfig* config, QString* error)
             || !ReadText(directory, "user", &config->directory_user, &directory_error)
             || !ReadText(directory, "password", &config->directory_password, &directory_error)) {
             *error = QStringLiteral("directory: %1").arg(directory_error);
+            return false;
+        }
+    }
+    if (root.contains(QLatin1String("lan_search"))) {
+        config->has_lan_search = true;
+        QString lan_error;
+        if (!ReadInt(root.value(QLatin1String("lan_search")).toObject(), "port", 0, kMaxPort, &config->lan_search_port,
+                     &lan_error)) {
+            *error = QStringLiteral("lan_search: %1").arg(lan_error);
+            return false;
+        }
+    }
+    if (root.contains(QLatin1String("cloud"))) {
+        config->has_cloud = true;
+        QString cloud_error;
+        if (!SimCloudConfig::Parse(root.value(QLatin1String("cloud")).toObject(), &config->cloud, &cloud_error)) {
+            *error = QStringLiteral("cloud: %1").arg(cloud_error);
             return false;
         }
     }

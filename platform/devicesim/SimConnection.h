@@ -14,7 +14,7 @@ class SimConnection : public QObject
 {
     Q_OBJECT
 public:
-    enum class Role { New, Session, Stream, Talk, Directory };
+    enum class Role { New, Session, Stream, Talk, Directory, Playback, Download, Upgrade };
 
     SimConnection(QTcpSocket* socket, QObject* parent);
 
@@ -30,6 +30,8 @@ public:
     // One NYFR frame as a message body, written without copying the payload first.
     void SendFrame(uint16_t command, const NyFrameHeader& header, const QByteArray& payload);
     qint64 PendingBytes() const;
+    // True once the connection ended; it is deleted soon after.
+    bool IsClosed() const { return m_closed; }
     // Ends the connection after what is queued has been written.
     void Close();
     // Drops the connection at once, as a broken link would.

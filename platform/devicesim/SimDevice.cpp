@@ -1,6 +1,7 @@
 #include "SimDevice.h"
 
 #include "G711Tone.h"
+#include "NetSdkModule.h"
 #include "LoopbackListen.h"
 #include "NyStreamFormat.h"
 #include "SimCredentials.h"
@@ -35,6 +36,8 @@ SimDevice::SimDevice(const SimDeviceConfig& config, ClipCache* clips, QObject* p
     : QObject(parent)
     , m_config(config)
     , m_clips(clips)
+    , m_recordings(config)
+    , m_clock_offset_ms(qint64(config.clock_offset_s) * 1000)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &SimDevice::OnNewConnection);
     connect(m_clips, &ClipCache::clipReady, this, &SimDevice::OnClipReady);
@@ -46,6 +49,8 @@ SimDevice::SimDevice(const SimDeviceConfig& config, ClipCache* clips, QObject* p
             if (KeyFor(it->channel, it->stream) == key)
                 it.key()->Abort();
         }
+        for (const auto& action : m_clip_waiters.take(key))
+            action(nullptr);
     });
 }
 
@@ -54,7 +59,10 @@ bool SimDevice::Listen(QString* error)
     // Once bound, the device comes back online on the same port.
     if (!ListenOnLoopback(&m_server, m_port ? m_port : m_config.port, QStringLiteral("device %1").arg(m_config.id), error))
         return false;
+    const bool first_listen = m_port == 0;
     m_port = m_server.serverPort();
+    if (first_listen)
+        SetupConfigDefaults();
     m_online = true;
     return true;
 }
@@ -119,6 +127,10 @@ void SimDevice::SendMedia(qint64 now_ms)
 {
     for (auto it = m_streams.begin(); it != m_streams.end(); ++it)
         SendFrame(it.key(), it.value(), now_ms);
+    for (auto it = m_record_sessions.begin(); it != m_record_sessions.end(); ++it)
+        SendRecordMedia(it.key(), it.value(), now_ms);
+    for (auto it = m_upgrades.begin(); it != m_upgrades.end(); ++it)
+        SendInstallProgress(it.key(), it.value());
 }
 
 void SimDevice::SendFrame(SimConnection* connection, SimLiveStream& stream, qint64 now_ms)
@@ -158,6 +170,8 @@ void SimDevice::OnClosed(SimConnection* connection)
 {
     m_connections.removeOne(connection);
     m_streams.remove(connection);
+    m_record_sessions.remove(connection);
+    m_upgrades.remove(connection);
     m_alarm_subscribers.remove(connection);
     if (connection->GetRole() == SimConnection::Role::Session) {
         // A device ends the streams and talk of a login that went away.
@@ -174,6 +188,8 @@ void SimDevice::OnClipReady(const ClipKey& key)
 {
     if (key.device_id != m_config.id)
         return;
+    for (const auto& action : m_clip_waiters.take(key))
+        action(m_clips->Find(key));
     const qint64 now_ms = QDateTime::currentMSecsSinceEpoch();
     for (auto it = m_streams.begin(); it != m_streams.end(); ++it) {
         if (it->clip || !(KeyFor(it->channel, it->stream) == key))
@@ -193,6 +209,10 @@ void SimDevice::OnMessage(SimConnection* connection, const SimMessage& message)
             HandleStreamOpen(connection, message);
         else if (message.command == NY_SIM_TALK_OPEN)
             HandleTalkOpen(connection, message);
+        else if (message.command == NY_SIM_PLAYBACK_OPEN || message.command == NY_SIM_DOWNLOAD_OPEN)
+            HandleRecordOpen(connection, message);
+        else if (message.command == NY_SIM_UPGRADE_OPEN)
+            HandleUpgradeOpen(connection, message);
         else if (message.kind == NY_SIM_REQUEST)
             connection->Answer(message, NY_SIM_ERR_NOT_LOGGED_IN);
         break;
@@ -218,7 +238,22 @@ void SimDevice::OnMessage(SimConnection* connection, const SimMessage& message)
         if (message.command == NY_SIM_TALK_DATA)
             HandleTalkData(connection, message);
         break;
+    case SimConnection::Role::Playback:
+        if (message.command == NY_SIM_PLAYBACK_CONTROL)
+            HandlePlaybackControl(connection, message);
+        else if (message.kind == NY_SIM_REQUEST)
+            connection->Answer(message, NY_SIM_ERR_BAD_REQUEST);
+        break;
+    case SimConnection::Role::Upgrade:
+        if (message.command == NY_SIM_UPGRADE_DATA)
+            HandleUpgradeData(connection, message);
+        else if (message.kind == NY_SIM_REQUEST)
+            connection->Answer(message, NY_SIM_ERR_BAD_REQUEST);
+        break;
+    case SimConnection::Role::Download:
     case SimConnection::Role::Directory:
+        if (message.kind == NY_SIM_REQUEST)
+            connection->Answer(message, NY_SIM_ERR_BAD_REQUEST);
         break;
     }
 }
@@ -245,6 +280,8 @@ void SimDevice::HandleLogin(SimConnection* connection, const SimMessage& message
         .Set("alarm_inputs", m_config.alarm_inputs)
         .Set("alarm_outputs", m_config.alarm_outputs)
         .Set("talk_channels", m_config.talk_channels);
+    int whole = 0;
+    answer.SetData("info", m_items.Current(QStringLiteral("17"), -1, NETSDK_DEVICE_INFO_BYTES, &whole).toStdString());
     connection->Answer(message, NY_SIM_OK, answer);
 }
 
@@ -271,6 +308,22 @@ void SimDevice::HandleSessionRequest(SimConnection* connection, const SimMessage
         break;
     case NY_SIM_MOUSE:
         connection->Answer(message, NY_SIM_OK);
+        break;
+    case NY_SIM_CONFIG_GET:
+        HandleConfigGet(connection, message);
+        break;
+    case NY_SIM_CONFIG_SET:
+        HandleConfigSet(connection, message);
+        break;
+    case NY_SIM_CONFIG_SAVE:
+        m_items.Save(static_cast<int>(SimFields::Parse(message.body).Number("flag")));
+        connection->Answer(message, NY_SIM_OK);
+        break;
+    case NY_SIM_RECORD_SEARCH:
+        HandleRecordSearch(connection, message);
+        break;
+    case NY_SIM_UPGRADE_CHECK:
+        connection->Answer(message, NY_SIM_OK, SimFields().Set("text", m_config.server_firmware.toStdString()));
         break;
     default:
         if (message.kind == NY_SIM_REQUEST)

@@ -2,13 +2,17 @@
 
 #include "ClipCache.h"
 #include "SimConfig.h"
+#include "SimConfigStore.h"
 #include "SimConnection.h"
+#include "SimRecordStream.h"
+#include "SimRecordings.h"
 
 #include <QHash>
 #include <QList>
 #include <QSet>
 #include <QStringList>
 #include <QTcpServer>
+#include <functional>
 #include <memory>
 
 // One live stream a client opened: which loop it plays and where it stands in it.
@@ -23,13 +27,37 @@ struct SimLiveStream
     bool audio = false;
 };
 
+// A playback or download a client opened.
+struct SimRecordSession
+{
+    SimRecordStream stream;
+    int channel = 0;
+    bool playback = true;
+    bool by_time = false;
+    qint64 range_start = 0;    // by time: the range asked for (time_t)
+    qint64 range_end = 0;
+    int frames_since_position = 0;
+    bool end_reported = false;
+};
+
+// A firmware upgrade in progress on an upgrade connection.
+struct SimUpgrade
+{
+    qint64 size = 0;           // 0: from the upgrade server
+    qint64 received = 0;
+    int install_percent = -1;  // -1 until the file is complete
+};
+
 // One simulated device on its own loopback port: logins, live streams, talk, PTZ, alarms,
-// and the faults the control socket asks for.
+// configuration, recordings with playback and download, clock, firmware upgrade, and the faults
+// the control socket asks for.
 class SimDevice : public QObject
 {
     Q_OBJECT
 public:
     SimDevice(const SimDeviceConfig& config, ClipCache* clips, QObject* parent);
+
+    static constexpr int kDownloadChunk_bytes = 256 * 1024;
 
     bool Listen(QString* error);
     quint16 Port() const { return m_port; }
@@ -44,6 +72,20 @@ public:
     bool SetStalled(int channel, bool stalled);
     // One frame period of the media clock: the next frame of every stream that may send.
     void SendMedia(qint64 now_ms);
+
+    // The device's own clock: the computer's time moved by what time syncs wrote.
+    QDateTime DeviceTime() const;
+    // The network record a LAN search reports; it changes with writes of item 20.
+    QByteArray NetworkRecord() const;
+    // Takes a network record written over the LAN when its MAC text is the device's.
+    bool TakeNetworkRecord(const QByteArray& record);
+    // An item's bytes as they stand, without a log entry.
+    QByteArray ConfigItem(const QString& item, int channel) const;
+    QStringList ConfigLog() const { return m_items.Log(); }
+    void ClearConfigLog() { m_items.ClearLog(); }
+    QStringList SearchLog() const { return m_search_log; }
+    void ClearSearchLog() { m_search_log.clear(); }
+    QString UpgradeReport() const;
 
     QStringList PtzLog() const { return m_ptz_log; }
     void ClearPtzLog() { m_ptz_log.clear(); }
@@ -68,6 +110,20 @@ private:
     void HandleTalkData(SimConnection* connection, const SimMessage& message);
     void HandlePtz(SimConnection* connection, const SimMessage& message);
     void HandleKeyFrame(const SimMessage& message);
+    void HandleConfigGet(SimConnection* connection, const SimMessage& message);
+    void HandleConfigSet(SimConnection* connection, const SimMessage& message);
+    void HandleRecordSearch(SimConnection* connection, const SimMessage& message);
+    void HandleRecordOpen(SimConnection* connection, const SimMessage& message);
+    void HandlePlaybackControl(SimConnection* connection, const SimMessage& message);
+    void HandleUpgradeOpen(SimConnection* connection, const SimMessage& message);
+    void HandleUpgradeData(SimConnection* connection, const SimMessage& message);
+    void StartRecordSession(SimConnection* connection, const SimMessage& message, std::shared_ptr<const EncodedClip> clip);
+    void SendRecordMedia(SimConnection* connection, SimRecordSession& session, qint64 now_ms);
+    void SendInstallProgress(SimConnection* connection, SimUpgrade& upgrade);
+    void SetupConfigDefaults();
+    // Runs `action` with the channel's recording loop once it is encoded (null when it cannot be),
+    // or at once when it is.
+    void WithRecordingClip(int channel, std::function<void(std::shared_ptr<const EncodedClip>)> action);
 
     bool IsLiveSession(const std::string& token) const;
     bool IsChannel(int channel) const { return channel >= 0 && channel < m_config.Channels(); }
@@ -85,4 +141,13 @@ private:
     QSet<int> m_stalled_channels;
     QStringList m_ptz_log;
     qint64 m_talk_frames = 0;
+    SimConfigStore m_items;
+    SimRecordings m_recordings;
+    QHash<SimConnection*, SimRecordSession> m_record_sessions;
+    QHash<SimConnection*, SimUpgrade> m_upgrades;
+    QHash<ClipKey, QList<std::function<void(std::shared_ptr<const EncodedClip>)>>> m_clip_waiters;
+    QStringList m_search_log;
+    qint64 m_clock_offset_ms = 0;
+    int m_upgrades_done = 0;
+    qint64 m_upgrade_bytes = 0;
 };

@@ -1,8 +1,10 @@
 #include "SimServer.h"
 
+#include "CloudServer.h"
 #include "ControlServer.h"
 #include "DirectoryServer.h"
 #include "H264ClipEncoder.h"
+#include "LanSearchResponder.h"
 #include "SimDevice.h"
 
 #include <QCoreApplication>
@@ -26,8 +28,19 @@ SimServer::SimServer(const SimConfig& config, QObject* parent)
         QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
     });
     m_control = new ControlServer(m_commands.get(), this);
+    QHash<QString, bool> cloud_states;
+    for (const SimCloudAccount& account : config.cloud.accounts) {
+        for (const SimCloudDevice& device : account.devices) {
+            if (!device.id.isEmpty())
+                cloud_states.insert(device.id, device.online);
+        }
+    }
     if (config.has_directory)
-        m_directory = new DirectoryServer(config.directory_user, config.directory_password, m_devices, this);
+        m_directory = new DirectoryServer(config.directory_user, config.directory_password, m_devices, cloud_states, this);
+    if (config.has_lan_search)
+        m_lan_search = new LanSearchResponder(m_devices, this);
+    if (config.has_cloud)
+        m_cloud = new CloudServer(config.cloud, this);
     m_media_timer.setTimerType(Qt::PreciseTimer);
     m_media_timer.setInterval(static_cast<int>(kFramePeriod_ms));
     connect(&m_media_timer, &QTimer::timeout, this, &SimServer::OnMediaTick);
@@ -45,6 +58,10 @@ bool SimServer::Start(QString* error)
         return false;
     if (m_directory && !m_directory->Listen(m_config.directory_port, error))
         return false;
+    if (m_lan_search && !m_lan_search->Listen(m_config.lan_search_port, error))
+        return false;
+    if (m_cloud && !m_cloud->Listen(error))
+        return false;
     m_media_clock.start();
     m_media_timer.start();
     return true;
@@ -58,6 +75,10 @@ QString SimServer::ReadyReport() const
     report += QStringLiteral("control port %1\n").arg(m_control->Port());
     if (m_directory)
         report += QStringLiteral("directory port %1\n").arg(m_directory->Port());
+    if (m_lan_search)
+        report += QStringLiteral("lan search port %1\n").arg(m_lan_search->Port());
+    if (m_cloud)
+        report += QStringLiteral("cloud port %1\n").arg(m_cloud->Port());
     report += QStringLiteral("ready\n");
     return report;
 }

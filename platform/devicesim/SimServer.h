@@ -9,8 +9,10 @@
 #include <QTimer>
 #include <memory>
 
+class CloudServer;
 class ControlServer;
 class DirectoryServer;
+class LanSearchResponder;
 class SimDevice;
 
 // Everything one simulator process serves: its devices, the control socket, the directory,
@@ -24,7 +26,8 @@ public:
 
     bool Start(QString* error);
     // The lines a starter reads to learn the ports: "device <id> port <port>", "control port
-    // <port>", "directory port <port>", then "ready".
+    // <port>", "directory port <port>", "lan search port <port>", "cloud port <port>" (the last
+    // three when configured), then "ready".
     QString ReadyReport() const;
     const QList<SimDevice*>& Devices() const { return m_devices; }
 
@@ -37,6 +40,8 @@ private:
     std::unique_ptr<ControlCommands> m_commands;
     ControlServer* m_control = nullptr;
     DirectoryServer* m_directory = nullptr;
+    LanSearchResponder* m_lan_search = nullptr;
+    CloudServer* m_cloud = nullptr;
     QTimer m_media_timer;
     QElapsedTimer m_media_clock;
     qint64 m_frames_sent = 0;

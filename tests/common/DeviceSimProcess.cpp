@@ -14,6 +14,13 @@ namespace {
 constexpr int kStartWait_ms = 30000;
 constexpr int kControlWait_ms = 10000;
 
+// The port of a "<what> port <n>" line; 0 when there is none.
+quint16 ReadyPort(const QString& output, const QString& what)
+{
+    const QRegularExpression line(QStringLiteral("^%1 port (\\d+)$").arg(what), QRegularExpression::MultilineOption);
+    return static_cast<quint16>(line.match(output).captured(1).toUInt());
+}
+
 } // namespace
 
 DeviceSimProcess::~DeviceSimProcess()
@@ -55,12 +62,10 @@ bool DeviceSimProcess::Start(const QByteArray& config_json)
         const QRegularExpressionMatch line = match.next();
         m_device_ports.insert(line.captured(1).toInt(), static_cast<quint16>(line.captured(2).toUInt()));
     }
-    const QRegularExpressionMatch control =
-        QRegularExpression(QStringLiteral("control port (\\d+)")).match(m_output);
-    m_control_port = static_cast<quint16>(control.captured(1).toUInt());
-    const QRegularExpressionMatch directory =
-        QRegularExpression(QStringLiteral("directory port (\\d+)")).match(m_output);
-    m_directory_port = static_cast<quint16>(directory.captured(1).toUInt());
+    m_control_port = ReadyPort(m_output, QStringLiteral("control"));
+    m_directory_port = ReadyPort(m_output, QStringLiteral("directory"));
+    m_lan_search_port = ReadyPort(m_output, QStringLiteral("lan search"));
+    m_cloud_port = ReadyPort(m_output, QStringLiteral("cloud"));
     return m_control_port != 0;
 }
 

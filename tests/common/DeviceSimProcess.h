@@ -24,6 +24,8 @@ public:
     quint16 DevicePort(int device_id) const { return m_device_ports.value(device_id); }
     quint16 ControlPort() const { return m_control_port; }
     quint16 DirectoryPort() const { return m_directory_port; }
+    quint16 LanSearchPort() const { return m_lan_search_port; }
+    quint16 CloudPort() const { return m_cloud_port; }
     qint64 Pid() const { return m_process.processId(); }
     QString Output() const { return m_output; }
 
@@ -43,4 +45,6 @@ private:
     QMap<int, quint16> m_device_ports;
     quint16 m_control_port = 0;
     quint16 m_directory_port = 0;
+    quint16 m_lan_search_port = 0;
+    quint16 m_cloud_port = 0;
 };

@@ -14,7 +14,14 @@ public:
     X(Brav_InitSDK) X(Brav_UnInitSDK) X(Brav_SetMessageCallback) X(BRAV_InitP2PServerAddress)      \
     X(Brav_LoginDevice) X(Brav_Logout) X(BRAV_AddPreLink) X(Brav_StartRealPlay) X(Brav_StopRealPlay) \
     X(Brav_MakeKeyFrame) X(BRAV_AudioEnableSend) X(Brav_StartTalk) X(Brav_StopTalk)                \
-    X(Brav_SendTalkData) X(Brav_SendPtzCtrl) X(BRAV_MouseClick) X(Brav_IoControl)
+    X(Brav_SendTalkData) X(Brav_SendPtzCtrl) X(BRAV_MouseClick) X(Brav_IoControl)                  \
+    X(Brav_GetDevConfig) X(Brav_SetDevConfig) X(BRAV_SetConfigOverNet) X(Brav_QueryRecrodFile)     \
+    X(Brav_PlaybackByRecordFile) X(Brav_DownLoadByRecordFile) X(Brav_PlaybackByTime)               \
+    X(BRAV_DownLoadByTime) X(Brav_PlaybackControl) X(Brav_PausePlayback) X(Brav_StopPlayback)      \
+    X(Brav_StopDownLoad) X(Brav_SeekPlayBack) X(Brav_SearchDevice) X(Brav_SynDeviceTime)           \
+    X(BRAV_Upgrade) X(BRAV_CheckUpgradeFromServer) X(BRAV_StartUpgradeFromServer)                  \
+    X(BRAV_ZQ_GerDevState) X(BRAV_SetDevStatusChangeCallback) X(BRAV_LoginNyUser)                   \
+    X(BRAV_GetNyDevList) X(BRAV_Importend) X(BRAV_LoginUser) X(BRAV_GetDeviceList)
 #define NYSDK_TEST_MEMBER(name) decltype(&::name) name = nullptr;
     NYSDK_TEST_FUNCTIONS(NYSDK_TEST_MEMBER)
 #undef NYSDK_TEST_MEMBER

@@ -4,9 +4,11 @@
 #include "NySdkLibrary.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QList>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QTemporaryDir>
 
 // What the tests of NySDK share: a running simulator with the devices below, and NySDK loaded
 // and initialised against it, its P2P port server being the simulator's directory.
@@ -43,15 +45,24 @@ public:
           ]})";
     }
 
-    // Starts the simulator, points the stand-ins at it and initialises NySDK.
-    bool Start()
+    // The maker's cloud the tests register with; NySDK reads it from its settings file.
+    static constexpr char kClientId[] = "1234567890";
+    static constexpr char kClientKey[] = "0123456789abcdef";
+
+    // Starts the simulator (with the devices above, or another configuration), points the
+    // stand-ins at it and initialises NySDK.
+    bool Start(const QByteArray& config = Config(), int sdk_index = 0)
     {
-        if (!sim.Start(Config()))
+        if (!sim.Start(config) || !WriteSettings(kClientKey))
             return false;
         // Read once by the device library when it first runs: set before anything is loaded.
         qputenv("NY_NETSDK_LINK_TIMEOUT_MS", QByteArray::number(kLinkTimeout_ms));
         qputenv("NY_NETSDK_DIRECTORY", "127.0.0.1:" + QByteArray::number(sim.DirectoryPort()));
-        if (!sdk.Load(DeviceSimProcess::BinFolder()) || !sdk.Brav_InitSDK(0))
+        if (sim.LanSearchPort())
+            qputenv("NY_NETSDK_LAN_SEARCH", "127.0.0.1:" + QByteArray::number(sim.LanSearchPort()));
+        if (sim.CloudPort())
+            qputenv("NY_NPC_HTTP_PORT", QByteArray::number(sim.CloudPort()));
+        if (!sdk.Load(DeviceSimProcess::BinFolder()) || !sdk.Brav_InitSDK(sdk_index))
             return false;
         sdk.BRAV_InitP2PServerAddress("127.0.0.1", sim.DirectoryPort(), "p2p", "p2p-secret", 3);
         return true;
@@ -65,8 +76,22 @@ public:
                                     error ? error : &local_error, 0);
     }
 
+    // NySDK's settings file with the cloud client's key; an adapter created later reads it.
+    bool WriteSettings(const QByteArray& client_key)
+    {
+        QFile file(m_settings.filePath(QStringLiteral("NySDK.ini")));
+        if (!m_settings.isValid() || !file.open(QIODevice::WriteOnly))
+            return false;
+        file.write("[Cloud]\nHost=127.0.0.1\nClientKey=" + client_key + "\nClientId=" + kClientId + "\n");
+        qputenv("NYSDK_SETTINGS", file.fileName().toLocal8Bit());
+        return true;
+    }
+
     DeviceSimProcess sim;
     NySdkLibrary sdk;
+
+private:
+    QTemporaryDir m_settings;
 };
 
 // Collects what NySDK's callbacks deliver, from whatever thread they run on.

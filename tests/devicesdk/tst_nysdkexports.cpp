@@ -46,15 +46,30 @@ void tst_NySdkExports::exports_data()
     QTest::newRow("NetSdkModule: the ordinal table and the named functions")
         << QStringLiteral("libNetSdkModule.so")
         << QStringList{"NetSdk_Ord1",  "NetSdk_Ord3",  "NetSdk_Ord4",  "NetSdk_Ord5",  "NetSdk_Ord6",  "NetSdk_Ord7",
-                       "NetSdk_Ord8",  "NetSdk_Ord9",  "NetSdk_Ord14", "NetSdk_Ord15", "NetSdk_Ord19", "NetSdk_Ord20",
-                       "NetSdk_Ord35", "NetSdk_Ord38", "NetSdk_Ord39", "NetSdk_Ord40", "NetSdk_Ord56", "NetSdk_Ord61",
-                       "NetSdk_Ord62", "NetSdk_Ord63", "NetSdk_Ord67", "NET_SDK_InitTUTK", "NET_SDK_InitWPLX",
-                       "NET_SDK_InitDana", "NET_SDK_InitAli", "NET_SDK_ExitAli", "NET_SDK_ClickMouse"};
-    QTest::newRow("NpcMpiMonTsp: port mapping")
+                       "NetSdk_Ord8",  "NetSdk_Ord9",  "NetSdk_Ord10", "NetSdk_Ord11", "NetSdk_Ord12", "NetSdk_Ord13",
+                       "NetSdk_Ord14", "NetSdk_Ord15", "NetSdk_Ord19", "NetSdk_Ord20", "NetSdk_Ord21", "NetSdk_Ord23",
+                       "NetSdk_Ord25", "NetSdk_Ord26", "NetSdk_Ord27", "NetSdk_Ord28", "NetSdk_Ord30", "NetSdk_Ord32",
+                       "NetSdk_Ord35", "NetSdk_Ord36", "NetSdk_Ord37", "NetSdk_Ord38", "NetSdk_Ord39", "NetSdk_Ord40",
+                       "NetSdk_Ord45", "NetSdk_Ord56", "NetSdk_Ord57", "NetSdk_Ord59", "NetSdk_Ord61", "NetSdk_Ord62",
+                       "NetSdk_Ord63", "NetSdk_Ord65", "NetSdk_Ord66", "NetSdk_Ord67",
+                       "NET_SDK_InitTUTK", "NET_SDK_InitWPLX", "NET_SDK_InitDana", "NET_SDK_InitAli", "NET_SDK_ExitAli",
+                       "NET_SDK_ClickMouse", "NET_SDK_GetDevConfigV2", "NET_SDK_GetFileByTime_V4",
+                       "NET_SDK_DanaLoginUser", "NET_SDK_DanaGetDeviceList", "NET_SDK_AliLoginUser",
+                       "NET_SDK_AliGetDeviceList", "NET_SDK_Registered", "NET_SDK_UserRegCheck", "NET_SDK_ForgetPwd",
+                       "NET_SDK_ForgetPwdCheck", "NET_SDK_AddDevice", "NET_SDK_DecDevice", "NET_SDK_DeviceEdit",
+                       "NET_SDK_DeviceShare"};
+    QTest::newRow("NpcMpiMonTsp: port mapping and device state")
         << QStringLiteral("libNpcMpiMonTsp.so")
         << QStringList{"NPC_F_MPI_MON_DNP_GetBestSrv", "NPC_F_MPI_MON_DNP_CreateDevNetPortServer",
                        "NPC_F_MPI_MON_DNP_CheckSrvConnState", "NPC_F_MPI_MON_DNP_AddPortByChNo",
-                       "NPC_F_MPI_MON_DNP_DelPort"};
+                       "NPC_F_MPI_MON_DNP_DelPort", "NPC_F_MPI_MON_DNP_DevState_ClearList",
+                       "NPC_F_MPI_MON_DNP_DevState_AddDev", "NPC_F_MPI_MON_DNP_DevState_RequQueryDevState",
+                       "NPC_F_MPI_MON_DNP_DevState_GetDevState"};
+    QTest::newRow("NpcMpiMonHttp: the maker's cloud")
+        << QStringLiteral("libNpcMpiMonHttp.so")
+        << QStringList{"NPC_F_HTTP_GetBestNetIpFromDomain", "NPC_S_HTTP_SRV_INIT", "NPC_S_HTTP_SRV_GET_BEST_SERVER",
+                       "NPC_S_HTTP_SRV_RESET", "NPC_S_HTTP_SRV_LOGIN", "NPC_S_HTTP_SRV_DEV_LIST",
+                       "NPC_S_HTTP_SRV_LOGOUT", "NPC_S_HTTP_SRV_UNINIT"};
 }
 
 void tst_NySdkExports::exports()

@@ -105,7 +105,7 @@ void tst_NySdkLogin::login()
     QFETCH(int, alarmIn);
 
     DEVLOGININFO info{};
-    info.nAlarmIn = kInfoPreset;
+    info.nAlarmChannel = kInfoPreset;
     int reported = kErrorPreset;
     const int port = device ? m_rig.sim.DevicePort(device) : 1;
     const int login = LoginKind(address, port, password.constData(), kind, &info, &reported);
@@ -116,8 +116,8 @@ void tst_NySdkLogin::login()
     QCOMPARE(info.nDevType, type);
     QCOMPARE(info.nTotalChannel, total);
     QCOMPARE(info.nAnalogChannel, word12);
-    QCOMPARE(info.nAlarmIn, alarmIn);
-    QCOMPARE(info.byConnectFlag, 1);
+    QCOMPARE(info.nAlarmChannel, alarmIn);
+    QCOMPARE(info.nServiceFlag & 0xFF, 1);
     QVERIFY(m_rig.sdk.Brav_Logout(login));
 }
 

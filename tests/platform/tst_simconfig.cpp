@@ -9,6 +9,7 @@ class tst_SimConfig : public QObject
     Q_OBJECT
 private slots:
     void defaultsAndValues();
+    void recordingsCloudAndItems();
     void demoConfigurationIsValid();
     void refused_data();
     void refused();
@@ -42,6 +43,40 @@ void tst_SimConfig::defaultsAndValues()
     QVERIFY(!second.p2p_enabled);
 }
 
+void tst_SimConfig::recordingsCloudAndItems()
+{
+    SimConfig config;
+    QString error;
+    QVERIFY2(SimConfig::Parse(R"({"lan_search": {"port": 0},
+        "cloud": {"address": "127.0.0.2", "port": 8888, "client_id": "1234567890", "client_key": "0123456789abcdef",
+                  "accounts": [{"account": "a", "password": "p", "generated_devices": 3,
+                                "devices": [{"name": "Gate", "address": "127.0.0.1:37001"}]}]},
+        "devices": [{"id": 1, "class": 7, "build_date": "2016-12-21", "clock_offset_s": -60, "read_only_items": [20],
+                     "recordings": {"day": "2024-03-05", "count": 3, "length_s": 10, "period_s": 60, "types": [2],
+                                    "extra": [{"channel": 1, "start": "2024-03-05 23:50:00", "length_s": 1200}]},
+                     "config_items": [{"item": 9, "size": 252, "ints": {"64": 1}, "texts": {"0": "x"}}]}]})",
+                              &config, &error),
+             qPrintable(error));
+    QVERIFY(config.has_lan_search);
+    QVERIFY(config.has_cloud);
+    QCOMPARE(config.cloud.address, QStringLiteral("127.0.0.2"));
+    QCOMPARE(config.cloud.accounts[0].devices.size(), 4);
+    QCOMPARE(config.cloud.accounts[0].devices[3].id, QStringLiteral("a-0003"));
+    const SimDeviceConfig& device = config.devices[0];
+    QCOMPARE(device.device_class, 7);
+    QCOMPARE(device.build_time.date(), QDate(2016, 12, 21));
+    QCOMPARE(device.clock_offset_s, -60);
+    QCOMPARE(device.read_only_items, QStringList{"20"});
+    QVERIFY(device.has_recordings);
+    QCOMPARE(device.recordings.count, 3);
+    QCOMPARE(device.recordings.types, QList<int>{2});
+    QCOMPARE(device.recordings.extra.size(), 1);
+    QCOMPARE(device.recordings.extra[0].start, QDateTime(QDate(2024, 3, 5), QTime(23, 50)));
+    QCOMPARE(device.presets.size(), 1);
+    QCOMPARE(device.presets[0].item, QStringLiteral("9"));
+    QCOMPARE(device.presets[0].ints.value(64), 1);
+}
+
 void tst_SimConfig::demoConfigurationIsValid()
 {
     SimConfig config;
@@ -71,6 +106,23 @@ void tst_SimConfig::refused_data()
     QTest::newRow("text where a number belongs") << QByteArray(R"({"devices": [{"id": 1, "class": "NVR"}]})") << "\"class\"";
     QTest::newRow("model too long") << QByteArray(R"({"devices": [{"id": 1, "model": ")" + QByteArray(64, 'M') + R"("}]})")
                                     << "\"model\"";
+    QTest::newRow("recordings overlapping") << QByteArray(R"({"devices": [{"id": 1, "recordings": {"length_s": 700}}]})")
+                                            << "\"length_s\" must not exceed";
+    QTest::newRow("bad build date") << QByteArray(R"({"devices": [{"id": 1, "build_date": "20161221"}]})") << "\"build_date\"";
+    QTest::newRow("item outside its size")
+        << QByteArray(R"({"devices": [{"id": 1, "config_items": [{"item": 9, "size": 8, "ints": {"6": 1}}]}]})")
+        << "does not lie inside";
+    QTest::newRow("cloud off loopback")
+        << QByteArray(R"({"cloud": {"address": "192.168.1.2", "client_id": "1234567890", "client_key": "0123456789abcdef"},
+                          "devices": [{"id": 1}]})")
+        << "127.0.0.0/8";
+    QTest::newRow("cloud key of the wrong form")
+        << QByteArray(R"({"cloud": {"client_id": "1234567890", "client_key": "0123456789ABCDEF"}, "devices": [{"id": 1}]})")
+        << "\"client_key\"";
+    QTest::newRow("cloud device without id or address")
+        << QByteArray(R"({"cloud": {"client_id": "1234567890", "client_key": "0123456789abcdef",
+                                     "accounts": [{"account": "a", "devices": [{"name": "x"}]}]}, "devices": [{"id": 1}]})")
+        << "either \"id\" or \"address\"";
 }
 
 void tst_SimConfig::refused()

@@ -19,6 +19,13 @@ void PutInt(unsigned char* record, int offset, long long value)
 
 void FillDeviceInfo(const SimFields& answer, unsigned char* info)
 {
+    // The device's own record when it sends one (with firmware and build time), else the
+    // record built from the login's fields.
+    const std::string record = answer.Data("info");
+    if (record.size() == NETSDK_DEVICE_INFO_BYTES) {
+        std::memcpy(info, record.data(), record.size());
+        return;
+    }
     std::memset(info, 0, NETSDK_DEVICE_INFO_BYTES);
     PutInt(info, NETSDK_INFO_ANALOG_CHANNELS, answer.Number("analog_channels"));
     PutInt(info, NETSDK_INFO_ALARM_INPUTS, answer.Number("alarm_inputs"));
@@ -88,6 +95,21 @@ bool DeviceSession::Request(uint16_t command, const SimFields& fields)
     SimMessage answer;
     return m_link->Request(command, fields.Format(), &answer, NetSdkContext::Instance().wait_ms)
         && answer.status == NY_SIM_OK;
+}
+
+bool DeviceSession::Ask(uint16_t command, const SimFields& fields, SimFields* answer, int wait_ms)
+{
+    SimMessage message;
+    if (!m_link->Request(command, fields.Format(), &message, wait_ms > 0 ? wait_ms : NetSdkContext::Instance().wait_ms.load())) {
+        SetLastNetSdkError(IsAlive() ? NETSDK_ERR_TIMEOUT : NETSDK_ERR_NOT_LOGGED_IN);
+        return false;
+    }
+    if (message.status != NY_SIM_OK) {
+        SetLastNetSdkError(message.status == NY_SIM_ERR_NO_SUCH_CHANNEL ? NETSDK_ERR_NO_SUCH_CHANNEL : NETSDK_ERR_DEVICE);
+        return false;
+    }
+    *answer = SimFields::Parse(message.body);
+    return true;
 }
 
 std::unique_ptr<SimLink> DeviceSession::OpenCompanion(uint16_t command, SimFields fields, SimLink::EventHandler on_event,

@@ -30,6 +30,9 @@ public:
 
     // A request on the login connection; true when the device answered OK.
     bool Request(uint16_t command, const SimFields& fields);
+    // The same with the answer's fields, waiting up to wait_ms (the library wait when not
+    // positive). On failure the last error says why.
+    bool Ask(uint16_t command, const SimFields& fields, SimFields* answer, int wait_ms);
     // Opens a stream or talk connection of this login: connects, installs the event handler,
     // and asks with `command` (the session token is added). Null with the device's answer or a
     // NETSDK_ERR_ value in `error` on failure.

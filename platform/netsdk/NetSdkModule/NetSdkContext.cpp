@@ -7,6 +7,7 @@ namespace {
 constexpr int kDefaultLinkTimeout_ms = 6000;
 constexpr int kMinLinkTimeout_ms = 300;
 const char kDefaultDirectory[] = "127.0.0.1:8888";
+const char kDefaultLanSearch[] = "127.0.0.1:34568";
 
 thread_local int t_last_error = NETSDK_ERR_NONE;
 
@@ -29,6 +30,9 @@ NetSdkContext::NetSdkContext()
     const char* directory = std::getenv("NY_NETSDK_DIRECTORY");
     if (!directory || !ParseLoopbackEndpoint(directory, &m_directory))
         ParseLoopbackEndpoint(kDefaultDirectory, &m_directory);
+    const char* lan_search = std::getenv("NY_NETSDK_LAN_SEARCH");
+    if (!lan_search || !ParseLoopbackEndpoint(lan_search, &m_lan_search))
+        ParseLoopbackEndpoint(kDefaultLanSearch, &m_lan_search);
 }
 
 bool NetSdkContext::IsPreLinked(const std::string& device_id) const

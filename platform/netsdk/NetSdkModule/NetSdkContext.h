@@ -12,7 +12,10 @@
 
 class DeviceSession;
 class LiveStream;
+class RecordDownload;
+class RecordPlayback;
 class TalkStream;
+class UpgradeJob;
 
 // The library's process-wide state: registered relays, settings and the handle tables.
 class NetSdkContext
@@ -27,6 +30,9 @@ public:
     HandleTable<DeviceSession> sessions;
     HandleTable<LiveStream> streams;
     HandleTable<TalkStream> talks;
+    HandleTable<RecordPlayback> playbacks;
+    HandleTable<RecordDownload> downloads;
+    HandleTable<UpgradeJob> upgrades;
 
     // Waits for connects and answers; ordinal 4 sets it.
     std::atomic<int> wait_ms{kDefaultWait_ms};
@@ -35,6 +41,9 @@ public:
     // Where P2P and cloud logins find devices: NY_NETSDK_DIRECTORY ("host:port" on loopback),
     // else 127.0.0.1:8888.
     const LoopbackEndpoint& Directory() const { return m_directory; }
+    // Where LAN searches go: NY_NETSDK_LAN_SEARCH ("host:port" on loopback), else
+    // 127.0.0.1:34568.
+    const LoopbackEndpoint& LanSearch() const { return m_lan_search; }
 
     bool IsPreLinked(const std::string& device_id) const;
     void AddPreLink(const std::string& device_id);
@@ -46,6 +55,7 @@ private:
 
     int m_link_timeout_ms = 0;
     LoopbackEndpoint m_directory;
+    LoopbackEndpoint m_lan_search;
     mutable std::mutex m_prelink_mutex;
     std::set<std::string> m_prelinked;
 };

@@ -33,6 +33,20 @@ NPC_TSP_API int NPC_F_MPI_MON_DNP_AddPortByChNo(int server, const char* device_i
                                                 unsigned short* local_port, int timeout_ms);
 NPC_TSP_API void NPC_F_MPI_MON_DNP_DelPort(int server, unsigned short local_port);
 
+// The device-state server, on the same connection: a list of device identifiers whose online
+// state is asked for in one query.
+typedef struct NpcDevStateRecord {
+    char device_id[64];     // zero-terminated
+    int state;              // 1 online, 0 offline
+} NpcDevStateRecord;
+
+NPC_TSP_API int NPC_F_MPI_MON_DNP_DevState_ClearList(int server);
+NPC_TSP_API int NPC_F_MPI_MON_DNP_DevState_AddDev(int server, const NpcDevStateRecord* record);
+// Asks for the states of the listed devices; 0 on success, with the number answered in `count`.
+NPC_TSP_API int NPC_F_MPI_MON_DNP_DevState_RequQueryDevState(int server, int* count, int timeout_ms);
+// The state the last query found for the record's device; 0 when it has one.
+NPC_TSP_API int NPC_F_MPI_MON_DNP_DevState_GetDevState(int server, const NpcDevStateRecord* record, int* state);
+
 #ifdef __cplusplus
 }
 #endif

@@ -83,3 +83,51 @@ void NPC_F_MPI_MON_DNP_DelPort(int server, unsigned short local_port)
 }
 
 } // extern "C"
+
+namespace {
+
+std::string DeviceIdOf(const NpcDevStateRecord* record)
+{
+    return std::string(record->device_id, strnlen(record->device_id, sizeof(record->device_id)));
+}
+
+} // namespace
+
+extern "C" {
+
+int NPC_F_MPI_MON_DNP_DevState_ClearList(int server)
+{
+    std::shared_ptr<PortServer> found = Servers().Find(server);
+    if (!found)
+        return NPC_DNP_ERR_FAILED;
+    found->ClearStateList();
+    return 0;
+}
+
+int NPC_F_MPI_MON_DNP_DevState_AddDev(int server, const NpcDevStateRecord* record)
+{
+    std::shared_ptr<PortServer> found = Servers().Find(server);
+    if (!found || !record)
+        return NPC_DNP_ERR_FAILED;
+    found->AddToStateList(DeviceIdOf(record));
+    return 0;
+}
+
+int NPC_F_MPI_MON_DNP_DevState_RequQueryDevState(int server, int* count, int timeout_ms)
+{
+    std::shared_ptr<PortServer> found = Servers().Find(server);
+    int answered = 0;
+    if (!found || !found->QueryStates(timeout_ms > 0 ? timeout_ms : kDirectoryWait_ms, &answered))
+        return NPC_DNP_ERR_FAILED;
+    if (count)
+        *count = answered;
+    return 0;
+}
+
+int NPC_F_MPI_MON_DNP_DevState_GetDevState(int server, const NpcDevStateRecord* record, int* state)
+{
+    std::shared_ptr<PortServer> found = Servers().Find(server);
+    return found && record && state && found->StateOf(DeviceIdOf(record), state) ? 0 : NPC_DNP_ERR_FAILED;
+}
+
+} // extern "C"

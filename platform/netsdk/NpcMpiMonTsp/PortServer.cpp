@@ -75,3 +75,47 @@ void PortServer::Unmap(unsigned short local_port)
     }
     // Destroyed outside the lock: stopping waits for the forwarder's threads.
 }
+
+void PortServer::ClearStateList()
+{
+    std::lock_guard<std::mutex> lock(m_state_mutex);
+    m_state_list.clear();
+}
+
+void PortServer::AddToStateList(const std::string& device_id)
+{
+    std::lock_guard<std::mutex> lock(m_state_mutex);
+    m_state_list.push_back(device_id);
+}
+
+bool PortServer::QueryStates(int timeout_ms, int* count)
+{
+    std::vector<std::string> list;
+    {
+        std::lock_guard<std::mutex> lock(m_state_mutex);
+        list = m_state_list;
+    }
+    SimFields request;
+    request.Set("count", static_cast<long long>(list.size()));
+    for (size_t index = 0; index < list.size(); ++index)
+        request.Set(std::to_string(index) + ".id", list[index]);
+    SimMessage answer;
+    if (!m_link->Request(NY_SIM_DIR_DEV_STATE, request.Format(), &answer, timeout_ms) || answer.status != NY_SIM_OK)
+        return false;
+    const SimFields fields = SimFields::Parse(answer.body);
+    std::lock_guard<std::mutex> lock(m_state_mutex);
+    for (size_t index = 0; index < list.size(); ++index)
+        m_states[list[index]] = static_cast<int>(fields.Number(std::to_string(index) + ".state"));
+    *count = static_cast<int>(list.size());
+    return true;
+}
+
+bool PortServer::StateOf(const std::string& device_id, int* state) const
+{
+    std::lock_guard<std::mutex> lock(m_state_mutex);
+    const auto it = m_states.find(device_id);
+    if (it == m_states.end())
+        return false;
+    *state = it->second;
+    return true;
+}

@@ -1,6 +1,7 @@
 #include "SimCredentials.h"
 
 #include <QCryptographicHash>
+#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 
 std::string NewSimNonce()
@@ -26,4 +27,14 @@ bool SimDigestEquals(const std::string& a, const std::string& b)
     for (size_t i = 0; i < a.size(); ++i)
         difference |= static_cast<unsigned char>(a[i] ^ b[i]);
     return difference == 0;
+}
+
+std::string SimCloudSignature(const std::string& key, const std::string& method, const std::string& path,
+                              const std::string& body)
+{
+    const std::string text = method + " " + path + "\n" + body;
+    return QMessageAuthenticationCode::hash(QByteArray::fromStdString(text), QByteArray::fromStdString(key),
+                                            QCryptographicHash::Sha256)
+        .toHex()
+        .toStdString();
 }

@@ -1,5 +1,6 @@
 #include "SimFields.h"
 
+#include <QByteArray>
 #include <cerrno>
 #include <cstdlib>
 
@@ -61,4 +62,17 @@ std::string SimFields::Format() const
     for (const auto& [key, value] : m_values)
         body += key + "=" + value + "\n";
     return body;
+}
+
+SimFields& SimFields::SetData(const std::string& key, const std::string& bytes)
+{
+    const QByteArray encoded = QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())).toBase64();
+    m_values[key] = encoded.toStdString();
+    return *this;
+}
+
+std::string SimFields::Data(const std::string& key) const
+{
+    const std::string encoded = Text(key);
+    return QByteArray::fromBase64(QByteArray(encoded.data(), static_cast<qsizetype>(encoded.size()))).toStdString();
 }

@@ -14,6 +14,10 @@ public:
     SimFields& Set(const std::string& key, const std::string& value);
     SimFields& Set(const std::string& key, long long value);
 
+    // Binary values travel as base64.
+    SimFields& SetData(const std::string& key, const std::string& bytes);
+    std::string Data(const std::string& key) const;
+
     bool Has(const std::string& key) const { return m_values.count(key) != 0; }
     std::string Text(const std::string& key) const;
     // The value as a decimal integer; fallback when missing or not a whole number.

@@ -1,0 +1,44 @@
+#include "TimeRecords.h"
+
+#include "TimeFields.h"
+
+namespace TimeRecords {
+
+NetSdkShortTime ShortTime(time_t time)
+{
+    NetSdkShortTime record{};
+    TimeToFields(time, &record.year, &record.month, &record.day, &record.hour, &record.minute, &record.second);
+    return record;
+}
+
+NetSdkLongTime LongTime(time_t time)
+{
+    NetSdkLongTime record{};
+    TimeToFields(time, &record.year, &record.month, &record.day, &record.hour, &record.minute, &record.second);
+    return record;
+}
+
+time_t FromLongTime(const NetSdkLongTime& time)
+{
+    struct tm local = {};
+    local.tm_year = time.year - 1900;
+    local.tm_mon = time.month - 1;
+    local.tm_mday = time.day;
+    local.tm_hour = time.hour;
+    local.tm_min = time.minute;
+    local.tm_sec = time.second;
+    local.tm_isdst = -1;
+    return mktime(&local);
+}
+
+int TimeOfDay(const NetSdkLongTime& time)
+{
+    return time.hour * 3600 + time.minute * 60 + time.second;
+}
+
+int DateNumber(const NetSdkLongTime& time)
+{
+    return time.year * 10000 + time.month * 100 + time.day;
+}
+
+} // namespace TimeRecords
