@@ -105,18 +105,20 @@ private:
 
     int FeedDecoder(const unsigned char* buffer, int length, int dataType);
     CDecodeChannel* DecodeChannel() const;
+    // The decode channel when a stream is open on it.
     CDecodeChannel* OpenDecodeChannel() const;
     CNetSdkApi* NetSdk() const;
-    // Attaches the window and opens and starts the decode channel; false, detached again, on
-    // failure.
+    // Takes the lowest free live decode channel and reserves it at once, so two workers starting
+    // together never share one; false when all are taken.
+    bool ReserveDecodeChannel();
+    void FreeDecodeChannel();
+    // Attaches the window and opens and starts the decode channel; false on failure.
     bool StartDecoding(CDecodeChannel* decode, QWidget* widget, WId handle, int kind, bool live);
-    void StopDecoding(CDecodeChannel* decode);
-    // Stops the device's stream, or the instant playback in its place.
-    void StopSdkStream();
-    void ReleaseDecodeChannel();
+    // Back to idle: handle, stream type, recording, decode channel, SDK ids and stall state.
     void Reset();
     int StartPlaybackByTime(qint64 begin_s, qint64 end_s, WId handle);
-    void ReportReplayPosition();
+    // One step of the position thread; always true (it runs until stopped).
+    bool ReportReplayPosition();
     // The picture time of the open decode channel in seconds since 1970; false when it has none.
     bool QueryPlayTime(qint64* time_s) const;
 
