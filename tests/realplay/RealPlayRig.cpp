@@ -29,7 +29,7 @@ QByteArray SimConfig()
         {"id": 1, "name": "Gate", "port": 0, "password": "secret", "analog_channels": 4, "audio": true,
          "main_stream": "352x288", "sub_stream": "176x144",
          "recordings": {"first": "00:00:00", "count": 1440, "length_s": 55, "period_s": 60, "channels": [0, 1, 2]}},
-        {"id": 2, "name": "Yard", "port": 0, "password": "secret", "analog_channels": 2, "codec": "h265",
+        {"id": 2, "name": "Yard", "port": 0, "password": "secret", "analog_channels": 2, "h265": true,
          "main_stream": "352x288", "sub_stream": "176x144"}
       ]})";
 }
