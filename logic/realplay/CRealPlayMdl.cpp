@@ -85,6 +85,10 @@ CRealPlayMdl::CRealPlayMdl(CProcessBase* router, const RealPlayEnvironment& envi
 
 CRealPlayMdl::~CRealPlayMdl()
 {
+    // No SDK may call into the module once it is gone.
+    CSdkManager* const sdkManager = m_environment.sdkManager;
+    for (CNetSdkApi* netSdk = sdkManager->FirstNetSdk(); netSdk; netSdk = sdkManager->NextNetSdk())
+        netSdk->Brav_SetMessageCallback(kStreamEventCallbackKind, nullptr, nullptr);
     m_pDiskWatch->Stop();
     m_pEventThread->Stop();
     m_pWatchdog->Stop();
@@ -178,14 +182,20 @@ CRealPlaySession* CRealPlayMdl::FindSession(int deviceId, int channel) const
     return FindSession(MakeChannelKey(deviceId, channel));
 }
 
-void CRealPlayMdl::Notify(int msgId, const std::function<void(Inner_Msg_Envelope_t&)>& fill)
+Inner_Msg_Envelope_t CRealPlayMdl::NewNotification(int msgId, int dstModule)
 {
     Inner_Msg_Envelope_t envelope;
     std::memset(&envelope, 0, sizeof(envelope));
     envelope.nMsgId = msgId;
     envelope.nMsgType = INNER_MSG_NOTIFY;
     envelope.nSrcModule = MODULE_REALPLAY;
-    envelope.nDstModule = MODULE_GUI;
+    envelope.nDstModule = dstModule;
+    return envelope;
+}
+
+void CRealPlayMdl::Notify(int msgId, const std::function<void(Inner_Msg_Envelope_t&)>& fill)
+{
+    Inner_Msg_Envelope_t envelope = NewNotification(msgId, MODULE_GUI);
     fill(envelope);
     SendMsg(envelope);
 }
@@ -334,49 +344,37 @@ int CRealPlayMdl::StopChannel(const Inner_Msg_Envelope_t& request)
 
 int CRealPlayMdl::StopDevice(const Inner_Msg_Envelope_t& request)
 {
-    const int deviceId = request.nParam[6];
-    bool heldDevice = false;
-    {
-        std::lock_guard<std::mutex> lock(m_tableMutex);
-        for (auto it = m_sessions.begin(); it != m_sessions.end();) {
-            CRealPlaySession& session = *it->second;
-            if (session.GetDeviceId() != deviceId) {
-                ++it;
-                continue;
-            }
-            heldDevice = true;
-            if (session.GetSdkHandle() == 0) {
-                ++it;
-                continue;
-            }
-            if (session.IsRecording())
-                CloseRecording(session, 0);
-            session.StopRealPlay(nullptr, 0);
-            ClearChannelState(it->first);
-            it = m_sessions.erase(it);
-        }
-    }
     // Answered by this device's streams: another device's streams say nothing about it.
-    if (!heldDevice)
+    if (!StopDeviceStreams(request.nParam[6], 0, true))
         return -1;
     return AnswerDone(request);
 }
 
 void CRealPlayMdl::DeviceLost(const Inner_Msg_Envelope_t& notify)
 {
-    const int deviceId = notify.nParam[6];
+    // The user interface resets the lost device's windows and their states itself.
+    StopDeviceStreams(notify.nParam[6], 3, false);
+}
+
+bool CRealPlayMdl::StopDeviceStreams(int deviceId, int recordingReason, bool clearStates)
+{
+    bool heldDevice = false;
     std::lock_guard<std::mutex> lock(m_tableMutex);
     for (auto it = m_sessions.begin(); it != m_sessions.end();) {
         CRealPlaySession& session = *it->second;
+        heldDevice = heldDevice || session.GetDeviceId() == deviceId;
         if (session.GetDeviceId() != deviceId || session.GetSdkHandle() == 0) {
             ++it;
             continue;
         }
         if (session.IsRecording())
-            CloseRecording(session, 3);
+            CloseRecording(session, recordingReason);
         session.StopRealPlay(nullptr, 0);
+        if (clearStates)
+            ClearChannelState(it->first);
         it = m_sessions.erase(it);
     }
+    return heldDevice;
 }
 
 int CRealPlayMdl::ExchangeWindows(const Inner_Msg_Envelope_t& request)

@@ -63,6 +63,9 @@ private:
     int StopChannel(const Inner_Msg_Envelope_t& request);
     int StopDevice(const Inner_Msg_Envelope_t& request);
     void DeviceLost(const Inner_Msg_Envelope_t& notify);
+    // Stops and removes the device's running streams, closing recordings with the reason; true
+    // when the table held any stream record of the device.
+    bool StopDeviceStreams(int deviceId, int recordingReason, bool clearStates);
     int ExchangeWindows(const Inner_Msg_Envelope_t& request);
     int SwitchStream(const Inner_Msg_Envelope_t& request);
     bool WatchStreams();
@@ -101,6 +104,8 @@ private:
     // The worker of the key, null when the table has none; the table lock is held.
     CRealPlaySession* FindSession(const QString& key) const;
     CRealPlaySession* FindSession(int deviceId, int channel) const;
+    // A zeroed notification from this module.
+    static Inner_Msg_Envelope_t NewNotification(int msgId, int dstModule);
     // Sends a notification to the user interface; fill sets its fields.
     void Notify(int msgId, const std::function<void(Inner_Msg_Envelope_t&)>& fill);
     void NotifyChannel(int msgId, int deviceId, int channel, int param1);

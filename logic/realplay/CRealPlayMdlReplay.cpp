@@ -12,7 +12,6 @@
 #include "PlaybackRecords.h"
 
 #include <cstdint>
-#include <cstring>
 
 namespace {
 
@@ -152,13 +151,8 @@ void CRealPlayMdl::OnReplayProgress(int deviceId, int channel, int position, qin
     }
     // The end of the span arrives on the SDK's playback thread, which stopping the playback may
     // wait for: the module's own thread returns the window to live view.
-    Inner_Msg_Envelope_t end;
-    std::memset(&end, 0, sizeof(end));
-    end.nMsgId = MSG_REALPLAY_REPLAY_STOP;
-    end.nMsgType = INNER_MSG_NOTIFY;
+    Inner_Msg_Envelope_t end = NewNotification(MSG_REALPLAY_REPLAY_STOP, MODULE_REALPLAY);
     end.nParam[0] = channel;
     end.nParam[6] = deviceId;
-    end.nSrcModule = MODULE_REALPLAY;
-    end.nDstModule = MODULE_REALPLAY;
     PostMsg(this, end);
 }

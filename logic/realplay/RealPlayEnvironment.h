@@ -24,6 +24,7 @@ struct RealPlayEnvironment
     int diskWatchPeriod_ms = 5000;
     int replayPositionPeriod_ms = 1000;
 
-    // The process-wide SDK manager and decode pool, the system clock and the real drives.
+    // The process-wide SDK manager and decode pool (with all its channels created), the system
+    // clock and the real drives.
     static RealPlayEnvironment Default();
 };

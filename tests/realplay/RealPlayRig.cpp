@@ -1,6 +1,7 @@
 #include "RealPlayRig.h"
 
 #include "CDataCenter.h"
+#include "CDecodeChannel.h"
 #include "CDecodeManager.h"
 #include "CGlobalContext.h"
 #include "CHandleRegistry.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -118,6 +120,15 @@ qint64 RealPlayRig::RecordedBytes() const
     return bytes;
 }
 
+int RealPlayRig::DecodeChannelOf(QWidget* window) const
+{
+    for (int number = 0; number < CDecodeManager::LIVE_CHANNEL_COUNT; ++number) {
+        if (m_decodePool->GetChannel(number)->HasWindow(window))
+            return number;
+    }
+    return -1;
+}
+
 RealPlayEnvironment RealPlayRig::Environment(int period_ms) const
 {
     RealPlayEnvironment environment;
@@ -140,8 +151,10 @@ RealPlayEnvironment RealPlayRig::Environment(int period_ms) const
 
 RealPlayHub::RealPlayHub(const RealPlayEnvironment& environment)
 {
-    CLogicMdl::SetModuleFactory(MODULE_REALPLAY,
-                                [environment](CProcessBase* router) { return new CRealPlayMdl(router, environment); });
+    CLogicMdl::SetModuleFactory(MODULE_REALPLAY, [this, environment](CProcessBase* router) {
+        m_pModule = new CRealPlayMdl(router, environment);
+        return m_pModule;
+    });
     m_hub = std::make_unique<CLogicMdl>();
     m_hub->SetGuiCallback(&RealPlayHub::OnGuiMessage, this);
 }
@@ -172,6 +185,23 @@ void RealPlayHub::Clear()
 {
     QMutexLocker lock(&m_mutex);
     m_received.clear();
+}
+
+Inner_Msg_t RealPlayHub::WaitFor(int msgId, int count) const
+{
+    QList<Inner_Msg_t> found;
+    const bool arrived = QTest::qWaitFor(
+        [&] {
+            found = Received(msgId);
+            return found.size() >= count;
+        },
+        20000);
+    if (arrived)
+        return found[count - 1];
+    Inner_Msg_t missing = RealPlayMsg::Make(msgId, INNER_MSG_NOTIFY, kMissing, kMissing);
+    missing.nResult = kMissing;
+    std::fill(std::begin(missing.nParam), std::end(missing.nParam), kMissing);
+    return missing;
 }
 
 bool RealPlayHub::Drain()

@@ -14,6 +14,7 @@
 #include <memory>
 
 class CDecodeManager;
+class CRealPlayMdl;
 class CSdkManager;
 
 // What the live-view tests share: the device simulator with the devices below, an installation
@@ -51,6 +52,8 @@ public:
     QString RecordFolder() const { return m_tree.Root() + QStringLiteral("/records"); }
     // Bytes of every file in the recording folder.
     qint64 RecordedBytes() const;
+    // The live decode channel a window is attached to, -1 when none.
+    int DecodeChannelOf(QWidget* window) const;
     QString PictureFolder() const { return m_tree.Root() + QStringLiteral("/pictures"); }
 
 private:
@@ -74,18 +77,24 @@ public:
     ~RealPlayHub();
 
     void Post(const Inner_Msg_t& message);
+    CRealPlayMdl* Module() const { return m_pModule; }
     // Messages of that id received so far.
     QList<Inner_Msg_t> Received(int msgId) const;
     int Count(int msgId) const { return static_cast<int>(Received(msgId).size()); }
     void Clear();
     // Handles everything posted before this call: a volume query answers after them.
     bool Drain();
+    // The count-th message of that id, waiting for it; when it does not come, a message whose
+    // result and words are all kMissing.
+    static constexpr int kMissing = -999;
+    Inner_Msg_t WaitFor(int msgId, int count = 1) const;
 
 private:
     static int OnGuiMessage(const Inner_Msg_t* message, void* user);
 
     mutable QMutex m_mutex;
     QList<Inner_Msg_t> m_received;
+    CRealPlayMdl* m_pModule = nullptr;
     std::unique_ptr<CLogicMdl> m_hub;
 };
 

@@ -2,8 +2,10 @@
 // renderer: opening channels in windows, sharing a stream, closing windows, stopping channels
 // and devices, exchanging windows, switching streams and the stall watchdog.
 #include "CDataCenter.h"
-#include "CDecodeChannel.h"
-#include "CDecodeManager.h"
+#include "CNetSdkApi.h"
+#include "CRealPlayMdl.h"
+#include "CSdkManager.h"
+#include "DeviceRef.h"
 #include "RealPlayRig.h"
 #include "StoreRecords.h"
 
@@ -28,14 +30,9 @@ CHANNELSTATEINFO StateOf(int deviceId, int channel)
     return state;
 }
 
-// The decode channel a window is attached to, -1 when none.
-int DecodeChannelOf(CDecodeManager& pool, QWidget* window)
+int IgnoreData(int, int, const unsigned char*, int, void*)
 {
-    for (int number = 0; number < CDecodeManager::LIVE_CHANNEL_COUNT; ++number) {
-        if (pool.GetChannel(number)->HasWindow(window))
-            return number;
-    }
-    return -1;
+    return 1;
 }
 
 } // namespace
@@ -59,10 +56,11 @@ private slots:
     void exchangeMovesBothStreams();
     void switchStreamChangesThePictureSize();
     void watchdogReportsStallAndResume();
+    void streamEventClosesTheStream_data();
+    void streamEventClosesTheStream();
 
 private:
     int OpenAndWait(int deviceId, int channel, int streamType, int kind, TestWindow& window, int windowNumber);
-    Inner_Msg_t Answer(int msgId);
 
     // Windows outlive the hub, whose streams draw into them until it is gone.
     TestWindow& Window(int index) { return *m_windows[static_cast<size_t>(index)]; }
@@ -103,28 +101,11 @@ int tst_RealPlayOpen::OpenAndWait(int deviceId, int channel, int streamType, int
     return m_hub->Received(MSG_NOTIFY_REALPLAY_RESULT).last().nParam[1];
 }
 
-Inner_Msg_t tst_RealPlayOpen::Answer(int msgId)
-{
-    QList<Inner_Msg_t> answers;
-    QTest::qWaitFor(
-        [&] {
-            answers = m_hub->Received(msgId);
-            return !answers.isEmpty();
-        },
-        kWait_ms);
-    if (answers.isEmpty()) {
-        Inner_Msg_t none{};
-        none.nResult = 1;
-        return none;
-    }
-    return answers.last();
-}
-
 void tst_RealPlayOpen::openDrawsIntoTheWindow()
 {
     TestWindow& window = Window(0);
     m_hub->Post(Open(1, 0, 1, 1, window, 1005, 0));
-    const Inner_Msg_t result = Answer(MSG_NOTIFY_REALPLAY_RESULT);
+    const Inner_Msg_t result = m_hub->WaitFor(MSG_NOTIFY_REALPLAY_RESULT);
     QCOMPARE(result.nParam[1], 0);
     QCOMPARE(result.nParam[0], 0);
     QCOMPARE(result.nParam[3], 1005);
@@ -137,9 +118,9 @@ void tst_RealPlayOpen::openDrawsIntoTheWindow()
     QCOMPARE(state.nStreamTypes, 1);
 
     m_hub->Post(Close(1, 0, 1, window));
-    QCOMPARE(Answer(MSG_REALPLAY_STOP).nResult, 0);
+    QCOMPARE(m_hub->WaitFor(MSG_REALPLAY_STOP).nResult, 0);
     QCOMPARE(StateOf(1, 0).nStreamOpen, 0);
-    QCOMPARE(DecodeChannelOf(m_rig.DecodePool(), &window.Widget()), -1);
+    QCOMPARE(m_rig.DecodeChannelOf(&window.Widget()), -1);
 }
 
 void tst_RealPlayOpen::openFailures_data()
@@ -166,7 +147,7 @@ void tst_RealPlayOpen::secondWindowOfTheSameKindIsDropped()
     m_hub->Post(Open(1, 0, 1, 1, second, 1001));
     QVERIFY(m_hub->Drain());
     QCOMPARE(m_hub->Count(MSG_NOTIFY_REALPLAY_RESULT), 1);
-    QCOMPARE(DecodeChannelOf(m_rig.DecodePool(), &second.Widget()), -1);
+    QCOMPARE(m_rig.DecodeChannelOf(&second.Widget()), -1);
 }
 
 void tst_RealPlayOpen::sharing_data()
@@ -193,8 +174,8 @@ void tst_RealPlayOpen::sharing()
     TestWindow& third = Window(2);
     QCOMPARE(OpenAndWait(1, 1, 1, 1, first, 1000), 0);
     QCOMPARE(OpenAndWait(1, 1, secondStreamType, secondKind, second, 1), secondResult);
-    const int decode = DecodeChannelOf(m_rig.DecodePool(), &first.Widget());
-    QCOMPARE(DecodeChannelOf(m_rig.DecodePool(), &second.Widget()), secondResult == 0 ? decode : -1);
+    const int decode = m_rig.DecodeChannelOf(&first.Widget());
+    QCOMPARE(m_rig.DecodeChannelOf(&second.Widget()), secondResult == 0 ? decode : -1);
     // The running stream keeps its type.
     QCOMPARE(StateOf(1, 1).nWord1, 1);
     if (thirdKind != 0)
@@ -209,10 +190,10 @@ void tst_RealPlayOpen::closingOneOfTwoWindowsKeepsStreamAndRecording()
     m_hub->Post(Open(1, 2, 1, 2, alarm, 3, 1));
     QTRY_VERIFY_WITH_TIMEOUT(DrawCounter::Drawn(1) > 0, kWait_ms);
     m_hub->Post(Request(MSG_REALPLAY_START_RECORD, 1, 2));
-    QCOMPARE(Answer(MSG_REALPLAY_START_RECORD).nResult, 0);
+    QCOMPARE(m_hub->WaitFor(MSG_REALPLAY_START_RECORD).nResult, 0);
 
     m_hub->Post(Close(1, 2, 1, live));
-    QCOMPARE(Answer(MSG_REALPLAY_STOP).nResult, 0);
+    QCOMPARE(m_hub->WaitFor(MSG_REALPLAY_STOP).nResult, 0);
     QCOMPARE(m_hub->Count(MSG_NOTIFY_DISK_FULL), 0);
     QCOMPARE(StateOf(1, 2).nStreamTypes, 2);
     const int drawn = DrawCounter::Drawn(1);
@@ -222,8 +203,8 @@ void tst_RealPlayOpen::closingOneOfTwoWindowsKeepsStreamAndRecording()
     QTRY_VERIFY_WITH_TIMEOUT(m_rig.RecordedBytes() > 0, kWait_ms);
     m_hub->Clear();
     m_hub->Post(Close(1, 2, 2, alarm));
-    QCOMPARE(Answer(MSG_REALPLAY_STOP).nResult, 0);
-    const Inner_Msg_t closed = Answer(MSG_NOTIFY_DISK_FULL);
+    QCOMPARE(m_hub->WaitFor(MSG_REALPLAY_STOP).nResult, 0);
+    const Inner_Msg_t closed = m_hub->WaitFor(MSG_NOTIFY_DISK_FULL);
     QCOMPARE(closed.nParam[1], 0);
     QCOMPARE(closed.nParam[0], 2);
     QVERIFY(QFileInfo(QString::fromUtf8(closed.szText2) + '/' + QString::fromUtf8(closed.szText1)).size() > 0);
@@ -231,7 +212,7 @@ void tst_RealPlayOpen::closingOneOfTwoWindowsKeepsStreamAndRecording()
     // The record went with its last window: closing again finds none.
     m_hub->Clear();
     m_hub->Post(Close(1, 2, 2, alarm));
-    QCOMPARE(Answer(MSG_REALPLAY_STOP).nResult, -1);
+    QCOMPARE(m_hub->WaitFor(MSG_REALPLAY_STOP).nResult, -1);
 }
 
 void tst_RealPlayOpen::stopChannelKeepsTheRecord()
@@ -239,16 +220,16 @@ void tst_RealPlayOpen::stopChannelKeepsTheRecord()
     TestWindow& window = Window(0);
     QCOMPARE(OpenAndWait(1, 0, 1, 1, window, 1000), 0);
     m_hub->Post(Request(MSG_REALPLAY_STOP_CHANNEL, 1, 0));
-    QCOMPARE(Answer(MSG_REALPLAY_STOP_CHANNEL).nResult, 0);
+    QCOMPARE(m_hub->WaitFor(MSG_REALPLAY_STOP_CHANNEL).nResult, 0);
     QCOMPARE(StateOf(1, 0).nStreamOpen, 0);
-    QCOMPARE(DecodeChannelOf(m_rig.DecodePool(), &window.Widget()), -1);
+    QCOMPARE(m_rig.DecodeChannelOf(&window.Widget()), -1);
     // The record stays, without a decode channel: a second stop answers 0 and changes nothing.
     m_hub->Clear();
     m_hub->Post(Request(MSG_REALPLAY_STOP_CHANNEL, 1, 0));
-    QCOMPARE(Answer(MSG_REALPLAY_STOP_CHANNEL).nResult, 0);
+    QCOMPARE(m_hub->WaitFor(MSG_REALPLAY_STOP_CHANNEL).nResult, 0);
     m_hub->Clear();
     m_hub->Post(Request(MSG_REALPLAY_STOP_CHANNEL, 1, 3));
-    QCOMPARE(Answer(MSG_REALPLAY_STOP_CHANNEL).nResult, -1);
+    QCOMPARE(m_hub->WaitFor(MSG_REALPLAY_STOP_CHANNEL).nResult, -1);
 }
 
 void tst_RealPlayOpen::stopDeviceAnswersByThatDevicesStreams()
@@ -259,14 +240,14 @@ void tst_RealPlayOpen::stopDeviceAnswersByThatDevicesStreams()
     QCOMPARE(OpenAndWait(1, 1, 1, 1, second, 1001), 0);
     // Device 2 has no stream: the table holding device 1's does not make the stop a success.
     m_hub->Post(Request(MSG_REALPLAY_STOP_DEVICE, 2, 0));
-    QCOMPARE(Answer(MSG_REALPLAY_STOP_DEVICE).nResult, -1);
+    QCOMPARE(m_hub->WaitFor(MSG_REALPLAY_STOP_DEVICE).nResult, -1);
     m_hub->Clear();
     m_hub->Post(Request(MSG_REALPLAY_STOP_DEVICE, 1, 0));
-    QCOMPARE(Answer(MSG_REALPLAY_STOP_DEVICE).nResult, 0);
+    QCOMPARE(m_hub->WaitFor(MSG_REALPLAY_STOP_DEVICE).nResult, 0);
     QCOMPARE(StateOf(1, 0).nStreamOpen, 0);
     QCOMPARE(StateOf(1, 1).nStreamOpen, 0);
-    QCOMPARE(DecodeChannelOf(m_rig.DecodePool(), &first.Widget()), -1);
-    QCOMPARE(DecodeChannelOf(m_rig.DecodePool(), &second.Widget()), -1);
+    QCOMPARE(m_rig.DecodeChannelOf(&first.Widget()), -1);
+    QCOMPARE(m_rig.DecodeChannelOf(&second.Widget()), -1);
 }
 
 void tst_RealPlayOpen::exchangeMovesBothStreams()
@@ -275,8 +256,8 @@ void tst_RealPlayOpen::exchangeMovesBothStreams()
     TestWindow& b = Window(1);
     QCOMPARE(OpenAndWait(1, 0, 1, 1, a, 1000), 0);
     QCOMPARE(OpenAndWait(1, 1, 1, 1, b, 1001), 0);
-    const int decodeA = DecodeChannelOf(m_rig.DecodePool(), &a.Widget());
-    const int decodeB = DecodeChannelOf(m_rig.DecodePool(), &b.Widget());
+    const int decodeA = m_rig.DecodeChannelOf(&a.Widget());
+    const int decodeB = m_rig.DecodeChannelOf(&b.Widget());
     QVERIFY(decodeA >= 0 && decodeB >= 0 && decodeA != decodeB);
 
     Inner_Msg_t exchange = Request(MSG_REALPLAY_EXCHANGE_WND, 0, 0);
@@ -287,16 +268,16 @@ void tst_RealPlayOpen::exchangeMovesBothStreams()
     exchange.nParam[4] = a.Key();
     exchange.nParam[5] = b.Key();
     m_hub->Post(exchange);
-    QCOMPARE(Answer(MSG_REALPLAY_EXCHANGE_WND).nResult, 0);
-    QCOMPARE(DecodeChannelOf(m_rig.DecodePool(), &a.Widget()), decodeB);
-    QCOMPARE(DecodeChannelOf(m_rig.DecodePool(), &b.Widget()), decodeA);
+    QCOMPARE(m_hub->WaitFor(MSG_REALPLAY_EXCHANGE_WND).nResult, 0);
+    QCOMPARE(m_rig.DecodeChannelOf(&a.Widget()), decodeB);
+    QCOMPARE(m_rig.DecodeChannelOf(&b.Widget()), decodeA);
 
     // With channel B unknown, channel A's stream still moves.
     exchange.nParam[3] = 3;
     m_hub->Clear();
     m_hub->Post(exchange);
-    QCOMPARE(Answer(MSG_REALPLAY_EXCHANGE_WND).nResult, 0);
-    QCOMPARE(DecodeChannelOf(m_rig.DecodePool(), &b.Widget()), decodeA);
+    QCOMPARE(m_hub->WaitFor(MSG_REALPLAY_EXCHANGE_WND).nResult, 0);
+    QCOMPARE(m_rig.DecodeChannelOf(&b.Widget()), decodeA);
 }
 
 void tst_RealPlayOpen::switchStreamChangesThePictureSize()
@@ -308,7 +289,7 @@ void tst_RealPlayOpen::switchStreamChangesThePictureSize()
     QCOMPARE(sizes.last(), (QList<QVariant>{352, 288}));
 
     m_hub->Post(Request(MSG_REALPLAY_SWITCH_STREAM, 1, 0));
-    QCOMPARE(Answer(MSG_REALPLAY_SWITCH_STREAM).nResult, 0);
+    QCOMPARE(m_hub->WaitFor(MSG_REALPLAY_SWITCH_STREAM).nResult, 0);
     QCOMPARE(StateOf(1, 0).nWord1, 2);
     QTRY_COMPARE_WITH_TIMEOUT(sizes.last(), (QList<QVariant>{176, 144}), kWait_ms);
 }
@@ -329,6 +310,47 @@ void tst_RealPlayOpen::watchdogReportsStallAndResume()
     QCOMPARE(stall.nParam[8], 0);
     QTRY_VERIFY_WITH_TIMEOUT(m_hub->Count(MSG_NOTIFY_WND_REFRESH_OFF) > 0, kWait_ms);
     QCOMPARE(m_hub->Received(MSG_NOTIFY_WND_REFRESH_OFF).first().nParam[7], 0);
+}
+
+void tst_RealPlayOpen::streamEventClosesTheStream_data()
+{
+    QTest::addColumn<int>("eventCode");
+    QTest::addColumn<int>("reason");
+    QTest::newRow("code 3") << 3 << -1;
+    QTest::newRow("code 0") << 0 << -2;
+    QTest::newRow("code 8") << 8 << -2;
+}
+
+void tst_RealPlayOpen::streamEventClosesTheStream()
+{
+    QFETCH(int, eventCode);
+    QFETCH(int, reason);
+    TestWindow& window = Window(0);
+    // The device library numbers its handles 1, 2, 3 ...: the stream the module opens next gets
+    // the number after that of a stream opened and closed just before.
+    CNetSdkApi* const netSdk = m_rig.SdkManager().GetNetSdk(0);
+    const DeviceRef device(CDataCenter::GetInstance()->GetDevice(1));
+    int error = -1;
+    const int probe = netSdk->Brav_StartRealPlay(device->LoginHandle, 0, 1, 0, &IgnoreData, this, &error);
+    QVERIFY(probe != 0);
+    netSdk->Brav_StopRealPlay(probe, device->LoginHandle, 0);
+    QCOMPARE(OpenAndWait(1, 0, 1, 1, window, 1000), 0);
+
+    // Other codes and other handles change nothing.
+    for (const auto& [handle, code] : {std::pair{probe + 1, 7}, std::pair{probe + 1, 9}, std::pair{probe + 1, -1},
+                                       std::pair{probe + 100, eventCode}})
+        CRealPlayMdl::StreamEventCallback(handle, code, m_hub->Module());
+    CRealPlayMdl::StreamEventCallback(probe + 1, eventCode, m_hub->Module());
+    const Inner_Msg_t closed = m_hub->WaitFor(MSG_NOTIFY_REALPLAY_CLOSED);
+    QCOMPARE(closed.nParam[0], 1);
+    QCOMPARE(closed.nParam[1], reason);
+    QCOMPARE(closed.nParam[6], 1);
+    QCOMPARE(closed.nParam[7], 0);
+    QCOMPARE(StateOf(1, 0).nStreamOpen, 0);
+    QCOMPARE(m_rig.DecodeChannelOf(&window.Widget()), -1);
+    // The record stays: stopping its channel finds it.
+    m_hub->Post(Request(MSG_REALPLAY_STOP_CHANNEL, 1, 0));
+    QCOMPARE(m_hub->WaitFor(MSG_REALPLAY_STOP_CHANNEL).nResult, 0);
 }
 
 QTEST_MAIN(tst_RealPlayOpen)

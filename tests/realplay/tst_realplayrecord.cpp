@@ -51,7 +51,6 @@ private slots:
 
 private:
     void OpenChannel(int deviceId, int channel);
-    Inner_Msg_t WaitFor(int msgId, int count = 1);
     int Ask(int msgId, int deviceId, int channel, int param1 = 0);
 
     RealPlayRig m_rig;
@@ -90,25 +89,7 @@ void tst_RealPlayRecord::cleanup()
 void tst_RealPlayRecord::OpenChannel(int deviceId, int channel)
 {
     m_hub->Post(Open(deviceId, channel, 1, 1, *m_window, 1000));
-    QCOMPARE(WaitFor(MSG_NOTIFY_REALPLAY_RESULT).nParam[1], 0);
-}
-
-Inner_Msg_t tst_RealPlayRecord::WaitFor(int msgId, int count)
-{
-    QList<Inner_Msg_t> found;
-    QTest::qWaitFor(
-        [&] {
-            found = m_hub->Received(msgId);
-            return found.size() >= count;
-        },
-        kWait_ms);
-    if (found.size() < count) {
-        Inner_Msg_t none{};
-        none.nResult = 1;
-        none.nParam[1] = 1;
-        return none;
-    }
-    return found[count - 1];
+    QCOMPARE(m_hub->WaitFor(MSG_NOTIFY_REALPLAY_RESULT).nParam[1], 0);
 }
 
 int tst_RealPlayRecord::Ask(int msgId, int deviceId, int channel, int param1)
@@ -117,7 +98,7 @@ int tst_RealPlayRecord::Ask(int msgId, int deviceId, int channel, int param1)
     Inner_Msg_t request = Request(msgId, deviceId, channel);
     request.nParam[1] = param1;
     m_hub->Post(request);
-    return WaitFor(msgId, before + 1).nResult;
+    return m_hub->WaitFor(msgId, before + 1).nResult;
 }
 
 void tst_RealPlayRecord::recordingIsReadable_data()
@@ -146,7 +127,7 @@ void tst_RealPlayRecord::recordingIsReadable()
     QTRY_VERIFY_WITH_TIMEOUT(DrawCounter::Drawn(0) > drawn + 50, kWait_ms);
     QCOMPARE(Ask(MSG_REALPLAY_STOP_RECORD, deviceId, 0), 0);
 
-    const Inner_Msg_t closed = WaitFor(MSG_NOTIFY_DISK_FULL);
+    const Inner_Msg_t closed = m_hub->WaitFor(MSG_NOTIFY_DISK_FULL);
     QCOMPARE(closed.nParam[1], 0);
     QCOMPARE(closed.nParam[6], deviceId);
     QVERIFY(closed.nParam[7] > 0 && closed.nParam[8] >= closed.nParam[7]);
@@ -180,7 +161,7 @@ void tst_RealPlayRecord::packIntervalCutsTheFile()
     QCOMPARE(Ask(MSG_REALPLAY_START_RECORD, 1, 0, 0), 0);
     QTRY_VERIFY_WITH_TIMEOUT(m_rig.RecordedBytes() > 0, kWait_ms);
     m_rig.FixClock(start_s + cut_min * 60);
-    const Inner_Msg_t packed = WaitFor(MSG_NOTIFY_DISK_FULL);
+    const Inner_Msg_t packed = m_hub->WaitFor(MSG_NOTIFY_DISK_FULL);
     QCOMPARE(packed.nParam[1], 1);
     QCOMPARE(qint64(packed.nParam[7]), start_s);
     QCOMPARE(qint64(packed.nParam[8]), start_s + cut_min * 60);
@@ -188,7 +169,7 @@ void tst_RealPlayRecord::packIntervalCutsTheFile()
 
     // The next file runs in the same format, named after the time of the cut.
     QCOMPARE(Ask(MSG_REALPLAY_STOP_RECORD, 1, 0), 0);
-    const Inner_Msg_t next = WaitFor(MSG_NOTIFY_DISK_FULL, 2);
+    const Inner_Msg_t next = m_hub->WaitFor(MSG_NOTIFY_DISK_FULL, 2);
     QCOMPARE(next.nParam[1], 0);
     QCOMPARE(qint64(next.nParam[7]), start_s + cut_min * 60);
     const QString nextName = QString::fromUtf8(next.szText1);
@@ -211,7 +192,7 @@ void tst_RealPlayRecord::fullDiskWithoutOverwriteStopsRecording()
     QCOMPARE(Ask(MSG_REALPLAY_START_RECORD, 1, 0, 0), 0);
     QVERIFY(CDataCenter::GetInstance()->IsChannelRecording(QStringLiteral("1:0")));
     m_rig.SetFreeSpace(free_MiB);
-    const Inner_Msg_t stopped = WaitFor(MSG_NOTIFY_DISK_FULL);
+    const Inner_Msg_t stopped = m_hub->WaitFor(MSG_NOTIFY_DISK_FULL);
     QCOMPARE(stopped.nParam[1], 2);
     QVERIFY(!CDataCenter::GetInstance()->IsChannelRecording(QStringLiteral("1:0")));
     QCOMPARE(Ask(MSG_REALPLAY_STOP_RECORD, 1, 0), -1);
@@ -220,7 +201,7 @@ void tst_RealPlayRecord::fullDiskWithoutOverwriteStopsRecording()
     m_rig.SetFreeSpace(100000);
     QCOMPARE(Ask(MSG_REALPLAY_START_RECORD, 1, 0, -1), 0);
     m_rig.SetFreeSpace(0);
-    QCOMPARE(WaitFor(MSG_NOTIFY_DISK_FULL, 2).nParam[1], 2);
+    QCOMPARE(m_hub->WaitFor(MSG_NOTIFY_DISK_FULL, 2).nParam[1], 2);
 }
 
 void tst_RealPlayRecord::fullDiskWithOverwriteKeepsRecording()
@@ -229,7 +210,7 @@ void tst_RealPlayRecord::fullDiskWithOverwriteKeepsRecording()
     OpenChannel(1, 0);
     QCOMPARE(Ask(MSG_REALPLAY_START_RECORD, 1, 0, 0), 0);
     m_rig.SetFreeSpace(0);
-    WaitFor(MSG_NOTIFY_DISK_RECYCLE, 2);
+    m_hub->WaitFor(MSG_NOTIFY_DISK_RECYCLE, 2);
     QCOMPARE(m_hub->Count(MSG_NOTIFY_DISK_FULL), 0);
     QCOMPARE(Ask(MSG_REALPLAY_STOP_RECORD, 1, 0), 0);
 }
@@ -280,8 +261,8 @@ void tst_RealPlayRecord::snapshotNames()
     capture.nParam[7] = pictureType;
     m_hub->Post(capture);
     m_hub->Post(capture);
-    const Inner_Msg_t first = WaitFor(MSG_NOTIFY_RECORD_FILE, 1);
-    const Inner_Msg_t second = WaitFor(MSG_NOTIFY_RECORD_FILE, 2);
+    const Inner_Msg_t first = m_hub->WaitFor(MSG_NOTIFY_RECORD_FILE, 1);
+    const Inner_Msg_t second = m_hub->WaitFor(MSG_NOTIFY_RECORD_FILE, 2);
     QCOMPARE(first.nResult, 0);
 
     const QString name = tag + "[Gate_1]20200304_050607";
@@ -302,7 +283,7 @@ void tst_RealPlayRecord::snapshotWithoutStream()
     Inner_Msg_t capture = Notice(MSG_REALPLAY_CAPTURE, 1, 3);
     capture.nParam[1] = kUserCapture;
     m_hub->Post(capture);
-    const Inner_Msg_t failed = WaitFor(MSG_NOTIFY_RECORD_FILE);
+    const Inner_Msg_t failed = m_hub->WaitFor(MSG_NOTIFY_RECORD_FILE);
     QCOMPARE(failed.nResult, -1);
     QCOMPARE(failed.szText1[0], '\0');
     QCOMPARE(failed.nParam[7], 0);
@@ -315,11 +296,11 @@ void tst_RealPlayRecord::snapshotWithoutStream()
 void tst_RealPlayRecord::colourAndVolume()
 {
     m_hub->Post(Notice(MSG_REALPLAY_GET_COLOR, 1, 0));
-    const Inner_Msg_t neutral = WaitFor(MSG_NOTIFY_COLOR);
+    const Inner_Msg_t neutral = m_hub->WaitFor(MSG_NOTIFY_COLOR);
     QCOMPARE((std::array<int, 4>{neutral.nParam[1], neutral.nParam[2], neutral.nParam[3], neutral.nParam[7]}),
              (std::array<int, 4>{64, 64, 64, 64}));
     m_hub->Post(Notice(MSG_REALPLAY_GET_VOLUME, 1, 0));
-    QCOMPARE(WaitFor(MSG_NOTIFY_VOLUME).nParam[1], 0);
+    QCOMPARE(m_hub->WaitFor(MSG_NOTIFY_VOLUME).nParam[1], 0);
 
     OpenChannel(1, 0);
     Inner_Msg_t colour = Notice(MSG_REALPLAY_SET_COLOR, 1, 0);
@@ -329,7 +310,7 @@ void tst_RealPlayRecord::colourAndVolume()
     colour.nSeq = 40;
     m_hub->Post(colour);
     m_hub->Post(Notice(MSG_REALPLAY_GET_COLOR, 1, 0));
-    const Inner_Msg_t set = WaitFor(MSG_NOTIFY_COLOR, 2);
+    const Inner_Msg_t set = m_hub->WaitFor(MSG_NOTIFY_COLOR, 2);
     QCOMPARE((std::array<int, 4>{set.nParam[1], set.nParam[2], set.nParam[3], set.nParam[7]}),
              (std::array<int, 4>{70, 60, 50, 40}));
 
@@ -340,7 +321,7 @@ void tst_RealPlayRecord::colourAndVolume()
         volume.nParam[1] = level;
         m_hub->Post(volume);
         m_hub->Post(Notice(MSG_REALPLAY_GET_VOLUME, 1, 0));
-        QCOMPARE(WaitFor(MSG_NOTIFY_VOLUME, ++answers).nParam[1], expected);
+        QCOMPARE(m_hub->WaitFor(MSG_NOTIFY_VOLUME, ++answers).nParam[1], expected);
     }
 }
 

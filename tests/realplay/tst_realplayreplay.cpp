@@ -1,8 +1,6 @@
 // Instant playback in live view: the last minutes of the device's recording in place of the live
 // picture, against the device simulator's recordings through NySDK and the play SDK.
 #include "CDataCenter.h"
-#include "CDecodeChannel.h"
-#include "CDecodeManager.h"
 #include "CGlobalContext.h"
 #include "RealPlayRig.h"
 #include "StoreRecords.h"
@@ -18,15 +16,6 @@ constexpr int kWait_ms = 20000;
 constexpr int kPeriod_ms = 100;
 constexpr int kReplayMinutes = 5;
 constexpr int kWindowNumber = 1007;
-
-bool IsAttached(CDecodeManager& pool, QWidget* window)
-{
-    for (int number = 0; number < CDecodeManager::LIVE_CHANNEL_COUNT; ++number) {
-        if (pool.GetChannel(number)->HasWindow(window))
-            return true;
-    }
-    return false;
-}
 
 } // namespace
 
@@ -45,7 +34,6 @@ private slots:
 private:
     void OpenLive(int channel);
     void StartReplay(int channel);
-    Inner_Msg_t WaitFor(int msgId, int count = 1);
     void Send(int msgId, int channel, int param1 = 0);
 
     RealPlayRig m_rig;
@@ -75,23 +63,6 @@ void tst_RealPlayReplay::cleanup()
     QCoreApplication::sendPostedEvents();
 }
 
-Inner_Msg_t tst_RealPlayReplay::WaitFor(int msgId, int count)
-{
-    QList<Inner_Msg_t> found;
-    QTest::qWaitFor(
-        [&] {
-            found = m_hub->Received(msgId);
-            return found.size() >= count;
-        },
-        kWait_ms);
-    if (found.size() < count) {
-        Inner_Msg_t none{};
-        none.nParam[0] = -1;
-        return none;
-    }
-    return found[count - 1];
-}
-
 void tst_RealPlayReplay::Send(int msgId, int channel, int param1)
 {
     Inner_Msg_t message = Notice(msgId, 1, channel);
@@ -102,7 +73,7 @@ void tst_RealPlayReplay::Send(int msgId, int channel, int param1)
 void tst_RealPlayReplay::OpenLive(int channel)
 {
     m_hub->Post(Open(1, channel, 1, 1, *m_window, kWindowNumber));
-    QCOMPARE(WaitFor(MSG_NOTIFY_REALPLAY_RESULT).nParam[1], 0);
+    QCOMPARE(m_hub->WaitFor(MSG_NOTIFY_REALPLAY_RESULT).nParam[1], 0);
 }
 
 void tst_RealPlayReplay::StartReplay(int channel)
@@ -120,7 +91,7 @@ void tst_RealPlayReplay::searchCoversTheReplaySpan()
     m_rig.FixClock(now_s);
     OpenLive(0);
     StartReplay(0);
-    WaitFor(MSG_NOTIFY_REPLAY_START);
+    m_hub->WaitFor(MSG_NOTIFY_REPLAY_START);
     const QString searches = m_rig.Sim().Control(QStringLiteral("searches 1"));
     const QString expected = QStringLiteral("0:0:%1:%2").arg(now_s - kReplayMinutes * 60).arg(now_s);
     QVERIFY2(searches.contains(expected), qPrintable(searches + " / " + expected));
@@ -130,13 +101,13 @@ void tst_RealPlayReplay::noRecordingKeepsLiveView()
 {
     OpenLive(3);
     StartReplay(3);
-    const Inner_Msg_t none = WaitFor(MSG_NOTIFY_NO_RECORD);
+    const Inner_Msg_t none = m_hub->WaitFor(MSG_NOTIFY_NO_RECORD);
     QCOMPARE(none.nParam[0], 3);
     QCOMPARE(none.nParam[1], kWindowNumber);
     QCOMPARE(none.nParam[6], 1);
     QVERIFY(m_hub->Drain());
     QCOMPARE(m_hub->Count(MSG_NOTIFY_REPLAY_START), 0);
-    QVERIFY(IsAttached(m_rig.DecodePool(), &m_window->Widget()));
+    QVERIFY(m_rig.DecodeChannelOf(&m_window->Widget()) >= 0);
     QVERIFY(!CDataCenter::GetInstance()->GetChannelFlag(QStringLiteral("1:3")));
 }
 
@@ -144,13 +115,13 @@ void tst_RealPlayReplay::replayReportsPositionsSeeksAndReturnsToLive()
 {
     OpenLive(0);
     StartReplay(0);
-    const Inner_Msg_t started = WaitFor(MSG_NOTIFY_REPLAY_START);
+    const Inner_Msg_t started = m_hub->WaitFor(MSG_NOTIFY_REPLAY_START);
     QCOMPARE(started.nParam[0], 0);
     QCOMPARE(started.nParam[1], kWindowNumber);
     QVERIFY(CDataCenter::GetInstance()->GetChannelFlag(QStringLiteral("1:0")));
     QCOMPARE(CDataCenter::GetInstance()->GetChannelFlagValue(QStringLiteral("1:0")), kWindowNumber);
 
-    const Inner_Msg_t position = WaitFor(MSG_NOTIFY_REPLAY_POS);
+    const Inner_Msg_t position = m_hub->WaitFor(MSG_NOTIFY_REPLAY_POS);
     QVERIFY2(position.nParam[1] > 0 && position.nParam[1] < 500, qPrintable(QString::number(position.nParam[1])));
     const qint64 begin_s = QDateTime::currentSecsSinceEpoch() - kReplayMinutes * 60;
     QVERIFY(position.nParam[7] > begin_s - 60 && position.nParam[7] < begin_s + 150);
@@ -161,12 +132,12 @@ void tst_RealPlayReplay::replayReportsPositionsSeeksAndReturnsToLive()
     QTRY_VERIFY_WITH_TIMEOUT(m_hub->Received(MSG_NOTIFY_REPLAY_POS).last().nParam[1] >= 480, kWait_ms);
 
     Send(MSG_REALPLAY_REPLAY_STOP, 0);
-    const Inner_Msg_t stopped = WaitFor(MSG_NOTIFY_REPLAY_STOP);
+    const Inner_Msg_t stopped = m_hub->WaitFor(MSG_NOTIFY_REPLAY_STOP);
     QCOMPARE(stopped.nParam[0], 0);
     QCOMPARE(stopped.nParam[1], 0);
     QVERIFY(!CDataCenter::GetInstance()->GetChannelFlag(QStringLiteral("1:0")));
     // Live view is back in the window.
-    QVERIFY(IsAttached(m_rig.DecodePool(), &m_window->Widget()));
+    QVERIFY(m_rig.DecodeChannelOf(&m_window->Widget()) >= 0);
     QTRY_VERIFY_WITH_TIMEOUT(m_rig.Sim().Control(QStringLiteral("sessions 1")).contains(QLatin1String("streams=1")),
                              kWait_ms);
 }
@@ -175,11 +146,11 @@ void tst_RealPlayReplay::endOfSpanReturnsToLiveOnce()
 {
     OpenLive(0);
     StartReplay(0);
-    WaitFor(MSG_NOTIFY_REPLAY_START);
+    m_hub->WaitFor(MSG_NOTIFY_REPLAY_START);
     Send(MSG_REALPLAY_REPLAY_SEEK, 0, 995);
-    WaitFor(MSG_NOTIFY_REPLAY_STOP);
+    m_hub->WaitFor(MSG_NOTIFY_REPLAY_STOP);
     QVERIFY(!CDataCenter::GetInstance()->GetChannelFlag(QStringLiteral("1:0")));
-    QVERIFY(IsAttached(m_rig.DecodePool(), &m_window->Widget()));
+    QVERIFY(m_rig.DecodeChannelOf(&m_window->Widget()) >= 0);
     QVERIFY(m_hub->Drain());
     QCOMPARE(m_hub->Count(MSG_NOTIFY_REPLAY_STOP), 1);
 }
