@@ -99,6 +99,8 @@ private:
     // Ends the channel's instant playback: flag cleared and notification 30 when it stopped.
     void EndReplay(CRealPlaySession& session);
     void PauseReplay(const Inner_Msg_Envelope_t& notify);
+    // Acts on the channel's worker under the table lock when the device and the worker exist.
+    void ActOnReplay(const Inner_Msg_Envelope_t& notify, const std::function<void(CRealPlaySession&)>& act);
     void SeekReplay(const Inner_Msg_Envelope_t& notify);
 
     // The worker of the key, null when the table has none; the table lock is held.

@@ -108,34 +108,29 @@ void CRealPlayMdl::EndReplay(CRealPlaySession& session)
     NotifyChannel(MSG_NOTIFY_REPLAY_STOP, session.GetDeviceId(), session.GetChannel(), 0);
 }
 
-void CRealPlayMdl::StopReplay(const Inner_Msg_Envelope_t& notify)
+void CRealPlayMdl::ActOnReplay(const Inner_Msg_Envelope_t& notify, const std::function<void(CRealPlaySession&)>& act)
 {
     const DeviceRef device(CDataCenter::GetInstance()->GetDevice(notify.nParam[6]));
     if (!device)
         return;
     std::lock_guard<std::mutex> lock(m_tableMutex);
     if (CRealPlaySession* const session = FindSession(notify.nParam[6], notify.nParam[0]))
-        EndReplay(*session);
+        act(*session);
+}
+
+void CRealPlayMdl::StopReplay(const Inner_Msg_Envelope_t& notify)
+{
+    ActOnReplay(notify, [this](CRealPlaySession& session) { EndReplay(session); });
 }
 
 void CRealPlayMdl::PauseReplay(const Inner_Msg_Envelope_t& notify)
 {
-    const DeviceRef device(CDataCenter::GetInstance()->GetDevice(notify.nParam[6]));
-    if (!device)
-        return;
-    std::lock_guard<std::mutex> lock(m_tableMutex);
-    if (CRealPlaySession* const session = FindSession(notify.nParam[6], notify.nParam[0]))
-        session->PauseReplay(notify.nParam[1] != 0);
+    ActOnReplay(notify, [&notify](CRealPlaySession& session) { session.PauseReplay(notify.nParam[1] != 0); });
 }
 
 void CRealPlayMdl::SeekReplay(const Inner_Msg_Envelope_t& notify)
 {
-    const DeviceRef device(CDataCenter::GetInstance()->GetDevice(notify.nParam[6]));
-    if (!device)
-        return;
-    std::lock_guard<std::mutex> lock(m_tableMutex);
-    if (CRealPlaySession* const session = FindSession(notify.nParam[6], notify.nParam[0]))
-        session->SeekReplay(notify.nParam[1]);
+    ActOnReplay(notify, [&notify](CRealPlaySession& session) { session.SeekReplay(notify.nParam[1]); });
 }
 
 void CRealPlayMdl::OnReplayProgress(int deviceId, int channel, int position, qint64 time_s)
