@@ -25,8 +25,10 @@ struct PacketDeleter
     void operator()(AVPacket* packet) const { av_packet_free(&packet); }
 };
 
-const AVCodec* FindH264Encoder()
+const AVCodec* FindEncoder(bool h265)
 {
+    if (h265)
+        return avcodec_find_encoder_by_name("libx265");
     if (const AVCodec* x264 = avcodec_find_encoder_by_name("libx264"))
         return x264;
     return avcodec_find_encoder(AV_CODEC_ID_H264);
@@ -53,9 +55,9 @@ bool Drain(AVCodecContext* context, AVPacket* packet, EncodedClip* clip)
 
 bool H264ClipEncoder::Encode(const ClipKey& key, EncodedClip* clip, QString* error)
 {
-    const AVCodec* codec = FindH264Encoder();
+    const AVCodec* codec = FindEncoder(key.h265);
     if (!codec) {
-        *error = QStringLiteral("this libavcodec has no H.264 encoder");
+        *error = QStringLiteral("this libavcodec has no encoder for the stream");
         return false;
     }
     std::unique_ptr<AVCodecContext, CodecContextDeleter> context(avcodec_alloc_context3(codec));
@@ -79,7 +81,11 @@ bool H264ClipEncoder::Encode(const ClipKey& key, EncodedClip* clip, QString* err
     av_opt_set(context->priv_data, "tune", "zerolatency", 0);
     av_opt_set(context->priv_data, "crf", "26", 0);
     // Parameter sets on every key frame, and key frames only where the GOP says.
-    av_opt_set(context->priv_data, "x264-params", "repeat-headers=1:scenecut=0:keyint=25:min-keyint=25", 0);
+    if (key.h265)
+        av_opt_set(context->priv_data, "x265-params",
+                   "log-level=none:repeat-headers=1:scenecut=0:keyint=25:min-keyint=25:bframes=0:pools=none", 0);
+    else
+        av_opt_set(context->priv_data, "x264-params", "repeat-headers=1:scenecut=0:keyint=25:min-keyint=25", 0);
     if (avcodec_open2(context.get(), codec, nullptr) < 0) {
         *error = QStringLiteral("cannot open the H.264 encoder %1").arg(QString::fromLatin1(codec->name));
         return false;

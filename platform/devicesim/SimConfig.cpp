@@ -75,6 +75,7 @@ bool ReadDevice(const QJsonObject& object, SimDeviceConfig* device, QString* err
         || !ReadBool(object, "p2p_enabled", &device->p2p_enabled, error)
         || !ReadSize(object, "main_stream", &device->main_stream, error)
         || !ReadSize(object, "sub_stream", &device->sub_stream, error) || !ReadBool(object, "audio", &device->audio, error)
+        || !ReadBool(object, "h265", &device->h265, error)
         || !ReadBool(object, "talk_echo", &device->talk_echo, error) || !ReadDeviceExtras(object, device, error))
         return false;
     if (!object.contains(QLatin1String("id"))) {

@@ -31,6 +31,7 @@ struct SimDeviceConfig
     QSize main_stream{704, 576};
     QSize sub_stream{352, 288};
     bool audio = false;
+    bool h265 = false;           // video in H.265 instead of H.264
     bool talk_echo = true;
     QDateTime build_time{QDate(2019, 6, 1), QTime(12, 0)};  // local time; picks configuration layouts
     int clock_offset_s = 0;      // the device clock runs this far from the computer's

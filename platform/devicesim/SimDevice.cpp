@@ -157,7 +157,7 @@ void SimDevice::SendFrame(SimConnection* connection, SimLiveStream& stream, qint
     if (stream.need_key && !frame.key)
         return;
     stream.need_key = false;
-    const NyFrameHeader video = FrameHeader(NY_CODEC_H264, frame.key ? NY_FRAME_KEY : NY_FRAME_P, stream.channel,
+    const NyFrameHeader video = FrameHeader(m_config.h265 ? NY_CODEC_H265 : NY_CODEC_H264, frame.key ? NY_FRAME_KEY : NY_FRAME_P, stream.channel,
                                             stream.clip->width, stream.clip->height, now_ms, frame.data.size());
     connection->SendFrame(NY_SIM_MEDIA, video, frame.data);
     if (stream.audio && m_config.audio) {
@@ -453,5 +453,5 @@ bool SimDevice::IsLiveSession(const std::string& token) const
 ClipKey SimDevice::KeyFor(int channel, int stream) const
 {
     const QSize size = m_config.StreamSize(stream);
-    return ClipKey{m_config.id, channel, stream, size.width(), size.height()};
+    return ClipKey{m_config.id, channel, stream, size.width(), size.height(), m_config.h265};
 }

@@ -16,11 +16,11 @@ constexpr int kPositionEvery_frames = SimRecordings::kFramesPerSecond;
 // A download sends while the client has taken all but this much.
 constexpr qint64 kDownloadAhead_bytes = 1024 * 1024;
 
-NyFrameHeader VideoHeader(const SimRecordStream& stream, const SimRecordStream::Frame& frame, int channel)
+NyFrameHeader VideoHeader(const SimRecordStream& stream, const SimRecordStream::Frame& frame, int channel, bool h265)
 {
     NyFrameHeader header{};
     std::memcpy(header.magic, NY_FRAME_MAGIC, sizeof(header.magic));
-    header.codec = NY_CODEC_H264;
+    header.codec = h265 ? NY_CODEC_H265 : NY_CODEC_H264;
     header.type = static_cast<uint8_t>(frame.frame->key ? NY_FRAME_KEY : NY_FRAME_P);
     header.channel = static_cast<uint16_t>(channel);
     header.width = static_cast<uint32_t>(stream.Width());
@@ -174,7 +174,7 @@ void SimDevice::SendRecordMedia(SimConnection* connection, SimRecordSession& ses
         return;  // the client is behind: the recording waits for it
     const QList<SimRecordStream::Frame> frames = stream.NextFrames();
     for (const SimRecordStream::Frame& frame : frames) {
-        connection->SendFrame(NY_SIM_MEDIA, VideoHeader(stream, frame, session.channel), frame.frame->data);
+        connection->SendFrame(NY_SIM_MEDIA, VideoHeader(stream, frame, session.channel, m_config.h265), frame.frame->data);
         ++session.frames_since_position;
     }
     const qint64 total = session.by_time ? session.range_end - session.range_start : stream.TotalBytes();

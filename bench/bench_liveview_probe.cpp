@@ -1,0 +1,260 @@
+// End-to-end probe of live view, headless: a device simulator with one device of N channels, an
+// organisation folder naming it, the SDKs of the run tree, the device logged in through NySDK,
+// and N offscreen windows opened through message 160 of the logic hub as the pages open them.
+// After S seconds it prints, per window, the pictures drawn, the time from the open to the first
+// drawn picture and the frame rate, then the CPU used; it can save one window as PNG.
+//
+// The simulator encodes each channel's picture loop once, when the channel is first asked for;
+// unless --cold is given, every channel is asked for once before the measurement, so the first
+// picture times are the client's own.
+//
+//   bench_liveview_probe [--channels N] [--seconds S] [--size WxH] [--png file] [--cold]
+#include "BenchTiming.h"
+#include "CDataCenter.h"
+#include "CDecodeManager.h"
+#include "CGlobalContext.h"
+#include "CHandleRegistry.h"
+#include "CLogicMdl.h"
+#include "CNetSdkApi.h"
+#include "CRealPlayMdl.h"
+#include "CSdkManager.h"
+#include "DeviceRef.h"
+#include "DeviceSimProcess.h"
+#include "DrawBackPair.h"
+#include "FixtureTree.h"
+#include "NewPlayer.h"
+#include "VideoWindow.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTest>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kMaxWindows = 64;
+constexpr int kDeviceId = 1;
+constexpr int kLoggedIn = 2;
+
+BenchClock::time_point g_start;
+std::array<std::atomic<int>, kMaxWindows> g_drawn{};
+std::array<std::atomic<qint64>, kMaxWindows> g_firstDrawn_us{};
+
+qint64 MicrosecondsSinceStart()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(BenchClock::now() - g_start).count();
+}
+
+// Called by the renderer for every picture it draws into window `slot`.
+void OnDraw(QPainter*, long slot)
+{
+    if (g_drawn[static_cast<size_t>(slot)]++ == 0)
+        g_firstDrawn_us[static_cast<size_t>(slot)] = MicrosecondsSinceStart();
+}
+
+double CpuSeconds(const QString& statPath)
+{
+    QFile stat(statPath);
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    // utime and stime are fields 14 and 15 of the line, 12 and 13 after the name.
+    return fields.size() > 13 ? (fields[11].toDouble() + fields[12].toDouble()) / sysconf(_SC_CLK_TCK) : 0;
+}
+
+QByteArray SimConfig(int channels, const QString& size)
+{
+    return QStringLiteral(R"({"control_port": 0, "devices": [{"id": 1, "name": "Probe", "port": 0, "password": "probe",
+        "analog_channels": %1, "main_stream": "%2"}]})")
+        .arg(channels)
+        .arg(size)
+        .toUtf8();
+}
+
+// The organisation folder the program would load: Config.ini and a data.xml naming the device.
+void WriteOrganisation(const FixtureTree& tree, int port, int channels)
+{
+    tree.WriteConfig("[System]\nLanguage=English\n");
+    tree.WriteFile(QStringLiteral("Organization/data.xml"),
+                   QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GlobalID ID=\"10\"/>\n<OrgInfo>\n"
+                                  "<Org ID=\"0\" OrgID=\"0\" OrgName=\"Root\" OrgType=\"0\"></Org>\n</OrgInfo>\n"
+                                  "<DeviceInfo>\n<Device ID=\"1\" bIp=\"0\" MAC=\"\" DevName=\"Probe\" "
+                                  "Adress=\"127.0.0.1\" Port=\"%1\" UserName=\"admin\" PassWord=\"probe\" "
+                                  "TotalChannel=\"%2\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"0\" "
+                                  "DevType=\"1\" OrgID=\"0\"/>\n</DeviceInfo>\n")
+                       .arg(port)
+                       .arg(channels)
+                       .toUtf8());
+}
+
+bool LoginDevice(CSdkManager& sdkManager, int port)
+{
+    CNetSdkApi* const netSdk = sdkManager.GetNetSdk(0);
+    DEVLOGININFO info{};
+    int error = -1;
+    const int login = netSdk ? netSdk->Brav_LoginDevice("127.0.0.1", port, "admin", "probe", &info, &error, 0) : 0;
+    const DeviceRef device(CDataCenter::GetInstance()->GetDevice(kDeviceId));
+    if (login == 0 || !device)
+        return false;
+    device->LoginHandle = login;
+    CDataCenter::GetInstance()->SetDeviceStatus(kDeviceId, kLoggedIn);
+    return true;
+}
+
+std::array<std::atomic<int>, kMaxWindows> g_warmPackets{};
+
+int OnWarmData(int, int, const unsigned char*, int, void* user)
+{
+    ++g_warmPackets[static_cast<size_t>(reinterpret_cast<intptr_t>(user))];
+    return 1;
+}
+
+// Streams every channel until its first packet arrived, then stops them again.
+void WarmSimulator(CSdkManager& sdkManager, int channels)
+{
+    CNetSdkApi* const netSdk = sdkManager.GetNetSdk(0);
+    const DeviceRef device(CDataCenter::GetInstance()->GetDevice(kDeviceId));
+    std::vector<int> handles;
+    for (int channel = 0; channel < channels; ++channel) {
+        int error = -1;
+        handles.push_back(netSdk->Brav_StartRealPlay(device->LoginHandle, channel, 1, 0, &OnWarmData,
+                                                     reinterpret_cast<void*>(static_cast<intptr_t>(channel)), &error));
+    }
+    QTest::qWaitFor(
+        [&] {
+            for (int channel = 0; channel < channels; ++channel) {
+                if (g_warmPackets[static_cast<size_t>(channel)] == 0)
+                    return false;
+            }
+            return true;
+        },
+        60000);
+    for (int channel = 0; channel < channels; ++channel)
+        netSdk->Brav_StopRealPlay(handles[static_cast<size_t>(channel)], device->LoginHandle, channel);
+}
+
+Inner_Msg_t OpenMessage(int channel, VideoWindow& window, int32_t windowKey)
+{
+    Inner_Msg_t message;
+    std::memset(&message, 0, sizeof(message));
+    message.nMsgId = MSG_REALPLAY_OPEN;
+    message.nMsgType = INNER_MSG_NOTIFY;
+    message.nParam[0] = channel;
+    message.nParam[1] = 1;
+    message.nParam[2] = 1;
+    message.nParam[4] = windowKey;
+    message.nParam[5] = static_cast<int32_t>(window.winId());
+    message.nParam[6] = kDeviceId;
+    message.nParam[8] = 1000 + channel;
+    message.nParam[10] = CHandleRegistry::RegisterOwned(new DrawBackPair{&OnDraw, channel});
+    return message;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("channels"), QStringLiteral("Windows and channels."), QStringLiteral("N"), "4"});
+    parser.addOption({QStringLiteral("seconds"), QStringLiteral("Seconds of viewing."), QStringLiteral("S"), "10"});
+    parser.addOption({QStringLiteral("size"), QStringLiteral("Main stream size."), QStringLiteral("WxH"), "704x576"});
+    parser.addOption({QStringLiteral("png"), QStringLiteral("Save window 1 as PNG."), QStringLiteral("file")});
+    parser.addOption({QStringLiteral("cold"), QStringLiteral("Measure with the simulator's loops not yet encoded.")});
+    parser.process(application);
+    const int channels = qBound(1, parser.value(QStringLiteral("channels")).toInt(), kMaxWindows);
+    const int seconds = qMax(1, parser.value(QStringLiteral("seconds")).toInt());
+
+    NewPlayer::GetInstance();
+    DeviceSimProcess sim;
+    if (!sim.Start(SimConfig(channels, parser.value(QStringLiteral("size"))))) {
+        std::fprintf(stderr, "the device simulator did not start\n");
+        return 1;
+    }
+    FixtureTree tree;
+    WriteOrganisation(tree, sim.DevicePort(kDeviceId), channels);
+    CGlobalContext::CreateInstance(tree.ProgramFolder());
+    CDataCenter::GetInstance()->LoadAll();
+    const QString programFolder = DeviceSimProcess::BinFolder();
+    CSdkManager sdkManager([programFolder] { return programFolder; });
+    sdkManager.Init();
+    CDecodeManager pool(&sdkManager, [] { return QDateTime::currentSecsSinceEpoch(); });
+    pool.CreateChannels(CDecodeManager::MAX_CHANNEL_COUNT);
+    if (!LoginDevice(sdkManager, sim.DevicePort(kDeviceId))) {
+        std::fprintf(stderr, "the device did not log in\n");
+        return 1;
+    }
+
+    if (!parser.isSet(QStringLiteral("cold")))
+        WarmSimulator(sdkManager, channels);
+
+    RealPlayEnvironment environment = RealPlayEnvironment::Default();
+    environment.sdkManager = &sdkManager;
+    environment.decodeManager = &pool;
+    CLogicMdl::SetModuleFactory(MODULE_REALPLAY,
+                                [environment](CProcessBase* router) { return new CRealPlayMdl(router, environment); });
+    auto hub = std::make_unique<CLogicMdl>();
+
+    std::vector<std::unique_ptr<VideoWindow>> windows;
+    std::vector<int32_t> keys;
+    for (int index = 0; index < channels; ++index) {
+        windows.push_back(std::make_unique<VideoWindow>());
+        windows.back()->resize(352, 288);
+        windows.back()->show();
+        keys.push_back(CHandleRegistry::Register<QWidget>(windows.back().get()));
+    }
+    QTest::qWaitForWindowExposed(windows.back().get());
+
+    const double simCpuBefore = CpuSeconds(QStringLiteral("/proc/%1/stat").arg(sim.Pid()));
+    const double ownCpuBefore = CpuSeconds(QStringLiteral("/proc/self/stat"));
+    g_start = BenchClock::now();
+    std::vector<qint64> opened_us;
+    for (int index = 0; index < channels; ++index) {
+        opened_us.push_back(MicrosecondsSinceStart());
+        hub->PostFromGui(OpenMessage(index, *windows[static_cast<size_t>(index)], keys[static_cast<size_t>(index)]));
+    }
+    QTest::qWait(seconds * 1000);
+    const double elapsed_s = MillisecondsSince(g_start) / 1000;
+    const double ownCpu_s = CpuSeconds(QStringLiteral("/proc/self/stat")) - ownCpuBefore;
+    const double simCpu_s = CpuSeconds(QStringLiteral("/proc/%1/stat").arg(sim.Pid())) - simCpuBefore;
+
+    std::printf("live view probe: %d windows, %s main stream, %.1f s%s\n", channels,
+                qPrintable(parser.value(QStringLiteral("size"))), elapsed_s,
+                parser.isSet(QStringLiteral("cold")) ? ", simulator cold" : "");
+    std::printf("window  pictures  first picture (ms)  pictures/s after it\n");
+    for (int index = 0; index < channels; ++index) {
+        const int drawn = g_drawn[static_cast<size_t>(index)];
+        const qint64 first_us = g_firstDrawn_us[static_cast<size_t>(index)];
+        const double first_ms = drawn ? (first_us - opened_us[static_cast<size_t>(index)]) / 1000.0 : -1;
+        const double rate = drawn > 1 ? (drawn - 1) / (elapsed_s - first_us / 1e6) : 0;
+        std::printf("%6d  %8d  %18.0f  %19.1f\n", index + 1, drawn, first_ms, rate);
+    }
+    std::printf("CPU: client %.1f%% of one core (%.1f%% per window), simulator %.1f%%\n", 100 * ownCpu_s / elapsed_s,
+                100 * ownCpu_s / elapsed_s / channels, 100 * simCpu_s / elapsed_s);
+    if (parser.isSet(QStringLiteral("png")))
+        windows.front()->grab().save(parser.value(QStringLiteral("png")));
+
+    hub.reset();
+    CLogicMdl::SetModuleFactory(MODULE_REALPLAY, {});
+    for (int32_t key : keys)
+        CHandleRegistry::Release(key);
+    CDataCenter::ReleaseInstance();
+    CGlobalContext::ReleaseInstance();
+    return 0;
+}

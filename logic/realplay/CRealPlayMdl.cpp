@@ -1,0 +1,483 @@
+#include "CRealPlayMdl.h"
+
+#include "CDataCenter.h"
+#include "CHandleRegistry.h"
+#include "CNetSdkApi.h"
+#include "CPeriodicThread.h"
+#include "CRealPlaySession.h"
+#include "CSdkManager.h"
+#include "ChannelKey.h"
+#include "CodeConversions.h"
+#include "DeviceRef.h"
+
+#include <cstring>
+
+namespace {
+
+// Window kinds of an open: live grid, alarm pop-up, tour window, configuration preview.
+constexpr int kKindAlarm = 2;
+constexpr int kKindPreview = 4;
+constexpr int kAlreadyShown = -14;
+constexpr int kUnknownDevice = -7;
+constexpr int kNotLoggedIn = -3;
+constexpr int kDeviceLoggedIn = 2;
+
+int KindMask(int kind)
+{
+    return 1 << (kind - 1);
+}
+
+// The window-kind bits that stay when a window of that kind closes.
+int KeptKindBits(int kind)
+{
+    switch (kind) {
+    case 1:
+        return 0b110;
+    case 2:
+        return 0b101;
+    case 3:
+        return 0b011;
+    default:
+        return 0b111;
+    }
+}
+
+QWidget* WidgetOf(int32_t key)
+{
+    return CHandleRegistry::Resolve<QWidget>(key);
+}
+
+WId HandleOf(int32_t word)
+{
+    return static_cast<WId>(static_cast<quint32>(word));
+}
+
+CHANNELSTATEINFO ReadChannelState(const QString& key)
+{
+    CHANNELSTATEINFO state;
+    CDataCenter::GetInstance()->GetChannelState(key, &state);
+    return state;
+}
+
+void ClearChannelState(const QString& key)
+{
+    CDataCenter::GetInstance()->SetChannelState(key, CHANNELSTATEINFO{});
+}
+
+} // namespace
+
+CRealPlayMdl::CRealPlayMdl(CProcessBase* router, const RealPlayEnvironment& environment)
+    : CProcessBase(router, false)
+    , m_environment(environment)
+    , m_pWatchdog(std::make_unique<CPeriodicThread>([this] { return WatchStreams(); }, environment.watchdogPeriod_ms,
+                                                    CPeriodicThread::WaitFirst))
+    , m_pEventThread(std::make_unique<CPeriodicThread>([this] { return HandleOneEvent(); },
+                                                       environment.eventPeriod_ms, CPeriodicThread::StepFirst))
+    , m_pDiskWatch(std::make_unique<CPeriodicThread>([this] { return WatchRecordingDisk(); },
+                                                     environment.diskWatchPeriod_ms, CPeriodicThread::StepFirst))
+{
+    CSdkManager* const sdkManager = m_environment.sdkManager;
+    for (CNetSdkApi* netSdk = sdkManager->FirstNetSdk(); netSdk; netSdk = sdkManager->NextNetSdk())
+        netSdk->Brav_SetMessageCallback(kStreamEventCallbackKind,
+                                        reinterpret_cast<void*>(&CRealPlayMdl::StreamEventCallback), this);
+    m_pWatchdog->Start();
+}
+
+CRealPlayMdl::~CRealPlayMdl()
+{
+    // No SDK may call into the module once it is gone.
+    CSdkManager* const sdkManager = m_environment.sdkManager;
+    for (CNetSdkApi* netSdk = sdkManager->FirstNetSdk(); netSdk; netSdk = sdkManager->NextNetSdk())
+        netSdk->Brav_SetMessageCallback(kStreamEventCallbackKind, nullptr, nullptr);
+    m_pDiskWatch->Stop();
+    m_pEventThread->Stop();
+    m_pWatchdog->Stop();
+    std::lock_guard<std::mutex> lock(m_tableMutex);
+    m_sessions.clear();
+}
+
+int CRealPlayMdl::OnRequest(const Inner_Msg_Envelope_t& request)
+{
+    switch (request.nMsgId) {
+    case MSG_REALPLAY_STOP:
+        return CloseWindow(request);
+    case MSG_REALPLAY_STOP_CHANNEL:
+        return StopChannel(request);
+    case MSG_REALPLAY_STOP_DEVICE:
+        return StopDevice(request);
+    case MSG_REALPLAY_EXCHANGE_WND:
+        return ExchangeWindows(request);
+    case MSG_REALPLAY_START_RECORD:
+        return StartRecord(request);
+    case MSG_REALPLAY_STOP_RECORD:
+        return StopRecord(request);
+    case MSG_REALPLAY_SWITCH_STREAM:
+        return SwitchStream(request);
+    default:
+        return -1;
+    }
+}
+
+int CRealPlayMdl::OnNotify(const Inner_Msg_Envelope_t& notify)
+{
+    switch (notify.nMsgId) {
+    case MSG_REALPLAY_OPEN:
+        OpenRealPlay(notify);
+        return 0;
+    case MSG_REALPLAY_DEVICE_LOST:
+        DeviceLost(notify);
+        return 0;
+    case MSG_REALPLAY_CAPTURE:
+        Capture(notify);
+        return 0;
+    case MSG_REALPLAY_SOUND_ON:
+    case MSG_REALPLAY_SOUND_OFF:
+        SetSound(notify, notify.nMsgId == MSG_REALPLAY_SOUND_ON);
+        return 0;
+    case MSG_REALPLAY_SET_COLOR:
+        SetColor(notify);
+        return 0;
+    case MSG_REALPLAY_GET_COLOR:
+        GetColor(notify);
+        return 0;
+    case MSG_REALPLAY_SET_VOLUME:
+        SetVolume(notify);
+        return 0;
+    case MSG_REALPLAY_GET_VOLUME:
+        GetVolume(notify);
+        return 0;
+    case MSG_REALPLAY_DRAW_RECT:
+    case MSG_REALPLAY_SET_REGION:
+        Draw(notify, notify.nMsgId == MSG_REALPLAY_SET_REGION);
+        return 0;
+    case MSG_REALPLAY_REPLAY_QUERY:
+        // The module posts the query back to itself once the device's search has answered.
+        if (notify.nSrcModule == MODULE_REALPLAY)
+            OnReplaySearched(notify, notify.nResult);
+        else
+            StartReplayQuery(notify);
+        return 0;
+    case MSG_REALPLAY_REPLAY_STOP:
+        StopReplay(notify);
+        return 0;
+    case MSG_REALPLAY_REPLAY_PAUSE:
+        PauseReplay(notify);
+        return 0;
+    case MSG_REALPLAY_REPLAY_SEEK:
+        SeekReplay(notify);
+        return 0;
+    default:
+        return -1;
+    }
+}
+
+CRealPlaySession* CRealPlayMdl::FindSession(const QString& key) const
+{
+    const auto it = m_sessions.find(key);
+    return it == m_sessions.end() ? nullptr : it->second.get();
+}
+
+CRealPlaySession* CRealPlayMdl::FindSession(int deviceId, int channel) const
+{
+    return FindSession(MakeChannelKey(deviceId, channel));
+}
+
+Inner_Msg_Envelope_t CRealPlayMdl::NewNotification(int msgId, int dstModule)
+{
+    Inner_Msg_Envelope_t envelope;
+    std::memset(&envelope, 0, sizeof(envelope));
+    envelope.nMsgId = msgId;
+    envelope.nMsgType = INNER_MSG_NOTIFY;
+    envelope.nSrcModule = MODULE_REALPLAY;
+    envelope.nDstModule = dstModule;
+    return envelope;
+}
+
+void CRealPlayMdl::Notify(int msgId, const std::function<void(Inner_Msg_Envelope_t&)>& fill)
+{
+    Inner_Msg_Envelope_t envelope = NewNotification(msgId, MODULE_GUI);
+    fill(envelope);
+    SendMsg(envelope);
+}
+
+void CRealPlayMdl::NotifyChannel(int msgId, int deviceId, int channel, int param1)
+{
+    Notify(msgId, [&](Inner_Msg_Envelope_t& message) {
+        message.nParam[0] = channel;
+        message.nParam[1] = param1;
+        message.nParam[6] = deviceId;
+    });
+}
+
+int CRealPlayMdl::AnswerDone(const Inner_Msg_Envelope_t& request)
+{
+    Inner_Msg_Envelope_t response;
+    MakeResponse(request, response, 0);
+    SendMsg(response);
+    return 0;
+}
+
+bool CRealPlayMdl::IsDeviceLoggedIn(int deviceId) const
+{
+    return CDataCenter::GetInstance()->GetDeviceStatus(deviceId) == kDeviceLoggedIn;
+}
+
+void CRealPlayMdl::OpenRealPlay(const Inner_Msg_Envelope_t& message)
+{
+    const int channel = message.nParam[0];
+    const int streamType = message.nParam[1];
+    const int kind = message.nParam[2];
+    const int deviceId = message.nParam[6];
+    const DeviceRef device(CDataCenter::GetInstance()->GetDevice(deviceId));
+    const QString key = MakeChannelKey(deviceId, channel);
+    CHANNELSTATEINFO state = ReadChannelState(key);
+    if (state.nStreamOpen == 1 && state.nWord1 == streamType && kind != kKindAlarm && kind != kKindPreview)
+        return;
+
+    int result = 0;
+    std::unique_lock<std::mutex> lock(m_tableMutex);
+    CRealPlaySession* session = nullptr;
+    if (!device) {
+        result = kUnknownDevice;
+    } else if (!IsDeviceLoggedIn(deviceId)) {
+        result = kNotLoggedIn;
+    } else {
+        std::unique_ptr<CRealPlaySession>& slot = m_sessions[key];
+        if (!slot)
+            slot = std::make_unique<CRealPlaySession>(deviceId, channel, m_environment);
+        session = slot.get();
+        result = OpenInWindow(*session, message, state);
+    }
+    Notify(MSG_NOTIFY_REALPLAY_RESULT, [&](Inner_Msg_Envelope_t& notify) {
+        notify.nParam[0] = channel;
+        notify.nParam[1] = result;
+        notify.nParam[3] = message.nParam[8];
+        notify.nParam[6] = deviceId;
+        notify.nParam[7] = kind;
+    });
+    if (result != 0 || !session)
+        return;
+    if (message.nParam[7] != 0)
+        CaptureOnOpen(*session, message.nParam[3]);
+    if (auto* const drawBack = CHandleRegistry::Resolve<DrawBackPair>(message.nParam[10])) {
+        session->SetDrawBack(WidgetOf(message.nParam[4]), std::make_unique<DrawBackPair>(*drawBack));
+        CHandleRegistry::Release(message.nParam[10]);
+    }
+}
+
+int CRealPlayMdl::OpenInWindow(CRealPlaySession& session, const Inner_Msg_Envelope_t& message,
+                               CHANNELSTATEINFO& state)
+{
+    const QString key = MakeChannelKey(message.nParam[6], message.nParam[0]);
+    QWidget* const widget = WidgetOf(message.nParam[4]);
+    const WId handle = HandleOf(message.nParam[5]);
+    const int kind = message.nParam[2];
+    const int mask = KindMask(kind);
+    if (session.GetSdkHandle() == 0) {
+        session.SetStreamType(message.nParam[1]);
+        const int sdkResult = session.StartRealPlay(widget, handle, message.nParam[8], kind);
+        if (sdkResult == 0) {
+            CHANNELSTATEINFO opened;
+            opened.nStreamOpen = 1;
+            opened.nWord1 = session.GetStreamType();
+            opened.nStreamTypes = mask;
+            opened.nWord4 = message.nParam[9];
+            CDataCenter::GetInstance()->SetChannelState(key, opened);
+        }
+        int result = 0;
+        ConvertSdkError(sdkResult, &result);
+        return result;
+    }
+    if ((state.nStreamTypes & mask) != 0 && mask != 4)
+        return kAlreadyShown;
+    state.nStreamTypes |= mask;
+    CDataCenter::GetInstance()->SetChannelState(key, state);
+    session.AddWindow(widget, handle, kind);
+    return 0;
+}
+
+int CRealPlayMdl::CloseWindow(const Inner_Msg_Envelope_t& request)
+{
+    const int channel = request.nParam[0];
+    const int deviceId = request.nParam[6];
+    const int kind = request.nParam[3] == 0 ? 1 : request.nParam[3];
+    QWidget* const widget = WidgetOf(request.nParam[4]);
+    const QString key = MakeChannelKey(deviceId, channel);
+    std::lock_guard<std::mutex> lock(m_tableMutex);
+    CRealPlaySession* const session = FindSession(key);
+    if (!session)
+        return -1;
+    const bool lastWindow = session->GetWindowCount() == 1 && session->HasWindow(widget);
+    if ((request.nParam[2] != 0 || lastWindow) && session->IsRecording())
+        CloseRecording(*session, 0);
+    if (session->IsInstantPlayback())
+        EndReplay(*session);
+    session->StopRealPlay(widget, request.nParam[5]);
+    if (session->GetSdkHandle() == 0) {
+        m_sessions.erase(key);
+        ClearChannelState(key);
+    } else {
+        CHANNELSTATEINFO state = ReadChannelState(key);
+        state.nStreamTypes &= KeptKindBits(kind);
+        CDataCenter::GetInstance()->SetChannelState(key, state);
+    }
+    return AnswerDone(request);
+}
+
+int CRealPlayMdl::StopChannel(const Inner_Msg_Envelope_t& request)
+{
+    const QString key = MakeChannelKey(request.nParam[6], request.nParam[0]);
+    std::lock_guard<std::mutex> lock(m_tableMutex);
+    CRealPlaySession* const session = FindSession(key);
+    if (!session)
+        return -1;
+    if (session->GetDecodeChannel() != -1) {
+        if (session->IsRecording())
+            CloseRecording(*session, 0);
+        if (session->IsInstantPlayback())
+            EndReplay(*session);
+        session->StopRealPlay(nullptr, 0);
+        ClearChannelState(key);
+    }
+    return AnswerDone(request);
+}
+
+int CRealPlayMdl::StopDevice(const Inner_Msg_Envelope_t& request)
+{
+    // Answered by this device's streams: another device's streams say nothing about it.
+    if (!StopDeviceStreams(request.nParam[6], 0, true))
+        return -1;
+    return AnswerDone(request);
+}
+
+void CRealPlayMdl::DeviceLost(const Inner_Msg_Envelope_t& notify)
+{
+    // The user interface resets the lost device's windows and their states itself.
+    StopDeviceStreams(notify.nParam[6], 3, false);
+}
+
+bool CRealPlayMdl::StopDeviceStreams(int deviceId, int recordingReason, bool clearStates)
+{
+    bool heldDevice = false;
+    std::lock_guard<std::mutex> lock(m_tableMutex);
+    for (auto it = m_sessions.begin(); it != m_sessions.end();) {
+        CRealPlaySession& session = *it->second;
+        heldDevice = heldDevice || session.GetDeviceId() == deviceId;
+        if (session.GetDeviceId() != deviceId || session.GetSdkHandle() == 0) {
+            ++it;
+            continue;
+        }
+        if (session.IsRecording())
+            CloseRecording(session, recordingReason);
+        session.StopRealPlay(nullptr, 0);
+        if (clearStates)
+            ClearChannelState(it->first);
+        it = m_sessions.erase(it);
+    }
+    return heldDevice;
+}
+
+int CRealPlayMdl::ExchangeWindows(const Inner_Msg_Envelope_t& request)
+{
+    QWidget* const widgetA = WidgetOf(request.nParam[4]);
+    QWidget* const widgetB = WidgetOf(request.nParam[5]);
+    {
+        std::lock_guard<std::mutex> lock(m_tableMutex);
+        if (CRealPlaySession* const sessionA = FindSession(request.nParam[0], request.nParam[2]))
+            sessionA->MoveWindow(widgetA, widgetB);
+        if (CRealPlaySession* const sessionB = FindSession(request.nParam[1], request.nParam[3]))
+            sessionB->MoveWindow(widgetB, widgetA);
+    }
+    return AnswerDone(request);
+}
+
+int CRealPlayMdl::SwitchStream(const Inner_Msg_Envelope_t& request)
+{
+    const QString key = MakeChannelKey(request.nParam[6], request.nParam[0]);
+    std::lock_guard<std::mutex> lock(m_tableMutex);
+    CRealPlaySession* const session = FindSession(key);
+    if (!session)
+        return -1;
+    const bool wasRecording = session->IsRecording();
+    const int result = session->SwitchStream();
+    if (result == 0) {
+        CHANNELSTATEINFO state = ReadChannelState(key);
+        state.nWord1 = session->GetStreamType();
+        state.nWord5 = 1;
+        CDataCenter::GetInstance()->SetChannelState(key, state);
+        return AnswerDone(request);
+    }
+    // The worker has closed its stream and, with it, a running recording.
+    if (wasRecording)
+        ReportClosedRecording(*session, 0);
+    m_sessions.erase(key);
+    ClearChannelState(key);
+    // A zero answer would read as success.
+    return result == 0 ? -1 : result;
+}
+
+bool CRealPlayMdl::WatchStreams()
+{
+    std::lock_guard<std::mutex> lock(m_tableMutex);
+    for (const auto& entry : m_sessions) {
+        CRealPlaySession& session = *entry.second;
+        if (session.GetSdkHandle() == 0 || session.IsInstantPlayback())
+            continue;
+        const int change = session.StallCheck();
+        if (change == 0)
+            continue;
+        Notify(change == 1 ? MSG_NOTIFY_WND_REFRESH_ON : MSG_NOTIFY_WND_REFRESH_OFF,
+               [&](Inner_Msg_Envelope_t& notify) {
+                   notify.nParam[6] = session.GetDeviceId();
+                   notify.nParam[7] = session.GetChannel();
+               });
+    }
+    return true;
+}
+
+void CRealPlayMdl::StreamEventCallback(int sdkHandle, int eventCode, void* user)
+{
+    static_cast<CRealPlayMdl*>(user)->QueueEvent(sdkHandle, eventCode);
+}
+
+void CRealPlayMdl::QueueEvent(int sdkHandle, int eventCode)
+{
+    // Under the event lock, so two SDK threads never start the event thread together.
+    std::lock_guard<std::mutex> lock(m_eventMutex);
+    m_events.push_back(StreamEvent{sdkHandle, eventCode});
+    m_pEventThread->Start();
+}
+
+bool CRealPlayMdl::HandleOneEvent()
+{
+    StreamEvent event;
+    {
+        std::lock_guard<std::mutex> lock(m_eventMutex);
+        if (m_events.empty())
+            return true;
+        event = m_events.front();
+        m_events.pop_front();
+    }
+    if (event.eventCode < 0 || (event.eventCode > 6 && event.eventCode != 8))
+        return true;
+    std::lock_guard<std::mutex> lock(m_tableMutex);
+    for (const auto& entry : m_sessions) {
+        CRealPlaySession& session = *entry.second;
+        if (session.GetSdkHandle() != event.sdkHandle)
+            continue;
+        int reason = 0;
+        ConvertStateError(event.eventCode, &reason);
+        const int deviceId = session.GetDeviceId();
+        const int channel = session.GetChannel();
+        session.StopRealPlay(nullptr, 0);
+        ClearChannelState(entry.first);
+        Notify(MSG_NOTIFY_REALPLAY_CLOSED, [&](Inner_Msg_Envelope_t& notify) {
+            notify.nParam[0] = 1;
+            notify.nParam[1] = reason;
+            notify.nParam[6] = deviceId;
+            notify.nParam[7] = channel;
+        });
+        break;
+    }
+    return true;
+}

@@ -1,0 +1,153 @@
+// Instant playback in live view: the last minutes of a channel's recording in its window.
+#include "CRealPlayMdl.h"
+
+#include "CDataCenter.h"
+#include "CGlobalContext.h"
+#include "CHandleRegistry.h"
+#include "CNetSdkApi.h"
+#include "CRealPlaySession.h"
+#include "CSdkManager.h"
+#include "ChannelKey.h"
+#include "DeviceRef.h"
+#include "PlaybackRecords.h"
+
+#include <cstdint>
+
+namespace {
+
+constexpr int kReplayMaxFiles = 50;
+
+// Leads a search's callback to the module and to the parked request of that search.
+struct ReplaySearch
+{
+    CRealPlayMdl* module = nullptr;
+    int waitingKey = 0;
+};
+
+void* SearchUserValue(int32_t registryKey)
+{
+    return reinterpret_cast<void*>(static_cast<intptr_t>(registryKey));
+}
+
+} // namespace
+
+void CRealPlayMdl::StartReplayQuery(const Inner_Msg_Envelope_t& notify)
+{
+    const DeviceRef device(CDataCenter::GetInstance()->GetDevice(notify.nParam[6]));
+    if (!device)
+        return;
+    CNetSdkApi* const netSdk = m_environment.sdkManager->GetNetSdk(device->DevFac);
+    if (!netSdk)
+        return;
+    const qint64 now_s = m_environment.clock_s();
+    Query_Condition_t condition;
+    condition.lLoginHandle = device->LoginHandle;
+    condition.nChannel = notify.nParam[0];
+    condition.tBegin = static_cast<int32_t>(now_s - qint64(CGlobalContext::GetInstance()->m_nReplayTime) * 60);
+    condition.tEnd = static_cast<int32_t>(now_s);
+    condition.nRecordType = notify.nParam[3];
+    condition.nMaxCount = kReplayMaxFiles;
+    const int waitingKey = SaveWaitingMsg(notify);
+    const int32_t registryKey = CHandleRegistry::RegisterOwned(new ReplaySearch{this, waitingKey});
+    if (netSdk->Brav_QueryRecrodFile(&condition, &CRealPlayMdl::ReplaySearchCallback, SearchUserValue(registryKey))
+        != 0) {
+        Inner_Msg_Envelope_t dropped;
+        TakeWaitingMsg(waitingKey, dropped);
+        CHandleRegistry::Release(registryKey);
+    }
+}
+
+void CRealPlayMdl::ReplaySearchCallback(const void*, int count, void* user)
+{
+    const auto registryKey = static_cast<int32_t>(reinterpret_cast<intptr_t>(user));
+    const ReplaySearch* const search = CHandleRegistry::Resolve<ReplaySearch>(registryKey);
+    if (!search)
+        return;
+    Inner_Msg_Envelope_t request;
+    // The module's own thread starts the playback: the SDK's search thread is not held up, and
+    // the stream table is changed by one thread only.
+    if (search->module->TakeWaitingMsg(search->waitingKey, request) == 0) {
+        request.nResult = count;
+        request.nSrcModule = MODULE_REALPLAY;
+        request.nDstModule = MODULE_REALPLAY;
+        PostMsg(search->module, request);
+    }
+    CHandleRegistry::Release(registryKey);
+}
+
+void CRealPlayMdl::OnReplaySearched(const Inner_Msg_Envelope_t& request, int fileCount)
+{
+    const int channel = request.nParam[0];
+    const int deviceId = request.nParam[6];
+    const int window = request.nParam[8];
+    if (fileCount <= 0) {
+        NotifyChannel(MSG_NOTIFY_NO_RECORD, deviceId, channel, window);
+        return;
+    }
+    const DeviceRef device(CDataCenter::GetInstance()->GetDevice(deviceId));
+    if (!device)
+        return;
+    const QString key = MakeChannelKey(deviceId, channel);
+    std::lock_guard<std::mutex> lock(m_tableMutex);
+    std::unique_ptr<CRealPlaySession>& slot = m_sessions[key];
+    if (!slot)
+        slot = std::make_unique<CRealPlaySession>(deviceId, channel, m_environment);
+    QWidget* const widget = CHandleRegistry::Resolve<QWidget>(request.nParam[4]);
+    const WId handle = static_cast<WId>(static_cast<quint32>(request.nParam[5]));
+    if (slot->StartReplay(widget, handle, this) <= 0)
+        return;
+    CDataCenter::GetInstance()->SetChannelFlag(key, true, window);
+    NotifyChannel(MSG_NOTIFY_REPLAY_START, deviceId, channel, window);
+}
+
+void CRealPlayMdl::EndReplay(CRealPlaySession& session)
+{
+    if (!session.StopReplay())
+        return;
+    CDataCenter::GetInstance()->SetChannelFlag(MakeChannelKey(session.GetDeviceId(), session.GetChannel()), false, 0);
+    NotifyChannel(MSG_NOTIFY_REPLAY_STOP, session.GetDeviceId(), session.GetChannel(), 0);
+}
+
+void CRealPlayMdl::ActOnReplay(const Inner_Msg_Envelope_t& notify, const std::function<void(CRealPlaySession&)>& act)
+{
+    const DeviceRef device(CDataCenter::GetInstance()->GetDevice(notify.nParam[6]));
+    if (!device)
+        return;
+    std::lock_guard<std::mutex> lock(m_tableMutex);
+    if (CRealPlaySession* const session = FindSession(notify.nParam[6], notify.nParam[0]))
+        act(*session);
+}
+
+void CRealPlayMdl::StopReplay(const Inner_Msg_Envelope_t& notify)
+{
+    ActOnReplay(notify, [this](CRealPlaySession& session) { EndReplay(session); });
+}
+
+void CRealPlayMdl::PauseReplay(const Inner_Msg_Envelope_t& notify)
+{
+    ActOnReplay(notify, [&notify](CRealPlaySession& session) { session.PauseReplay(notify.nParam[1] != 0); });
+}
+
+void CRealPlayMdl::SeekReplay(const Inner_Msg_Envelope_t& notify)
+{
+    ActOnReplay(notify, [&notify](CRealPlaySession& session) { session.SeekReplay(notify.nParam[1]); });
+}
+
+void CRealPlayMdl::OnReplayProgress(int deviceId, int channel, int position, qint64 time_s)
+{
+    if (position != -1) {
+        Notify(MSG_NOTIFY_REPLAY_POS, [&](Inner_Msg_Envelope_t& message) {
+            message.nParam[0] = channel;
+            message.nParam[1] = position;
+            message.nParam[6] = deviceId;
+            message.nParam[7] = static_cast<int32_t>(time_s);
+        });
+        return;
+    }
+    // The end of the span arrives on the SDK's playback thread, which stopping the playback may
+    // wait for: the module's own thread returns the window to live view.
+    Inner_Msg_Envelope_t end = NewNotification(MSG_REALPLAY_REPLAY_STOP, MODULE_REALPLAY);
+    end.nParam[0] = channel;
+    end.nParam[6] = deviceId;
+    PostMsg(this, end);
+}

@@ -1,0 +1,159 @@
+// Instant playback in live view: the last minutes of the device's recording in place of the live
+// picture, against the device simulator's recordings through NySDK and the play SDK.
+#include "CDataCenter.h"
+#include "CGlobalContext.h"
+#include "RealPlayRig.h"
+#include "StoreRecords.h"
+
+#include <QDateTime>
+#include <QtTest>
+
+using namespace RealPlayMsg;
+
+namespace {
+
+constexpr int kWait_ms = 20000;
+constexpr int kPeriod_ms = 100;
+constexpr int kReplayMinutes = 5;
+constexpr int kWindowNumber = 1007;
+
+} // namespace
+
+class tst_RealPlayReplay : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void searchCoversTheReplaySpan();
+    void noRecordingKeepsLiveView();
+    void replayReportsPositionsSeeksAndReturnsToLive();
+    void endOfSpanReturnsToLiveOnce();
+
+private:
+    void OpenLive(int channel);
+    void StartReplay(int channel);
+    void Send(int msgId, int channel, int param1 = 0);
+
+    RealPlayRig m_rig;
+    std::unique_ptr<TestWindow> m_window;
+    std::unique_ptr<RealPlayHub> m_hub;
+};
+
+void tst_RealPlayReplay::initTestCase()
+{
+    QVERIFY2(m_rig.Start(), qPrintable(m_rig.Failure()));
+    CGlobalContext::GetInstance()->m_nReplayTime = kReplayMinutes;
+    m_window = std::make_unique<TestWindow>();
+}
+
+void tst_RealPlayReplay::init()
+{
+    m_rig.FixClock(0);
+    m_rig.Sim().Control(QStringLiteral("searchclear 1"));
+    m_hub = std::make_unique<RealPlayHub>(m_rig.Environment(kPeriod_ms));
+}
+
+void tst_RealPlayReplay::cleanup()
+{
+    m_hub.reset();
+    for (const char* key : {"1:0", "1:3"})
+        CDataCenter::GetInstance()->SetChannelState(QString::fromLatin1(key), CHANNELSTATEINFO{});
+    QCoreApplication::sendPostedEvents();
+}
+
+void tst_RealPlayReplay::Send(int msgId, int channel, int param1)
+{
+    Inner_Msg_t message = Notice(msgId, 1, channel);
+    message.nParam[1] = param1;
+    m_hub->Post(message);
+}
+
+void tst_RealPlayReplay::OpenLive(int channel)
+{
+    m_hub->Post(Open(1, channel, 1, 1, *m_window, kWindowNumber));
+    QCOMPARE(m_hub->WaitFor(MSG_NOTIFY_REALPLAY_RESULT).nParam[1], 0);
+}
+
+void tst_RealPlayReplay::StartReplay(int channel)
+{
+    Inner_Msg_t query = Notice(MSG_REALPLAY_REPLAY_QUERY, 1, channel);
+    query.nParam[4] = m_window->Key();
+    query.nParam[5] = m_window->Handle();
+    query.nParam[8] = kWindowNumber;
+    m_hub->Post(query);
+}
+
+void tst_RealPlayReplay::searchCoversTheReplaySpan()
+{
+    const qint64 now_s = QDateTime::currentSecsSinceEpoch();
+    m_rig.FixClock(now_s);
+    OpenLive(0);
+    StartReplay(0);
+    m_hub->WaitFor(MSG_NOTIFY_REPLAY_START);
+    const QString searches = m_rig.Sim().Control(QStringLiteral("searches 1"));
+    const QString expected = QStringLiteral("0:0:%1:%2").arg(now_s - kReplayMinutes * 60).arg(now_s);
+    QVERIFY2(searches.contains(expected), qPrintable(searches + " / " + expected));
+}
+
+void tst_RealPlayReplay::noRecordingKeepsLiveView()
+{
+    OpenLive(3);
+    StartReplay(3);
+    const Inner_Msg_t none = m_hub->WaitFor(MSG_NOTIFY_NO_RECORD);
+    QCOMPARE(none.nParam[0], 3);
+    QCOMPARE(none.nParam[1], kWindowNumber);
+    QCOMPARE(none.nParam[6], 1);
+    QVERIFY(m_hub->Drain());
+    QCOMPARE(m_hub->Count(MSG_NOTIFY_REPLAY_START), 0);
+    QVERIFY(m_rig.DecodeChannelOf(&m_window->Widget()) >= 0);
+    QVERIFY(!CDataCenter::GetInstance()->GetChannelFlag(QStringLiteral("1:3")));
+}
+
+void tst_RealPlayReplay::replayReportsPositionsSeeksAndReturnsToLive()
+{
+    OpenLive(0);
+    StartReplay(0);
+    const Inner_Msg_t started = m_hub->WaitFor(MSG_NOTIFY_REPLAY_START);
+    QCOMPARE(started.nParam[0], 0);
+    QCOMPARE(started.nParam[1], kWindowNumber);
+    QVERIFY(CDataCenter::GetInstance()->GetChannelFlag(QStringLiteral("1:0")));
+    QCOMPARE(CDataCenter::GetInstance()->GetChannelFlagValue(QStringLiteral("1:0")), kWindowNumber);
+
+    const Inner_Msg_t position = m_hub->WaitFor(MSG_NOTIFY_REPLAY_POS);
+    QVERIFY2(position.nParam[1] > 0 && position.nParam[1] < 500, qPrintable(QString::number(position.nParam[1])));
+    const qint64 begin_s = QDateTime::currentSecsSinceEpoch() - kReplayMinutes * 60;
+    QVERIFY(position.nParam[7] > begin_s - 60 && position.nParam[7] < begin_s + 150);
+
+    Send(MSG_REALPLAY_REPLAY_PAUSE, 0, 1);
+    Send(MSG_REALPLAY_REPLAY_PAUSE, 0, 0);
+    Send(MSG_REALPLAY_REPLAY_SEEK, 0, 500);
+    QTRY_VERIFY_WITH_TIMEOUT(m_hub->Received(MSG_NOTIFY_REPLAY_POS).last().nParam[1] >= 480, kWait_ms);
+
+    Send(MSG_REALPLAY_REPLAY_STOP, 0);
+    const Inner_Msg_t stopped = m_hub->WaitFor(MSG_NOTIFY_REPLAY_STOP);
+    QCOMPARE(stopped.nParam[0], 0);
+    QCOMPARE(stopped.nParam[1], 0);
+    QVERIFY(!CDataCenter::GetInstance()->GetChannelFlag(QStringLiteral("1:0")));
+    // Live view is back in the window.
+    QVERIFY(m_rig.DecodeChannelOf(&m_window->Widget()) >= 0);
+    QTRY_VERIFY_WITH_TIMEOUT(m_rig.Sim().Control(QStringLiteral("sessions 1")).contains(QLatin1String("streams=1")),
+                             kWait_ms);
+}
+
+void tst_RealPlayReplay::endOfSpanReturnsToLiveOnce()
+{
+    OpenLive(0);
+    StartReplay(0);
+    m_hub->WaitFor(MSG_NOTIFY_REPLAY_START);
+    Send(MSG_REALPLAY_REPLAY_SEEK, 0, 995);
+    m_hub->WaitFor(MSG_NOTIFY_REPLAY_STOP);
+    QVERIFY(!CDataCenter::GetInstance()->GetChannelFlag(QStringLiteral("1:0")));
+    QVERIFY(m_rig.DecodeChannelOf(&m_window->Widget()) >= 0);
+    QVERIFY(m_hub->Drain());
+    QCOMPARE(m_hub->Count(MSG_NOTIFY_REPLAY_STOP), 1);
+}
+
+QTEST_MAIN(tst_RealPlayReplay)
+#include "tst_realplayreplay.moc"
