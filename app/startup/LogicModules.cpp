@@ -3,6 +3,7 @@
 #include "CLogicMdl.h"
 #include "CLoginDeviceMdl.h"
 #include "CPlayBackMdl.h"
+#include "CRealPlayMdl.h"
 #include "CSdkManager.h"
 
 void RegisterLogicModules()
@@ -10,5 +11,6 @@ void RegisterLogicModules()
     CLogicMdl::SetModuleFactory(MODULE_LOGINDEVICE, [](CProcessBase* router) {
         return new CLoginDeviceMdl(router, CSdkManager::GetInstance(), nullptr);
     });
+    CLogicMdl::SetModuleFactory(MODULE_REALPLAY, [](CProcessBase* router) { return new CRealPlayMdl(router); });
     CLogicMdl::SetModuleFactory(MODULE_PLAYBACK, [](CProcessBase* router) { return new CPlayBackMdl(router); });
 }
