@@ -14,7 +14,9 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QEvent>
+#include <QImage>
 #include <QTextStream>
 #include <QTimer>
 
@@ -33,6 +35,8 @@ constexpr int PICTURE_WIDTH = 352;
 constexpr int PICTURE_HEIGHT = 288;
 constexpr int BUILD_ROUNDS = 5;
 constexpr int RELAYOUT_ROUNDS = 20;
+constexpr int FRAME_OFFSET = 9;
+constexpr int STILL_GAP_ms = 200;
 
 // Counts the paints of the video labels that show a picture.
 class PaintCounter : public QObject
@@ -74,6 +78,7 @@ class PatternFeeder
 public:
     PatternFeeder(WndEntry_t* entry, int tint, int fps)
         : m_pEntry(entry)
+        , m_nFirstFrame(tint * FRAME_OFFSET)
         , m_pattern(PICTURE_WIDTH, PICTURE_HEIGHT, tint)
         , m_period(std::chrono::microseconds(1000000 / fps))
     {
@@ -98,7 +103,8 @@ private:
     {
         NewPlayer* player = NewPlayer::GetInstance();
         auto next = std::chrono::steady_clock::now();
-        for (int frame = 0; !m_bStop; ++frame) {
+        // Each window starts elsewhere in the pattern's motion, so neighbours differ in a still.
+        for (int frame = m_nFirstFrame; !m_bStop; ++frame) {
             const QByteArray& picture = m_pattern.Frame(frame);
             if (player->CheckFrameSize(m_pEntry, m_pattern.Width(), m_pattern.Height()) == 0
                 && player->InputData(m_pEntry, reinterpret_cast<const uchar*>(picture.constData()), picture.size()) == 0)
@@ -109,6 +115,7 @@ private:
     }
 
     WndEntry_t* const m_pEntry;
+    const int m_nFirstFrame;
     MovingPattern m_pattern;
     const std::chrono::microseconds m_period;
     std::atomic<bool> m_bStop{false};
@@ -209,14 +216,16 @@ int main(int argc, char** argv)
         feeders.back()->Start();
     }
     // One second to warm up, then the measured span.
-    QTimer::singleShot(1000, &app, [&]() {
+    // A loop of its own: quitting the application would close the grid's window.
+    QEventLoop loop;
+    QTimer::singleShot(1000, &loop, [&]() {
         paints.Reset();
         for (auto& feeder : feeders)
             feeder->ResetFed();
         timer.start();
-        QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
+        QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     });
-    app.exec();
+    loop.exec();
     const double measured_s = Elapsed_ms(timer) / 1000.0;
     int fed = 0;
     for (auto& feeder : feeders)
@@ -227,9 +236,17 @@ int main(int argc, char** argv)
                .arg(paints.Total() / measured_s / VISIBLE, 0, 'f', 1)
                .arg(fed / measured_s / VISIBLE, 0, 'f', 1);
 
+    // Two stills a moment apart differ when the pictures move.
+    const QImage still = grid.grab().toImage();
+    QElapsedTimer gap;
+    gap.start();
+    while (gap.elapsed() < STILL_GAP_ms)
+        QApplication::processEvents(QEventLoop::AllEvents, STILL_GAP_ms);
+    const QImage later = grid.grab().toImage();
+    out << (still == later ? QStringLiteral("the pictures stand still\n") : QStringLiteral("the pictures move\n"));
     if (parser.isSet(screenshotOption)) {
         const QString path = parser.value(screenshotOption);
-        out << (grid.grab().save(path) ? path : QStringLiteral("cannot write ") + path) << '\n';
+        out << (later.save(path) ? path : QStringLiteral("cannot write ") + path) << '\n';
     }
 
     for (auto& feeder : feeders)
