@@ -176,7 +176,6 @@ void CMosaiq::slot_changePageNo(int type, int no)
         return;
     }
     HidePageCells();
-    m_nCurPage = 0;
     m_nSplitType = type;
     m_nSplitIndex = no;
     const int count = CMosaiqSkin::GetInstance()->m_customSplits[no].count;

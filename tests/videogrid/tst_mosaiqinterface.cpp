@@ -57,6 +57,7 @@ private slots:
     void videoLabels();
     void windowsWithoutCellsAreIgnored_data();
     void windowsWithoutCellsAreIgnored();
+    void aGridOfAnotherTypeHasNoCells();
     void toolBarWidgetsNeedALiveToolBar_data();
     void toolBarWidgetsNeedALiveToolBar();
     void messages();
@@ -164,6 +165,19 @@ void tst_MosaiqInterface::windowsWithoutCellsAreIgnored()
     QVERIFY(!grid.IsFullScreen());
     QCOMPARE(grid.TitleWnd(), -1);
     QCOMPARE(ShownWindows(grid, WINDOWS), Range(0, 16));
+}
+
+void tst_MosaiqInterface::aGridOfAnotherTypeHasNoCells()
+{
+    CMosaiq& grid = MakeGrid(static_cast<_WND_TYPE>(4));
+    QVERIFY(!grid.GetHWND(0));
+    grid.SetShowWndNo(16);
+    grid.setTour(0, 3);
+    grid.setAlarm(0, QStringLiteral("alarm"));
+    grid.OnNextPage();
+    QCOMPARE(grid.CurrentPage(), 1);
+    QCOMPARE(grid.activeWndNo(), 0);
+    QVERIFY(grid.findChildren<QWidget*>(QStringLiteral("CVideoWidget")).isEmpty());
 }
 
 void tst_MosaiqInterface::toolBarWidgetsNeedALiveToolBar_data()
