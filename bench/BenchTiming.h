@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 // The clock of the benchmarks and the time since a point of it, in milliseconds.
 using BenchClock = std::chrono::steady_clock;
@@ -8,4 +10,11 @@ using BenchClock = std::chrono::steady_clock;
 inline double MillisecondsSince(BenchClock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(BenchClock::now() - start).count();
+}
+
+// The middle of a set of timings: one slow round (a page fault, a busy core) does not count.
+inline double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
 }

@@ -28,12 +28,6 @@ constexpr int kDevices = 500;
 constexpr int kChannels = 64;
 constexpr int kKeystrokeRounds = 7;
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
-
 // data.xml with a root of kGroups groups holding kDevices devices between them.
 QByteArray DataFile()
 {

@@ -2,6 +2,7 @@
 // search of 130 recordings (three pages), the download rate of a recording, and the time of a
 // LAN search.
 
+#include "BenchTiming.h"
 #include "DeviceSimProcess.h"
 #include "NySdkLibrary.h"
 
@@ -56,12 +57,6 @@ void OnProgress(int /*handle*/, int /*total*/, int position, void* user)
 {
     if (position == -1)
         static_cast<Download*>(user)->ended = true;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 } // namespace

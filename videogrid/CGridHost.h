@@ -8,8 +8,14 @@ class QWidget;
 
 // What the grid's cells, title bar and tool bars ask of the grid they belong to. The grid
 // widget implements it; a part finds it as its parent widget and does without when the parent
-// is no grid (a part shown on its own). The parts also connect their signals by signature to
-// the grid's slots and signals of the same names.
+// is no grid (a part shown on its own). A cell also connects itself by signature to its grid,
+// which therefore declares these slots and signals:
+//   slots   slot_setActiveWnd(int), slot_OnRightMouseClick(int),
+//           slot_OnWndBtnClicked(int, Btn_type_EX), slot_dbWndClick(int, int);
+//   signals sig_SendPtzCommand(int, int, int), sig_RectanglePoint(int, QPoint, QPoint),
+//           sig_SelectRegion(int, QPoint, QPoint), sig_sendMouseMsg(int, int, QPoint),
+//           sig_DragEvent(QTreeWidgetItem*, int), sig_btnStopClick(int, bool),
+//           sig_btnCloseClick(int), sig_ReplaySeek(int, int).
 class CGridHost
 {
 public:

@@ -1,18 +1,18 @@
 #include "CPlaybackSliderWidget.h"
 
+#include "CTimerLine.h"
 #include "CTimerSlider.h"
 #include "FormParts.h"
 
 #include <QVBoxLayout>
 
 namespace {
-constexpr QRgb NO_RECORDING = 0x80808080u;
 constexpr int SCALE_HEIGHT = 50;
 } // namespace
 
 CPlaybackSliderWidget::CPlaybackSliderWidget(QWidget* parent)
     : QFrame(parent)
-    , m_colours(kSecondsPerDay, NO_RECORDING)
+    , m_colours(kSecondsPerDay, CTimerLine::kNoRecording)
 {
     BuildForm();
     m_dayWidget->SetRange(kSecondsPerDay);

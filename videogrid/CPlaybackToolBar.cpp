@@ -5,6 +5,7 @@
 #include "CMosaiqSkin.h"
 #include "CPictureIcon.h"
 #include "CPlaybackSliderWidget.h"
+#include "CTimerLine.h"
 #include "CVideoPicButton.h"
 #include "FormParts.h"
 #include "TranslateText.h"
@@ -23,7 +24,6 @@ constexpr int POSITION_HEIGHT = 50;
 constexpr int PROGRESS_MAXIMUM = 1000;
 constexpr int VOLUME_MINIMUM = 1;
 constexpr int VOLUME_MAXIMUM = 10;
-constexpr QRgb NO_RECORDING = 0x80808080u;
 // Record's state that disables the button.
 constexpr int RECORD_DISABLED = -1;
 
@@ -224,7 +224,7 @@ void CPlaybackToolBar::SetToolBtnEnable(bool playEnable, bool audioEnable)
         m_playBtn->setChecked(false);
         m_fileTypeWidget->SetValue(0);
         m_timerTypeWidget->SetTimerSliderPose(0, 0, 0);
-        m_timerTypeWidget->SetTimerPeriod(QList<QRgb>(CPlaybackSliderWidget::kSecondsPerDay, NO_RECORDING));
+        m_timerTypeWidget->SetTimerPeriod(QList<QRgb>(CPlaybackSliderWidget::kSecondsPerDay, CTimerLine::kNoRecording));
     }
     if (!audioEnable)
         SetBtnState(BTN_AUDIO, 0);

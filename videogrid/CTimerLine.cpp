@@ -3,11 +3,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-namespace {
-// A second without recording: all four bytes 0x80.
-constexpr QRgb NO_RECORDING = 0x80808080u;
-} // namespace
-
 CTimerLine::CTimerLine(QWidget* parent)
     : QFrame(parent)
 {
@@ -16,7 +11,7 @@ CTimerLine::CTimerLine(QWidget* parent)
 
 void CTimerLine::SetCount(unsigned int n)
 {
-    m_colours = QList<QRgb>(static_cast<qsizetype>(n), NO_RECORDING);
+    m_colours = QList<QRgb>(static_cast<qsizetype>(n), kNoRecording);
 }
 
 bool CTimerLine::SetColors(const QList<QRgb>& colours)

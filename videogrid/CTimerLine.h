@@ -18,6 +18,9 @@ public:
         QRgb colour = 0;
     };
 
+    // A second without recording: all four bytes 0x80, drawn grey.
+    static constexpr QRgb kNoRecording = 0x80808080u;
+
     explicit CTimerLine(QWidget* parent = nullptr);
 
     // The number of seconds; the colours become grey.

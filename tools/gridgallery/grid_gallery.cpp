@@ -1,10 +1,15 @@
-// grid_gallery [output folder]: builds the split menu and the custom split editor in both skins,
-// as the grid library does inside the program, and saves a PNG of each. Runs offscreen or under
+// grid_gallery [output folder]: builds the split menu, the custom split editor, the tool bars, the
+// title bar, the instant-playback strip and a cell in both skins, as the grid library does inside
+// the program, and saves a PNG of each. Runs offscreen or under
 // Xvfb.
+#include "CMonitorToolBar.h"
+#include "CMonitorWidget.h"
 #include "CMosaiqSkin.h"
+#include "CPlaybackToolBar.h"
 #include "CSegmentationDialog.h"
 #include "CSplitCustomDialog.h"
 #include "CSplitWidget.h"
+#include "CVideoTitleWidget.h"
 #include "SkinInstallation.h"
 #include "TranslateText.h"
 
@@ -35,6 +40,43 @@ Split_Info_t SampleCustomSplit()
     split.wnds = {{0, 0, 3, 3}, {0, 3, 1, 4}, {1, 3, 3, 4}, {3, 0, 4, 2}, {3, 2, 4, 4}};
     split.count = static_cast<int>(split.wnds.size());
     return split;
+}
+
+// The parts of a grid, each on its own at the width a grid would give it.
+void SaveGridParts(const QString& folder)
+{
+    CMonitorToolBar liveBar(nullptr);
+    liveBar.resize(900, 50);
+    liveBar.SetShowWndNo(4);
+    Save(&liveBar, folder + QStringLiteral("/livetoolbar.png"));
+    liveBar.hide();
+
+    CPlaybackToolBar playbackBar(nullptr);
+    playbackBar.resize(900, CPlaybackToolBar::kHeight);
+    Save(&playbackBar, folder + QStringLiteral("/playbacktoolbar.png"));
+    playbackBar.ChangePlaybackViewType(PLAYBACK_VIEW_PROGRESS);
+    Save(&playbackBar, folder + QStringLiteral("/playbacktoolbar_progress.png"));
+    playbackBar.hide();
+
+    // The grid's own sheet reaches the title bar and the cells.
+    const QString gridSheet = CMosaiqSkin::GetInstance()->ReadStyleSheet(QStringLiteral("liveviewsheet.qss"));
+    CVideoTitleWidget title(nullptr);
+    title.setStyleSheet(gridSheet);
+    title.SetTitleText(QStringLiteral("Front door"));
+    title.SetBtnChecked(BTN_LOCAL_RECORD, true);
+    title.ShowRemoteControl(true);
+    title.resize(360, 20);
+    Save(&title, folder + QStringLiteral("/titlebar.png"));
+    title.hide();
+
+    CMonitorWidget cell(0, nullptr);
+    cell.setStyleSheet(gridSheet);
+    cell.resize(360, 240);
+    cell.SetActive(true);
+    cell.SetMessage(QStringLiteral("Connecting..."));
+    cell.OpenPlayBackSlider();
+    Save(&cell, folder + QStringLiteral("/cell.png"));
+    cell.hide();
 }
 
 } // namespace
@@ -69,6 +111,9 @@ int main(int argc, char** argv)
         // Near a grid line inside the large cell: the line a click would add.
         QCursor::setPos(area->mapToGlobal(QPoint(area->width() * 3 / 8, area->height() / 4 - 1)));
         Save(&editor, folder + QStringLiteral("/spliteditor_add.png"));
+        editor.hide();
+
+        SaveGridParts(folder);
     }
     return 0;
 }

@@ -219,4 +219,57 @@ void DirectionPad(QPainter& p, const SkinColours& c, Look look)
     p.drawEllipse(centre, kPadOuter - 0.5, kPadOuter - 0.5);
 }
 
+void TimeLineThumb(QPainter& p, const QColor& body, const QColor& edge)
+{
+    p.setPen(QPen(edge, 1.0));
+    p.setBrush(body);
+    p.drawPolygon(QPolygonF({QPointF(6.5, 0.5), QPointF(12.5, 6.5), QPointF(12.5, 14.5), QPointF(0.5, 14.5), QPointF(0.5, 6.5)}));
+}
+
+namespace {
+// Video can be any colour: white shapes with a dark rim read on all of it.
+const QColor CURSOR_FILL(255, 255, 255);
+const QColor CURSOR_RIM(20, 20, 20);
+} // namespace
+
+void PtzArrowCursor(QPainter& p, qreal degrees)
+{
+    p.save();
+    p.translate(12.0, 12.0);
+    p.rotate(degrees);
+    p.setPen(QPen(CURSOR_RIM, 1.2));
+    p.setBrush(CURSOR_FILL);
+    p.drawPolygon(QPolygonF({QPointF(0, -11), QPointF(7, -3), QPointF(2.5, -3), QPointF(2.5, 6), QPointF(-2.5, 6), QPointF(-2.5, -3), QPointF(-7, -3)}));
+    p.restore();
+}
+
+void PtzCentreCursor(QPainter& p)
+{
+    p.setPen(QPen(CURSOR_RIM, 4.0));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPointF(12.0, 12.0), 7.0, 7.0);
+    p.setPen(QPen(CURSOR_FILL, 2.0));
+    p.drawEllipse(QPointF(12.0, 12.0), 7.0, 7.0);
+    p.setPen(QPen(CURSOR_RIM, 1.0));
+    p.setBrush(CURSOR_FILL);
+    p.drawEllipse(QPointF(12.0, 12.0), 2.5, 2.5);
+}
+
+void MoveCursor(QPainter& p)
+{
+    p.setPen(QPen(CURSOR_RIM, 1.0));
+    p.setBrush(CURSOR_FILL);
+    QPainterPath cross;
+    cross.addRect(QRectF(10.5, 4.0, 3.0, 16.0));
+    cross.addRect(QRectF(4.0, 10.5, 16.0, 3.0));
+    p.drawPath(cross.simplified());
+    for (qreal degrees : {0.0, 90.0, 180.0, 270.0}) {
+        p.save();
+        p.translate(12.0, 12.0);
+        p.rotate(degrees);
+        p.drawPolygon(QPolygonF({QPointF(0, -11.5), QPointF(4.5, -6.5), QPointF(-4.5, -6.5)}));
+        p.restore();
+    }
+}
+
 } // namespace ControlDrawing

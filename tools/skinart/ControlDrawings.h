@@ -26,5 +26,14 @@ void PagerArrow(QPainter& p, const QColor& colour, int direction);
 void CheckIndicator(QPainter& p, const SkinColours& c, int state, bool enabled);
 // The round direction pad in a 127 x 127 box: eight wedges around a centre disc.
 void DirectionPad(QPainter& p, const SkinColours& c, Look look);
+// The thumb of the 24-hour time line in a 13 x 15 box: a tag pointing up at the colour bar,
+// its tip at the box's middle column.
+void TimeLineThumb(QPainter& p, const QColor& body, const QColor& edge);
+// Cursors of mouse PTZ over the video in a 24 x 24 box, their hot spot at the centre: an arrow
+// turned by `degrees` (0 up, clockwise), or with no angle a ring around a dot (no movement).
+void PtzArrowCursor(QPainter& p, qreal degrees);
+void PtzCentreCursor(QPainter& p);
+// The cursor of a window being dragged onto another in a 24 x 24 box: arrows to four sides.
+void MoveCursor(QPainter& p);
 
 } // namespace ControlDrawing

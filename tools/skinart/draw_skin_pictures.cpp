@@ -3,6 +3,7 @@
 #include "CalendarGaugeDrawings.h"
 #include "ControlDrawings.h"
 #include "SkinPainter.h"
+#include "ToolBarDrawings.h"
 
 #include <QGuiApplication>
 #include <QTextStream>
@@ -167,6 +168,18 @@ bool DrawGridPictures(SkinWriter& w)
     ok &= w.Write(QStringLiteral("LiveView/EditSplit.png"), QSize(21, 17), {[&](QPainter& p) { LayoutPencil(p, c.stroke, c.accent); }});
     ok &= w.Write(QStringLiteral("LiveView/EditSplit_hover.png"), QSize(21, 17),
                   {[&](QPainter& p) { LayoutPencil(p, c.accent, c.accent.lighter(120)); }});
+    const struct { const char* name; qreal degrees; } arrows[] = {
+        {"ptzup", 0}, {"ptzrightup", 45}, {"ptzright", 90}, {"ptzrightdown", 135},
+        {"ptzdown", 180}, {"ptzleftdown", 225}, {"ptzleft", 270}, {"ptzleftup", 315}};
+    for (const auto& arrow : arrows) {
+        ok &= w.Write(QStringLiteral("VideoWidget/%1.png").arg(QLatin1String(arrow.name)), QSize(24, 24),
+                      {[&](QPainter& p) { ControlDrawing::PtzArrowCursor(p, arrow.degrees); }});
+    }
+    ok &= w.Write(QStringLiteral("VideoWidget/ptzcenter.png"), QSize(24, 24), {[&](QPainter& p) { ControlDrawing::PtzCentreCursor(p); }});
+    ok &= w.Write(QStringLiteral("VideoWidget/window_Drag.png"), QSize(24, 24), {[&](QPainter& p) { ControlDrawing::MoveCursor(p); }});
+    // The grid looks for its time-line thumb in a folder of this exact name.
+    ok &= w.Write(QStringLiteral("playback/PlaybackThumb.png"), QSize(13, 15),
+                  {[&](QPainter& p) { ControlDrawing::TimeLineThumb(p, c.accent, c.accentDark); }});
     return ok;
 }
 
@@ -192,6 +205,50 @@ bool DrawButtonPictures(const QString& folder)
             const QString name = QStringLiteral("Switch_%1%2.png").arg(timeline ? QStringLiteral("check_") : QString(), QLatin1String(state.name));
             ok &= canvas.Save(folder + QLatin1Char('/') + name);
         }
+    }
+    return ok;
+}
+
+// The glyphs of the live and playback tool bars and of the title bar; a checked look is the accent colour or, for
+// play and sound, the glyph of the other state.
+bool DrawToolBarPictures(SkinWriter& w)
+{
+    using ToolBarDrawing::Glyph;
+    const SkinColours& c = w.Colours();
+    const struct { const char* name; Glyph glyph; QColor colour; } pictures[] = {
+        {"split1", Glyph::Split1, c.stroke}, {"split4", Glyph::Split4, c.stroke}, {"split6", Glyph::Split6, c.stroke},
+        {"split8", Glyph::Split8, c.stroke}, {"split9", Glyph::Split9, c.stroke}, {"split16", Glyph::Split16, c.stroke},
+        {"split1_check", Glyph::Split1, c.accent}, {"split4_check", Glyph::Split4, c.accent}, {"split6_check", Glyph::Split6, c.accent},
+        {"split8_check", Glyph::Split8, c.accent}, {"split9_check", Glyph::Split9, c.accent}, {"split16_check", Glyph::Split16, c.accent},
+        {"more", Glyph::MoreSplits, c.stroke}, {"previous", Glyph::PreviousPage, c.stroke}, {"next", Glyph::NextPage, c.stroke},
+        {"fullscreen", Glyph::FullScreen, c.stroke}, {"saveview", Glyph::SaveView, c.stroke},
+        {"download", Glyph::Download, c.stroke}, {"open", Glyph::OpenFile, c.stroke}, {"snapshot", Glyph::Snapshot, c.stroke},
+        {"record", Glyph::Record, c.stroke}, {"record_check", Glyph::Record, c.danger}, {"clip", Glyph::Clip, c.stroke},
+        {"slow", Glyph::Slow, c.stroke}, {"play", Glyph::Play, c.stroke}, {"pause", Glyph::Pause, c.accent},
+        {"stop", Glyph::Stop, c.stroke}, {"fast", Glyph::Fast, c.stroke}, {"mute", Glyph::Mute, c.stroke},
+        {"sound", Glyph::Sound, c.accent},
+        {"disabled_slow", Glyph::Slow, c.muted}, {"disabled_play", Glyph::Play, c.muted}, {"disabled_stop", Glyph::Stop, c.muted},
+        {"disabled_fast", Glyph::Fast, c.muted}, {"disabled_record", Glyph::Record, c.muted}, {"disabled_clip", Glyph::Clip, c.muted},
+        {"disabled_snapshot", Glyph::Snapshot, c.muted}, {"disabled_mute", Glyph::Mute, c.muted},
+        {"close", Glyph::Close, c.stroke},
+    };
+    // The title bar lies over the video: light glyphs in both skins.
+    const QColor light("#e6e9ee");
+    const QColor lit("#4c9cf0");
+    const struct { const char* name; Glyph glyph; QColor colour; } titlePictures[] = {
+        {"restore", Glyph::Restore, light}, {"record", Glyph::Record, light}, {"record_check", Glyph::Record, QColor("#e5484d")},
+        {"snapshot", Glyph::Snapshot, light}, {"mute", Glyph::Mute, light}, {"sound", Glyph::Sound, lit},
+        {"instant", Glyph::InstantPlayback, light}, {"instant_check", Glyph::InstantPlayback, lit}, {"zoom", Glyph::Zoom, light},
+        {"zoom_check", Glyph::Zoom, lit}, {"close", Glyph::Close, light},
+    };
+    bool ok = true;
+    for (const auto& picture : pictures) {
+        ok &= w.WriteIcon(QStringLiteral("LiveView/ToolBar/%1.png").arg(QLatin1String(picture.name)),
+                          [&](QPainter& p) { ToolBarDrawing::Draw(p, picture.glyph, picture.colour); });
+    }
+    for (const auto& picture : titlePictures) {
+        ok &= w.WriteIcon(QStringLiteral("LiveView/TitleBar/%1.png").arg(QLatin1String(picture.name)),
+                          [&](QPainter& p) { ToolBarDrawing::Draw(p, picture.glyph, picture.colour); });
     }
     return ok;
 }
@@ -227,6 +284,7 @@ int main(int argc, char** argv)
         ok &= DrawDialogPictures(*skin);
         ok &= DrawControlPictures(*skin);
         ok &= DrawGridPictures(*skin);
+        ok &= DrawToolBarPictures(*skin);
         ok &= DrawCalendarAndGaugePictures(*skin);
     }
     ok &= DrawButtonPictures(resources + QStringLiteral("/Resources/buttons"));
