@@ -2,11 +2,15 @@
 
 #include "CProcessBase.h"
 #include "DeviceRef.h"
+#include "SdkRecords.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 class CDataCenter;
+class QString;
+struct PtzParamRecord;
 class CMyThread;
 class CNetSdkApi;
 class CSdkManager;
@@ -56,7 +60,10 @@ private:
     void ContinueAfterLogin(const Inner_Msg_Envelope_t& loginAnswer, const Inner_Msg_Envelope_t& parked);
     int Handle(const Inner_Msg_Envelope_t& request);
 
-    // PTZ (252-261).
+    // PTZ (252-261). Sends one PTZ command for the request's device and channel; on success
+    // updates the store with the channel key (when asked) and answers 0. -1 on failure.
+    int SendPtzRequest(const Inner_Msg_Envelope_t& request, int command, const PtzParamRecord& params, void* second,
+                       int flag, const std::function<void(const QString&)>& onDone);
     int GetPresets(const Inner_Msg_Envelope_t& request);
     int SetPreset(const Inner_Msg_Envelope_t& request);
     int DeletePreset(const Inner_Msg_Envelope_t& request);
@@ -80,6 +87,9 @@ private:
     int SetScreenDiv(const Inner_Msg_Envelope_t& request);
     int GetDeviceInfo(const Inner_Msg_Envelope_t& request);
     int SetAlarmOutput(const Inner_Msg_Envelope_t& request);
+    // The network record of szText1 and the LOGININFO of szText2; the binder of its factory.
+    template <typename NetworkRecord>
+    CNetSdkApi* SdkOfRecords(const Inner_Msg_t& request, NetworkRecord* network, LOGININFO* login) const;
     int SetNetConfig(const Inner_Msg_Envelope_t& request);
     int SetNetOverNet(const Inner_Msg_Envelope_t& request);
 

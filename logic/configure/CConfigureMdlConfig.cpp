@@ -236,13 +236,20 @@ int CConfigureMdl::SetAlarmOutput(const Inner_Msg_Envelope_t& request)
     return 0;
 }
 
+template <typename NetworkRecord>
+CNetSdkApi* CConfigureMdl::SdkOfRecords(const Inner_Msg_t& request, NetworkRecord* network, LOGININFO* login) const
+{
+    static_assert(sizeof(NetworkRecord) <= sizeof(request.szText1) && sizeof(LOGININFO) <= sizeof(request.szText2));
+    std::memcpy(network, request.szText1, sizeof(NetworkRecord));
+    std::memcpy(login, request.szText2, sizeof(LOGININFO));
+    return m_pSdkManager ? m_pSdkManager->GetNetSdk(login->nDevFac) : nullptr;
+}
+
 int CConfigureMdl::SetNetConfig(const Inner_Msg_Envelope_t& request)
 {
     VG_NET_CONFIGURE network{};
     LOGININFO login{};
-    std::memcpy(&network, request.szText1, sizeof(network));
-    std::memcpy(&login, request.szText2, sizeof(login));
-    CNetSdkApi* sdk = m_pSdkManager ? m_pSdkManager->GetNetSdk(login.nDevFac) : nullptr;
+    CNetSdkApi* sdk = SdkOfRecords(request, &network, &login);
     if (!sdk)
         return -1;
     login.szIp[sizeof(login.szIp) - 1] = '\0';
@@ -265,9 +272,7 @@ int CConfigureMdl::SetNetOverNet(const Inner_Msg_Envelope_t& request)
 {
     VG_CONFIG_NET_COMMON network{};
     LOGININFO login{};
-    std::memcpy(&network, request.szText1, sizeof(network));
-    std::memcpy(&login, request.szText2, sizeof(login));
-    CNetSdkApi* sdk = m_pSdkManager ? m_pSdkManager->GetNetSdk(login.nDevFac) : nullptr;
+    CNetSdkApi* sdk = SdkOfRecords(request, &network, &login);
     if (!sdk)
         return -1;
     const int result = sdk->BRAV_SetConfigOverNet(kNetOverNetCommand, kWholeDevice, &network, sizeof(network),

@@ -20,6 +20,17 @@ Inner_Msg_t Request(int msgId, long devId)
     return message;
 }
 
+// A network record at the start of szText1 and the device's identity at the start of szText2.
+template <typename NetworkRecord>
+Inner_Msg_t RecordsRequest(int msgId, const NetworkRecord& network, const LOGININFO& login)
+{
+    static_assert(sizeof(NetworkRecord) <= sizeof(Inner_Msg_t::szText1) && sizeof(LOGININFO) <= sizeof(Inner_Msg_t::szText2));
+    Inner_Msg_t message = Request(msgId, 0);
+    std::memcpy(message.szText1, &network, sizeof(network));
+    std::memcpy(message.szText2, &login, sizeof(login));
+    return message;
+}
+
 constexpr int kDecoderOneCell = 1;
 constexpr int kDecoderFourCells = 4;
 constexpr int kOutputOn = 0;
@@ -137,17 +148,13 @@ void CConfigureHandle::SetAlarmOutput(long devId, int output, int word, int on)
 
 void CConfigureHandle::SetNetConfig(const VG_NET_CONFIGURE& network, const LOGININFO& login)
 {
-    Inner_Msg_t message = Request(MSG_CFG_SET_NET_CONFIG, 0);
-    std::memcpy(message.szText1, &network, sizeof(network));
-    std::memcpy(message.szText2, &login, sizeof(login));
+    Inner_Msg_t message = RecordsRequest(MSG_CFG_SET_NET_CONFIG, network, login);
     Post(message);
 }
 
 void CConfigureHandle::SetNetConfigOverNet(const VG_CONFIG_NET_COMMON& network, const LOGININFO& login)
 {
-    Inner_Msg_t message = Request(MSG_CFG_SET_NET_OVER_NET, 0);
-    std::memcpy(message.szText1, &network, sizeof(network));
-    std::memcpy(message.szText2, &login, sizeof(login));
+    Inner_Msg_t message = RecordsRequest(MSG_CFG_SET_NET_OVER_NET, network, login);
     Post(message);
 }
 

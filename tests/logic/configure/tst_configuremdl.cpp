@@ -13,24 +13,36 @@
 
 #include <QtTest>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 
 namespace {
 
-// 1 DVR with 4 channels       2 NVR with 16 digital channels       3 DVR whose clock runs late
+// 1 DVR with 4 channels       2 NVR with 16 digital channels
+// 3 DVR whose clock runs late and whose upgrade server offers firmware
 const QByteArray kSimConfig = R"({
   "devices": [
     {"id": 1, "port": 0, "password": "good", "analog_channels": 4,
      "config_items": [{"item": 31, "channel": -1, "size": 4096, "texts": {"0": "Door", "64": "Yard"}}]},
     {"id": 2, "port": 0, "password": "good", "class": 1, "analog_channels": 0, "digital_channels": 16},
-    {"id": 3, "port": 0, "password": "good", "analog_channels": 1, "clock_offset_s": -7200}
+    {"id": 3, "port": 0, "password": "good", "analog_channels": 1, "clock_offset_s": -7200,
+     "server_firmware": "V9.0.0"}
   ]})";
 
 constexpr int kUnknownDevice = 999;
 constexpr int kTourCommand = 14;
 constexpr int kPtzTourMode = 3;
 constexpr char kPresetName[] = "Gate";
+
+std::atomic<int> g_progressReports{0};
+std::atomic<int> g_progressUser{0};
+
+void RecordProgress(int, int, int, int, void* user)
+{
+    g_progressUser = static_cast<int>(reinterpret_cast<intptr_t>(user));
+    ++g_progressReports;
+}
 
 QString Sessions(const DeviceSimProcess& sim, int device)
 {
@@ -94,6 +106,8 @@ private slots:
     void channelNamesAreReadIntoStore();
     void refusedChannelNamesAreNotStored();
     void timeSyncSetsDeviceClock();
+    void upgrade_data();
+    void upgrade();
 
 private:
     DeviceSimProcess m_sim;
@@ -412,6 +426,50 @@ void tst_ConfigureMdl::timeSyncSetsDeviceClock()
     QVERIFY(QDateTime::currentSecsSinceEpoch() - clock() > 3600);
     m_hub->Notify(ConfigureHubFixture::Message(278, INNER_MSG_NOTIFY, m_lateClock));
     QVERIFY(m_hub->WaitUntil([&] { return qAbs(QDateTime::currentSecsSinceEpoch() - clock()) < 60; }));
+}
+
+void tst_ConfigureMdl::upgrade_data()
+{
+    QTest::addColumn<int>("simDevice");
+    QTest::addColumn<bool>("localFile");
+    QTest::addColumn<int>("result");
+    // The simulator counts a device's upgrades over the whole run: the refused one comes first.
+    QTest::newRow("server offers nothing") << 1 << false << -1;
+    QTest::newRow("from a local file") << 1 << true << 1;
+    QTest::newRow("from the server") << 3 << false << 1;
+}
+
+void tst_ConfigureMdl::upgrade()
+{
+    QFETCH(int, simDevice);
+    QFETCH(bool, localFile);
+    QFETCH(int, result);
+    const int device = simDevice == 1 ? m_dvr : m_lateClock;
+    QVERIFY(m_hub->LogIn(device));
+    QTemporaryFile firmware;
+    QVERIFY(firmware.open());
+    firmware.write(QByteArray(4096, 'F'));
+    firmware.flush();
+    UpgradeProgress progress;
+    progress.pCallback = &RecordProgress;
+    const int32_t key = CHandleRegistry::Register(&progress);
+    g_progressReports = 0;
+    Inner_Msg_t request = ConfigureHubFixture::Message(277, INNER_MSG_REQUEST, device);
+    if (localFile)
+        qstrncpy(request.szText1, firmware.fileName().toUtf8().constData(), sizeof(request.szText1));
+    request.nParam[4] = key;
+    request.nParam[7] = 4321;
+    QCOMPARE(m_hub->Request(request).nResult, result);
+    const QString upgrades = QStringLiteral("upgrades %1").arg(simDevice);
+    if (result == 1) {
+        QVERIFY(m_hub->WaitUntil([&] { return m_sim.Control(upgrades).startsWith(QStringLiteral("OK upgrades=1")); }));
+        QVERIFY(m_hub->WaitUntil([] { return g_progressReports > 0; }));
+        QCOMPARE(g_progressUser.load(), 4321);
+    } else {
+        QVERIFY(m_sim.Control(upgrades).startsWith(QStringLiteral("OK upgrades=0")));
+    }
+    // The job may still report while the device restarts: the callback outlives the test.
+    CHandleRegistry::Release(key);
 }
 
 QTEST_MAIN(tst_ConfigureMdl)

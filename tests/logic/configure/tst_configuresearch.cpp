@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QtTest>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -68,6 +69,7 @@ private slots:
     void searchesRunInFactoryOrder();
     void unloadedFactoryAnnouncesOneSearch();
     void busyPoolRefusesInsteadOfReusing();
+    void networkWriteOverTheLan();
 
 private:
     DeviceSimProcess m_sim;
@@ -154,6 +156,45 @@ void tst_ConfigureSearch::busyPoolRefusesInsteadOfReusing()
     QCOMPARE(FinishedFactories(results), (QList<int>{2, 0, 5, 1}));
     for (size_t index = 1; index < results.size(); ++index)
         QCOMPARE(results[index].nResult, -1);
+}
+
+void tst_ConfigureSearch::networkWriteOverTheLan()
+{
+    ConfigureHubFixture hub(m_sdk.get());
+    hub.Notify(Search(0));
+    QVERIFY(hub.WaitUntil([&] { return hub.Notifications(MSG_NOTIFY_SEARCH_RESULT).size() == 2; }));
+    SEARCHDEVINFO found{};
+    bool stored = false;
+    for (int factory = 0; factory < 10 && !stored; ++factory)
+        stored = hub.Store()->GetFirstSearchResult(&found, factory) == 0;
+    QVERIFY(stored);
+
+    VG_CONFIG_NET_COMMON network = found.netCfg;
+    const unsigned char address[4] = {10, 0, 0, 9};
+    std::memcpy(network.byIpAddr, address, sizeof(address));
+    LOGININFO login{};
+    login.nDevFac = 0;
+    Inner_Msg_t request = ConfigureHubFixture::Message(MSG_CFG_SET_NET_OVER_NET, INNER_MSG_REQUEST, 0);
+    std::memcpy(request.szText1, &network, sizeof(network));
+    std::memcpy(request.szText2, &login, sizeof(login));
+    QCOMPARE(hub.Request(request).nResult, 0);
+
+    hub.Store()->ClearSearchResults();
+    hub.Notify(Search(0));
+    QVERIFY(hub.WaitUntil([&] { return hub.Notifications(MSG_NOTIFY_SEARCH_RESULT).size() == 4; }));
+    bool moved = false;
+    for (int factory = 0; factory < 10; ++factory) {
+        SEARCHDEVINFO result{};
+        for (int more = hub.Store()->GetFirstSearchResult(&result, factory); more == 0;
+             more = hub.Store()->GetNextSearchResult(&result, factory))
+            moved = moved || QByteArray(result.szIp) == "10.0.0.9";
+    }
+    QVERIFY(moved);
+
+    // An SDK factory that is not loaded cannot write.
+    login.nDevFac = 7;
+    std::memcpy(request.szText2, &login, sizeof(login));
+    QCOMPARE(hub.Request(request).nResult, -1);
 }
 
 QTEST_MAIN(tst_ConfigureSearch)
