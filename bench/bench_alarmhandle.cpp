@@ -8,12 +8,10 @@
 #include "CGlobalContext.h"
 #include "CHandleRegistry.h"
 #include "FixedText.h"
+#include "FixtureTree.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -26,16 +24,6 @@ constexpr int kAlarms = 10000;
 constexpr int kChannels = 16;
 constexpr int kMotion = 1;
 
-const QByteArray kDataFile = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GlobalID ID=\"1\"/>\n<OrgInfo>\n"
-                             "<Org ID=\"0\" OrgID=\"0\" OrgName=\"Root\" OrgType=\"0\"></Org>\n</OrgInfo>\n"
-                             "<DeviceInfo>\n</DeviceInfo>\n";
-
-bool WriteFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
 
 // A device whose channels are all armed for motion, every day, all day.
 int ArmedDevice(CDataCenter* store)
@@ -60,15 +48,9 @@ int ArmedDevice(CDataCenter* store)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir root;
-    const QString programFolder = root.path() + QStringLiteral("/bin");
-    QDir().mkpath(programFolder);
-    if (!WriteFile(root.path() + QStringLiteral("/Organization/Config.ini"), "[System]\nLanguage=English\n")
-        || !WriteFile(root.path() + QStringLiteral("/Organization/data.xml"), kDataFile)) {
-        std::fprintf(stderr, "cannot write the organisation folder\n");
-        return 1;
-    }
-    CGlobalContext* context = CGlobalContext::CreateInstance(programFolder);
+    const FixtureTree tree;
+    tree.WriteEmptyOrganisation();
+    CGlobalContext* context = CGlobalContext::CreateInstance(tree.ProgramFolder());
     CDataCenter* store = CDataCenter::GetInstance();
     store->LoadAll();
     const int device = ArmedDevice(store);

@@ -13,10 +13,6 @@
 
 namespace {
 
-const QByteArray kDataFile = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GlobalID ID=\"1\"/>\n<OrgInfo>\n"
-                             "<Org ID=\"0\" OrgID=\"0\" OrgName=\"Root\" OrgType=\"0\"></Org>\n</OrgInfo>\n"
-                             "<DeviceInfo>\n</DeviceInfo>\n";
-
 void ShowLive(CPlayWndInfo* wnd, int devId, int channel)
 {
     wnd->m_nPlayState = 1;
@@ -55,8 +51,7 @@ private:
 
 void tst_PlayWndInfo::init()
 {
-    m_tree.WriteConfig("[System]\nLanguage=English\n");
-    m_tree.WriteFile(QStringLiteral("Organization/data.xml"), kDataFile);
+    m_tree.WriteEmptyOrganisation();
     m_context = CGlobalContext::CreateInstance(m_tree.ProgramFolder());
 }
 

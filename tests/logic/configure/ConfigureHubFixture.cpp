@@ -18,10 +18,6 @@ constexpr int kWaitLimit_ms = 20000;
 constexpr int kPollPeriod_ms = 2;
 constexpr int kLoggedIn = 2;
 
-const QByteArray kDataFile = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GlobalID ID=\"1\"/>\n<OrgInfo>\n"
-                             "<Org ID=\"0\" OrgID=\"0\" OrgName=\"Root\" OrgType=\"0\"></Org>\n</OrgInfo>\n"
-                             "<DeviceInfo>\n</DeviceInfo>\n";
-
 int RecordGuiMessage(const Inner_Msg_t* message, void* user)
 {
     ::Received received;
@@ -36,8 +32,7 @@ int RecordGuiMessage(const Inner_Msg_t* message, void* user)
 ConfigureHubFixture::ConfigureHubFixture(CSdkManager* sdkManager, int searchWorkers, int searchWait_ms)
     : m_pSdkManager(sdkManager)
 {
-    m_tree.WriteConfig("[System]\nLanguage=English\n");
-    m_tree.WriteFile(QStringLiteral("Organization/data.xml"), kDataFile);
+    m_tree.WriteEmptyOrganisation();
     CDataCenter::ReleaseInstance();
     CGlobalContext::CreateInstance(m_tree.ProgramFolder());
     CDataCenter::GetInstance()->LoadAll();

@@ -2,18 +2,9 @@
 
 #include "FixedText.h"
 
-namespace {
-
-const QByteArray kDataFile = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GlobalID ID=\"1\"/>\n<OrgInfo>\n"
-                             "<Org ID=\"0\" OrgID=\"0\" OrgName=\"Root\" OrgType=\"0\"></Org>\n</OrgInfo>\n"
-                             "<DeviceInfo>\n</DeviceInfo>\n";
-
-} // namespace
-
 HandlerStoreFixture::HandlerStoreFixture()
 {
-    m_tree.WriteConfig("[System]\nLanguage=English\n");
-    m_tree.WriteFile(QStringLiteral("Organization/data.xml"), kDataFile);
+    m_tree.WriteEmptyOrganisation();
     CDataCenter::ReleaseInstance();
     CGlobalContext::CreateInstance(m_tree.ProgramFolder());
     CDataCenter::GetInstance()->LoadAll();
