@@ -55,6 +55,7 @@ CGlobalContext::CGlobalContext(const QString& programFolder)
 {
     for (auto& states : m_treeIconIndex)
         std::fill(std::begin(states), std::end(states), -1);
+    CreateWndInfos();
     ResolveFolders(programFolder);
     // Without an organisation folder the account files have no path, so nothing lands in "/".
     if (!m_strOrgPath.isEmpty()) {

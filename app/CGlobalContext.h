@@ -5,6 +5,7 @@
 #include "CAtomicCounter.h"
 #include "CConfigSettings.h"
 #include "CLockedMap.h"
+#include "CPlayWndInfo.h"
 #include "InnerMsg.h"
 
 #include <QByteArray>
@@ -91,6 +92,26 @@ public:
     QPixmap GetHSlicePixmap(const QString& file, int count, int index) const;
     QPixmap GetVSlicePixmap(const QString& file, int count, int index) const;
 
+    // The play state of every video window. Window numbers come from messages, so every
+    // lookup checks its range and gives null outside it.
+    enum { LIVE_PAGES = 4, LIVE_WNDS_PER_PAGE = 75, ALARM_WNDS = 75, PLAYBACK_WNDS = 9, EMAP_WNDS = 2 };
+    CPlayWndInfo* GetLiveWndInfo(int page, int index);
+    void SetLiveWnd(QWidget* widget, WId handle, int index, int page);
+    // The live window showing the channel: the first match of the highest page that has one.
+    CPlayWndInfo* FindLiveWnd(int devId, int channel);
+    CPlayWndInfo* GetPlaybackWndInfo(int index);
+    // The first playback window in remote or local playback of the channel.
+    CPlayWndInfo* FindPlaybackWnd(int devId, int channel);
+    void SetPlaybackWnd(QWidget* widget, WId handle, int index);
+    CPlayWndInfo* GetAlarmWndInfo(int index);
+    void SetAlarmWnd(QWidget* widget, WId handle, int index);
+    CPlayWndInfo* GetConfigWndInfo() { return &m_configWnd; }
+    void SetConfigWnd(QWidget* widget, WId handle);
+    CPlayWndInfo* GetEmapWndInfo(int index);
+    void SetEmapWnd(QWidget* widget, WId handle, int index);
+    // The first live-view page whose flag is clear, -1 when all four are open.
+    int GetFreeLiveViewSlot() const;
+
     enum { TREE_ICON_KINDS = 7, TREE_ICON_STATES = 4, TITLE_BAR_IMAGE_COUNT = 23 };
     // The main window's title-bar and tab pictures, in the order LoadImages reads them.
     QList<QImage> m_titleBarImages;
@@ -165,9 +186,17 @@ private:
     CGlobalContext& operator=(const CGlobalContext&) = delete;
 
     void ResolveFolders(const QString& programFolder);
+    void CreateWndInfos();
     void LoadPainterColours();
 
     CLogicMdl* m_pLogicMdl = nullptr;
+
+    // Created with the context and kept for the whole run; handed out by pointer.
+    std::vector<std::unique_ptr<CPlayWndInfo>> m_liveWnds;
+    std::vector<std::unique_ptr<CPlayWndInfo>> m_alarmWnds;
+    std::vector<std::unique_ptr<CPlayWndInfo>> m_playbackWnds;
+    CPlayWndInfo m_configWnd{0};
+    std::vector<std::unique_ptr<CPlayWndInfo>> m_emapWnds;
 
     // Every icon ever made stays here until the context goes, so earlier pointers stay valid.
     std::vector<std::unique_ptr<QIcon>> m_iconStore;

@@ -23,6 +23,15 @@ void FixtureTree::WriteConfig(const QByteArray& content) const
     WriteFile(QStringLiteral("Organization/Config.ini"), content);
 }
 
+void FixtureTree::WriteEmptyOrganisation() const
+{
+    WriteConfig("[System]\nLanguage=English\n");
+    WriteFile(QStringLiteral("Organization/data.xml"),
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GlobalID ID=\"1\"/>\n<OrgInfo>\n"
+              "<Org ID=\"0\" OrgID=\"0\" OrgName=\"Root\" OrgType=\"0\"></Org>\n</OrgInfo>\n"
+              "<DeviceInfo>\n</DeviceInfo>\n");
+}
+
 QByteArray FixtureTree::ReadFile(const QString& relativePath) const
 {
     QFile file(Root() + QLatin1Char('/') + relativePath);

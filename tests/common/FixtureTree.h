@@ -19,6 +19,9 @@ public:
     // Writes a file at a path relative to the root, creating its folders.
     void WriteFile(const QString& relativePath, const QByteArray& content) const;
     void WriteConfig(const QByteArray& content) const;
+    // An organisation folder with English texts and a data file holding only the root
+    // organisation, as a store starts from before devices are added.
+    void WriteEmptyOrganisation() const;
     QByteArray ReadFile(const QString& relativePath) const;
 
 private:

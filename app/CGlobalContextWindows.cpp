@@ -1,0 +1,116 @@
+#include "CGlobalContext.h"
+
+namespace {
+
+using WndTable = std::vector<std::unique_ptr<CPlayWndInfo>>;
+
+CPlayWndInfo* At(const WndTable& table, int index)
+{
+    return index >= 0 && index < static_cast<int>(table.size()) ? table[static_cast<size_t>(index)].get() : nullptr;
+}
+
+void Fill(WndTable& table, int count)
+{
+    for (int index = 0; index < count; ++index)
+        table.push_back(std::make_unique<CPlayWndInfo>(index));
+}
+
+constexpr int kLiveState = 1;
+
+} // namespace
+
+void CGlobalContext::CreateWndInfos()
+{
+    for (int page = 0; page < LIVE_PAGES; ++page) {
+        for (int index = 0; index < LIVE_WNDS_PER_PAGE; ++index)
+            m_liveWnds.push_back(std::make_unique<CPlayWndInfo>(index, page));
+    }
+    Fill(m_alarmWnds, ALARM_WNDS);
+    Fill(m_playbackWnds, PLAYBACK_WNDS);
+    Fill(m_emapWnds, EMAP_WNDS);
+}
+
+CPlayWndInfo* CGlobalContext::GetLiveWndInfo(int page, int index)
+{
+    if (page < 0 || page >= LIVE_PAGES || index < 0 || index >= LIVE_WNDS_PER_PAGE)
+        return nullptr;
+    return At(m_liveWnds, page * LIVE_WNDS_PER_PAGE + index);
+}
+
+void CGlobalContext::SetLiveWnd(QWidget* widget, WId handle, int index, int page)
+{
+    if (CPlayWndInfo* wnd = GetLiveWndInfo(page, index))
+        wnd->SetWnd(widget, handle);
+}
+
+CPlayWndInfo* CGlobalContext::FindLiveWnd(int devId, int channel)
+{
+    CPlayWndInfo* found = nullptr;
+    // A later page's match wins: the pages opened last are the ones the operator looks at.
+    for (int page = 0; page < LIVE_PAGES; ++page) {
+        for (int index = 0; index < LIVE_WNDS_PER_PAGE; ++index) {
+            CPlayWndInfo* wnd = GetLiveWndInfo(page, index);
+            if (wnd->m_nPlayState == kLiveState && wnd->IsChannel(devId, channel)) {
+                found = wnd;
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+CPlayWndInfo* CGlobalContext::GetPlaybackWndInfo(int index)
+{
+    return At(m_playbackWnds, index);
+}
+
+CPlayWndInfo* CGlobalContext::FindPlaybackWnd(int devId, int channel)
+{
+    for (const auto& wnd : m_playbackWnds) {
+        if (wnd->m_nPlayState != 0 && wnd->m_nPlayState != kLiveState && wnd->IsChannel(devId, channel))
+            return wnd.get();
+    }
+    return nullptr;
+}
+
+void CGlobalContext::SetPlaybackWnd(QWidget* widget, WId handle, int index)
+{
+    if (CPlayWndInfo* wnd = GetPlaybackWndInfo(index))
+        wnd->SetWnd(widget, handle);
+}
+
+CPlayWndInfo* CGlobalContext::GetAlarmWndInfo(int index)
+{
+    return At(m_alarmWnds, index);
+}
+
+void CGlobalContext::SetAlarmWnd(QWidget* widget, WId handle, int index)
+{
+    if (CPlayWndInfo* wnd = GetAlarmWndInfo(index))
+        wnd->SetWnd(widget, handle);
+}
+
+void CGlobalContext::SetConfigWnd(QWidget* widget, WId handle)
+{
+    m_configWnd.SetWnd(widget, handle);
+}
+
+CPlayWndInfo* CGlobalContext::GetEmapWndInfo(int index)
+{
+    return At(m_emapWnds, index);
+}
+
+void CGlobalContext::SetEmapWnd(QWidget* widget, WId handle, int index)
+{
+    if (CPlayWndInfo* wnd = GetEmapWndInfo(index))
+        wnd->SetWnd(widget, handle);
+}
+
+int CGlobalContext::GetFreeLiveViewSlot() const
+{
+    for (int page = 0; page < LIVE_PAGES; ++page) {
+        if (m_bLiveViewPageOpen[page] == 0)
+            return page;
+    }
+    return -1;
+}

@@ -1,0 +1,179 @@
+#include "CAlarmHandle.h"
+
+#include "AlarmEvent.h"
+#include "CDataCenter.h"
+#include "CGlobalContext.h"
+#include "CHandleRegistry.h"
+#include "DeviceRef.h"
+
+#include <QDateTime>
+
+#include <memory>
+
+namespace {
+
+CAlarmHandle* g_instance = nullptr;
+
+constexpr unsigned long kIdleSleep_ms = 10;
+constexpr int kAlarmStart = 1;
+constexpr int kLoggedAlarm = 1;
+
+enum AlarmChannelType
+{
+    VIDEO_CHANNEL = 0,
+    ALARM_INPUT_CHANNEL = 1,
+    WHOLE_DEVICE = 2,
+};
+
+Inner_Msg_t Notification(int msgId)
+{
+    Inner_Msg_t message{};
+    message.nMsgId = msgId;
+    message.nMsgType = INNER_MSG_NOTIFY;
+    return message;
+}
+
+// A private copy of the channel's linkage for the kind, taken under the store's alarm-link lock.
+std::unique_ptr<CAlarmLinkChannel> CopyLinkage(int devId, int channel, int alarmKind)
+{
+    CDataCenter* store = CDataCenter::GetInstance();
+    store->LockAlarmLinks();
+    std::unique_ptr<CAlarmLinkChannel> copy;
+    const CAlarmLinkDevice* source =
+        store->GetAlarmLinkManager()->GetAlarmDevice(devId, channel, CAlarmHandle::ChannelTypeOf(alarmKind));
+    if (const CAlarmLinkChannel* link = source ? source->GetAlarm(alarmKind) : nullptr)
+        copy = link->Clone();
+    store->UnlockAlarmLinks();
+    return copy;
+}
+
+} // namespace
+
+CAlarmHandle* CAlarmHandle::GetInstance()
+{
+    if (!g_instance)
+        g_instance = new CAlarmHandle();
+    return g_instance;
+}
+
+void CAlarmHandle::ReleaseInstance()
+{
+    delete g_instance;
+    g_instance = nullptr;
+}
+
+CAlarmHandle::CAlarmHandle()
+{
+    Start(QThread::InheritPriority);
+}
+
+CAlarmHandle::~CAlarmHandle()
+{
+    Stop(-1);
+    ClearQueue();
+}
+
+void CAlarmHandle::Start(int priority)
+{
+    start(static_cast<QThread::Priority>(priority));
+}
+
+bool CAlarmHandle::Stop(int timeout_ms)
+{
+    ClearQueue();
+    m_bStop = true;
+    return timeout_ms < 0 ? wait() : wait(static_cast<unsigned long>(timeout_ms));
+}
+
+void CAlarmHandle::ClearQueue()
+{
+    QMutexLocker locker(&m_queueMutex);
+    m_queue.clear();
+}
+
+void CAlarmHandle::PushMsg(const Inner_Msg_t& message)
+{
+    QMutexLocker locker(&m_queueMutex);
+    m_queue.enqueue(message);
+}
+
+void CAlarmHandle::run()
+{
+    while (!m_bStop) {
+        if (ProcessOne() < 0)
+            QThread::msleep(kIdleSleep_ms);
+    }
+}
+
+int CAlarmHandle::ProcessOne()
+{
+    Inner_Msg_t message{};
+    {
+        QMutexLocker locker(&m_queueMutex);
+        if (m_queue.isEmpty())
+            return -1;
+        message = m_queue.dequeue();
+    }
+    if (message.nMsgId == MSG_NOTIFY_DEVICE_ALARM)
+        CheckAlarm(message.nParam[6], message.nParam[0], message.nParam[1], message.nParam[2], message.nParam[7]);
+    return 0;
+}
+
+int CAlarmHandle::ChannelTypeOf(int alarmKind)
+{
+    switch (alarmKind) {
+    case ALARM_INPUT:
+        return ALARM_INPUT_CHANNEL;
+    case ALARM_DISK_FULL:
+    case ALARM_DISK_ERROR:
+    case ALARM_DISCONNECT:
+        return WHOLE_DEVICE;
+    default:
+        return VIDEO_CHANNEL;
+    }
+}
+
+bool CAlarmHandle::IsInSchedule(const CAlarmLinkChannel& link, time_t alarmTime)
+{
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(alarmTime);
+    // Qt counts Monday 1 to Sunday 7; the schedule's day 0 is Sunday.
+    const int day = local.date().dayOfWeek() % 7;
+    const QTime clock = local.time();
+    const int seconds = clock.hour() * 3600 + clock.minute() * 60 + clock.second();
+    for (int period = 0; period < kSectionsPerDay; ++period) {
+        const Time_Section_t& section = link.week[day * kSectionsPerDay + period];
+        if (section.IsEmpty())
+            return false;
+        if (section.BeginSeconds() <= seconds && seconds <= section.EndSeconds())
+            return true;
+    }
+    return false;
+}
+
+void CAlarmHandle::CheckAlarm(int devId, int channel, int alarmKind, int alarmState, int alarmTime)
+{
+    if (!DeviceRef(CDataCenter::GetInstance()->GetDevice(devId)))
+        return;
+    CGlobalContext* context = CGlobalContext::GetInstance();
+    bool log = context->m_bAcceptAll;
+
+    std::unique_ptr<CAlarmLinkChannel> linkage = CopyLinkage(devId, channel, alarmKind);
+    if (linkage && linkage->Open != 0 && IsInSchedule(*linkage, alarmTime)) {
+        Alarm_Event_t event{0, devId, channel, alarmKind, CHandleRegistry::RegisterOwned(linkage.release())};
+        const int key = context->AddAlarmEvent(event);
+        Inner_Msg_t link = Notification(MSG_NOTIFY_ALARM_LINK);
+        link.nParam[0] = key;
+        link.nParam[2] = alarmState;
+        context->PushGuiMsg(link);
+        log = true;
+    }
+    if (log && alarmState == kAlarmStart) {
+        Inner_Msg_t entry = Notification(MSG_NOTIFY_LOG);
+        entry.nParam[6] = devId;
+        entry.nParam[0] = channel;
+        entry.nParam[1] = alarmKind;
+        entry.nParam[7] = alarmTime;
+        entry.nParam[8] = kLoggedAlarm;
+        context->PushGuiMsg(entry);
+    }
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "InnerMsg.h"
+
+#include <QMutex>
+#include <QQueue>
+#include <QThread>
+
+#include <atomic>
+#include <ctime>
+
+class CAlarmLinkChannel;
+
+// Decides, on a thread of its own, whether each device alarm is armed at its time, and hands
+// armed alarms to the user interface for linkage (message 4) and alarm starts to the alarm log
+// (message 5). The message pump only copies the alarm into the queue, so a burst never blocks it.
+class CAlarmHandle : public QThread
+{
+public:
+    static CAlarmHandle* GetInstance();
+    static void ReleaseInstance();
+
+    virtual void Start(int priority);
+    // Drops what is queued, sets the stop flag and waits (timeout_ms < 0: without limit);
+    // whether the thread ended.
+    virtual bool Stop(int timeout_ms);
+
+    // A copy of the message joins the queue; called on the pump's thread.
+    void PushMsg(const Inner_Msg_t& message);
+
+    // Whether the alarm time lies in the linkage record's schedule for its weekday: a period
+    // holds both its begin and end second; a day's first empty period ends its list.
+    static bool IsInSchedule(const CAlarmLinkChannel& link, time_t alarmTime);
+    // The linkage source of an alarm kind: 1 alarm input, 2 the device, 0 a video channel.
+    static int ChannelTypeOf(int alarmKind);
+
+protected:
+    void run() override;
+
+private:
+    CAlarmHandle();
+    ~CAlarmHandle() override;
+
+    // Handles the oldest queued message; -1 when the queue was empty.
+    int ProcessOne();
+    void CheckAlarm(int devId, int channel, int alarmKind, int alarmState, int alarmTime);
+    void ClearQueue();
+
+    std::atomic<bool> m_bStop{false};
+    QMutex m_queueMutex;
+    QQueue<Inner_Msg_t> m_queue;
+};

@@ -1,0 +1,211 @@
+#include "CConfigureHandle.h"
+
+#include "CDataCenter.h"
+#include "CHandleRegistry.h"
+#include "DeviceRef.h"
+#include "IMainWindowCalls.h"
+
+#include <cstring>
+
+namespace {
+
+CConfigureHandle* g_instance = nullptr;
+
+Inner_Msg_t Request(int msgId, long devId)
+{
+    Inner_Msg_t message{};
+    message.nMsgId = msgId;
+    message.nMsgType = INNER_MSG_REQUEST;
+    message.nParam[6] = static_cast<int32_t>(devId);
+    return message;
+}
+
+// A network record at the start of szText1 and the device's identity at the start of szText2.
+template <typename NetworkRecord>
+Inner_Msg_t RecordsRequest(int msgId, const NetworkRecord& network, const LOGININFO& login)
+{
+    static_assert(sizeof(NetworkRecord) <= sizeof(Inner_Msg_t::szText1) && sizeof(LOGININFO) <= sizeof(Inner_Msg_t::szText2));
+    Inner_Msg_t message = Request(msgId, 0);
+    std::memcpy(message.szText1, &network, sizeof(network));
+    std::memcpy(message.szText2, &login, sizeof(login));
+    return message;
+}
+
+constexpr int kDecoderOneCell = 1;
+constexpr int kDecoderFourCells = 4;
+constexpr int kOutputOn = 0;
+constexpr int kOutputOff = 1;
+
+bool IsSingleCamera(int devType)
+{
+    return devType == 2 || devType == 3;
+}
+
+} // namespace
+
+CConfigureHandle* CConfigureHandle::GetInstance()
+{
+    if (!g_instance)
+        g_instance = new CConfigureHandle();
+    return g_instance;
+}
+
+void CConfigureHandle::ReleaseInstance()
+{
+    delete g_instance;
+    g_instance = nullptr;
+}
+
+void CConfigureHandle::Post(Inner_Msg_t& message)
+{
+    if (IMainWindowCalls* mainWindow = IMainWindowCalls::Installed())
+        mainWindow->PostLogicMsg(message);
+}
+
+void CConfigureHandle::GetRemoteConfig(long devId, int channel, int command, int32_t inBufferKey, int32_t outBufferKey,
+                                       int extra)
+{
+    Inner_Msg_t message = Request(MSG_CFG_GET_CONFIG, devId);
+    message.nParam[1] = channel;
+    message.nParam[7] = command;
+    message.nParam[5] = inBufferKey;
+    message.nParam[4] = outBufferKey;
+    message.nParam[0] = extra;
+    Post(message);
+}
+
+void CConfigureHandle::SetRemoteConfig(long devId, int channel, int command, int32_t bufferKey, int extra)
+{
+    Inner_Msg_t message = Request(MSG_CFG_SET_CONFIG, devId);
+    message.nParam[1] = channel;
+    message.nParam[7] = command;
+    message.nParam[4] = bufferKey;
+    message.nParam[0] = extra;
+    Post(message);
+}
+
+void CConfigureHandle::GetChannelName(long devId)
+{
+    Inner_Msg_t message = Request(MSG_CFG_GET_CHANNEL_NAME, devId);
+    Post(message);
+}
+
+void CConfigureHandle::SetChannelName(long devId, const VG_CHANNELNAME_CFG& names)
+{
+    Inner_Msg_t message = Request(MSG_CFG_SET_CHANNEL_NAME, devId);
+    // The configuration module takes the copy over and releases it.
+    message.nParam[4] = CHandleRegistry::RegisterOwned(new VG_CHANNELNAME_CFG(names));
+    Post(message);
+}
+
+void CConfigureHandle::GetDigiChTour(long devId, int channel, int32_t bufferKey)
+{
+    Inner_Msg_t message = Request(MSG_CFG_GET_DIGICH_TOUR, devId);
+    message.nParam[7] = channel;
+    message.nParam[4] = bufferKey;
+    Post(message);
+}
+
+void CConfigureHandle::SetDigiChTour(long devId, int channel, int32_t bufferKey)
+{
+    Inner_Msg_t message = Request(MSG_CFG_SET_DIGICH_TOUR, devId);
+    message.nParam[7] = channel;
+    message.nParam[4] = bufferKey;
+    Post(message);
+}
+
+void CConfigureHandle::LinkDecoderCfg(long sourceDevId, int sourceChannel, long decoderDevId, int decoderChannel)
+{
+    Inner_Msg_t message = Request(MSG_CFG_LINK_DIGICH_TOUR, decoderDevId);
+    message.nParam[7] = decoderChannel;
+    message.nParam[8] = static_cast<int32_t>(sourceDevId);
+    message.nParam[9] = sourceChannel;
+    Post(message);
+}
+
+void CConfigureHandle::GetScreenDiv(long devId)
+{
+    Inner_Msg_t message = Request(MSG_CFG_GET_SCREEN_DIV, devId);
+    Post(message);
+}
+
+void CConfigureHandle::SetScreenDiv(long devId, int mode, int channel)
+{
+    Inner_Msg_t message = Request(MSG_CFG_SET_SCREEN_DIV, devId);
+    message.nParam[0] = mode;
+    message.nParam[1] = channel;
+    Post(message);
+}
+
+void CConfigureHandle::SetAlarmOutput(long devId, int output, int word, int on)
+{
+    Inner_Msg_t message = Request(MSG_CFG_SET_ALARM_OUTPUT, devId);
+    message.nParam[1] = output;
+    message.nParam[7] = word;
+    message.nParam[0] = on;
+    Post(message);
+}
+
+void CConfigureHandle::SetNetConfig(const VG_NET_CONFIGURE& network, const LOGININFO& login)
+{
+    Inner_Msg_t message = RecordsRequest(MSG_CFG_SET_NET_CONFIG, network, login);
+    Post(message);
+}
+
+void CConfigureHandle::SetNetConfigOverNet(const VG_CONFIG_NET_COMMON& network, const LOGININFO& login)
+{
+    Inner_Msg_t message = RecordsRequest(MSG_CFG_SET_NET_OVER_NET, network, login);
+    Post(message);
+}
+
+void CConfigureHandle::OnDeviceLogined(long devId)
+{
+    GetScreenDiv(devId);
+    emit sig_deviceLogined(devId);
+}
+
+int CConfigureHandle::OnResponse(const Inner_Msg_t& request, const Inner_Msg_t& response)
+{
+    const long devId = request.nParam[6];
+    switch (request.nMsgId) {
+    case MSG_CFG_GET_CHANNEL_NAME:
+        if (response.nResult == 0)
+            emit sig_RefreshChannelName(devId);
+        else
+            emit sig_GetChannelNameResult(devId, -1);
+        break;
+    case MSG_CFG_SET_CHANNEL_NAME:
+        if (response.nResult == 0)
+            emit sig_RefreshChannelName(devId);
+        break;
+    // The module answers these two with 1 on success.
+    case MSG_CFG_GET_DIGICH_TOUR:
+        emit updateDigiChTourCfg(response.nResult != 0);
+        break;
+    case MSG_CFG_SET_DIGICH_TOUR:
+        emit digiChTourSeted(response.nResult != 0);
+        break;
+    case MSG_CFG_LINK_DIGICH_TOUR:
+    case MSG_CFG_GET_SCREEN_DIV: {
+        const int decoder = response.nParam[6];
+        CDataCenter::GetInstance()->SetScreenDiv(decoder, response.nParam[1] != 0 ? kDecoderFourCells : kDecoderOneCell);
+        emit refreshDecodeScreenDiv(static_cast<ulong>(decoder));
+        break;
+    }
+    case MSG_CFG_SET_ALARM_OUTPUT: {
+        if (response.nResult != 0)
+            break;
+        const DeviceRef device(CDataCenter::GetInstance()->GetDevice(response.nParam[6]));
+        IMainWindowCalls* mainWindow = IMainWindowCalls::Installed();
+        if (device && mainWindow) {
+            mainWindow->EmitSetChannelImage(response.nParam[6], response.nParam[1],
+                                            request.nParam[0] != 0 ? kOutputOn : kOutputOff,
+                                            IsSingleCamera(device->DevType), true);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return 0;
+}

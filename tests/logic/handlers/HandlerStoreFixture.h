@@ -1,0 +1,25 @@
+#pragma once
+
+#include "CDataCenter.h"
+#include "CGlobalContext.h"
+#include "FixtureTree.h"
+
+#include <vector>
+
+// A fresh organisation folder with the context and the store on it, for the handler tests.
+class HandlerStoreFixture
+{
+public:
+    HandlerStoreFixture();
+    ~HandlerStoreFixture();
+
+    CDataCenter* Store() const { return CDataCenter::GetInstance(); }
+    CGlobalContext* Context() const { return CGlobalContext::GetInstance(); }
+    // A device of that type added to the store; its id.
+    int AddDevice(int devType = 1);
+    // Every message in the user-interface queue, oldest first; the queue is left empty.
+    std::vector<Inner_Msg_t> TakeGuiMessages() const;
+
+private:
+    FixtureTree m_tree;
+};

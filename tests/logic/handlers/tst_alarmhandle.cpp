@@ -1,0 +1,271 @@
+// The alarm handler: the arming schedule, the linkage record each alarm kind looks up, and the
+// linkage (4) and log (5) messages it queues for the user interface.
+
+#include "CAlarmHandle.h"
+#include "CHandleRegistry.h"
+#include "HandlerStoreFixture.h"
+
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int kSentinelChannel = 9;
+constexpr int kMotion = 1;
+
+// A Sunday and a Saturday.
+const QDate kSunday(2024, 6, 2);
+const QDate kSaturday(2024, 6, 8);
+
+void ClearSchedule(CAlarmLinkChannel& link)
+{
+    for (Time_Section_t& section : link.week)
+        section = Time_Section_t{};
+}
+
+Time_Section_t Section(QTime begin, QTime end)
+{
+    return {begin.hour(), begin.minute(), begin.second(), end.hour(), end.minute(), end.second()};
+}
+
+// A linkage record in the store, armed or not, with the default all-day schedule.
+void AddLink(CDataCenter* store, int devId, int channel, int channelType, int kind, int open)
+{
+    store->LockAlarmLinks();
+    CAlarmLinkManager* links = store->GetAlarmLinkManager();
+    CAlarmLinkDevice* device = links->GetAlarmDevice(devId, channel, channelType);
+    if (!device)
+        device = links->AddAlarmDevice(devId, channel, channelType);
+    CAlarmLinkChannel* link = device->AddAlarm(kind);
+    link->ResetSchedule();
+    link->Open = static_cast<int16_t>(open);
+    store->UnlockAlarmLinks();
+}
+
+Inner_Msg_t DeviceAlarm(int devId, int channel, int kind, int state, qint64 time)
+{
+    Inner_Msg_t alarm{};
+    alarm.nMsgId = MSG_NOTIFY_DEVICE_ALARM;
+    alarm.nMsgType = INNER_MSG_NOTIFY;
+    alarm.nParam[6] = devId;
+    alarm.nParam[0] = channel;
+    alarm.nParam[1] = kind;
+    alarm.nParam[2] = state;
+    alarm.nParam[7] = static_cast<int>(time);
+    return alarm;
+}
+
+} // namespace
+
+class tst_AlarmHandle : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void schedule_data();
+    void schedule();
+    void channelTypeOfKind_data();
+    void channelTypeOfKind();
+    void armedStartIsLinkedAndLogged();
+    void outcome_data();
+    void outcome();
+
+private:
+    // Pushes the alarm, then an armed alarm end of the sentinel channel, and returns what the
+    // first produced: everything queued before the sentinel's linkage message.
+    std::vector<Inner_Msg_t> Outcome(const Inner_Msg_t& alarm);
+
+    std::unique_ptr<HandlerStoreFixture> m_store;
+    int m_device = 0;
+};
+
+void tst_AlarmHandle::init()
+{
+    m_store = std::make_unique<HandlerStoreFixture>();
+    m_device = m_store->AddDevice();
+    QVERIFY(m_device);
+    AddLink(m_store->Store(), m_device, kSentinelChannel, 0, kMotion, 1);
+}
+
+void tst_AlarmHandle::cleanup()
+{
+    CAlarmHandle::ReleaseInstance();
+    m_store->Context()->ClearAlarmEvents();
+    m_store.reset();
+}
+
+void tst_AlarmHandle::schedule_data()
+{
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QTime>("time");
+    QTest::addColumn<int>("scheduleDay");
+    QTest::addColumn<QList<QTime>>("periods"); // begin and end of each period, in order
+    QTest::addColumn<bool>("armed");
+    const QList<QTime> morning{QTime(8, 0, 0), QTime(9, 0, 0)};
+    const QList<QTime> twoPeriods{QTime(8, 0, 0), QTime(9, 0, 0), QTime(12, 0, 0), QTime(14, 0, 0)};
+    const QList<QTime> emptyFirst{QTime(6, 0, 0), QTime(6, 0, 0), QTime(12, 0, 0), QTime(14, 0, 0)};
+    QTest::newRow("begin second") << kSunday << QTime(8, 0, 0) << 0 << morning << true;
+    QTest::newRow("end second") << kSunday << QTime(9, 0, 0) << 0 << morning << true;
+    QTest::newRow("second before") << kSunday << QTime(7, 59, 59) << 0 << morning << false;
+    QTest::newRow("second after") << kSunday << QTime(9, 0, 1) << 0 << morning << false;
+    QTest::newRow("second period") << kSunday << QTime(13, 0, 0) << 0 << twoPeriods << true;
+    QTest::newRow("empty period 0 ends the day") << kSunday << QTime(13, 0, 0) << 0 << emptyFirst << false;
+    QTest::newRow("nothing set") << kSunday << QTime(13, 0, 0) << 0 << QList<QTime>{} << false;
+    QTest::newRow("Saturday is day 6") << kSaturday << QTime(8, 30, 0) << 6 << morning << true;
+    QTest::newRow("Saturday is not day 0") << kSaturday << QTime(8, 30, 0) << 0 << morning << false;
+    QTest::newRow("Sunday is not day 6") << kSunday << QTime(8, 30, 0) << 6 << morning << false;
+}
+
+void tst_AlarmHandle::schedule()
+{
+    QFETCH(QDate, date);
+    QFETCH(QTime, time);
+    QFETCH(int, scheduleDay);
+    QFETCH(QList<QTime>, periods);
+    QFETCH(bool, armed);
+    CAlarmLinkChannel link(kMotion);
+    ClearSchedule(link);
+    for (int period = 0; period * 2 + 1 < periods.size(); ++period)
+        link.week[scheduleDay * kSectionsPerDay + period] = Section(periods[period * 2], periods[period * 2 + 1]);
+    QCOMPARE(CAlarmHandle::IsInSchedule(link, QDateTime(date, time).toSecsSinceEpoch()), armed);
+}
+
+void tst_AlarmHandle::channelTypeOfKind_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("channelType");
+    QTest::newRow("0 alarm input") << 0 << 1;
+    for (int kind : {4, 5, 7})
+        QTest::addRow("%d the device", kind) << kind << 2;
+    for (int kind : {1, 2, 3, 6, 8, 11, 12})
+        QTest::addRow("%d a video channel", kind) << kind << 0;
+}
+
+void tst_AlarmHandle::channelTypeOfKind()
+{
+    QFETCH(int, kind);
+    QFETCH(int, channelType);
+    QCOMPARE(CAlarmHandle::ChannelTypeOf(kind), channelType);
+}
+
+std::vector<Inner_Msg_t> tst_AlarmHandle::Outcome(const Inner_Msg_t& alarm)
+{
+    CAlarmHandle* handle = CAlarmHandle::GetInstance();
+    handle->PushMsg(alarm);
+    handle->PushMsg(DeviceAlarm(m_device, kSentinelChannel, kMotion, 0, QDateTime::currentSecsSinceEpoch()));
+    std::vector<Inner_Msg_t> before;
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        for (const Inner_Msg_t& message : m_store->TakeGuiMessages()) {
+            Alarm_Event_t event{};
+            if (message.nMsgId == MSG_NOTIFY_ALARM_LINK
+                && m_store->Context()->TakeAlarmEvent(message.nParam[0], event) == 0) {
+                if (event.nChannel == kSentinelChannel) {
+                    CHandleRegistry::Release(event.nLinkageKey);
+                    return before;
+                }
+                // Put back for the test to inspect.
+                m_store->Context()->AddAlarmEvent(event);
+                Inner_Msg_t relinked = message;
+                relinked.nParam[0] = event.nKey;
+                before.push_back(relinked);
+                continue;
+            }
+            before.push_back(message);
+        }
+        QThread::msleep(2);
+    }
+    qWarning("the sentinel alarm never came through");
+    return {};
+}
+
+void tst_AlarmHandle::armedStartIsLinkedAndLogged()
+{
+    AddLink(m_store->Store(), m_device, 2, 0, kMotion, 1);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    CAlarmHandle* handle = CAlarmHandle::GetInstance();
+    handle->PushMsg(DeviceAlarm(m_device, 2, kMotion, 1, now));
+    std::vector<Inner_Msg_t> messages;
+    QDeadlineTimer deadline(10000);
+    while (messages.size() < 2 && !deadline.hasExpired()) {
+        for (const Inner_Msg_t& message : m_store->TakeGuiMessages())
+            messages.push_back(message);
+        QThread::msleep(2);
+    }
+    QCOMPARE(messages.size(), size_t(2));
+    QCOMPARE(messages[0].nMsgId, int(MSG_NOTIFY_ALARM_LINK));
+    QCOMPARE(messages[0].nMsgType, int(INNER_MSG_NOTIFY));
+    QCOMPARE(messages[0].nParam[2], 1);
+    Alarm_Event_t event{};
+    QCOMPARE(m_store->Context()->TakeAlarmEvent(messages[0].nParam[0], event), 0);
+    QCOMPARE(event.nDevId, m_device);
+    QCOMPARE(event.nChannel, 2);
+    QCOMPARE(event.nAlarmType, kMotion);
+    const CAlarmLinkChannel* linkage = CHandleRegistry::Resolve<CAlarmLinkChannel>(event.nLinkageKey);
+    QVERIFY(linkage);
+    QCOMPARE(int(linkage->Open), 1);
+    QVERIFY(CHandleRegistry::Release(event.nLinkageKey));
+
+    const Inner_Msg_t& log = messages[1];
+    QCOMPARE(log.nMsgId, int(MSG_NOTIFY_LOG));
+    QCOMPARE(log.nMsgType, int(INNER_MSG_NOTIFY));
+    QCOMPARE(log.nParam[6], m_device);
+    QCOMPARE(log.nParam[0], 2);
+    QCOMPARE(log.nParam[1], kMotion);
+    QCOMPARE(log.nParam[7], int(now));
+    QCOMPARE(log.nParam[8], 1);
+}
+
+void tst_AlarmHandle::outcome_data()
+{
+    QTest::addColumn<bool>("knownDevice");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("linkChannelType");
+    QTest::addColumn<int>("open");
+    QTest::addColumn<bool>("acceptAll");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QList<int>>("messages");
+    const QList<int> linkedAndLogged{MSG_NOTIFY_ALARM_LINK, MSG_NOTIFY_LOG};
+    const QList<int> linkedOnly{MSG_NOTIFY_ALARM_LINK};
+    const QList<int> loggedOnly{MSG_NOTIFY_LOG};
+    const QList<int> nothing;
+    QTest::newRow("armed start") << true << 1 << 0 << 1 << false << 1 << linkedAndLogged;
+    QTest::newRow("armed end: linked, not logged") << true << 1 << 0 << 1 << false << 0 << linkedOnly;
+    QTest::newRow("not armed, accept all: logged") << true << 1 << 0 << 0 << true << 1 << loggedOnly;
+    QTest::newRow("not armed") << true << 1 << 0 << 0 << false << 1 << nothing;
+    QTest::newRow("not armed end, accept all") << true << 1 << 0 << 0 << true << 0 << nothing;
+    QTest::newRow("no record, accept all") << true << 3 << 1 << 1 << true << 1 << loggedOnly;
+    QTest::newRow("kind 0 on the alarm-input record") << true << 0 << 1 << 1 << false << 1 << linkedAndLogged;
+    QTest::newRow("kind 0 not on the video record") << true << 0 << 0 << 1 << false << 1 << nothing;
+    for (int kind : {4, 5, 7})
+        QTest::addRow("kind %d on the device record", kind) << true << kind << 2 << 1 << false << 1 << linkedAndLogged;
+    QTest::newRow("kind 4 not on the video record") << true << 4 << 0 << 1 << false << 1 << nothing;
+    QTest::newRow("kind 3 on the video record") << true << 3 << 0 << 1 << false << 1 << linkedAndLogged;
+    QTest::newRow("unknown device, accept all") << false << 1 << 0 << 1 << true << 1 << nothing;
+}
+
+void tst_AlarmHandle::outcome()
+{
+    QFETCH(bool, knownDevice);
+    QFETCH(int, kind);
+    QFETCH(int, linkChannelType);
+    QFETCH(int, open);
+    QFETCH(bool, acceptAll);
+    QFETCH(int, state);
+    QFETCH(QList<int>, messages);
+    const int device = knownDevice ? m_device : m_device + 100;
+    AddLink(m_store->Store(), device, 3, linkChannelType, kind, open);
+    m_store->Context()->m_bAcceptAll = acceptAll;
+    QList<int> ids;
+    for (const Inner_Msg_t& message : Outcome(DeviceAlarm(device, 3, kind, state, QDateTime::currentSecsSinceEpoch()))) {
+        ids.append(message.nMsgId);
+        if (message.nMsgId == MSG_NOTIFY_ALARM_LINK)
+            QCOMPARE(message.nParam[2], state);
+    }
+    QCOMPARE(ids, messages);
+}
+
+QTEST_MAIN(tst_AlarmHandle)
+#include "tst_alarmhandle.moc"
