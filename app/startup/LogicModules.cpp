@@ -1,5 +1,6 @@
 #include "LogicModules.h"
 
+#include "CConfigureMdl.h"
 #include "CLogicMdl.h"
 #include "CLoginDeviceMdl.h"
 #include "CPlayBackMdl.h"
@@ -12,5 +13,8 @@ void RegisterLogicModules()
         return new CLoginDeviceMdl(router, CSdkManager::GetInstance(), nullptr);
     });
     CLogicMdl::SetModuleFactory(MODULE_REALPLAY, [](CProcessBase* router) { return new CRealPlayMdl(router); });
+    CLogicMdl::SetModuleFactory(MODULE_CONFIGURE, [](CProcessBase* router) {
+        return new CConfigureMdl(router, CSdkManager::GetInstance());
+    });
     CLogicMdl::SetModuleFactory(MODULE_PLAYBACK, [](CProcessBase* router) { return new CPlayBackMdl(router); });
 }
