@@ -133,6 +133,16 @@ QString ControlCommands::Execute(const QString& line)
         return QStringLiteral("OK ") + QString::number(device->DeviceTime().toSecsSinceEpoch());
     if (command == QLatin1String("upgrades"))
         return QStringLiteral("OK ") + device->UpgradeReport();
+    if (command == QLatin1String("talklog")) {
+        QStringList packets;
+        for (const QByteArray& packet : device->TalkLog())
+            packets << QString::fromLatin1(packet.toHex());
+        return QStringLiteral("OK ") + packets.join(QLatin1Char(' '));
+    }
+    if (command == QLatin1String("talkclear")) {
+        device->ClearTalkLog();
+        return QStringLiteral("OK");
+    }
     if (command == QLatin1String("sessions")) {
         return QStringLiteral("OK logins=%1 streams=%2 talks=%3 talkframes=%4")
             .arg(device->SessionCount())

@@ -391,6 +391,9 @@ void SimDevice::HandleTalkData(SimConnection* connection, const SimMessage& mess
 {
     ++m_talk_frames;
     const std::string& packet = message.body;
+    if (m_talk_log.size() == kTalkLogPackets)
+        m_talk_log.removeFirst();
+    m_talk_log.append(QByteArray::fromStdString(packet));
     if (!m_config.talk_echo || packet.size() < static_cast<size_t>(kTalkHeader_bytes))
         return;
     const auto* bytes = reinterpret_cast<const unsigned char*>(packet.data());

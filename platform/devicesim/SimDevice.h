@@ -96,6 +96,10 @@ public:
     int StreamCount() const { return m_streams.size(); }
     int TalkCount() const;
     qint64 TalkFrames() const { return m_talk_frames; }
+    // The talk packets received last, oldest first, as they came (at most kTalkLogPackets).
+    QList<QByteArray> TalkLog() const { return m_talk_log; }
+    void ClearTalkLog() { m_talk_log.clear(); }
+    static constexpr int kTalkLogPackets = 128;
 
     // A client that lets this much pile up gets frames again from the next key frame.
     static constexpr qint64 kMaxPending_bytes = 2 * 1024 * 1024;
@@ -145,6 +149,7 @@ private:
     QHash<int, int> m_download_limits_percent;
     QStringList m_ptz_log;
     qint64 m_talk_frames = 0;
+    QList<QByteArray> m_talk_log;
     SimConfigStore m_items;
     SimRecordings m_recordings;
     QHash<SimConnection*, SimRecordSession> m_record_sessions;

@@ -218,6 +218,10 @@ void tst_NySdkLive::talkIsEchoed()
     QCOMPARE(int(header.codec), int(NY_CODEC_G711A));
     QCOMPARE(echoed, payload);
     QVERIFY(m_rig.sim.Control(QStringLiteral("sessions 1")).contains(QLatin1String("talkframes=3")));
+    const QString hex = QString::fromLatin1(packet.toHex());
+    QCOMPARE(m_rig.sim.Control(QStringLiteral("talklog 1")), QStringList({"OK", hex, hex, hex}).join(QLatin1Char(' ')));
+    QCOMPARE(m_rig.sim.Control(QStringLiteral("talkclear 1")), QStringLiteral("OK"));
+    QCOMPARE(m_rig.sim.Control(QStringLiteral("talklog 1")), QStringLiteral("OK"));
     QCOMPARE(m_rig.sdk.Brav_StopTalk(talk, 0), 1);
     QVERIFY(!m_rig.sdk.Brav_SendTalkData(talk, packet.constData(), packet.size()));
 }

@@ -90,6 +90,8 @@ void tst_DeviceSim::controlCommands_data()
     QTest::newRow("unknown command") << "reboot 1" << "ERR unknown command";
     QTest::newRow("empty line") << "" << "ERR empty command";
     QTest::newRow("empty PTZ log") << "ptz 1" << "OK ";
+    QTest::newRow("empty talk log") << "talklog 1" << "OK ";
+    QTest::newRow("talk log cleared") << "talkclear 1" << "OK";
 }
 
 void tst_DeviceSim::controlCommands()
