@@ -1,6 +1,7 @@
 #include "LogicModules.h"
 
 #include "CConfigureMdl.h"
+#include "CDevTalkMdl.h"
 #include "CLogicMdl.h"
 #include "CLoginDeviceMdl.h"
 #include "CPlayBackMdl.h"
@@ -16,5 +17,6 @@ void RegisterLogicModules()
     CLogicMdl::SetModuleFactory(MODULE_CONFIGURE, [](CProcessBase* router) {
         return new CConfigureMdl(router, CSdkManager::GetInstance());
     });
+    CLogicMdl::SetModuleFactory(MODULE_DEVTALK, [](CProcessBase* router) { return new CDevTalkMdl(router); });
     CLogicMdl::SetModuleFactory(MODULE_PLAYBACK, [](CProcessBase* router) { return new CPlayBackMdl(router); });
 }
