@@ -20,15 +20,7 @@ NetSdkLongTime LongTime(time_t time)
 
 time_t FromLongTime(const NetSdkLongTime& time)
 {
-    struct tm local = {};
-    local.tm_year = time.year - 1900;
-    local.tm_mon = time.month - 1;
-    local.tm_mday = time.day;
-    local.tm_hour = time.hour;
-    local.tm_min = time.minute;
-    local.tm_sec = time.second;
-    local.tm_isdst = -1;
-    return mktime(&local);
+    return FieldsToTime(time.year, time.month, time.day, time.hour, time.minute, time.second);
 }
 
 int TimeOfDay(const NetSdkLongTime& time)

@@ -1,28 +1,15 @@
 #include "RecordTimes.h"
 
+#include "TimeFields.h"
+
 time_t FromShortTime(const NetSdkShortTime& time)
 {
-    struct tm local = {};
-    local.tm_year = time.year - 1900;
-    local.tm_mon = time.month - 1;
-    local.tm_mday = time.day;
-    local.tm_hour = time.hour;
-    local.tm_min = time.minute;
-    local.tm_sec = time.second;
-    local.tm_isdst = -1;
-    return mktime(&local);
+    return FieldsToTime(time.year, time.month, time.day, time.hour, time.minute, time.second);
 }
 
 NetSdkLongTime ToLongTime(time_t time)
 {
-    struct tm local = {};
-    localtime_r(&time, &local);
     NetSdkLongTime record{};
-    record.year = local.tm_year + 1900;
-    record.month = local.tm_mon + 1;
-    record.day = local.tm_mday;
-    record.hour = local.tm_hour;
-    record.minute = local.tm_min;
-    record.second = local.tm_sec;
+    TimeToFields(time, &record.year, &record.month, &record.day, &record.hour, &record.minute, &record.second);
     return record;
 }
