@@ -1,8 +1,8 @@
 # Sourced by run-tests.sh: a private PulseAudio server for the tests, with a null sink and a
 # 440 Hz sine source as the defaults, so microphone capture and sound output run for real
-# without touching the machine's own audio. It lives in its own runtime directory; the talk tests
-# find it through WELO_TEST_PULSE_SERVER (they set PULSE_SERVER from it), and no client spawns a
-# server of its own. Without pulseaudio the tests that need audio skip and say why.
+# without touching the machine's own audio. It lives in its own runtime directory; every test finds
+# it through PULSE_SERVER (tests that start children under it read WELO_TEST_PULSE_SERVER), and no
+# client spawns a server of its own. Without pulseaudio the tests that need audio skip and say why.
 
 welo_audio_dir=""
 welo_audio_pid=""
@@ -16,7 +16,7 @@ welo_audio_start() {
   export PULSE_CLIENTCONFIG="$welo_audio_dir/client.conf"
   local server="unix:$welo_audio_dir/native"
   if pactl --server="$server" info >/dev/null 2>&1; then
-    export WELO_TEST_PULSE_SERVER="$server"
+    export WELO_TEST_PULSE_SERVER="$server" PULSE_SERVER="$server"
     echo "audio: using the test audio server already running in $welo_audio_dir"
     return 0
   fi
@@ -47,7 +47,7 @@ PA
     fi
     sleep 0.1
   done
-  export WELO_TEST_PULSE_SERVER="$server"
+  export WELO_TEST_PULSE_SERVER="$server" PULSE_SERVER="$server"
   echo "audio: test audio server running in $welo_audio_dir (null sink, 440 Hz source)"
 }
 

@@ -70,13 +70,16 @@ bool CAudioCapture::End()
 {
     if (!m_source)
         return false;
-    m_source->stop();
-    delete m_source;
+    // Forgotten before it goes: deleting a Qt audio source may run the audio thread's queued
+    // calls, and those must see the capture ended rather than end it a second time.
+    QAudioSource* const closing = m_source;
     m_source = nullptr;
     m_device = nullptr;
     m_callback = nullptr;
     m_user = nullptr;
     m_pending.clear();
+    closing->stop();
+    delete closing;
     return true;
 }
 

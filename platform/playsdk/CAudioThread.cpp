@@ -46,17 +46,28 @@ bool CAudioThread::Call(const std::function<void()>& function)
         function();
         return true;
     }
-    // Posted like any other call, so the wait happens without holding the lock and a shutdown
-    // that comes later still runs this call first.
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (!m_running)
+        return false;
+    RunAndWait(lock, function);
+    return true;
+}
+
+void CAudioThread::RunAndWait(std::unique_lock<std::mutex>& lock, const std::function<void()>& function)
+{
+    // Posted like any other call, so it runs after the calls posted before it; the wait happens
+    // without the lock so those may still be posted.
     auto done = std::make_shared<std::promise<void>>();
     std::future<void> finished = done->get_future();
-    if (!Post([function, done] {
+    QMetaObject::invokeMethod(
+        m_context,
+        [function, done] {
             function();
             done->set_value();
-        }))
-        return false;
+        },
+        Qt::QueuedConnection);
+    lock.unlock();
     finished.wait();
-    return true;
 }
 
 void CAudioThread::AddShutdownStep(std::function<void()> step)
@@ -79,19 +90,16 @@ void CAudioThread::ShutdownAtExit()
 
 void CAudioThread::Shutdown()
 {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    // Refused from here on, so the shutdown steps run after every call posted so far and
+    // nothing reopens a sink or a capture behind them.
+    m_running = false;
     std::vector<std::function<void()>> steps;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        steps.swap(m_shutdownSteps);
-    }
-    Call([&steps] {
+    steps.swap(m_shutdownSteps);
+    RunAndWait(lock, [&steps] {
         for (const auto& step : steps)
             step();
     });
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_running = false;
-    }
     m_thread.quit();
     m_thread.wait();
 }

@@ -25,6 +25,8 @@ public:
 private:
     CAudioThread();
     void Shutdown();
+    // Runs the function on the audio thread and waits for it; releases the held lock first.
+    void RunAndWait(std::unique_lock<std::mutex>& lock, const std::function<void()>& function);
     static void ShutdownAtExit();
 
     QThread m_thread;

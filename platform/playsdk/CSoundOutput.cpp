@@ -103,9 +103,12 @@ void CSoundOutput::CloseSink(int port)
     auto found = m_sinks.find(port);
     if (found == m_sinks.end())
         return;
-    found->second.sink->stop();
-    delete found->second.sink;
+    // Out of the table before it goes: Qt's PulseAudio sink runs the audio thread's queued calls
+    // while it is deleted, and those must not find the sink half gone (or delete it again).
+    const PortSink closing = found->second;
     m_sinks.erase(found);
+    closing.sink->stop();
+    delete closing.sink;
 }
 
 void CSoundOutput::CloseAllSinks()

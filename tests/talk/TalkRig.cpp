@@ -23,15 +23,6 @@ constexpr int kOrgId = 1;
 // The test audio server's source (scripts/test-audio-server.sh).
 const QString kSineSourceId = QStringLiteral("welo_sine_440");
 
-// The test audio server is offered to the talk tests only (other tests keep running without a
-// sound device), before Qt looks for an audio server.
-const bool g_testAudioServerOffered = [] {
-    const QByteArray server = qgetenv("WELO_TEST_PULSE_SERVER");
-    if (!server.isEmpty() && qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-        qputenv("PULSE_SERVER", server);
-    return true;
-}();
-
 QByteArray SimConfig(int deviceCount, int refusingCount)
 {
     QByteArray devices;
