@@ -21,14 +21,6 @@ namespace {
 
 constexpr int kChannel = 3;
 
-Inner_Msg_t Reply(const Inner_Msg_t& request, int result)
-{
-    Inner_Msg_t response = request;
-    response.nMsgType = INNER_MSG_RESPONSE;
-    response.nResult = result;
-    return response;
-}
-
 Inner_Msg_t Notification(int msgId, int devId)
 {
     Inner_Msg_t message{};
@@ -82,6 +74,9 @@ private slots:
     void alreadyOpenResetsOnlyADuplicate();
     void ptzCommandTable_data();
     void ptzCommandTable();
+    void resultForAReusedWindowClosesTheNewStream();
+    void successfulResultTitlesTheWindow();
+    void deletingAShownDeviceLogsOutAfterTheStop();
 
 private:
     void LogIn(int devId);
@@ -214,7 +209,7 @@ void tst_DeviceHandle::loginReplyReopensTheParkedView()
     if (result == 0 || result == 1)
         LogIn(m_devId);
     m_mainWindow->Clear();
-    m_handle->OnResponse(login[0], Reply(login[0], result));
+    m_handle->OnResponse(login[0], ReplyTo(login[0], result));
 
     const auto posted = m_mainWindow->Posted();
     QCOMPARE(IdsOf(posted), reopened ? QList<int>{MSG_REALPLAY_OPEN} : QList<int>{});
@@ -468,6 +463,67 @@ void tst_DeviceHandle::ptzCommandTable()
     QCOMPARE((QList<int>{posted[0].nMsgId, posted[0].nParam[1], posted[0].nParam[2], posted[0].nParam[8]}), expected);
     QCOMPARE(posted[0].nParam[6], m_devId);
     QCOMPARE(posted[0].nParam[0], kChannel);
+}
+
+void tst_DeviceHandle::resultForAReusedWindowClosesTheNewStream()
+{
+    const CPlayWndInfo* wnd = MakeLive(1, 1, m_devId, 5);
+    Inner_Msg_t result = Notification(MSG_NOTIFY_REALPLAY_RESULT, m_devId);
+    result.nParam[0] = kChannel;
+    result.nParam[3] = 1001;
+    result.nParam[7] = 1;
+    m_handle->OnNotify(result);
+
+    const auto posted = m_mainWindow->Posted();
+    QCOMPARE(IdsOf(posted), QList<int>{MSG_REALPLAY_STOP});
+    QCOMPARE(posted[0].nParam[0], kChannel);
+    QCOMPARE(posted[0].nParam[1], 1001);
+    QCOMPARE(wnd->m_nChannel, 5);
+    QCOMPARE(wnd->m_nPlayState, 1);
+    QCOMPARE(m_mainWindow->Calls("SetWndTitle").size(), size_t(0));
+}
+
+void tst_DeviceHandle::successfulResultTitlesTheWindow()
+{
+    CPlayWndInfo* wnd = MakeLive(3, 7, m_devId, kChannel);
+    wnd->m_bReconnecting = 1;
+    Inner_Msg_t result = Notification(MSG_NOTIFY_REALPLAY_RESULT, m_devId);
+    result.nParam[0] = kChannel;
+    result.nParam[3] = 3007;
+    result.nParam[7] = 1;
+    m_handle->OnNotify(result);
+
+    const auto titles = m_mainWindow->Calls("SetWndTitle");
+    QCOMPARE(titles.size(), size_t(1));
+    QCOMPARE(titles[0].numbers, (QList<qint64>{3007, 0}));
+    QVERIFY(titles[0].text.startsWith("device:"));
+    QCOMPARE(wnd->m_strTitle, titles[0].text);
+    QCOMPARE(int(wnd->m_bReconnecting), 0);
+    QCOMPARE(m_mainWindow->Calls("EnableRefresWnd")[0].numbers, (QList<qint64>{3007, 0, 0}));
+    QCOMPARE(m_mainWindow->Images().size(), size_t(1));
+}
+
+void tst_DeviceHandle::deletingAShownDeviceLogsOutAfterTheStop()
+{
+    const CPlayWndInfo* live = MakeLive(0, 9, m_devId, kChannel);
+    m_handle->CloseDeviceAndLogout(m_devId, 41, 6);
+    QCOMPARE(live->m_nPlayState, 0);
+    QCOMPARE(m_mainWindow->Calls("ResetWnd")[0].numbers, (QList<qint64>{9, 0}));
+    const auto stop = m_mainWindow->Posted();
+    QCOMPARE(IdsOf(stop), QList<int>{MSG_REALPLAY_STOP_DEVICE});
+    QCOMPARE(stop[0].nParam[0], 1);
+
+    m_mainWindow->Clear();
+    m_handle->OnResponse(stop[0], ReplyTo(stop[0], 0));
+    const auto logout = m_mainWindow->Posted();
+    QCOMPARE(IdsOf(logout), QList<int>{MSG_LOGOUT_DEVICE});
+    QCOMPARE((QList<int>{logout[0].nParam[6], logout[0].nParam[7], logout[0].nParam[1]}),
+             (QList<int>{m_devId, 41, 6}));
+
+    // Without a window the logout goes out at once.
+    m_mainWindow->Clear();
+    m_handle->CloseDeviceAndLogout(m_devId, 41, 6);
+    QCOMPARE(IdsOf(m_mainWindow->Posted()), QList<int>{MSG_LOGOUT_DEVICE});
 }
 
 QTEST_MAIN(tst_DeviceHandle)
