@@ -1,5 +1,7 @@
 #include "CPlayWndInfo.h"
 
+#include "CHandleRegistry.h"
+
 #include <cstring>
 
 CPlayWndInfo::CPlayWndInfo(int wndNo, int page)
@@ -9,8 +11,15 @@ CPlayWndInfo::CPlayWndInfo(int wndNo, int page)
     Reset();
 }
 
+CPlayWndInfo::~CPlayWndInfo()
+{
+    CHandleRegistry::Release(m_nWndKey);
+}
+
 void CPlayWndInfo::SetWnd(QWidget* widget, WId handle)
 {
+    CHandleRegistry::Release(m_nWndKey);
+    m_nWndKey = CHandleRegistry::Register(widget);
     m_pWnd = widget;
     m_hWnd = handle;
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <cstdint>
 #include <memory>
 
 // The play state of one video window: which window it is (widget and native handle) and what
@@ -16,6 +17,7 @@ public:
     static constexpr int kNormalSpeed = 1024;
 
     explicit CPlayWndInfo(int wndNo, int page = 0);
+    ~CPlayWndInfo();
     CPlayWndInfo(const CPlayWndInfo&) = delete;
     CPlayWndInfo& operator=(const CPlayWndInfo&) = delete;
 
@@ -35,6 +37,8 @@ public:
     bool GetDeviceName(QString& name) const;
 
     QWidget* m_pWnd = nullptr;
+    // The widget's CHandleRegistry key: messages carry it instead of the address.
+    int32_t m_nWndKey = 0;
     int m_nWndNo = 0;
     WId m_hWnd = 0;
     int m_bOpened = 0;          // 1 once a stream or file was opened in the window

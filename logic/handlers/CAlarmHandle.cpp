@@ -5,6 +5,7 @@
 #include "CGlobalContext.h"
 #include "CHandleRegistry.h"
 #include "DeviceRef.h"
+#include "HandlerMessages.h"
 
 #include <QDateTime>
 
@@ -24,14 +25,6 @@ enum AlarmChannelType
     ALARM_INPUT_CHANNEL = 1,
     WHOLE_DEVICE = 2,
 };
-
-Inner_Msg_t Notification(int msgId)
-{
-    Inner_Msg_t message{};
-    message.nMsgId = msgId;
-    message.nMsgType = INNER_MSG_NOTIFY;
-    return message;
-}
 
 // A private copy of the channel's linkage for the kind, taken under the store's alarm-link lock.
 std::unique_ptr<CAlarmLinkChannel> CopyLinkage(int devId, int channel, int alarmKind)
@@ -161,14 +154,14 @@ void CAlarmHandle::CheckAlarm(int devId, int channel, int alarmKind, int alarmSt
     if (linkage && linkage->Open != 0 && IsInSchedule(*linkage, alarmTime)) {
         Alarm_Event_t event{0, devId, channel, alarmKind, CHandleRegistry::RegisterOwned(linkage.release())};
         const int key = context->AddAlarmEvent(event);
-        Inner_Msg_t link = Notification(MSG_NOTIFY_ALARM_LINK);
+        Inner_Msg_t link = MakeHandlerMsg(MSG_NOTIFY_ALARM_LINK, INNER_MSG_NOTIFY);
         link.nParam[0] = key;
         link.nParam[2] = alarmState;
         context->PushGuiMsg(link);
         log = true;
     }
     if (log && alarmState == kAlarmStart) {
-        Inner_Msg_t entry = Notification(MSG_NOTIFY_LOG);
+        Inner_Msg_t entry = MakeHandlerMsg(MSG_NOTIFY_LOG, INNER_MSG_NOTIFY);
         entry.nParam[6] = devId;
         entry.nParam[0] = channel;
         entry.nParam[1] = alarmKind;

@@ -1,8 +1,10 @@
 #include "CConfigureHandle.h"
 
 #include "CDataCenter.h"
+#include "CDeviceHandle.h"
 #include "CHandleRegistry.h"
 #include "DeviceRef.h"
+#include "HandlerMessages.h"
 #include "IMainWindowCalls.h"
 
 #include <cstring>
@@ -13,11 +15,7 @@ CConfigureHandle* g_instance = nullptr;
 
 Inner_Msg_t Request(int msgId, long devId)
 {
-    Inner_Msg_t message{};
-    message.nMsgId = msgId;
-    message.nMsgType = INNER_MSG_REQUEST;
-    message.nParam[6] = static_cast<int32_t>(devId);
-    return message;
+    return MakeHandlerMsg(msgId, INNER_MSG_REQUEST, static_cast<int32_t>(devId));
 }
 
 // A network record at the start of szText1 and the device's identity at the start of szText2.
@@ -35,11 +33,6 @@ constexpr int kDecoderOneCell = 1;
 constexpr int kDecoderFourCells = 4;
 constexpr int kOutputOn = 0;
 constexpr int kOutputOff = 1;
-
-bool IsSingleCamera(int devType)
-{
-    return devType == 2 || devType == 3;
-}
 
 } // namespace
 
@@ -156,6 +149,11 @@ void CConfigureHandle::SetNetConfigOverNet(const VG_CONFIG_NET_COMMON& network, 
 {
     Inner_Msg_t message = RecordsRequest(MSG_CFG_SET_NET_OVER_NET, network, login);
     Post(message);
+}
+
+void CConfigureHandle::LoginDevice(long devId)
+{
+    CDeviceHandle::GetInstance()->LoginDevice(static_cast<int>(devId));
 }
 
 void CConfigureHandle::OnDeviceLogined(long devId)

@@ -33,6 +33,8 @@ public:
     void SetNetConfig(const VG_NET_CONFIGURE& network, const LOGININFO& login);
     void SetNetConfigOverNet(const VG_CONFIG_NET_COMMON& network, const LOGININFO& login);
 
+    // Logs the device in through the device handler.
+    void LoginDevice(long devId);
     void OnDeviceLogined(long devId);
     void Reserved(int, int) {}
     // A reply (on the pump's thread) to one of this handler's requests; 0.

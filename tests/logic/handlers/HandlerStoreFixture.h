@@ -6,6 +6,15 @@
 
 #include <vector>
 
+// The response to a request with that result.
+inline Inner_Msg_t ReplyTo(const Inner_Msg_t& request, int result)
+{
+    Inner_Msg_t response = request;
+    response.nMsgType = INNER_MSG_RESPONSE;
+    response.nResult = result;
+    return response;
+}
+
 // A fresh organisation folder with the context and the store on it, for the handler tests.
 class HandlerStoreFixture
 {

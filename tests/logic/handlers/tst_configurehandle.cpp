@@ -14,14 +14,6 @@
 
 namespace {
 
-Inner_Msg_t Reply(const Inner_Msg_t& request, int result)
-{
-    Inner_Msg_t response = request;
-    response.nMsgType = INNER_MSG_RESPONSE;
-    response.nResult = result;
-    return response;
-}
-
 Inner_Msg_t RequestOf(int msgId, int devId)
 {
     Inner_Msg_t request{};
@@ -177,7 +169,7 @@ void tst_ConfigureHandle::channelNameReplies()
     QSignalSpy refresh(m_handle, &CConfigureHandle::sig_RefreshChannelName);
     QSignalSpy readFailed(m_handle, &CConfigureHandle::sig_GetChannelNameResult);
     const Inner_Msg_t request = RequestOf(msgId, 12);
-    QCOMPARE(m_handle->OnResponse(request, Reply(request, result)), 0);
+    QCOMPARE(m_handle->OnResponse(request, ReplyTo(request, result)), 0);
     QCOMPARE(refresh.count(), refreshed);
     if (refreshed)
         QCOMPARE(refresh.first().at(0).value<long>(), 12L);
@@ -207,7 +199,7 @@ void tst_ConfigureHandle::digitalTourReplies()
     QSignalSpy read(m_handle, &CConfigureHandle::updateDigiChTourCfg);
     QSignalSpy written(m_handle, &CConfigureHandle::digiChTourSeted);
     const Inner_Msg_t request = RequestOf(msgId, 4);
-    m_handle->OnResponse(request, Reply(request, result));
+    m_handle->OnResponse(request, ReplyTo(request, result));
     QSignalSpy& spy = msgId == 267 ? read : written;
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.first().at(0).toBool(), success);
@@ -233,7 +225,7 @@ void tst_ConfigureHandle::screenDivReplies()
     // The store shows a decoder's division only while it is logged in.
     m_store->Store()->SetDeviceStatus(21, 2);
     const Inner_Msg_t request = RequestOf(msgId, 21);
-    Inner_Msg_t response = Reply(request, 1);
+    Inner_Msg_t response = ReplyTo(request, 1);
     response.nParam[1] = mode;
     m_handle->OnResponse(request, response);
     QCOMPARE(m_store->Store()->GetScreenDiv(21), cells);
@@ -268,7 +260,7 @@ void tst_ConfigureHandle::alarmOutputReplies()
     Inner_Msg_t request = RequestOf(273, device);
     request.nParam[1] = 2;
     request.nParam[0] = on;
-    m_handle->OnResponse(request, Reply(request, result));
+    m_handle->OnResponse(request, ReplyTo(request, result));
     const std::vector<RecordingMainWindowCalls::ChannelImage> set = m_mainWindow->Images();
     QCOMPARE(int(set.size()), images);
     if (images) {

@@ -1,0 +1,316 @@
+#include "CDeviceHandle.h"
+
+#include "CDataCenter.h"
+#include "CGlobalContext.h"
+#include "ChannelKey.h"
+#include "DeviceRef.h"
+#include "HandlerMessages.h"
+#include "IMainWindowCalls.h"
+#include "LocalText.h"
+
+namespace {
+
+CDeviceHandle* g_instance = nullptr;
+
+constexpr int kCaptureCommand = 14;
+
+} // namespace
+
+CDeviceHandle* CDeviceHandle::GetInstance()
+{
+    if (!g_instance)
+        g_instance = new CDeviceHandle();
+    return g_instance;
+}
+
+void CDeviceHandle::ReleaseInstance()
+{
+    delete g_instance;
+    g_instance = nullptr;
+}
+
+CDeviceHandle::CDeviceHandle()
+{
+    SetFreeSpaceCheck(nullptr);
+}
+
+int CDeviceHandle::SaveWaitingMsg(Inner_Msg_t message)
+{
+    const int key = m_waitingKeys.Increment();
+    QMutexLocker locker(&m_waitingMutex);
+    m_waitingMsgs[key] = message;
+    return key;
+}
+
+int CDeviceHandle::TakeWaitingMsg(int key, Inner_Msg_t& message)
+{
+    QMutexLocker locker(&m_waitingMutex);
+    const auto it = m_waitingMsgs.find(key);
+    if (it == m_waitingMsgs.end())
+        return -1;
+    message = it->second;
+    m_waitingMsgs.erase(it);
+    return 0;
+}
+
+void CDeviceHandle::Post(Inner_Msg_t& message)
+{
+    if (IMainWindowCalls* mainWindow = IMainWindowCalls::Installed())
+        mainWindow->PostLogicMsg(message);
+}
+
+CPlayWndInfo* CDeviceHandle::LiveWindow(int wndNo)
+{
+    if (wndNo < 0)
+        return nullptr;
+    return CGlobalContext::GetInstance()->GetLiveWndInfo(wndNo / 1000, wndNo % 1000);
+}
+
+CPlayWndInfo* CDeviceHandle::FindWindow(int wndNo, int wndKind)
+{
+    CGlobalContext* context = CGlobalContext::GetInstance();
+    switch (wndKind) {
+    case 2:
+        return context->GetAlarmWndInfo(wndNo);
+    case 4:
+        return context->GetConfigWndInfo();
+    case 5:
+        return context->GetEmapWndInfo(wndNo);
+    default:
+        return LiveWindow(wndNo);
+    }
+}
+
+void CDeviceHandle::LoginDevice(int devId)
+{
+    Inner_Msg_t message = MakeHandlerMsg(MSG_LOGIN_DEVICE, INNER_MSG_REQUEST, devId);
+    Post(message);
+}
+
+void CDeviceHandle::LogoutDevice(int devId)
+{
+    {
+        const DeviceRef device(CDataCenter::GetInstance()->GetDevice(devId));
+        if (!device || device->LoginHandle == 0)
+            return;
+    }
+    // With windows open the logout follows the reply to their stop.
+    if (!StopDeviceViews(devId, 1)) {
+        Inner_Msg_t message = MakeHandlerMsg(MSG_LOGOUT_DEVICE, INNER_MSG_NOTIFY, devId);
+        Post(message);
+    }
+    StopTalk(devId);
+}
+
+bool CDeviceHandle::ResetDeviceWindows(int devId, bool resetCells)
+{
+    IMainWindowCalls* mainWindow = IMainWindowCalls::Installed();
+    bool any = false;
+    ForEachLiveWnd([&](CPlayWndInfo& wnd, int wndNo) {
+        if (wnd.m_nDevId != devId)
+            return;
+        wnd.Reset();
+        any = true;
+        if (resetCells && mainWindow)
+            mainWindow->EmitResetWnd(wndNo, 0);
+    });
+    ForEachAlarmWnd([&](CPlayWndInfo& wnd, int index) {
+        if (wnd.m_nDevId != devId)
+            return;
+        wnd.Reset();
+        any = true;
+        if (resetCells && mainWindow)
+            mainWindow->EmitResetWnd(index, 1);
+    });
+    return any;
+}
+
+void CDeviceHandle::CloseDeviceAndLogout(int devId, int loginHandle, int sdkFactory)
+{
+    const bool anyWindow = ResetDeviceWindows(devId, true);
+    Inner_Msg_t message = anyWindow ? MakeHandlerMsg(MSG_REALPLAY_STOP_DEVICE, INNER_MSG_REQUEST, devId)
+                                    : MakeHandlerMsg(MSG_LOGOUT_DEVICE, INNER_MSG_NOTIFY, devId);
+    message.nParam[7] = loginHandle;
+    message.nParam[1] = sdkFactory;
+    if (anyWindow)
+        message.nParam[0] = 1; // log out once the streams are stopped
+    Post(message);
+}
+
+bool CDeviceHandle::StopDeviceViews(int devId, int flag)
+{
+    if (!ResetDeviceWindows(devId, false))
+        return false;
+    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_STOP_DEVICE, INNER_MSG_REQUEST, devId);
+    message.nParam[0] = flag;
+    Post(message);
+    return true;
+}
+
+void CDeviceHandle::StartInstantPlayback(int devId, int channel, int wndNo)
+{
+    const CPlayWndInfo* wnd = LiveWindow(wndNo);
+    if (!wnd)
+        return;
+    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_REPLAY_QUERY, INNER_MSG_NOTIFY, devId);
+    message.nParam[8] = wndNo;
+    message.nParam[4] = wnd->m_nWndKey;
+    message.nParam[5] = static_cast<int32_t>(wnd->m_hWnd);
+    message.nParam[0] = channel;
+    message.nParam[1] = 1;
+    Post(message);
+}
+
+void CDeviceHandle::StopInstantPlayback(int devId, int channel)
+{
+    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_REPLAY_STOP, INNER_MSG_NOTIFY, devId);
+    message.nParam[0] = channel;
+    Post(message);
+}
+
+void CDeviceHandle::PauseInstantPlayback(int devId, int channel, int pause)
+{
+    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_REPLAY_PAUSE, INNER_MSG_NOTIFY, devId);
+    message.nParam[0] = channel;
+    message.nParam[1] = pause;
+    Post(message);
+}
+
+void CDeviceHandle::SeekInstantPlayback(int devId, int channel, int position)
+{
+    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_REPLAY_SEEK, INNER_MSG_NOTIFY, devId);
+    message.nParam[0] = channel;
+    message.nParam[1] = position;
+    Post(message);
+}
+
+void CDeviceHandle::SetShowWndCount(int count)
+{
+    if (IMainWindowCalls* mainWindow = IMainWindowCalls::Installed())
+        mainWindow->EmitChangeShowWnd(count);
+}
+
+void CDeviceHandle::StartTalk(int devId, int audioType)
+{
+    Inner_Msg_t message = MakeHandlerMsg(MSG_TALK_START, INNER_MSG_REQUEST, devId);
+    message.nParam[0] = audioType;
+    Post(message);
+    CGlobalContext::GetInstance()->m_nTalkingDevice = devId;
+}
+
+void CDeviceHandle::StopTalk(int devId)
+{
+    Inner_Msg_t message = MakeHandlerMsg(MSG_TALK_STOP, INNER_MSG_REQUEST, devId);
+    Post(message);
+    CGlobalContext::GetInstance()->m_nTalkingDevice = 0;
+}
+
+void CDeviceHandle::NotifyDeviceDisconnected(int devId)
+{
+    Inner_Msg_t message = MakeHandlerMsg(MSG_DEVICE_DISCONNECTED, INNER_MSG_NOTIFY, devId);
+    Post(message);
+}
+
+bool CDeviceHandle::CaptureWindow(int wndNo, const QString& picturePath, int extra)
+{
+    const CPlayWndInfo* wnd = LiveWindow(wndNo);
+    if (!wnd || wnd->m_bOpened != 1)
+        return false;
+    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_CAPTURE, INNER_MSG_NOTIFY, wnd->m_nDevId);
+    message.nParam[7] = extra;
+    message.nParam[0] = wnd->m_nChannel;
+    message.nParam[1] = kCaptureCommand;
+    message.nParam[2] = wnd->m_nWndKind;
+    Utf8ToLocal(picturePath.toUtf8().constData(), message.szText1, sizeof(message.szText1));
+    Post(message);
+    return true;
+}
+
+bool CDeviceHandle::OpenSound(const CPlayWndInfo& wnd)
+{
+    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_SOUND_ON, INNER_MSG_NOTIFY, wnd.m_nDevId);
+    message.nParam[0] = wnd.m_nChannel;
+    message.nParam[1] = wnd.m_bSound;
+    Post(message);
+    return true;
+}
+
+bool CDeviceHandle::CloseSound(const CPlayWndInfo& wnd)
+{
+    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_SOUND_OFF, INNER_MSG_NOTIFY, wnd.m_nDevId);
+    message.nParam[0] = wnd.m_nChannel;
+    message.nParam[1] = 1;
+    Post(message);
+    return true;
+}
+
+bool CDeviceHandle::SetColor(int brightness, int contrast, int saturation, int hue)
+{
+    CGlobalContext* context = CGlobalContext::GetInstance();
+    const int page = context->m_nCurLivePage;
+    if (page < 0 || page >= CGlobalContext::LIVE_PAGES)
+        return false;
+    const CPlayWndInfo* wnd = context->GetLiveWndInfo(page, context->m_nActiveLiveWnd[page]);
+    if (!wnd || wnd->m_bOpened == 0)
+        return false;
+    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_SET_COLOR, INNER_MSG_NOTIFY, wnd->m_nDevId);
+    message.nParam[0] = wnd->m_nChannel;
+    message.nParam[1] = brightness;
+    message.nParam[2] = contrast;
+    // The live-view module reads these two back from the same fields.
+    message.nOrigKey = saturation;
+    message.nSeq = hue;
+    Post(message);
+    return true;
+}
+
+bool CDeviceHandle::GetColor(const CPlayWndInfo* wnd)
+{
+    if (!wnd || wnd->m_bOpened == 0)
+        return false;
+    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_GET_COLOR, INNER_MSG_NOTIFY, wnd->m_nDevId);
+    message.nParam[0] = wnd->m_nChannel;
+    Post(message);
+    return true;
+}
+
+bool CDeviceHandle::SetVolume(const CPlayWndInfo& wnd, int volume)
+{
+    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_SET_VOLUME, INNER_MSG_NOTIFY, wnd.m_nDevId);
+    message.nParam[0] = wnd.m_nChannel;
+    message.nParam[1] = volume;
+    Post(message);
+    return true;
+}
+
+bool CDeviceHandle::GetVolume(const CPlayWndInfo& wnd)
+{
+    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_GET_VOLUME, INNER_MSG_NOTIFY, wnd.m_nDevId);
+    message.nParam[0] = wnd.m_nChannel;
+    Post(message);
+    return true;
+}
+
+void CDeviceHandle::NotifyDeviceAdded(int devId)
+{
+    Inner_Msg_t message = MakeHandlerMsg(MSG_LOGIN_ADD_DEVICE, INNER_MSG_NOTIFY, devId);
+    Post(message);
+}
+
+void CDeviceHandle::NotifyDeviceDeleted(int devId)
+{
+    Inner_Msg_t message = MakeHandlerMsg(MSG_LOGIN_DEL_DEVICE, INNER_MSG_NOTIFY, devId);
+    Post(message);
+}
+
+void CDeviceHandle::NotifyDeviceModified(int devId)
+{
+    Inner_Msg_t message = MakeHandlerMsg(MSG_LOGIN_RELOGIN_DEVICE, INNER_MSG_NOTIFY, devId);
+    Post(message);
+}
+
+void CDeviceHandle::RefreshCloudDeviceState(int flag)
+{
+    Inner_Msg_t message = MakeHandlerMsg(MSG_CLOUD_GET_DEV_STATE, INNER_MSG_NOTIFY, flag);
+    Post(message);
+}

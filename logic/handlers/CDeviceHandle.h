@@ -1,0 +1,131 @@
+#pragma once
+
+#include "CAtomicCounter.h"
+#include "InnerMsg.h"
+
+#include <QMutex>
+#include <QPoint>
+
+#include <QString>
+
+#include <functional>
+#include <map>
+
+class CPlayWndInfo;
+
+// The mouse event of a device's own screen shown in a live window, in cell coordinates.
+struct MouseEventRecord_t
+{
+    int nWndNo = 0;
+    int nMouseType = 0;
+    int nDownUp = 0;
+    QPoint point;
+    int nWidth = 0;
+    int nHeight = 0;
+};
+
+// The user interface's single entry for what it asks of devices and live streams. Requests
+// become messages to the logic through the main window; the play state of the affected windows
+// is kept here too. The replies and notifications that come back (OnResponse, OnNotify) run on
+// the main window's message pump and reach the pages through its queued signals.
+class CDeviceHandle
+{
+public:
+    static CDeviceHandle* GetInstance();
+    static void ReleaseInstance();
+
+    // Parks a message until a reply refers to it; its key.
+    int SaveWaitingMsg(Inner_Msg_t message);
+    // 0 with the message parked under the key, which is removed; -1 when none is.
+    int TakeWaitingMsg(int key, Inner_Msg_t& message);
+
+    void LoginDevice(int devId);
+    void LogoutDevice(int devId);
+    void CloseDeviceAndLogout(int devId, int loginHandle, int sdkFactory);
+    bool StopDeviceViews(int devId, int flag);
+    void OpenRealPlay(int devId, int channel, int streamType, int wndNo, int wndKind, int unused1 = 0,
+                      int unused2 = 0, int unused3 = 0, int unused4 = 0, int openArg = 0);
+    void SwitchStream(int wndNo);
+    void CloseWindow(int wndNo, int wndKind);
+    void CloseChannel(int devId, int channel);
+    void CloseAllWindows();
+    void StartInstantPlayback(int devId, int channel, int wndNo);
+    void StopInstantPlayback(int devId, int channel);
+    void PauseInstantPlayback(int devId, int channel, int pause);
+    void SeekInstantPlayback(int devId, int channel, int position);
+    void SetShowWndCount(int count);
+    void StartTalk(int devId, int audioType);
+    void StopTalk(int devId);
+    void NotifyDeviceDisconnected(int devId);
+    void StartLocalRecord(const CPlayWndInfo& wnd);
+    void StopLocalRecord(const CPlayWndInfo& wnd);
+    void StopChannelRecord(int devId, int channel);
+    // The free-space test of a recording folder: -1 unreadable, -2 no more than limit_mb free, else 0.
+    using FreeSpaceCheck = std::function<int(const QString& path, int limit_mb)>;
+    // Tests measure free space their own way; null restores the drive's own.
+    void SetFreeSpaceCheck(FreeSpaceCheck check);
+    // -1 no recording folder set, -2 its drive unreadable or full even after recycling, else 0.
+    int ToggleLocalRecord(int wndNo);
+    int StartAllLocalRecords();
+    void StopAllLocalRecords();
+    bool CaptureWindow(int wndNo, const QString& picturePath, int extra);
+    bool OpenSound(const CPlayWndInfo& wnd);
+    bool CloseSound(const CPlayWndInfo& wnd);
+    bool SetColor(int brightness, int contrast, int saturation, int hue);
+    bool GetColor(const CPlayWndInfo* wnd);
+    bool SetVolume(const CPlayWndInfo& wnd, int volume);
+    bool GetVolume(const CPlayWndInfo& wnd);
+    void SendPtzCommand(int page, int command, int parameter, int speed);
+    void NotifyDeviceAdded(int devId);
+    void NotifyDeviceDeleted(int devId);
+    void NotifyDeviceModified(int devId);
+    void RefreshCloudDeviceState(int flag);
+    void SendMouseEvent(const MouseEventRecord_t& event);
+
+    // A reply and the request it answers; 0.
+    int OnResponse(const Inner_Msg_t& request, const Inner_Msg_t& response);
+    // A notification; 0 (-1 when an alarm link's record is gone).
+    int OnNotify(Inner_Msg_t& message);
+
+    // The window of a number by its kind: 2 alarm pop-up, 4 configuration preview, 5 e-map,
+    // every other kind a live window (page x 1000 + index); null out of range.
+    static CPlayWndInfo* FindWindow(int wndNo, int wndKind);
+    static CPlayWndInfo* LiveWindow(int wndNo);
+
+private:
+    CDeviceHandle();
+
+    static void Post(Inner_Msg_t& message);
+    // Starts the recording when the folder's drive has room; see ToggleLocalRecord.
+    int StartRecordChecked(const CPlayWndInfo& wnd);
+    // Resets every live and alarm window showing the device; whether any did.
+    bool ResetDeviceWindows(int devId, bool resetCells);
+    void PostStopWindow(const CPlayWndInfo& wnd, int wndNo);
+    // Ends the views of a channel after a failure: cells reset with the text, channel idle.
+    void CloseChannelViews(int devId, int channel, const QString& text);
+    void SetChannelIdle(int devId, int channel);
+    void UpdateRecordIcon(int devId, int channel, int iconState);
+    // 3 recording, 2 live without recording, 0 not live.
+    static int RecordIconState(const CPlayWndInfo& wnd);
+    void UpdateRecordState(const Inner_Msg_t& request);
+
+    void OnStopWindowReply(const Inner_Msg_t& request);
+    void OnStopChannelReply(const Inner_Msg_t& request);
+    void OnStopDeviceReply(const Inner_Msg_t& request, const Inner_Msg_t& response);
+    void OnExchangeReply(const Inner_Msg_t& request);
+    void OnSwitchStreamReply(const Inner_Msg_t& request, const Inner_Msg_t& response);
+    void OnLoginReply(const Inner_Msg_t& request, const Inner_Msg_t& response);
+
+    void OnDeviceDisconnect(Inner_Msg_t& message);
+    void OnRealPlayResult(const Inner_Msg_t& message);
+    int OnAlarmLink(const Inner_Msg_t& message);
+    void OnRealPlayClosed(const Inner_Msg_t& message);
+    void OnRefreshWindows(const Inner_Msg_t& message, bool enable);
+    void OnRecordClosed(const Inner_Msg_t& message);
+    void OnPictureFile(const Inner_Msg_t& message);
+
+    std::map<int, Inner_Msg_t> m_waitingMsgs;
+    QMutex m_waitingMutex;
+    CAtomicCounter m_waitingKeys;
+    FreeSpaceCheck m_freeSpaceCheck;
+};

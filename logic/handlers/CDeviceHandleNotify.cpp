@@ -1,0 +1,339 @@
+// Notifications of the logic to the device handler, on the message pump's thread.
+
+#include "CDeviceHandle.h"
+
+#include "CAlarmLinkChannel.h"
+#include "CDataCenter.h"
+#include "CGlobalContext.h"
+#include "CHandleRegistry.h"
+#include "CInitLanguage.h"
+#include "CRecordFileStore.h"
+#include "ChannelKey.h"
+#include "DeviceRef.h"
+#include "ErrorTexts.h"
+#include "FixedText.h"
+#include "HandlerMessages.h"
+#include "IMainWindowCalls.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+constexpr int kStatusLoggedIn = 2;
+constexpr int kLostHandleLogout = 16;
+constexpr int kLivePageKind = 1;
+constexpr int kAlarmStart = 1;
+constexpr int kAlreadyOpen = -14;
+constexpr int kRecordButton = 1;
+constexpr int kManualRecord = 4;
+constexpr int kSnapshotRecordType = 11;
+constexpr qint64 kSmallestKeptRecording_bytes = 1024;
+
+enum RecordCloseReason
+{
+    RECORD_STOPPED = 0,
+    RECORD_DISK_FULL = 2,
+    RECORD_DEVICE_LOST = 3,
+};
+
+// A recording or picture file as the recording index keeps it.
+Record_File_Info_t IndexEntry(const DEVICEINFO& device, int channel, const QString& path, qint64 size_bytes)
+{
+    Record_File_Info_t file;
+    file.lDevID = device.ID;
+    file.nChannel = static_cast<uint8_t>(channel);
+    CopyFixedText(file.szFileName, path.toUtf8());
+    file.nFileSize = static_cast<int32_t>(size_bytes / 1024);
+    CopyFixedText(file.szDevAddress, FixedText(device.Adress));
+    return file;
+}
+
+bool IsLiveKind(int wndKind)
+{
+    return wndKind != 2 && wndKind != 4 && wndKind != 5;
+}
+
+// Whether another window of the same table as the window shows its source. The configuration
+// preview and the e-map windows have only themselves to compare with.
+bool IsShownElsewhere(const CPlayWndInfo& wnd, int wndKind)
+{
+    if (wndKind == 4 || wndKind == 5)
+        return true;
+    bool found = false;
+    const auto compare = [&](CPlayWndInfo& other, int) {
+        if (!found && &other != &wnd && other.IsSameSource(wnd))
+            found = true;
+    };
+    if (wndKind == 2)
+        ForEachAlarmWnd(compare);
+    else
+        ForEachLiveWnd(compare);
+    return found;
+}
+
+} // namespace
+
+int CDeviceHandle::OnNotify(Inner_Msg_t& message)
+{
+    switch (message.nMsgId) {
+    case MSG_NOTIFY_DEVICE_DISCONNECT:
+        OnDeviceDisconnect(message);
+        break;
+    case MSG_NOTIFY_REALPLAY_RESULT:
+        OnRealPlayResult(message);
+        break;
+    case MSG_NOTIFY_ALARM_LINK:
+        return OnAlarmLink(message);
+    case MSG_NOTIFY_REALPLAY_CLOSED:
+        OnRealPlayClosed(message);
+        break;
+    case MSG_NOTIFY_WND_REFRESH_ON:
+        OnRefreshWindows(message, true);
+        break;
+    case MSG_NOTIFY_WND_REFRESH_OFF:
+        OnRefreshWindows(message, false);
+        break;
+    case MSG_NOTIFY_DISK_FULL:
+        OnRecordClosed(message);
+        break;
+    case MSG_NOTIFY_DISK_RECYCLE:
+        CRecordFileStore::GetInstance()->RequestCleanup(true, false);
+        break;
+    case MSG_NOTIFY_RECORD_FILE:
+        OnPictureFile(message);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void CDeviceHandle::OnDeviceDisconnect(Inner_Msg_t& message)
+{
+    const int devId = message.nParam[6];
+    const int lostHandle = message.nParam[7];
+    IMainWindowCalls* mainWindow = IMainWindowCalls::Installed();
+    if (!mainWindow)
+        return;
+    CDataCenter* store = CDataCenter::GetInstance();
+    if (store->GetDeviceStatus(devId) == kStatusLoggedIn) {
+        // Logged in again meanwhile: the tree only redraws it.
+        mainWindow->EmitLoginDevice(devId);
+    } else if (DEVICEINFO* device = store->GetDevice(devId)) {
+        const DeviceRef held(device);
+        if (lostHandle != 0) {
+            Inner_Msg_t logout = MakeHandlerMsg(MSG_LOGOUT_DEVICE, INNER_MSG_NOTIFY, devId);
+            logout.nParam[7] = lostHandle;
+            logout.nParam[1] = kLostHandleLogout;
+            Post(logout);
+            NotifyDeviceDisconnected(devId);
+            ForEachLiveWnd([&](CPlayWndInfo& wnd, int wndNo) {
+                if (wnd.m_nWndKind != kLivePageKind || wnd.m_nDevId != devId)
+                    return;
+                mainWindow->SetEnableRefresWnd(wndNo, true, 0);
+                wnd.m_bReconnecting = 1;
+                mainWindow->EmitStartReconnectTimer();
+            });
+        }
+        if (mainWindow->HasEmapDlg())
+            mainWindow->EmapAlarmClear(devId);
+        const int orgId = device->OrgID;
+        mainWindow->EmitLogoutDevice(devId, orgId, 1);
+    }
+    mainWindow->EmitOnLogicMsgNotify(message);
+}
+
+void CDeviceHandle::OnRealPlayResult(const Inner_Msg_t& message)
+{
+    const int devId = message.nParam[6];
+    const int channel = message.nParam[0];
+    const int result = message.nParam[1];
+    const int wndNo = message.nParam[3];
+    const int wndKind = message.nParam[7];
+    CPlayWndInfo* wnd = FindWindow(wndNo, wndKind);
+    int titleKind = wndKind == 2 ? 1 : 0;
+
+    CDataCenter* store = CDataCenter::GetInstance();
+    const QString key = MakeChannelKey(devId, channel);
+    CHANNELSTATEINFO state;
+    if (store->GetChannelState(key, &state)) {
+        state.nOpenResult = 1;
+        store->SetChannelState(key, state);
+    }
+
+    if (wnd && !wnd->IsChannel(devId, channel)) {
+        // The window was reused meanwhile: the stream just opened is closed again.
+        if (result == 0) {
+            Inner_Msg_t stop = MakeHandlerMsg(MSG_REALPLAY_STOP, INNER_MSG_REQUEST, devId);
+            stop.nParam[0] = channel;
+            stop.nParam[1] = wndNo;
+            stop.nParam[4] = wnd->m_nWndKey;
+            Post(stop);
+        }
+        return;
+    }
+    IMainWindowCalls* mainWindow = IMainWindowCalls::Installed();
+    if (result != 0) {
+        const QString text = GetResultErrorText(message);
+        if (wnd) {
+            const bool reset = result == kAlreadyOpen ? IsShownElsewhere(*wnd, wndKind) : wnd->m_bReconnecting == 0;
+            if (reset)
+                wnd->Reset();
+        }
+        if (mainWindow)
+            mainWindow->EmitSetWndMessage(wndNo, titleKind, text);
+        return;
+    }
+    if (!wnd || !mainWindow)
+        return;
+
+    const DeviceRef device(store->GetDevice(devId));
+    if (device) {
+        const bool single = IsSingleCamera(device->DevType);
+        mainWindow->EmitSetChannelImage(devId, wnd->m_nChannel, single ? 2 : 0, single, false);
+    }
+    wnd->m_bReconnecting = 0;
+    if (IsLiveKind(wndKind)) {
+        const CGlobalContext* context = CGlobalContext::GetInstance();
+        if (context->m_nActiveLiveWnd[wnd->m_nPage] == wnd->m_nWndNo)
+            mainWindow->EmitRefreshWndBtnStatus(wnd);
+    } else if (wndKind == 2) {
+        wnd->m_nAlarmValue[0] = static_cast<int>(QDateTime::currentSecsSinceEpoch());
+        titleKind = 1;
+    } else {
+        titleKind = wndKind;
+    }
+    // Without the device (deleted meanwhile) the title is the channel's name alone.
+    const QString channelName = store->GetChannelName(devId, channel);
+    QString deviceName;
+    wnd->m_strTitle = wnd->GetDeviceName(deviceName) ? QStringLiteral("%1:%2").arg(deviceName, channelName)
+                                                      : channelName;
+    mainWindow->EmitSetWndTitle(wndNo, titleKind, wnd->m_strTitle);
+    mainWindow->SetEnableRefresWnd(wndNo, false, titleKind);
+}
+
+int CDeviceHandle::OnAlarmLink(const Inner_Msg_t& message)
+{
+    Alarm_Event_t event{};
+    CGlobalContext* context = CGlobalContext::GetInstance();
+    if (context->TakeAlarmEvent(message.nParam[0], event) != 0)
+        return -1;
+    const int alarmState = message.nParam[2];
+    const CAlarmLinkChannel* linkage = CHandleRegistry::Resolve<CAlarmLinkChannel>(event.nLinkageKey);
+    IMainWindowCalls* mainWindow = IMainWindowCalls::Installed();
+    if (mainWindow && linkage && mainWindow->HasAlarmVideoDlg() && linkage->Open == 1) {
+        if (context->m_bPopDialog && alarmState == kAlarmStart && !linkage->IsLinkListEmpty())
+            mainWindow->EmitShowAlarmVideoDlg();
+        if (alarmState == kAlarmStart)
+            mainWindow->AlarmVideoOnAlarm(event);
+        if (mainWindow->HasEmapDlg() && linkage->Emap != 0) {
+            if (context->m_bPopEmap && alarmState == kAlarmStart)
+                mainWindow->EmitShowEmap();
+            mainWindow->EmapAlarm(event.nDevId, event.nChannel, event.nAlarmType != 0 ? 1 : 0, alarmState);
+        }
+    }
+    // The linkage copy was made for this alarm alone.
+    CHandleRegistry::Release(event.nLinkageKey);
+    return 0;
+}
+
+void CDeviceHandle::OnRealPlayClosed(const Inner_Msg_t& message)
+{
+    CloseChannelViews(message.nParam[6], message.nParam[7], GetResultErrorText(message));
+}
+
+void CDeviceHandle::OnRefreshWindows(const Inner_Msg_t& message, bool enable)
+{
+    const int devId = message.nParam[6];
+    const int channel = message.nParam[7];
+    const int scope = message.nParam[8];
+    IMainWindowCalls* mainWindow = IMainWindowCalls::Installed();
+    if (!mainWindow)
+        return;
+    CGlobalContext* context = CGlobalContext::GetInstance();
+    const auto refresh = [&](const CPlayWndInfo* wnd, int wndNo, int pageType) {
+        if (wnd && wnd->IsChannel(devId, channel))
+            mainWindow->SetEnableRefresWnd(wndNo, enable, pageType);
+    };
+    if (scope == 0) {
+        ForEachLiveWnd([&](CPlayWndInfo& wnd, int wndNo) { refresh(&wnd, wndNo, 0); });
+        ForEachAlarmWnd([&](CPlayWndInfo& wnd, int index) { refresh(&wnd, index, 1); });
+        const CPlayWndInfo* config = context->GetConfigWndInfo();
+        refresh(config, config->m_nWndNo, 4);
+        for (int index = 0; index < CGlobalContext::EMAP_WNDS; ++index)
+            refresh(context->GetEmapWndInfo(index), index, 5);
+    } else if (scope == 1) {
+        for (int index = 0; index < CGlobalContext::PLAYBACK_WNDS; ++index)
+            refresh(context->GetPlaybackWndInfo(index), index, 2);
+    }
+}
+
+void CDeviceHandle::OnRecordClosed(const Inner_Msg_t& message)
+{
+    const int devId = message.nParam[6];
+    const int channel = message.nParam[0];
+    const int reason = message.nParam[1];
+    const bool stillRecording = reason != RECORD_STOPPED && reason != RECORD_DISK_FULL && reason != RECORD_DEVICE_LOST;
+    CGlobalContext* context = CGlobalContext::GetInstance();
+    CPlayWndInfo* wnd = context->FindLiveWnd(devId, channel);
+    CDataCenter* store = CDataCenter::GetInstance();
+    const DeviceRef device(store->GetDevice(devId));
+    if (!device)
+        return;
+    store->SetChannelRecording(MakeChannelKey(devId, channel), stillRecording);
+
+    IMainWindowCalls* mainWindow = IMainWindowCalls::Installed();
+    int iconState = 0;
+    if (wnd) {
+        const int wndNo = wnd->m_nPage * 1000 + wnd->m_nWndNo;
+        if (mainWindow) {
+            mainWindow->EmitSetWndBtnState(wndNo, kRecordButton, stillRecording ? 1 : 0);
+            mainWindow->EmitFreshRtMonitor(wndNo);
+        }
+        wnd->m_bRecording = stillRecording ? 1 : 0;
+        iconState = RecordIconState(*wnd);
+    }
+    if (!stillRecording && reason == RECORD_DISK_FULL && mainWindow) {
+        mainWindow->EmitShowTipMessage(
+            TranslateKey("Tip.The disk is full,so all the handle record is stoped,please remove the files in the disk!"),
+            true, 0);
+    }
+
+    const QString path = QString::fromUtf8(FixedText(message.szText2)) + QLatin1Char('/')
+        + QString::fromUtf8(FixedText(message.szText1));
+    const QFileInfo file(path);
+    if (file.exists()) {
+        if (file.size() > kSmallestKeptRecording_bytes) {
+            Record_File_Info_t entry = IndexEntry(*device, channel, path, file.size());
+            entry.nRecordType = kManualRecord;
+            entry.tBegin = message.nParam[7];
+            entry.tEnd = message.nParam[8];
+            CRecordFileStore::GetInstance()->AddFile(entry);
+        } else {
+            // Too short to hold a picture worth keeping.
+            QFile::remove(path);
+        }
+    }
+    if (reason != RECORD_DEVICE_LOST)
+        UpdateRecordIcon(devId, channel, iconState);
+}
+
+void CDeviceHandle::OnPictureFile(const Inner_Msg_t& message)
+{
+    if (message.nResult != 0)
+        return;
+    const DeviceRef device(CDataCenter::GetInstance()->GetDevice(message.nParam[6]));
+    const QString path = QString::fromUtf8(FixedText(message.szText1));
+    const QFileInfo file(path);
+    if (!device || !file.exists())
+        return;
+    const int pictureType = message.nParam[1];
+    Record_File_Info_t entry = IndexEntry(*device, message.nParam[0], path, file.size());
+    entry.bPicture = 1;
+    entry.nRecordType = static_cast<uint8_t>(pictureType == 16 || pictureType == 17 ? kSnapshotRecordType : pictureType);
+    entry.tBegin = message.nParam[7];
+    entry.tEnd = message.nParam[7];
+    CRecordFileStore::GetInstance()->AddFile(entry);
+}

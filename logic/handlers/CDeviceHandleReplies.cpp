@@ -1,0 +1,291 @@
+// Replies to the device handler's requests, on the message pump's thread.
+
+#include "CDeviceHandle.h"
+
+#include "CDataCenter.h"
+#include "CGlobalContext.h"
+#include "CInitLanguage.h"
+#include "ChannelKey.h"
+#include "DeviceRef.h"
+#include "ErrorTexts.h"
+#include "FixedText.h"
+#include "HandlerMessages.h"
+#include "IMainWindowCalls.h"
+
+#include <QDateTime>
+
+namespace {
+
+constexpr int kLiveState = 1;
+constexpr int kOperateLogText = 10;
+constexpr int kTourLogin = 1;
+// The factory whose devices report a channel offset, in login reply word 11.
+constexpr int kOffsetFactory = 3;
+
+QString DeviceName(const DEVICEINFO& device)
+{
+    const QByteArray name = FixedText(device.DevName);
+    return QString::fromUtf8(name.isEmpty() ? FixedText(device.Adress) : name);
+}
+
+void ResetIdleLiveCells(IMainWindowCalls& mainWindow)
+{
+    ForEachLiveWnd([&](CPlayWndInfo& wnd, int wndNo) {
+        if (wnd.m_nPlayState == 0)
+            mainWindow.EmitResetWnd(wndNo, 0);
+    });
+}
+
+// True when the channel's stream is closed (or was never opened).
+bool IsStreamClosed(int devId, int channel)
+{
+    CHANNELSTATEINFO state;
+    return !CDataCenter::GetInstance()->GetChannelState(MakeChannelKey(devId, channel), &state)
+        || state.nStreamOpen == 0;
+}
+
+} // namespace
+
+void CDeviceHandle::SetChannelIdle(int devId, int channel)
+{
+    IMainWindowCalls* mainWindow = IMainWindowCalls::Installed();
+    const DeviceRef device(CDataCenter::GetInstance()->GetDevice(devId));
+    if (!mainWindow || !device)
+        return;
+    const bool single = IsSingleCamera(device->DevType);
+    mainWindow->EmitSetChannelImage(devId, channel, single ? 0 : 1, single, false);
+}
+
+void CDeviceHandle::UpdateRecordIcon(int devId, int channel, int iconState)
+{
+    IMainWindowCalls* mainWindow = IMainWindowCalls::Installed();
+    const DeviceRef device(CDataCenter::GetInstance()->GetDevice(devId));
+    if (!mainWindow || !device)
+        return;
+    if (IsSingleCamera(device->DevType))
+        mainWindow->EmitSetDevImage(devId, iconState, true);
+    else
+        mainWindow->EmitSetChannelImage(devId, channel, iconState, false, false);
+}
+
+int CDeviceHandle::RecordIconState(const CPlayWndInfo& wnd)
+{
+    if (wnd.m_nPlayState != kLiveState)
+        return 0;
+    return wnd.m_bRecording ? 3 : 2;
+}
+
+void CDeviceHandle::CloseChannelViews(int devId, int channel, const QString& text)
+{
+    IMainWindowCalls* mainWindow = IMainWindowCalls::Installed();
+    const auto close = [&](CPlayWndInfo& wnd, int wndNo, int pageType) {
+        if (!wnd.IsChannel(devId, channel))
+            return;
+        if (mainWindow) {
+            mainWindow->EmitResetWnd(wndNo, pageType);
+            mainWindow->EmitFreshRtMonitor(wndNo);
+        }
+        wnd.Reset();
+        if (mainWindow)
+            mainWindow->EmitSetWndMessage(wndNo, pageType, text);
+    };
+    ForEachLiveWnd([&](CPlayWndInfo& wnd, int wndNo) { close(wnd, wndNo, 0); });
+    ForEachAlarmWnd([&](CPlayWndInfo& wnd, int index) { close(wnd, index, 1); });
+    SetChannelIdle(devId, channel);
+}
+
+int CDeviceHandle::OnResponse(const Inner_Msg_t& request, const Inner_Msg_t& response)
+{
+    switch (request.nMsgId) {
+    case MSG_REALPLAY_STOP:
+        OnStopWindowReply(request);
+        break;
+    case MSG_REALPLAY_STOP_CHANNEL:
+        OnStopChannelReply(request);
+        break;
+    case MSG_REALPLAY_STOP_DEVICE:
+        OnStopDeviceReply(request, response);
+        break;
+    case MSG_REALPLAY_EXCHANGE_WND:
+        OnExchangeReply(request);
+        break;
+    case MSG_REALPLAY_START_RECORD:
+    case MSG_REALPLAY_STOP_RECORD:
+        UpdateRecordState(request);
+        break;
+    case MSG_REALPLAY_SWITCH_STREAM:
+        OnSwitchStreamReply(request, response);
+        break;
+    case MSG_LOGIN_DEVICE:
+        OnLoginReply(request, response);
+        break;
+    case MSG_CFG_GET_DEVICE_INFO: {
+        Inner_Msg_t parked{};
+        if (TakeWaitingMsg(request.nOrigKey, parked) == 0)
+            OpenRealPlay(parked.nParam[6], parked.nParam[0], parked.nParam[1], parked.nParam[8], parked.nParam[2]);
+        break;
+    }
+    case MSG_TALK_START:
+        if (response.nResult != 0)
+            CGlobalContext::GetInstance()->m_nTalkingDevice = 0;
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void CDeviceHandle::OnStopWindowReply(const Inner_Msg_t& request)
+{
+    const int devId = request.nParam[6];
+    const int channel = request.nParam[0];
+    const int wndNo = request.nParam[1];
+    const int wndKind = request.nParam[3];
+    {
+        const DeviceRef device(CDataCenter::GetInstance()->GetDevice(devId));
+        if (device && IsStreamClosed(devId, channel))
+            SetChannelIdle(devId, channel);
+    }
+    IMainWindowCalls* mainWindow = IMainWindowCalls::Installed();
+    if (!mainWindow || wndKind == 4 || wndKind == 5)
+        return;
+    if (wndKind == 2) {
+        if (CGlobalContext::GetInstance()->GetAlarmWndInfo(wndNo))
+            mainWindow->EmitResetWnd(wndNo, 1);
+    } else if (LiveWindow(wndNo)) {
+        mainWindow->EmitResetWnd(wndNo, 0);
+    }
+}
+
+void CDeviceHandle::OnStopChannelReply(const Inner_Msg_t& request)
+{
+    const int devId = request.nParam[6];
+    const int channel = request.nParam[0];
+    {
+        const DeviceRef device(CDataCenter::GetInstance()->GetDevice(devId));
+        if (!device || !IsStreamClosed(devId, channel))
+            return;
+    }
+    SetChannelIdle(devId, channel);
+    if (IMainWindowCalls* mainWindow = IMainWindowCalls::Installed())
+        ResetIdleLiveCells(*mainWindow);
+}
+
+void CDeviceHandle::OnStopDeviceReply(const Inner_Msg_t& request, const Inner_Msg_t& response)
+{
+    if (response.nResult != 0)
+        return;
+    if (IMainWindowCalls* mainWindow = IMainWindowCalls::Installed())
+        ResetIdleLiveCells(*mainWindow);
+    if (request.nParam[0] == 0)
+        return;
+    Inner_Msg_t logout = MakeHandlerMsg(MSG_LOGOUT_DEVICE, INNER_MSG_NOTIFY, request.nParam[6]);
+    logout.nParam[7] = request.nParam[7];
+    logout.nParam[1] = request.nParam[1];
+    Post(logout);
+}
+
+void CDeviceHandle::OnExchangeReply(const Inner_Msg_t& request)
+{
+    const int numberA = request.nParam[7];
+    const int numberB = request.nParam[6];
+    CPlayWndInfo* wndA = LiveWindow(numberA);
+    CPlayWndInfo* wndB = LiveWindow(numberB);
+    IMainWindowCalls* mainWindow = IMainWindowCalls::Installed();
+    if (!wndA || !wndB || !mainWindow)
+        return;
+    const auto refreshCell = [&](int wndNo, const CPlayWndInfo& shownBefore) {
+        if (shownBefore.m_bOpened == 0)
+            mainWindow->EmitResetWnd(wndNo, 0);
+        else
+            mainWindow->SetEnableRefresWnd(wndNo, false, 0);
+    };
+    refreshCell(numberB, *wndA);
+    refreshCell(numberA, *wndB);
+    CPlayWndInfo swap(0);
+    swap.CopyState(*wndA);
+    wndA->CopyState(*wndB);
+    wndB->CopyState(swap);
+    mainWindow->EmitSetActiceWnd(numberA);
+    mainWindow->EmitSetWndTitle(numberB, 0, wndB->m_strTitle);
+    mainWindow->EmitSetWndTitle(numberA, 0, wndA->m_strTitle);
+}
+
+void CDeviceHandle::UpdateRecordState(const Inner_Msg_t& request)
+{
+    const int devId = request.nParam[6];
+    const int channel = request.nParam[0];
+    const int wndNo = request.nOrigKey;
+    const bool recording = CDataCenter::GetInstance()->IsChannelRecording(MakeChannelKey(devId, channel));
+    // A request without a window number names window 0, which may show another channel.
+    CPlayWndInfo* wnd = LiveWindow(wndNo);
+    if (wnd && !wnd->IsChannel(devId, channel))
+        wnd = nullptr;
+    int iconState = 0;
+    if (wnd) {
+        wnd->m_bRecording = recording ? 1 : 0;
+        iconState = RecordIconState(*wnd);
+    }
+    UpdateRecordIcon(devId, channel, iconState);
+    if (IMainWindowCalls* mainWindow = IMainWindowCalls::Installed())
+        mainWindow->EmitFreshRtMonitor(wndNo);
+}
+
+void CDeviceHandle::OnSwitchStreamReply(const Inner_Msg_t& request, const Inner_Msg_t& response)
+{
+    const int devId = request.nParam[6];
+    const int channel = request.nParam[0];
+    if (response.nResult != 0) {
+        CloseChannelViews(devId, channel, GetSdkErrorText(response));
+        return;
+    }
+    CPlayWndInfo* wnd = LiveWindow(request.nParam[1]);
+    CHANNELSTATEINFO state;
+    if (wnd && CDataCenter::GetInstance()->GetChannelState(MakeChannelKey(devId, channel), &state))
+        wnd->m_nStreamType = state.nWord1;
+}
+
+void CDeviceHandle::OnLoginReply(const Inner_Msg_t& request, const Inner_Msg_t& response)
+{
+    const int devId = request.nParam[6];
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    IMainWindowCalls* mainWindow = IMainWindowCalls::Installed();
+    const DeviceRef device(CDataCenter::GetInstance()->GetDevice(devId));
+    if (device && mainWindow) {
+        const CInitLanguage* language = CInitLanguage::GetInstance();
+        const QString prefix = QStringLiteral("[%1]").arg(DeviceName(*device)) + language->Translate("Oper.Device");
+        QString text = prefix + language->Translate("Tip.Login success");
+        bool log = true;
+        if (response.nResult != 0 && device->LoginHandle == 0) {
+            // A tour's login logs only its success.
+            log = request.nParam[0] != kTourLogin;
+            text = prefix + language->Translate("Tip.Login error");
+        }
+        if (response.nResult == 0) {
+            const bool single = IsSingleCamera(device->DevType);
+            mainWindow->EmitCreateDevChannelItem(device->TreeItem, devId, device->TotalChannel + device->ExtraChannel,
+                                                 device->DevFac == kOffsetFactory ? device->ReplyWord11 : 0,
+                                                 single);
+            mainWindow->EmitSetDevImage(devId, 0, single);
+            mainWindow->EmitLoginDevice(devId);
+        }
+        if (log) {
+            Inner_Msg_t entry{};
+            entry.nParam[1] = kOperateLogText;
+            entry.nParam[7] = static_cast<int32_t>(now);
+            CopyFixedText(entry.szText1, text.toUtf8());
+            mainWindow->InsertOperateLog(entry);
+        }
+    }
+
+    Inner_Msg_t parked{};
+    if (TakeWaitingMsg(request.nOrigKey, parked) != 0)
+        return;
+    if ((response.nResult != 0 && response.nResult != 1) || parked.nMsgId != MSG_REALPLAY_OPEN)
+        return;
+    const int wndKind = parked.nParam[2];
+    // Alarm, configuration and e-map windows open their views themselves again.
+    if (wndKind == 1 || wndKind == 3)
+        OpenRealPlay(parked.nParam[6], parked.nParam[0], parked.nParam[1], parked.nParam[8], wndKind, 0, 0, 0, 0,
+                     parked.nParam[9]);
+}
