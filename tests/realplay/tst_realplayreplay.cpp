@@ -147,8 +147,10 @@ void tst_RealPlayReplay::endOfSpanReturnsToLiveOnce()
     OpenLive(0);
     StartReplay(0);
     m_hub->WaitFor(MSG_NOTIFY_REPLAY_START);
+    // A seek sent before the device streams may be lost; the first position shows it streams.
+    m_hub->WaitFor(MSG_NOTIFY_REPLAY_POS);
     Send(MSG_REALPLAY_REPLAY_SEEK, 0, 995);
-    m_hub->WaitFor(MSG_NOTIFY_REPLAY_STOP);
+    QCOMPARE(m_hub->WaitFor(MSG_NOTIFY_REPLAY_STOP).nParam[0], 0);
     QVERIFY(!CDataCenter::GetInstance()->GetChannelFlag(QStringLiteral("1:0")));
     QVERIFY(m_rig.DecodeChannelOf(&m_window->Widget()) >= 0);
     QVERIFY(m_hub->Drain());
