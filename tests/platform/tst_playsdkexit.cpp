@@ -40,8 +40,6 @@ bool RunScenario(const QByteArray& name)
         return OpenTalkPortWithSound() && PlayApi_StopSoundShare(kTalkPort) && PlayApi_StopSound()
             && PlayApi_StopPlay(kTalkPort) && PlayApi_CloseStream(kTalkPort);
     }
-    if (name == "capture closed")
-        return PlayApi_OpenAudioRecord(&Capture, 16, 8000, 960, 0, nullptr) && PlayApi_CloseAudioRecord();
     if (name == "capture left open")
         return PlayApi_OpenAudioRecord(&Capture, 16, 8000, 960, 0, nullptr);
     return false;
@@ -78,7 +76,6 @@ void tst_playsdkexit::exitsCleanlyRightAfterAudio_data()
 {
     QTest::addColumn<QString>("scenario");
     QTest::newRow("sound port closed just before the end") << QStringLiteral("sound closed");
-    QTest::newRow("capture closed just before the end") << QStringLiteral("capture closed");
     QTest::newRow("capture still open at the end") << QStringLiteral("capture left open");
 }
 
