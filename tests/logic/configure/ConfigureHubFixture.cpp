@@ -8,14 +8,11 @@
 #include "DeviceRef.h"
 #include "FixedText.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QThread>
+#include <QTest>
 
 namespace {
 
 constexpr int kWaitLimit_ms = 20000;
-constexpr int kPollPeriod_ms = 2;
 constexpr int kLoggedIn = 2;
 
 int RecordGuiMessage(const Inner_Msg_t* message, void* user)
@@ -172,12 +169,5 @@ std::vector<Inner_Msg_t> ConfigureHubFixture::Notifications(int msgId) const
 
 bool ConfigureHubFixture::WaitUntil(const std::function<bool()>& satisfied)
 {
-    QDeadlineTimer deadline(kWaitLimit_ms);
-    while (!satisfied()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, kPollPeriod_ms);
-        QThread::msleep(kPollPeriod_ms);
-    }
-    return true;
+    return QTest::qWaitFor(satisfied, kWaitLimit_ms);
 }

@@ -5,15 +5,12 @@
 #include "CLoginDeviceMdl.h"
 #include "FixedText.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QThread>
+#include <QTest>
 
 namespace {
 
 constexpr int kUnknownDevice = 999999;
 constexpr int kWaitLimit_ms = 20000;
-constexpr int kPollPeriod_ms = 2;
 
 const QByteArray kDataFile = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GlobalID ID=\"1\"/>\n<OrgInfo>\n"
                              "<Org ID=\"0\" OrgID=\"0\" OrgName=\"Root\" OrgType=\"0\"></Org>\n</OrgInfo>\n"
@@ -155,12 +152,5 @@ Inner_Msg_t LoginHubFixture::Ask(const Inner_Msg_t& notify, int answerId)
 bool LoginHubFixture::WaitUntil(const std::function<bool()>& satisfied)
 {
     // The GUI thread's events run meanwhile: the module reaches the main window through them.
-    QDeadlineTimer deadline(kWaitLimit_ms);
-    while (!satisfied()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, kPollPeriod_ms);
-        QThread::msleep(kPollPeriod_ms);
-    }
-    return true;
+    return QTest::qWaitFor(satisfied, kWaitLimit_ms);
 }
