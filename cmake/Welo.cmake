@@ -65,3 +65,20 @@ function(welo_bench name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench
                         BUILD_RPATH "${WELO_DIST_DIR}/bin")
 endfunction()
+
+# welo_add_plain_library(<name> STATIC|SHARED|OBJECT [LIBS ...]): a library without Qt, for the
+# cloud-streaming SDK. Compiles every .cpp/.c/.h of the calling folder; a shared one exports only
+# what its export macro marks. Tests link the OBJECT form to reach the internals.
+function(welo_add_plain_library name kind)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${name} ${kind} ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON AUTOMOC OFF AUTOUIC OFF AUTORCC OFF
+                        CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  if(kind STREQUAL "SHARED")
+    set_target_properties(${name} PROPERTIES BUILD_RPATH "$ORIGIN")
+  endif()
+endfunction()
