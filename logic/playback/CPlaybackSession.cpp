@@ -17,7 +17,6 @@
 #include <QFileInfo>
 
 #include <array>
-#include <cstring>
 
 namespace {
 
@@ -27,12 +26,6 @@ constexpr int kPlayTimeFields = 6;
 constexpr int kNoPosition = -1;
 // The decoder drops what it holds when asked for a negative position (a remote seek).
 constexpr float kDropDecoderBuffer = -1.0f;
-// Decode parameters of the play SDK: decode mode, and the 1028-byte block with the password.
-constexpr int kParamDecodeMode = 10;
-constexpr int kParamDecodePassword = 11;
-constexpr int kPasswordBlock_bytes = 1028;
-constexpr int kPasswordOffset = 4;
-constexpr int kPassword_bytes = 256;
 constexpr int kLocalPath_bytes = 256;
 
 bool StartsWithJpegMagic(const QString& path)
@@ -561,20 +554,3 @@ int CPlaybackSession::CheckStall()
     return 1;
 }
 
-bool CPlaybackSession::SetDecodeParam(int mode, const char* password, QWidget* widget, WId handle)
-{
-    CDecodeChannel* const channel = WindowChannel();
-    if (!channel)
-        return false;
-    if (widget && handle)
-        channel->AddWindow(widget, handle, 0);
-    else if (widget)
-        channel->RemoveWindow(widget, 0);
-    int decodeMode = mode == 2 ? 1 : mode == 3 ? 2 : 0;
-    channel->SetParam(channel->GetPort(), kParamDecodeMode, &decodeMode);
-    std::array<char, kPasswordBlock_bytes> block{};
-    if (password)
-        std::memcpy(block.data() + kPasswordOffset, password, kPassword_bytes);
-    channel->SetParam(channel->GetPort(), kParamDecodePassword, block.data());
-    return true;
-}

@@ -56,9 +56,6 @@ public:
     bool Stop();
     // 0 no change, 1 no data since the last check, 2 data flows again after a stall.
     int CheckStall();
-    // Decode mode 0, 2 or 3 and the stream's decode password (256 bytes, or none) for the
-    // window's decode channel; a widget with a handle is attached first, one without detached.
-    bool SetDecodeParam(int mode, const char* password, QWidget* widget, WId handle);
 
     int Mode() const { return m_nMode; }
     int Serial() const { return m_nSerial; }

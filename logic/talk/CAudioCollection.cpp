@@ -91,7 +91,3 @@ void CAudioCollection::slot_CloseAudioRecord(bool*)
     m_bOpen = false;
     m_pSink->close();
 }
-
-void CAudioCollection::slot_ReadBuffer()
-{
-}

@@ -38,7 +38,6 @@ public slots:
     void slot_OpenAudioRecord(void* pCallBack, long nBitsPerSample, long nSamplesPerSec, long nLength,
                               long nReserved, long nUser, bool* ret);
     void slot_CloseAudioRecord(bool* ret);
-    void slot_ReadBuffer();
 
 private:
     CAudioCollection();

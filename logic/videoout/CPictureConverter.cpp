@@ -41,12 +41,6 @@ QImage CPictureConverter::Picture() const
     return m_published;
 }
 
-void CPictureConverter::ClearPicture()
-{
-    std::lock_guard<std::mutex> lock(m_stateMutex);
-    m_published = QImage();
-}
-
 int CPictureConverter::Convert(const I420Picture& picture, const VideoRect* source, const VideoOverlay& overlay)
 {
     return ConvertTicket(m_nextTicket++, picture, source, overlay);

@@ -31,7 +31,6 @@ public:
     void SetVisible(bool visible);
     // The last published picture (a shared copy), null before the first one.
     QImage Picture() const;
-    void ClearPicture();
 
     // Converts and publishes on the calling thread. 0 when published or when the output is
     // hidden or empty, -1 when the picture could not be converted.

@@ -98,12 +98,6 @@ bool CWndInfo::InputFrame(const uchar* data, int length)
     return RenderLocked(data, length);
 }
 
-bool CWndInfo::RenderFrame(const uchar* data, int length)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return RenderLocked(data, length);
-}
-
 bool CWndInfo::RenderLocked(const uchar* data, int length)
 {
     if (!m_videoRender)

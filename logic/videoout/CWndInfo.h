@@ -40,9 +40,6 @@ public:
 
     // Keeps a copy of the picture (up to the buffer's size) and draws it.
     bool InputFrame(const uchar* data, int length);
-    // Draws a packed picture of the window's geometry: a playing window a picture of at least
-    // one byte, a paused one any picture; a stopped window nothing. False without a renderer.
-    bool RenderFrame(const uchar* data, int length);
     // A new geometry and a buffer for it; 0, or -1 when the buffer cannot be had.
     int Resize(int width, int height);
     // Points in window pixels; a second call with a region in force returns to the whole picture.

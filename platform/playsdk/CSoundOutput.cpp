@@ -43,12 +43,6 @@ void CSoundOutput::Stop(int port)
         thread->Post([this, port] { CloseSink(port); });
 }
 
-void CSoundOutput::StopAll()
-{
-    if (CAudioThread* thread = CAudioThread::Instance())
-        thread->Post([this] { CloseAllSinks(); });
-}
-
 void CSoundOutput::SetVolume(int port, int volume)
 {
     CAudioThread* thread = CAudioThread::Instance();

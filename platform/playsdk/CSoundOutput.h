@@ -21,7 +21,6 @@ public:
 
     void Start(int port, int volume);
     void Stop(int port);
-    void StopAll();
     void SetVolume(int port, int volume);
     void Write(int port, QByteArray pcm);
 
