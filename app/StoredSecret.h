@@ -4,7 +4,7 @@
 
 // Secrets that settings and data files keep (device passwords, the P2P login password).
 // Values are written enciphered behind a marker and read back plain; a value without the
-// marker was stored in plain text by an older version and is read as it stands.
+// marker is a plain value and is read as it stands.
 QString EncodeStoredSecret(const QString& plain);
 // Empty when a marked value cannot be deciphered (damaged, or another key).
 QString DecodeStoredSecret(const QString& stored);

@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kMissingAttribute = -401;
 
-// Required attributes of a "Device", in the order the file's first reader looked for them.
+// Required attributes of a "Device", in the order they are looked for.
 constexpr const char* kRequiredDeviceAttributes[] = {
     DataXml::kId, "bIp", "Port", "TotalChannel", "DigitChannel", "AlarmChannel", "DevFac", "DevType", "OrgID",
 };

@@ -12,8 +12,8 @@ class XMLElement;
 // required attribute is missing; writers set the attributes in the file's order, rewriting
 // existing ones in place.
 
-// Fills what was read before a missing required attribute, as the file's first reader did, so
-// an iteration can still hand the partial record on.
+// Fills what was read before a missing required attribute, so an iteration can still hand the
+// partial record on.
 int ReadDeviceElement(const tinyxml2::XMLElement* element, DEVICEINFO& device);
 void WriteDeviceElement(tinyxml2::XMLElement* element, const DEVICEINFO& device);
 // What the lookups compare, read in one pass over the element's attributes; much cheaper than a
