@@ -12,9 +12,10 @@ packages=(
   libmosquitto-dev mosquitto
   libgtest-dev libgmock-dev
   xvfb xauth sqlite3 fonts-dejavu-core
-  # Sound and microphone: Qt Multimedia's PulseAudio back-end and media plug-ins ship in
-  # libqt6multimedia6; the tests run a private PulseAudio server (scripts/test-audio-server.sh).
-  libqt6multimedia6 libpulse0 pulseaudio pulseaudio-utils
+  # Sound and microphone: the play SDK talks to PulseAudio through libpulse; Qt Multimedia's
+  # PulseAudio back-end and media plug-ins ship in libqt6multimedia6; the tests run a private
+  # PulseAudio server (scripts/test-audio-server.sh).
+  libqt6multimedia6 libpulse0 libpulse-dev pulseaudio pulseaudio-utils
 )
 
 missing=()

@@ -2,14 +2,14 @@
 
 #include "PlayApi.h"
 
-#include <QByteArray>
+#include <vector>
 
-class QAudioSource;
-class QIODevice;
+struct pa_stream;
 
 // Microphone capture for talk: mono PCM at the asked sample size (8 or 16 bits) and rate from
-// the default input device, handed to the callback in buffers of exactly the asked length, on
-// the audio thread. One capture at a time.
+// the default source of the sound server, handed to the callback in buffers of exactly the asked
+// length, on the SDK's audio thread. One capture at a time. Open and Close may come from any
+// thread, and from inside the callback.
 class CAudioCapture
 {
 public:
@@ -22,16 +22,17 @@ public:
     static constexpr int kMaxBuffer_bytes = 65536;
 
 private:
-    // Audio-thread side.
-    bool Begin(PlayApi_AudioRecordCallBack callback, int bitsPerSample, int samplesPerSecond, int length,
-               void* user);
+    CAudioCapture() = default;
+    // Under the context's lock.
     bool End();
     void Deliver();
+    static void OnReadable(pa_stream* stream, size_t length, void* self);
+    static void OnState(pa_stream* stream, void* self);
 
-    QAudioSource* m_source = nullptr;
-    QIODevice* m_device = nullptr;
+    pa_stream* m_stream = nullptr;
     PlayApi_AudioRecordCallBack m_callback = nullptr;
     void* m_user = nullptr;
-    int m_length = 0;
-    QByteArray m_pending;
+    size_t m_length = 0;
+    std::vector<char> m_pending;
+    bool m_shutdownRegistered = false;
 };

@@ -1,20 +1,26 @@
 #include "CSoundOutput.h"
 
-#include "CAudioThread.h"
+#include "CPulseContext.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QMediaDevices>
 #include <QtGlobal>
 
-#include <atomic>
+#include <pulse/stream.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
-qreal LinearVolume(int volume)
+// Enough for the jitter of live G.711 without audible delay.
+constexpr uint32_t kTargetLength_bytes = CSoundOutput::kSampleRate_hz * 2 / 5;  // 200 ms
+
+void ScaleVolume(int16_t* samples, size_t count, int volume)
 {
-    return static_cast<qreal>(volume) / CSoundOutput::kMaxVolume;
+    if (volume >= CSoundOutput::kMaxVolume)
+        return;
+    for (size_t i = 0; i < count; ++i)
+        samples[i] = static_cast<int16_t>(int64_t(samples[i]) * volume / CSoundOutput::kMaxVolume);
 }
 
 } // namespace
@@ -27,88 +33,92 @@ CSoundOutput& CSoundOutput::Instance()
 
 void CSoundOutput::Start(int port, int volume)
 {
-    CAudioThread* thread = CAudioThread::Instance();
-    if (!thread) {
-        static std::atomic<bool> reported{false};
-        if (!reported.exchange(true))
-            qWarning("NyPlaySDK: no Qt application; sound plays silently");
+    CPulseContext& pulse = CPulseContext::Instance();
+    CPulseContext::Lock lock(pulse);
+    auto found = m_streams.find(port);
+    if (found != m_streams.end()) {
+        const pa_stream_state_t state = pa_stream_get_state(found->second.stream);
+        if (PA_STREAM_IS_GOOD(state))
+            return;
+        CloseStream(port);  // failed with a server that went away
+    }
+    pa_context* const context = pulse.Connected();
+    if (!context) {
+        ReportSilenceOnce();
         return;
     }
-    thread->Post([this, port, volume] { OpenSink(port, volume); });
+    if (!m_shutdownRegistered) {
+        pulse.AddShutdownStep([this] { CloseAllStreams(); });
+        m_shutdownRegistered = true;
+    }
+    pa_sample_spec spec{};
+    spec.format = PA_SAMPLE_S16LE;
+    spec.rate = kSampleRate_hz;
+    spec.channels = 1;
+    pa_stream* const stream = pa_stream_new(context, "NyPlaySDK sound", &spec, nullptr);
+    if (!stream) {
+        ReportSilenceOnce();
+        return;
+    }
+    pa_buffer_attr attributes{};
+    attributes.maxlength = static_cast<uint32_t>(-1);
+    attributes.tlength = kTargetLength_bytes;
+    attributes.prebuf = static_cast<uint32_t>(-1);
+    attributes.minreq = static_cast<uint32_t>(-1);
+    attributes.fragsize = static_cast<uint32_t>(-1);
+    if (pa_stream_connect_playback(stream, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) < 0) {
+        pa_stream_unref(stream);
+        ReportSilenceOnce();
+        return;
+    }
+    m_streams[port] = PortStream{stream, volume};
 }
 
 void CSoundOutput::Stop(int port)
 {
-    if (CAudioThread* thread = CAudioThread::Instance())
-        thread->Post([this, port] { CloseSink(port); });
+    CPulseContext::Lock lock(CPulseContext::Instance());
+    CloseStream(port);
 }
 
 void CSoundOutput::SetVolume(int port, int volume)
 {
-    CAudioThread* thread = CAudioThread::Instance();
-    if (!thread)
-        return;
-    thread->Post([this, port, volume] {
-        auto found = m_sinks.find(port);
-        if (found != m_sinks.end())
-            found->second.sink->setVolume(LinearVolume(volume));
-    });
+    CPulseContext::Lock lock(CPulseContext::Instance());
+    auto found = m_streams.find(port);
+    if (found != m_streams.end())
+        found->second.volume = volume;
 }
 
 void CSoundOutput::Write(int port, QByteArray pcm)
 {
-    CAudioThread* thread = CAudioThread::Instance();
-    if (!thread)
+    CPulseContext::Lock lock(CPulseContext::Instance());
+    auto found = m_streams.find(port);
+    if (found == m_streams.end() || pa_stream_get_state(found->second.stream) != PA_STREAM_READY)
         return;
-    thread->Post([this, port, pcm] {
-        auto found = m_sinks.find(port);
-        // Live sound that finds the device buffer full is dropped rather than queued up as delay.
-        if (found != m_sinks.end() && found->second.device)
-            found->second.device->write(pcm.left(found->second.sink->bytesFree()));
-    });
+    const size_t writable = pa_stream_writable_size(found->second.stream);
+    if (writable == static_cast<size_t>(-1))
+        return;
+    const size_t length = std::min(writable, static_cast<size_t>(pcm.size())) & ~size_t(1);
+    if (length == 0)
+        return;
+    ScaleVolume(reinterpret_cast<int16_t*>(pcm.data()), length / 2, found->second.volume);
+    pa_stream_write(found->second.stream, pcm.constData(), length, nullptr, 0, PA_SEEK_RELATIVE);
 }
 
-void CSoundOutput::OpenSink(int port, int volume)
+void CSoundOutput::CloseStream(int port)
 {
-    if (!m_shutdownRegistered) {
-        CAudioThread::Instance()->AddShutdownStep([this] { CloseAllSinks(); });
-        m_shutdownRegistered = true;
-    }
-    if (m_sinks.count(port))
+    auto found = m_streams.find(port);
+    if (found == m_streams.end())
         return;
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    QAudioFormat format;
-    format.setSampleRate(kSampleRate_hz);
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
-    if (device.isNull() || !device.isFormatSupported(format)) {
-        ReportSilenceOnce();
-        return;
-    }
-    PortSink entry;
-    entry.sink = new QAudioSink(device, format);
-    entry.sink->setVolume(LinearVolume(volume));
-    entry.device = entry.sink->start();
-    m_sinks[port] = entry;
+    pa_stream* const stream = found->second.stream;
+    m_streams.erase(found);
+    pa_stream_disconnect(stream);
+    pa_stream_unref(stream);
 }
 
-void CSoundOutput::CloseSink(int port)
+void CSoundOutput::CloseAllStreams()
 {
-    auto found = m_sinks.find(port);
-    if (found == m_sinks.end())
-        return;
-    // Out of the table before it goes: Qt's PulseAudio sink runs the audio thread's queued calls
-    // while it is deleted, and those must not find the sink half gone (or delete it again).
-    const PortSink closing = found->second;
-    m_sinks.erase(found);
-    closing.sink->stop();
-    delete closing.sink;
-}
-
-void CSoundOutput::CloseAllSinks()
-{
-    while (!m_sinks.empty())
-        CloseSink(m_sinks.begin()->first);
+    while (!m_streams.empty())
+        CloseStream(m_streams.begin()->first);
 }
 
 void CSoundOutput::ReportSilenceOnce()
@@ -116,5 +126,5 @@ void CSoundOutput::ReportSilenceOnce()
     if (m_silenceReported)
         return;
     m_silenceReported = true;
-    qWarning("NyPlaySDK: no audio output device for 8 kHz mono sound; sound plays silently");
+    qWarning("NyPlaySDK: no sound server for 8 kHz mono sound; sound plays silently");
 }

@@ -4,13 +4,12 @@
 
 #include <map>
 
-class QAudioSink;
-class QIODevice;
+struct pa_stream;
 
-// Sound of the ports: one QAudioSink per port that plays sound, 8 kHz mono 16-bit, all on the
-// audio thread. Several ports may sound at once; callers stop the others when they want one.
-// Without an output device (or outside a Qt application) sound is accepted and dropped, and
-// that is said once on the log.
+// Sound of the ports: one playback stream per port that plays sound, 8 kHz mono 16-bit, on the
+// SDK's sound-server context. Several ports may sound at once; callers stop the others when they
+// want one. Without a sound server sound is accepted and dropped, and that is said once on the
+// log. Any thread may call; the streams are touched under the context's lock only.
 class CSoundOutput
 {
 public:
@@ -22,22 +21,24 @@ public:
     void Start(int port, int volume);
     void Stop(int port);
     void SetVolume(int port, int volume);
+    // 16-bit samples; what does not fit the stream's free space now is dropped, so live sound
+    // never builds up as delay.
     void Write(int port, QByteArray pcm);
 
 private:
-    struct PortSink
+    struct PortStream
     {
-        QAudioSink* sink = nullptr;
-        QIODevice* device = nullptr;
+        pa_stream* stream = nullptr;
+        int volume = kMaxVolume;
     };
 
-    // The members below are touched on the audio thread only.
-    void OpenSink(int port, int volume);
-    void CloseSink(int port);
-    void CloseAllSinks();
+    CSoundOutput() = default;
+    // Under the context's lock.
+    void CloseStream(int port);
+    void CloseAllStreams();
     void ReportSilenceOnce();
 
-    std::map<int, PortSink> m_sinks;
+    std::map<int, PortStream> m_streams;
     bool m_silenceReported = false;
     bool m_shutdownRegistered = false;
 };
