@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-multimedia-dev libqt6sql6-sqlite libgl-dev
   libtinyxml2-dev
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
-  libcurl4-openssl-dev libssl-dev librtmp-dev libcjson-dev
+  libcurl4-openssl-dev libssl-dev openssl librtmp-dev libcjson-dev
   libmosquitto-dev mosquitto
   libgtest-dev libgmock-dev
   xvfb xauth sqlite3 fonts-dejavu-core

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "CloudSimConfig.h"
+#include "CloudSimServices.h"
+#include "SimGatewayCheck.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QList>
+#include <QObject>
+#include <QSslConfiguration>
+#include <QSslServer>
+#include <QTcpServer>
+
+class QSslSocket;
+class QTcpSocket;
+class SimLoginKey;
+
+// The simulated cloud on 127.0.0.1: one HTTPS port for the API gateway, login and AEP services,
+// and a control port speaking one line per command (README.md). Runs on the thread that made it.
+class CloudSimServer : public QObject
+{
+    Q_OBJECT
+public:
+    CloudSimServer(const CloudSimConfig& config, const SimLoginKey& loginKey, const QSslConfiguration& tls);
+
+    bool Start(quint16 httpsPort, quint16 controlPort, QString* error);
+    quint16 HttpsPort() const;
+    quint16 ControlPort() const;
+
+private:
+    // An answer a test scripted for the next request on a path ("*": any path).
+    struct Script {
+        int status = 200;
+        QByteArray body;
+        int delay_ms = 0;
+    };
+
+    void OnHttpsConnection();
+    void OnRequest(QSslSocket* socket, const SimHttpRequest& request);
+    void OnControlConnection();
+    QByteArray OnControlLine(const QByteArray& line);
+
+    SimGatewayCheck m_check;
+    CloudSimServices m_services;
+    QSslServer m_https;
+    QTcpServer m_control;
+    QHash<QByteArray, QList<Script>> m_scripts;
+    QJsonArray m_log;
+};

@@ -1,0 +1,176 @@
+#include "CloudSimProcess.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+
+namespace {
+
+std::string Environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+std::string Base64(const std::string& data)
+{
+    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < data.size(); i += 3) {
+        const size_t left = data.size() - i;
+        const unsigned group = (unsigned(uint8_t(data[i])) << 16) | (left > 1 ? unsigned(uint8_t(data[i + 1])) << 8 : 0) |
+                               (left > 2 ? unsigned(uint8_t(data[i + 2])) : 0);
+        out += kAlphabet[(group >> 18) & 63];
+        out += kAlphabet[(group >> 12) & 63];
+        out += left > 1 ? kAlphabet[(group >> 6) & 63] : '=';
+        out += left > 2 ? kAlphabet[group & 63] : '=';
+    }
+    return out;
+}
+
+} // namespace
+
+CloudSimProcess::~CloudSimProcess()
+{
+    Stop();
+}
+
+const std::string& CloudSimProcess::PkiFolder()
+{
+    static std::string folder;
+    static std::once_flag made;
+    std::call_once(made, [] {
+        char pattern[] = "/tmp/corvcloudsim-XXXXXX";
+        if (mkdtemp(pattern) == nullptr)
+            return;
+        const std::string script = Environment("WELO_SOURCE_DIR") + "/platform/cloudsim/make-test-pki.sh";
+        if (std::system(("bash '" + script + "' '" + pattern + "'").c_str()) == 0)
+            folder = pattern;
+        // The keys and the settings are this process's alone.
+        static const std::string made_folder = pattern;
+        std::atexit([] { std::system(("rm -rf '" + made_folder + "'").c_str()); });
+    });
+    return folder;
+}
+
+void CloudSimProcess::WriteSettings(const std::string& extraLines) const
+{
+    const std::string base = BaseUrl();
+    std::ofstream ini(PkiFolder() + "/Corvane.ini", std::ios::trunc);
+    ini << "LoginBaseUrl=" << base << "\nAepBaseUrl=" << base << "\nCaFile=ca.pem\n"
+        << "LoginPublicKeyFile=login-public.pem\n" << extraLines << "\n";
+}
+
+bool CloudSimProcess::Start(const std::string& configJson)
+{
+    const std::string& folder = PkiFolder();
+    if (folder.empty()) {
+        m_error = "cannot make the test CA and keys (openssl)";
+        return false;
+    }
+    const std::string config = folder + "/cloud-" + std::to_string(getpid()) + ".json";
+    std::ofstream(config, std::ios::trunc) << configJson;
+    const std::string program = Environment("WELO_DIST_DIR") + "/bin/CorvCloudSim";
+    int input[2] = {-1, -1};
+    int output[2] = {-1, -1};
+    if (pipe(input) != 0 || pipe(output) != 0) {
+        m_error = "pipe failed";
+        return false;
+    }
+    m_pid = fork();
+    if (m_pid == 0) {
+        dup2(input[0], STDIN_FILENO);
+        dup2(output[1], STDOUT_FILENO);
+        close(input[1]);
+        close(output[0]);
+        const std::string cert = folder + "/server.pem";
+        const std::string key = folder + "/server.key";
+        const std::string loginKey = folder + "/login.key";
+        execl(program.c_str(), program.c_str(), "--config", config.c_str(), "--cert", cert.c_str(), "--key",
+              key.c_str(), "--login-key", loginKey.c_str(), "--exit-on-eof", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(input[0]);
+    close(output[1]);
+    m_stdin = input[1];
+    FILE* lines = fdopen(output[0], "r");
+    unsigned port = 0;
+    unsigned control = 0;
+    const bool listening = lines != nullptr && std::fscanf(lines, "PORT %u CONTROL %u", &port, &control) == 2;
+    if (lines != nullptr)
+        std::fclose(lines);
+    if (!listening) {
+        m_error = "the simulator did not start: " + program;
+        Stop();
+        return false;
+    }
+    m_nPort = int(port);
+    m_nControlPort = int(control);
+    setenv("CORVANE_INI", (folder + "/Corvane.ini").c_str(), 1);
+    WriteSettings();
+    return true;
+}
+
+void CloudSimProcess::Stop()
+{
+    if (m_pid <= 0)
+        return;
+    close(m_stdin);
+    m_stdin = -1;
+    int status = 0;
+    waitpid(m_pid, &status, 0);
+    m_pid = -1;
+}
+
+std::string CloudSimProcess::Control(const std::string& command) const
+{
+    const int socket_fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(m_nControlPort));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string answer;
+    if (connect(socket_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        const std::string line = command + "\n";
+        if (send(socket_fd, line.data(), line.size(), MSG_NOSIGNAL) == ssize_t(line.size())) {
+            char block[65536];
+            for (;;) {
+                const ssize_t got = recv(socket_fd, block, sizeof block, 0);
+                if (got <= 0)
+                    break;
+                answer.append(block, size_t(got));
+                if (answer.back() == '\n')
+                    break;
+            }
+        }
+    }
+    close(socket_fd);
+    if (!answer.empty() && answer.back() == '\n')
+        answer.pop_back();
+    return answer;
+}
+
+bool CloudSimProcess::Script(const std::string& path, int status, const std::string& body, int delay_ms) const
+{
+    return Control("script " + path + " " + std::to_string(status) + " " + std::to_string(delay_ms) + " " +
+                   Base64(body)) == "OK";
+}
+
+cJSON* CloudSimProcess::Log() const
+{
+    const std::string answer = Control("log");
+    return answer.rfind("OK ", 0) == 0 ? cJSON_Parse(answer.c_str() + 3) : nullptr;
+}
+
+void CloudSimProcess::Clear() const
+{
+    Control("clear");
+}

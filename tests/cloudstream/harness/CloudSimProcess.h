@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cjson/cJSON.h>
+
+#include <string>
+#include <sys/types.h>
+
+// A CorvCloudSim started by one test (or benchmark) on 127.0.0.1 with free ports, its own test
+// CA and keys, and a Corvane.ini (named by CORVANE_INI) pointing the library at it. The
+// simulator ends when this object closes its standard input. Plain POSIX, no Qt.
+class CloudSimProcess
+{
+public:
+    CloudSimProcess() = default;
+    CloudSimProcess(const CloudSimProcess&) = delete;
+    CloudSimProcess& operator=(const CloudSimProcess&) = delete;
+    ~CloudSimProcess();
+
+    // Makes the test CA and keys in a fresh folder (once per process), writes the config and
+    // Corvane.ini there, starts the simulator and waits until it listens.
+    bool Start(const std::string& configJson);
+    void Stop();
+
+    int Port() const { return m_nPort; }
+    std::string BaseUrl() const { return "https://127.0.0.1:" + std::to_string(m_nPort); }
+    // The folder with ca.pem, other-ca.pem, login-public.pem and Corvane.ini.
+    static const std::string& PkiFolder();
+
+    // Rewrites Corvane.ini; extra lines are appended ("TimeoutMs=500", "CaFile=other-ca.pem").
+    void WriteSettings(const std::string& extraLines = std::string()) const;
+
+    // One control command; the answer line without its line feed, empty when none came.
+    std::string Control(const std::string& command) const;
+    // The next request on path (or "*") gets this answer after delay_ms.
+    bool Script(const std::string& path, int status, const std::string& body, int delay_ms = 0) const;
+    // The request log as a JSON array (caller deletes), and clearing it with the scripts.
+    cJSON* Log() const;
+    void Clear() const;
+
+    std::string ErrorText() const { return m_error; }
+
+private:
+    pid_t m_pid = -1;
+    int m_stdin = -1;
+    int m_nPort = 0;
+    int m_nControlPort = 0;
+    std::string m_error;
+};
