@@ -1,5 +1,6 @@
 #include "CloudSimServer.h"
 
+#include "SimHttp.h"
 #include "SimLoginKey.h"
 
 #include <QHostAddress>
@@ -12,30 +13,12 @@
 
 namespace {
 
-QByteArray StatusText(int status)
-{
-    switch (status) {
-    case 200:
-        return "OK";
-    case 400:
-        return "Bad Request";
-    case 401:
-        return "Unauthorized";
-    case 404:
-        return "Not Found";
-    default:
-        return "Status";
-    }
-}
-
 QByteArray HttpResponse(int status, const QByteArray& body)
 {
-    return "HTTP/1.1 " + QByteArray::number(status) + ' ' + StatusText(status) +
-           "\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: " + QByteArray::number(body.size()) +
-           "\r\nConnection: close\r\n\r\n" + body;
+    return QByteArray::fromStdString(FormatSimHttpResponse({status, body.toStdString()}));
 }
 
-QJsonObject LogEntry(const SimHttpRequest& request)
+QJsonObject LogEntry(const CloudSimRequest& request)
 {
     QJsonArray headers;
     for (const auto& header : request.headers)
@@ -88,14 +71,14 @@ void CloudSimServer::OnHttpsConnection()
         connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
         // A client that fails the handshake (an unknown CA) just goes away.
         connect(socket, &QSslSocket::errorOccurred, socket, &QObject::deleteLater);
-        auto reader = std::make_shared<SimHttpReader>();
+        auto reader = std::make_shared<CloudSimRequestReader>();
         connect(socket, &QSslSocket::readyRead, this, [this, socket, reader] {
             const bool headWasDone = reader->ExpectsContinue();
-            const SimHttpReader::State state = reader->Feed(socket->readAll());
-            if (state == SimHttpReader::State::Bad) {
+            const CloudSimRequestReader::State state = reader->Feed(socket->readAll());
+            if (state == CloudSimRequestReader::State::Bad) {
                 socket->write(HttpResponse(400, "{\"code\":400,\"message\":\"malformed request\"}"));
                 socket->disconnectFromHost();
-            } else if (state == SimHttpReader::State::Complete) {
+            } else if (state == CloudSimRequestReader::State::Complete) {
                 disconnect(socket, &QSslSocket::readyRead, this, nullptr);
                 OnRequest(socket, reader->Request());
             } else if (!headWasDone && reader->ExpectsContinue()) {
@@ -105,7 +88,7 @@ void CloudSimServer::OnHttpsConnection()
     }
 }
 
-void CloudSimServer::OnRequest(QSslSocket* socket, const SimHttpRequest& request)
+void CloudSimServer::OnRequest(QSslSocket* socket, const CloudSimRequest& request)
 {
     QJsonObject entry = LogEntry(request);
     QString verdict = m_check.Verify(request);

@@ -37,7 +37,7 @@ private:
     };
 
     void OnHttpsConnection();
-    void OnRequest(QSslSocket* socket, const SimHttpRequest& request);
+    void OnRequest(QSslSocket* socket, const CloudSimRequest& request);
     void OnControlConnection();
     QByteArray OnControlLine(const QByteArray& line);
 

@@ -65,7 +65,7 @@ void CloudSimServices::ExpireTokens()
         session.expires_ms = 0;
 }
 
-SimAnswer CloudSimServices::Answer(const SimHttpRequest& request, QString* verdict)
+SimAnswer CloudSimServices::Answer(const CloudSimRequest& request, QString* verdict)
 {
     if (request.path == "/api/prd/login.json")
         return Login(request, verdict);
@@ -102,7 +102,7 @@ SimAnswer CloudSimServices::Answer(const SimHttpRequest& request, QString* verdi
     return Device(session->account, QString::fromUtf8(request.path), params, verdict);
 }
 
-SimAnswer CloudSimServices::Login(const SimHttpRequest& request, QString* verdict)
+SimAnswer CloudSimServices::Login(const CloudSimRequest& request, QString* verdict)
 {
     QByteArray form = request.body;
     if (!form.startsWith("loginRequest=")) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CloudSimConfig.h"
-#include "SimHttpRequest.h"
+#include "CloudSimRequest.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -23,7 +23,7 @@ public:
     CloudSimServices(const CloudSimConfig& config, const SimLoginKey& loginKey);
 
     // The answer to a request that passed the gateway check; verdict says why one is refused.
-    SimAnswer Answer(const SimHttpRequest& request, QString* verdict);
+    SimAnswer Answer(const CloudSimRequest& request, QString* verdict);
     // Every issued IoT token stops being accepted.
     void ExpireTokens();
 
@@ -33,7 +33,7 @@ private:
         qint64 expires_ms = 0;
     };
 
-    SimAnswer Login(const SimHttpRequest& request, QString* verdict);
+    SimAnswer Login(const CloudSimRequest& request, QString* verdict);
     SimAnswer AepAuth(const QJsonObject& params, const QByteArray& appKey, QString* verdict);
     SimAnswer CreateSession(int account);
     SimAnswer Device(int account, const QString& path, const QJsonObject& params, QString* verdict);

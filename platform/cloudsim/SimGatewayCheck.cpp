@@ -18,7 +18,7 @@ QByteArray FormDecoded(QByteArray body)
     return QByteArray::fromPercentEncoding(body);
 }
 
-bool IsForm(const SimHttpRequest& request)
+bool IsForm(const CloudSimRequest& request)
 {
     return request.Header("Content-Type") == kFormType;
 }
@@ -27,7 +27,7 @@ bool IsForm(const SimHttpRequest& request)
 
 SimGatewayCheck::SimGatewayCheck(QHash<QString, QString> appSecrets) : m_appSecrets(std::move(appSecrets)) {}
 
-QByteArray SimGatewayCheck::StringToSign(const SimHttpRequest& request)
+QByteArray SimGatewayCheck::StringToSign(const CloudSimRequest& request)
 {
     QByteArray pathPart = request.path;
     if (IsForm(request))
@@ -38,7 +38,7 @@ QByteArray SimGatewayCheck::StringToSign(const SimHttpRequest& request)
            request.Header("X-Ca-Timestamp") + '\n' + pathPart;
 }
 
-QString SimGatewayCheck::Verify(const SimHttpRequest& request)
+QString SimGatewayCheck::Verify(const CloudSimRequest& request)
 {
     if (request.method != "POST")
         return QStringLiteral("method is not POST");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SimHttpRequest.h"
+#include "CloudSimRequest.h"
 
 #include <QHash>
 #include <QSet>
@@ -16,10 +16,10 @@ public:
     explicit SimGatewayCheck(QHash<QString, QString> appSecrets);
 
     // Empty when the request passes; otherwise why it fails. A passing nonce is remembered.
-    QString Verify(const SimHttpRequest& request);
+    QString Verify(const CloudSimRequest& request);
 
     // The string the client must have signed for this request.
-    static QByteArray StringToSign(const SimHttpRequest& request);
+    static QByteArray StringToSign(const CloudSimRequest& request);
 
 private:
     QHash<QString, QString> m_appSecrets;

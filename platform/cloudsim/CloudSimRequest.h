@@ -5,7 +5,7 @@
 #include <QPair>
 
 // One HTTP/1.1 request as it arrived: header lines kept in their order and spelling.
-struct SimHttpRequest {
+struct CloudSimRequest {
     QByteArray method;
     QByteArray path;
     QList<QPair<QByteArray, QByteArray>> headers;
@@ -18,7 +18,7 @@ struct SimHttpRequest {
 
 // Collects bytes from one connection until a whole request is there. Runs on the simulator's
 // thread.
-class SimHttpReader
+class CloudSimRequestReader
 {
 public:
     enum class State { NeedMore, Complete, Bad };
@@ -27,13 +27,13 @@ public:
     State Feed(const QByteArray& data);
     // After the headers: the client waits for "100 Continue" before sending the body.
     bool ExpectsContinue() const;
-    const SimHttpRequest& Request() const { return m_request; }
+    const CloudSimRequest& Request() const { return m_request; }
 
 private:
     bool ParseHead(const QByteArray& head);
 
     QByteArray m_buffer;
-    SimHttpRequest m_request;
+    CloudSimRequest m_request;
     bool m_bHeadDone = false;
     qsizetype m_nBodySize_bytes = 0;
 };

@@ -1,4 +1,4 @@
-#include "SimHttpRequest.h"
+#include "CloudSimRequest.h"
 
 namespace {
 // A request head larger than this is not one of the SDK's.
@@ -6,7 +6,7 @@ constexpr qsizetype kMaxHead_bytes = 64 * 1024;
 constexpr qsizetype kMaxBody_bytes = 4 * 1024 * 1024;
 } // namespace
 
-QByteArray SimHttpRequest::Header(const QByteArray& name) const
+QByteArray CloudSimRequest::Header(const QByteArray& name) const
 {
     for (const auto& header : headers) {
         if (header.first.compare(name, Qt::CaseInsensitive) == 0)
@@ -15,7 +15,7 @@ QByteArray SimHttpRequest::Header(const QByteArray& name) const
     return QByteArray();
 }
 
-bool SimHttpRequest::HasHeader(const QByteArray& name) const
+bool CloudSimRequest::HasHeader(const QByteArray& name) const
 {
     for (const auto& header : headers) {
         if (header.first.compare(name, Qt::CaseInsensitive) == 0)
@@ -24,7 +24,7 @@ bool SimHttpRequest::HasHeader(const QByteArray& name) const
     return false;
 }
 
-bool SimHttpReader::ParseHead(const QByteArray& head)
+bool CloudSimRequestReader::ParseHead(const QByteArray& head)
 {
     const QList<QByteArray> lines = head.split('\n');
     const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
@@ -47,7 +47,7 @@ bool SimHttpReader::ParseHead(const QByteArray& head)
     return ok && m_nBodySize_bytes >= 0 && m_nBodySize_bytes <= kMaxBody_bytes;
 }
 
-SimHttpReader::State SimHttpReader::Feed(const QByteArray& data)
+CloudSimRequestReader::State CloudSimRequestReader::Feed(const QByteArray& data)
 {
     m_buffer.append(data);
     if (!m_bHeadDone) {
@@ -65,7 +65,7 @@ SimHttpReader::State SimHttpReader::Feed(const QByteArray& data)
     return State::Complete;
 }
 
-bool SimHttpReader::ExpectsContinue() const
+bool CloudSimRequestReader::ExpectsContinue() const
 {
     return m_bHeadDone && m_request.Header("Expect").compare("100-continue", Qt::CaseInsensitive) == 0;
 }
