@@ -11,7 +11,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev openssl librtmp-dev libcjson-dev
   libmosquitto-dev mosquitto
   libgtest-dev libgmock-dev
-  xvfb xauth sqlite3 fonts-dejavu-core
+  xvfb xauth sqlite3 fonts-dejavu-core tzdata
   # Sound and microphone: the play SDK talks to PulseAudio through libpulse; Qt Multimedia's
   # PulseAudio back-end and media plug-ins ship in libqt6multimedia6; the tests run a private
   # PulseAudio server (scripts/test-audio-server.sh).

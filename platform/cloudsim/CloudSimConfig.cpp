@@ -1,8 +1,49 @@
 #include "CloudSimConfig.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonParseError>
+
+namespace {
+
+// Record times of 0 or less count back from the simulator's start, so a demo always has
+// recent recordings.
+QJsonArray ResolveTimes(QJsonArray records, const char* beginName, const char* endName, qint64 now)
+{
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        QJsonObject record = records[i].toObject();
+        for (const char* name : {beginName, endName}) {
+            const qint64 value = record.value(QLatin1String(name)).toInteger();
+            if (value <= 0)
+                record.insert(QLatin1String(name), now + value);
+        }
+        records[i] = record;
+    }
+    return records;
+}
+
+QJsonArray ResolveAccounts(QJsonArray accounts)
+{
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    for (qsizetype a = 0; a < accounts.size(); ++a) {
+        QJsonObject account = accounts[a].toObject();
+        QJsonArray devices = account.value(QLatin1String("devices")).toArray();
+        for (qsizetype d = 0; d < devices.size(); ++d) {
+            QJsonObject device = devices[d].toObject();
+            device.insert(QLatin1String("cloudRecords"),
+                          ResolveTimes(device.value(QLatin1String("cloudRecords")).toArray(), "beginTime", "endTime", now));
+            device.insert(QLatin1String("cardRecords"),
+                          ResolveTimes(device.value(QLatin1String("cardRecords")).toArray(), "BeginTime", "EndTime", now));
+            devices[d] = device;
+        }
+        account.insert(QLatin1String("devices"), devices);
+        accounts[a] = account;
+    }
+    return accounts;
+}
+
+} // namespace
 
 bool CloudSimConfig::Load(const QString& path, CloudSimConfig* config, QString* error)
 {
@@ -27,7 +68,7 @@ bool CloudSimConfig::Load(const QString& path, CloudSimConfig* config, QString* 
         *error = QStringLiteral("%1: no appKeys").arg(path);
         return false;
     }
-    config->accounts = root.value(QLatin1String("accounts")).toArray();
+    config->accounts = ResolveAccounts(root.value(QLatin1String("accounts")).toArray());
     config->aepIdentity = root.value(QLatin1String("aep")).toObject();
     config->tokenLifetime_s = root.value(QLatin1String("tokenLifetime_s")).toInt(config->tokenLifetime_s);
     config->relayBaseUrl = root.value(QLatin1String("relayBaseUrl")).toString(config->relayBaseUrl);

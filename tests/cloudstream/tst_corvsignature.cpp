@@ -6,6 +6,7 @@
 #include "CorvNonce.h"
 #include "CorvRequest.h"
 #include "CorvSignature.h"
+#include "SimLog.h"
 #include "TestCloud.h"
 
 #include <gtest/gtest.h>
@@ -28,37 +29,6 @@ const std::vector<std::string> kJsonHeaders = {"Accept",         "Content-MD5", 
                                                "X-Ca-Key",       "X-Ca-Nonce",            "X-Ca-Signature",
                                                "X-Ca-Signature-Headers", "X-Ca-Signature-Method", "X-Ca-Timestamp",
                                                "X-Ca-Version"};
-
-// The names a request carried, without the transport's own Host and Content-Length.
-std::vector<std::string> SentHeaderNames(const cJSON* entry)
-{
-    std::vector<std::string> names;
-    const cJSON* header = nullptr;
-    cJSON_ArrayForEach(header, cJSON_GetObjectItem(entry, "headers"))
-    {
-        const std::string name = cJSON_GetArrayItem(header, 0)->valuestring;
-        if (name != "Host" && name != "Content-Length")
-            names.push_back(name);
-    }
-    return names;
-}
-
-std::string HeaderOf(const cJSON* entry, const std::string& wanted)
-{
-    const cJSON* header = nullptr;
-    cJSON_ArrayForEach(header, cJSON_GetObjectItem(entry, "headers"))
-    {
-        if (wanted == cJSON_GetArrayItem(header, 0)->valuestring)
-            return cJSON_GetArrayItem(header, 1)->valuestring;
-    }
-    return std::string();
-}
-
-std::string Text(const cJSON* object, const char* name)
-{
-    const cJSON* member = cJSON_GetObjectItemCaseSensitive(object, name);
-    return cJSON_IsString(member) ? member->valuestring : "";
-}
 
 bool IsNonceText(const std::string& text, size_t length)
 {
@@ -95,22 +65,22 @@ TEST_F(CorvSignatureTest, JsonPostCarriesTheTenSignedHeadersInByteOrder)
 
     const JsonPtr log(m_sim.Log());
     const cJSON* entry = Last(log);
-    EXPECT_EQ(Text(entry, "verdict"), "ok");
-    EXPECT_EQ(SentHeaderNames(entry), kJsonHeaders);
-    EXPECT_EQ(HeaderOf(entry, "Content-Type"), "application/octet-stream; charset=utf-8");
-    const std::string timestamp = HeaderOf(entry, "X-Ca-Timestamp");
+    EXPECT_EQ(LogText(entry, "verdict"), "ok");
+    EXPECT_EQ(LogHeaderNames(entry), kJsonHeaders);
+    EXPECT_EQ(LogHeader(entry, "Content-Type"), "application/octet-stream; charset=utf-8");
+    const std::string timestamp = LogHeader(entry, "X-Ca-Timestamp");
     ASSERT_GT(timestamp.size(), 3u);
     EXPECT_EQ(timestamp.substr(timestamp.size() - 3), "000");
-    EXPECT_EQ(HeaderOf(entry, "Content-MD5"), corv::ContentMd5(Text(entry, "body")));
-    EXPECT_TRUE(IsNonceText(HeaderOf(entry, "X-Ca-Nonce"), 32));
+    EXPECT_EQ(LogHeader(entry, "Content-MD5"), corv::ContentMd5(LogText(entry, "body")));
+    EXPECT_TRUE(IsNonceText(LogHeader(entry, "X-Ca-Nonce"), 32));
 
-    const JsonPtr body(cJSON_Parse(Text(entry, "body").c_str()));
+    const JsonPtr body(cJSON_Parse(LogText(entry, "body").c_str()));
     const cJSON* request = cJSON_GetObjectItemCaseSensitive(body.get(), "request");
-    EXPECT_EQ(Text(request, "apiVer"), "1.0.2");
-    EXPECT_EQ(Text(request, "iotToken"), m_auth.iotToken);
-    EXPECT_EQ(Text(body.get(), "version"), "1.0");
-    EXPECT_TRUE(IsNonceText(Text(body.get(), "id"), 32));
-    EXPECT_NE(Text(body.get(), "id"), HeaderOf(entry, "X-Ca-Nonce"));
+    EXPECT_EQ(LogText(request, "apiVer"), "1.0.2");
+    EXPECT_EQ(LogText(request, "iotToken"), m_auth.iotToken);
+    EXPECT_EQ(LogText(body.get(), "version"), "1.0");
+    EXPECT_TRUE(IsNonceText(LogText(body.get(), "id"), 32));
+    EXPECT_NE(LogText(body.get(), "id"), LogHeader(entry, "X-Ca-Nonce"));
 }
 
 TEST_F(CorvSignatureTest, FormPostAddsAppKeyLastAndHashesTheSentBody)
@@ -120,15 +90,15 @@ TEST_F(CorvSignatureTest, FormPostAddsAppKeyLastAndHashesTheSentBody)
 
     const JsonPtr log(m_sim.Log());
     const cJSON* entry = Last(log);
-    EXPECT_EQ(Text(entry, "verdict"), "ok");
+    EXPECT_EQ(LogText(entry, "verdict"), "ok");
     std::vector<std::string> expected = kJsonHeaders;
     expected.push_back("appKey");
-    EXPECT_EQ(SentHeaderNames(entry), expected);
-    EXPECT_EQ(HeaderOf(entry, "appKey"), kTestAppKey);
-    EXPECT_EQ(HeaderOf(entry, "Content-Type"), "application/x-www-form-urlencoded; charset=utf-8");
+    EXPECT_EQ(LogHeaderNames(entry), expected);
+    EXPECT_EQ(LogHeader(entry, "appKey"), kTestAppKey);
+    EXPECT_EQ(LogHeader(entry, "Content-Type"), "application/x-www-form-urlencoded; charset=utf-8");
     // Content-MD5 covers the encoded text on the wire, not the signed unencoded one.
-    const std::string sent = Text(entry, "body");
-    EXPECT_EQ(HeaderOf(entry, "Content-MD5"), corv::ContentMd5(sent));
+    const std::string sent = LogText(entry, "body");
+    EXPECT_EQ(LogHeader(entry, "Content-MD5"), corv::ContentMd5(sent));
 }
 
 TEST_F(CorvSignatureTest, ForgedSignatureIsRefusedByTheGateway)
@@ -140,7 +110,7 @@ TEST_F(CorvSignatureTest, ForgedSignatureIsRefusedByTheGateway)
     const JsonPtr answer(cJSON_Parse(out.data()));
     EXPECT_EQ(cJSON_GetObjectItem(answer.get(), "code")->valueint, 400);
     const JsonPtr log(m_sim.Log());
-    EXPECT_EQ(Text(Last(log), "verdict"), "signature mismatch");
+    EXPECT_EQ(LogText(Last(log), "verdict"), "signature mismatch");
 }
 
 TEST(CorvStringToSign, FifthPieceIsEmptyAndJsonPathHasNoQuery)
@@ -189,19 +159,19 @@ TEST(CorvEnvelope, DefaultsAndOptionalMembers)
 {
     const JsonPtr bare(cJSON_Parse(corv::BuildRequestBody(nullptr, "", "").c_str()));
     const cJSON* request = cJSON_GetObjectItemCaseSensitive(bare.get(), "request");
-    EXPECT_EQ(Text(request, "apiVer"), "1.0.2");
+    EXPECT_EQ(LogText(request, "apiVer"), "1.0.2");
     EXPECT_EQ(cJSON_GetObjectItemCaseSensitive(request, "iotToken"), nullptr);
     EXPECT_EQ(cJSON_GetObjectItemCaseSensitive(bare.get(), "params"), nullptr);
-    EXPECT_EQ(Text(bare.get(), "version"), "1.0");
-    EXPECT_TRUE(IsNonceText(Text(bare.get(), "id"), 32));
+    EXPECT_EQ(LogText(bare.get(), "version"), "1.0");
+    EXPECT_TRUE(IsNonceText(LogText(bare.get(), "id"), 32));
 
     cJSON* params = cJSON_CreateObject();
     cJSON_AddNumberToObject(params, "pageNo", 3);
     const std::string text = corv::BuildRequestBody(params, "token-1", "2.0.0");
     EXPECT_NE(text.find("\"pageNo\":\t3"), std::string::npos) << "formatted, integers without a fraction";
     const JsonPtr full(cJSON_Parse(text.c_str()));
-    EXPECT_EQ(Text(cJSON_GetObjectItemCaseSensitive(full.get(), "request"), "iotToken"), "token-1");
-    EXPECT_EQ(Text(cJSON_GetObjectItemCaseSensitive(full.get(), "request"), "apiVer"), "2.0.0");
+    EXPECT_EQ(LogText(cJSON_GetObjectItemCaseSensitive(full.get(), "request"), "iotToken"), "token-1");
+    EXPECT_EQ(LogText(cJSON_GetObjectItemCaseSensitive(full.get(), "request"), "apiVer"), "2.0.0");
     // Members in the envelope's order.
     EXPECT_STREQ(full->child->string, "request");
     EXPECT_STREQ(full->child->next->string, "params");
@@ -298,9 +268,9 @@ TEST_F(CorvSignatureTest, TwoProcessesInOneSecondBothPassTheReplayCheck)
     ASSERT_GE(entries, 2);
     const cJSON* first = cJSON_GetArrayItem(log.get(), entries - 2);
     const cJSON* second = cJSON_GetArrayItem(log.get(), entries - 1);
-    EXPECT_EQ(Text(first, "verdict"), "ok");
-    EXPECT_EQ(Text(second, "verdict"), "ok");
-    EXPECT_NE(HeaderOf(first, "X-Ca-Nonce"), HeaderOf(second, "X-Ca-Nonce"));
+    EXPECT_EQ(LogText(first, "verdict"), "ok");
+    EXPECT_EQ(LogText(second, "verdict"), "ok");
+    EXPECT_NE(LogHeader(first, "X-Ca-Nonce"), LogHeader(second, "X-Ca-Nonce"));
 }
 
 } // namespace

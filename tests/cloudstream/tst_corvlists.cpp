@@ -1,0 +1,236 @@
+// Device, sub-device and record lists: paging, limits and the cloud's time texts.
+
+#include "CloudSimProcess.h"
+#include "CorvCloudTime.h"
+#include "SimLog.h"
+#include "TestCloud.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+
+namespace {
+
+constexpr char kListPath[] = "/uc/listBindingByAccount";
+constexpr char kCloudRecordPath[] = "/vision/customer/record/query";
+constexpr char kServicePath[] = "/thing/service/invoke";
+constexpr int kRecordBase = 1600000000;
+
+// A gateway "dev-1" with three sub-devices and cloud and card recordings, then plain devices.
+std::string GatewayDevices(int cloudRecords)
+{
+    std::string cloud = "[";
+    for (int i = 0; i < cloudRecords; ++i) {
+        cloud += (i > 0 ? "," : "") + std::string("{\"fileName\":\"rec-") + std::to_string(i) +
+                 ".mp4\",\"recordType\":2,\"beginTime\":" + std::to_string(kRecordBase + i * 60) +
+                 ",\"endTime\":" + std::to_string(kRecordBase + i * 60 + 59) + "}";
+    }
+    cloud += "]";
+    std::string card = "[";
+    for (int i = 0; i < 200; ++i) {
+        card += (i > 0 ? "," : "") + std::string("{\"Type\":1,\"BeginTime\":") + std::to_string(kRecordBase + i * 60) +
+                ",\"EndTime\":" + std::to_string(kRecordBase + i * 60 + 59) + "}";
+    }
+    card += "]";
+    return R"([{"iotId":"dev-1","nickName":"Gateway","netType":"NET_WIFI","status":1,"subDevices":[)"
+           R"({"iotId":"sub-1"},{"iotId":"sub-2"},{"iotId":"sub-3"}],"cloudRecords":)" +
+           cloud + R"(,"cardRecords":)" + card + "}]";
+}
+
+class CorvListsTest : public ::testing::Test
+{
+protected:
+    void StartCloud(const std::string& devicesJson)
+    {
+        ASSERT_TRUE(m_sim.Start(TestCloudConfig(devicesJson))) << m_sim.ErrorText();
+        m_auth = TestAuth(m_sim);
+        ASSERT_TRUE(LogIn(&m_auth));
+        m_sim.Clear();
+    }
+
+    size_t Requests(const char* path) const
+    {
+        const corv::JsonPtr log(m_sim.Log());
+        return LogEntries(log.get(), path).size();
+    }
+
+    CloudSimProcess m_sim;
+    CorvAuthRecord m_auth{};
+    std::unique_ptr<CorvDeviceListResult> m_devices = std::make_unique<CorvDeviceListResult>();
+    std::unique_ptr<CorvRecordListResult> m_records = std::make_unique<CorvRecordListResult>();
+};
+
+TEST_F(CorvListsTest, TwentyDevicesInTwoRequests)
+{
+    StartCloud(NumberedDevices(20));
+    Corvane_GetDeviceList(&m_auth, m_devices.get());
+    EXPECT_EQ(m_devices->code, 200);
+    EXPECT_EQ(m_devices->count, 20);
+    EXPECT_STREQ(m_devices->items[0].iotId, "dev-1");
+    EXPECT_STREQ(m_devices->items[19].nickName, "Camera 20");
+    EXPECT_EQ(m_devices->items[19].status, 1);
+    const corv::JsonPtr log(m_sim.Log());
+    const auto entries = LogEntries(log.get(), kListPath);
+    ASSERT_EQ(entries.size(), 2u);
+    for (int page = 1; page <= 2; ++page) {
+        const corv::JsonPtr body = LogBody(entries[size_t(page - 1)]);
+        const cJSON* params = cJSON_GetObjectItem(body.get(), "params");
+        EXPECT_EQ(cJSON_GetObjectItem(params, "pageNo")->valueint, page);
+        EXPECT_EQ(cJSON_GetObjectItem(params, "pageSize")->valueint, 16);
+    }
+}
+
+TEST_F(CorvListsTest, GatewayAttachedDeviceIsSkippedAndItsSlotLeftClean)
+{
+    StartCloud(R"([{"iotId":"dev-1"},{"iotId":"dev-2","netType":"NET_OTHER","productModel":"behind-gateway"},)"
+               R"({"iotId":"dev-3","netType":"NET_WIFI"}])");
+    testing::internal::CaptureStdout();
+    Corvane_GetDeviceList(&m_auth, m_devices.get());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "sub device\n");
+    EXPECT_EQ(m_devices->count, 2);
+    EXPECT_STREQ(m_devices->items[1].iotId, "dev-3");
+    EXPECT_STREQ(m_devices->items[1].productModel, "");
+}
+
+TEST_F(CorvListsTest, EmptyPagesStopAfterSixtyFourRequests)
+{
+    StartCloud(NumberedDevices(1));
+    for (int i = 0; i < 70; ++i)
+        ASSERT_TRUE(m_sim.Script(kListPath, 200, R"({"code":200,"data":{"total":100,"data":[]}})"));
+    Corvane_GetDeviceList(&m_auth, m_devices.get());
+    EXPECT_EQ(m_devices->count, 0);
+    EXPECT_EQ(Requests(kListPath), 64u);
+}
+
+TEST_F(CorvListsTest, SubDevicesTotalThreeInOneRequest)
+{
+    StartCloud(GatewayDevices(0));
+    Corvane_GetSubDeviceList(&m_auth, "dev-1", m_devices.get());
+    EXPECT_EQ(m_devices->code, 200);
+    EXPECT_EQ(m_devices->count, 3);
+    EXPECT_STREQ(m_devices->items[2].iotId, "sub-3");
+    EXPECT_EQ(Requests("/subdevices/list"), 1u);
+}
+
+struct CloudCase {
+    int records;
+    int count;
+    size_t requests;
+};
+
+class CorvCloudRecords : public CorvListsTest, public ::testing::WithParamInterface<CloudCase>
+{
+};
+
+TEST_P(CorvCloudRecords, PageByOneHundredTwentyEightUpToFiveHundredTwelve)
+{
+    const CloudCase& c = GetParam();
+    StartCloud(GatewayDevices(c.records));
+    const CorvRecordQuery query{kRecordBase, kRecordBase + 1000 * 60, 0, 0};
+    Corvane_QueryCloudRecordList(&m_auth, "dev-1", &query, m_records.get());
+    EXPECT_EQ(m_records->code, 200);
+    EXPECT_EQ(m_records->count, c.count);
+    EXPECT_EQ(Requests(kCloudRecordPath), c.requests);
+    EXPECT_STREQ(m_records->items[c.count - 1].fileName, ("rec-" + std::to_string(c.count - 1) + ".mp4").c_str());
+    EXPECT_EQ(m_records->items[c.count - 1].type, 2);
+    // The simulator writes local time texts; read back in the same zone they are exact.
+    EXPECT_EQ(m_records->items[c.count - 1].beginTime, kRecordBase + (c.count - 1) * 60);
+    EXPECT_EQ(m_records->items[c.count - 1].endTime, kRecordBase + (c.count - 1) * 60 + 59);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CorvCloudRecords,
+                         ::testing::Values(CloudCase{127, 127, 1}, CloudCase{128, 128, 2}, CloudCase{600, 512, 4}));
+
+TEST_F(CorvListsTest, CardQueryAsksForAtMost128)
+{
+    StartCloud(GatewayDevices(0));
+    const CorvRecordQuery query{kRecordBase, kRecordBase + 1000 * 60, 1, 500};
+    Corvane_QueryRecordList(&m_auth, "dev-1", &query, m_records.get());
+    EXPECT_EQ(m_records->code, 200);
+    EXPECT_EQ(m_records->count, 128);
+    EXPECT_EQ(m_records->items[127].beginTime, kRecordBase + 127 * 60);
+    EXPECT_EQ(m_records->items[127].type, 1);
+    const corv::JsonPtr log(m_sim.Log());
+    const auto entries = LogEntries(log.get(), kServicePath);
+    ASSERT_EQ(entries.size(), 1u);
+    const corv::JsonPtr body = LogBody(entries[0]);
+    const cJSON* params = cJSON_GetObjectItem(body.get(), "params");
+    EXPECT_EQ(LogText(params, "identifier"), "QueryRecordTimeList");
+    EXPECT_EQ(cJSON_GetObjectItem(cJSON_GetObjectItem(params, "args"), "QuerySize")->valueint, 128);
+}
+
+TEST_F(CorvListsTest, CardTimeListOfSixHundredStoresFiveHundredTwelve)
+{
+    StartCloud(GatewayDevices(0));
+    std::string times = "[";
+    for (int i = 0; i < 600; ++i)
+        times += (i > 0 ? "," : "") + std::string("{\"Type\":3,\"BeginTime\":") + std::to_string(i) +
+                 ",\"EndTime\":" + std::to_string(i + 1) + "}";
+    ASSERT_TRUE(m_sim.Script(kServicePath, 200, R"({"code":200,"data":{"TimeList":)" + times + "]}}"));
+    const CorvRecordQuery query{0, 1000, 3, 128};
+    Corvane_QueryRecordList(&m_auth, "dev-1", &query, m_records.get());
+    EXPECT_EQ(m_records->count, 512);
+    EXPECT_EQ(m_records->items[511].beginTime, 511);
+    EXPECT_EQ(m_records->items[511].type, 3);
+}
+
+TEST_F(CorvListsTest, CardQueryFailureMessageAndUnsentQuery)
+{
+    StartCloud(GatewayDevices(0));
+    ASSERT_TRUE(m_sim.Script(kServicePath, 200, R"({"code":9201,"message":"device offline"})"));
+    const CorvRecordQuery query{0, 1000, 1, 10};
+    Corvane_QueryRecordList(&m_auth, "dev-1", &query, m_records.get());
+    EXPECT_EQ(m_records->code, 9201);
+    EXPECT_STREQ(m_records->message, "device offline");
+    EXPECT_EQ(m_records->count, 0);
+
+    // Nothing listens on port 1 of loopback: the service call cannot be sent.
+    std::strcpy(m_auth.apiBaseUrl, "https://127.0.0.1:1");
+    Corvane_QueryRecordList(&m_auth, "dev-1", &query, m_records.get());
+    EXPECT_EQ(m_records->code, 400);
+    EXPECT_EQ(m_records->count, 0);
+}
+
+struct TimeCase {
+    const char* text;
+    int32_t seconds;
+};
+
+class CorvCloudTimeText : public ::testing::TestWithParam<TimeCase>
+{
+protected:
+    void SetUp() override
+    {
+        const char* zone = std::getenv("TZ");
+        m_savedZone = zone != nullptr ? zone : "";
+        m_hadZone = zone != nullptr;
+        setenv("TZ", "Europe/Berlin", 1);
+        tzset();
+    }
+    void TearDown() override
+    {
+        if (m_hadZone)
+            setenv("TZ", m_savedZone.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+    std::string m_savedZone;
+    bool m_hadZone = false;
+};
+
+TEST_P(CorvCloudTimeText, IsLocalTimeWithItsOwnDaylightSaving)
+{
+    EXPECT_EQ(corv::CloudTimeOf(GetParam().text), GetParam().seconds);
+}
+
+INSTANTIATE_TEST_SUITE_P(Berlin, CorvCloudTimeText,
+                         ::testing::Values(TimeCase{"2020-1-2 3:04:05", 1577930645},
+                                           TimeCase{"2020-07-02 03:04:05", 1593651845},
+                                           TimeCase{"2020-7-2", 0}, TimeCase{"yesterday", 0}));
+
+} // namespace

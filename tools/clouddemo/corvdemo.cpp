@@ -1,0 +1,168 @@
+// corvdemo: calls libCorvaneGetUrl.so against the demo cloud (scripts/run-cloud-demo.sh) and
+// prints what it returned.
+//   corvdemo [--account file] login | devices | live <iotId> | records <iotId>
+// The account file ("Key=Value" lines: AppKey, AppSecret, ApiBaseUrl, LoginId, Password)
+// defaults to dist/CloudSim/account.ini of the build.
+
+#include "CorvaneGetUrl.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+void Put(char* field, size_t size, const std::string& value)
+{
+    std::snprintf(field, size, "%s", value.c_str());
+}
+
+std::string DefaultAccountFile()
+{
+    char self[PATH_MAX] = {};
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string folder = length > 0 ? std::string(self, size_t(length)) : std::string("./corvdemo");
+    folder = folder.substr(0, folder.rfind('/'));
+    return folder + "/../dist/CloudSim/account.ini";
+}
+
+bool LoadAccount(const std::string& path, CorvAuthRecord* auth)
+{
+    std::ifstream file(path);
+    if (!file) {
+        std::fprintf(stderr, "corvdemo: cannot read %s (run scripts/run-cloud-demo.sh first)\n", path.c_str());
+        return false;
+    }
+    std::string line;
+    while (std::getline(file, line)) {
+        const std::string::size_type equals = line.find('=');
+        if (equals == std::string::npos)
+            continue;
+        const std::string key = line.substr(0, equals);
+        const std::string value = line.substr(equals + 1);
+        if (key == "AppKey")
+            Put(auth->appKey, sizeof auth->appKey, value);
+        else if (key == "AppSecret")
+            Put(auth->appSecret, sizeof auth->appSecret, value);
+        else if (key == "ApiBaseUrl")
+            Put(auth->apiBaseUrl, sizeof auth->apiBaseUrl, value);
+        else if (key == "LoginId")
+            Put(auth->loginId, sizeof auth->loginId, value);
+        else if (key == "Password")
+            Put(auth->password, sizeof auth->password, value);
+    }
+    return true;
+}
+
+bool LogIn(CorvAuthRecord* auth)
+{
+    Corvane_GetOAToken(auth);
+    std::printf("login: code %d%s%s\n", auth->code, auth->code == 1 ? "" : ", ", auth->code == 1 ? "" : auth->message);
+    if (auth->code != 1)
+        return false;
+    Corvane_GetIotToken(auth);
+    std::printf("session: code %d, identity %s\n", auth->code, auth->identityId);
+    return auth->code == 200;
+}
+
+int Devices(const CorvAuthRecord& auth)
+{
+    auto list = std::make_unique<CorvDeviceListResult>();
+    std::memset(list.get(), 0, sizeof *list);
+    Corvane_GetDeviceList(&auth, list.get());
+    std::printf("devices: code %d, count %d\n", list->code, list->count);
+    for (int i = 0; i < list->count; ++i) {
+        const CorvDeviceItem& item = list->items[i];
+        std::printf("  %-20s %-24s %-10s status %d\n", item.iotId, item.nickName, item.netType, item.status);
+    }
+    return list->code == 200 ? 0 : 1;
+}
+
+int Live(const CorvAuthRecord& auth, const char* iotId)
+{
+    auto result = std::make_unique<CorvLiveUrlResult>();
+    std::memset(result.get(), 0, sizeof *result);
+    Corvane_GetLiveUrl(&auth, iotId, result.get());
+    std::printf("live: code %d\nrelay URL: %s\ntypes: %d\n", result->code, result->url, result->typeList);
+    if (result->code != 200)
+        std::printf("message: %s\n", result->message);
+    return result->code == 200 ? 0 : 1;
+}
+
+void PrintTime(const char* label, int32_t seconds)
+{
+    const std::time_t time = seconds;
+    char text[32] = {};
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", std::localtime(&time));
+    std::printf("%s%s", label, text);
+}
+
+int Records(const CorvAuthRecord& auth, const char* iotId)
+{
+    const int32_t now = int32_t(std::time(nullptr));
+    const CorvRecordQuery query{now - 7 * 24 * 3600, now, 0, 128};
+    auto records = std::make_unique<CorvRecordListResult>();
+    for (const bool cloud : {true, false}) {
+        std::memset(records.get(), 0, sizeof *records);
+        if (cloud)
+            Corvane_QueryCloudRecordList(&auth, iotId, &query, records.get());
+        else
+            Corvane_QueryRecordList(&auth, iotId, &query, records.get());
+        std::printf("%s records: code %d, count %d\n", cloud ? "cloud" : "card", records->code, records->count);
+        for (int i = 0; i < records->count; ++i) {
+            PrintTime("  ", records->items[i].beginTime);
+            PrintTime(" - ", records->items[i].endTime);
+            std::printf("  type %d %s\n", records->items[i].type, records->items[i].fileName);
+        }
+    }
+    return 0;
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: corvdemo [--account file] login | devices | live <iotId> | records <iotId>\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    int next = 1;
+    std::string accountFile = DefaultAccountFile();
+    if (argc > 2 && std::strcmp(argv[1], "--account") == 0) {
+        accountFile = argv[2];
+        next = 3;
+    }
+    if (next >= argc)
+        return Usage();
+    const std::string command = argv[next];
+    const char* iotId = next + 1 < argc ? argv[next + 1] : nullptr;
+    if ((command == "live" || command == "records") && iotId == nullptr)
+        return Usage();
+    if (command != "login" && command != "devices" && command != "live" && command != "records")
+        return Usage();
+
+    CorvAuthRecord auth{};
+    if (!LoadAccount(accountFile, &auth) || !LogIn(&auth))
+        return 1;
+    if (command == "login") {
+        CorvAepAuthRecord aep{};
+        aep.appKey = auth.appKey;
+        aep.appSecret = auth.appSecret;
+        Corvane_AEPAuth(&aep);
+        std::printf("application: code %d, product %s, device %s\n", aep.code, aep.productKey, aep.deviceName);
+        return aep.code == 200 ? 0 : 1;
+    }
+    if (command == "devices")
+        return Devices(auth);
+    if (command == "live")
+        return Live(auth, iotId);
+    return Records(auth, iotId);
+}
