@@ -1,8 +1,10 @@
 // Sixteen live windows: 704x576 H.264 streams at 25 pictures a second, each fed to a decode
 // channel on the play SDK (bound through the SDK description), handed to the frame player and
 // drawn by the Qt renderer into a 352x288 window. Prints the pictures drawn per second per
-// window and the CPU seconds spent per second, then the same for the same sixteen streams
-// decoded by bare libavcodec with nothing drawn, and the ratio of the two CPU figures.
+// window and the CPU seconds spent per second (getrusage, all threads), then the same for the
+// same sixteen streams decoded by bare libavcodec with nothing drawn, then for bare libavcodec
+// plus one libswscale conversion of each picture to the window's size in the renderer's pixel
+// format (the floor of the whole path), and the ratios of the whole path to the two.
 //
 // Usage: bench_decodechannels [seconds per measurement, default 10]
 
@@ -21,6 +23,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libswscale/swscale.h>
 }
 
 #include <sys/resource.h>
@@ -138,11 +141,13 @@ Figures DrawnThroughDecodeChannels(CSdkManager& sdkManager, const Frames& frames
     return figures;
 }
 
-// One single-threaded decoder per stream, as the play SDK has one per port.
+// One single-threaded decoder per stream, as the play SDK has one per port; with `scale`, each
+// picture is also converted to the window's size in the renderer's format, into one buffer.
 class BareDecoder
 {
 public:
-    BareDecoder()
+    explicit BareDecoder(bool scale)
+        : m_scale(scale)
     {
         const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
         m_context = avcodec_alloc_context3(codec);
@@ -152,6 +157,7 @@ public:
     }
     ~BareDecoder()
     {
+        sws_freeContext(m_sws);
         av_frame_free(&m_picture);
         av_packet_free(&m_packet);
         avcodec_free_context(&m_context);
@@ -163,6 +169,8 @@ public:
         m_packet->size = static_cast<int>(frame.size() - kHeader_bytes);
         avcodec_send_packet(m_context, m_packet);
         while (avcodec_receive_frame(m_context, m_picture) == 0) {
+            if (m_scale)
+                Scale();
             ++decoded;
             av_frame_unref(m_picture);
         }
@@ -171,18 +179,31 @@ public:
     std::atomic<int> decoded{0};
 
 private:
+    void Scale()
+    {
+        m_sws = sws_getCachedContext(m_sws, m_picture->width, m_picture->height,
+                                     static_cast<AVPixelFormat>(m_picture->format), kWindow.width(), kWindow.height(),
+                                     AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        uint8_t* const planes[4] = {m_rgb.data(), nullptr, nullptr, nullptr};
+        const int strides[4] = {4 * kWindow.width(), 0, 0, 0};
+        sws_scale(m_sws, m_picture->data, m_picture->linesize, 0, m_picture->height, planes, strides);
+    }
+
+    const bool m_scale;
+    SwsContext* m_sws = nullptr;
+    std::vector<uint8_t> m_rgb = std::vector<uint8_t>(size_t(4) * kWindow.width() * kWindow.height());
     AVCodecContext* m_context = nullptr;
     AVPacket* m_packet = av_packet_alloc();
     AVFrame* m_picture = av_frame_alloc();
 };
 
-Figures DecodedByBareLibavcodec(const Frames& frames, int seconds)
+Figures DecodedByBareLibavcodec(const Frames& frames, int seconds, bool scale)
 {
     std::vector<std::unique_ptr<BareDecoder>> decoders;
     std::vector<std::thread> threads;
     std::atomic<bool> stop{false};
     for (int i = 0; i < kStreams; ++i)
-        decoders.push_back(std::make_unique<BareDecoder>());
+        decoders.push_back(std::make_unique<BareDecoder>(scale));
     for (int i = 0; i < kStreams; ++i) {
         BareDecoder* const decoder = decoders[size_t(i)].get();
         threads.emplace_back([&stop, &frames, decoder]() {
@@ -230,11 +251,17 @@ int main(int argc, char** argv)
     std::printf("play SDK -> decode channel -> frame player -> Qt renderer, drawn at %dx%d:\n"
                 "  %.1f pictures drawn per second per window (lowest window %.1f), %.2f CPU s/s\n",
                 kWindow.width(), kWindow.height(), drawn.meanFps, drawn.minFps, drawn.cpuPerSecond);
-    const Figures bare = DecodedByBareLibavcodec(frames, seconds);
+    const Figures bare = DecodedByBareLibavcodec(frames, seconds, false);
     std::printf("bare libavcodec, nothing drawn:\n"
                 "  %.1f pictures decoded per second per stream (lowest stream %.1f), %.2f CPU s/s\n",
                 bare.meanFps, bare.minFps, bare.cpuPerSecond);
+    const Figures floor = DecodedByBareLibavcodec(frames, seconds, true);
+    std::printf("bare libavcodec + libswscale to %dx%d RGB32 (the floor):\n"
+                "  %.1f pictures converted per second per stream (lowest stream %.1f), %.2f CPU s/s\n",
+                kWindow.width(), kWindow.height(), floor.meanFps, floor.minFps, floor.cpuPerSecond);
     std::printf("CPU ratio, whole path / bare decoding: %.2f\n",
                 bare.cpuPerSecond > 0 ? drawn.cpuPerSecond / bare.cpuPerSecond : 0.0);
+    std::printf("CPU ratio, whole path / floor: %.2f\n",
+                floor.cpuPerSecond > 0 ? drawn.cpuPerSecond / floor.cpuPerSecond : 0.0);
     return 0;
 }

@@ -1,7 +1,9 @@
-// Decode throughput of the play SDK against bare libavcodec on the same generated H.264
-// streams: the SDK path is InputData -> parser -> one decode thread -> I420 -> display callback
-// on a single live port; the bare path is one single-threaded libavcodec decoder fed the same
-// frames. Prints pictures per second of both and their ratio.
+// Decode throughput of the play SDK against bare libavcodec on the same generated H.264 and
+// H.265 streams: the SDK path is InputData -> parser -> decode thread -> I420 -> display
+// callback on a single live port; the bare path is one single-threaded libavcodec decoder fed
+// the same frames. Prints, for each, pictures per wall-clock second and the CPU time per picture
+// (all threads of the process, from getrusage, so a busy machine changes it little), and the
+// ratio of the two as the SDK's share of the bare speed.
 
 #include "NyTestStream.h"
 #include "PlayApi.h"
@@ -10,15 +12,17 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 namespace {
 
-constexpr int kFrames = 300;
 constexpr int kRuns = 5;
 constexpr int kPort = 0;
 constexpr size_t kHeader_bytes = 32;
@@ -38,30 +42,52 @@ double Seconds(Clock::time_point since)
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-double PlaySdkSeconds(const std::vector<uint8_t>& stream, int frames)
+double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+}
+
+struct Run
+{
+    double wall_s = 1e9;
+    double cpu_s = 1e9;
+
+    void KeepBest(const Run& other)
+    {
+        wall_s = std::min(wall_s, other.wall_s);
+        cpu_s = std::min(cpu_s, other.cpu_s);
+    }
+};
+
+Run PlaySdkRun(const std::vector<uint8_t>& stream, int frames)
 {
     g_pictures = 0;
     PlayApi_OpenStreamEx(kPort, 7680000, 0, &CountPicture, true, nullptr);
     PlayApi_StartPlay(kPort, 0);
+    const double cpuStart = CpuSeconds();
     const Clock::time_point start = Clock::now();
     for (size_t offset = 0; offset < stream.size();) {
         const int length = static_cast<int>(std::min(kChunk_bytes, stream.size() - offset));
+        // A full buffer is waited out in steps long enough that the feeder's retries cost little
+        // of the CPU time measured, and short enough that the buffer never runs dry.
         if (PlayApi_InputData(kPort, stream.data() + offset, length, 0))
             offset += static_cast<size_t>(length);
         else
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     while (g_pictures < frames)
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    const double seconds = Seconds(start);
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    const Run run{Seconds(start), CpuSeconds() - cpuStart};
     PlayApi_StopPlay(kPort);
     PlayApi_CloseStream(kPort);
-    return seconds;
+    return run;
 }
 
-double BareSeconds(const std::vector<std::vector<uint8_t>>& frames)
+Run BareRun(const std::vector<std::vector<uint8_t>>& frames, bool h265)
 {
-    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+    const AVCodec* codec = avcodec_find_decoder(h265 ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264);
     AVCodecContext* context = avcodec_alloc_context3(codec);
     context->thread_count = 1;
     context->flags |= AV_CODEC_FLAG_LOW_DELAY;
@@ -69,6 +95,7 @@ double BareSeconds(const std::vector<std::vector<uint8_t>>& frames)
     AVPacket* packet = av_packet_alloc();
     AVFrame* picture = av_frame_alloc();
     int decoded = 0;
+    const double cpuStart = CpuSeconds();
     const Clock::time_point start = Clock::now();
     for (const auto& frame : frames) {
         packet->data = const_cast<uint8_t*>(frame.data() + kHeader_bytes);
@@ -79,41 +106,62 @@ double BareSeconds(const std::vector<std::vector<uint8_t>>& frames)
             av_frame_unref(picture);
         }
     }
-    const double seconds = Seconds(start);
+    const Run run{Seconds(start), CpuSeconds() - cpuStart};
     av_frame_free(&picture);
     av_packet_free(&packet);
     avcodec_free_context(&context);
-    return decoded == static_cast<int>(frames.size()) ? seconds : -1.0;
+    return decoded == static_cast<int>(frames.size()) ? run : Run{-1.0, -1.0};
 }
 
-void Measure(int width, int height)
+void Measure(int codec, int width, int height, int pictures)
 {
     NyTestStreamSpec spec;
+    spec.codec = codec;
     spec.width = width;
     spec.height = height;
-    spec.frames = kFrames;
+    spec.frames = pictures;
     spec.keyInterval = 50;
     spec.textured = true;
     const auto frames = NyTestStream::EncodeFrames(spec);
-    const auto stream = NyTestStream::Concatenate(frames);
-    double sdkBest = 1e9;
-    double bareBest = 1e9;
-    for (int run = 0; run < kRuns; ++run) {
-        sdkBest = std::min(sdkBest, PlaySdkSeconds(stream, static_cast<int>(frames.size())));
-        bareBest = std::min(bareBest, BareSeconds(frames));
+    const char* const codecName = codec == 2 ? "H.265" : "H.264";
+    if (frames.empty()) {
+        std::printf("%4dx%-4d %s: no encoder\n", width, height, codecName);
+        return;
     }
-    const double sdkFps = frames.size() / sdkBest;
-    const double bareFps = frames.size() / bareBest;
-    std::printf("%4dx%-4d H.264, %zu pictures, %.1f MB: play SDK %7.1f fps, bare libavcodec %7.1f fps, ratio %5.1f %%\n",
-                width, height, frames.size(), stream.size() / 1e6, sdkFps, bareFps, 100.0 * sdkFps / bareFps);
+    const auto stream = NyTestStream::Concatenate(frames);
+    Run sdk;
+    Run bare;
+    for (int run = 0; run < kRuns; ++run) {
+        sdk.KeepBest(PlaySdkRun(stream, static_cast<int>(frames.size())));
+        bare.KeepBest(BareRun(frames, codec == 2));
+    }
+    const double count = static_cast<double>(frames.size());
+    std::printf("%4dx%-4d %s, %zu pictures, %.1f MB:\n"
+                "  play SDK       %7.1f fps, %6.2f CPU ms per picture\n"
+                "  bare libavcodec %6.1f fps, %6.2f CPU ms per picture\n"
+                "  SDK share of bare speed: %5.1f %% by CPU time, %5.1f %% by wall clock\n",
+                width, height, codecName, frames.size(), stream.size() / 1e6, count / sdk.wall_s,
+                1000.0 * sdk.cpu_s / count, count / bare.wall_s, 1000.0 * bare.cpu_s / count,
+                100.0 * bare.cpu_s / sdk.cpu_s, 100.0 * bare.wall_s / sdk.wall_s);
 }
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
-    std::printf("Decode throughput, one port, one decode thread (best of %d runs)\n", kRuns);
-    Measure(1280, 720);
-    Measure(1920, 1080);
+    // Optionally one case only, by its number (0-3), e.g. to profile it.
+    const int only = argc > 1 ? std::atoi(argv[1]) : -1;
+    std::printf("Decode throughput, one port (best of %d runs)\n", kRuns);
+    const struct
+    {
+        int codec;
+        int width;
+        int height;
+        int pictures;
+    } cases[] = {{1, 1280, 720, 300}, {1, 1920, 1080, 300}, {2, 1920, 1080, 150}, {1, 3840, 2160, 100}};
+    for (int i = 0; i < 4; ++i) {
+        if (only < 0 || only == i)
+            Measure(cases[i].codec, cases[i].width, cases[i].height, cases[i].pictures);
+    }
     return 0;
 }
