@@ -39,6 +39,51 @@ VideoRect ClippedSource(const I420Picture& picture, const VideoRect* source)
     return part;
 }
 
+// Three planes with their row lengths; the chroma planes are ceil(width / 2) x ceil(height / 2).
+struct Planes
+{
+    const uint8_t* data[3] = {nullptr, nullptr, nullptr};
+    int stride[3] = {0, 0, 0};
+    int width = 0;
+    int height = 0;
+};
+
+// Each target pixel is the rounded average of the 2x2 source pixels it covers; an odd last
+// column or row of the source is averaged with itself.
+void HalvePlane(const uint8_t* source, int sourceStride, int sourceWidth, int sourceHeight, uint8_t* target,
+                int targetWidth, int targetHeight)
+{
+    const int pairs = std::min(targetWidth, sourceWidth / 2);
+    for (int row = 0; row < targetHeight; ++row) {
+        const uint8_t* const upper = source + qint64(2 * row) * sourceStride;
+        const uint8_t* const lower = 2 * row + 1 < sourceHeight ? upper + sourceStride : upper;
+        uint8_t* const out = target + qint64(row) * targetWidth;
+        for (int x = 0; x < pairs; ++x)
+            out[x] = uint8_t((upper[2 * x] + upper[2 * x + 1] + lower[2 * x] + lower[2 * x + 1] + 2) >> 2);
+        for (int x = pairs; x < targetWidth; ++x)
+            out[x] = uint8_t((upper[2 * x] + lower[2 * x] + 1) >> 1);
+    }
+}
+
+// Halves the planes into the buffer (grown only when too small) and points them there.
+void Halve(Planes& planes, std::vector<uchar>& buffer)
+{
+    const int width = planes.width / 2;
+    const int height = planes.height / 2;
+    const int chromaWidth = I420Picture::ChromaWidth(width);
+    const int chromaHeight = I420Picture::ChromaHeight(height);
+    const size_t lumaSize = size_t(width) * height;
+    const size_t chromaSize = size_t(chromaWidth) * chromaHeight;
+    if (buffer.size() < lumaSize + 2 * chromaSize)
+        buffer.resize(lumaSize + 2 * chromaSize);
+    uint8_t* const targets[3] = {buffer.data(), buffer.data() + lumaSize, buffer.data() + lumaSize + chromaSize};
+    HalvePlane(planes.data[0], planes.stride[0], planes.width, planes.height, targets[0], width, height);
+    for (int plane = 1; plane < 3; ++plane)
+        HalvePlane(planes.data[plane], planes.stride[plane], I420Picture::ChromaWidth(planes.width),
+                   I420Picture::ChromaHeight(planes.height), targets[plane], chromaWidth, chromaHeight);
+    planes = Planes{{targets[0], targets[1], targets[2]}, {width, chromaWidth, chromaWidth}, width, height};
+}
+
 } // namespace
 
 bool CI420Scaler::Convert(const I420Picture& picture, const VideoRect* source, QImage& target)
@@ -47,24 +92,34 @@ bool CI420Scaler::Convert(const I420Picture& picture, const VideoRect* source, Q
     if (!picture.IsValid() || target.isNull() || targetFormat == AV_PIX_FMT_NONE)
         return false;
     const VideoRect part = ClippedSource(picture, source);
-    const int partWidth = part.right - part.left;
-    const int partHeight = part.bottom - part.top;
-    if (partWidth <= 0 || partHeight <= 0)
-        return false;
-
-    m_pContext = sws_getCachedContext(m_pContext, partWidth, partHeight, AV_PIX_FMT_YUV420P, target.width(),
-                                      target.height(), targetFormat, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!m_pContext)
+    Planes planes;
+    planes.width = part.right - part.left;
+    planes.height = part.bottom - part.top;
+    if (planes.width <= 0 || planes.height <= 0)
         return false;
 
     // The part starts at even coordinates, so its chroma starts at exactly half of them; its
-    // rows read ceil(partWidth / 2) chroma bytes, which never pass the end of a chroma row.
+    // rows read ceil(width / 2) chroma bytes, which never pass the end of a chroma row.
     const int chromaStride = I420Picture::ChromaWidth(picture.width);
     const qint64 chromaOffset = qint64(part.top / 2) * chromaStride + part.left / 2;
-    const uint8_t* const planes[4] = {picture.y + qint64(part.top) * picture.width + part.left,
-                                      picture.u + chromaOffset, picture.v + chromaOffset, nullptr};
-    const int strides[4] = {picture.width, chromaStride, chromaStride, 0};
+    planes.data[0] = picture.y + qint64(part.top) * picture.width + part.left;
+    planes.data[1] = picture.u + chromaOffset;
+    planes.data[2] = picture.v + chromaOffset;
+    planes.stride[0] = picture.width;
+    planes.stride[1] = chromaStride;
+    planes.stride[2] = chromaStride;
+    for (int next = 0; planes.width >= 2 * target.width() && planes.height >= 2 * target.height(); next ^= 1)
+        Halve(planes, m_halved[next]);
+
+    // Fast bilinear: what is left to scale is less than halving, where the plain filter is as
+    // good as the wider one and costs a third less.
+    m_pContext = sws_getCachedContext(m_pContext, planes.width, planes.height, AV_PIX_FMT_YUV420P, target.width(),
+                                      target.height(), targetFormat, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+    if (!m_pContext)
+        return false;
+    const uint8_t* const sources[4] = {planes.data[0], planes.data[1], planes.data[2], nullptr};
+    const int strides[4] = {planes.stride[0], planes.stride[1], planes.stride[2], 0};
     uint8_t* const targetPlanes[4] = {target.bits(), nullptr, nullptr, nullptr};
     const int targetStrides[4] = {static_cast<int>(target.bytesPerLine()), 0, 0, 0};
-    return sws_scale(m_pContext, planes, strides, 0, partHeight, targetPlanes, targetStrides) > 0;
+    return sws_scale(m_pContext, sources, strides, 0, planes.height, targetPlanes, targetStrides) > 0;
 }

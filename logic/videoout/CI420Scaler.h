@@ -3,11 +3,17 @@
 #include "I420Picture.h"
 #include "VideoRect.h"
 
+#include <vector>
+
 class QImage;
 struct SwsContext;
 
 // Converts an I420 picture, or a part of it, to an RGB picture of another size with libswscale.
-// Not thread-safe: one conversion at a time per scaler.
+// A part at least twice the target's size in both directions is first halved (2x2 averages),
+// as often as that holds: libswscale's scaling costs several times its plain conversion, which
+// is all that is left when the halved part matches the target, as a 4CIF or 1080p picture in a
+// window of a quarter of its sides does. Buffers and the context are kept from one picture to
+// the next. Not thread-safe: one conversion at a time per scaler.
 class CI420Scaler
 {
 public:
@@ -24,4 +30,6 @@ public:
 
 private:
     SwsContext* m_pContext = nullptr;
+    // The halved planes, packed; two, so a part can be halved again from the other.
+    std::vector<uchar> m_halved[2];
 };

@@ -3,6 +3,7 @@
 #include "VideoTestSupport.h"
 
 #include <QPainter>
+#include <QStackedWidget>
 #include <QtTest>
 
 using namespace VideoTest;
@@ -27,6 +28,14 @@ void DrawRedSquare(QPainter* painter, long user)
 {
     g_drawUser = user;
     painter->fillRect(200, 200, 10, 10, Qt::red);
+}
+
+int g_converted = 0;
+
+// Runs once for every picture converted for the window.
+void CountConverted(QPainter* /*painter*/, long /*user*/)
+{
+    ++g_converted;
 }
 
 QImage Grab(QWidget& window)
@@ -58,6 +67,8 @@ private slots:
     void colourBarsReachTheWindow_data();
     void colourBarsReachTheWindow();
     void sourceRegionFillsTheWindow();
+    void hiddenWindowConvertsNothingUntilShown_data();
+    void hiddenWindowConvertsNothingUntilShown();
     void overlaysAreDrawnOverThePicture();
     void windowShowsItsOwnContentWithoutVideo();
     void bindingNeedsAWindow();
@@ -72,6 +83,9 @@ void tst_VideoRender::colourBarsReachTheWindow_data()
     QTest::addColumn<bool>("onGuiThread");
     QTest::newRow("CIF at its own size") << QSize(352, 288) << QSize(352, 288) << false;
     QTest::newRow("4CIF shrunk to CIF") << QSize(704, 576) << QSize(352, 288) << false;
+    QTest::newRow("1080p shrunk to a quarter") << QSize(1920, 1080) << QSize(480, 270) << false;
+    QTest::newRow("odd sizes halved, then shrunk") << QSize(707, 579) << QSize(301, 251) << false;
+    QTest::newRow("halved, then shrunk a little") << QSize(1280, 720) << QSize(620, 350) << false;
     QTest::newRow("QCIF stretched") << QSize(176, 144) << QSize(400, 300) << false;
     QTest::newRow("odd sizes") << QSize(353, 289) << QSize(201, 151) << false;
     QTest::newRow("drawn from the GUI thread") << QSize(352, 288) << QSize(352, 288) << true;
@@ -112,6 +126,48 @@ void tst_VideoRender::sourceRegionFillsTheWindow()
     const QImage shown = Grab(target);
     for (const QPoint corner : {QPoint(2, 2), QPoint(317, 2), QPoint(2, 237), QPoint(317, 237)})
         QVERIFY2(IsColour(shown, corner.x(), corner.y(), kYellow), qPrintable(QString::number(corner.x())));
+}
+
+void tst_VideoRender::hiddenWindowConvertsNothingUntilShown_data()
+{
+    QTest::addColumn<bool>("pageSwitched");
+    QTest::newRow("window hidden") << false;
+    QTest::newRow("another page shown") << true;
+}
+
+void tst_VideoRender::hiddenWindowConvertsNothingUntilShown()
+{
+    QFETCH(bool, pageSwitched);
+    QStackedWidget pages;
+    QWidget* const target = new QWidget;
+    pages.addWidget(target);
+    pages.addWidget(new QWidget);
+    QVERIFY(ShowWindow(pages, QSize(352, 288)));
+    QtVideoRender render;
+    QCOMPARE(render.Init(0, target, 352, 288, true), 0);
+    render.SetDrawCallback(CountConverted, 0);
+    g_converted = 0;
+    const std::vector<uchar> picture = ColourBarPicture(352, 288);
+    QCOMPARE(RenderBarsOnOtherThread(render, picture, 352, 288), 0);
+    QCOMPARE(g_converted, 1);
+
+    if (pageSwitched)
+        pages.setCurrentIndex(1);
+    else
+        target->hide();
+    QCOMPARE(RenderBarsOnOtherThread(render, picture, 352, 288), 0);
+    QCOMPARE(g_converted, 1);
+
+    if (pageSwitched)
+        pages.setCurrentIndex(0);
+    else
+        target->show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pages));
+    // The first picture after the window shows again is drawn: all yellow.
+    const VideoRect yellowBar{48, 8, 84, 136};
+    QCOMPARE(RenderBarsOnOtherThread(render, picture, 352, 288, &yellowBar), 0);
+    QCOMPARE(g_converted, 2);
+    QTRY_VERIFY(IsColour(Grab(*target), 176, 144, kYellow));
 }
 
 void tst_VideoRender::overlaysAreDrawnOverThePicture()
