@@ -23,7 +23,7 @@ int QtVideoRender::Init(WId handle, QWidget* widget, int /*width*/, int /*height
         return -2;
     m_widget = window;
     StartConverting(QImage::Format_RGB32, window->size(), [this](const QImage&) { RequestRepaint(); });
-    m_converter->SetVisible(window->isVisible());
+    m_converter->SetVisible(window->isVisible() && !window->window()->isMinimized());
     window->installEventFilter(this);
     return 0;
 }
@@ -50,9 +50,14 @@ int QtVideoRender::Redraw()
 
 void QtVideoRender::RequestRepaint()
 {
+    // One request waits at a time: pictures that come faster than the GUI thread paints would
+    // otherwise each post an event for a paint that shows only the latest of them.
+    if (m_repaintPending.exchange(true))
+        return;
     QMetaObject::invokeMethod(
         this,
         [this]() {
+            m_repaintPending = false;
             if (m_widget)
                 m_widget->update();
         },
@@ -76,9 +81,11 @@ bool QtVideoRender::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Resize:
         m_converter->SetOutputSize(m_widget->size());
         break;
+    // Hidden by its page or its parent, or minimised (a spontaneous hide that leaves isVisible()
+    // set): nothing is converted until it shows again, and the next picture is then drawn.
     case QEvent::Show:
     case QEvent::Hide:
-        m_converter->SetVisible(m_widget->isVisible());
+        m_converter->SetVisible(event->type() == QEvent::Show);
         break;
     default:
         break;

@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+#include <atomic>
+
 // Draws a window's video with Qt. Each picture is converted to RGB at the window's size on the
 // thread that renders it; the window then paints the latest picture on the GUI thread, where a
 // queued request asks it to. The renderer watches the window's paint, resize and visibility
@@ -29,4 +31,6 @@ private:
 
     // Used on the GUI thread only.
     QPointer<QWidget> m_widget;
+    // A repaint request is posted and not yet run.
+    std::atomic<bool> m_repaintPending{false};
 };
