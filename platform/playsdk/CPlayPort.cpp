@@ -20,7 +20,9 @@ extern "C" {
 
 namespace {
 
-constexpr int kIdleWait_ms = 20;
+// A live port without data sleeps until data, a request or a stop wakes it; the period only
+// bounds how long a missed wake-up could last.
+constexpr int kIdleWait_ms = 1000;
 constexpr int kPauseWait_ms = 100;
 constexpr int kI420Type = 3;
 
@@ -419,6 +421,7 @@ bool CPlayPort::ResetSourceBuffer()
     std::lock_guard<std::mutex> lock(m_stateMutex);
     m_resetRequested = true;
     m_stateChanged.notify_all();
+    m_queue.Wake();
     return true;
 }
 
