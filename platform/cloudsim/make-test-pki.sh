@@ -9,9 +9,11 @@ mkdir -p "$dir"
 cd "$dir"
 [ -f server.pem ] && [ -f login-public.pem ] && [ -f other-ca.pem ] && exit 0
 quiet() { "$@" >/dev/null 2>&1; }
-quiet openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 3650 -subj "/CN=Welo test CA"
-quiet openssl req -x509 -newkey rsa:2048 -nodes -keyout other-ca.key -out other-ca.pem -days 3650 -subj "/CN=Other CA"
-quiet openssl req -newkey rsa:2048 -nodes -keyout server.key -out server.csr -subj "/CN=127.0.0.1"
+# TLS on P-256: a handshake per request stays cheap. The login key is RSA, as the service's is.
+ec=(-newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes)
+quiet openssl req -x509 "${ec[@]}" -keyout ca.key -out ca.pem -days 3650 -subj "/CN=Welo test CA"
+quiet openssl req -x509 "${ec[@]}" -keyout other-ca.key -out other-ca.pem -days 3650 -subj "/CN=Other CA"
+quiet openssl req "${ec[@]}" -keyout server.key -out server.csr -subj "/CN=127.0.0.1"
 printf 'subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n' > server.ext
 quiet openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out server.pem -days 3650 \
   -extfile server.ext

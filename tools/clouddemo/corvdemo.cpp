@@ -77,9 +77,18 @@ int Devices(const CorvAuthRecord& auth)
     std::memset(list.get(), 0, sizeof *list);
     Corvane_GetDeviceList(&auth, list.get());
     std::printf("devices: code %d, count %d\n", list->code, list->count);
+    auto subDevices = std::make_unique<CorvDeviceListResult>();
     for (int i = 0; i < list->count; ++i) {
         const CorvDeviceItem& item = list->items[i];
         std::printf("  %-20s %-24s %-10s status %d\n", item.iotId, item.nickName, item.netType, item.status);
+        if (std::strcmp(item.nodeType, "GATEWAY") != 0)
+            continue;
+        std::memset(subDevices.get(), 0, sizeof *subDevices);
+        Corvane_GetSubDeviceList(&auth, item.iotId, subDevices.get());
+        for (int j = 0; j < subDevices->count && j < CORV_DEVICE_LIST_MAX; ++j) {
+            const CorvDeviceItem& sub = subDevices->items[j];
+            std::printf("    %-18s %-24s %-10s status %d\n", sub.iotId, sub.nickName, sub.netType, sub.status);
+        }
     }
     return list->code == 200 ? 0 : 1;
 }

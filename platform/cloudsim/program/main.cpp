@@ -27,9 +27,12 @@ bool LoadTls(const QString& certPath, const QString& keyPath, QSslConfiguration*
         *error = QStringLiteral("cannot read the certificate %1 or the key %2").arg(certPath, keyPath);
         return false;
     }
-    const QSslKey key(&keyFile, QSsl::Rsa, QSsl::Pem);
+    const QByteArray pem = keyFile.readAll();
+    QSslKey key(pem, QSsl::Ec, QSsl::Pem);
+    if (key.isNull())
+        key = QSslKey(pem, QSsl::Rsa, QSsl::Pem);
     if (key.isNull()) {
-        *error = QStringLiteral("%1 holds no RSA private key").arg(keyPath);
+        *error = QStringLiteral("%1 holds no EC or RSA private key").arg(keyPath);
         return false;
     }
     *tls = QSslConfiguration::defaultConfiguration();
