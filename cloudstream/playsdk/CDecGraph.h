@@ -1,16 +1,141 @@
 #pragma once
 
+#include "AudioDecoder.h"
+#include "CorvPlayFrame.h"
+#include "H264VideoRender.h"
 #include "ParamSetTable.h"
+#include "ffmpegH264VideoDecoder.h"
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <vector>
 
-// One player's decode graph.
+class DecVideoFrame;
+class IDecListener;
+
+// One player's decode graph. Video frames are queued compressed with a render time and decoded
+// by the render thread when due (or at once, when asked); audio goes through a buffer pool to
+// the audio thread. Threads: the input thread (InputFrame, decodeAudio: the caller of the
+// player's frame input, serialised by the player registry), the render thread, the audio
+// thread, and callers' threads for Reset, speed and pause.
 class CDecGraph
 {
 public:
+    static constexpr int kQueueCapacityRecorded = 400; // transmode 0
+    static constexpr int kQueueCapacityLive = 150;     // transmode 1 and 2
+    static constexpr int kMaxAudioFrameBytes = 4096;
+    static constexpr int kAudioOutputBytes = 8192;
+    // Shorter video frames cannot hold a start code and a NAL unit header.
+    static constexpr int kMinVideoFrameBytes = 5;
+    // A time stamp this far ahead of the previous one re-bases the clock.
+    static constexpr uint64_t kTimeJumpMs = 5000;
+    // Failing key frames spanning more than this raise event 2.
+    static constexpr uint64_t kDecodeFailureSpanMs = 8000;
+    // A render time this far behind the clock is logged.
+    static constexpr uint64_t kLateLogMs = 15;
+
+    // decoderType: 0 tries the hardware device first. displayBuffer_ms: the registry's display
+    // buffering, read for every video frame; it outlives the graph.
+    CDecGraph(int decoderType, const std::atomic<int>& displayBuffer_ms);
+    CDecGraph(const CDecGraph&) = delete;
+    CDecGraph& operator=(const CDecGraph&) = delete;
+    virtual ~CDecGraph();
+
+    // Caller's thread, before any input.
+    void Init(int port, IDecListener* listener, int queueCapacity, int transmode);
+    // Caller's thread: playing (again): frames are restamped from now, render and audio go on.
+    void Resume();
+    // Caller's thread: the render thread repeats the last picture, audio waits and is dropped at input.
+    void Pause();
+    void StartRenderThread();
+    // Caller's thread: stops and joins the render and audio threads.
+    void Stop();
+    // Caller's thread: drops everything waiting; P-frames are dropped until the next key frame.
+    void Reset();
+    // Caller's thread: 0..6; other values are ignored.
+    void SetSpeed(int speedIndex);
+
+    // Input thread: 0 taken or ignored, -1 queue full.
+    int InputFrame(const Corv_Play_Frame& frame, bool immediate);
+    // Input thread: 0, or -1 when the audio pool is full in transmode 0 at normal speed.
+    int decodeAudio(const Corv_Play_Frame& frame);
+
     // Scans a key frame (without the queue's leading byte) for the parameter sets in front of
     // its IDR or IRAP slice: prefixLength = bytes in front of the slice's start code. Returns 0,
     // or -1 (logged with a hex dump) when no slice was found or nothing stands in front of it.
     // Any thread; touches no graph state.
     static int FindNalUnits(const uint8_t* data, int size, int codec, int& prefixLength, ParamSetTable& table);
+
+    // Render thread, or input thread for immediate frames: data begins with one extra byte in
+    // front of the frame and is written into. Returns the decoder's result.
+    int DecodeVideo(uint8_t* data, int size, bool keyFrame, uint64_t timeStamp);
+    // Render thread.
+    int DecodeQueued(const DecVideoFrame& frame);
+    void RepeatPicture();
+    // Render thread, when playback ran dry: true (and buffering set) when event 0 is due.
+    bool NotifyBufferingWhenDry();
+
+    bool audioPaused() const { return m_audioPaused.load(); }
+    // Time stamp of the last video frame taken for decoding; 0 after a reset.
+    uint64_t currentTime() const { return m_currentTime.load(); }
+    // The picture lock: held while decoding writes the picture buffer.
+    std::mutex& pictureLock() { return m_pictureLock; }
+    // Under the picture lock: the last picture (I420), null before the first one.
+    uint8_t* pictureBuffer() { return m_picture.empty() ? nullptr : m_picture.data(); }
+    int pictureWidth() const { return m_pictureWidth; }
+    int pictureHeight() const { return m_pictureHeight; }
+    bool softwareDecoding() const;
+    H264VideoRender& render() { return m_render; }
+
+private:
+    void OnKeyFrame(const Corv_Play_Frame& frame);
+    void SwitchCodec(const Corv_Play_Frame& frame);
+    int QueueFrame(const Corv_Play_Frame& frame);
+    // Decode lock held: scans a key frame and hands its parameter sets to the decoder; false
+    // when the scan failed.
+    bool ReadParameterSets(uint8_t* data, int size);
+    void OnDecodeError(bool keyFrame);
+
+    const std::atomic<int>& m_displayBuffer_ms;
+    IDecListener* m_listener = nullptr;
+    int m_port = 0;
+    int m_transmode = 0;
+
+    // Decoding: the decoder, the picture and the SPS size, used by the render thread and by
+    // immediate input, one at a time under m_decodeLock.
+    std::mutex m_decodeLock;
+    ffmpegH264VideoDecoder m_videoDecoder;
+    std::atomic<bool> m_videoDecoding{true}; // false after a key frame of an unknown coding
+    std::atomic<int> m_videoCodec{kEncTypeH264};
+    int m_spsWidth = 0;
+    int m_spsHeight = 0;
+    int m_decodeErrors = 0;
+    uint64_t m_firstErrorTick = 0;
+    std::mutex m_pictureLock;
+    std::vector<uint8_t> m_picture;
+    int m_pictureWidth = 0;
+    int m_pictureHeight = 0;
+    std::vector<uint8_t> m_assembly;  // render thread: a queued frame's bytes
+    std::vector<uint8_t> m_immediate; // input thread: an immediate frame's copy
+
+    AudioDecoder m_audioDecoder;
+    std::vector<uint8_t> m_audioOutput;
+    int m_audioBacklog = 0;
+    std::atomic<bool> m_audioPaused{false};
+
+    // Flags and clock shared by the input, render and caller threads.
+    std::atomic<bool> m_started{false};
+    std::atomic<bool> m_firstKeyFrameSeen{false};
+    std::atomic<bool> m_buffering{false};
+    std::atomic<bool> m_refresh{false};
+    std::atomic<bool> m_retime{false};
+    std::atomic<int> m_speedIndex{4};
+    std::atomic<uint64_t> m_clockBase{0};
+    std::atomic<uint64_t> m_timeStampBase{0};
+    std::atomic<uint64_t> m_currentTime{0};
+    uint64_t m_lastVideoTime = 0; // input thread
+
+    // Last: its threads call back into the members above until stopped.
+    H264VideoRender m_render;
 };

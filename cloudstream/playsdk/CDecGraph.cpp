@@ -1,0 +1,379 @@
+#include "CDecGraph.h"
+
+#include "IDecListener.h"
+#include "PlaySdkLogTag.h"
+#include "SdkLog.h"
+#include "SdkTick.h"
+#include "SpeedScale.h"
+#include "SpsParsers.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Initial size of the assembly buffer for queued frames, in KB.
+constexpr size_t kAssemblyInitialKb = 256;
+// Audio backlog trimming: this many ready buffers count as a backlog, for this many inputs in a row.
+constexpr int kAudioBacklogBuffers = 3;
+constexpr int kAudioBacklogInputs = 20;
+constexpr int kAudioBacklogLogged = 5;
+
+uint64_t Elapsed(uint64_t from, uint64_t to)
+{
+    return to > from ? to - from : 0;
+}
+
+} // namespace
+
+CDecGraph::CDecGraph(int decoderType, const std::atomic<int>& displayBuffer_ms)
+    : m_displayBuffer_ms(displayBuffer_ms),
+      m_videoDecoder(decoderType == 0),
+      m_assembly(kAssemblyInitialKb * 1024),
+      m_audioOutput(kAudioOutputBytes),
+      m_render(*this)
+{
+}
+
+CDecGraph::~CDecGraph()
+{
+    m_render.Stop();
+}
+
+void CDecGraph::Init(int port, IDecListener* listener, int queueCapacity, int transmode)
+{
+    m_port = port;
+    m_listener = listener;
+    m_transmode = transmode;
+    m_render.Init(port, listener, queueCapacity);
+    std::lock_guard<std::mutex> lock(m_decodeLock);
+    m_videoDecoder.Open(kEncTypeH264);
+}
+
+void CDecGraph::Resume()
+{
+    m_refresh.store(true);
+    m_retime.store(true);
+    m_render.SetPaused(false);
+    m_audioPaused.store(false);
+}
+
+void CDecGraph::Pause()
+{
+    m_render.SetPaused(true);
+    m_audioPaused.store(true);
+}
+
+void CDecGraph::StartRenderThread()
+{
+    m_render.StartRenderThread();
+}
+
+void CDecGraph::Stop()
+{
+    m_render.Stop();
+}
+
+void CDecGraph::Reset()
+{
+    m_render.frames().Clear();
+    m_render.audioPool().Reset();
+    m_started.store(false);
+    m_refresh.store(true);
+    m_currentTime.store(0);
+}
+
+void CDecGraph::SetSpeed(int speedIndex)
+{
+    if (speedIndex < 0 || speedIndex > 6)
+        return;
+    m_speedIndex.store(speedIndex);
+    m_refresh.store(true);
+    m_retime.store(true);
+}
+
+bool CDecGraph::softwareDecoding() const
+{
+    return !m_videoDecoder.hardware();
+}
+
+void CDecGraph::OnKeyFrame(const Corv_Play_Frame& frame)
+{
+    m_started.store(true);
+    m_firstKeyFrameSeen.store(true);
+    if (m_clockBase.load() == 0) {
+        m_clockBase.store(SdkGetTickMs());
+        m_timeStampBase.store(frame.timeStamp);
+    }
+    if (frame.encType != m_videoCodec.load() || !m_videoDecoding.load()) {
+        SwitchCodec(frame);
+        m_videoCodec.store(frame.encType);
+    }
+}
+
+void CDecGraph::SwitchCodec(const Corv_Play_Frame& frame)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_decodeLock);
+        if (frame.encType == kEncTypeH264 || frame.encType == kEncTypeH265) {
+            m_videoDecoder.reset(frame.encType);
+            m_videoDecoding.store(true);
+        } else {
+            m_videoDecoding.store(false);
+        }
+    }
+    m_render.frames().Clear();
+}
+
+int CDecGraph::InputFrame(const Corv_Play_Frame& frame, bool immediate)
+{
+    if (!frame.data || frame.size < kMinVideoFrameBytes) {
+        SdkLog(3, kPlaySdkLogTag, "port=%d, video frame too short, size=%d", m_port, frame.size);
+        return 0;
+    }
+    if (frame.keyFrame)
+        OnKeyFrame(frame);
+    if (!m_started.load()) {
+        if (m_firstKeyFrameSeen.load() && m_listener)
+            m_listener->onVideoFrame(nullptr, 0, 0, 0);
+        return 0;
+    }
+    if (!m_videoDecoding.load())
+        return 0;
+    if (immediate) {
+        // Decoded from a copy with the leading byte in front: the caller's frame stays untouched.
+        m_immediate.resize(static_cast<size_t>(frame.size) + 1);
+        m_immediate[0] = 0;
+        std::memcpy(m_immediate.data() + 1, frame.data, static_cast<size_t>(frame.size));
+        m_currentTime.store(frame.timeStamp);
+        DecodeVideo(m_immediate.data(), frame.size + 1, frame.keyFrame != 0, frame.timeStamp);
+        return 0;
+    }
+    return QueueFrame(frame);
+}
+
+int CDecGraph::QueueFrame(const Corv_Play_Frame& frame)
+{
+    const uint64_t now = SdkGetTickMs();
+    const uint64_t timeStamp = frame.timeStamp;
+    const bool jumped =
+        m_lastVideoTime != 0 && (timeStamp >= m_lastVideoTime + kTimeJumpMs || timeStamp < m_lastVideoTime);
+    if (timeStamp == 0 || timeStamp < m_timeStampBase.load() || jumped || m_buffering.load()) {
+        SdkLog(3, kPlaySdkLogTag, "frame->timeStamp=%lld, _last_video_time=%lld", static_cast<long long>(timeStamp),
+               static_cast<long long>(m_lastVideoTime));
+        m_clockBase.store(now);
+        m_timeStampBase.store(timeStamp);
+        if (m_buffering.exchange(false) && m_listener)
+            m_listener->onEvent(1, "", 0);
+    }
+    m_lastVideoTime = timeStamp;
+    const int speedIndex = m_speedIndex.load();
+    if (m_refresh.exchange(false)) {
+        SdkLog(3, kPlaySdkLogTag, "Refresh!!!!!!!!!!!!!!!!!!!!!!!");
+        const uint64_t oldest = m_render.frames().Retime(speedIndex);
+        m_clockBase.store(now);
+        m_timeStampBase.store(oldest != 0 ? oldest : timeStamp);
+    }
+    const uint64_t buffer_ms = static_cast<uint64_t>(std::max(0, m_displayBuffer_ms.load()));
+    const uint64_t renderTime =
+        m_clockBase.load() + buffer_ms + ScaleBySpeed(Elapsed(m_timeStampBase.load(), timeStamp), speedIndex);
+    if (renderTime + kLateLogMs < now)
+        SdkLog(3, kPlaySdkLogTag, "port=%d, renderTime is slower than now,time=%llu, now=%llu", m_port,
+               static_cast<unsigned long long>(renderTime), static_cast<unsigned long long>(now));
+    if (m_render.frames().Push(frame.data, frame.size, frame.keyFrame != 0, renderTime, timeStamp)) {
+        SdkLog(1, kPlaySdkLogTag, "port=%d, to render, time=%llu, now=%llu", m_port,
+               static_cast<unsigned long long>(renderTime), static_cast<unsigned long long>(now));
+        return 0;
+    }
+    if (m_transmode == 1) {
+        SdkLog(4, kPlaySdkLogTag, "port=%d, write error", m_port);
+        m_started.store(false);
+        m_clockBase.store(0);
+    }
+    return -1;
+}
+
+int CDecGraph::DecodeQueued(const DecVideoFrame& frame)
+{
+    if (!m_videoDecoding.load())
+        return -1;
+    if (m_retime.exchange(false))
+        m_render.frames().Retime(m_speedIndex.load());
+    const size_t blocks = frame.blocks.size();
+    const size_t capacityKb = m_assembly.size() / 1024;
+    if (blocks > capacityKb)
+        m_assembly.resize(std::max(blocks, capacityKb * 3 / 2) * 1024);
+    size_t length = 0;
+    for (const CMemBlock* block : frame.blocks) {
+        std::memcpy(m_assembly.data() + length, block->data, static_cast<size_t>(block->used));
+        length += static_cast<size_t>(block->used);
+    }
+    m_currentTime.store(frame.timeStamp);
+    return DecodeVideo(m_assembly.data(), static_cast<int>(length), frame.keyFrame, frame.timeStamp);
+}
+
+bool CDecGraph::ReadParameterSets(uint8_t* data, int size)
+{
+    const int codec = m_videoCodec.load();
+    int prefix = 0;
+    ParamSetTable table;
+    if (FindNalUnits(data + 1, size - 1, codec, prefix, table) != 0 || prefix < 1)
+        return false;
+    int parsed = -1;
+    const int spsType = codec == kEncTypeH265 ? kH265NalSps : kH264NalSps;
+    for (int i = 0; i < table.count; ++i) {
+        const uint8_t* nal = data + 1 + table.position[i];
+        if (NalUnitType(nal, codec) != spsType)
+            continue;
+        parsed = codec == kEncTypeH265 ? ParseH265Sps(nal, table.length[i], m_spsWidth, m_spsHeight)
+                                       : ParseH264Sps(nal + 1, table.length[i] - 1, m_spsWidth, m_spsHeight);
+        break;
+    }
+    SdkLog(2, kPlaySdkLogTag, "SPS: ret=[%d] width=[%d], height=[%d], enc type=[%d]\n", parsed, m_spsWidth,
+           m_spsHeight, codec);
+    m_videoDecoder.SetParameterSets(data + 1, prefix, m_spsWidth, m_spsHeight, table);
+    return true;
+}
+
+int CDecGraph::DecodeVideo(uint8_t* data, int size, bool keyFrame, uint64_t timeStamp)
+{
+    std::lock_guard<std::mutex> decodeLock(m_decodeLock);
+    if (!m_videoDecoding.load())
+        return 0;
+    if (keyFrame && !ReadParameterSets(data, size))
+        return 0; // dropped; the previous parameter sets and decoder stay
+    DecodeRequest request;
+    request.data = data;
+    request.size = size;
+    request.keyFrame = keyFrame;
+    int result = 0;
+    uint64_t decodeStart = 0;
+    uint64_t decodeEnd = 0;
+    {
+        std::lock_guard<std::mutex> pictureLock(m_pictureLock);
+        request.output = pictureBuffer();
+        request.outputSize = m_pictureWidth * m_pictureHeight * 3 / 2;
+        decodeStart = SdkGetTickMs();
+        result = m_videoDecoder.decode(request);
+        decodeEnd = SdkGetTickMs();
+        if (result == 1) {
+            m_decodeErrors = 0;
+            m_firstErrorTick = 0;
+            m_pictureWidth = request.outputWidth;
+            m_pictureHeight = request.outputHeight;
+            if (!request.newBuffer.empty())
+                m_picture.swap(request.newBuffer);
+        }
+    }
+    if (result == 1) {
+        if (m_listener)
+            m_listener->onVideoFrame(m_picture.data(), static_cast<int>(timeStamp), m_pictureWidth, m_pictureHeight);
+        SdkLog(1, kPlaySdkLogTag, "decode time=%llu, render time=%llu",
+               static_cast<unsigned long long>(decodeEnd - decodeStart),
+               static_cast<unsigned long long>(Elapsed(decodeEnd, SdkGetTickMs())));
+    } else if (result == 0) {
+        SdkLog(3, kPlaySdkLogTag, "port=%d, decode error = 0", m_port);
+        if (m_listener)
+            m_listener->onVideoFrame(nullptr, static_cast<int>(timeStamp), 0, 0);
+    } else {
+        OnDecodeError(keyFrame);
+    }
+    return result;
+}
+
+void CDecGraph::OnDecodeError(bool keyFrame)
+{
+    if (keyFrame)
+        ++m_decodeErrors;
+    const uint64_t now = SdkGetTickMs();
+    if (m_firstErrorTick == 0)
+        m_firstErrorTick = now;
+    bool failing = false;
+    if (m_decodeErrors > 1 && Elapsed(m_firstErrorTick, now) > kDecodeFailureSpanMs) {
+        m_decodeErrors = 0;
+        m_firstErrorTick = 0;
+        failing = true;
+    }
+    if (failing && m_listener)
+        m_listener->onEvent(2, "", 0);
+    if (m_listener)
+        m_listener->onVideoFrame(nullptr, 0, 0, 0);
+    m_videoDecoder.reset(m_videoCodec.load());
+    SdkLog(4, kPlaySdkLogTag, "port=%d, decode error", m_port);
+    m_started.store(false);
+    m_render.frames().DropUntilKeyFrame();
+}
+
+void CDecGraph::RepeatPicture()
+{
+    std::lock_guard<std::mutex> decodeLock(m_decodeLock);
+    if (m_listener)
+        m_listener->onVideoFrame(pictureBuffer(), 0, m_pictureWidth, m_pictureHeight);
+}
+
+bool CDecGraph::NotifyBufferingWhenDry()
+{
+    if (!m_started.load() || m_transmode != 0)
+        return false;
+    m_buffering.store(true);
+    return true;
+}
+
+int CDecGraph::decodeAudio(const Corv_Play_Frame& frame)
+{
+    if (frame.size == 0) {
+        SdkLog(2, kPlaySdkLogTag, " CDecGraph::decodeAudio, frame size 0");
+        return 0;
+    }
+    if (!m_firstKeyFrameSeen.load() && m_transmode != 2) {
+        SdkLog(2, kPlaySdkLogTag, " CDecGraph::decodeAudio, not find I frame, transmode=%d", m_transmode);
+        return 0;
+    }
+    if (m_audioPaused.load())
+        return 0;
+    if (frame.size > kMaxAudioFrameBytes || frame.size < 0 || !frame.data) {
+        SdkLog(2, kPlaySdkLogTag, "CDecGraph::decodeAudio, size not valid, size=%d", frame.size);
+        return 0;
+    }
+    CPicturePool& pool = m_render.audioPool();
+    if (m_transmode == 1 || m_transmode == 2) {
+        const int waiting = pool.ReadyCount();
+        if (waiting > kAudioBacklogLogged)
+            SdkLog(3, kPlaySdkLogTag, "audio buf count = %d", waiting);
+        if (waiting < kAudioBacklogBuffers) {
+            m_audioBacklog = 0;
+        } else if (++m_audioBacklog > kAudioBacklogInputs) {
+            m_audioBacklog = 0;
+            pool.Reset();
+            SdkLog(3, kPlaySdkLogTag, "audio buf reset");
+        }
+    }
+    const uint8_t* pcm = nullptr;
+    int pcmBytes = 0;
+    if (frame.encType == CORV_ENC_PCM) {
+        pcm = frame.data;
+        pcmBytes = frame.size;
+    } else if (frame.encType == CORV_ENC_ALAW) {
+        DecodeRequest request;
+        request.data = frame.data;
+        request.size = frame.size;
+        request.type = frame.encType;
+        request.output = m_audioOutput.data();
+        request.outputSize = static_cast<int>(m_audioOutput.size());
+        if (m_audioDecoder.decode(request) != 1)
+            return 0;
+        pcm = m_audioOutput.data();
+        pcmBytes = request.outputSize;
+    } else {
+        return 0; // AAC only goes into a recording; unknown codings are dropped
+    }
+    m_render.StartAudioThread();
+    CPicturePool::Slot slot;
+    slot.time = static_cast<uint32_t>(frame.timeStamp);
+    slot.value1 = frame.bitsPerSample;
+    slot.value2 = frame.samplesPerSec;
+    slot.value3 = frame.channels;
+    if (!pool.Put(pcm, pcmBytes, slot))
+        return (m_transmode == 0 && m_speedIndex.load() == kSpeedIndexNormal) ? -1 : 0;
+    return 0;
+}

@@ -1,0 +1,94 @@
+#include "CDecVideoFrameList.h"
+
+#include "PlaySdkLogTag.h"
+#include "SdkLog.h"
+#include "SdkTick.h"
+#include "SpeedScale.h"
+
+#include <cstring>
+
+CDecVideoFrameList::~CDecVideoFrameList()
+{
+    Clear();
+}
+
+bool CDecVideoFrameList::Push(const uint8_t* data, int size, bool keyFrame, uint64_t renderTime, uint64_t timeStamp)
+{
+    if (Count() >= m_capacity.load())
+        return false;
+    auto frame = std::make_unique<DecVideoFrame>(m_blocks);
+    const int blocks = size / CMemBlock::kBytes + 1;
+    frame->blocks.reserve(static_cast<size_t>(blocks));
+    int offset = 0;
+    for (int i = 0; i < blocks; ++i) {
+        CMemBlock* block = m_blocks.Take();
+        int room = CMemBlock::kBytes;
+        block->used = 0;
+        if (i == 0) {
+            block->data[0] = 0; // the decoder writes the NAL unit length over it
+            block->used = 1;
+            --room;
+        }
+        const int count = size - offset < room ? size - offset : room;
+        std::memcpy(block->data + block->used, data + offset, static_cast<size_t>(count));
+        block->used += count;
+        offset += count;
+        frame->blocks.push_back(block);
+    }
+    frame->renderTime = renderTime;
+    frame->timeStamp = timeStamp;
+    frame->keyFrame = keyFrame;
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (static_cast<int>(m_frames.size()) >= m_capacity.load())
+        return false;
+    m_frames.push_back(std::move(frame));
+    return true;
+}
+
+std::unique_ptr<DecVideoFrame> CDecVideoFrameList::PopDue(uint64_t now)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_frames.empty() || m_frames.front()->renderTime > now)
+        return nullptr;
+    std::unique_ptr<DecVideoFrame> frame = std::move(m_frames.front());
+    m_frames.pop_front();
+    SdkLog(1, kPlaySdkLogTag, "port=%d, rendertime=%llu, frametime=%llu, size=%d", m_port.load(),
+           static_cast<unsigned long long>(now), static_cast<unsigned long long>(frame->renderTime),
+           static_cast<int>(m_frames.size()));
+    return frame;
+}
+
+int CDecVideoFrameList::Count() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return static_cast<int>(m_frames.size());
+}
+
+void CDecVideoFrameList::Clear()
+{
+    std::deque<std::unique_ptr<DecVideoFrame>> dropped;
+    std::lock_guard<std::mutex> lock(m_lock);
+    dropped.swap(m_frames);
+}
+
+uint64_t CDecVideoFrameList::Retime(int speedIndex)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_frames.empty())
+        return 0;
+    uint64_t t = SdkGetTickMs();
+    for (size_t i = 0; i < m_frames.size(); ++i) {
+        m_frames[i]->renderTime = t;
+        // A step back in time stamps adds nothing rather than a wrapped-around gap.
+        if (i + 1 < m_frames.size() && m_frames[i + 1]->timeStamp > m_frames[i]->timeStamp)
+            t += ScaleBySpeed(m_frames[i + 1]->timeStamp - m_frames[i]->timeStamp, speedIndex);
+    }
+    return m_frames.front()->timeStamp;
+}
+
+void CDecVideoFrameList::DropUntilKeyFrame()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    while (!m_frames.empty() && !m_frames.front()->keyFrame)
+        m_frames.pop_front();
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "CMemBlock.h"
+#include "DecVideoFrame.h"
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+// The queue of compressed video frames waiting for their render time. Push runs on the input
+// thread, PopDue on the render thread; every operation takes the queue lock.
+class CDecVideoFrameList
+{
+public:
+    static constexpr int kInitialCapacity = 16;
+
+    CDecVideoFrameList() = default;
+    CDecVideoFrameList(const CDecVideoFrameList&) = delete;
+    CDecVideoFrameList& operator=(const CDecVideoFrameList&) = delete;
+    virtual ~CDecVideoFrameList();
+
+    void SetCapacity(int frames) { m_capacity.store(frames); }
+    void SetPort(int port) { m_port.store(port); }
+
+    // False when the queue already holds its capacity.
+    bool Push(const uint8_t* data, int size, bool keyFrame, uint64_t renderTime, uint64_t timeStamp);
+    // The oldest frame when its render time is not after now.
+    std::unique_ptr<DecVideoFrame> PopDue(uint64_t now);
+    int Count() const;
+    void Clear();
+    // Restamps the queue from now on, the gaps between time stamps scaled by the speed; returns
+    // the oldest frame's time stamp, 0 when the queue is empty.
+    uint64_t Retime(int speedIndex);
+    // Drops frames until the oldest is a key frame or none is left.
+    void DropUntilKeyFrame();
+
+    const CMemBlockPool& blockPool() const { return m_blocks; }
+
+private:
+    std::atomic<int> m_capacity{kInitialCapacity};
+    std::atomic<int> m_port{0};
+    // Before the frames: they give their blocks back when destroyed.
+    CMemBlockPool m_blocks;
+    mutable std::mutex m_lock;
+    std::deque<std::unique_ptr<DecVideoFrame>> m_frames;
+};

@@ -1,0 +1,7 @@
+#include "DecVideoFrame.h"
+
+DecVideoFrame::~DecVideoFrame()
+{
+    for (CMemBlock* block : blocks)
+        m_pool.Give(block);
+}

@@ -1,0 +1,117 @@
+#include "H264VideoRender.h"
+
+#include "CDecGraph.h"
+#include "IDecListener.h"
+#include "PlaySdkLogTag.h"
+#include "SdkLog.h"
+#include "SdkTick.h"
+
+#include <chrono>
+#include <exception>
+#include <thread>
+#include <vector>
+
+H264VideoRender::H264VideoRender(CDecGraph& graph) : m_graph(graph), m_timer(*this) {}
+
+H264VideoRender::~H264VideoRender()
+{
+    Stop();
+}
+
+void H264VideoRender::Init(int port, IDecListener* listener, int queueCapacity)
+{
+    m_port = port;
+    m_listener = listener;
+    m_frames.SetPort(port);
+    m_frames.SetCapacity(queueCapacity);
+    m_audioPool.Create(kAudioSlots, kAudioSlotBytes);
+    m_paused.store(true);
+    m_audioStop.store(false);
+}
+
+int H264VideoRender::RenderStep()
+{
+    const uint64_t now = SdkGetTickMs();
+    std::lock_guard<std::mutex> lock(m_renderLock);
+    const uint64_t last = m_lastRenderTick.load();
+    if (m_paused.load()) {
+        if (now > last + kRepeatIntervalMs) {
+            m_graph.RepeatPicture();
+            m_lastRenderTick.store(now);
+        }
+        return -1;
+    }
+    std::unique_ptr<DecVideoFrame> frame = m_frames.PopDue(now);
+    if (frame) {
+        m_graph.DecodeQueued(*frame);
+        frame.reset();
+        m_lastRenderTick.store(now);
+        return 0;
+    }
+    if (last != 0 && now > last + kDryIntervalMs && m_audioPool.ReadyCount() == 0 && m_frames.Count() == 0) {
+        if (m_graph.NotifyBufferingWhenDry()) {
+            if (m_listener)
+                m_listener->onEvent(0, "", 0);
+            SdkLog(3, kPlaySdkLogTag, "port=%d, NotifyBuffering!!!", m_port);
+        }
+        m_lastRenderTick.store(0);
+    }
+    return -1;
+}
+
+void H264VideoRender::StartRenderThread()
+{
+    m_timer.Start();
+}
+
+void H264VideoRender::StartAudioThread()
+{
+    m_audioWanted.store(true);
+    std::lock_guard<std::mutex> lock(m_audioThreadLock);
+    if (!m_audioThread.started() && !m_audioStop.load())
+        m_audioThread.Start([this] { AudioThread(); });
+}
+
+bool H264VideoRender::audioThreadStarted() const
+{
+    std::lock_guard<std::mutex> lock(m_audioThreadLock);
+    return m_audioThread.started();
+}
+
+void H264VideoRender::Stop()
+{
+    m_paused.store(true);
+    m_timer.Stop();
+    if (m_audioWanted.load()) {
+        m_audioStop.store(true);
+        std::lock_guard<std::mutex> lock(m_audioThreadLock);
+        m_audioThread.Join();
+    }
+}
+
+void H264VideoRender::AudioThread()
+{
+    std::vector<uint8_t> buffer(static_cast<size_t>(kAudioSlotBytes));
+    CPicturePool::Slot slot;
+    bool refused = false;
+    while (!m_audioStop.load()) {
+        if (m_graph.audioPaused()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kAudioIdleSleepMs));
+            continue;
+        }
+        if (!refused && !m_audioPool.Get(buffer.data(), kAudioSlotBytes, slot)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kAudioIdleSleepMs));
+            continue;
+        }
+        bool taken = true;
+        try {
+            taken = !m_listener || m_listener->onAudioData(buffer.data(), slot.size, static_cast<int>(slot.time),
+                                                           slot.value1, slot.value2, slot.value3);
+        } catch (const std::exception&) {
+            taken = true;
+        }
+        refused = !taken;
+        if (refused)
+            std::this_thread::sleep_for(std::chrono::milliseconds(kAudioIdleSleepMs));
+    }
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "CDecVideoFrameList.h"
+#include "COSThread.h"
+#include "CPicturePool.h"
+#include "CTimer.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+class CDecGraph;
+class IDecListener;
+
+// The timing side of one decode graph: the compressed-frame queue and the render thread that
+// decodes each frame at its render time, the audio buffer pool and the audio thread that hands
+// it to the listener.
+class H264VideoRender
+{
+public:
+    static constexpr int kAudioSlots = 100;
+    static constexpr int kAudioSlotBytes = 8192;
+    // A paused player shows its last picture again this often.
+    static constexpr uint64_t kRepeatIntervalMs = 40;
+    // Nothing rendered for this long with nothing waiting: playback ran dry.
+    static constexpr uint64_t kDryIntervalMs = 200;
+    static constexpr int kAudioIdleSleepMs = 15;
+
+    explicit H264VideoRender(CDecGraph& graph);
+    H264VideoRender(const H264VideoRender&) = delete;
+    H264VideoRender& operator=(const H264VideoRender&) = delete;
+    virtual ~H264VideoRender();
+
+    // Caller's thread, before the threads run.
+    void Init(int port, IDecListener* listener, int queueCapacity);
+
+    // Render thread (tests call it directly): one step; 0 after a frame, -1 when idle.
+    int RenderStep();
+    // Caller's thread.
+    void StartRenderThread();
+    // Input thread, at the first audio for the pool.
+    void StartAudioThread();
+    // Caller's thread: pauses, then stops and joins both threads.
+    void Stop();
+
+    void SetPaused(bool paused) { m_paused.store(paused); }
+    bool paused() const { return m_paused.load(); }
+    bool audioThreadStarted() const;
+
+    CDecVideoFrameList& frames() { return m_frames; }
+    CPicturePool& audioPool() { return m_audioPool; }
+
+private:
+    void AudioThread();
+
+    CDecGraph& m_graph;
+    CDecVideoFrameList m_frames;
+    CPicturePool m_audioPool;
+    IDecListener* m_listener = nullptr;
+    int m_port = 0;
+    std::mutex m_renderLock;
+    std::atomic<uint64_t> m_lastRenderTick{0};
+    std::atomic<bool> m_paused{true};
+    mutable std::mutex m_audioThreadLock; // start and stop of the audio thread
+    COSThread m_audioThread;
+    std::atomic<bool> m_audioStop{false};
+    std::atomic<bool> m_audioWanted{false};
+    // Last: its thread runs render steps on the members above until stopped.
+    CTimer m_timer;
+};

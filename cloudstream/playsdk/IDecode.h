@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// One decode call's arguments and results.
+struct DecodeRequest
+{
+    uint8_t* data = nullptr;  // video: one extra byte in front of the frame; the decoder writes into it
+    int size = 0;
+    bool keyFrame = false;
+    int type = 0;             // audio: the coding to decode
+    int outputSize = 0;       // bytes at output
+    uint8_t* output = nullptr;
+    int outputWidth = 0;
+    int outputHeight = 0;
+    std::vector<uint8_t> newBuffer; // filled instead of output when the picture size changed
+    int startCodeLength = 0;  // where the NAL unit length was written
+};
+
+// A decoder of the graph.
+class IDecode
+{
+public:
+    // Video: 1 with a picture, 0 without one, -1 on an error. Audio: 1 with PCM, 0 without.
+    virtual int decode(DecodeRequest& request) = 0;
+    // Closes the decoder and opens it again for codec (0 H.264, 1 H.265).
+    virtual int reset(int codec) = 0;
+    virtual ~IDecode() = default;
+};

@@ -1,0 +1,387 @@
+#include "ffmpegH264VideoDecoder.h"
+
+#include "ConfigRecords.h"
+#include "PlaySdkLogTag.h"
+#include "SdkLog.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/error.h>
+#include <libavutil/hwcontext.h>
+#include <libavutil/mem.h>
+#include <libswscale/swscale.h>
+}
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+namespace {
+
+constexpr const char* kHardwareDevice = "qsv";
+// A send that keeps asking to be repeated after every picture was taken is given up.
+constexpr int kMaxResends = 16;
+
+// Opening any decoder of the process, because the device context and its pixel format are shared.
+std::mutex g_openLock;
+// The shared hardware device context and its guard (taken inside g_openLock, never around it).
+std::mutex g_deviceLock;
+AVBufferRef* g_hardwareDevice = nullptr;
+std::atomic<int> g_hardwarePixelFormat{AV_PIX_FMT_NONE};
+
+AVPixelFormat GetHwFormat(AVCodecContext*, const AVPixelFormat* formats)
+{
+    const int wanted = g_hardwarePixelFormat.load();
+    for (const AVPixelFormat* format = formats; *format != AV_PIX_FMT_NONE; ++format) {
+        if (*format == wanted)
+            return *format;
+    }
+    std::fprintf(stderr, "Failed to get HW surface format.\n");
+    return AV_PIX_FMT_NONE;
+}
+
+std::string ErrorText(int error)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(error, text, sizeof(text));
+    return text;
+}
+
+int PictureBytes(int width, int height)
+{
+    return width * height * 3 / 2;
+}
+
+} // namespace
+
+ffmpegH264VideoDecoder::ffmpegH264VideoDecoder(bool hardware) : m_hardware(hardware) {}
+
+ffmpegH264VideoDecoder::~ffmpegH264VideoDecoder()
+{
+    ffclean();
+}
+
+void ffmpegH264VideoDecoder::ffclean()
+{
+    SdkLog(1, kPlaySdkLogTag, "ffclean");
+    avcodec_free_context(&m_context); // frees the extradata too
+    av_frame_free(&m_frame);
+    av_frame_free(&m_transfer);
+    sws_freeContext(m_scaler);
+    m_scaler = nullptr;
+    {
+        // Open decoders keep their own references; the next hardware opening makes a new device.
+        std::lock_guard<std::mutex> lock(g_deviceLock);
+        av_buffer_unref(&g_hardwareDevice);
+    }
+    SdkLog(3, kPlaySdkLogTag, "avcodec_close ok");
+}
+
+int ffmpegH264VideoDecoder::reset(int codec)
+{
+    ffclean();
+    return Open(codec);
+}
+
+int ffmpegH264VideoDecoder::Open(int codec)
+{
+    m_codec = codec;
+    if (m_prefix.empty())
+        return 0;
+    std::lock_guard<std::mutex> lock(g_openLock);
+    const char* failure = nullptr;
+    const int result = OpenOrFail(codec, failure);
+    if (failure) {
+        SdkLog(4, kPlaySdkLogTag, "%s", failure);
+        ffclean();
+    }
+    return result;
+}
+
+int ffmpegH264VideoDecoder::OpenOrFail(int codec, const char*& failure)
+{
+    const AVHWDeviceType deviceType = av_hwdevice_find_type_by_name(kHardwareDevice);
+    if (m_hardware && deviceType == AV_HWDEVICE_TYPE_NONE) {
+        SdkLog(4, kPlaySdkLogTag, "av_hwdevice_find_type_by_name error!!!");
+        return kOpenFailed;
+    }
+    const AVCodec* decoder = avcodec_find_decoder(codec == kEncTypeH265 ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264);
+    if (!decoder) {
+        failure = "avcodec_find_decoder_by_name error";
+        return kOpenFailed;
+    }
+    if (m_hardware) {
+        for (int i = 0;; ++i) {
+            const AVCodecHWConfig* config = avcodec_get_hw_config(decoder, i);
+            if (!config) {
+                failure = "avcodec_get_hw_config error";
+                return kOpenFailed;
+            }
+            if ((config->methods & AV_CODEC_HW_CONFIG_METHOD_HW_DEVICE_CTX) && config->device_type == deviceType) {
+                g_hardwarePixelFormat.store(config->pix_fmt);
+                break;
+            }
+        }
+    }
+    m_context = avcodec_alloc_context3(decoder);
+    uint8_t record[kConfigRecordBytes] = {};
+    int recordBytes = 0;
+    const int built = codec == kEncTypeH265
+                          ? BuildHevcConfig(m_prefix.data(), m_table, record, kConfigRecordBytes, recordBytes)
+                          : BuildAvcConfig(m_prefix.data(), m_table, record, kConfigRecordBytes, recordBytes);
+    if (built == 0) {
+        m_context->extradata =
+            static_cast<uint8_t*>(av_mallocz(static_cast<size_t>(recordBytes) + AV_INPUT_BUFFER_PADDING_SIZE));
+        std::memcpy(m_context->extradata, record, static_cast<size_t>(recordBytes));
+        m_context->extradata_size = recordBytes;
+    }
+    m_frame = av_frame_alloc();
+    m_transfer = av_frame_alloc();
+    if (m_hardware) {
+        std::lock_guard<std::mutex> lock(g_deviceLock);
+        if (!g_hardwareDevice && av_hwdevice_ctx_create(&g_hardwareDevice, deviceType, nullptr, nullptr, 0) < 0) {
+            std::fprintf(stderr, "Failed to create specified HW device.\n");
+            failure = "hw_decoder_init error";
+            return kOpenFailed;
+        }
+        m_context->hw_device_ctx = av_buffer_ref(g_hardwareDevice);
+        m_context->get_format = GetHwFormat;
+        m_context->width = m_width;
+        m_context->height = m_height;
+    } else {
+        m_context->thread_count = 2;
+    }
+    const int opened = avcodec_open2(m_context, decoder, nullptr);
+    if (opened < 0) {
+        SdkLog(4, kPlaySdkLogTag, "avcodec_open2 error, ret=%x, errMsg=%s!!!", opened, ErrorText(opened).c_str());
+        ffclean();
+        return kOpenFailed;
+    }
+    SdkLog(3, kPlaySdkLogTag, m_hardware ? "avcodec_open2 by hardware ok" : "avcodec_open2 by software ok");
+    return 0;
+}
+
+bool ffmpegH264VideoDecoder::SameParameterSets(const uint8_t* prefix, const ParamSetTable& table) const
+{
+    if (table.count != m_table.count)
+        return false;
+    for (int i = 0; i < table.count; ++i) {
+        if (table.length[i] != m_table.length[i] ||
+            std::memcmp(prefix + table.position[i], m_prefix.data() + m_table.position[i],
+                        static_cast<size_t>(table.length[i])) != 0)
+            return false;
+    }
+    return true;
+}
+
+void ffmpegH264VideoDecoder::StoreParameterSets(const uint8_t* prefix, int length, int width, int height,
+                                                const ParamSetTable& table)
+{
+    m_prefix.assign(prefix, prefix + length);
+    m_table = table;
+    m_width = width;
+    m_height = height;
+}
+
+void ffmpegH264VideoDecoder::SetParameterSets(const uint8_t* prefix, int length, int width, int height,
+                                              const ParamSetTable& table)
+{
+    if (m_prefix.empty()) {
+        StoreParameterSets(prefix, length, width, height, table);
+        return;
+    }
+    if (SameParameterSets(prefix, table)) {
+        if (length != static_cast<int>(m_prefix.size()))
+            StoreParameterSets(prefix, length, width, height, table);
+        return;
+    }
+    SdkLog(3, kPlaySdkLogTag, "!!!!sps changed, need reset codec, extra_size=%d\n", static_cast<int>(m_prefix.size()));
+    StoreParameterSets(prefix, length, width, height, table);
+    m_pool.Release();
+    reset(m_codec);
+}
+
+int ffmpegH264VideoDecoder::decode(DecodeRequest& request)
+{
+    if (!m_context) {
+        if (Open(m_codec) == kOpenFailed && m_hardware) {
+            m_hardware = false;
+            Open(m_codec);
+        }
+        if (!m_context)
+            return 0;
+    }
+    uint8_t* p = request.data;
+    int n = request.size;
+    if (request.keyFrame) {
+        p += m_prefix.size();
+        n -= static_cast<int>(m_prefix.size());
+    }
+    // The start-code test reads p[5]; the NAL unit must keep at least its header byte.
+    if (n < 6)
+        return -1;
+    int b = 0;
+    if (p[3] == 0 && p[4] == 1)
+        b = 1;
+    else if (p[4] == 0 && p[5] == 1)
+        b = 2;
+    const int nalBytes = n - b - 4;
+    if (nalBytes < 1)
+        return -1;
+    // The start code (with the extra byte in front) becomes the NAL unit's 4-byte length.
+    p[b] = static_cast<uint8_t>(nalBytes >> 24);
+    p[b + 1] = static_cast<uint8_t>(nalBytes >> 16);
+    p[b + 2] = static_cast<uint8_t>(nalBytes >> 8);
+    p[b + 3] = static_cast<uint8_t>(nalBytes);
+    request.startCodeLength = b;
+    AVPacket* packet = av_packet_alloc();
+    packet->data = p + b;
+    packet->size = n - b;
+    const int result = SendAndReceive(request, packet);
+    av_packet_free(&packet);
+    return result;
+}
+
+int ffmpegH264VideoDecoder::SendAndReceive(DecodeRequest& request, AVPacket* packet)
+{
+    int result = 0;
+    int pictures = 0;
+    int resends = 0;
+    for (;;) {
+        bool sendAgain = false;
+        const int sent = avcodec_send_packet(m_context, packet);
+        if (sent < 0) {
+            SdkLog(3, kPlaySdkLogTag, "avcodec_send_packet, error=%d, errorMsg=%s", sent, ErrorText(sent).c_str());
+            if ((sent == AVERROR_INVALIDDATA || sent == AVERROR_UNKNOWN) && m_hardware) {
+                m_hardware = false;
+                reset(m_codec);
+                SdkLog(3, kPlaySdkLogTag, "decode with soft codec again\n");
+                if (!m_context)
+                    return -1;
+                continue;
+            }
+            SdkLog(4, kPlaySdkLogTag, "decode error, error=%d, errorMsg=%s", sent, ErrorText(sent).c_str());
+            if (sent != AVERROR(EAGAIN) || resends >= kMaxResends)
+                return -1;
+            sendAgain = true;
+            ++resends;
+        }
+        for (;;) {
+            const int received = avcodec_receive_frame(m_context, m_frame);
+            if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
+                break;
+            if (received < 0) {
+                SdkLog(3, kPlaySdkLogTag, "frame_Yuv420P, avcodec_receive_frame, error=%d, errorMsg=%s", received,
+                       ErrorText(received).c_str());
+                result = -1;
+                break;
+            }
+            ++pictures;
+            if (pictures == 1) {
+                CopyPicture(request);
+                result = 1;
+            } else {
+                if (!m_pool.created())
+                    m_pool.Create(kPoolPictures, PictureBytes(m_frame->width, m_frame->height));
+                if (pictures == 2)
+                    KeepInPool(request);
+                CopyPicture(request);
+                KeepInPool(request);
+            }
+            av_frame_unref(m_frame);
+        }
+        if (!sendAgain)
+            break;
+    }
+    if (m_pool.ReadyCount() > 0) {
+        const int bytes = m_pool.slotBytes();
+        uint8_t* out = nullptr;
+        if (bytes == request.outputSize && request.output) {
+            request.newBuffer.clear();
+            out = request.output;
+        } else {
+            request.newBuffer.resize(static_cast<size_t>(bytes));
+            out = request.newBuffer.data();
+        }
+        CPicturePool::Slot slot;
+        if (m_pool.Get(out, bytes, slot)) {
+            request.outputWidth = slot.value1;
+            request.outputHeight = slot.value2;
+            result = 1;
+        }
+    }
+    SdkLog(1, kPlaySdkLogTag, "GetPicture count=%d, send again count=%d", pictures, resends);
+    return result;
+}
+
+uint8_t* ffmpegH264VideoDecoder::OutputOf(DecodeRequest& request)
+{
+    return request.newBuffer.empty() ? request.output : request.newBuffer.data();
+}
+
+void ffmpegH264VideoDecoder::KeepInPool(DecodeRequest& request)
+{
+    const int bytes = PictureBytes(request.outputWidth, request.outputHeight);
+    if (bytes != m_pool.slotBytes())
+        return;
+    CPicturePool::Slot slot;
+    slot.value1 = request.outputWidth;
+    slot.value2 = request.outputHeight;
+    m_pool.Put(OutputOf(request), bytes, slot);
+}
+
+void ffmpegH264VideoDecoder::CopyPicture(DecodeRequest& request)
+{
+    m_width = m_frame->width;
+    m_height = m_frame->height;
+    const int bytes = PictureBytes(m_width, m_height);
+    uint8_t* out = nullptr;
+    if (bytes == request.outputSize && request.output) {
+        request.newBuffer.clear();
+        out = request.output;
+    } else {
+        request.newBuffer.resize(static_cast<size_t>(bytes));
+        out = request.newBuffer.data();
+    }
+    request.outputWidth = m_width;
+    request.outputHeight = m_height;
+
+    AVFrame* source = m_frame;
+    if (m_hardware && m_frame->format == g_hardwarePixelFormat.load()) {
+        if (av_hwframe_transfer_data(m_transfer, m_frame, 0) < 0)
+            SdkLog(3, kPlaySdkLogTag, "Error transferring the data to system memory");
+        source = m_transfer;
+    }
+    if (source->format == AV_PIX_FMT_YUV420P || source->format == AV_PIX_FMT_YUVJ420P) {
+        // Planes without padding; chroma planes of (width/2) x (height/2), as the size counts them.
+        const int widths[3] = {m_width, m_width / 2, m_width / 2};
+        const int heights[3] = {m_height, m_height / 2, m_height / 2};
+        for (int plane = 0; plane < 3; ++plane) {
+            for (int row = 0; row < heights[plane]; ++row) {
+                std::memcpy(out, source->data[plane] + static_cast<ptrdiff_t>(row) * source->linesize[plane],
+                            static_cast<size_t>(widths[plane]));
+                out += widths[plane];
+            }
+        }
+        return;
+    }
+    ConvertPicture(source, out);
+}
+
+void ffmpegH264VideoDecoder::ConvertPicture(AVFrame* source, uint8_t* out)
+{
+    SwsContext* scaler = sws_getCachedContext(m_scaler, m_width, m_height, static_cast<AVPixelFormat>(source->format),
+                                              m_width, m_height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr,
+                                              nullptr);
+    if (scaler != m_scaler)
+        SdkLog(2, kPlaySdkLogTag, "sws_getContext, dec frame format=%d, hw pix fmt=%d", source->format,
+               g_hardwarePixelFormat.load());
+    m_scaler = scaler;
+    if (!m_scaler)
+        return;
+    uint8_t* planes[4] = {out, out + m_width * m_height, out + m_width * m_height * 5 / 4, nullptr};
+    const int strides[4] = {m_width, m_width / 2, m_width / 2, 0};
+    sws_scale(m_scaler, source->data, source->linesize, 0, m_height, planes, strides);
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "CPicturePool.h"
+#include "IDecode.h"
+#include "ParamSetTable.h"
+
+#include <cstdint>
+#include <vector>
+
+struct AVBufferRef;
+struct AVCodecContext;
+struct AVFrame;
+struct SwsContext;
+
+// H.264/H.265 decoder of one player on FFmpeg: the "qsv" hardware device when asked for and
+// present, software otherwise. The parameter sets of the last key frame become the decoder's
+// configuration record; frames go in as one length-prefixed NAL unit after them. Called by one
+// thread at a time (the graph serialises decoding).
+class ffmpegH264VideoDecoder : public IDecode
+{
+public:
+    // Returned by Open when the decoder could not be opened.
+    static constexpr int kOpenFailed = -10;
+    static constexpr int kPoolPictures = 5;
+
+    // hardware: try the hardware device first (decoder type 0 of the registry).
+    explicit ffmpegH264VideoDecoder(bool hardware);
+    ~ffmpegH264VideoDecoder() override;
+    ffmpegH264VideoDecoder(const ffmpegH264VideoDecoder&) = delete;
+    ffmpegH264VideoDecoder& operator=(const ffmpegH264VideoDecoder&) = delete;
+
+    // 1 picture in the request's output (or newBuffer), 0 none, -1 error.
+    int decode(DecodeRequest& request) override;
+    int reset(int codec) override;
+    // Stores a key frame's parameter-set prefix; reopens the decoder when they changed.
+    void SetParameterSets(const uint8_t* prefix, int length, int width, int height, const ParamSetTable& table);
+    int Open(int codec);
+
+    bool hardware() const { return m_hardware; }
+    bool isOpen() const { return m_context != nullptr; }
+    int codec() const { return m_codec; }
+
+private:
+    void ffclean();
+    void StoreParameterSets(const uint8_t* prefix, int length, int width, int height, const ParamSetTable& table);
+    bool SameParameterSets(const uint8_t* prefix, const ParamSetTable& table) const;
+    int OpenOrFail(int codec, const char*& failure);
+    int SendAndReceive(DecodeRequest& request, struct AVPacket* packet);
+    void CopyPicture(DecodeRequest& request);
+    void ConvertPicture(AVFrame* source, uint8_t* out);
+    uint8_t* OutputOf(DecodeRequest& request);
+    void KeepInPool(DecodeRequest& request);
+
+    AVCodecContext* m_context = nullptr;
+    AVFrame* m_frame = nullptr;
+    AVFrame* m_transfer = nullptr;
+    SwsContext* m_scaler = nullptr;
+    std::vector<uint8_t> m_prefix;
+    ParamSetTable m_table;
+    int m_codec = 0;
+    int m_width = 0;
+    int m_height = 0;
+    bool m_hardware = false;
+    CPicturePool m_pool;
+};

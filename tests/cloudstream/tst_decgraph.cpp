@@ -1,0 +1,376 @@
+// The decode graph's video decoding and audio path, driven through a test listener.
+#include "CDecGraph.h"
+#include "CorvTestStreams.h"
+#include "TestDecListener.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kDecoderSoftware = 1;
+constexpr int kDecoderHardwareFirst = 0;
+
+Corv_Play_Frame VideoFrame(CorvTestFrame& frame)
+{
+    Corv_Play_Frame record{};
+    record.data = frame.bytes.data();
+    record.size = static_cast<int32_t>(frame.bytes.size());
+    record.isVideo = 1;
+    record.keyFrame = frame.key ? 1 : 0;
+    record.encType = frame.encType;
+    record.timeStamp = frame.timeStamp_ms;
+    return record;
+}
+
+Corv_Play_Frame AudioFrame(std::vector<uint8_t>& bytes, int encType, uint64_t timeStamp)
+{
+    Corv_Play_Frame record{};
+    record.data = bytes.empty() ? nullptr : bytes.data();
+    record.size = static_cast<int32_t>(bytes.size());
+    record.encType = encType;
+    record.timeStamp = timeStamp;
+    record.bitsPerSample = 16;
+    record.samplesPerSec = 8000;
+    record.channels = 1;
+    return record;
+}
+
+std::vector<CorvTestFrame> Stream(int encType, int width, int height, int frames, int keyInterval = 5,
+                                  uint64_t start_ms = 1000)
+{
+    CorvTestStreamSpec spec;
+    spec.encType = encType;
+    spec.width = width;
+    spec.height = height;
+    spec.frames = frames;
+    spec.keyInterval = keyInterval;
+    spec.start_ms = start_ms;
+    return CorvTestStreams::Encode(spec);
+}
+
+// A graph as a player opens it: listener, queue, threads not started (tests drive them).
+struct Graph
+{
+    explicit Graph(int transmode = 1, int decoderType = kDecoderSoftware)
+        : graph(std::make_unique<CDecGraph>(decoderType, displayBuffer_ms))
+    {
+        graph->Init(1, &listener, transmode == 0 ? CDecGraph::kQueueCapacityRecorded : CDecGraph::kQueueCapacityLive,
+                    transmode);
+        graph->Resume();
+    }
+    ~Graph() { graph->Stop(); }
+
+    void Immediate(std::vector<CorvTestFrame>& frames)
+    {
+        for (CorvTestFrame& frame : frames)
+            graph->InputFrame(VideoFrame(frame), true);
+    }
+
+    std::atomic<int> displayBuffer_ms{200};
+    TestDecListener listener;
+    std::unique_ptr<CDecGraph> graph;
+};
+
+// The pictures delivered equal libavcodec's own, in order; the decoder may still hold the last
+// ones.
+void ExpectReferencePictures(const std::vector<TestDecListener::Picture>& pictures,
+                             const std::vector<std::string>& reference, size_t heldBack)
+{
+    ASSERT_GE(pictures.size() + heldBack, reference.size());
+    ASSERT_LE(pictures.size(), reference.size());
+    for (size_t i = 0; i < pictures.size(); ++i)
+        EXPECT_EQ(pictures[i].md5, reference[i]) << "picture " << i;
+}
+
+struct StreamCase
+{
+    const char* name;
+    int encType;
+    int width;
+    int height;
+};
+
+class DecodeMd5Test : public ::testing::TestWithParam<StreamCase>
+{
+};
+
+TEST_P(DecodeMd5Test, PicturesEqualLibavcodecsOwn)
+{
+    const StreamCase& c = GetParam();
+    std::vector<CorvTestFrame> frames = Stream(c.encType, c.width, c.height, 8, 4);
+    ASSERT_EQ(frames.size(), 8u);
+    const std::vector<std::string> reference = CorvTestStreams::ReferenceMd5(frames);
+    LogCapture log;
+    Graph g;
+    g.Immediate(frames);
+    const auto pictures = g.listener.pictures();
+    ExpectReferencePictures(pictures, reference, 2);
+    for (const auto& picture : pictures) {
+        EXPECT_EQ(picture.width, c.width);
+        EXPECT_EQ(picture.height, c.height);
+    }
+    EXPECT_EQ(log.Count("avcodec_open2 by software ok"), 1);
+    EXPECT_TRUE(g.graph->softwareDecoding());
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, DecodeMd5Test,
+                         ::testing::Values(StreamCase{"h264_720p", 0, 1280, 720}, StreamCase{"h265_720p", 1, 1280, 720},
+                                           StreamCase{"h264_1080p", 0, 1920, 1080},
+                                           StreamCase{"h265_1080p", 1, 1920, 1080}),
+                         [](const ::testing::TestParamInfo<StreamCase>& info) { return std::string(info.param.name); });
+
+TEST(DecodeTest, HardwareFirstFallsBackToSoftwareAtTheFirstDecode)
+{
+    std::vector<CorvTestFrame> frames = Stream(0, 320, 240, 4);
+    LogCapture log;
+    Graph g(1, kDecoderHardwareFirst);
+    EXPECT_FALSE(g.graph->softwareDecoding());
+    g.Immediate(frames);
+    EXPECT_TRUE(g.graph->softwareDecoding());
+    EXPECT_EQ(log.Count("avcodec_open2 by software ok"), 1);
+    EXPECT_GE(g.listener.pictures().size(), 2u);
+}
+
+TEST(DecodeTest, SameParameterSetsDoNotReopenAChangedSpsDoes)
+{
+    std::vector<CorvTestFrame> frames = Stream(0, 320, 240, 9, 3);
+    std::vector<CorvTestFrame> larger = Stream(0, 640, 360, 6, 3, 1360);
+    const std::vector<std::string> referenceSmall = CorvTestStreams::ReferenceMd5(frames);
+    const std::vector<std::string> referenceLarge = CorvTestStreams::ReferenceMd5(larger);
+    LogCapture log;
+    Graph g;
+    g.Immediate(frames);
+    EXPECT_EQ(log.Count("avcodec_open2 by software ok"), 1);
+    EXPECT_EQ(log.Count("!!!!sps changed"), 0);
+    const size_t small = g.listener.pictures().size();
+    ExpectReferencePictures(g.listener.pictures(), referenceSmall, 2);
+
+    g.Immediate(larger);
+    EXPECT_EQ(log.Count("!!!!sps changed, need reset codec, extra_size="), 1);
+    EXPECT_EQ(log.Count("avcodec_open2 by software ok"), 2);
+    const auto pictures = g.listener.pictures();
+    const std::vector<TestDecListener::Picture> after(pictures.begin() + static_cast<std::ptrdiff_t>(small),
+                                                      pictures.end());
+    ExpectReferencePictures(after, referenceLarge, 2);
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(after.back().width, 640);
+    EXPECT_EQ(after.back().height, 360);
+    std::lock_guard<std::mutex> lock(g.graph->pictureLock());
+    EXPECT_EQ(g.graph->pictureWidth(), 640);
+    EXPECT_EQ(g.graph->pictureHeight(), 360);
+}
+
+TEST(DecodeTest, H265KeyFrameAfterH264SwitchesAndClearsTheQueue)
+{
+    std::vector<CorvTestFrame> h264 = Stream(0, 320, 240, 4);
+    std::vector<CorvTestFrame> h265 = Stream(1, 352, 288, 6, 5, 1160);
+    LogCapture log;
+    Graph g;
+    for (CorvTestFrame& frame : h264)
+        EXPECT_EQ(g.graph->InputFrame(VideoFrame(frame), false), 0);
+    EXPECT_EQ(g.graph->render().frames().Count(), 4);
+    EXPECT_EQ(g.graph->InputFrame(VideoFrame(h265[0]), false), 0);
+    EXPECT_EQ(g.graph->render().frames().Count(), 1);
+
+    const std::vector<std::string> reference = CorvTestStreams::ReferenceMd5(h265);
+    g.graph->render().frames().Clear();
+    g.Immediate(h265);
+    ExpectReferencePictures(g.listener.pictures(), reference, 2);
+    EXPECT_EQ(g.listener.pictures().back().width, 352);
+}
+
+TEST(DecodeTest, UnknownCodingStopsVideoUntilTheNextKnownKeyFrame)
+{
+    std::vector<CorvTestFrame> frames = Stream(0, 320, 240, 6, 3);
+    Graph g;
+    CorvTestFrame unknown = frames[0];
+    unknown.encType = 7;
+    g.graph->InputFrame(VideoFrame(unknown), true);
+    g.graph->InputFrame(VideoFrame(frames[1]), true);
+    g.graph->InputFrame(VideoFrame(frames[2]), true);
+    EXPECT_TRUE(g.listener.pictures().empty());
+    g.Immediate(frames);
+    EXPECT_GE(g.listener.pictures().size(), 4u);
+}
+
+TEST(DecodeTest, ImmediateFramesLeaveTheCallersBufferAlone)
+{
+    std::vector<CorvTestFrame> frames = Stream(0, 320, 240, 3);
+    const std::vector<CorvTestFrame> copy = frames;
+    Graph g;
+    g.Immediate(frames);
+    for (size_t i = 0; i < frames.size(); ++i)
+        EXPECT_EQ(frames[i].bytes, copy[i].bytes) << "frame " << i;
+}
+
+TEST(DecodeTest, BadFramesNeverCrashAndDecodingResumesAtTheNextKeyFrame)
+{
+    std::vector<CorvTestFrame> frames = Stream(0, 320, 240, 10, 5);
+    Graph g;
+    g.Immediate(frames);
+
+    std::vector<CorvTestFrame> bad;
+    uint32_t seed = 12345;
+    for (int i = 0; i < 12; ++i) {
+        CorvTestFrame garbage;
+        garbage.key = i % 3 == 0;
+        garbage.timeStamp_ms = 2000 + static_cast<uint64_t>(i) * 40u;
+        garbage.bytes.resize(static_cast<size_t>(i * 97 + 1));
+        for (uint8_t& byte : garbage.bytes) {
+            seed = seed * 1103515245u + 12345u;
+            byte = static_cast<uint8_t>(seed >> 16);
+        }
+        bad.push_back(garbage);
+    }
+    for (int cut : {5, 6, 7, 30}) {
+        CorvTestFrame truncated = frames[5];
+        truncated.bytes.resize(static_cast<size_t>(cut));
+        bad.push_back(truncated);
+    }
+    for (const CorvTestFrame& source : {frames[5], frames[6]}) {
+        CorvTestFrame half = source;
+        half.bytes.resize(half.bytes.size() / 2);
+        bad.push_back(half);
+    }
+    for (int size : {0, 1, 4}) {
+        CorvTestFrame shortFrame;
+        shortFrame.key = true;
+        shortFrame.bytes.assign(static_cast<size_t>(size), 0);
+        bad.push_back(shortFrame);
+    }
+    g.Immediate(bad);
+    Corv_Play_Frame nullData{};
+    nullData.isVideo = 1;
+    nullData.keyFrame = 1;
+    nullData.size = 100;
+    g.graph->InputFrame(nullData, true);
+
+    // Broken slices may have raised the decoder's reordering delay: give it a few frames.
+    std::vector<CorvTestFrame> again = Stream(0, 320, 240, 10, 10, 3000);
+    const size_t before = g.listener.pictures().size();
+    g.Immediate(again);
+    const auto pictures = g.listener.pictures();
+    ASSERT_GE(pictures.size(), before + again.size() - 2);
+    EXPECT_EQ(pictures.back().width, 320);
+    EXPECT_EQ(pictures.back().height, 240);
+    EXPECT_EQ(pictures.back().time, 3360);
+}
+
+TEST(DecodeTest, TwoFailingKeyFramesNineSecondsApartRaiseEventTwoOnce)
+{
+    std::vector<CorvTestFrame> frames = Stream(0, 320, 240, 2);
+    FakeTick tick(100000);
+    LogCapture log;
+    Graph g;
+    // Parameter sets of a real key frame in front of an I slice naming PPS 255, which does not
+    // exist: libavcodec decodes nothing from it.
+    auto badKey = [&](uint64_t timeStamp) {
+        CorvTestFrame frame = frames[0];
+        const std::vector<uint8_t> idr = {0, 0, 1, 0x65};
+        auto at = std::search(frame.bytes.begin(), frame.bytes.end(), idr.begin(), idr.end());
+        EXPECT_NE(at, frame.bytes.end());
+        frame.bytes.erase(at + 4, frame.bytes.end());
+        frame.bytes.insert(frame.bytes.end(), {0x88, 0x00, 0x80, 0x7F, 0xFF, 0xFF});
+        frame.timeStamp_ms = timeStamp;
+        return frame;
+    };
+    std::vector<CorvTestFrame> first = {badKey(5000), badKey(5040)};
+    g.Immediate(first);
+    tick.Advance(9000);
+    std::vector<CorvTestFrame> second = {badKey(14000), badKey(14040)};
+    g.Immediate(second);
+    EXPECT_GE(log.Count("decode error"), 2);
+    const auto events = g.listener.events();
+    EXPECT_EQ(std::count(events.begin(), events.end(), 2), 1);
+}
+
+TEST(AudioTest, AlawOf4095BytesGives8190BytesOfPcm4096Nothing)
+{
+    std::vector<CorvTestFrame> frames = Stream(0, 320, 240, 1);
+    Graph g(2);
+    std::vector<uint8_t> tooLong = CorvTestStreams::Alaw(4096);
+    EXPECT_EQ(g.graph->decodeAudio(AudioFrame(tooLong, CORV_ENC_ALAW, 1000)), 0);
+    EXPECT_EQ(g.graph->render().audioPool().ReadyCount(), 0);
+    EXPECT_FALSE(g.graph->render().audioThreadStarted());
+    std::vector<uint8_t> alaw = CorvTestStreams::Alaw(4095);
+    EXPECT_EQ(g.graph->decodeAudio(AudioFrame(alaw, CORV_ENC_ALAW, 1040)), 0);
+    ASSERT_TRUE(g.listener.WaitForAudio(1));
+    const auto audio = g.listener.audio();
+    EXPECT_EQ(audio[0].size, 8190);
+    EXPECT_EQ(audio[0].time, 1040);
+    EXPECT_EQ(audio[0].bits, 16);
+    EXPECT_EQ(audio[0].rate, 8000);
+    // ITU-T G.711: the A-law code D4 expands to 24, D5 to 8.
+    int16_t sample = 0;
+    std::memcpy(&sample, audio[0].data.data(), sizeof(sample));
+    EXPECT_EQ(sample, 24);
+    std::memcpy(&sample, audio[0].data.data() + 16, sizeof(sample));
+    EXPECT_EQ(sample, 8);
+}
+
+class AudioBeforeKeyFrameTest : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(AudioBeforeKeyFrameTest, DroppedUnlessTransmodeTwo)
+{
+    const int transmode = GetParam();
+    Graph g(transmode);
+    std::vector<uint8_t> pcm(320, 1);
+    EXPECT_EQ(g.graph->decodeAudio(AudioFrame(pcm, CORV_ENC_PCM, 1000)), 0);
+    if (transmode == 2) {
+        ASSERT_TRUE(g.listener.WaitForAudio(1));
+        EXPECT_EQ(g.listener.audio()[0].size, 320);
+    } else {
+        EXPECT_EQ(g.graph->render().audioPool().ReadyCount(), 0);
+        EXPECT_FALSE(g.graph->render().audioThreadStarted());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Transmodes, AudioBeforeKeyFrameTest, ::testing::Values(0, 1, 2));
+
+TEST(AudioTest, A21stInputWithThreeBuffersWaitingEmptiesThePool)
+{
+    Graph g(2);
+    g.listener.HoldAudio();
+    std::vector<uint8_t> pcm(320, 1);
+    EXPECT_EQ(g.graph->decodeAudio(AudioFrame(pcm, CORV_ENC_PCM, 1000)), 0);
+    ASSERT_TRUE(g.listener.WaitUntilAudioHeld());
+    CPicturePool& pool = g.graph->render().audioPool();
+    EXPECT_EQ(pool.ReadyCount(), 0);
+    for (int i = 0; i < 3; ++i)
+        g.graph->decodeAudio(AudioFrame(pcm, CORV_ENC_PCM, 1040));
+    EXPECT_EQ(pool.ReadyCount(), 3);
+    for (int i = 1; i <= 20; ++i)
+        g.graph->decodeAudio(AudioFrame(pcm, CORV_ENC_PCM, 2000));
+    EXPECT_EQ(pool.ReadyCount(), 23);
+    g.graph->decodeAudio(AudioFrame(pcm, CORV_ENC_PCM, 3000));
+    EXPECT_EQ(pool.ReadyCount(), 1);
+    g.listener.ReleaseAudio();
+}
+
+TEST(AudioTest, FullPoolRefusesInTransmodeZeroAtNormalSpeed)
+{
+    std::vector<CorvTestFrame> frames = Stream(0, 320, 240, 1);
+    Graph g(0);
+    g.graph->InputFrame(VideoFrame(frames[0]), false);
+    g.listener.HoldAudio();
+    std::vector<uint8_t> pcm(320, 1);
+    g.graph->decodeAudio(AudioFrame(pcm, CORV_ENC_PCM, 1000));
+    ASSERT_TRUE(g.listener.WaitUntilAudioHeld());
+    for (int i = 0; i < H264VideoRender::kAudioSlots; ++i)
+        EXPECT_EQ(g.graph->decodeAudio(AudioFrame(pcm, CORV_ENC_PCM, 1000)), 0);
+    EXPECT_EQ(g.graph->decodeAudio(AudioFrame(pcm, CORV_ENC_PCM, 1000)), -1);
+    g.graph->SetSpeed(5);
+    EXPECT_EQ(g.graph->decodeAudio(AudioFrame(pcm, CORV_ENC_PCM, 1000)), 0);
+    g.listener.ReleaseAudio();
+}
+
+} // namespace

@@ -1,0 +1,302 @@
+// Render times, speed, buffering notices, queue limits, pause and reset of the decode graph,
+// read with the SDK tick driven by hand; the tests run the render steps themselves.
+#include "CDecGraph.h"
+#include "CorvTestStreams.h"
+#include "TestDecListener.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr uint64_t kStart_ms = 1000000;
+
+Corv_Play_Frame VideoFrame(CorvTestFrame& frame, uint64_t timeStamp)
+{
+    Corv_Play_Frame record{};
+    record.data = frame.bytes.data();
+    record.size = static_cast<int32_t>(frame.bytes.size());
+    record.isVideo = 1;
+    record.keyFrame = frame.key ? 1 : 0;
+    record.encType = frame.encType;
+    record.timeStamp = timeStamp;
+    return record;
+}
+
+const std::vector<CorvTestFrame>& Frames()
+{
+    static const std::vector<CorvTestFrame> frames = [] {
+        CorvTestStreamSpec spec;
+        spec.frames = 6;
+        spec.keyInterval = 3;
+        return CorvTestStreams::Encode(spec);
+    }();
+    return frames;
+}
+
+struct Player
+{
+    explicit Player(int transmode = 1) : tick(kStart_ms), graph(std::make_unique<CDecGraph>(1, displayBuffer_ms))
+    {
+        graph->Init(1, &listener, transmode == 0 ? CDecGraph::kQueueCapacityRecorded : CDecGraph::kQueueCapacityLive,
+                    transmode);
+        graph->Resume();
+        frames = Frames();
+    }
+    ~Player() { graph->Stop(); }
+
+    int Input(int index, uint64_t timeStamp) { return graph->InputFrame(VideoFrame(frames[index], timeStamp), false); }
+    // Render time of the oldest queued frame: popped at the first tick it is due.
+    uint64_t PopRenderTime()
+    {
+        std::unique_ptr<DecVideoFrame> frame = graph->render().frames().PopDue(UINT64_MAX);
+        return frame ? frame->renderTime : 0;
+    }
+    int Queued() { return graph->render().frames().Count(); }
+
+    FakeTick tick;
+    std::atomic<int> displayBuffer_ms{200};
+    TestDecListener listener;
+    std::unique_ptr<CDecGraph> graph;
+    std::vector<CorvTestFrame> frames;
+};
+
+TEST(PacingTest, FirstKeyFrameIsDueAfterTheBufferingAndTheNextFortyMsLater)
+{
+    Player p;
+    EXPECT_EQ(p.Input(0, 5000), 0);
+    p.tick.Advance(1);
+    EXPECT_EQ(p.Input(1, 5040), 0);
+    EXPECT_EQ(p.graph->render().frames().PopDue(kStart_ms + 199), nullptr);
+    std::unique_ptr<DecVideoFrame> first = p.graph->render().frames().PopDue(kStart_ms + 200);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->renderTime, kStart_ms + 200);
+    EXPECT_EQ(p.PopRenderTime(), kStart_ms + 240);
+}
+
+struct SpeedCase
+{
+    int speedIndex;
+    uint64_t gap_ms;
+};
+
+class SpeedTest : public ::testing::TestWithParam<SpeedCase>
+{
+};
+
+TEST_P(SpeedTest, FramesFortyMsApartAreDueScaledApart)
+{
+    Player p;
+    p.graph->SetSpeed(GetParam().speedIndex);
+    p.Input(0, 5000);
+    p.Input(1, 5040);
+    p.Input(2, 5080);
+    const uint64_t first = p.PopRenderTime();
+    EXPECT_EQ(first, kStart_ms + 200);
+    EXPECT_EQ(p.PopRenderTime(), first + GetParam().gap_ms);
+    EXPECT_EQ(p.PopRenderTime(), first + 2 * GetParam().gap_ms);
+}
+
+INSTANTIATE_TEST_SUITE_P(Indexes, SpeedTest,
+                         ::testing::Values(SpeedCase{6, 10}, SpeedCase{5, 20}, SpeedCase{4, 40}, SpeedCase{0, 640}));
+
+TEST(PacingTest, SpeedOutsideTheTableIsIgnored)
+{
+    Player p;
+    p.graph->SetSpeed(7);
+    p.graph->SetSpeed(-1);
+    p.Input(0, 5000);
+    p.Input(1, 5040);
+    p.PopRenderTime();
+    EXPECT_EQ(p.PopRenderTime(), kStart_ms + 240);
+}
+
+TEST(PacingTest, JumpAheadAndStepBackReBaseTheClock)
+{
+    Player p;
+    p.Input(0, 5000);
+    p.tick.Advance(100);
+    p.Input(1, 11000); // 6 s ahead
+    p.tick.Advance(20);
+    p.Input(2, 10000); // back
+    p.tick.Advance(20);
+    p.Input(3, 10040);
+    EXPECT_EQ(p.PopRenderTime(), kStart_ms + 200);
+    EXPECT_EQ(p.PopRenderTime(), kStart_ms + 100 + 200);
+    EXPECT_EQ(p.PopRenderTime(), kStart_ms + 120 + 200);
+    EXPECT_EQ(p.PopRenderTime(), kStart_ms + 120 + 200 + 40);
+}
+
+TEST(PacingTest, DisplayBufferingIsReadForEveryFrame)
+{
+    Player p;
+    p.Input(0, 5000);
+    p.displayBuffer_ms = 600;
+    p.Input(1, 5040);
+    EXPECT_EQ(p.PopRenderTime(), kStart_ms + 200);
+    EXPECT_EQ(p.PopRenderTime(), kStart_ms + 640);
+}
+
+class BufferingTest : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(BufferingTest, RunningDryRaisesEventZeroOnceInTransmodeZero)
+{
+    const int transmode = GetParam();
+    Player p(transmode);
+    p.Input(0, 5000);
+    p.tick.Advance(200);
+    EXPECT_EQ(p.graph->render().RenderStep(), 0);
+    ASSERT_EQ(p.listener.pictures().size() + static_cast<size_t>(p.listener.nullPictures()), 1u);
+    p.tick.Advance(200);
+    EXPECT_EQ(p.graph->render().RenderStep(), -1);
+    EXPECT_TRUE(p.listener.events().empty());
+    p.tick.Advance(1);
+    EXPECT_EQ(p.graph->render().RenderStep(), -1);
+    p.tick.Advance(500);
+    EXPECT_EQ(p.graph->render().RenderStep(), -1);
+    const std::vector<int> expected = transmode == 0 ? std::vector<int>{0} : std::vector<int>{};
+    EXPECT_EQ(p.listener.events(), expected);
+
+    p.Input(1, 5040);
+    const std::vector<int> after = transmode == 0 ? std::vector<int>{0, 1} : std::vector<int>{};
+    EXPECT_EQ(p.listener.events(), after);
+    if (transmode == 0)
+        EXPECT_EQ(p.PopRenderTime(), p.tick.now() + 200); // re-based on the frame
+}
+
+INSTANTIATE_TEST_SUITE_P(Transmodes, BufferingTest, ::testing::Values(0, 1));
+
+TEST(QueueTest, FourHundredAndFirstFrameIsRefusedInTransmodeZero)
+{
+    Player p(0);
+    EXPECT_EQ(p.Input(0, 5000), 0);
+    for (int i = 1; i < 400; ++i)
+        ASSERT_EQ(p.Input(1, 5000 + static_cast<uint64_t>(i) * 40), 0) << i;
+    EXPECT_EQ(p.Input(1, 5000 + 400 * 40), -1);
+    EXPECT_EQ(p.Queued(), 400);
+    p.PopRenderTime();
+    EXPECT_EQ(p.Input(1, 5000 + 401 * 40), 0); // still started: P-frames go on
+    EXPECT_EQ(p.Queued(), 400);
+}
+
+TEST(QueueTest, HundredAndFiftyFirstFrameIsRefusedThenFramesWaitForAKeyFrame)
+{
+    Player p(1);
+    EXPECT_EQ(p.Input(0, 5000), 0);
+    for (int i = 1; i < 150; ++i)
+        ASSERT_EQ(p.Input(1, 5000 + static_cast<uint64_t>(i) * 40), 0) << i;
+    EXPECT_EQ(p.Input(1, 5000 + 150 * 40), -1);
+    p.PopRenderTime();
+    p.PopRenderTime();
+    EXPECT_EQ(p.Input(1, 5000 + 151 * 40), 0);
+    EXPECT_EQ(p.Queued(), 148);
+    EXPECT_EQ(p.Input(3, 5000 + 152 * 40), 0); // the next key frame
+    EXPECT_EQ(p.Queued(), 149);
+    EXPECT_EQ(p.Input(4, 5000 + 153 * 40), 0);
+    EXPECT_EQ(p.Queued(), 150);
+}
+
+TEST(PauseTest, RepeatsThePictureEveryFortyMsWithTimeZeroAndDropsAudio)
+{
+    Player p(1);
+    p.graph->InputFrame(VideoFrame(p.frames[0], 5000), true);
+    p.graph->InputFrame(VideoFrame(p.frames[1], 5040), true);
+    ASSERT_FALSE(p.listener.pictures().empty());
+    const TestDecListener::Picture shown = p.listener.pictures().back();
+    const size_t before = p.listener.pictures().size();
+    p.graph->Pause();
+    p.Input(2, 5080);
+    EXPECT_EQ(p.Queued(), 1); // video input fills the queue meanwhile
+    std::vector<uint8_t> pcm(320, 1);
+    Corv_Play_Frame audio{};
+    audio.data = pcm.data();
+    audio.size = 320;
+    audio.encType = CORV_ENC_PCM;
+    EXPECT_EQ(p.graph->decodeAudio(audio), 0);
+    EXPECT_EQ(p.graph->render().audioPool().ReadyCount(), 0);
+
+    p.tick.Advance(41);
+    EXPECT_EQ(p.graph->render().RenderStep(), -1);
+    p.tick.Advance(20);
+    EXPECT_EQ(p.graph->render().RenderStep(), -1);
+    p.tick.Advance(21);
+    EXPECT_EQ(p.graph->render().RenderStep(), -1);
+    const auto pictures = p.listener.pictures();
+    ASSERT_EQ(pictures.size(), before + 2);
+    for (size_t i = before; i < pictures.size(); ++i) {
+        EXPECT_EQ(pictures[i].time, 0);
+        EXPECT_EQ(pictures[i].md5, shown.md5);
+    }
+    EXPECT_EQ(p.Queued(), 1);
+
+    p.graph->Resume();
+    p.Input(3, 5120); // restamps the queue from now
+    EXPECT_EQ(p.PopRenderTime(), p.tick.now());
+}
+
+TEST(ResetTest, CurrentTimeIsZeroAndPFramesWaitForAKeyFrame)
+{
+    Player p(1);
+    p.Input(0, 5000);
+    p.Input(1, 5040);
+    p.tick.Advance(300);
+    EXPECT_EQ(p.graph->render().RenderStep(), 0);
+    EXPECT_EQ(p.graph->currentTime(), 5000u);
+    p.graph->Reset();
+    EXPECT_EQ(p.graph->currentTime(), 0u);
+    EXPECT_EQ(p.Queued(), 0);
+    EXPECT_EQ(p.Input(2, 5080), 0);
+    EXPECT_EQ(p.Queued(), 0);
+    EXPECT_EQ(p.Input(3, 5120), 0);
+    EXPECT_EQ(p.Queued(), 1);
+}
+
+TEST(QueueTest, ThreeThousandBytesFillThreeBlocks)
+{
+    CDecVideoFrameList list;
+    std::vector<uint8_t> frame(3000);
+    for (size_t i = 0; i < frame.size(); ++i)
+        frame[i] = static_cast<uint8_t>(i * 7 + 1);
+    ASSERT_TRUE(list.Push(frame.data(), 3000, true, 10, 20));
+    std::unique_ptr<DecVideoFrame> queued = list.PopDue(10);
+    ASSERT_NE(queued, nullptr);
+    ASSERT_EQ(queued->blocks.size(), 3u);
+    EXPECT_EQ(queued->blocks[0]->used, 1024);
+    EXPECT_EQ(queued->blocks[1]->used, 1024);
+    EXPECT_EQ(queued->blocks[2]->used, 953);
+    EXPECT_EQ(queued->blocks[0]->data[0], 0);
+    EXPECT_TRUE(std::equal(frame.begin(), frame.begin() + 1023, queued->blocks[0]->data + 1));
+    EXPECT_TRUE(std::equal(frame.begin() + 1023, frame.begin() + 2047, queued->blocks[1]->data));
+    EXPECT_TRUE(std::equal(frame.begin() + 2047, frame.end(), queued->blocks[2]->data));
+    queued.reset();
+    EXPECT_EQ(list.blockPool().freeCount(), 3u); // recycled
+}
+
+// The real render thread and clock: queued frames come out decoded, in order.
+TEST(RenderThreadTest, QueuedFramesAreDecodedOnTheRenderThread)
+{
+    std::vector<CorvTestFrame> frames = Frames();
+    const std::vector<std::string> reference = CorvTestStreams::ReferenceMd5(frames);
+    std::atomic<int> displayBuffer_ms{0};
+    TestDecListener listener;
+    CDecGraph graph(1, displayBuffer_ms);
+    graph.Init(1, &listener, CDecGraph::kQueueCapacityLive, 1);
+    graph.Resume();
+    graph.StartRenderThread();
+    graph.SetSpeed(6);
+    for (CorvTestFrame& frame : frames)
+        EXPECT_EQ(graph.InputFrame(VideoFrame(frame, frame.timeStamp_ms), false), 0);
+    ASSERT_TRUE(listener.WaitForPictures(frames.size() - 2));
+    graph.Stop();
+    const auto pictures = listener.pictures();
+    for (size_t i = 0; i < pictures.size(); ++i)
+        EXPECT_EQ(pictures[i].md5, reference[i]);
+}
+
+} // namespace
