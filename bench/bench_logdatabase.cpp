@@ -1,32 +1,28 @@
 // Log-database figures: the cost of InsertAlarm (one transaction per call, as the main window
-// writes them) and of the log viewer's alarm searches, limit 200, over 100,000 rows.
+// writes them) and of the log viewer's alarm searches, limit 200, over a table of 100,000 rows
+// (or the row count given as the first argument).
 
+#include "BenchTiming.h"
 #include "CGlobalContext.h"
 #include "CProcessInfoDb.h"
 #include "FixtureTree.h"
+#include "LogTimeText.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int kTimedInserts = 10000;
-constexpr int kTotalRows = 100000;
+constexpr int kDefaultRows = 100000;
 constexpr int kRowSpacing_s = 5;
 constexpr int kSearchRuns = 21;
 constexpr int kViewerLimit = 200;
-
-double MillisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 Alarm_Log_Entry_t Row(int index, qint64 firstTime)
 {
@@ -40,10 +36,37 @@ Alarm_Log_Entry_t Row(int index, qint64 firstTime)
 
 double InsertRows(CProcessInfoDb& db, int from, int to, qint64 firstTime)
 {
-    const Clock::time_point start = Clock::now();
+    const BenchClock::time_point start = BenchClock::now();
     for (int i = from; i < to; ++i)
         db.InsertAlarm(Row(i, firstTime));
     return MillisecondsSince(start);
+}
+
+// The rest of the table in one transaction on a connection of the bench's own: only the
+// store's per-call cost is measured, and a million single commits would take too long.
+bool FillRows(const QString& dbPath, int from, int to, qint64 firstTime)
+{
+    const QString connection = QStringLiteral("bench-fill");
+    bool filled = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(dbPath);
+        if (db.open() && db.transaction()) {
+            QSqlQuery insert(db);
+            filled = insert.prepare(QStringLiteral("INSERT INTO alarmadmin(devID,channelNo,alarmType,receiveTime)VALUES(?,?,?,?)"));
+            for (int i = from; filled && i < to; ++i) {
+                const Alarm_Log_Entry_t entry = Row(i, firstTime);
+                insert.addBindValue(entry.nDevId);
+                insert.addBindValue(int(entry.nChannel));
+                insert.addBindValue(int(entry.nAlarmType));
+                insert.addBindValue(LogTimeText(entry.nAlarmTime));
+                filled = insert.exec();
+            }
+            filled = db.commit() && filled;
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return filled;
 }
 
 // The median time of a search, and the rows it found.
@@ -55,12 +78,12 @@ void TimeSearch(CProcessInfoDb& db, const char* name, Alarm_Log_Query_t query)
     std::vector<double> times;
     int found = 0;
     for (int run = 0; run < kSearchRuns; ++run) {
-        const Clock::time_point start = Clock::now();
+        const BenchClock::time_point start = BenchClock::now();
         found = db.QueryAlarms(query);
         times.push_back(MillisecondsSince(start));
     }
-    std::sort(times.begin(), times.end());
-    std::printf("  %-44s %4d rows  median %7.2f ms  worst %7.2f ms\n", name, found, times[times.size() / 2], times.back());
+    std::printf("  %-44s %4d rows  median %7.2f ms  worst %7.2f ms\n", name, found, Median(times),
+                *std::max_element(times.begin(), times.end()));
 }
 
 } // namespace
@@ -68,8 +91,10 @@ void TimeSearch(CProcessInfoDb& db, const char* name, Alarm_Log_Query_t query)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    const int totalRows = argc > 1 ? qMax(kTimedInserts, QByteArray(argv[1]).toInt()) : kDefaultRows;
     FixtureTree tree;
-    tree.WriteConfig("[Logs]\nAlarmLogSaveTime=30\nSystemLogSaveTime=30\n");
+    // A retention longer than the rows' span, so the clean-up thread finds nothing to do.
+    tree.WriteConfig("[Logs]\nAlarmLogSaveTime=3650\nSystemLogSaveTime=3650\n");
     CGlobalContext::CreateInstance(tree.ProgramFolder());
     CProcessInfoDb db;
     db.SetCurrentUser(QStringLiteral("admin"));
@@ -79,16 +104,19 @@ int main(int argc, char** argv)
     }
     db.CreateTables();
 
-    // The rows end now, well inside the retention, so the clean-up thread finds nothing to do.
-    const qint64 firstTime = QDateTime::currentSecsSinceEpoch() - qint64(kTotalRows) * kRowSpacing_s;
+    const qint64 firstTime = QDateTime::currentSecsSinceEpoch() - qint64(totalRows) * kRowSpacing_s;
     const double insertMs = InsertRows(db, 0, kTimedInserts, firstTime);
     std::printf("InsertAlarm x %d: %.1f ms total, %.1f us per call\n", kTimedInserts, insertMs, insertMs * 1000 / kTimedInserts);
-    const double fillMs = InsertRows(db, kTimedInserts, kTotalRows, firstTime);
-    std::printf("InsertAlarm x %d more (table to %d rows): %.1f us per call\n", kTotalRows - kTimedInserts, kTotalRows,
-                fillMs * 1000 / (kTotalRows - kTimedInserts));
+    const QString dbPath = CGlobalContext::GetInstance()->m_strOrgPath + QStringLiteral("/ProcessInfo.db");
+    const BenchClock::time_point fillStart = BenchClock::now();
+    if (!FillRows(dbPath, kTimedInserts, totalRows, firstTime)) {
+        std::fprintf(stderr, "the table could not be filled\n");
+        return 1;
+    }
+    std::printf("%d more rows in one transaction: %.0f ms\n", totalRows - kTimedInserts, MillisecondsSince(fillStart));
 
-    const qint64 lastTime = firstTime + qint64(kTotalRows) * kRowSpacing_s;
-    std::printf("QueryAlarms, limit %d, over %d rows (%d runs each):\n", kViewerLimit, kTotalRows, kSearchRuns);
+    const qint64 lastTime = firstTime + qint64(totalRows) * kRowSpacing_s;
+    std::printf("QueryAlarms, limit %d, over %d rows (%d runs each):\n", kViewerLimit, totalRows, kSearchRuns);
     Alarm_Log_Query_t query;
     query.nAlarmType = ALARM_TYPE_ANY;
     query.tStart = firstTime;
@@ -98,6 +126,14 @@ int main(int argc, char** argv)
     Alarm_Log_Query_t lastHour = query;
     lastHour.tStart = lastTime - 3600;
     TimeSearch(db, "every alarm of the last hour", lastHour);
+
+    Alarm_Log_Query_t oneType = query;
+    oneType.nAlarmType = 6;
+    TimeSearch(db, "one type, every device", oneType);
+
+    Alarm_Log_Query_t oneDeviceLastHour = lastHour;
+    oneDeviceLastHour.nDevID = 7;
+    TimeSearch(db, "one device, every type, last hour", oneDeviceLastHour);
 
     Alarm_Log_Query_t oneDevice = query;
     oneDevice.nDevID = 7;
@@ -110,7 +146,7 @@ int main(int argc, char** argv)
 
     Alarm_Log_Query_t none = query;
     none.nDevID = 999;
-    TimeSearch(db, "unknown device (whole table read)", none);
+    TimeSearch(db, "unknown device", none);
 
     db.StopCleanup();
     db.Close();

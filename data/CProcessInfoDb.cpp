@@ -3,12 +3,14 @@
 #include "CGlobalContext.h"
 #include "FixedText.h"
 #include "LogTimeText.h"
-#include "SqlStatement.h"
 
 #include <QDateTime>
 #include <QSqlRecord>
 
 namespace {
+
+const QString kAlarmPrefix = QStringLiteral("alarm");
+const QString kOperationPrefix = QStringLiteral("operater");
 
 // Disk full, disk error and disconnection concern the whole device, whatever channel a search
 // names.
@@ -90,6 +92,16 @@ void CProcessInfoDb::CreateTables()
                         "description VARCHAR(256) NOT NULL)")
              .arg(OperationTable(user)),
          {});
+    // Every search, deletion and clean-up names the receive time, the device, the device with
+    // its type or the device with its channel; an index for each keeps them from reading the
+    // whole table, and each ends with the time, so rows still come in the order they arrived.
+    // Made at every opening, so a file of an earlier version gains them and keeps its rows.
+    const QSqlDatabase db = m_connections.Database();
+    CreateIndex(db, kAlarmPrefix + user, QStringLiteral("time"), QStringLiteral("receiveTime"));
+    CreateIndex(db, kAlarmPrefix + user, QStringLiteral("device_time"), QStringLiteral("devID, receiveTime"));
+    CreateIndex(db, kAlarmPrefix + user, QStringLiteral("device_type_time"), QStringLiteral("devID, alarmType, receiveTime"));
+    CreateIndex(db, kAlarmPrefix + user, QStringLiteral("device_channel_time"), QStringLiteral("devID, channelNo, receiveTime"));
+    CreateIndex(db, kOperationPrefix + user, QStringLiteral("time"), QStringLiteral("receiveTime"));
 }
 
 bool CProcessInfoDb::InsertAlarm(Alarm_Log_Entry_t entry)
@@ -131,10 +143,10 @@ void CProcessInfoDb::DropTables(const QString& userName)
     Exec(QStringLiteral("DROP TABLE %1").arg(OperationTable(userName)), {});
 }
 
-int CProcessInfoDb::QueryAlarms(Alarm_Log_Query_t query)
+BoundStatement CProcessInfoDb::AlarmSearch(const Alarm_Log_Query_t& query) const
 {
-    if (!query.pRecords || query.nDevID < 0)
-        return -1;
+    if (query.nDevID < 0)
+        return {};
     QString sql = QStringLiteral("SELECT devID, channelNo, alarmType, receiveTime from %1 where receiveTime>=? and receiveTime<?")
                       .arg(AlarmTable(UserOrCurrent(query.strUser)));
     QVariantList values{LogTimeText(query.tStart), LogTimeText(query.tEnd)};
@@ -153,10 +165,16 @@ int CProcessInfoDb::QueryAlarms(Alarm_Log_Query_t query)
     // A negative limit would mean "no limit" to SQLite and overrun the caller's array.
     sql += QStringLiteral(" limit ?");
     values << qMax(query.nMax, 0);
+    return {sql, values};
+}
 
+int CProcessInfoDb::QueryAlarms(Alarm_Log_Query_t query)
+{
+    if (!query.pRecords || query.nDevID < 0)
+        return -1;
     QSqlQuery rows(m_connections.Database());
     rows.setForwardOnly(true);
-    if (!ExecBound(rows, sql, values))
+    if (!ExecBound(rows, AlarmSearch(query)))
         return -1;
     int count = 0;
     while (rows.next()) {
@@ -169,16 +187,20 @@ int CProcessInfoDb::QueryAlarms(Alarm_Log_Query_t query)
     return count;
 }
 
+BoundStatement CProcessInfoDb::OperationSearch(const Operate_Log_Query_t& query) const
+{
+    return {QStringLiteral("SELECT receiveTime, description from %1 where receiveTime>=? and receiveTime<? limit ?")
+                .arg(OperationTable(UserOrCurrent(query.strUser))),
+            {LogTimeText(query.tStart), LogTimeText(query.tEnd), qMax(query.nMax, 0)}};
+}
+
 int CProcessInfoDb::QueryOperations(Operate_Log_Query_t query)
 {
     if (!query.pRecords)
         return -1;
     QSqlQuery rows(m_connections.Database());
     rows.setForwardOnly(true);
-    if (!ExecBound(rows,
-                   QStringLiteral("SELECT receiveTime, description from %1 where receiveTime>=? and receiveTime<? limit ?")
-                       .arg(OperationTable(UserOrCurrent(query.strUser))),
-                   {LogTimeText(query.tStart), LogTimeText(query.tEnd), qMax(query.nMax, 0)}))
+    if (!ExecBound(rows, OperationSearch(query)))
         return -1;
     int count = 0;
     while (rows.next()) {
@@ -254,12 +276,12 @@ void CProcessInfoDb::Cleanup(qint64 now)
 
 QString CProcessInfoDb::AlarmTable(const QString& userName)
 {
-    return QuoteSqlIdentifier(QStringLiteral("alarm") + userName);
+    return QuoteSqlIdentifier(kAlarmPrefix + userName);
 }
 
 QString CProcessInfoDb::OperationTable(const QString& userName)
 {
-    return QuoteSqlIdentifier(QStringLiteral("operater") + userName);
+    return QuoteSqlIdentifier(kOperationPrefix + userName);
 }
 
 QString CProcessInfoDb::UserOrCurrent(const QString& userName) const

@@ -4,6 +4,7 @@
 #include "CSqliteConnections.h"
 #include "LockedValue.h"
 #include "LogQueries.h"
+#include "SqlStatement.h"
 
 #include <QString>
 
@@ -45,7 +46,7 @@ public:
     // it did not open). False when it did not open; a missing organisation folder is reported
     // and opens nothing.
     bool Open();
-    // The current user's two tables, unless they exist.
+    // The current user's two tables and their indexes, unless they exist.
     void CreateTables();
     bool InsertAlarm(Alarm_Log_Entry_t entry);
     bool InsertOperation(Operate_Log_Record_t record);
@@ -58,6 +59,10 @@ public:
     // is no array, the device id is negative or the statement fails.
     int QueryAlarms(Alarm_Log_Query_t query);
     int QueryOperations(Operate_Log_Query_t query);
+    // The statements the two searches run for a query (an empty text for a negative device
+    // id); the tests look at their query plans.
+    BoundStatement AlarmSearch(const Alarm_Log_Query_t& query) const;
+    BoundStatement OperationSearch(const Operate_Log_Query_t& query) const;
     void Close();
     // Ends the clean-up thread and waits for it; it notices at once, or after a running
     // clean-up.
@@ -71,6 +76,7 @@ private:
     // Waits one tick; false when the stop flag was set meanwhile.
     bool WaitTick();
     void Cleanup(qint64 now);
+    // Table names as SQL identifiers, in double quotes.
     static QString AlarmTable(const QString& userName);
     static QString OperationTable(const QString& userName);
     QString UserOrCurrent(const QString& userName) const;

@@ -3,7 +3,6 @@
 #include "CGlobalContext.h"
 #include "DiskSpace.h"
 #include "FixedText.h"
-#include "SqlStatement.h"
 
 #include <climits>
 
@@ -67,27 +66,51 @@ bool CStorageInfoDb::Open()
 
 void CStorageInfoDb::CreateTable(int kind)
 {
-    QSqlQuery query(m_connections.Database());
+    const QSqlDatabase db = m_connections.Database();
+    const QString table = TableName(kind);
+    QSqlQuery query(db);
     ExecBound(query, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (id INTEGER PRIMARY KEY AUTOINCREMENT,devID INTEGER NOT NULL, "
                                     "ip VARCHAR(256) NOT NULL,channelNo INTEGER NOT NULL, startTime INTEGER NOT NULL, "
                                     "endTime INTEGER NOT NULL, recordType INTEGER NOT NULL, filesize INTEGER NOT NULL, "
                                     "fileDriver VARCHAR(256) NOT NULL,filePath VARCHAR(256) NOT NULL)")
-                         .arg(TableName(kind)));
+                         .arg(table));
+    // A search names a channel's span of time, the disk clean-up walks a folder's files by
+    // start time and a vanished file's row goes by its path; an index for each keeps them from
+    // reading the whole table. Made at every opening, so a file of an earlier version gains them.
+    CreateIndex(db, table, QStringLiteral("channel_span"), QStringLiteral("devID, channelNo, recordType, startTime, endTime"));
+    CreateIndex(db, table, QStringLiteral("start"), QStringLiteral("startTime"));
+    CreateIndex(db, table, QStringLiteral("path"), QStringLiteral("filePath"));
+}
+
+BoundStatement CStorageInfoDb::SelectStatement(const Query_Condition_t& condition)
+{
+    // A negative maximum would mean "no limit" to SQLite and overrun the caller's array.
+    return {QStringLiteral("SELECT %1 from %2 where devID=? and channelNo=? and recordType=? and startTime<=? "
+                           "and endTime>=? limit ?")
+                .arg(kFileColumns, TableName(TableKindOf(condition.bPicture, condition.nRecordType))),
+            {condition.lDevID, condition.nChannel, condition.nRecordType, condition.tEnd, condition.tBegin,
+             qMax(condition.nMaxCount, 0)}};
 }
 
 int CStorageInfoDb::Select(const Query_Condition_t& condition, QList<StoredFile>& files)
 {
     QSqlQuery rows(m_connections.Database());
     rows.setForwardOnly(true);
-    const QString sql = QStringLiteral("SELECT %1 from %2 where devID=? and channelNo=? and recordType=? and startTime<=? "
-                                       "and endTime>=? limit ?")
-                            .arg(kFileColumns, TableName(TableKindOf(condition.bPicture, condition.nRecordType)));
-    // A negative maximum would mean "no limit" to SQLite and overrun the caller's array.
-    if (!ExecBound(rows, sql,
-                   {condition.lDevID, condition.nChannel, condition.nRecordType, condition.tEnd, condition.tBegin,
-                    qMax(condition.nMaxCount, 0)}))
+    if (!ExecBound(rows, SelectStatement(condition)))
         return -1;
     return ReadFiles(rows, files);
+}
+
+BoundStatement CStorageInfoDb::OldestUnderStatement(const QString& folder, int kind, const StoredFile* after, int limit)
+{
+    const qint64 afterStart = after ? after->entry.tBegin : LLONG_MIN;
+    const qint64 afterRow = after ? after->nRowId : LLONG_MIN;
+    // The pair comparison lets the start-time index (whose entries end with the row id) both
+    // find the first row after the given one and give the order.
+    return {QStringLiteral("SELECT %1 from %2 where instr(filePath, ?)=1 and (startTime, id)>(?, ?) "
+                           "order by startTime, id limit ?")
+                .arg(kFileColumns, TableName(kind)),
+            {folder + QLatin1Char('/'), afterStart, afterRow, limit}};
 }
 
 int CStorageInfoDb::SelectOldestUnder(const QString& folder, int kind, const StoredFile* after, int limit,
@@ -95,12 +118,7 @@ int CStorageInfoDb::SelectOldestUnder(const QString& folder, int kind, const Sto
 {
     QSqlQuery rows(m_connections.Database());
     rows.setForwardOnly(true);
-    const qint64 afterStart = after ? after->entry.tBegin : LLONG_MIN;
-    const qint64 afterRow = after ? after->nRowId : LLONG_MIN;
-    const QString sql = QStringLiteral("SELECT %1 from %2 where instr(filePath, ?)=1 and (startTime>? or (startTime=? and id>?)) "
-                                       "order by startTime, id limit ?")
-                            .arg(kFileColumns, TableName(kind));
-    if (!ExecBound(rows, sql, {folder + QLatin1Char('/'), afterStart, afterStart, afterRow, limit}))
+    if (!ExecBound(rows, OldestUnderStatement(folder, kind, after, limit)))
         return -1;
     return ReadFiles(rows, files);
 }
@@ -121,10 +139,15 @@ bool CStorageInfoDb::Insert(const Record_File_Info_t& entry)
                       entry.tEnd, int(entry.nRecordType), entry.nFileSize, drive, path});
 }
 
+BoundStatement CStorageInfoDb::DeleteStatement(const QString& path, int kind)
+{
+    return {QStringLiteral("DELETE from %1 where filePath=?").arg(TableName(kind)), {path}};
+}
+
 void CStorageInfoDb::Delete(const QString& path, int kind)
 {
     QSqlQuery query(m_connections.Database());
-    ExecBound(query, QStringLiteral("DELETE from %1 where filePath=?").arg(TableName(kind)), {path});
+    ExecBound(query, DeleteStatement(path, kind));
 }
 
 void CStorageInfoDb::ReleaseThisThread()

@@ -2,6 +2,7 @@
 
 #include "CSqliteConnections.h"
 #include "PlaybackRecords.h"
+#include "SqlStatement.h"
 
 #include <QList>
 #include <QString>
@@ -36,7 +37,7 @@ public:
     // False when the database does not open; a missing organisation folder is reported and
     // opens nothing.
     bool Open();
-    // The table of that kind, unless it exists.
+    // The table of that kind and its indexes, unless they exist.
     void CreateTable(int kind);
     // The rows of the condition's device, channel and type whose span overlaps the searched
     // one, at most the condition's maximum, in the table's order; -1 when the statement fails.
@@ -47,6 +48,11 @@ public:
     bool Insert(const Record_File_Info_t& entry);
     // Every row of that path in the table of that kind.
     void Delete(const QString& path, int kind);
+    // The statements Select, SelectOldestUnder and Delete run; the tests look at their query
+    // plans.
+    static BoundStatement SelectStatement(const Query_Condition_t& condition);
+    static BoundStatement OldestUnderStatement(const QString& folder, int kind, const StoredFile* after, int limit);
+    static BoundStatement DeleteStatement(const QString& path, int kind);
     // Drops the calling thread's connection; the clean-up worker calls it before it ends.
     void ReleaseThisThread();
     void Close();

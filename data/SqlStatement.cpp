@@ -20,3 +20,15 @@ bool ExecBound(QSqlQuery& query, const QString& sql, const QVariantList& values)
         query.addBindValue(value);
     return query.exec();
 }
+
+bool ExecBound(QSqlQuery& query, const BoundStatement& statement)
+{
+    return ExecBound(query, statement.sql, statement.values);
+}
+
+bool CreateIndex(const QSqlDatabase& db, const QString& table, const QString& suffix, const QString& columns)
+{
+    QSqlQuery query(db);
+    return ExecBound(query, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(%3)")
+                                .arg(QuoteSqlIdentifier(table + QLatin1Char('_') + suffix), QuoteSqlIdentifier(table), columns));
+}
