@@ -1,6 +1,6 @@
 // Account login, session tokens, application authentication and the identifier helpers.
 
-#include "CloudSimProcess.h"
+#include "CloudSimSuite.h"
 #include "CorvLogin.h"
 #include "SimLog.h"
 #include "TestCloud.h"
@@ -14,33 +14,9 @@ namespace {
 
 constexpr char kLoginPath[] = "/api/prd/login.json";
 
-class CorvLoginTest : public ::testing::Test
+class CorvLoginTest : public CloudSimSuite
 {
-protected:
-    // One simulator for all cases; each starts with an empty log and the usual settings.
-    static void SetUpTestSuite()
-    {
-        s_sim = new CloudSimProcess;
-        ASSERT_TRUE(s_sim->Start(TestCloudConfig(NumberedDevices(1)))) << s_sim->ErrorText();
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_sim;
-        s_sim = nullptr;
-    }
-    void SetUp() override
-    {
-        ASSERT_NE(s_sim, nullptr);
-        s_sim->WriteSettings();
-        m_auth = TestAuth(*s_sim);
-        s_sim->Clear();
-    }
-
-    static CloudSimProcess* s_sim;
-    CorvAuthRecord m_auth{};
 };
-
-CloudSimProcess* CorvLoginTest::s_sim = nullptr;
 
 TEST_F(CorvLoginTest, LoginSendsTheEncodedFormAndReturnsTheAccountToken)
 {

@@ -1,6 +1,6 @@
 // Stream URLs, device properties and services against the simulated cloud.
 
-#include "CloudSimProcess.h"
+#include "CloudSimSuite.h"
 #include "SimLog.h"
 #include "TestCloud.h"
 
@@ -13,24 +13,13 @@ namespace {
 
 constexpr char kLivePath[] = "/vision/customer/stream/query";
 
-// One simulator for all cases; each case logs in afresh and starts with an empty log.
-class CorvOperationsTest : public ::testing::Test
+// Each case logs in afresh on the shared simulator.
+class CorvOperationsTest : public CloudSimSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_sim = new CloudSimProcess;
-        ASSERT_TRUE(s_sim->Start(TestCloudConfig(NumberedDevices(2)))) << s_sim->ErrorText();
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_sim;
-        s_sim = nullptr;
-    }
     void SetUp() override
     {
-        ASSERT_NE(s_sim, nullptr);
-        m_auth = TestAuth(*s_sim);
+        CloudSimSuite::SetUp();
         ASSERT_TRUE(LogIn(&m_auth));
         s_sim->Clear();
     }
@@ -41,8 +30,6 @@ protected:
         return m_result.get();
     }
 
-    static CloudSimProcess* s_sim;
-    CorvAuthRecord m_auth{};
     std::unique_ptr<CorvLiveUrlResult> m_result = std::make_unique<CorvLiveUrlResult>();
 };
 
@@ -75,8 +62,6 @@ TEST_F(CorvOperationsTest, ExpiredTokenReachesTheCallerAs401)
     EXPECT_EQ(result->code, 401);
     EXPECT_STREQ(result->url, "");
 }
-
-CloudSimProcess* CorvOperationsTest::s_sim = nullptr;
 
 // One scripted answer of the live query and what the result record then holds.
 struct LiveCase {

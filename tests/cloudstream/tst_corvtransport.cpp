@@ -1,6 +1,6 @@
 // Transport: TLS peers verified against the configured CA, the time-out, HTTP errors.
 
-#include "CloudSimProcess.h"
+#include "CloudSimSuite.h"
 #include "SimLog.h"
 #include "TestCloud.h"
 
@@ -13,36 +13,19 @@ namespace {
 
 constexpr char kLivePath[] = "/vision/customer/stream/query";
 
-class CorvTransportTest : public ::testing::Test
+class CorvTransportTest : public CloudSimSuite
 {
 protected:
-    // One simulator for all cases; each starts with an empty log and the usual settings.
-    static void SetUpTestSuite()
-    {
-        s_sim = new CloudSimProcess;
-        ASSERT_TRUE(s_sim->Start(TestCloudConfig(NumberedDevices(1)))) << s_sim->ErrorText();
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_sim;
-        s_sim = nullptr;
-    }
     void SetUp() override
     {
-        ASSERT_NE(s_sim, nullptr);
-        s_sim->WriteSettings();
-        m_auth = TestAuth(*s_sim);
+        CloudSimSuite::SetUp();
         ASSERT_TRUE(LogIn(&m_auth));
-        m_result->code = 77;
         s_sim->Clear();
+        m_result->code = 77;
     }
 
-    static CloudSimProcess* s_sim;
-    CorvAuthRecord m_auth{};
     std::unique_ptr<CorvLiveUrlResult> m_result = std::make_unique<CorvLiveUrlResult>();
 };
-
-CloudSimProcess* CorvTransportTest::s_sim = nullptr;
 
 class CorvUntrustedPeer : public CorvTransportTest, public ::testing::WithParamInterface<const char*>
 {
