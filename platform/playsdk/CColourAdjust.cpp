@@ -37,6 +37,7 @@ void CColourAdjust::Apply(CI420Picture& picture) const
 {
     if (IsNeutral() || picture.IsEmpty())
         return;
+    picture.MakeWritable();
     // Luma: contrast scales around mid-grey (0x to 2x), brightness shifts by up to +-128.
     uint8_t lumaTable[256];
     for (int y = 0; y < 256; ++y)

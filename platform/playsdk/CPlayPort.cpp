@@ -577,19 +577,23 @@ void CPlayPort::StepBackFrom(CVideoDecoder& decoder, int64_t shown_ms)
     CI420Picture previous;
     bool found = false;
     bool reached = false;
+    const auto keepEarlier = [&](const AVFrame* decoded) {
+        if (reached || decoded->pts >= shown_ms) {
+            reached = true;
+            return;
+        }
+        found = previous.Assign(decoded, m_sws) || found;
+        previous.pts_ms = decoded->pts;
+    };
     NyMediaFrame frame;
     while (!reached && m_file->ReadFrame(frame)) {
         if (!frame.IsVideo())
             continue;
-        decoder.Decode(frame, [&](const AVFrame* decoded) {
-            if (reached || decoded->pts >= shown_ms) {
-                reached = true;
-                return;
-            }
-            found = previous.Assign(decoded, m_sws) || found;
-            previous.pts_ms = decoded->pts;
-        });
+        decoder.Decode(frame, keepEarlier);
     }
+    // Threaded decoders hold the last pictures back until drained.
+    if (!reached)
+        decoder.Drain(keepEarlier);
     if (!found) {
         SeekTo(decoder, shown_ms);
         return;
@@ -724,6 +728,6 @@ void CPlayPort::Deliver()
     }
     // m_last changes only on this thread, so it can be handed out without the picture lock.
     if (display && !m_last.IsEmpty())
-        display(m_port, reinterpret_cast<char*>(m_last.data.data()), static_cast<int>(m_last.data.size()),
+        display(m_port, reinterpret_cast<char*>(m_last.Y()), static_cast<int>(m_last.Size()),
                 m_last.width, m_last.height, m_pictureNumber++, kI420Type, user);
 }

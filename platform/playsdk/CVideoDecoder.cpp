@@ -1,13 +1,26 @@
 #include "CVideoDecoder.h"
 
+#include "CI420Picture.h"
 #include "NyStreamFormat.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/cpu.h>
 #include <libavutil/log.h>
 }
 
-#include <mutex>
+#include <algorithm>
+#include <thread>
+
+namespace {
+
+// Room past the last plane for vector loads that run over the end of a row.
+size_t PackedPadding_bytes(int width)
+{
+    return AV_INPUT_BUFFER_PADDING_SIZE + 2 * static_cast<size_t>(width);
+}
+
+} // namespace
 
 CVideoDecoder::CVideoDecoder(bool lowDelay) : m_lowDelay(lowDelay)
 {
@@ -18,6 +31,7 @@ CVideoDecoder::CVideoDecoder(bool lowDelay) : m_lowDelay(lowDelay)
 CVideoDecoder::~CVideoDecoder()
 {
     Close();
+    av_buffer_pool_uninit(&m_pool);
     av_packet_free(&m_packet);
     av_frame_free(&m_frame);
 }
@@ -30,7 +44,15 @@ void CVideoDecoder::QuietLibraryLog()
     std::call_once(quietLog, [] { av_log_set_level(AV_LOG_FATAL); });
 }
 
-bool CVideoDecoder::Open(int codec)
+int CVideoDecoder::ThreadsFor(int width, int height)
+{
+    if (static_cast<int64_t>(width) * height <= kSingleThreadMaxPixels)
+        return 1;
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cores / 2, 2, kMaxThreads);
+}
+
+bool CVideoDecoder::Open(int codec, int threads)
 {
     QuietLibraryLog();
     Close();
@@ -40,17 +62,23 @@ bool CVideoDecoder::Open(int codec)
     m_context = avcodec_alloc_context3(decoder);
     if (!m_context)
         return false;
-    // One decode thread per port: with up to 90 ports, more threads per port only add contention.
-    m_context->thread_count = 1;
+    m_context->thread_count = threads;
+    if (threads > 1)
+        m_context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     m_context->pkt_timebase = AVRational{1, 1000};
     m_context->max_pixels = kMaxPixels;
-    if (m_lowDelay)
+    m_context->opaque = this;
+    m_context->get_buffer2 = &CVideoDecoder::GetBuffer;
+    // Low delay turns frame threads off: a threaded decoder trades those pictures of delay
+    // for its rate.
+    if (m_lowDelay && threads == 1)
         m_context->flags |= AV_CODEC_FLAG_LOW_DELAY;
     if (avcodec_open2(m_context, decoder, nullptr) < 0) {
         avcodec_free_context(&m_context);
         return false;
     }
     m_codec = codec;
+    m_threads = threads;
     m_needKey = true;
     return true;
 }
@@ -70,7 +98,8 @@ void CVideoDecoder::Reset()
 
 void CVideoDecoder::Decode(const NyMediaFrame& frame, const PictureHandler& handler)
 {
-    if (frame.codec != m_codec && !Open(frame.codec))
+    const int threads = frame.IsKey() ? ThreadsFor(frame.width, frame.height) : m_threads;
+    if ((frame.codec != m_codec || threads != m_threads) && !Open(frame.codec, threads))
         return;
     if (m_needKey) {
         if (!frame.IsKey())
@@ -117,4 +146,43 @@ void CVideoDecoder::Receive(const PictureHandler& handler)
         handler(m_frame);
         av_frame_unref(m_frame);
     }
+}
+
+AVBufferRef* CVideoDecoder::PackedBuffer(size_t size_bytes)
+{
+    std::lock_guard<std::mutex> lock(m_poolMutex);
+    if (!m_pool || m_poolBuffer_bytes != size_bytes) {
+        // Buffers still out return to the old pool, which goes with the last of them.
+        av_buffer_pool_uninit(&m_pool);
+        m_pool = av_buffer_pool_init(size_bytes, nullptr);
+        m_poolBuffer_bytes = m_pool ? size_bytes : 0;
+    }
+    return m_pool ? av_buffer_pool_get(m_pool) : nullptr;
+}
+
+int CVideoDecoder::GetBuffer(AVCodecContext* context, AVFrame* frame, int flags)
+{
+    const int width = frame->width;
+    const int height = frame->height;
+    // Rows of both chroma planes must keep the alignment libavcodec gives its own pictures,
+    // and no rows may be decoded beyond the shown ones, as they would run into the next plane.
+    const bool packable = (frame->format == AV_PIX_FMT_YUV420P || frame->format == AV_PIX_FMT_YUVJ420P) &&
+                          width == context->width && height == context->height &&
+                          width % (2 * static_cast<int>(av_cpu_max_align())) == 0 && height % 2 == 0;
+    if (!packable)
+        return avcodec_default_get_buffer2(context, frame, flags);
+    auto* const decoder = static_cast<CVideoDecoder*>(context->opaque);
+    const size_t picture_bytes = CI420Picture::SizeFor(width, height);
+    frame->buf[0] = decoder->PackedBuffer(picture_bytes + PackedPadding_bytes(width));
+    if (!frame->buf[0])
+        return AVERROR(ENOMEM);
+    const size_t luma_bytes = static_cast<size_t>(width) * height;
+    frame->data[0] = frame->buf[0]->data;
+    frame->data[1] = frame->data[0] + luma_bytes;
+    frame->data[2] = frame->data[1] + luma_bytes / 4;
+    frame->linesize[0] = width;
+    frame->linesize[1] = width / 2;
+    frame->linesize[2] = width / 2;
+    frame->extended_data = frame->data;
+    return 0;
 }

@@ -3,14 +3,28 @@
 #include "NyMediaFrame.h"
 
 #include <functional>
+#include <mutex>
 
+struct AVBufferPool;
+struct AVBufferRef;
 struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
 
 // H.264/H.265 decoding of one port on the caller's thread. After a decode error, and at the
 // start, frames are dropped until the next key frame, so garbage never reaches the screen as
-// smeared pictures; a change of codec reopens the decoder, a change of size needs nothing.
+// smeared pictures; a change of codec reopens the decoder, a change of size needs nothing
+// unless it crosses the threading rule below.
+//
+// Threads: pictures of up to 1920x1088 are decoded on the caller's thread alone, as many of
+// them play at once, one per port; larger ones (a 4K main stream, shown enlarged) add up to
+// four frame threads of libavcodec, so one such stream plays at full rate, at the cost of
+// that many pictures of delay. The choice is made at each key frame from its announced size.
+//
+// Where the layout allows (4:2:0 pictures whose width is a multiple of twice the CPU's widest
+// vector alignment and whose decoded height is their shown height), the decoder writes each
+// picture packed into a single buffer, the very layout of the display callback, so the port
+// hands it out without a copy.
 class CVideoDecoder
 {
 public:
@@ -30,18 +44,31 @@ public:
     bool IsWaitingForKey() const { return m_needKey; }
 
     static constexpr int kMaxPixels = 8192 * 4320;
+    static constexpr int kSingleThreadMaxPixels = 1920 * 1088;
+    static constexpr int kMaxThreads = 4;
+    // Decoding threads for pictures of the size (0 x 0 when unknown).
+    static int ThreadsFor(int width, int height);
     // Keeps FFmpeg's log to fatal errors (process-wide, set once).
     static void QuietLibraryLog();
 
 private:
-    bool Open(int codec);
+    bool Open(int codec, int threads);
     void Close();
     void Receive(const PictureHandler& handler);
+    // libavcodec's picture allocator: packed pictures where they fit, its own layout elsewhere.
+    // Called on decoding threads, several at once with frame threads.
+    static int GetBuffer(AVCodecContext* context, AVFrame* frame, int flags);
+    AVBufferRef* PackedBuffer(size_t size_bytes);
 
     bool m_lowDelay = false;
     int m_codec = 0;
+    int m_threads = 1;
     bool m_needKey = true;
     AVCodecContext* m_context = nullptr;
     AVPacket* m_packet = nullptr;
     AVFrame* m_frame = nullptr;
+
+    std::mutex m_poolMutex;  // the pool, for the decoder's threads
+    AVBufferPool* m_pool = nullptr;
+    size_t m_poolBuffer_bytes = 0;
 };

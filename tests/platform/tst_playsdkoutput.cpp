@@ -22,6 +22,7 @@ private slots:
     void recordingIsReadableByLibavformat_data();
     void recordingIsReadableByLibavformat();
     void recordingRefusesBadTypesAndPaths();
+    void colourChangesThePictures_data();
     void colourChangesThePictures();
     void colourValuesAreChecked_data();
     void colourValuesAreChecked();
@@ -159,8 +160,16 @@ void tst_playsdkoutput::recordingRefusesBadTypesAndPaths()
     QVERIFY(!PlayApi_StartDataRecord(kPort, nullptr, 0));
 }
 
+void tst_playsdkoutput::colourChangesThePictures_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("copied picture") << QSize(320, 240);
+    QTest::newRow("decoder's own picture") << QSize(256, 144);
+}
+
 void tst_playsdkoutput::colourChangesThePictures()
 {
+    QFETCH(QSize, size);
     int values[4] = {};
     QVERIFY(PlayApi_GetColor(kPort, 0, &values[0], &values[1], &values[2], &values[3]));
     QCOMPARE(QList<int>(values, values + 4), (QList<int>{64, 64, 64, 64}));
@@ -170,6 +179,8 @@ void tst_playsdkoutput::colourChangesThePictures()
     QCOMPARE(QList<int>(values, values + 4), (QList<int>{64, 64, 1, 64}));
     NyTestStreamSpec spec;
     spec.frames = 3;
+    spec.width = size.width();
+    spec.height = size.height();
     PlaySdkProbe probe;
     Play(probe, spec);
     const QByteArray picture = probe.LastPicture();

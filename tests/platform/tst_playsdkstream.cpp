@@ -6,7 +6,55 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
 #include <ctime>
+
+namespace {
+
+// The last picture of the frames as bare libavcodec decodes it, packed as the SDK hands it out.
+QByteArray BareLastPicture(const std::vector<std::vector<uint8_t>>& frames, int codec)
+{
+    const AVCodec* decoder = avcodec_find_decoder(codec == NY_CODEC_H265 ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264);
+    AVCodecContext* context = avcodec_alloc_context3(decoder);
+    context->thread_count = 1;
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* picture = av_frame_alloc();
+    QByteArray last;
+    const auto takeAll = [&]() {
+        while (avcodec_receive_frame(context, picture) == 0) {
+            last.clear();
+            const int chromaWidth = (picture->width + 1) / 2;
+            const int chromaHeight = (picture->height + 1) / 2;
+            const int widths[3] = {picture->width, chromaWidth, chromaWidth};
+            const int heights[3] = {picture->height, chromaHeight, chromaHeight};
+            for (int plane = 0; plane < 3; ++plane) {
+                for (int row = 0; row < heights[plane]; ++row)
+                    last.append(reinterpret_cast<const char*>(picture->data[plane] + row * picture->linesize[plane]),
+                                widths[plane]);
+            }
+            av_frame_unref(picture);
+        }
+    };
+    if (avcodec_open2(context, decoder, nullptr) == 0) {
+        for (const auto& frame : frames) {
+            packet->data = const_cast<uint8_t*>(frame.data() + sizeof(NyFrameHeader));
+            packet->size = static_cast<int>(frame.size() - sizeof(NyFrameHeader));
+            avcodec_send_packet(context, packet);
+            takeAll();
+        }
+        avcodec_send_packet(context, nullptr);
+        takeAll();
+    }
+    av_frame_free(&picture);
+    av_packet_free(&packet);
+    avcodec_free_context(&context);
+    return last;
+}
+
+} // namespace
 
 // Live streams fed through InputData: decoding of both codecs in any chunking, size changes,
 // damaged input, and the stream-side queries.
@@ -17,6 +65,8 @@ class tst_playsdkstream : public QObject
 private slots:
     void decodesEveryPicture_data();
     void decodesEveryPicture();
+    void picturesMatchBareDecoding_data();
+    void picturesMatchBareDecoding();
     void reportsSizeChangeMidStream();
     void resynchronisesOnNextKeyFrameAfterDamage();
     void picturesTimeIsTheFramesLocalTime();
@@ -97,6 +147,47 @@ void tst_playsdkstream::decodesEveryPicture()
     QCOMPARE(probe.Malformed(), 0);
     QCOMPARE(PlayApi_GetH265(kPort), codec == NY_CODEC_H265);
     Close();
+}
+
+void tst_playsdkstream::picturesMatchBareDecoding_data()
+{
+    QTest::addColumn<int>("codec");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    // Widths of a multiple of 128 are decoded straight into the packed layout and handed out
+    // without a copy; the others are copied into it.
+    QTest::newRow("H.264, decoded packed") << int(NY_CODEC_H264) << 256 << 144;
+    QTest::newRow("H.265, decoded packed") << int(NY_CODEC_H265) << 256 << 144;
+    QTest::newRow("H.264, copied") << int(NY_CODEC_H264) << 320 << 240;
+    QTest::newRow("H.264, rows cropped, copied") << int(NY_CODEC_H264) << 256 << 136;
+}
+
+// Every picture references the ones before it, so a wrong last picture would show any damage a
+// picture handed out in place had suffered.
+void tst_playsdkstream::picturesMatchBareDecoding()
+{
+    QFETCH(int, codec);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    NyTestStreamSpec spec;
+    spec.codec = codec;
+    spec.width = width;
+    spec.height = height;
+    spec.frames = 24;
+    spec.textured = true;
+    const auto frames = NyTestStream::EncodeFrames(spec);
+    QCOMPARE(int(frames.size()), spec.frames);
+
+    PlaySdkProbe probe;
+    Open(probe);
+    for (const auto& frame : frames)
+        Feed(kPort, frame, int(frame.size()));
+    QTRY_COMPARE_WITH_TIMEOUT(probe.Pictures(), spec.frames, kWait_ms);
+    QCOMPARE(probe.Malformed(), 0);
+    const QByteArray last = probe.LastPicture();
+    Close();
+    QCOMPARE(last.size(), width * height * 3 / 2);
+    QVERIFY(last == BareLastPicture(frames, codec));
 }
 
 void tst_playsdkstream::reportsSizeChangeMidStream()
