@@ -2,7 +2,8 @@
 // organisation folder naming it, the SDKs of the run tree, the device logged in through NySDK,
 // and N offscreen windows opened through message 160 of the logic hub as the pages open them.
 // After S seconds it prints, per window, the pictures drawn, the time from the open to the first
-// drawn picture and the frame rate, then the CPU used; it can save one window as PNG.
+// drawn picture and the frame rate, then the lowest rate, the CPU used and the client's resident
+// memory grown per window since before the opens; it can save one window as PNG.
 //
 // The simulator encodes each channel's picture loop once, when the channel is first asked for;
 // unless --cold is given, every channel is asked for once before the measurement, so the first
@@ -35,6 +36,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdio>
@@ -62,6 +64,19 @@ void OnDraw(QPainter*, long slot)
 {
     if (g_drawn[static_cast<size_t>(slot)]++ == 0)
         g_firstDrawn_us[static_cast<size_t>(slot)] = MicrosecondsSinceStart();
+}
+
+// The process's resident memory (VmRSS) in bytes.
+qint64 ResidentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
 }
 
 double CpuSeconds(const QString& statPath)
@@ -221,6 +236,7 @@ int main(int argc, char** argv)
     }
     QTest::qWaitForWindowExposed(windows.back().get());
 
+    const qint64 residentBefore_bytes = ResidentBytes();
     const double simCpuBefore = CpuSeconds(QStringLiteral("/proc/%1/stat").arg(sim.Pid()));
     const double ownCpuBefore = CpuSeconds(QStringLiteral("/proc/self/stat"));
     g_start = BenchClock::now();
@@ -233,18 +249,29 @@ int main(int argc, char** argv)
     const double elapsed_s = MillisecondsSince(g_start) / 1000;
     const double ownCpu_s = CpuSeconds(QStringLiteral("/proc/self/stat")) - ownCpuBefore;
     const double simCpu_s = CpuSeconds(QStringLiteral("/proc/%1/stat").arg(sim.Pid())) - simCpuBefore;
+    const qint64 residentGrowth_bytes = ResidentBytes() - residentBefore_bytes;
 
     std::printf("live view probe: %d windows, %s main stream, %.1f s%s\n", channels,
                 qPrintable(parser.value(QStringLiteral("size"))), elapsed_s,
                 parser.isSet(QStringLiteral("cold")) ? ", simulator cold" : "");
     std::printf("window  pictures  first picture (ms)  pictures/s after it\n");
+    double lowestRate = 1e9;
+    double firstMin_ms = 1e9;
+    double firstMax_ms = 0;
     for (int index = 0; index < channels; ++index) {
         const int drawn = g_drawn[static_cast<size_t>(index)];
         const qint64 first_us = g_firstDrawn_us[static_cast<size_t>(index)];
         const double first_ms = drawn ? (first_us - opened_us[static_cast<size_t>(index)]) / 1000.0 : -1;
         const double rate = drawn > 1 ? (drawn - 1) / (elapsed_s - first_us / 1e6) : 0;
         std::printf("%6d  %8d  %18.0f  %19.1f\n", index + 1, drawn, first_ms, rate);
+        lowestRate = std::min(lowestRate, rate);
+        firstMin_ms = std::min(firstMin_ms, first_ms);
+        firstMax_ms = std::max(firstMax_ms, first_ms);
     }
+    std::printf("lowest window rate %.1f pictures/s; first pictures %.0f-%.0f ms after the open\n", lowestRate,
+                firstMin_ms, firstMax_ms);
+    std::printf("client resident memory grew %.1f MB, %.1f MB per window\n", residentGrowth_bytes / 1e6,
+                residentGrowth_bytes / 1e6 / channels);
     std::printf("CPU: client %.1f%% of one core (%.1f%% per window), simulator %.1f%%\n", 100 * ownCpu_s / elapsed_s,
                 100 * ownCpu_s / elapsed_s / channels, 100 * simCpu_s / elapsed_s);
     if (parser.isSet(QStringLiteral("png")))
