@@ -297,14 +297,7 @@ int ffmpegH264VideoDecoder::SendAndReceive(DecodeRequest& request, AVPacket* pac
     }
     if (m_pool.ReadyCount() > 0) {
         const int bytes = m_pool.slotBytes();
-        uint8_t* out = nullptr;
-        if (bytes == request.outputSize && request.output) {
-            request.newBuffer.clear();
-            out = request.output;
-        } else {
-            request.newBuffer.resize(static_cast<size_t>(bytes));
-            out = request.newBuffer.data();
-        }
+        uint8_t* out = OutputFor(request, bytes);
         CPicturePool::Slot slot;
         if (m_pool.Get(out, bytes, slot)) {
             request.outputWidth = slot.value1;
@@ -314,6 +307,16 @@ int ffmpegH264VideoDecoder::SendAndReceive(DecodeRequest& request, AVPacket* pac
     }
     SdkLog(1, kPlaySdkLogTag, "GetPicture count=%d, send again count=%d", pictures, resends);
     return result;
+}
+
+uint8_t* ffmpegH264VideoDecoder::OutputFor(DecodeRequest& request, int bytes)
+{
+    if (bytes == request.outputSize && request.output) {
+        request.newBuffer.clear();
+        return request.output;
+    }
+    request.newBuffer.resize(static_cast<size_t>(bytes));
+    return request.newBuffer.data();
 }
 
 uint8_t* ffmpegH264VideoDecoder::OutputOf(DecodeRequest& request)
@@ -336,15 +339,7 @@ void ffmpegH264VideoDecoder::CopyPicture(DecodeRequest& request)
 {
     m_width = m_frame->width;
     m_height = m_frame->height;
-    const int bytes = PictureBytes(m_width, m_height);
-    uint8_t* out = nullptr;
-    if (bytes == request.outputSize && request.output) {
-        request.newBuffer.clear();
-        out = request.output;
-    } else {
-        request.newBuffer.resize(static_cast<size_t>(bytes));
-        out = request.newBuffer.data();
-    }
+    uint8_t* out = OutputFor(request, PictureBytes(m_width, m_height));
     request.outputWidth = m_width;
     request.outputHeight = m_height;
 

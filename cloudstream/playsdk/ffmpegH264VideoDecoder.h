@@ -48,6 +48,9 @@ private:
     int SendAndReceive(DecodeRequest& request, struct AVPacket* packet);
     void CopyPicture(DecodeRequest& request);
     void ConvertPicture(AVFrame* source, uint8_t* out);
+    // The request's output when the picture fits it exactly, else a new buffer of bytes.
+    uint8_t* OutputFor(DecodeRequest& request, int bytes);
+    // Where the last picture of the request was written.
     uint8_t* OutputOf(DecodeRequest& request);
     void KeepInPool(DecodeRequest& request);
 

@@ -37,6 +37,18 @@ std::vector<CorvTestFrame> CorvTestStreams::Encode(const CorvTestStreamSpec& spe
     return frames;
 }
 
+Corv_Play_Frame CorvTestStreams::PlayFrame(CorvTestFrame& frame, uint64_t timeStamp_ms)
+{
+    Corv_Play_Frame record{};
+    record.data = frame.bytes.data();
+    record.size = static_cast<int32_t>(frame.bytes.size());
+    record.isVideo = 1;
+    record.keyFrame = frame.key ? 1 : 0;
+    record.encType = frame.encType;
+    record.timeStamp = timeStamp_ms;
+    return record;
+}
+
 std::string CorvTestStreams::Md5(const uint8_t* data, size_t size)
 {
     uint8_t digest[16] = {};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CorvPlayFrame.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -33,6 +35,9 @@ public:
     // the decoder drained at the end.
     static std::vector<std::string> ReferenceMd5(const std::vector<CorvTestFrame>& frames);
     static std::string Md5(const uint8_t* data, size_t size);
+    // The record a stream puller hands to its player for the frame, at the given time stamp.
+    static Corv_Play_Frame PlayFrame(CorvTestFrame& frame, uint64_t timeStamp_ms);
+    static Corv_Play_Frame PlayFrame(CorvTestFrame& frame) { return PlayFrame(frame, frame.timeStamp_ms); }
     // G.711 A-law bytes of a quiet tone.
     static std::vector<uint8_t> Alaw(int samples);
 };

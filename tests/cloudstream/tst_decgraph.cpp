@@ -17,18 +17,6 @@ namespace {
 constexpr int kDecoderSoftware = 1;
 constexpr int kDecoderHardwareFirst = 0;
 
-Corv_Play_Frame VideoFrame(CorvTestFrame& frame)
-{
-    Corv_Play_Frame record{};
-    record.data = frame.bytes.data();
-    record.size = static_cast<int32_t>(frame.bytes.size());
-    record.isVideo = 1;
-    record.keyFrame = frame.key ? 1 : 0;
-    record.encType = frame.encType;
-    record.timeStamp = frame.timeStamp_ms;
-    return record;
-}
-
 Corv_Play_Frame AudioFrame(std::vector<uint8_t>& bytes, int encType, uint64_t timeStamp)
 {
     Corv_Play_Frame record{};
@@ -70,7 +58,7 @@ struct Graph
     void Immediate(std::vector<CorvTestFrame>& frames)
     {
         for (CorvTestFrame& frame : frames)
-            graph->InputFrame(VideoFrame(frame), true);
+            graph->InputFrame(CorvTestStreams::PlayFrame(frame), true);
     }
 
     std::atomic<int> displayBuffer_ms{200};
@@ -174,9 +162,9 @@ TEST(DecodeTest, H265KeyFrameAfterH264SwitchesAndClearsTheQueue)
     LogCapture log;
     Graph g;
     for (CorvTestFrame& frame : h264)
-        EXPECT_EQ(g.graph->InputFrame(VideoFrame(frame), false), 0);
+        EXPECT_EQ(g.graph->InputFrame(CorvTestStreams::PlayFrame(frame), false), 0);
     EXPECT_EQ(g.graph->render().frames().Count(), 4);
-    EXPECT_EQ(g.graph->InputFrame(VideoFrame(h265[0]), false), 0);
+    EXPECT_EQ(g.graph->InputFrame(CorvTestStreams::PlayFrame(h265[0]), false), 0);
     EXPECT_EQ(g.graph->render().frames().Count(), 1);
 
     const std::vector<std::string> reference = CorvTestStreams::ReferenceMd5(h265);
@@ -192,9 +180,9 @@ TEST(DecodeTest, UnknownCodingStopsVideoUntilTheNextKnownKeyFrame)
     Graph g;
     CorvTestFrame unknown = frames[0];
     unknown.encType = 7;
-    g.graph->InputFrame(VideoFrame(unknown), true);
-    g.graph->InputFrame(VideoFrame(frames[1]), true);
-    g.graph->InputFrame(VideoFrame(frames[2]), true);
+    g.graph->InputFrame(CorvTestStreams::PlayFrame(unknown), true);
+    g.graph->InputFrame(CorvTestStreams::PlayFrame(frames[1]), true);
+    g.graph->InputFrame(CorvTestStreams::PlayFrame(frames[2]), true);
     EXPECT_TRUE(g.listener.pictures().empty());
     g.Immediate(frames);
     EXPECT_GE(g.listener.pictures().size(), 4u);
@@ -360,7 +348,7 @@ TEST(AudioTest, FullPoolRefusesInTransmodeZeroAtNormalSpeed)
 {
     std::vector<CorvTestFrame> frames = Stream(0, 320, 240, 1);
     Graph g(0);
-    g.graph->InputFrame(VideoFrame(frames[0]), false);
+    g.graph->InputFrame(CorvTestStreams::PlayFrame(frames[0]), false);
     g.listener.HoldAudio();
     std::vector<uint8_t> pcm(320, 1);
     g.graph->decodeAudio(AudioFrame(pcm, CORV_ENC_PCM, 1000));

@@ -15,18 +15,6 @@ namespace {
 
 constexpr uint64_t kStart_ms = 1000000;
 
-Corv_Play_Frame VideoFrame(CorvTestFrame& frame, uint64_t timeStamp)
-{
-    Corv_Play_Frame record{};
-    record.data = frame.bytes.data();
-    record.size = static_cast<int32_t>(frame.bytes.size());
-    record.isVideo = 1;
-    record.keyFrame = frame.key ? 1 : 0;
-    record.encType = frame.encType;
-    record.timeStamp = timeStamp;
-    return record;
-}
-
 const std::vector<CorvTestFrame>& Frames()
 {
     static const std::vector<CorvTestFrame> frames = [] {
@@ -49,7 +37,7 @@ struct Player
     }
     ~Player() { graph->Stop(); }
 
-    int Input(int index, uint64_t timeStamp) { return graph->InputFrame(VideoFrame(frames[index], timeStamp), false); }
+    int Input(int index, uint64_t timeStamp) { return graph->InputFrame(CorvTestStreams::PlayFrame(frames[index], timeStamp), false); }
     // Render time of the oldest queued frame: popped at the first tick it is due.
     uint64_t PopRenderTime()
     {
@@ -205,8 +193,8 @@ TEST(QueueTest, HundredAndFiftyFirstFrameIsRefusedThenFramesWaitForAKeyFrame)
 TEST(PauseTest, RepeatsThePictureEveryFortyMsWithTimeZeroAndDropsAudio)
 {
     Player p(1);
-    p.graph->InputFrame(VideoFrame(p.frames[0], 5000), true);
-    p.graph->InputFrame(VideoFrame(p.frames[1], 5040), true);
+    p.graph->InputFrame(CorvTestStreams::PlayFrame(p.frames[0], 5000), true);
+    p.graph->InputFrame(CorvTestStreams::PlayFrame(p.frames[1], 5040), true);
     ASSERT_FALSE(p.listener.pictures().empty());
     const TestDecListener::Picture shown = p.listener.pictures().back();
     const size_t before = p.listener.pictures().size();
@@ -291,7 +279,7 @@ TEST(RenderThreadTest, QueuedFramesAreDecodedOnTheRenderThread)
     graph.StartRenderThread();
     graph.SetSpeed(6);
     for (CorvTestFrame& frame : frames)
-        EXPECT_EQ(graph.InputFrame(VideoFrame(frame, frame.timeStamp_ms), false), 0);
+        EXPECT_EQ(graph.InputFrame(CorvTestStreams::PlayFrame(frame, frame.timeStamp_ms), false), 0);
     ASSERT_TRUE(listener.WaitForPictures(frames.size() - 2));
     graph.Stop();
     const auto pictures = listener.pictures();

@@ -1,0 +1,259 @@
+// The cloud-streaming player's decode graph against bare libavcodec, and its frame pacing.
+// Throughput: the same generated streams (720p and 1080p, H.264 and H.265) through the graph
+// (immediate decoding, two decoder threads) and through one libavcodec decoder with two threads,
+// taken in turns; pictures per wall-clock second and CPU time per picture (all threads, from
+// getrusage, which a busy machine changes little), and the graph's share of the bare speed by
+// CPU time (goal: 95% or more).
+// Pacing: 250 frames at speed index 4 queued at once and rendered by the render thread; p50 and
+// p99 of delivery minus render time (goal: p99 under 15 ms).
+
+#include "BenchTiming.h"
+#include "CDecGraph.h"
+#include "CorvTestStreams.h"
+#include "IDecListener.h"
+#include "SdkLog.h"
+#include "SdkTick.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+#include <sys/resource.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+constexpr int kRuns = 5;
+
+struct Rate
+{
+    double picturesPerSecond = 0;
+    double cpuMsPerPicture = 0;
+};
+
+double CpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+}
+
+Rate RateOf(int pictures, BenchClock::time_point start, double cpuStart_ms)
+{
+    Rate rate;
+    rate.picturesPerSecond = pictures * 1000.0 / MillisecondsSince(start);
+    rate.cpuMsPerPicture = pictures > 0 ? (CpuMs() - cpuStart_ms) / pictures : 0;
+    return rate;
+}
+constexpr int kFrames = 50;
+constexpr int kPacingFrames = 250;
+
+class CountingListener : public IDecListener
+{
+public:
+    bool onAudioData(const uint8_t*, int, int, int, int, int) override { return true; }
+    void onVideoFrame(uint8_t* picture, int, int, int) override
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (picture)
+            ++m_pictures;
+        m_deliveries.push_back({SdkGetTickMs()});
+        m_changed.notify_all();
+    }
+    void onEvent(int, const char*, int) override {}
+
+    struct Delivery
+    {
+        uint64_t tick;
+    };
+    int pictures()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_pictures;
+    }
+    std::vector<Delivery> WaitForCalls(size_t count)
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_changed.wait_for(lock, std::chrono::seconds(60), [&] { return m_deliveries.size() >= count; });
+        return m_deliveries;
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    int m_pictures = 0;
+    std::vector<Delivery> m_deliveries;
+};
+
+Rate GraphRun(std::vector<CorvTestFrame>& frames)
+{
+    {
+        std::atomic<int> displayBuffer_ms{200};
+        CountingListener listener;
+        CDecGraph graph(1, displayBuffer_ms);
+        graph.Init(1, &listener, CDecGraph::kQueueCapacityLive, 1);
+        graph.Resume();
+        const auto start = BenchClock::now();
+        const double cpuStart_ms = CpuMs();
+        for (CorvTestFrame& frame : frames)
+            graph.InputFrame(CorvTestStreams::PlayFrame(frame), true);
+        const Rate rate = RateOf(listener.pictures(), start, cpuStart_ms);
+        graph.Stop();
+        return rate;
+    }
+}
+
+Rate BareRun(const std::vector<CorvTestFrame>& frames)
+{
+    {
+        const AVCodec* codec = avcodec_find_decoder(frames[0].encType == 1 ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264);
+        AVCodecContext* context = avcodec_alloc_context3(codec);
+        context->thread_count = 2;
+        avcodec_open2(context, codec, nullptr);
+        AVPacket* packet = av_packet_alloc();
+        AVFrame* picture = av_frame_alloc();
+        std::vector<uint8_t> i420;
+        int pictures = 0;
+        const auto start = BenchClock::now();
+        const double cpuStart_ms = CpuMs();
+        for (const CorvTestFrame& frame : frames) {
+            av_new_packet(packet, static_cast<int>(frame.bytes.size()));
+            std::memcpy(packet->data, frame.bytes.data(), frame.bytes.size());
+            avcodec_send_packet(context, packet);
+            av_packet_unref(packet);
+            while (avcodec_receive_frame(context, picture) == 0) {
+                // The same copy into one I420 buffer as the graph makes.
+                const int w = picture->width;
+                const int h = picture->height;
+                i420.resize(static_cast<size_t>(w * h * 3 / 2));
+                uint8_t* out = i420.data();
+                const int widths[3] = {w, w / 2, w / 2};
+                const int heights[3] = {h, h / 2, h / 2};
+                for (int plane = 0; plane < 3; ++plane) {
+                    for (int row = 0; row < heights[plane]; ++row) {
+                        std::memcpy(out, picture->data[plane] + static_cast<ptrdiff_t>(row) * picture->linesize[plane],
+                                    static_cast<size_t>(widths[plane]));
+                        out += widths[plane];
+                    }
+                }
+                ++pictures;
+                av_frame_unref(picture);
+            }
+        }
+        const Rate rate = RateOf(pictures, start, cpuStart_ms);
+        av_frame_free(&picture);
+        av_packet_free(&packet);
+        avcodec_free_context(&context);
+        return rate;
+    }
+}
+
+double Percentile(std::vector<double> values, double fraction)
+{
+    std::sort(values.begin(), values.end());
+    if (values.empty())
+        return 0;
+    return values[static_cast<size_t>(fraction * static_cast<double>(values.size() - 1))];
+}
+
+// Render times of the frames popped from the queue, read from the graph's detail log lines.
+std::mutex g_popLock;
+std::vector<uint64_t> g_popRenderTimes;
+
+void CollectPops(void*, int, const char* text)
+{
+    unsigned long long now = 0;
+    unsigned long long renderTime = 0;
+    int port = 0;
+    if (std::sscanf(text, "port=%d, rendertime=%llu, frametime=%llu", &port, &now, &renderTime) == 3) {
+        std::lock_guard<std::mutex> lock(g_popLock);
+        g_popRenderTimes.push_back(renderTime);
+    }
+}
+
+void Pacing()
+{
+    CorvTestStreamSpec spec;
+    spec.width = 1280;
+    spec.height = 720;
+    spec.frames = kPacingFrames;
+    spec.keyInterval = 50;
+    spec.textured = true;
+    std::vector<CorvTestFrame> frames = CorvTestStreams::Encode(spec);
+    std::atomic<int> displayBuffer_ms{200};
+    CountingListener listener;
+    CDecGraph graph(1, displayBuffer_ms);
+    graph.Init(1, &listener, CDecGraph::kQueueCapacityRecorded, 0);
+    graph.Resume();
+    SdkSetLogSink(&CollectPops, nullptr);
+    SdkSetLogLevel(1);
+    graph.StartRenderThread();
+    for (CorvTestFrame& frame : frames)
+        graph.InputFrame(CorvTestStreams::PlayFrame(frame), false);
+    // Every popped frame gives one delivery (null while the decoder still holds the picture).
+    const auto deliveries = listener.WaitForCalls(frames.size());
+    graph.Stop();
+    SdkSetLogLevel(4);
+    SdkSetLogSink(nullptr, nullptr);
+    std::vector<double> lateness;
+    {
+        std::lock_guard<std::mutex> lock(g_popLock);
+        for (size_t i = 0; i < deliveries.size() && i < g_popRenderTimes.size(); ++i)
+            lateness.push_back(static_cast<double>(static_cast<int64_t>(deliveries[i].tick - g_popRenderTimes[i])));
+    }
+    std::printf("pacing, 720p H.264 at index 4, %zu frames: delivery - render time p50 %.0f ms, p99 %.0f ms "
+                "(goal p99 < 15 ms)\n",
+                lateness.size(), Percentile(lateness, 0.5), Percentile(lateness, 0.99));
+}
+
+} // namespace
+
+int main()
+{
+    SdkSetLogLevel(4);
+    struct Case
+    {
+        const char* name;
+        int encType;
+        int width;
+        int height;
+    };
+    const Case cases[] = {{"H.264 720p", 0, 1280, 720},
+                          {"H.265 720p", 1, 1280, 720},
+                          {"H.264 1080p", 0, 1920, 1080},
+                          {"H.265 1080p", 1, 1920, 1080}};
+    for (const Case& c : cases) {
+        CorvTestStreamSpec spec;
+        spec.encType = c.encType;
+        spec.width = c.width;
+        spec.height = c.height;
+        spec.frames = kFrames;
+        spec.keyInterval = 25;
+        spec.textured = true;
+        std::vector<CorvTestFrame> frames = CorvTestStreams::Encode(spec);
+        std::vector<double> graphRates, graphCpu, bareRates, bareCpu;
+        for (int run = 0; run < kRuns; ++run) {
+            const Rate graph = GraphRun(frames);
+            const Rate bare = BareRun(frames);
+            graphRates.push_back(graph.picturesPerSecond);
+            graphCpu.push_back(graph.cpuMsPerPicture);
+            bareRates.push_back(bare.picturesPerSecond);
+            bareCpu.push_back(bare.cpuMsPerPicture);
+        }
+        const double graphMs = Median(graphCpu);
+        const double bareMs = Median(bareCpu);
+        std::printf("%-12s graph %6.1f pictures/s %5.2f CPU ms/picture, bare libavcodec %6.1f pictures/s %5.2f CPU "
+                    "ms/picture, ratio by CPU %5.1f%% (goal >= 95%%)\n",
+                    c.name, Median(graphRates), graphMs, Median(bareRates), bareMs,
+                    graphMs > 0 ? 100.0 * bareMs / graphMs : 0.0);
+    }
+    Pacing();
+    return 0;
+}
