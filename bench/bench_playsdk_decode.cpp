@@ -31,9 +31,11 @@ constexpr size_t kChunk_bytes = 64 * 1024;
 using Clock = std::chrono::steady_clock;
 
 std::atomic<int> g_pictures{0};
+std::atomic<Clock::rep> g_lastPicture{0};
 
 void CountPicture(int, char*, int, int, int, int, int, void*)
 {
+    g_lastPicture = Clock::now().time_since_epoch().count();
     ++g_pictures;
 }
 
@@ -49,6 +51,7 @@ double CpuSeconds()
     return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
 }
 
+// Seconds per picture.
 struct Run
 {
     double wall_s = 1e9;
@@ -60,6 +63,11 @@ struct Run
         cpu_s = std::min(cpu_s, other.cpu_s);
     }
 };
+
+// A live port with frame threads (pictures above 1080p) holds its last few pictures until more
+// data comes; a run ends when those are all that is missing and nothing came for a while.
+constexpr int kHeldBack = 4;
+constexpr auto kQuiet = std::chrono::milliseconds(300);
 
 Run PlaySdkRun(const std::vector<uint8_t>& stream, int frames)
 {
@@ -77,9 +85,12 @@ Run PlaySdkRun(const std::vector<uint8_t>& stream, int frames)
         else
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    while (g_pictures < frames)
+    const auto lastPicture = [] { return Clock::time_point(Clock::duration(g_lastPicture.load())); };
+    while (g_pictures < frames && !(g_pictures >= frames - kHeldBack && Clock::now() - lastPicture() > kQuiet))
         std::this_thread::sleep_for(std::chrono::microseconds(500));
-    const Run run{Seconds(start), CpuSeconds() - cpuStart};
+    const double cpu_s = CpuSeconds() - cpuStart;
+    const double pictures = g_pictures;
+    const Run run{std::chrono::duration<double>(lastPicture() - start).count() / pictures, cpu_s / pictures};
     PlayApi_StopPlay(kPort);
     PlayApi_CloseStream(kPort);
     return run;
@@ -106,7 +117,7 @@ Run BareRun(const std::vector<std::vector<uint8_t>>& frames, bool h265)
             av_frame_unref(picture);
         }
     }
-    const Run run{Seconds(start), CpuSeconds() - cpuStart};
+    const Run run{Seconds(start) / decoded, (CpuSeconds() - cpuStart) / decoded};
     av_frame_free(&picture);
     av_packet_free(&packet);
     avcodec_free_context(&context);
@@ -135,13 +146,12 @@ void Measure(int codec, int width, int height, int pictures)
         sdk.KeepBest(PlaySdkRun(stream, static_cast<int>(frames.size())));
         bare.KeepBest(BareRun(frames, codec == 2));
     }
-    const double count = static_cast<double>(frames.size());
     std::printf("%4dx%-4d %s, %zu pictures, %.1f MB:\n"
                 "  play SDK       %7.1f fps, %6.2f CPU ms per picture\n"
                 "  bare libavcodec %6.1f fps, %6.2f CPU ms per picture\n"
                 "  SDK share of bare speed: %5.1f %% by CPU time, %5.1f %% by wall clock\n",
-                width, height, codecName, frames.size(), stream.size() / 1e6, count / sdk.wall_s,
-                1000.0 * sdk.cpu_s / count, count / bare.wall_s, 1000.0 * bare.cpu_s / count,
+                width, height, codecName, frames.size(), stream.size() / 1e6, 1.0 / sdk.wall_s,
+                1000.0 * sdk.cpu_s, 1.0 / bare.wall_s, 1000.0 * bare.cpu_s,
                 100.0 * bare.cpu_s / sdk.cpu_s, 100.0 * bare.wall_s / sdk.wall_s);
 }
 
