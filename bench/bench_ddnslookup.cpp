@@ -32,7 +32,7 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     DdnsServerProcess server;
-    if (!server.Start({"--device", "cam1=203.0.113.7,0,0,8000,0"}, WELO_DIST_DIR "/bin/ddns_test_server")) {
+    if (!server.Start({"--device", "cam1=203.0.113.7,0,0,8000,0"})) {
         std::fprintf(stderr, "cannot start the test server: %s\n", qPrintable(server.ErrorText()));
         return 1;
     }

@@ -3,6 +3,7 @@
 // stream) through CPlaySdkApi, on the run tree's play SDK. Prints nanoseconds per call.
 
 #include "CPlaySdkApi.h"
+#include "RunTree.h"
 
 #include <QCoreApplication>
 #include <QLibrary>
@@ -38,7 +39,7 @@ void Report(const char* name, double bound_ns, double direct_ns)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/../dist/bin/SDK/libNyPlaySDK.so");
+    const QString path = RunTree::BinFolder() + QStringLiteral("/SDK/libNyPlaySDK.so");
     auto module = std::make_unique<QLibrary>(path);
     if (!module->load()) {
         std::fprintf(stderr, "%s\n", qPrintable(module->errorString()));

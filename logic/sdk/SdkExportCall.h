@@ -2,6 +2,7 @@
 
 #include <QLibrary>
 
+#include <atomic>
 #include <cstdio>
 #include <type_traits>
 
@@ -34,6 +35,15 @@ void CallIgnoringResult(QLibrary* module, const char* name, Args... args)
         function(args...);
 }
 
+// Whether the result lines below go to standard error instead: benchmarks keep standard output
+// for their figures. Any thread.
+inline std::atomic<bool> g_resultLinesOnStderr{false};
+
+inline void SendResultLinesToStderr()
+{
+    g_resultLinesOnStderr = true;
+}
+
 // Network SDK calls with an int result leave a trace line of it on standard output, once per
 // call that reached the library.
 template <typename Function, typename... Args>
@@ -43,7 +53,7 @@ int CallPrinted(QLibrary* module, const char* name, Args... args)
     if (!function)
         return 0;
     const int result = static_cast<int>(function(args...));
-    std::printf("--------%d\n", result);
+    std::fprintf(g_resultLinesOnStderr ? stderr : stdout, "--------%d\n", result);
     return result;
 }
 

@@ -1,5 +1,7 @@
 #include "DdnsServerProcess.h"
 
+#include "RunTree.h"
+
 namespace {
 // Bounds for a server that never starts or never ends, not expectations of speed.
 constexpr int kStartWait_ms = 30000;
@@ -13,7 +15,7 @@ DdnsServerProcess::~DdnsServerProcess()
 
 QString DdnsServerProcess::DefaultProgram()
 {
-    return qEnvironmentVariable("WELO_DIST_DIR") + QStringLiteral("/bin/ddns_test_server");
+    return RunTree::BinFolder() + QStringLiteral("/ddns_test_server");
 }
 
 bool DdnsServerProcess::Start(const QStringList& arguments, const QString& program)

@@ -10,7 +10,7 @@ class DdnsServerProcess
 public:
     ~DdnsServerProcess();
 
-    // The server from the run tree named by WELO_DIST_DIR.
+    // The server from the run tree.
     static QString DefaultProgram();
 
     // Starts the server with the given arguments and waits until it listens.

@@ -1,12 +1,13 @@
 #include "DeviceSimProcess.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,14 +29,6 @@ DeviceSimProcess::~DeviceSimProcess()
     Stop();
 }
 
-QString DeviceSimProcess::BinFolder()
-{
-    const QByteArray dist = qgetenv("WELO_DIST_DIR");
-    if (!dist.isEmpty())
-        return QString::fromLocal8Bit(dist) + QStringLiteral("/bin");
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/../dist/bin");
-}
-
 bool DeviceSimProcess::Start(const QByteArray& config_json)
 {
     if (!m_dir.isValid())
@@ -46,6 +39,13 @@ bool DeviceSimProcess::Start(const QByteArray& config_json)
         return false;
     config.close();
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // However this process ends (a crash, Ctrl-C, SIGTERM), no simulator is left holding ports.
+    const pid_t parent = ::getpid();
+    m_process.setChildProcessModifier([parent] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(1); // the parent was already gone before the line above
+    });
     m_process.start(BinFolder() + QStringLiteral("/NyDeviceSim"), {QStringLiteral("--config"), config_path});
     if (!m_process.waitForStarted(kStartWait_ms))
         return false;

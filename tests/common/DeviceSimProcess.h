@@ -1,13 +1,17 @@
 #pragma once
 
+#include "RunTree.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 
-// A device simulator started for one test: its config is written to a temporary folder, every
-// port is chosen by the system (write "port": 0) and read back from its ready lines.
+// A device simulator started for one test or benchmark: its config is written to a temporary
+// folder, every port is chosen by the system (write "port": 0) and read back from its ready lines.
+// The simulator dies with the thread that started it, also when this process is killed, so call
+// Start from a thread that outlives it (the main thread).
 class DeviceSimProcess
 {
 public:
@@ -35,8 +39,8 @@ public:
     void Pause();
     void Resume();
 
-    // The run tree's bin folder: WELO_DIST_DIR/bin for tests, else beside the build's dist.
-    static QString BinFolder();
+    // The run tree's bin folder, which the simulator is started from.
+    static QString BinFolder() { return RunTree::BinFolder(); }
 
 private:
     QTemporaryDir m_dir;

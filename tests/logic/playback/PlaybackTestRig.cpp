@@ -5,6 +5,7 @@
 #include "CNetSdkApi.h"
 #include "DeviceRef.h"
 #include "NewPlayer.h"
+#include "RunTree.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -78,7 +79,7 @@ bool PlaybackTestRig::Start()
     CGlobalContext::CreateInstance(m_tree.ProgramFolder());
     CDataCenter::GetInstance()->LoadAll();
 
-    const QString runTree = qEnvironmentVariable("WELO_DIST_DIR") + QStringLiteral("/bin");
+    const QString runTree = RunTree::BinFolder();
     m_sdkManager = std::make_unique<CSdkManager>([runTree] { return runTree; });
     m_sdkManager->Init();
     CNetSdkApi* const sdk = m_sdkManager->GetNetSdk(0);

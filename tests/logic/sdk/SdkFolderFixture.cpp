@@ -1,6 +1,7 @@
 #include "SdkFolderFixture.h"
 
 #include "FakeNetSdkControl.h"
+#include "RunTree.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,5 +43,5 @@ void SdkFolderFixture::TouchSdkFile(const QString& name) const
 
 QString SdkFolderFixture::RunTreePlaySdk()
 {
-    return qEnvironmentVariable("WELO_DIST_DIR") + QStringLiteral("/bin/SDK/libNyPlaySDK.so");
+    return RunTree::BinFolder() + QStringLiteral("/SDK/libNyPlaySDK.so");
 }
