@@ -7,16 +7,44 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
 dist=${WELO_BUILD_DIR:-build}/dist
+sim_config=$dist/DeviceSim/devicesim.json
 
+# Says which of the simulator's ports another program already listens on, naming the program
+# where ss can tell (it can for the user's own programs, and for all when run as root).
+report_taken_ports() {
+  local port holders
+  for port in $(grep -oE '"(control_)?port": *[0-9]+' "$sim_config" | grep -oE '[0-9]+$' | sort -un); do
+    holders=$(ss -Hlntup "sport = :$port" 2>/dev/null || true)
+    [ -n "$holders" ] || continue
+    holders=$(grep -oE 'users:\(\("[^"]+",pid=[0-9]+' <<<"$holders" | sed -E 's/users:\(\("([^"]+)",pid=([0-9]+)/\1 (pid \2)/' |
+      sort -u | paste -sd, - | sed 's/,/, /g' || true)
+    echo "Demo port $port is taken by ${holders:-another program}." >&2
+  done
+}
+
+# A run tree staged before the demo devices moved below the ephemeral port range still names
+# their old ports in its organisation folder.
+org_data=$dist/Organization/data.xml
+if [ -f "$org_data" ] && grep -qE 'Adress="127\.0\.0\.1" Port="3700[1-4]"' "$org_data"; then
+  sed -i -E 's/(Adress="127\.0\.0\.1" Port=")3700([1-4])"/\11700\2"/g' "$org_data"
+  echo "The demo devices in $org_data now use ports 17001-17004."
+fi
+
+report_taken_ports
 sim_log=$(mktemp -t welo-devicesim.XXXXXX.log)
-"$dist/bin/NyDeviceSim" --config "$dist/DeviceSim/devicesim.json" >"$sim_log" 2>&1 &
+# The simulator dies with this script, however it ends.
+setpriv --pdeathsig KILL "$dist/bin/NyDeviceSim" --config "$sim_config" >"$sim_log" 2>&1 &
 sim_pid=$!
-stop_simulator() {
+client_pid=
+stop_all() {
+  [ -z "$client_pid" ] || kill "$client_pid" 2>/dev/null || true
   kill "$sim_pid" 2>/dev/null || true
   wait "$sim_pid" 2>/dev/null || true
 }
-trap stop_simulator EXIT
-for _ in $(seq 50); do
+trap stop_all EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+for _ in $(seq 100); do
   grep -q '^ready$' "$sim_log" && break
   kill -0 "$sim_pid" 2>/dev/null || break
   sleep 0.1
@@ -24,14 +52,20 @@ done
 if grep -q '^ready$' "$sim_log"; then
   echo "Device simulator ready (log: $sim_log)."
 else
-  echo "The device simulator did not start; the client runs without it. See $sim_log." >&2
+  echo "The device simulator did not start ($(grep -m1 'NyDeviceSim:' "$sim_log" || echo "see $sim_log"));" \
+    "the client runs without it and shows the demo devices offline." >&2
 fi
 
-status=0
+# The client runs in the background so that an INT or TERM sent to this script reaches the
+# trap above at once, which ends the client and the simulator.
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "No display found: starting the client on a virtual X display (xvfb-run)."
-  xvfb-run -a -s "-screen 0 1280x800x24" "$dist/bin/Welo" "$@" || status=$?
+  xvfb-run -a -s "-screen 0 1280x800x24" "$dist/bin/Welo" "$@" &
 else
-  "$dist/bin/Welo" "$@" || status=$?
+  "$dist/bin/Welo" "$@" &
 fi
+client_pid=$!
+status=0
+wait "$client_pid" || status=$?
+client_pid=
 exit "$status"

@@ -85,8 +85,8 @@ void tst_SimConfig::demoConfigurationIsValid()
     QVERIFY2(SimConfig::Load(path, &config, &error), qPrintable(error));
     QCOMPARE(config.devices.size(), 4);
     for (int index = 0; index < config.devices.size(); ++index)
-        QCOMPARE(config.devices[index].port, 37001 + index);
-    QCOMPARE(config.control_port, 37000);
+        QCOMPARE(config.devices[index].port, 17001 + index);
+    QCOMPARE(config.control_port, 17000);
     QCOMPARE(config.directory_port, 8888);
 }
 
