@@ -24,6 +24,7 @@
 #include "DrawBackPair.h"
 #include "FixtureTree.h"
 #include "NewPlayer.h"
+#include "SdkExportCall.h"
 #include "VideoWindow.h"
 
 #include <QApplication>
@@ -196,6 +197,7 @@ int main(int argc, char** argv)
     const int channels = qBound(1, parser.value(QStringLiteral("channels")).toInt(), kMaxWindows);
     const int seconds = qMax(1, parser.value(QStringLiteral("seconds")).toInt());
 
+    SdkExportCall::SendResultLinesToStderr();
     NewPlayer::GetInstance();
     DeviceSimProcess sim;
     if (!sim.Start(SimConfig(channels, parser.value(QStringLiteral("size"))))) {
