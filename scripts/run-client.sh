@@ -37,7 +37,11 @@ setpriv --pdeathsig KILL "$dist/bin/NyDeviceSim" --config "$sim_config" >"$sim_l
 sim_pid=$!
 client_pid=
 stop_all() {
-  [ -z "$client_pid" ] || kill "$client_pid" 2>/dev/null || true
+  if [ -n "$client_pid" ]; then
+    # Under xvfb-run the client is the wrapper's child, and the wrapper waits for it.
+    pkill -TERM -P "$client_pid" 2>/dev/null || true
+    kill "$client_pid" 2>/dev/null || true
+  fi
   kill "$sim_pid" 2>/dev/null || true
   wait "$sim_pid" 2>/dev/null || true
 }
