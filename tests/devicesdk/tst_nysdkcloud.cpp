@@ -3,8 +3,13 @@
 
 #include "NySdkTestRig.h"
 
-#include <QTcpServer>
+#include <QScopeGuard>
 #include <QtTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -226,11 +231,18 @@ void tst_NySdkCloud::changedStateIsReported()
 
 void tst_NySdkCloud::unreachableStateServerAnswersMinusOne()
 {
-    QTcpServer closed;
-    QVERIFY(closed.listen(QHostAddress::LocalHost));
-    const quint16 port = closed.serverPort();
-    closed.close();
-    Restart(port);
+    // Bound but never listening: connections are refused, and no server of a test running beside
+    // this one can take the port meanwhile (a port merely closed again could be handed out anew).
+    const int refusing = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    QVERIFY(refusing >= 0);
+    const auto closeRefusing = qScopeGuard([refusing] { ::close(refusing); });
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    QCOMPARE(::bind(refusing, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    QCOMPARE(::getsockname(refusing, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    Restart(ntohs(address.sin_port));
     DEVSTATEINFO state = StateOf("ZQ-DVR-1", 0);
     QCOMPARE(m_rig.sdk.BRAV_ZQ_GerDevState(&state, 1), -1);
     QCOMPARE(state.nState, 0);
