@@ -26,11 +26,13 @@ function(welo_add_library name kind)
   target_precompile_headers(${name} PRIVATE ${WELO_PCH_HEADERS})
 endfunction()
 
-# The environment of every test; under -DSANITIZE=thread it carries the Qt suppressions.
+# The environment of every test; under -DSANITIZE=thread or address it carries the suppressions.
 function(welo_test_environment out)
   set(environment "QT_QPA_PLATFORM=offscreen;WELO_SOURCE_DIR=${CMAKE_SOURCE_DIR};WELO_DIST_DIR=${WELO_DIST_DIR}")
   if(SANITIZE STREQUAL "thread")
     list(APPEND environment "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp")
+  elseif(SANITIZE STREQUAL "address")
+    list(APPEND environment "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp")
   endif()
   set(${out} "${environment}" PARENT_SCOPE)
 endfunction()
