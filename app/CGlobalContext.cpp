@@ -139,6 +139,11 @@ int CGlobalContext::PopGuiMsg(Inner_Msg_t& message)
     return m_guiQueue.TakeFirst(message);
 }
 
+int CGlobalContext::WaitGuiMsg(Inner_Msg_t& message, int timeout_ms)
+{
+    return m_guiQueue.WaitTakeFirst(message, timeout_ms);
+}
+
 int CGlobalContext::TakeGuiMsg(int key, Inner_Msg_t& message)
 {
     return m_guiQueue.Take(key, message);

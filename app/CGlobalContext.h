@@ -48,6 +48,9 @@ public:
     int PushGuiMsg(const Inner_Msg_t& message);
     // 0 with the oldest message; -1 (out untouched) when the queue is empty.
     int PopGuiMsg(Inner_Msg_t& message);
+    // As PopGuiMsg, but an empty queue is waited on up to timeout_ms for a push: the pump sleeps
+    // here with its idle period as the time-out and wakes as soon as a message arrives.
+    int WaitGuiMsg(Inner_Msg_t& message, int timeout_ms);
     int TakeGuiMsg(int key, Inner_Msg_t& message);
 
     // Request numbers and record-query serials come from this one sequence, so they never meet.

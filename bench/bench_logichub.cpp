@@ -1,6 +1,6 @@
 // Message-path figures: how fast a burst of notifications drains from a module thread through the
 // hub into the user-interface queue, and how long one request takes from the user interface
-// to a module and back when every thread is idle (each polling hop may sleep its idle period).
+// to a module and back when every thread is idle (each hop sleeps until a message wakes it).
 
 #include "BenchTiming.h"
 #include "CGlobalContext.h"
@@ -47,11 +47,11 @@ protected:
     }
 };
 
-// The main window's pump: pops, sleeping the idle period only when the queue was empty.
+// The main window's pump: waits for the next message, the idle period being the longest sleep.
 void PopOne(CGlobalContext* context, Inner_Msg_t& message)
 {
-    while (context->PopGuiMsg(message) != 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(CProcessBase::kIdleSleep_ms));
+    while (context->WaitGuiMsg(message, CProcessBase::kIdleSleep_ms) != 0) {
+    }
 }
 
 void BenchBurst(CGlobalContext* context, CLogicMdl* hub)
@@ -111,7 +111,7 @@ void BenchRoundTrip(CGlobalContext* context, CLogicMdl* hub)
         samples.push_back(MillisecondsSince(start));
     }
     std::printf("idle round trip (user interface -> hub -> module -> hub -> pump), %d samples: "
-                "p50 %.2f ms, p99 %.2f ms, max %.2f ms (idle poll period %lu ms)\n",
+                "p50 %.2f ms, p99 %.2f ms, max %.2f ms (longest idle sleep %lu ms)\n",
                 kRoundTrips, Percentile(samples, 0.50), Percentile(samples, 0.99), Percentile(samples, 1.0),
                 CProcessBase::kIdleSleep_ms);
 }

@@ -11,7 +11,7 @@ CProcessBase::CProcessBase(CProcessBase* router, bool forwardAll)
 CProcessBase::~CProcessBase()
 {
     if (isRunning()) {
-        m_bStop = true;
+        RequestStop();
         if (!WaitForLoopEnd(QDeadlineTimer(kDestroyWait_ms))) {
             // A hook that never returns would make QThread abort the whole process.
             qWarning("CProcessBase: module thread did not end within %lu ms; terminating it", kDestroyWait_ms);
@@ -29,7 +29,7 @@ void CProcessBase::Start(int priority)
 
 bool CProcessBase::Stop(int timeout_ms)
 {
-    m_bStop = true;
+    RequestStop();
     qDebug() << "CProcessBase::Stop, timeout" << timeout_ms << "ms";
     return WaitForLoopEnd(timeout_ms < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(timeout_ms));
 }
@@ -48,8 +48,16 @@ int CProcessBase::PostMsg(CProcessBase* target, const Inner_Msg_Envelope_t& enve
 {
     if (!target)
         return -1;
-    std::lock_guard<std::mutex> lock(target->m_queueMutex);
-    target->m_queue.enqueue(envelope);
+    bool wasEmpty = false;
+    {
+        std::lock_guard<std::mutex> lock(target->m_queueMutex);
+        wasEmpty = target->m_queue.isEmpty();
+        target->m_queue.enqueue(envelope);
+    }
+    // The module sleeps only on an empty queue, so only the first envelope of a run wakes it;
+    // during a burst the senders make no wake-up calls.
+    if (wasEmpty)
+        target->m_queueWake.notify_one();
     return 0;
 }
 
@@ -108,9 +116,25 @@ void CProcessBase::run()
 {
     while (!m_bStop) {
         if (!ProcessOne())
-            QThread::msleep(kIdleSleep_ms);
+            WaitForWork();
     }
     m_bLoopEnded.store(true, std::memory_order_release);
+}
+
+void CProcessBase::WaitForWork()
+{
+    std::unique_lock<std::mutex> lock(m_queueMutex);
+    m_queueWake.wait_for(lock, std::chrono::milliseconds(kIdleSleep_ms), [this] { return m_bStop || !m_queue.isEmpty(); });
+}
+
+void CProcessBase::RequestStop()
+{
+    {
+        // Set under the queue's lock, so a module about to sleep cannot miss it.
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        m_bStop = true;
+    }
+    m_queueWake.notify_all();
 }
 
 bool CProcessBase::ProcessOne()

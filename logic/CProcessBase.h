@@ -9,10 +9,12 @@
 #include <QThread>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 
 // A logic module: a thread that takes the envelopes of its own queue one at a time, in the order
-// they were posted, and dispatches them by kind to its hooks. It numbers the requests it sends,
+// they were posted, and dispatches them by kind to its hooks. An idle module sleeps until an
+// envelope is posted to it or it is stopped. It numbers the requests it sends,
 // keeps them until their response comes back, and parks messages that wait for a chained
 // request. Modules never call each other: every exchange is a copied envelope through the router.
 class CProcessBase : public QThread
@@ -21,7 +23,8 @@ public:
     // The owner is expected to Stop() a module before deleting it; a module destroyed while
     // running is stopped here as a last resort.
     static constexpr unsigned long kDestroyWait_ms = 5000;
-    // Idle modules poll their queue at this period.
+    // The longest an idle module sleeps before it looks at its queue and stop flag again; a
+    // posted envelope or Stop wakes it at once.
     static constexpr unsigned long kIdleSleep_ms = 10;
 
     CProcessBase(CProcessBase* router, bool forwardAll);
@@ -66,6 +69,11 @@ protected:
 private:
     // Handles the oldest queued envelope; false when the queue was empty.
     bool ProcessOne();
+    // Module thread: sleeps until an envelope is queued, the stop flag is set or the idle
+    // period has passed.
+    void WaitForWork();
+    // Any thread: sets the stop flag and wakes the module.
+    void RequestStop();
     bool WaitForLoopEnd(QDeadlineTimer deadline);
 
     std::atomic<bool> m_bStop{false};
@@ -75,6 +83,7 @@ private:
 
     QQueue<Inner_Msg_Envelope_t> m_queue;
     std::mutex m_queueMutex;
+    std::condition_variable m_queueWake;
 
     CLockedMap<Inner_Msg_Envelope_t> m_pending;
     CAtomicCounter m_seqCounter;

@@ -46,7 +46,10 @@ private slots:
     void cleanup();
 
     void popFromEmptyQueueLeavesOutUntouched();
+    void waitOnEmptyQueueEndsAtTimeout();
+    void waitEndsWithPushFromAnotherThread();
     void guiQueueGivesOldestFirst();
+    void pushesFromSeveralThreadsKeepTheirOrder_data();
     void pushesFromSeveralThreadsKeepTheirOrder();
     void takeGuiMsgByKey();
     void pendingRequestsNumberedAndMatchedOnce();
@@ -84,6 +87,25 @@ void tst_ContextQueues::popFromEmptyQueueLeavesOutUntouched()
     QCOMPARE(out.nParam[0], 5);
 }
 
+void tst_ContextQueues::waitOnEmptyQueueEndsAtTimeout()
+{
+    Inner_Msg_t out = Message(99, 5);
+    QCOMPARE(m_context->WaitGuiMsg(out, 1), -1);
+    QCOMPARE(out.nMsgId, 99);
+    QCOMPARE(out.nParam[0], 5);
+}
+
+void tst_ContextQueues::waitEndsWithPushFromAnotherThread()
+{
+    std::thread pusher([this] { m_context->PushGuiMsg(Message(MSG_NOTIFY_VOLUME, 7)); });
+    Inner_Msg_t out{};
+    // The time-out only keeps a broken queue from hanging the test.
+    QCOMPARE(m_context->WaitGuiMsg(out, 10000), 0);
+    pusher.join();
+    QCOMPARE(out.nMsgId, int(MSG_NOTIFY_VOLUME));
+    QCOMPARE(out.nParam[0], 7);
+}
+
 void tst_ContextQueues::guiQueueGivesOldestFirst()
 {
     Inner_Msg_t message = Message(MSG_NOTIFY_LOG);
@@ -101,8 +123,16 @@ void tst_ContextQueues::guiQueueGivesOldestFirst()
     QCOMPARE(m_context->PopGuiMsg(out), -1);
 }
 
+void tst_ContextQueues::pushesFromSeveralThreadsKeepTheirOrder_data()
+{
+    QTest::addColumn<bool>("waiting");
+    QTest::newRow("pump polls") << false;
+    QTest::newRow("pump waits for pushes") << true;
+}
+
 void tst_ContextQueues::pushesFromSeveralThreadsKeepTheirOrder()
 {
+    QFETCH(bool, waiting);
     constexpr int kThreads = 4;
     constexpr int kPerThread = 2000;
     std::vector<std::thread> pushers;
@@ -117,7 +147,7 @@ void tst_ContextQueues::pushesFromSeveralThreadsKeepTheirOrder()
     int popped = 0;
     while (popped < kThreads * kPerThread) {
         Inner_Msg_t out{};
-        if (m_context->PopGuiMsg(out) != 0) {
+        if (waiting ? m_context->WaitGuiMsg(out, 10) != 0 : m_context->PopGuiMsg(out) != 0) {
             std::this_thread::yield();
             continue;
         }

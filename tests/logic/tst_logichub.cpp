@@ -3,6 +3,7 @@
 
 #include <QtTest>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -100,6 +101,7 @@ private slots:
     void deviceDisconnectedReachesLiveViewAndTalk();
     void absentModuleDropsItsMessages();
     void moduleRequestAnsweredThroughHub();
+    void eachSendersOrderKept();
     void modulesCreatedStoppedAndDeletedInOrder();
 };
 
@@ -254,6 +256,41 @@ void tst_LogicHub::moduleRequestAnsweredThroughHub()
     QCOMPARE(answer.envelope.nResult, -1);
     QCOMPARE(answer.envelope.nSrcModule, int(MODULE_LOGINDEVICE));
     QCOMPARE(answer.request.nParam[6], 3);
+}
+
+void tst_LogicHub::eachSendersOrderKept()
+{
+    // Three senders number their own messages; the hub and the module fall asleep and are woken
+    // between them and must neither lose nor reorder any.
+    constexpr int kSenders = 3;
+    constexpr int kPerSender = 2000;
+    Hub hub({MODULE_REALPLAY});
+    std::vector<std::thread> senders;
+    for (int s = 0; s < kSenders; ++s) {
+        senders.emplace_back([&hub, s] {
+            for (int i = 0; i < kPerSender; ++i) {
+                Inner_Msg_t message{};
+                message.nMsgId = MSG_REALPLAY_OPEN;
+                message.nMsgType = INNER_MSG_NOTIFY;
+                message.nSeq = s * kPerSender + i;
+                hub.hub->PostFromGui(message);
+                if (i % 500 == 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    }
+    for (std::thread& sender : senders)
+        sender.join();
+
+    RecordingModule* module = hub.modules.at(MODULE_REALPLAY);
+    QVERIFY(module->log.WaitForCount(kSenders * kPerSender));
+    std::vector<int> next(kSenders, 0);
+    for (const Received& received : module->log.Entries()) {
+        const int sender = received.envelope.nSeq / kPerSender;
+        QCOMPARE(received.envelope.nSeq, sender * kPerSender + next[sender]);
+        ++next[sender];
+    }
+    QCOMPARE(next, std::vector<int>(kSenders, kPerSender));
 }
 
 void tst_LogicHub::modulesCreatedStoppedAndDeletedInOrder()
