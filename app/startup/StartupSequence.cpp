@@ -68,6 +68,10 @@ int RunMainWindow(QApplication& app, const QString& title)
     }
     mainWindow.LoadPreview();
     mainWindow.show();
+    // However the client ends (window closed, quit, a termination signal), sound and capture
+    // stop while the main window and everything a callback could reach still stand.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &mainWindow,
+                     [] { CSdkManager::GetInstance()->StopPlaySdkAudio(); });
     return app.exec();
 }
 

@@ -168,3 +168,11 @@ void CSdkManager::UnInitAtProcessEnd()
     if (CNetSdkApi* first = GetNetSdk(0))
         first->Brav_UnInitSDK();
 }
+
+void CSdkManager::StopPlaySdkAudio()
+{
+    for (const std::shared_ptr<CPlaySdkApi>& playSdk : std::as_const(m_playSdks)) {
+        playSdk->PlayApi_CloseAudioRecord();
+        playSdk->PlayApi_StopSound();
+    }
+}

@@ -60,6 +60,10 @@ public:
     // No other SDK is un-initialised and no library is unloaded.
     void UnInitAtProcessEnd();
 
+    // The client's ending, before its objects go: every loaded play SDK stops its sound and
+    // closes its capture, so no callback reaches into what is being destroyed.
+    void StopPlaySdkAudio();
+
     // The program's folder + "/SDK", the only folder libraries are loaded from.
     QString SdkDir() const { return m_strSdkDir; }
 

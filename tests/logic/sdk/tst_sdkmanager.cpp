@@ -80,6 +80,7 @@ private slots:
     void secondInitLoadsOnlyNewLibraries();
     void movedProgramFolderRereadsDescription();
     void processEndUnInitialisesFactoryZeroOnly();
+    void clientEndingStopsPlaySdkCapture();
     void demoDescriptionWithoutNetworkLibrary();
     void processWideManagerWithoutSdkFolder();
 
@@ -228,6 +229,21 @@ void tst_SdkManager::processEndUnInitialisesFactoryZeroOnly()
 {
     m_manager->UnInitAtProcessEnd();
     QCOMPARE(m_control.Log(), QStringList("full:Brav_UnInitSDK()"));
+}
+
+void tst_SdkManager::clientEndingStopsPlaySdkCapture()
+{
+    if (qEnvironmentVariableIsEmpty("WELO_TEST_PULSE_SERVER"))
+        QSKIP("no test audio server (scripts/run-tests.sh starts one)");
+    m_manager->Init();
+    CPlaySdkApi* const playSdk = m_manager->GetPlaySdk(0);
+    QVERIFY(playSdk);
+    auto ignore = [](const char*, int, void*) { return 0; };
+    QVERIFY(playSdk->PlayApi_OpenAudioRecord(ignore, 16, 8000, 320, 0, nullptr));
+    m_manager->StopPlaySdkAudio();
+    QVERIFY(!playSdk->PlayApi_CloseAudioRecord());  // already closed
+    QVERIFY(playSdk->PlayApi_OpenAudioRecord(ignore, 16, 8000, 320, 0, nullptr));  // the one capture is free
+    QVERIFY(playSdk->PlayApi_CloseAudioRecord());
 }
 
 // The run tree's description names NySDK and the play SDK; without the network library only
