@@ -56,24 +56,24 @@ QString TextOfCode(const CodeText (&table)[N], int code, const char* otherwise)
 
 } // namespace
 
-QString GetSdkErrorText(const Inner_Msg_t& message)
+QString GetSdkErrorText(int code)
 {
-    return TextOfCode(kSdkTexts, message.nParam[1], kUnknownError);
+    return TextOfCode(kSdkTexts, code, kUnknownError);
 }
 
-QString GetResultErrorText(const Inner_Msg_t& message)
+QString GetResultErrorText(int msgId, int result, int code)
 {
-    switch (message.nMsgId) {
+    switch (msgId) {
     case MSG_NOTIFY_RECORD_FILE:
-        return TextOfCode(kCaptureTexts, message.nResult, kCaptureUnknown);
+        return TextOfCode(kCaptureTexts, result, kCaptureUnknown);
     case MSG_PLAYBACK_START:
-        return TextOfCode(kPlaybackStartTexts, message.nResult, kUnknownError);
+        return TextOfCode(kPlaybackStartTexts, result, kUnknownError);
     case MSG_NOTIFY_PLAYBACK_EVENT:
         return TranslateKey(QStringLiteral("toolFuction.Playback or download error!"));
     case MSG_NOTIFY_REALPLAY_RESULT:
-        return GetSdkErrorText(message);
+        return GetSdkErrorText(code);
     case MSG_NOTIFY_REALPLAY_CLOSED:
-        return TextOfCode(kLiveEndTexts, message.nParam[1], kUnknownError);
+        return TextOfCode(kLiveEndTexts, code, kUnknownError);
     default:
         return QString();
     }

@@ -1,5 +1,7 @@
 #include "CLogicMdl.h"
 
+#include "MessageView.h"
+
 #include <map>
 
 namespace {
@@ -116,7 +118,7 @@ int CLogicMdl::OnNotify(const Inner_Msg_Envelope_t& notify)
     Inner_Msg_Envelope_t lost{};
     lost.nMsgType = INNER_MSG_NOTIFY;
     lost.nSrcModule = MODULE_LOGIC;
-    lost.nParam[6] = notify.nParam[6];
+    WriteMsg(ReadMsg<DeviceMsg>(notify), lost);
 
     lost.nMsgId = MSG_REALPLAY_DEVICE_LOST;
     lost.nDstModule = MODULE_REALPLAY;

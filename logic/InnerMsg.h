@@ -17,7 +17,7 @@ struct Inner_Msg_t
     int32_t nMsgType;   // INNER_MSG_TYPE
     int32_t nSeq;       // a request's number; its response carries the same number
     int32_t nResult;
-    int32_t nParam[11]; // nParam[0] the channel and nParam[6] the device id by convention
+    int32_t nParam[11]; // read and written through the views of messages/, one per layout
     char szText1[256];  // zero-terminated UTF-8, or a fixed record, per message id
     char szText2[256];
     char szText3[256];
@@ -90,14 +90,14 @@ enum INNER_MSG_ID
     MSG_NOTIFY_DEVICE_ALARM = 2,
     MSG_NOTIFY_REALPLAY_RESULT = 3,
     MSG_NOTIFY_ALARM_LINK = 4,
-    MSG_NOTIFY_LOG = 5,              // an alarm log record; an operation log text when nParam[1] is 10
+    MSG_NOTIFY_LOG = 5,              // an alarm log record, or an operation log text
     MSG_NOTIFY_REALPLAY_CLOSED = 6,
     MSG_NOTIFY_WND_REFRESH_ON = 7,
     MSG_NOTIFY_WND_REFRESH_OFF = 8,
     MSG_NOTIFY_PLAYBACK_EVENT = 9,
     MSG_NOTIFY_SAVE_DEVICE = 10,
     MSG_NOTIFY_SEARCH_RESULT = 11,
-    MSG_NOTIFY_DISK_FULL = 12,       // a local recording file was closed; nParam[1] the reason
+    MSG_NOTIFY_DISK_FULL = 12,       // a local recording file was closed
     MSG_NOTIFY_DISK_RECYCLE = 13,
     MSG_NOTIFY_VOLUME = 14,
     MSG_NOTIFY_DECODE_PASSWORD = 15,
@@ -114,7 +114,7 @@ enum INNER_MSG_ID
     MSG_NOTIFY_ALI_LOGIN = 34,
 
     // To the hub.
-    MSG_DEVICE_DISCONNECTED = 101,   // N from the user interface: 171 and 354 for nParam[6]
+    MSG_DEVICE_DISCONNECTED = 101,   // N from the user interface: 171 and 354 for its device
 
     // Live-view module (152-199).
     MSG_REALPLAY_STOP = 152,         // R

@@ -4,6 +4,7 @@
 #include "CMyThread.h"
 #include "CNetSdkApi.h"
 #include "CSdkManager.h"
+#include "MessageView.h"
 
 #include <QtGlobal>
 
@@ -62,10 +63,11 @@ int CConfigureMdl::OnRequest(const Inner_Msg_Envelope_t& request)
     switch (request.nMsgId) {
     case MSG_PTZ_FUNCTION:
     case MSG_CFG_GET_DEVICE_INFO: {
-        DeviceRef device(CDataCenter::GetInstance()->GetDevice(request.nParam[6]));
+        const int deviceId = ReadMsg<DeviceMsg>(request).deviceId;
+        DeviceRef device(CDataCenter::GetInstance()->GetDevice(deviceId));
         if (!device)
             return -1;
-        if (CDataCenter::GetInstance()->GetDeviceStatus(request.nParam[6]) == 0)
+        if (CDataCenter::GetInstance()->GetDeviceStatus(deviceId) == 0)
             return LoginFirst(request);
         return Handle(request);
     }

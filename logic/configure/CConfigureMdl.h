@@ -27,7 +27,6 @@ public:
     static constexpr int kSearchResults = 100;
     static constexpr int kSearchWait_ms = 5000;
     static constexpr int kReadWait_ms = 1000;
-    static constexpr int kEverySdk = 16;
 
     // The search pool's size and each search's wait may be made smaller for tests.
     CConfigureMdl(CProcessBase* router, CSdkManager* sdkManager, int searchWorkers = kSearchWorkers,

@@ -6,6 +6,7 @@
 #include "CDataCenter.h"
 #include "CHandleRegistry.h"
 #include "CNetSdkApi.h"
+#include "ConfigureMessages.h"
 #include "CSdkManager.h"
 #include "ConfigBuffer.h"
 #include "DigiChTourBlock.h"
@@ -49,7 +50,9 @@ Inner_Msg_Envelope_t WrittenAnswer(const Inner_Msg_Envelope_t& request)
 {
     Inner_Msg_Envelope_t response{};
     CProcessBase::MakeResponse(request, response, 0);
-    response.nParam[4] = 0;
+    CfgConfigMsg written = ReadMsg<CfgConfigMsg>(response);
+    written.bufferKey = 0;
+    WriteMsg(written, response);
     return response;
 }
 
@@ -62,16 +65,17 @@ bool ReadDigiChTour(CNetSdkApi* sdk, int login, int channel, void* block)
 
 int CConfigureMdl::GetConfig(const Inner_Msg_Envelope_t& request)
 {
-    const DeviceBinding binding = Bind(request.nParam[6], true);
+    const CfgConfigMsg config = ReadMsg<CfgConfigMsg>(request);
+    const DeviceBinding binding = Bind(config.deviceId, true);
     // The command's record size is the SDK's business; the output buffer must at least exist.
-    void* output = BufferOf(request.nParam[4]);
+    void* output = BufferOf(config.bufferKey);
     if (!binding || !output)
         return -1;
-    const void* input = request.nParam[5] != 0 ? BufferOf(request.nParam[5]) : nullptr;
-    if (request.nParam[5] != 0 && !input)
+    const void* input = config.inBufferKey != 0 ? BufferOf(config.inBufferKey) : nullptr;
+    if (config.inBufferKey != 0 && !input)
         return -1;
-    if (!binding.sdk->Brav_GetDevConfig(binding.device->LoginHandle, request.nParam[7], request.nParam[1], input, output,
-                                        kReadWait_ms, request.nParam[0], false))
+    if (!binding.sdk->Brav_GetDevConfig(binding.device->LoginHandle, config.command, config.channel, input, output,
+                                        kReadWait_ms, config.extra, false))
         return -1;
     Answer(request, 0);
     return 0;
@@ -79,12 +83,13 @@ int CConfigureMdl::GetConfig(const Inner_Msg_Envelope_t& request)
 
 int CConfigureMdl::SetConfig(const Inner_Msg_Envelope_t& request)
 {
-    const DeviceBinding binding = Bind(request.nParam[6], true);
-    const void* record = BufferOf(request.nParam[4]);
+    const CfgConfigMsg config = ReadMsg<CfgConfigMsg>(request);
+    const DeviceBinding binding = Bind(config.deviceId, true);
+    const void* record = BufferOf(config.bufferKey);
     if (!binding || !record)
         return -1;
-    if (!binding.sdk->Brav_SetDevConfig(binding.device->LoginHandle, request.nParam[7], request.nParam[1], record,
-                                        request.nParam[0], false))
+    if (!binding.sdk->Brav_SetDevConfig(binding.device->LoginHandle, config.command, config.channel, record,
+                                        config.extra, false))
         return -1;
     Answer(WrittenAnswer(request));
     return 0;
@@ -92,7 +97,7 @@ int CConfigureMdl::SetConfig(const Inner_Msg_Envelope_t& request)
 
 int CConfigureMdl::GetChannelName(const Inner_Msg_Envelope_t& request)
 {
-    const DeviceBinding binding = Bind(request.nParam[6], true);
+    const DeviceBinding binding = Bind(ReadMsg<DeviceMsg>(request).deviceId, true);
     if (!binding)
         return -1;
     auto names = std::make_unique<VG_CHANNELNAME_CFG>();
@@ -100,40 +105,42 @@ int CConfigureMdl::GetChannelName(const Inner_Msg_Envelope_t& request)
     if (!binding.sdk->Brav_GetDevConfig(binding.device->LoginHandle, CFG_CHANNEL_NAMES, kWholeDevice, nullptr,
                                         names.get(), kReadWait_ms, 0, false))
         return -1;
-    CDataCenter::GetInstance()->SetChannelNameCfg(request.nParam[6], names.get());
+    CDataCenter::GetInstance()->SetChannelNameCfg(ReadMsg<DeviceMsg>(request).deviceId, names.get());
     Answer(request, 0);
     return 0;
 }
 
 int CConfigureMdl::SetChannelName(const Inner_Msg_Envelope_t& request)
 {
-    const DeviceBinding binding = Bind(request.nParam[6], true);
+    const CfgChannelNamesMsg written = ReadMsg<CfgChannelNamesMsg>(request);
+    const DeviceBinding binding = Bind(written.deviceId, true);
     if (!binding)
         return -1;
     // The names to write: the block the request hands over (the configuration handler
     // registers a copy for the module to release), else the stored one.
     auto names = std::make_unique<VG_CHANNELNAME_CFG>();
     std::memset(names.get(), 0, sizeof(VG_CHANNELNAME_CFG));
-    if (const VG_CHANNELNAME_CFG* proposed = CHandleRegistry::Resolve<VG_CHANNELNAME_CFG>(request.nParam[4])) {
+    if (const VG_CHANNELNAME_CFG* proposed = CHandleRegistry::Resolve<VG_CHANNELNAME_CFG>(written.namesKey)) {
         *names = *proposed;
-        CHandleRegistry::Release(request.nParam[4]);
+        CHandleRegistry::Release(written.namesKey);
     } else {
-        CDataCenter::GetInstance()->GetChannelNameCfg(request.nParam[6], names.get());
+        CDataCenter::GetInstance()->GetChannelNameCfg(written.deviceId, names.get());
     }
     if (!binding.sdk->Brav_SetDevConfig(binding.device->LoginHandle, CFG_CHANNEL_NAMES, kWholeDevice, names.get(), 0,
                                         false))
         return -1;
     // Stored only now that the device took them, so the store never shows names it refused.
-    CDataCenter::GetInstance()->SetChannelNameCfg(request.nParam[6], names.get());
+    CDataCenter::GetInstance()->SetChannelNameCfg(written.deviceId, names.get());
     Answer(WrittenAnswer(request));
     return 0;
 }
 
 int CConfigureMdl::GetDigiChTour(const Inner_Msg_Envelope_t& request)
 {
-    const DeviceBinding binding = Bind(request.nParam[6], true);
-    char* block = static_cast<char*>(BufferOf(request.nParam[4], kDigiChTourBytes));
-    const int channel = request.nParam[7];
+    const CfgDigiChTourMsg tours = ReadMsg<CfgDigiChTourMsg>(request);
+    const DeviceBinding binding = Bind(tours.deviceId, true);
+    char* block = static_cast<char*>(BufferOf(tours.bufferKey, kDigiChTourBytes));
+    const int channel = tours.channel;
     if (!binding || !block || channel >= kDigiChTourChannels)
         return -1;
     const int login = binding.device->LoginHandle;
@@ -149,33 +156,35 @@ int CConfigureMdl::GetDigiChTour(const Inner_Msg_Envelope_t& request)
 
 int CConfigureMdl::SetDigiChTour(const Inner_Msg_Envelope_t& request)
 {
-    const DeviceBinding binding = Bind(request.nParam[6], true);
-    const void* block = BufferOf(request.nParam[4], kDigiChTourBytes);
+    const CfgDigiChTourMsg tours = ReadMsg<CfgDigiChTourMsg>(request);
+    const DeviceBinding binding = Bind(tours.deviceId, true);
+    const void* block = BufferOf(tours.bufferKey, kDigiChTourBytes);
     if (!binding || !block)
         return -1;
-    return binding.sdk->Brav_SetDevConfig(binding.device->LoginHandle, CFG_DIGICH_TOUR, request.nParam[7], block, 0, false)
+    return binding.sdk->Brav_SetDevConfig(binding.device->LoginHandle, CFG_DIGICH_TOUR, tours.channel, block, 0, false)
         ? 1
         : -1;
 }
 
 int CConfigureMdl::LinkDigiChTour(const Inner_Msg_Envelope_t& request)
 {
-    const DeviceBinding decoder = Bind(request.nParam[6], true);
-    const DeviceRef source(CDataCenter::GetInstance()->GetDevice(request.nParam[8]));
-    const int channel = request.nParam[7];
+    const CfgLinkDigiChMsg link = ReadMsg<CfgLinkDigiChMsg>(request);
+    const DeviceBinding decoder = Bind(link.deviceId, true);
+    const DeviceRef source(CDataCenter::GetInstance()->GetDevice(link.sourceDeviceId));
+    const int channel = link.channel;
     if (!decoder || !source || channel < 0 || channel >= kDigiChTourChannels)
         return -1;
     const int login = decoder.device->LoginHandle;
     DigiChTourBlock block(kDigiChTourBytes, '\0');
     if (!ReadDigiChTour(decoder.sdk, login, channel, block.data()))
         return -1;
-    LinkDigiChEntry(block.data(), channel, *source, request.nParam[9]);
+    LinkDigiChEntry(block.data(), channel, *source, link.sourceChannel);
     return decoder.sdk->Brav_SetDevConfig(login, CFG_DIGICH_TOUR, channel, block.data(), 0, false) ? 1 : -1;
 }
 
 int CConfigureMdl::GetScreenDiv(const Inner_Msg_Envelope_t& request)
 {
-    const DeviceBinding binding = Bind(request.nParam[6], true);
+    const DeviceBinding binding = Bind(ReadMsg<DeviceMsg>(request).deviceId, true);
     if (!binding)
         return -1;
     unsigned char record[kScreenDivBytes] = {};
@@ -184,22 +193,23 @@ int CConfigureMdl::GetScreenDiv(const Inner_Msg_Envelope_t& request)
         return -1;
     Inner_Msg_Envelope_t response{};
     MakeResponse(request, response, 1);
-    response.nParam[1] = ScreenDivMode(record);
+    WriteMsg(CfgScreenDivReplyMsg{ScreenDivMode(record), ReadMsg<DeviceMsg>(request).deviceId}, response);
     Answer(response);
     return 0;
 }
 
 int CConfigureMdl::SetScreenDiv(const Inner_Msg_Envelope_t& request)
 {
-    const DeviceBinding binding = Bind(request.nParam[6], true);
+    const CfgScreenDivMsg split = ReadMsg<CfgScreenDivMsg>(request);
+    const DeviceBinding binding = Bind(split.deviceId, true);
     if (!binding)
         return -1;
     const int login = binding.device->LoginHandle;
     unsigned char record[kScreenDivBytes] = {};
     if (!binding.sdk->Brav_GetDevConfig(login, CFG_SCREEN_DIV, kWholeDevice, nullptr, record, kReadWait_ms, 0, false))
         return -1;
-    if (request.nParam[0] == 1)
-        SetSingleChannelDiv(record, request.nParam[1]);
+    if (split.oneChannel == 1)
+        SetSingleChannelDiv(record, split.channel);
     else
         SetAllChannelsDiv(record, binding.device->TotalChannel);
     if (!binding.sdk->Brav_SetDevConfig(login, CFG_SCREEN_DIV, kWholeDevice, record, 0, false))
@@ -210,11 +220,12 @@ int CConfigureMdl::SetScreenDiv(const Inner_Msg_Envelope_t& request)
 
 int CConfigureMdl::GetDeviceInfo(const Inner_Msg_Envelope_t& request)
 {
-    const DeviceBinding binding = Bind(request.nParam[6], true);
+    const ChannelMsg channel = ReadMsg<ChannelMsg>(request);
+    const DeviceBinding binding = Bind(channel.deviceId, true);
     if (!binding)
         return -1;
     unsigned char info[kDeviceInfoBytes] = {};
-    if (!binding.sdk->Brav_GetDevConfig(binding.device->LoginHandle, CFG_DEVICE_INFO, request.nParam[0], nullptr, info,
+    if (!binding.sdk->Brav_GetDevConfig(binding.device->LoginHandle, CFG_DEVICE_INFO, channel.channel, nullptr, info,
                                         kReadWait_ms, 0, false))
         return -1;
     Answer(request, 0);
@@ -223,12 +234,13 @@ int CConfigureMdl::GetDeviceInfo(const Inner_Msg_Envelope_t& request)
 
 int CConfigureMdl::SetAlarmOutput(const Inner_Msg_Envelope_t& request)
 {
-    const DeviceBinding binding = Bind(request.nParam[6], true);
-    if (!binding || request.nParam[7] != 1)
+    const CfgAlarmOutputMsg alarmOutput = ReadMsg<CfgAlarmOutputMsg>(request);
+    const DeviceBinding binding = Bind(alarmOutput.deviceId, true);
+    if (!binding || alarmOutput.outputKind != 1)
         return -1;
     // A 16-bit output number, then a 16-bit on flag, packed into the call's value word.
-    const uint16_t output = static_cast<uint16_t>(request.nParam[1]);
-    const uint16_t on = request.nParam[0] != 0 ? 1 : 0;
+    const uint16_t output = static_cast<uint16_t>(alarmOutput.output);
+    const uint16_t on = alarmOutput.on ? 1 : 0;
     const int value = static_cast<int>(static_cast<uint32_t>(output) | (static_cast<uint32_t>(on) << 16));
     if (!binding.sdk->Brav_IoControl(binding.device->LoginHandle, kAlarmOutputControl, value, sizeof(int32_t)))
         return -1;
@@ -285,21 +297,23 @@ int CConfigureMdl::SetNetOverNet(const Inner_Msg_Envelope_t& request)
 
 void CConfigureMdl::MouseClick(const Inner_Msg_Envelope_t& notify)
 {
-    const DeviceBinding binding = Bind(notify.nParam[6], true);
+    const CfgMouseClickMsg click = ReadMsg<CfgMouseClickMsg>(notify);
+    const DeviceBinding binding = Bind(click.deviceId, true);
     if (!binding)
         return;
-    const MouseEventRecord event = MakeMouseEvent(notify.nParam[0], notify.nParam[1], notify.nParam[2], notify.nParam[3]);
+    const MouseEventRecord event = MakeMouseEvent(click.x, click.y, click.button, click.action);
     binding.sdk->BRAV_MouseClick(binding.device->LoginHandle, &event);
 }
 
 int CConfigureMdl::Upgrade(const Inner_Msg_Envelope_t& request)
 {
-    const DeviceBinding binding = Bind(request.nParam[6], true);
+    const CfgUpgradeMsg upgrade = ReadMsg<CfgUpgradeMsg>(request);
+    const DeviceBinding binding = Bind(upgrade.deviceId, true);
     if (!binding)
         return -1;
-    const UpgradeProgress* progress = CHandleRegistry::Resolve<UpgradeProgress>(request.nParam[4]);
+    const UpgradeProgress* progress = CHandleRegistry::Resolve<UpgradeProgress>(upgrade.progressKey);
     void* callback = progress ? reinterpret_cast<void*>(progress->pCallback) : nullptr;
-    void* user = reinterpret_cast<void*>(static_cast<intptr_t>(request.nParam[7]));
+    void* user = reinterpret_cast<void*>(static_cast<intptr_t>(upgrade.userValue));
     const int login = binding.device->LoginHandle;
     const QByteArray path(request.szText1, static_cast<int>(strnlen(request.szText1, sizeof(request.szText1))));
     if (!path.isEmpty())
@@ -314,7 +328,7 @@ int CConfigureMdl::Upgrade(const Inner_Msg_Envelope_t& request)
 
 void CConfigureMdl::SyncTime(const Inner_Msg_Envelope_t& notify)
 {
-    const DeviceBinding binding = Bind(notify.nParam[6], true);
+    const DeviceBinding binding = Bind(ReadMsg<DeviceMsg>(notify).deviceId, true);
     if (binding)
         binding.sdk->Brav_SynDeviceTime(binding.device->LoginHandle);
 }

@@ -4,6 +4,7 @@
 
 #include "CDataCenter.h"
 #include "CNetSdkApi.h"
+#include "ConfigureMessages.h"
 #include "PtzParamRecord.h"
 
 #include <QString>
@@ -31,14 +32,15 @@ constexpr int kActsAtOnce = 0;
 
 QString ChannelKey(const Inner_Msg_t& message)
 {
-    return QStringLiteral("%1:%2").arg(message.nParam[6]).arg(message.nParam[0]);
+    const ChannelMsg channel = ReadMsg<ChannelMsg>(message);
+    return QStringLiteral("%1:%2").arg(channel.deviceId).arg(channel.channel);
 }
 
-PRESETINFO PresetOf(const Inner_Msg_t& request)
+PRESETINFO PresetOf(int channel, int presetNo)
 {
     PRESETINFO preset{};
-    preset.byChannel = static_cast<unsigned char>(request.nParam[0]);
-    preset.byPresetNo = static_cast<unsigned char>(request.nParam[7]);
+    preset.byChannel = static_cast<unsigned char>(channel);
+    preset.byPresetNo = static_cast<unsigned char>(presetNo);
     return preset;
 }
 
@@ -47,10 +49,11 @@ PRESETINFO PresetOf(const Inner_Msg_t& request)
 int CConfigureMdl::SendPtzRequest(const Inner_Msg_Envelope_t& request, int command, const PtzParamRecord& params,
                                   void* second, int flag, const std::function<void(const QString&)>& onDone)
 {
-    const DeviceBinding binding = Bind(request.nParam[6], true);
+    const ChannelMsg channel = ReadMsg<ChannelMsg>(request);
+    const DeviceBinding binding = Bind(channel.deviceId, true);
     if (!binding)
         return -1;
-    if (!binding.sdk->Brav_SendPtzCtrl(binding.device->LoginHandle, request.nParam[0], command, &params, second, flag,
+    if (!binding.sdk->Brav_SendPtzCtrl(binding.device->LoginHandle, channel.channel, command, &params, second, flag,
                                        false))
         return -1;
     if (onDone)
@@ -72,11 +75,12 @@ int CConfigureMdl::GetPresets(const Inner_Msg_Envelope_t& request)
 
 int CConfigureMdl::SetPreset(const Inner_Msg_Envelope_t& request)
 {
+    const PtzSetPresetMsg set = ReadMsg<PtzSetPresetMsg>(request);
     PtzParamRecord params;
-    params.nWord[1] = request.nParam[7];
-    PRESETINFO preset = PresetOf(request);
-    preset.bySpeed = static_cast<unsigned char>(request.nParam[1]);
-    preset.byStayTime = static_cast<unsigned char>(request.nParam[2]);
+    params.nWord[1] = set.preset;
+    PRESETINFO preset = PresetOf(set.channel, set.preset);
+    preset.bySpeed = static_cast<unsigned char>(set.speed);
+    preset.byStayTime = static_cast<unsigned char>(set.stayTime);
     std::memcpy(preset.szName, request.szText1, sizeof(preset.szName));
     return SendPtzRequest(request, PTZ_SET_PRESET, params, &preset, kStoredOnDevice,
                           [&preset](const QString& key) { CDataCenter::GetInstance()->AddPreset(key, preset); });
@@ -84,9 +88,10 @@ int CConfigureMdl::SetPreset(const Inner_Msg_Envelope_t& request)
 
 int CConfigureMdl::DeletePreset(const Inner_Msg_Envelope_t& request)
 {
+    const PtzDelPresetMsg deleted = ReadMsg<PtzDelPresetMsg>(request);
     PtzParamRecord params;
-    params.nWord[1] = request.nParam[7];
-    const PRESETINFO preset = PresetOf(request);
+    params.nWord[1] = deleted.preset;
+    const PRESETINFO preset = PresetOf(deleted.channel, deleted.preset);
     return SendPtzRequest(request, PTZ_DELETE_PRESET, params, nullptr, kStoredOnDevice, [&preset](const QString& key) {
         CDataCenter::GetInstance()->DeletePreset(key, preset);
         CDataCenter::GetInstance()->RemovePresetFromTours(key, preset);
@@ -105,71 +110,76 @@ int CConfigureMdl::GetTours(const Inner_Msg_Envelope_t& request)
 
 int CConfigureMdl::AddTourPoint(const Inner_Msg_Envelope_t& request)
 {
+    const PtzTourPointMsg added = ReadMsg<PtzTourPointMsg>(request);
     PtzParamRecord params;
-    params.nWord[0] = request.nParam[1];
-    params.nWord[1] = request.nParam[2];
-    params.nWord[2] = request.nParam[7];
-    params.nWord[3] = request.nParam[8];
-    params.nWord[4] = request.nParam[9];
+    params.nWord[0] = added.tour;
+    params.nWord[1] = added.preset;
+    params.nWord[2] = added.stayTime;
+    params.nWord[3] = added.speed;
+    params.nWord[4] = added.pointIndex;
     TOURPOINTINFO point;
-    point.nChannel = static_cast<unsigned short>(request.nParam[0]);
-    point.nTourNo = static_cast<unsigned short>(request.nParam[1]);
-    point.point.byPointNo = static_cast<unsigned char>(request.nParam[9]);
-    point.point.byPresetNo = static_cast<unsigned char>(request.nParam[2]);
-    point.point.bySpeed = static_cast<unsigned char>(request.nParam[8]);
-    point.point.byStayTime = static_cast<unsigned char>(request.nParam[7]);
+    point.nChannel = static_cast<unsigned short>(added.channel);
+    point.nTourNo = static_cast<unsigned short>(added.tour);
+    point.point.byPointNo = static_cast<unsigned char>(added.pointIndex);
+    point.point.byPresetNo = static_cast<unsigned char>(added.preset);
+    point.point.bySpeed = static_cast<unsigned char>(added.speed);
+    point.point.byStayTime = static_cast<unsigned char>(added.stayTime);
     return SendPtzRequest(request, PTZ_ADD_TOUR_POINT, params, nullptr, kStoredOnDevice,
                           [&point](const QString& key) { CDataCenter::GetInstance()->AddTourPoint(key, point); });
 }
 
 int CConfigureMdl::DeleteTourPoint(const Inner_Msg_Envelope_t& request)
 {
+    const PtzTourPointMsg deleted = ReadMsg<PtzTourPointMsg>(request);
     PtzParamRecord params;
-    params.nWord[0] = request.nParam[1];
-    params.nWord[1] = request.nParam[2];
-    params.nWord[4] = request.nParam[9];
-    return SendPtzRequest(request, PTZ_DELETE_TOUR_POINT, params, nullptr, kStoredOnDevice, [&request](const QString& key) {
+    params.nWord[0] = deleted.tour;
+    params.nWord[1] = deleted.preset;
+    params.nWord[4] = deleted.pointIndex;
+    const auto forget = [&deleted](const QString& key) {
         TOURPOINTINFO point;
-        point.nChannel = static_cast<unsigned short>(request.nParam[0]);
-        point.nTourNo = static_cast<unsigned short>(request.nParam[1]);
+        point.nChannel = static_cast<unsigned short>(deleted.channel);
+        point.nTourNo = static_cast<unsigned short>(deleted.tour);
         // The stored preset of that number, or a record holding only the number.
-        if (!CDataCenter::GetInstance()->FindPreset(key, request.nParam[2], &point.point))
-            point.point.byPresetNo = static_cast<unsigned char>(request.nParam[2]);
+        if (!CDataCenter::GetInstance()->FindPreset(key, deleted.preset, &point.point))
+            point.point.byPresetNo = static_cast<unsigned char>(deleted.preset);
         CDataCenter::GetInstance()->DeleteTourPoint(key, point, -1);
-    });
+    };
+    return SendPtzRequest(request, PTZ_DELETE_TOUR_POINT, params, nullptr, kStoredOnDevice, forget);
 }
 
 int CConfigureMdl::DeleteTour(const Inner_Msg_Envelope_t& request)
 {
+    const int tour = ReadMsg<PtzTourPointMsg>(request).tour;
     PtzParamRecord params;
-    params.nWord[0] = request.nParam[1];
-    return SendPtzRequest(request, PTZ_DELETE_TOUR, params, nullptr, kStoredOnDevice, [&request](const QString& key) {
-        CDataCenter::GetInstance()->DeleteTour(key, request.nParam[1]);
+    params.nWord[0] = tour;
+    return SendPtzRequest(request, PTZ_DELETE_TOUR, params, nullptr, kStoredOnDevice, [tour](const QString& key) {
+        CDataCenter::GetInstance()->DeleteTour(key, tour);
     });
 }
 
 int CConfigureMdl::PtzMove(const Inner_Msg_Envelope_t& request)
 {
-    return SendPtzRequest(request, request.nParam[1], PtzMoveParams(request.nParam[2], request.nParam[8] != 0), nullptr,
-                          kActsAtOnce, {});
+    const PtzCommandMsg move = ReadMsg<PtzCommandMsg>(request);
+    return SendPtzRequest(request, move.command, PtzMoveParams(move.value, move.stop != 0), nullptr, kActsAtOnce, {});
 }
 
 int CConfigureMdl::PtzLens(const Inner_Msg_Envelope_t& request)
 {
-    return SendPtzRequest(request, request.nParam[1], PtzLensParams(request.nParam[2], request.nParam[8] != 0), nullptr,
-                          kActsAtOnce, {});
+    const PtzCommandMsg lens = ReadMsg<PtzCommandMsg>(request);
+    return SendPtzRequest(request, lens.command, PtzLensParams(lens.value, lens.stop != 0), nullptr, kActsAtOnce, {});
 }
 
 int CConfigureMdl::PtzFunction(const Inner_Msg_Envelope_t& request)
 {
     // The login comes first (OnRequest); a handle still 0 makes the call fail.
-    const DeviceBinding binding = Bind(request.nParam[6], false);
+    const PtzCommandMsg function = ReadMsg<PtzCommandMsg>(request);
+    const DeviceBinding binding = Bind(function.deviceId, false);
     if (!binding)
         return -1;
-    const int command = request.nParam[1];
-    const bool stop = request.nParam[8] != 0;
-    const PtzParamRecord params = PtzFunctionParams(command, request.nParam[2], stop);
-    if (!binding.sdk->Brav_SendPtzCtrl(binding.device->LoginHandle, request.nParam[0], command, &params, nullptr,
+    const int command = function.command;
+    const bool stop = function.stop != 0;
+    const PtzParamRecord params = PtzFunctionParams(command, function.value, stop);
+    if (!binding.sdk->Brav_SendPtzCtrl(binding.device->LoginHandle, function.channel, command, &params, nullptr,
                                        kActsAtOnce, false))
         return -1;
     const int mode = PtzModeAfterFunction(command, stop);
@@ -177,7 +187,7 @@ int CConfigureMdl::PtzFunction(const Inner_Msg_Envelope_t& request)
         const QString key = ChannelKey(request);
         PTZSTATEINFO state;
         CDataCenter::GetInstance()->GetPtzState(key, &state);
-        state.nDevId = request.nParam[6];
+        state.nDevId = function.deviceId;
         state.nMode = mode;
         CDataCenter::GetInstance()->SetPtzState(key, state);
     }

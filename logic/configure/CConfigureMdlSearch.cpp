@@ -5,7 +5,9 @@
 #include "CDataCenter.h"
 #include "CMyThread.h"
 #include "CNetSdkApi.h"
+#include "ConfigureMessages.h"
 #include "CSdkManager.h"
+#include "NotifyMessages.h"
 
 #include <QThread>
 
@@ -51,14 +53,14 @@ void WaitFor(CMyThread* worker)
 
 void CConfigureMdl::SearchDevices(const Inner_Msg_Envelope_t& notify)
 {
-    const int wanted = notify.nParam[1];
-    SendSearchResult(0, wanted == kEverySdk && m_pSdkManager ? m_pSdkManager->GetNetSdkCount() : 1, -1);
+    const int wanted = ReadMsg<CfgSearchDeviceMsg>(notify).sdkFactory;
+    SendSearchResult(0, wanted == kSearchEverySdk && m_pSdkManager ? m_pSdkManager->GetNetSdkCount() : 1, -1);
     if (!m_pSdkManager)
         return;
 
     std::vector<CNetSdkApi*> chosen;
     for (CNetSdkApi* sdk = m_pSdkManager->FirstNetSdk(); sdk; sdk = m_pSdkManager->NextNetSdk()) {
-        if (wanted == kEverySdk || sdk->GetFactoryId() == wanted)
+        if (wanted == kSearchEverySdk || sdk->GetFactoryId() == wanted)
             chosen.push_back(sdk);
     }
     const auto chosenOf = [&chosen](int fac) -> CNetSdkApi* {
@@ -139,7 +141,6 @@ void CConfigureMdl::SendSearchResult(int result, int searches, int fac)
     Inner_Msg_Envelope_t message{};
     message.nMsgId = MSG_NOTIFY_SEARCH_RESULT;
     message.nResult = result;
-    message.nParam[0] = searches;
-    message.nParam[1] = fac;
+    WriteMsg(SearchResultMsg{searches, fac}, message);
     SendToGui(message);
 }

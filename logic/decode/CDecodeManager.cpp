@@ -5,6 +5,7 @@
 #include "CPlaySdkApi.h"
 #include "CSdkManager.h"
 #include "InnerMsg.h"
+#include "NotifyMessages.h"
 
 #include <QDateTime>
 #include <QMutexLocker>
@@ -170,8 +171,7 @@ void CDecodeManager::OnNeedDecodePassword(int port, int status)
     std::memset(&message, 0, sizeof(message));
     message.nMsgId = MSG_NOTIFY_DECODE_PASSWORD;
     message.nMsgType = INNER_MSG_NOTIFY;
-    message.nParam[0] = port;
-    message.nParam[6] = status;
+    WriteMsg(DecodePasswordMsg{port, status}, message);
     CGlobalContext::GetInstance()->PushGuiMsg(message);
 }
 

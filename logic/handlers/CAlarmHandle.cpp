@@ -6,6 +6,7 @@
 #include "CHandleRegistry.h"
 #include "DeviceRef.h"
 #include "HandlerMessages.h"
+#include "NotifyMessages.h"
 
 #include <QDateTime>
 
@@ -107,8 +108,10 @@ int CAlarmHandle::ProcessOne()
             return -1;
         message = m_queue.dequeue();
     }
-    if (message.nMsgId == MSG_NOTIFY_DEVICE_ALARM)
-        CheckAlarm(message.nParam[6], message.nParam[0], message.nParam[1], message.nParam[2], message.nParam[7]);
+    if (message.nMsgId == MSG_NOTIFY_DEVICE_ALARM) {
+        const DeviceAlarmMsg alarm = ReadMsg<DeviceAlarmMsg>(message);
+        CheckAlarm(alarm.deviceId, alarm.channel, alarm.alarmKind, alarm.alarmState, alarm.time_s);
+    }
     return 0;
 }
 
@@ -155,18 +158,13 @@ void CAlarmHandle::CheckAlarm(int devId, int channel, int alarmKind, int alarmSt
         Alarm_Event_t event{0, devId, channel, alarmKind, CHandleRegistry::RegisterOwned(linkage.release())};
         const int key = context->AddAlarmEvent(event);
         Inner_Msg_t link = MakeHandlerMsg(MSG_NOTIFY_ALARM_LINK, INNER_MSG_NOTIFY);
-        link.nParam[0] = key;
-        link.nParam[2] = alarmState;
+        WriteMsg(AlarmLinkMsg{key, alarmState}, link);
         context->PushGuiMsg(link);
         log = true;
     }
     if (log && alarmState == kAlarmStart) {
         Inner_Msg_t entry = MakeHandlerMsg(MSG_NOTIFY_LOG, INNER_MSG_NOTIFY);
-        entry.nParam[6] = devId;
-        entry.nParam[0] = channel;
-        entry.nParam[1] = alarmKind;
-        entry.nParam[7] = alarmTime;
-        entry.nParam[8] = kLoggedAlarm;
+        WriteMsg(AlarmLogMsg{channel, alarmKind, devId, alarmTime, kLoggedAlarm}, entry);
         context->PushGuiMsg(entry);
     }
 }

@@ -3,6 +3,7 @@
 #include "CDataCenter.h"
 #include "CDeviceHandle.h"
 #include "CHandleRegistry.h"
+#include "ConfigureMessages.h"
 #include "DeviceRef.h"
 #include "HandlerMessages.h"
 #include "IMainWindowCalls.h"
@@ -59,21 +60,14 @@ void CConfigureHandle::GetRemoteConfig(long devId, int channel, int command, int
                                        int extra)
 {
     Inner_Msg_t message = Request(MSG_CFG_GET_CONFIG, devId);
-    message.nParam[1] = channel;
-    message.nParam[7] = command;
-    message.nParam[5] = inBufferKey;
-    message.nParam[4] = outBufferKey;
-    message.nParam[0] = extra;
+    WriteMsg(CfgConfigMsg{extra, channel, outBufferKey, inBufferKey, static_cast<int32_t>(devId), command}, message);
     Post(message);
 }
 
 void CConfigureHandle::SetRemoteConfig(long devId, int channel, int command, int32_t bufferKey, int extra)
 {
     Inner_Msg_t message = Request(MSG_CFG_SET_CONFIG, devId);
-    message.nParam[1] = channel;
-    message.nParam[7] = command;
-    message.nParam[4] = bufferKey;
-    message.nParam[0] = extra;
+    WriteMsg(CfgConfigMsg{extra, channel, bufferKey, 0, static_cast<int32_t>(devId), command}, message);
     Post(message);
 }
 
@@ -87,32 +81,31 @@ void CConfigureHandle::SetChannelName(long devId, const VG_CHANNELNAME_CFG& name
 {
     Inner_Msg_t message = Request(MSG_CFG_SET_CHANNEL_NAME, devId);
     // The configuration module takes the copy over and releases it.
-    message.nParam[4] = CHandleRegistry::RegisterOwned(new VG_CHANNELNAME_CFG(names));
+    const int32_t namesKey = CHandleRegistry::RegisterOwned(new VG_CHANNELNAME_CFG(names));
+    WriteMsg(CfgChannelNamesMsg{namesKey, static_cast<int32_t>(devId)}, message);
     Post(message);
 }
 
 void CConfigureHandle::GetDigiChTour(long devId, int channel, int32_t bufferKey)
 {
     Inner_Msg_t message = Request(MSG_CFG_GET_DIGICH_TOUR, devId);
-    message.nParam[7] = channel;
-    message.nParam[4] = bufferKey;
+    WriteMsg(CfgDigiChTourMsg{bufferKey, static_cast<int32_t>(devId), channel}, message);
     Post(message);
 }
 
 void CConfigureHandle::SetDigiChTour(long devId, int channel, int32_t bufferKey)
 {
     Inner_Msg_t message = Request(MSG_CFG_SET_DIGICH_TOUR, devId);
-    message.nParam[7] = channel;
-    message.nParam[4] = bufferKey;
+    WriteMsg(CfgDigiChTourMsg{bufferKey, static_cast<int32_t>(devId), channel}, message);
     Post(message);
 }
 
 void CConfigureHandle::LinkDecoderCfg(long sourceDevId, int sourceChannel, long decoderDevId, int decoderChannel)
 {
     Inner_Msg_t message = Request(MSG_CFG_LINK_DIGICH_TOUR, decoderDevId);
-    message.nParam[7] = decoderChannel;
-    message.nParam[8] = static_cast<int32_t>(sourceDevId);
-    message.nParam[9] = sourceChannel;
+    WriteMsg(CfgLinkDigiChMsg{static_cast<int32_t>(decoderDevId), decoderChannel, static_cast<int32_t>(sourceDevId),
+                              sourceChannel},
+             message);
     Post(message);
 }
 
@@ -125,17 +118,14 @@ void CConfigureHandle::GetScreenDiv(long devId)
 void CConfigureHandle::SetScreenDiv(long devId, int mode, int channel)
 {
     Inner_Msg_t message = Request(MSG_CFG_SET_SCREEN_DIV, devId);
-    message.nParam[0] = mode;
-    message.nParam[1] = channel;
+    WriteMsg(CfgScreenDivMsg{mode, channel, static_cast<int32_t>(devId)}, message);
     Post(message);
 }
 
 void CConfigureHandle::SetAlarmOutput(long devId, int output, int word, int on)
 {
     Inner_Msg_t message = Request(MSG_CFG_SET_ALARM_OUTPUT, devId);
-    message.nParam[1] = output;
-    message.nParam[7] = word;
-    message.nParam[0] = on;
+    WriteMsg(CfgAlarmOutputMsg{on != 0, output, static_cast<int32_t>(devId), word}, message);
     Post(message);
 }
 
@@ -164,7 +154,7 @@ void CConfigureHandle::OnDeviceLogined(long devId)
 
 int CConfigureHandle::OnResponse(const Inner_Msg_t& request, const Inner_Msg_t& response)
 {
-    const long devId = request.nParam[6];
+    const long devId = ReadMsg<DeviceMsg>(request).deviceId;
     switch (request.nMsgId) {
     case MSG_CFG_GET_CHANNEL_NAME:
         if (response.nResult == 0)
@@ -185,19 +175,21 @@ int CConfigureHandle::OnResponse(const Inner_Msg_t& request, const Inner_Msg_t& 
         break;
     case MSG_CFG_LINK_DIGICH_TOUR:
     case MSG_CFG_GET_SCREEN_DIV: {
-        const int decoder = response.nParam[6];
-        CDataCenter::GetInstance()->SetScreenDiv(decoder, response.nParam[1] != 0 ? kDecoderFourCells : kDecoderOneCell);
+        const CfgScreenDivReplyMsg split = ReadMsg<CfgScreenDivReplyMsg>(response);
+        const int decoder = split.deviceId;
+        CDataCenter::GetInstance()->SetScreenDiv(decoder, split.splitMode != 0 ? kDecoderFourCells : kDecoderOneCell);
         emit refreshDecodeScreenDiv(static_cast<ulong>(decoder));
         break;
     }
     case MSG_CFG_SET_ALARM_OUTPUT: {
         if (response.nResult != 0)
             break;
-        const DeviceRef device(CDataCenter::GetInstance()->GetDevice(response.nParam[6]));
+        const CfgAlarmOutputMsg output = ReadMsg<CfgAlarmOutputMsg>(response);
+        const DeviceRef device(CDataCenter::GetInstance()->GetDevice(output.deviceId));
         IMainWindowCalls* mainWindow = IMainWindowCalls::Installed();
         if (device && mainWindow) {
-            mainWindow->EmitSetChannelImage(response.nParam[6], response.nParam[1],
-                                            request.nParam[0] != 0 ? kOutputOn : kOutputOff,
+            mainWindow->EmitSetChannelImage(output.deviceId, output.output,
+                                            ReadMsg<CfgAlarmOutputMsg>(request).on ? kOutputOn : kOutputOff,
                                             IsSingleCamera(device->DevType), true);
         }
         break;

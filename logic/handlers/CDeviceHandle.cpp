@@ -7,6 +7,9 @@
 #include "HandlerMessages.h"
 #include "IMainWindowCalls.h"
 #include "LocalText.h"
+#include "LoginMessages.h"
+#include "RealPlayMessages.h"
+#include "TalkMessages.h"
 
 namespace {
 
@@ -95,7 +98,7 @@ void CDeviceHandle::LogoutDevice(int devId)
             return;
     }
     // With windows open the logout follows the reply to their stop.
-    if (!StopDeviceViews(devId, 1)) {
+    if (!StopDeviceViews(devId, true)) {
         Inner_Msg_t message = MakeHandlerMsg(MSG_LOGOUT_DEVICE, INNER_MSG_NOTIFY, devId);
         Post(message);
     }
@@ -128,21 +131,31 @@ bool CDeviceHandle::ResetDeviceWindows(int devId, bool resetCells)
 void CDeviceHandle::CloseDeviceAndLogout(int devId, int loginHandle, int sdkFactory)
 {
     const bool anyWindow = ResetDeviceWindows(devId, true);
-    Inner_Msg_t message = anyWindow ? MakeHandlerMsg(MSG_REALPLAY_STOP_DEVICE, INNER_MSG_REQUEST, devId)
-                                    : MakeHandlerMsg(MSG_LOGOUT_DEVICE, INNER_MSG_NOTIFY, devId);
-    message.nParam[7] = loginHandle;
-    message.nParam[1] = sdkFactory;
-    if (anyWindow)
-        message.nParam[0] = 1; // log out once the streams are stopped
+    if (anyWindow) {
+        RealPlayStopDeviceMsg stop;
+        stop.logoutAfter = true;
+        stop.sdkFactory = sdkFactory;
+        stop.deviceId = devId;
+        stop.loginHandle = loginHandle;
+        Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_STOP_DEVICE, INNER_MSG_REQUEST);
+        WriteMsg(stop, message);
+        Post(message);
+        return;
+    }
+    Inner_Msg_t message = MakeHandlerMsg(MSG_LOGOUT_DEVICE, INNER_MSG_NOTIFY);
+    WriteMsg(LogoutDeviceMsg{sdkFactory, devId, loginHandle}, message);
     Post(message);
 }
 
-bool CDeviceHandle::StopDeviceViews(int devId, int flag)
+bool CDeviceHandle::StopDeviceViews(int devId, bool logoutAfter)
 {
     if (!ResetDeviceWindows(devId, false))
         return false;
-    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_STOP_DEVICE, INNER_MSG_REQUEST, devId);
-    message.nParam[0] = flag;
+    RealPlayStopDeviceMsg stop;
+    stop.logoutAfter = logoutAfter;
+    stop.deviceId = devId;
+    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_STOP_DEVICE, INNER_MSG_REQUEST);
+    WriteMsg(stop, message);
     Post(message);
     return true;
 }
@@ -152,35 +165,36 @@ void CDeviceHandle::StartInstantPlayback(int devId, int channel, int wndNo)
     const CPlayWndInfo* wnd = LiveWindow(wndNo);
     if (!wnd)
         return;
-    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_REPLAY_QUERY, INNER_MSG_NOTIFY, devId);
-    message.nParam[8] = wndNo;
-    message.nParam[4] = wnd->m_nWndKey;
-    message.nParam[5] = static_cast<int32_t>(wnd->m_hWnd);
-    message.nParam[0] = channel;
-    message.nParam[1] = 1;
+    RealPlayReplayQueryMsg query;
+    query.channel = channel;
+    query.streamType = 1;
+    query.wndKey = wnd->m_nWndKey;
+    query.wndHandle = static_cast<int32_t>(wnd->m_hWnd);
+    query.deviceId = devId;
+    query.wndNo = wndNo;
+    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_REPLAY_QUERY, INNER_MSG_NOTIFY);
+    WriteMsg(query, message);
     Post(message);
 }
 
 void CDeviceHandle::StopInstantPlayback(int devId, int channel)
 {
-    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_REPLAY_STOP, INNER_MSG_NOTIFY, devId);
-    message.nParam[0] = channel;
+    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_REPLAY_STOP, INNER_MSG_NOTIFY);
+    WriteMsg(ChannelMsg{channel, devId}, message);
     Post(message);
 }
 
 void CDeviceHandle::PauseInstantPlayback(int devId, int channel, int pause)
 {
-    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_REPLAY_PAUSE, INNER_MSG_NOTIFY, devId);
-    message.nParam[0] = channel;
-    message.nParam[1] = pause;
+    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_REPLAY_PAUSE, INNER_MSG_NOTIFY);
+    WriteMsg(RealPlayReplayPauseMsg{channel, pause != 0, devId}, message);
     Post(message);
 }
 
 void CDeviceHandle::SeekInstantPlayback(int devId, int channel, int position)
 {
-    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_REPLAY_SEEK, INNER_MSG_NOTIFY, devId);
-    message.nParam[0] = channel;
-    message.nParam[1] = position;
+    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_REPLAY_SEEK, INNER_MSG_NOTIFY);
+    WriteMsg(RealPlayReplaySeekMsg{channel, position, devId}, message);
     Post(message);
 }
 
@@ -192,8 +206,8 @@ void CDeviceHandle::SetShowWndCount(int count)
 
 void CDeviceHandle::StartTalk(int devId, int audioType)
 {
-    Inner_Msg_t message = MakeHandlerMsg(MSG_TALK_START, INNER_MSG_REQUEST, devId);
-    message.nParam[0] = audioType;
+    Inner_Msg_t message = MakeHandlerMsg(MSG_TALK_START, INNER_MSG_REQUEST);
+    WriteMsg(TalkStartMsg{audioType, devId}, message);
     Post(message);
     CGlobalContext::GetInstance()->m_nTalkingDevice = devId;
 }
@@ -216,11 +230,8 @@ bool CDeviceHandle::CaptureWindow(int wndNo, const QString& picturePath, int ext
     const CPlayWndInfo* wnd = LiveWindow(wndNo);
     if (!wnd || wnd->m_bOpened != 1)
         return false;
-    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_CAPTURE, INNER_MSG_NOTIFY, wnd->m_nDevId);
-    message.nParam[7] = extra;
-    message.nParam[0] = wnd->m_nChannel;
-    message.nParam[1] = kCaptureCommand;
-    message.nParam[2] = wnd->m_nWndKind;
+    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_CAPTURE, INNER_MSG_NOTIFY);
+    WriteMsg(RealPlayCaptureMsg{wnd->m_nChannel, kCaptureCommand, wnd->m_nWndKind, wnd->m_nDevId, extra}, message);
     Utf8ToLocal(picturePath.toUtf8().constData(), message.szText1, sizeof(message.szText1));
     Post(message);
     return true;
@@ -228,18 +239,16 @@ bool CDeviceHandle::CaptureWindow(int wndNo, const QString& picturePath, int ext
 
 bool CDeviceHandle::OpenSound(const CPlayWndInfo& wnd)
 {
-    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_SOUND_ON, INNER_MSG_NOTIFY, wnd.m_nDevId);
-    message.nParam[0] = wnd.m_nChannel;
-    message.nParam[1] = wnd.m_bSound;
+    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_SOUND_ON, INNER_MSG_NOTIFY);
+    WriteMsg(RealPlaySoundMsg{wnd.m_nChannel, wnd.m_bSound, wnd.m_nDevId}, message);
     Post(message);
     return true;
 }
 
 bool CDeviceHandle::CloseSound(const CPlayWndInfo& wnd)
 {
-    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_SOUND_OFF, INNER_MSG_NOTIFY, wnd.m_nDevId);
-    message.nParam[0] = wnd.m_nChannel;
-    message.nParam[1] = 1;
+    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_SOUND_OFF, INNER_MSG_NOTIFY);
+    WriteMsg(RealPlaySoundMsg{wnd.m_nChannel, 1, wnd.m_nDevId}, message);
     Post(message);
     return true;
 }
@@ -253,10 +262,8 @@ bool CDeviceHandle::SetColor(int brightness, int contrast, int saturation, int h
     const CPlayWndInfo* wnd = context->GetLiveWndInfo(page, context->m_nActiveLiveWnd[page]);
     if (!wnd || wnd->m_bOpened == 0)
         return false;
-    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_SET_COLOR, INNER_MSG_NOTIFY, wnd->m_nDevId);
-    message.nParam[0] = wnd->m_nChannel;
-    message.nParam[1] = brightness;
-    message.nParam[2] = contrast;
+    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_SET_COLOR, INNER_MSG_NOTIFY);
+    WriteMsg(RealPlayColorMsg{wnd->m_nChannel, brightness, contrast, wnd->m_nDevId}, message);
     // The live-view module reads these two back from the same fields.
     message.nOrigKey = saturation;
     message.nSeq = hue;
@@ -268,25 +275,24 @@ bool CDeviceHandle::GetColor(const CPlayWndInfo* wnd)
 {
     if (!wnd || wnd->m_bOpened == 0)
         return false;
-    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_GET_COLOR, INNER_MSG_NOTIFY, wnd->m_nDevId);
-    message.nParam[0] = wnd->m_nChannel;
+    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_GET_COLOR, INNER_MSG_NOTIFY);
+    WriteMsg(ChannelMsg{wnd->m_nChannel, wnd->m_nDevId}, message);
     Post(message);
     return true;
 }
 
 bool CDeviceHandle::SetVolume(const CPlayWndInfo& wnd, int volume)
 {
-    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_SET_VOLUME, INNER_MSG_NOTIFY, wnd.m_nDevId);
-    message.nParam[0] = wnd.m_nChannel;
-    message.nParam[1] = volume;
+    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_SET_VOLUME, INNER_MSG_NOTIFY);
+    WriteMsg(RealPlayVolumeMsg{wnd.m_nChannel, volume, wnd.m_nDevId}, message);
     Post(message);
     return true;
 }
 
 bool CDeviceHandle::GetVolume(const CPlayWndInfo& wnd)
 {
-    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_GET_VOLUME, INNER_MSG_NOTIFY, wnd.m_nDevId);
-    message.nParam[0] = wnd.m_nChannel;
+    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_GET_VOLUME, INNER_MSG_NOTIFY);
+    WriteMsg(ChannelMsg{wnd.m_nChannel, wnd.m_nDevId}, message);
     Post(message);
     return true;
 }

@@ -42,7 +42,8 @@ public:
     void LoginDevice(int devId);
     void LogoutDevice(int devId);
     void CloseDeviceAndLogout(int devId, int loginHandle, int sdkFactory);
-    bool StopDeviceViews(int devId, int flag);
+    // Stops the device's windows; false when it has none. logoutAfter: the reply logs it out.
+    bool StopDeviceViews(int devId, bool logoutAfter);
     void OpenRealPlay(int devId, int channel, int streamType, int wndNo, int wndKind, int unused1 = 0,
                       int unused2 = 0, int unused3 = 0, int unused4 = 0, int openArg = 0);
     void SwitchStream(int wndNo);

@@ -4,11 +4,13 @@
 
 #include "CDataCenter.h"
 #include "CGlobalContext.h"
+#include "ConfigureMessages.h"
 #include "CRecordFileStore.h"
 #include "ChannelKey.h"
 #include "DeviceRef.h"
 #include "DiskSpace.h"
 #include "HandlerMessages.h"
+#include "RealPlayMessages.h"
 
 namespace {
 
@@ -31,14 +33,14 @@ int PtzMode(int devId, int channel)
     return state.nMode;
 }
 
-// Message id, sent command and nParam[2]/nParam[8] of a PTZ command; false when the command is
+// Message id, sent command, value and stop word of a PTZ command; false when the command is
 // not sent.
 struct PtzMessage
 {
     int msgId = 0;
     int command = 0;
-    int param2 = 0;
-    int param8 = 0;
+    int value = 0;
+    int stop = 0;
 };
 
 bool MakePtzMessage(const CPlayWndInfo& wnd, int command, int parameter, int speed, PtzMessage& out)
@@ -86,25 +88,24 @@ void CDeviceHandle::SetFreeSpaceCheck(FreeSpaceCheck check)
 
 void CDeviceHandle::StartLocalRecord(const CPlayWndInfo& wnd)
 {
-    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_START_RECORD, INNER_MSG_REQUEST, wnd.m_nDevId);
-    message.nParam[0] = wnd.m_nChannel;
-    message.nParam[1] = CGlobalContext::GetInstance()->m_nRecordType;
+    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_START_RECORD, INNER_MSG_REQUEST);
+    WriteMsg(RealPlayRecordMsg{wnd.m_nChannel, CGlobalContext::GetInstance()->m_nRecordType, wnd.m_nDevId}, message);
     message.nOrigKey = WindowNumber(wnd);
     Post(message);
 }
 
 void CDeviceHandle::StopLocalRecord(const CPlayWndInfo& wnd)
 {
-    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_STOP_RECORD, INNER_MSG_REQUEST, wnd.m_nDevId);
-    message.nParam[0] = wnd.m_nChannel;
+    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_STOP_RECORD, INNER_MSG_REQUEST);
+    WriteMsg(ChannelMsg{wnd.m_nChannel, wnd.m_nDevId}, message);
     message.nOrigKey = WindowNumber(wnd);
     Post(message);
 }
 
 void CDeviceHandle::StopChannelRecord(int devId, int channel)
 {
-    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_STOP_RECORD, INNER_MSG_REQUEST, devId);
-    message.nParam[0] = channel;
+    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_STOP_RECORD, INNER_MSG_REQUEST);
+    WriteMsg(ChannelMsg{channel, devId}, message);
     Post(message);
 }
 
@@ -174,11 +175,8 @@ void CDeviceHandle::SendPtzCommand(int page, int command, int parameter, int spe
     PtzMessage ptz;
     if (!MakePtzMessage(*wnd, command, parameter, speed != 0 ? speed : context->m_nPtzSpeed[page], ptz))
         return;
-    Inner_Msg_t message = MakeHandlerMsg(ptz.msgId, INNER_MSG_REQUEST, wnd->m_nDevId);
-    message.nParam[0] = wnd->m_nChannel;
-    message.nParam[1] = ptz.command;
-    message.nParam[2] = ptz.param2;
-    message.nParam[8] = ptz.param8;
+    Inner_Msg_t message = MakeHandlerMsg(ptz.msgId, INNER_MSG_REQUEST);
+    WriteMsg(PtzCommandMsg{wnd->m_nChannel, ptz.command, ptz.value, wnd->m_nDevId, ptz.stop}, message);
     Post(message);
 }
 
@@ -194,10 +192,13 @@ void CDeviceHandle::SendMouseEvent(const MouseEventRecord_t& event)
     const DeviceRef device(store->GetDevice(wnd->m_nDevId));
     if (!device || device->ResWidth == 0 || device->ResHeight == 0)
         return;
-    Inner_Msg_t message = MakeHandlerMsg(MSG_CFG_MOUSE_CLICK, INNER_MSG_NOTIFY, wnd->m_nDevId);
-    message.nParam[0] = device->ResWidth * event.point.x() / event.nWidth;
-    message.nParam[1] = device->ResHeight * event.point.y() / event.nHeight;
-    message.nParam[2] = event.nMouseType;
-    message.nParam[3] = event.nDownUp;
+    CfgMouseClickMsg click;
+    click.x = device->ResWidth * event.point.x() / event.nWidth;
+    click.y = device->ResHeight * event.point.y() / event.nHeight;
+    click.button = event.nMouseType;
+    click.action = event.nDownUp;
+    click.deviceId = wnd->m_nDevId;
+    Inner_Msg_t message = MakeHandlerMsg(MSG_CFG_MOUSE_CLICK, INNER_MSG_NOTIFY);
+    WriteMsg(click, message);
     Post(message);
 }

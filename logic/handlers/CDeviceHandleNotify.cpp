@@ -14,6 +14,9 @@
 #include "FixedText.h"
 #include "HandlerMessages.h"
 #include "IMainWindowCalls.h"
+#include "LoginMessages.h"
+#include "NotifyMessages.h"
+#include "RealPlayMessages.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -22,7 +25,6 @@
 namespace {
 
 constexpr int kStatusLoggedIn = 2;
-constexpr int kLostHandleLogout = 16;
 constexpr int kLivePageKind = 1;
 constexpr int kAlarmStart = 1;
 constexpr int kAlreadyOpen = -14;
@@ -112,8 +114,9 @@ int CDeviceHandle::OnNotify(Inner_Msg_t& message)
 
 void CDeviceHandle::OnDeviceDisconnect(Inner_Msg_t& message)
 {
-    const int devId = message.nParam[6];
-    const int lostHandle = message.nParam[7];
+    const DeviceDisconnectMsg lost = ReadMsg<DeviceDisconnectMsg>(message);
+    const int devId = lost.deviceId;
+    const int lostHandle = lost.loginHandle;
     IMainWindowCalls* mainWindow = IMainWindowCalls::Installed();
     if (!mainWindow)
         return;
@@ -124,9 +127,8 @@ void CDeviceHandle::OnDeviceDisconnect(Inner_Msg_t& message)
     } else if (DEVICEINFO* device = store->GetDevice(devId)) {
         const DeviceRef held(device);
         if (lostHandle != 0) {
-            Inner_Msg_t logout = MakeHandlerMsg(MSG_LOGOUT_DEVICE, INNER_MSG_NOTIFY, devId);
-            logout.nParam[7] = lostHandle;
-            logout.nParam[1] = kLostHandleLogout;
+            Inner_Msg_t logout = MakeHandlerMsg(MSG_LOGOUT_DEVICE, INNER_MSG_NOTIFY);
+            WriteMsg(LogoutDeviceMsg{kLogoutForReconnect, devId, lostHandle}, logout);
             Post(logout);
             NotifyDeviceDisconnected(devId);
             ForEachLiveWnd([&](CPlayWndInfo& wnd, int wndNo) {
@@ -147,11 +149,12 @@ void CDeviceHandle::OnDeviceDisconnect(Inner_Msg_t& message)
 
 void CDeviceHandle::OnRealPlayResult(const Inner_Msg_t& message)
 {
-    const int devId = message.nParam[6];
-    const int channel = message.nParam[0];
-    const int result = message.nParam[1];
-    const int wndNo = message.nParam[3];
-    const int wndKind = message.nParam[7];
+    const RealPlayResultMsg opened = ReadMsg<RealPlayResultMsg>(message);
+    const int devId = opened.deviceId;
+    const int channel = opened.channel;
+    const int result = opened.result;
+    const int wndNo = opened.wndNo;
+    const int wndKind = opened.wndKind;
     CPlayWndInfo* wnd = FindWindow(wndNo, wndKind);
     int titleKind = wndKind == 2 ? 1 : 0;
 
@@ -166,17 +169,20 @@ void CDeviceHandle::OnRealPlayResult(const Inner_Msg_t& message)
     if (wnd && !wnd->IsChannel(devId, channel)) {
         // The window was reused meanwhile: the stream just opened is closed again.
         if (result == 0) {
-            Inner_Msg_t stop = MakeHandlerMsg(MSG_REALPLAY_STOP, INNER_MSG_REQUEST, devId);
-            stop.nParam[0] = channel;
-            stop.nParam[1] = wndNo;
-            stop.nParam[4] = wnd->m_nWndKey;
-            Post(stop);
+            RealPlayStopMsg stop;
+            stop.channel = channel;
+            stop.wndNo = wndNo;
+            stop.wndKey = wnd->m_nWndKey;
+            stop.deviceId = devId;
+            Inner_Msg_t request = MakeHandlerMsg(MSG_REALPLAY_STOP, INNER_MSG_REQUEST);
+            WriteMsg(stop, request);
+            Post(request);
         }
         return;
     }
     IMainWindowCalls* mainWindow = IMainWindowCalls::Installed();
     if (result != 0) {
-        const QString text = GetResultErrorText(message);
+        const QString text = GetResultErrorText(message.nMsgId, message.nResult, result);
         if (wnd) {
             const bool reset = result == kAlreadyOpen ? IsShownElsewhere(*wnd, wndKind) : wnd->m_bReconnecting == 0;
             if (reset)
@@ -218,9 +224,10 @@ int CDeviceHandle::OnAlarmLink(const Inner_Msg_t& message)
 {
     Alarm_Event_t event{};
     CGlobalContext* context = CGlobalContext::GetInstance();
-    if (context->TakeAlarmEvent(message.nParam[0], event) != 0)
+    const AlarmLinkMsg link = ReadMsg<AlarmLinkMsg>(message);
+    if (context->TakeAlarmEvent(link.eventKey, event) != 0)
         return -1;
-    const int alarmState = message.nParam[2];
+    const int alarmState = link.alarmState;
     const CAlarmLinkChannel* linkage = CHandleRegistry::Resolve<CAlarmLinkChannel>(event.nLinkageKey);
     IMainWindowCalls* mainWindow = IMainWindowCalls::Installed();
     if (mainWindow && linkage && mainWindow->HasAlarmVideoDlg() && linkage->Open == 1) {
@@ -241,14 +248,17 @@ int CDeviceHandle::OnAlarmLink(const Inner_Msg_t& message)
 
 void CDeviceHandle::OnRealPlayClosed(const Inner_Msg_t& message)
 {
-    CloseChannelViews(message.nParam[6], message.nParam[7], GetResultErrorText(message));
+    const RealPlayClosedMsg closed = ReadMsg<RealPlayClosedMsg>(message);
+    CloseChannelViews(closed.deviceId, closed.channel,
+                      GetResultErrorText(message.nMsgId, message.nResult, closed.reason));
 }
 
 void CDeviceHandle::OnRefreshWindows(const Inner_Msg_t& message, bool enable)
 {
-    const int devId = message.nParam[6];
-    const int channel = message.nParam[7];
-    const int scope = message.nParam[8];
+    const WndRefreshMsg refreshed = ReadMsg<WndRefreshMsg>(message);
+    const int devId = refreshed.deviceId;
+    const int channel = refreshed.channel;
+    const int scope = refreshed.scope;
     IMainWindowCalls* mainWindow = IMainWindowCalls::Installed();
     if (!mainWindow)
         return;
@@ -257,14 +267,14 @@ void CDeviceHandle::OnRefreshWindows(const Inner_Msg_t& message, bool enable)
         if (wnd && wnd->IsChannel(devId, channel))
             mainWindow->SetEnableRefresWnd(wndNo, enable, pageType);
     };
-    if (scope == 0) {
+    if (scope == REFRESH_LIVE_WINDOWS) {
         ForEachLiveWnd([&](CPlayWndInfo& wnd, int wndNo) { refresh(&wnd, wndNo, 0); });
         ForEachAlarmWnd([&](CPlayWndInfo& wnd, int index) { refresh(&wnd, index, 1); });
         const CPlayWndInfo* config = context->GetConfigWndInfo();
         refresh(config, config->m_nWndNo, 4);
         for (int index = 0; index < CGlobalContext::EMAP_WNDS; ++index)
             refresh(context->GetEmapWndInfo(index), index, 5);
-    } else if (scope == 1) {
+    } else if (scope == REFRESH_PLAYBACK_WINDOWS) {
         for (int index = 0; index < CGlobalContext::PLAYBACK_WNDS; ++index)
             refresh(context->GetPlaybackWndInfo(index), index, 2);
     }
@@ -272,9 +282,10 @@ void CDeviceHandle::OnRefreshWindows(const Inner_Msg_t& message, bool enable)
 
 void CDeviceHandle::OnRecordClosed(const Inner_Msg_t& message)
 {
-    const int devId = message.nParam[6];
-    const int channel = message.nParam[0];
-    const int reason = message.nParam[1];
+    const RecordClosedMsg closed = ReadMsg<RecordClosedMsg>(message);
+    const int devId = closed.deviceId;
+    const int channel = closed.channel;
+    const int reason = closed.reason;
     const bool stillRecording = reason != RECORD_STOPPED && reason != RECORD_DISK_FULL && reason != RECORD_DEVICE_LOST;
     CGlobalContext* context = CGlobalContext::GetInstance();
     CPlayWndInfo* wnd = context->FindLiveWnd(devId, channel);
@@ -308,8 +319,8 @@ void CDeviceHandle::OnRecordClosed(const Inner_Msg_t& message)
         if (file.size() > kSmallestKeptRecording_bytes) {
             Record_File_Info_t entry = IndexEntry(*device, channel, path, file.size());
             entry.nRecordType = kManualRecord;
-            entry.tBegin = message.nParam[7];
-            entry.tEnd = message.nParam[8];
+            entry.tBegin = closed.begin_s;
+            entry.tEnd = closed.end_s;
             CRecordFileStore::GetInstance()->AddFile(entry);
         } else {
             // Too short to hold a picture worth keeping.
@@ -324,16 +335,17 @@ void CDeviceHandle::OnPictureFile(const Inner_Msg_t& message)
 {
     if (message.nResult != 0)
         return;
-    const DeviceRef device(CDataCenter::GetInstance()->GetDevice(message.nParam[6]));
+    const PictureFileMsg picture = ReadMsg<PictureFileMsg>(message);
+    const DeviceRef device(CDataCenter::GetInstance()->GetDevice(picture.deviceId));
     const QString path = QString::fromUtf8(FixedText(message.szText1));
     const QFileInfo file(path);
     if (!device || !file.exists())
         return;
-    const int pictureType = message.nParam[1];
-    Record_File_Info_t entry = IndexEntry(*device, message.nParam[0], path, file.size());
+    const int pictureType = picture.pictureType;
+    Record_File_Info_t entry = IndexEntry(*device, picture.channel, path, file.size());
     entry.bPicture = 1;
     entry.nRecordType = static_cast<uint8_t>(pictureType == 16 || pictureType == 17 ? kSnapshotRecordType : pictureType);
-    entry.tBegin = message.nParam[7];
-    entry.tEnd = message.nParam[7];
+    entry.tBegin = picture.time_s;
+    entry.tEnd = picture.time_s;
     CRecordFileStore::GetInstance()->AddFile(entry);
 }

@@ -11,14 +11,15 @@
 #include "FixedText.h"
 #include "HandlerMessages.h"
 #include "IMainWindowCalls.h"
+#include "LoginMessages.h"
+#include "NotifyMessages.h"
+#include "RealPlayMessages.h"
 
 #include <QDateTime>
 
 namespace {
 
 constexpr int kLiveState = 1;
-constexpr int kOperateLogText = 10;
-constexpr int kTourLogin = 1;
 // The factory whose devices report a channel offset, in login reply word 11.
 constexpr int kOffsetFactory = 3;
 
@@ -121,8 +122,10 @@ int CDeviceHandle::OnResponse(const Inner_Msg_t& request, const Inner_Msg_t& res
         break;
     case MSG_CFG_GET_DEVICE_INFO: {
         Inner_Msg_t parked{};
-        if (TakeWaitingMsg(request.nOrigKey, parked) == 0)
-            OpenRealPlay(parked.nParam[6], parked.nParam[0], parked.nParam[1], parked.nParam[8], parked.nParam[2]);
+        if (TakeWaitingMsg(request.nOrigKey, parked) == 0) {
+            const RealPlayOpenMsg open = ReadMsg<RealPlayOpenMsg>(parked);
+            OpenRealPlay(open.deviceId, open.channel, open.streamType, open.wndNo, open.wndKind);
+        }
         break;
     }
     case MSG_TALK_START:
@@ -137,10 +140,11 @@ int CDeviceHandle::OnResponse(const Inner_Msg_t& request, const Inner_Msg_t& res
 
 void CDeviceHandle::OnStopWindowReply(const Inner_Msg_t& request)
 {
-    const int devId = request.nParam[6];
-    const int channel = request.nParam[0];
-    const int wndNo = request.nParam[1];
-    const int wndKind = request.nParam[3];
+    const RealPlayStopMsg stop = ReadMsg<RealPlayStopMsg>(request);
+    const int devId = stop.deviceId;
+    const int channel = stop.channel;
+    const int wndNo = stop.wndNo;
+    const int wndKind = stop.wndKind;
     {
         const DeviceRef device(CDataCenter::GetInstance()->GetDevice(devId));
         if (device && IsStreamClosed(devId, channel))
@@ -159,8 +163,9 @@ void CDeviceHandle::OnStopWindowReply(const Inner_Msg_t& request)
 
 void CDeviceHandle::OnStopChannelReply(const Inner_Msg_t& request)
 {
-    const int devId = request.nParam[6];
-    const int channel = request.nParam[0];
+    const ChannelMsg stop = ReadMsg<ChannelMsg>(request);
+    const int devId = stop.deviceId;
+    const int channel = stop.channel;
     {
         const DeviceRef device(CDataCenter::GetInstance()->GetDevice(devId));
         if (!device || !IsStreamClosed(devId, channel))
@@ -173,22 +178,24 @@ void CDeviceHandle::OnStopChannelReply(const Inner_Msg_t& request)
 
 void CDeviceHandle::OnStopDeviceReply(const Inner_Msg_t& request, const Inner_Msg_t& response)
 {
-    if (response.nResult != 0)
+    if (response.nResult == 0) {
+        if (IMainWindowCalls* mainWindow = IMainWindowCalls::Installed())
+            ResetIdleLiveCells(*mainWindow);
+    }
+    // A device that streams nothing is answered -1, and is logged out all the same.
+    const RealPlayStopDeviceMsg stop = ReadMsg<RealPlayStopDeviceMsg>(request);
+    if (!stop.logoutAfter)
         return;
-    if (IMainWindowCalls* mainWindow = IMainWindowCalls::Installed())
-        ResetIdleLiveCells(*mainWindow);
-    if (request.nParam[0] == 0)
-        return;
-    Inner_Msg_t logout = MakeHandlerMsg(MSG_LOGOUT_DEVICE, INNER_MSG_NOTIFY, request.nParam[6]);
-    logout.nParam[7] = request.nParam[7];
-    logout.nParam[1] = request.nParam[1];
+    Inner_Msg_t logout = MakeHandlerMsg(MSG_LOGOUT_DEVICE, INNER_MSG_NOTIFY);
+    WriteMsg(LogoutDeviceMsg{stop.sdkFactory, stop.deviceId, stop.loginHandle}, logout);
     Post(logout);
 }
 
 void CDeviceHandle::OnExchangeReply(const Inner_Msg_t& request)
 {
-    const int numberA = request.nParam[7];
-    const int numberB = request.nParam[6];
+    const RealPlayExchangeMsg exchange = ReadMsg<RealPlayExchangeMsg>(request);
+    const int numberA = exchange.wndNoA;
+    const int numberB = exchange.wndNoB;
     CPlayWndInfo* wndA = LiveWindow(numberA);
     CPlayWndInfo* wndB = LiveWindow(numberB);
     IMainWindowCalls* mainWindow = IMainWindowCalls::Installed();
@@ -213,8 +220,9 @@ void CDeviceHandle::OnExchangeReply(const Inner_Msg_t& request)
 
 void CDeviceHandle::UpdateRecordState(const Inner_Msg_t& request)
 {
-    const int devId = request.nParam[6];
-    const int channel = request.nParam[0];
+    const ChannelMsg record = ReadMsg<ChannelMsg>(request);
+    const int devId = record.deviceId;
+    const int channel = record.channel;
     const int wndNo = request.nOrigKey;
     const bool recording = CDataCenter::GetInstance()->IsChannelRecording(MakeChannelKey(devId, channel));
     // A request without a window number names window 0, which may show another channel.
@@ -233,13 +241,16 @@ void CDeviceHandle::UpdateRecordState(const Inner_Msg_t& request)
 
 void CDeviceHandle::OnSwitchStreamReply(const Inner_Msg_t& request, const Inner_Msg_t& response)
 {
-    const int devId = request.nParam[6];
-    const int channel = request.nParam[0];
+    const RealPlaySwitchStreamMsg switchStream = ReadMsg<RealPlaySwitchStreamMsg>(request);
+    const int devId = switchStream.deviceId;
+    const int channel = switchStream.channel;
     if (response.nResult != 0) {
-        CloseChannelViews(devId, channel, GetSdkErrorText(response));
+        // The answer repeats its request's words; the text is read from the second, as from
+        // every message the error texts serve.
+        CloseChannelViews(devId, channel, GetSdkErrorText(ReadMsg<RealPlaySwitchStreamMsg>(response).wndNo));
         return;
     }
-    CPlayWndInfo* wnd = LiveWindow(request.nParam[1]);
+    CPlayWndInfo* wnd = LiveWindow(switchStream.wndNo);
     CHANNELSTATEINFO state;
     if (wnd && CDataCenter::GetInstance()->GetChannelState(MakeChannelKey(devId, channel), &state))
         wnd->m_nStreamType = state.nWord1;
@@ -247,7 +258,8 @@ void CDeviceHandle::OnSwitchStreamReply(const Inner_Msg_t& request, const Inner_
 
 void CDeviceHandle::OnLoginReply(const Inner_Msg_t& request, const Inner_Msg_t& response)
 {
-    const int devId = request.nParam[6];
+    const LoginDeviceMsg login = ReadMsg<LoginDeviceMsg>(request);
+    const int devId = login.deviceId;
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     IMainWindowCalls* mainWindow = IMainWindowCalls::Installed();
     const DeviceRef device(CDataCenter::GetInstance()->GetDevice(devId));
@@ -258,7 +270,7 @@ void CDeviceHandle::OnLoginReply(const Inner_Msg_t& request, const Inner_Msg_t& 
         bool log = true;
         if (response.nResult != 0 && device->LoginHandle == 0) {
             // A tour's login logs only its success.
-            log = request.nParam[0] != kTourLogin;
+            log = !login.forTour;
             text = prefix + language->Translate("Tip.Login error");
         }
         if (response.nResult == 0) {
@@ -271,8 +283,9 @@ void CDeviceHandle::OnLoginReply(const Inner_Msg_t& request, const Inner_Msg_t& 
         }
         if (log) {
             Inner_Msg_t entry{};
-            entry.nParam[1] = kOperateLogText;
-            entry.nParam[7] = static_cast<int32_t>(now);
+            OperationLogMsg operation;
+            operation.time_s = static_cast<int32_t>(now);
+            WriteMsg(operation, entry);
             CopyFixedText(entry.szText1, text.toUtf8());
             mainWindow->InsertOperateLog(entry);
         }
@@ -283,9 +296,9 @@ void CDeviceHandle::OnLoginReply(const Inner_Msg_t& request, const Inner_Msg_t& 
         return;
     if ((response.nResult != 0 && response.nResult != 1) || parked.nMsgId != MSG_REALPLAY_OPEN)
         return;
-    const int wndKind = parked.nParam[2];
+    const RealPlayOpenMsg open = ReadMsg<RealPlayOpenMsg>(parked);
+    const int wndKind = open.wndKind;
     // Alarm, configuration and e-map windows open their views themselves again.
     if (wndKind == 1 || wndKind == 3)
-        OpenRealPlay(parked.nParam[6], parked.nParam[0], parked.nParam[1], parked.nParam[8], wndKind, 0, 0, 0, 0,
-                     parked.nParam[9]);
+        OpenRealPlay(open.deviceId, open.channel, open.streamType, open.wndNo, wndKind, 0, 0, 0, 0, open.openArg);
 }

@@ -8,6 +8,8 @@
 #include "DeviceRef.h"
 #include "HandlerMessages.h"
 #include "IMainWindowCalls.h"
+#include "LoginMessages.h"
+#include "RealPlayMessages.h"
 
 namespace {
 
@@ -22,14 +24,17 @@ constexpr int kSubStream = 2;
 Inner_Msg_t OpenNotification(const CPlayWndInfo& wnd, int devId, int channel, int streamType, int wndNo, int wndKind,
                              int openArg)
 {
-    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_OPEN, INNER_MSG_NOTIFY, devId);
-    message.nParam[8] = wndNo;
-    message.nParam[4] = wnd.m_nWndKey;
-    message.nParam[5] = static_cast<int32_t>(wnd.m_hWnd);
-    message.nParam[0] = channel;
-    message.nParam[1] = streamType;
-    message.nParam[2] = wndKind;
-    message.nParam[9] = openArg;
+    RealPlayOpenMsg open;
+    open.channel = channel;
+    open.streamType = streamType;
+    open.wndKind = wndKind;
+    open.wndKey = wnd.m_nWndKey;
+    open.wndHandle = static_cast<int32_t>(wnd.m_hWnd);
+    open.deviceId = devId;
+    open.wndNo = wndNo;
+    open.openArg = openArg;
+    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_OPEN, INNER_MSG_NOTIFY);
+    WriteMsg(open, message);
     return message;
 }
 
@@ -60,8 +65,8 @@ void CDeviceHandle::OpenRealPlay(int devId, int channel, int streamType, int wnd
     const int status = store->GetDeviceStatus(devId);
     if (device->LoginHandle == 0 && status != kStatusReconnecting) {
         // The view opens when the login reply arrives.
-        Inner_Msg_t login = MakeHandlerMsg(MSG_LOGIN_DEVICE, INNER_MSG_REQUEST, devId);
-        login.nParam[0] = wndKind == kTourKind ? 1 : 0;
+        Inner_Msg_t login = MakeHandlerMsg(MSG_LOGIN_DEVICE, INNER_MSG_REQUEST);
+        WriteMsg(LoginDeviceMsg{wndKind == kTourKind, devId}, login);
         login.nOrigKey = SaveWaitingMsg(OpenNotification(*wnd, devId, channel, streamType, wndNo, wndKind, openArg));
         Post(login);
         return;
@@ -107,20 +112,22 @@ void CDeviceHandle::SwitchStream(int wndNo)
         return;
     state.nWord5 = 0;
     store->SetChannelState(key, state);
-    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_SWITCH_STREAM, INNER_MSG_REQUEST, wnd->m_nDevId);
-    message.nParam[0] = wnd->m_nChannel;
-    message.nParam[1] = wndNo;
+    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_SWITCH_STREAM, INNER_MSG_REQUEST);
+    WriteMsg(RealPlaySwitchStreamMsg{wnd->m_nChannel, wndNo, wnd->m_nDevId}, message);
     Post(message);
 }
 
 void CDeviceHandle::PostStopWindow(const CPlayWndInfo& wnd, int wndNo)
 {
-    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_STOP, INNER_MSG_REQUEST, wnd.m_nDevId);
-    message.nParam[0] = wnd.m_nChannel;
-    message.nParam[1] = wndNo;
-    message.nParam[2] = wnd.m_bRecording;
-    message.nParam[4] = wnd.m_nWndKey;
-    message.nParam[3] = wnd.m_nWndKind;
+    RealPlayStopMsg stop;
+    stop.channel = wnd.m_nChannel;
+    stop.wndNo = wndNo;
+    stop.closeRecording = wnd.m_bRecording != 0;
+    stop.wndKind = wnd.m_nWndKind;
+    stop.wndKey = wnd.m_nWndKey;
+    stop.deviceId = wnd.m_nDevId;
+    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_STOP, INNER_MSG_REQUEST);
+    WriteMsg(stop, message);
     Post(message);
 }
 
@@ -156,11 +163,14 @@ void CDeviceHandle::CloseAllWindows()
     ForEachLiveWnd([&](CPlayWndInfo& wnd, int wndNo) {
         if (wnd.m_nPlayState != kLiveState)
             return;
-        Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_STOP, INNER_MSG_REQUEST, wnd.m_nDevId);
-        message.nParam[0] = wnd.m_nChannel;
-        message.nParam[1] = wndNo;
-        message.nParam[2] = 1;
-        message.nParam[3] = wnd.m_nWndKind;
+        RealPlayStopMsg stop;
+        stop.channel = wnd.m_nChannel;
+        stop.wndNo = wndNo;
+        stop.closeRecording = true;
+        stop.wndKind = wnd.m_nWndKind;
+        stop.deviceId = wnd.m_nDevId;
+        Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_STOP, INNER_MSG_REQUEST);
+        WriteMsg(stop, message);
         Post(message);
         wnd.Reset();
     });

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CGlobalContext.h"
-#include "InnerMsg.h"
+#include "MessageView.h"
 
 // Shared by the handlers: zeroed messages of a kind, the single-camera rule of the tree icons,
 // and walks over the windows of the context.
@@ -11,7 +11,7 @@ inline Inner_Msg_t MakeHandlerMsg(int msgId, int msgType, int devId = 0)
     Inner_Msg_t message{};
     message.nMsgId = msgId;
     message.nMsgType = msgType;
-    message.nParam[6] = devId;
+    WriteMsg(DeviceMsg{devId}, message);
     return message;
 }
 

@@ -45,7 +45,7 @@ public:
     virtual void EmitShowTipMessage(const QString& text, bool show, int type) = 0;
     virtual void EmitShowAlarmVideoDlg() = 0;
     virtual void EmitShowEmap() = 0;
-    // Stores an operation-log row: time nParam[7], UTF-8 text szText1.
+    // Stores an operation-log row: an OperationLogMsg with its UTF-8 text in szText1.
     virtual void InsertOperateLog(Inner_Msg_t message) = 0;
 
     // The main window's alarm pop-up and e-map dialogs; linkage skips a dialog it lacks.

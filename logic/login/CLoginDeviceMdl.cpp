@@ -6,6 +6,8 @@
 #include "CNetSdkApi.h"
 #include "CSdkManager.h"
 #include "DeviceRef.h"
+#include "LoginMessages.h"
+#include "NotifyMessages.h"
 
 #include <QDebug>
 
@@ -113,11 +115,14 @@ int CLoginDeviceMdl::OnNotify(const Inner_Msg_Envelope_t& notify)
     case MSG_LOGIN_ADD_DEVICE:
     case MSG_LOGIN_DEL_DEVICE:
     case MSG_LOGIN_RELOGIN_DEVICE:
-        OnReloginNotify(notify.nMsgId, notify.nParam[6]);
+        OnReloginNotify(notify.nMsgId, ReadMsg<DeviceMsg>(notify).deviceId);
         break;
     case MSG_LOGOUT_DEVICE:
-        LogoutDevice(notify.nParam[6], notify.nParam[7], notify.nParam[1]);
+    {
+        const LogoutDeviceMsg logout = ReadMsg<LogoutDeviceMsg>(notify);
+        LogoutDevice(logout.deviceId, logout.loginHandle, logout.sdkFactory);
         break;
+    }
     case MSG_CLOUD_DANA_LOGIN:
     case MSG_CLOUD_REGISTER:
     case MSG_CLOUD_REG_CHECK:
@@ -150,7 +155,7 @@ void CLoginDeviceMdl::SendDeviceNotify(int msgId, int deviceId)
 {
     Inner_Msg_Envelope_t notify{};
     notify.nMsgId = msgId;
-    notify.nParam[6] = deviceId;
+    WriteMsg(DeviceMsg{deviceId}, notify);
     SendToGui(notify);
 }
 
@@ -158,7 +163,6 @@ void CLoginDeviceMdl::SendDeviceState(int deviceId, int handle)
 {
     Inner_Msg_Envelope_t notify{};
     notify.nMsgId = MSG_NOTIFY_DEVICE_DISCONNECT;
-    notify.nParam[6] = deviceId;
-    notify.nParam[7] = handle;
+    WriteMsg(DeviceDisconnectMsg{deviceId, handle}, notify);
     SendToGui(notify);
 }

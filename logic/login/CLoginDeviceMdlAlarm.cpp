@@ -3,6 +3,7 @@
 
 #include "CDataCenter.h"
 #include "DeviceRef.h"
+#include "NotifyMessages.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,11 +25,13 @@ void CLoginDeviceMdl::SendAlarm(int deviceId, int alarmType, int channel, uint32
 {
     Inner_Msg_Envelope_t notify{};
     notify.nMsgId = MSG_NOTIFY_DEVICE_ALARM;
-    notify.nParam[6] = deviceId;
-    notify.nParam[1] = alarmType;
-    notify.nParam[0] = channel;
-    notify.nParam[7] = static_cast<int32_t>(time);
-    notify.nParam[2] = start;
+    DeviceAlarmMsg alarm;
+    alarm.channel = channel;
+    alarm.alarmKind = alarmType;
+    alarm.alarmState = start;
+    alarm.deviceId = deviceId;
+    alarm.time_s = static_cast<int32_t>(time);
+    WriteMsg(alarm, notify);
     SendToGui(notify);
 }
 

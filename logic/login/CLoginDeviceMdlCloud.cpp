@@ -14,6 +14,8 @@
 #include "GuiThreadCall.h"
 #include "IMainWindowDevices.h"
 #include "LoginConnState.h"
+#include "LoginMessages.h"
+#include "NotifyMessages.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,7 +29,6 @@ constexpr int kAliListSize = 1024;
 constexpr int kNyAccountPageSize = 100;
 constexpr int kNyGroupPageSize = 40;
 constexpr int kStateBatchSize = 1000;
-constexpr int kOperationLog = 10;
 constexpr int kDevTypeDvr = 1;
 
 // What a cloud-device login uses when the settings name none: those platforms' device default.
@@ -120,7 +121,8 @@ void CLoginDeviceMdl::OnCloudNotify(const Inner_Msg_Envelope_t& notify)
         break;
     case MSG_CLOUD_SHARE_DEVICE:
         SendCloudAnswer(answerId,
-                        cloud->BRAV_DeviceShare(notify.szText1, notify.szText2, notify.szText3, notify.nParam[0]));
+                        cloud->BRAV_DeviceShare(notify.szText1, notify.szText2, notify.szText3,
+                                                 ReadMsg<CloudShareMsg>(notify).value));
         break;
     case MSG_CLOUD_IMPORT_DEVICES:
         ImportNyDevices(cloud, notify);
@@ -137,8 +139,7 @@ void CLoginDeviceMdl::SendCloudAnswer(int answerId, int value, int extra)
 {
     Inner_Msg_Envelope_t answer{};
     answer.nMsgId = answerId;
-    answer.nParam[6] = value;
-    answer.nParam[7] = extra;
+    WriteMsg(CloudAnswerMsg{value, extra}, answer);
     SendToGui(answer);
 }
 
@@ -209,8 +210,9 @@ void CLoginDeviceMdl::LogAddedCloudDevice(const QByteArray& cloudId)
     Inner_Msg_t log{};
     log.nMsgId = MSG_NOTIFY_LOG;
     log.nMsgType = INNER_MSG_NOTIFY;
-    log.nParam[1] = kOperationLog;
-    log.nParam[7] = static_cast<int32_t>(m_clock->Now());
+    OperationLogMsg entry;
+    entry.time_s = static_cast<int32_t>(m_clock->Now());
+    WriteMsg(entry, log);
     const QByteArray text = TranslateKey(QStringLiteral("Device.Add device,CloudID:")).toUtf8() + cloudId;
     CopyFixedUtf8(log.szText1, text.constData());
     CGlobalContext::GetInstance()->PushGuiMsg(log);
@@ -308,7 +310,7 @@ void CLoginDeviceMdl::CloudDelDevice(CNetSdkApi* cloud, const Inner_Msg_t& notif
 
 void CLoginDeviceMdl::CloudGetDevState(const Inner_Msg_t& notify)
 {
-    const bool withLogins = notify.nParam[6] != 0;
+    const bool withLogins = ReadMsg<CloudDevStateMsg>(notify).withLogins;
     CDataCenter* store = CDataCenter::GetInstance();
     CloudStateBatch batch(m_pSdkManager->GetNetSdk(kCloudFactory), m_statePollMutex);
     for (DeviceRef device(store->GetFirstDevice()); device; device.reset(store->GetNextDevice())) {
@@ -319,7 +321,7 @@ void CLoginDeviceMdl::CloudGetDevState(const Inner_Msg_t& notify)
             login.nMsgType = INNER_MSG_REQUEST;
             login.nSrcModule = MODULE_GUI;
             login.nDstModule = MODULE_LOGINDEVICE;
-            login.nParam[6] = device->ID;
+            WriteMsg(DeviceMsg{static_cast<int32_t>(device->ID)}, login);
             OnLoginRequest(login);
         } else if (device->bIp == kAddressNyCloud) {
             batch.Add(*device, device->ConnState == kConnLoggedIn || device->ConnState == kConnCloudOnline);

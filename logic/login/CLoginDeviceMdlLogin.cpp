@@ -10,6 +10,7 @@
 #include "DeviceRef.h"
 #include "FixedText.h"
 #include "LoginConnState.h"
+#include "MessageView.h"
 #include "TextSplitting.h"
 
 #include <QDebug>
@@ -161,7 +162,7 @@ void CLoginDeviceMdl::ReadLoginConfigs(CNetSdkApi* sdk, DEVICEINFO& device, int 
 
 int CLoginDeviceMdl::OnLoginRequest(const Inner_Msg_Envelope_t& request)
 {
-    const int deviceId = request.nParam[6];
+    const int deviceId = ReadMsg<DeviceMsg>(request).deviceId;
     bool needSave = false;
     ReloginEntry entry;
     int result = 0;

@@ -6,6 +6,8 @@
 #include "CPlaybackSession.h"
 #include "CSdkManager.h"
 #include "DeviceRef.h"
+#include "NotifyMessages.h"
+#include "PlaybackMessages.h"
 
 #include <QElapsedTimer>
 
@@ -21,8 +23,6 @@ constexpr int kDeviceUnknown = -7;
 constexpr int kDownloadPathRefused = -9;
 constexpr int kChannelBusy = -10;
 constexpr int kPauseFailed = 1;
-// The window-refresh notices of a stalled session name a playback window.
-constexpr int kPlaybackWindowKind = 1;
 constexpr int kWatchdogStep_ms = 10;
 
 bool IsByFile(int mode)
@@ -123,7 +123,7 @@ int CPlayBackMdl::Reply(const Inner_Msg_Envelope_t& request, int result)
 int CPlayBackMdl::QueryRecords(const Inner_Msg_Envelope_t& request)
 {
     Query_Condition_t condition;
-    if (m_services.playbackData->GetQueryCondition(request.nParam[0], &condition) != 0)
+    if (m_services.playbackData->GetQueryCondition(ReadMsg<PlaybackQueryMsg>(request).queryId, &condition) != 0)
         return kFailed;
     const DeviceRef device(CDataCenter::GetInstance()->GetDevice(condition.lDevID));
     if (!device)
@@ -164,12 +164,12 @@ void CPlayBackMdl::FinishQuery(int key, const Record_File_Info_t* files, int cou
     const bool parked = TakeWaitingMsg(key, request) == 0;
     const int result = parked && count != -1 ? 0 : kFailed;
     if (result == 0)
-        MergePage(request.nParam[0], files, count);
+        MergePage(ReadMsg<PlaybackQueryMsg>(request).queryId, files, count);
     if (!parked)
         return;
     Inner_Msg_Envelope_t response{};
     MakeResponse(request, response, result);
-    response.nParam[0] = result;
+    WriteMsg(PlaybackQueryReplyMsg{result}, response);
     SendMsg(response);
 }
 
@@ -229,8 +229,9 @@ CPlaybackSession* CPlayBackMdl::FindSessionLocked(int serial, bool byFile)
 
 int CPlayBackMdl::StartPlayback(const Inner_Msg_Envelope_t& request)
 {
-    const int serial = request.nParam[0];
-    const int mode = request.nParam[1];
+    const PlaybackStartMsg start = ReadMsg<PlaybackStartMsg>(request);
+    const int serial = start.serial;
+    const int mode = start.mode;
     const bool byFile = IsByFile(mode);
     const bool download = IsDownload(mode);
     int deviceId = 0;
@@ -255,7 +256,7 @@ int CPlayBackMdl::StartPlayback(const Inner_Msg_Envelope_t& request)
             return kDownloadPathRefused;
     }
     const int handle = byFile
-        ? session->PlayByFile(download, fileRequest, request.nParam[6] != 0)
+        ? session->PlayByFile(download, fileRequest, start.byTimeInFile)
         : session->PlayByTime(download, m_services.playbackData->GetTimePlayInfo(serial));
     return handle > 0 ? Reply(request, 0) : kFailed;
 }
@@ -264,7 +265,8 @@ int CPlayBackMdl::StopPlayback(const Inner_Msg_Envelope_t& request)
 {
     int deviceId = 0;
     int channel = 0;
-    if (!RequestChannel(request.nParam[0], IsByFile(request.nParam[1]), &deviceId, &channel))
+    const PlaybackRefMsg stop = ReadMsg<PlaybackRefMsg>(request);
+    if (!RequestChannel(stop.serial, IsByFile(stop.mode), &deviceId, &channel))
         return kFailed;
     std::lock_guard<std::mutex> lock(m_sessionMutex);
     const auto it = m_sessions.find(SessionKey(deviceId, channel));
@@ -277,8 +279,9 @@ int CPlayBackMdl::StopPlayback(const Inner_Msg_Envelope_t& request)
 
 int CPlayBackMdl::PausePlayback(const Inner_Msg_Envelope_t& request)
 {
+    const PlaybackRefMsg pause = ReadMsg<PlaybackRefMsg>(request);
     std::lock_guard<std::mutex> lock(m_sessionMutex);
-    CPlaybackSession* const session = FindSessionLocked(request.nParam[0], IsByFile(request.nParam[1]));
+    CPlaybackSession* const session = FindSessionLocked(pause.serial, IsByFile(pause.mode));
     if (!session)
         return kFailed;
     return session->TogglePause() ? Reply(request, 0) : kPauseFailed;
@@ -286,15 +289,16 @@ int CPlayBackMdl::PausePlayback(const Inner_Msg_Envelope_t& request)
 
 int CPlayBackMdl::SeekPlayback(const Inner_Msg_Envelope_t& request)
 {
-    const int serial = request.nParam[0];
-    const bool byFile = IsByFile(request.nParam[1]);
-    const bool restart = request.nParam[6] != 0;
+    const PlaybackSeekMsg seek = ReadMsg<PlaybackSeekMsg>(request);
+    const int serial = seek.serial;
+    const bool byFile = IsByFile(seek.mode);
+    const bool restart = seek.restart;
     std::lock_guard<std::mutex> lock(m_sessionMutex);
     CPlaybackSession* const session = FindSessionLocked(serial, byFile);
     if (!session)
         return kFailed;
     const bool sought = byFile
-        ? session->SeekByFile(request.nParam[7], m_services.playbackData->GetPlayInfo(serial), restart)
+        ? session->SeekByFile(seek.ratio, m_services.playbackData->GetPlayInfo(serial), restart)
         : session->SeekByTime(m_services.playbackData->GetTimePlayInfo(serial), restart);
     return sought ? Reply(request, 0) : kFailed;
 }
@@ -302,23 +306,26 @@ int CPlayBackMdl::SeekPlayback(const Inner_Msg_Envelope_t& request)
 int CPlayBackMdl::ControlPlayback(const Inner_Msg_Envelope_t& request)
 {
     // Only mode 0 names a request by file here; every other mode one by time.
+    const PlaybackControlMsg control = ReadMsg<PlaybackControlMsg>(request);
     std::lock_guard<std::mutex> lock(m_sessionMutex);
-    CPlaybackSession* const session = FindSessionLocked(request.nParam[0], request.nParam[1] == PLAYBACK_MODE_FILE);
+    CPlaybackSession* const session = FindSessionLocked(control.serial, control.mode == PLAYBACK_MODE_FILE);
     if (!session)
         return kFailed;
-    return session->Control(request.nParam[2], request.nParam[7]) ? Reply(request, 0) : kFailed;
+    return session->Control(control.command, control.value) ? Reply(request, 0) : kFailed;
 }
 
 void CPlayBackMdl::OnPlaybackEvent(int event, CPlaybackSession* session, int value)
 {
     Inner_Msg_Envelope_t notify = Notification(MSG_NOTIFY_PLAYBACK_EVENT);
-    notify.nParam[0] = event;
-    notify.nParam[1] = session->Mode();
-    notify.nParam[6] = session->Serial();
+    PlaybackEventMsg reported;
+    reported.event = event;
+    reported.mode = session->Mode();
+    reported.serial = session->Serial();
     if (event == PLAYBACK_EVENT_PROGRESS) {
-        notify.nParam[7] = value;
-        notify.nParam[8] = session->Total();
+        reported.value = value;
+        reported.total = session->Total();
     }
+    WriteMsg(reported, notify);
     SendMsg(notify);
 }
 
@@ -358,8 +365,6 @@ void CPlayBackMdl::CheckSessions()
 void CPlayBackMdl::SendWindowRefresh(int msgId, const CPlaybackSession& session)
 {
     Inner_Msg_Envelope_t notify = Notification(msgId);
-    notify.nParam[6] = session.DeviceId();
-    notify.nParam[7] = session.Channel();
-    notify.nParam[8] = kPlaybackWindowKind;
+    WriteMsg(WndRefreshMsg{session.DeviceId(), session.Channel(), REFRESH_PLAYBACK_WINDOWS}, notify);
     SendMsg(notify);
 }

@@ -9,6 +9,7 @@
 #include "ChannelKey.h"
 #include "CodeConversions.h"
 #include "DeviceRef.h"
+#include "NotifyMessages.h"
 
 #include <cstring>
 
@@ -200,15 +201,6 @@ void CRealPlayMdl::Notify(int msgId, const std::function<void(Inner_Msg_Envelope
     SendMsg(envelope);
 }
 
-void CRealPlayMdl::NotifyChannel(int msgId, int deviceId, int channel, int param1)
-{
-    Notify(msgId, [&](Inner_Msg_Envelope_t& message) {
-        message.nParam[0] = channel;
-        message.nParam[1] = param1;
-        message.nParam[6] = deviceId;
-    });
-}
-
 int CRealPlayMdl::AnswerDone(const Inner_Msg_Envelope_t& request)
 {
     Inner_Msg_Envelope_t response;
@@ -224,10 +216,11 @@ bool CRealPlayMdl::IsDeviceLoggedIn(int deviceId) const
 
 void CRealPlayMdl::OpenRealPlay(const Inner_Msg_Envelope_t& message)
 {
-    const int channel = message.nParam[0];
-    const int streamType = message.nParam[1];
-    const int kind = message.nParam[2];
-    const int deviceId = message.nParam[6];
+    const RealPlayOpenMsg open = ReadMsg<RealPlayOpenMsg>(message);
+    const int channel = open.channel;
+    const int streamType = open.streamType;
+    const int kind = open.wndKind;
+    const int deviceId = open.deviceId;
     const DeviceRef device(CDataCenter::GetInstance()->GetDevice(deviceId));
     const QString key = MakeChannelKey(deviceId, channel);
     CHANNELSTATEINFO state = ReadChannelState(key);
@@ -246,42 +239,35 @@ void CRealPlayMdl::OpenRealPlay(const Inner_Msg_Envelope_t& message)
         if (!slot)
             slot = std::make_unique<CRealPlaySession>(deviceId, channel, m_environment);
         session = slot.get();
-        result = OpenInWindow(*session, message, state);
+        result = OpenInWindow(*session, open, state);
     }
-    Notify(MSG_NOTIFY_REALPLAY_RESULT, [&](Inner_Msg_Envelope_t& notify) {
-        notify.nParam[0] = channel;
-        notify.nParam[1] = result;
-        notify.nParam[3] = message.nParam[8];
-        notify.nParam[6] = deviceId;
-        notify.nParam[7] = kind;
-    });
+    NotifyView(MSG_NOTIFY_REALPLAY_RESULT, RealPlayResultMsg{channel, result, open.wndNo, deviceId, kind});
     if (result != 0 || !session)
         return;
-    if (message.nParam[7] != 0)
-        CaptureOnOpen(*session, message.nParam[3]);
-    if (auto* const drawBack = CHandleRegistry::Resolve<DrawBackPair>(message.nParam[10])) {
-        session->SetDrawBack(WidgetOf(message.nParam[4]), std::make_unique<DrawBackPair>(*drawBack));
-        CHandleRegistry::Release(message.nParam[10]);
+    if (open.captureOnOpen)
+        CaptureOnOpen(*session, open.captureKind);
+    if (auto* const drawBack = CHandleRegistry::Resolve<DrawBackPair>(open.drawBackKey)) {
+        session->SetDrawBack(WidgetOf(open.wndKey), std::make_unique<DrawBackPair>(*drawBack));
+        CHandleRegistry::Release(open.drawBackKey);
     }
 }
 
-int CRealPlayMdl::OpenInWindow(CRealPlaySession& session, const Inner_Msg_Envelope_t& message,
-                               CHANNELSTATEINFO& state)
+int CRealPlayMdl::OpenInWindow(CRealPlaySession& session, const RealPlayOpenMsg& open, CHANNELSTATEINFO& state)
 {
-    const QString key = MakeChannelKey(message.nParam[6], message.nParam[0]);
-    QWidget* const widget = WidgetOf(message.nParam[4]);
-    const WId handle = HandleOf(message.nParam[5]);
-    const int kind = message.nParam[2];
+    const QString key = MakeChannelKey(open.deviceId, open.channel);
+    QWidget* const widget = WidgetOf(open.wndKey);
+    const WId handle = HandleOf(open.wndHandle);
+    const int kind = open.wndKind;
     const int mask = KindMask(kind);
     if (session.GetSdkHandle() == 0) {
-        session.SetStreamType(message.nParam[1]);
-        const int sdkResult = session.StartRealPlay(widget, handle, message.nParam[8], kind);
+        session.SetStreamType(open.streamType);
+        const int sdkResult = session.StartRealPlay(widget, handle, open.wndNo, kind);
         if (sdkResult == 0) {
             CHANNELSTATEINFO opened;
             opened.nStreamOpen = 1;
             opened.nWord1 = session.GetStreamType();
             opened.nStreamTypes = mask;
-            opened.nWord4 = message.nParam[9];
+            opened.nWord4 = open.openArg;
             CDataCenter::GetInstance()->SetChannelState(key, opened);
         }
         int result = 0;
@@ -298,21 +284,20 @@ int CRealPlayMdl::OpenInWindow(CRealPlaySession& session, const Inner_Msg_Envelo
 
 int CRealPlayMdl::CloseWindow(const Inner_Msg_Envelope_t& request)
 {
-    const int channel = request.nParam[0];
-    const int deviceId = request.nParam[6];
-    const int kind = request.nParam[3] == 0 ? 1 : request.nParam[3];
-    QWidget* const widget = WidgetOf(request.nParam[4]);
-    const QString key = MakeChannelKey(deviceId, channel);
+    const RealPlayStopMsg stop = ReadMsg<RealPlayStopMsg>(request);
+    const int kind = stop.wndKind == 0 ? 1 : stop.wndKind;
+    QWidget* const widget = WidgetOf(stop.wndKey);
+    const QString key = MakeChannelKey(stop.deviceId, stop.channel);
     std::lock_guard<std::mutex> lock(m_tableMutex);
     CRealPlaySession* const session = FindSession(key);
     if (!session)
         return -1;
     const bool lastWindow = session->GetWindowCount() == 1 && session->HasWindow(widget);
-    if ((request.nParam[2] != 0 || lastWindow) && session->IsRecording())
+    if ((stop.closeRecording || lastWindow) && session->IsRecording())
         CloseRecording(*session, 0);
     if (session->IsInstantPlayback())
         EndReplay(*session);
-    session->StopRealPlay(widget, request.nParam[5]);
+    session->StopRealPlay(widget, stop.wndHandle);
     if (session->GetSdkHandle() == 0) {
         m_sessions.erase(key);
         ClearChannelState(key);
@@ -326,7 +311,8 @@ int CRealPlayMdl::CloseWindow(const Inner_Msg_Envelope_t& request)
 
 int CRealPlayMdl::StopChannel(const Inner_Msg_Envelope_t& request)
 {
-    const QString key = MakeChannelKey(request.nParam[6], request.nParam[0]);
+    const ChannelMsg stop = ReadMsg<ChannelMsg>(request);
+    const QString key = MakeChannelKey(stop.deviceId, stop.channel);
     std::lock_guard<std::mutex> lock(m_tableMutex);
     CRealPlaySession* const session = FindSession(key);
     if (!session)
@@ -345,7 +331,7 @@ int CRealPlayMdl::StopChannel(const Inner_Msg_Envelope_t& request)
 int CRealPlayMdl::StopDevice(const Inner_Msg_Envelope_t& request)
 {
     // Answered by this device's streams: another device's streams say nothing about it.
-    if (!StopDeviceStreams(request.nParam[6], 0, true))
+    if (!StopDeviceStreams(ReadMsg<RealPlayStopDeviceMsg>(request).deviceId, 0, true))
         return -1;
     return AnswerDone(request);
 }
@@ -353,7 +339,7 @@ int CRealPlayMdl::StopDevice(const Inner_Msg_Envelope_t& request)
 void CRealPlayMdl::DeviceLost(const Inner_Msg_Envelope_t& notify)
 {
     // The user interface resets the lost device's windows and their states itself.
-    StopDeviceStreams(notify.nParam[6], 3, false);
+    StopDeviceStreams(ReadMsg<DeviceMsg>(notify).deviceId, 3, false);
 }
 
 bool CRealPlayMdl::StopDeviceStreams(int deviceId, int recordingReason, bool clearStates)
@@ -379,13 +365,14 @@ bool CRealPlayMdl::StopDeviceStreams(int deviceId, int recordingReason, bool cle
 
 int CRealPlayMdl::ExchangeWindows(const Inner_Msg_Envelope_t& request)
 {
-    QWidget* const widgetA = WidgetOf(request.nParam[4]);
-    QWidget* const widgetB = WidgetOf(request.nParam[5]);
+    const RealPlayExchangeMsg exchange = ReadMsg<RealPlayExchangeMsg>(request);
+    QWidget* const widgetA = WidgetOf(exchange.wndKeyA);
+    QWidget* const widgetB = WidgetOf(exchange.wndKeyB);
     {
         std::lock_guard<std::mutex> lock(m_tableMutex);
-        if (CRealPlaySession* const sessionA = FindSession(request.nParam[0], request.nParam[2]))
+        if (CRealPlaySession* const sessionA = FindSession(exchange.deviceA, exchange.channelA))
             sessionA->MoveWindow(widgetA, widgetB);
-        if (CRealPlaySession* const sessionB = FindSession(request.nParam[1], request.nParam[3]))
+        if (CRealPlaySession* const sessionB = FindSession(exchange.deviceB, exchange.channelB))
             sessionB->MoveWindow(widgetB, widgetA);
     }
     return AnswerDone(request);
@@ -393,7 +380,8 @@ int CRealPlayMdl::ExchangeWindows(const Inner_Msg_Envelope_t& request)
 
 int CRealPlayMdl::SwitchStream(const Inner_Msg_Envelope_t& request)
 {
-    const QString key = MakeChannelKey(request.nParam[6], request.nParam[0]);
+    const RealPlaySwitchStreamMsg switchStream = ReadMsg<RealPlaySwitchStreamMsg>(request);
+    const QString key = MakeChannelKey(switchStream.deviceId, switchStream.channel);
     std::lock_guard<std::mutex> lock(m_tableMutex);
     CRealPlaySession* const session = FindSession(key);
     if (!session)
@@ -426,11 +414,8 @@ bool CRealPlayMdl::WatchStreams()
         const int change = session.StallCheck();
         if (change == 0)
             continue;
-        Notify(change == 1 ? MSG_NOTIFY_WND_REFRESH_ON : MSG_NOTIFY_WND_REFRESH_OFF,
-               [&](Inner_Msg_Envelope_t& notify) {
-                   notify.nParam[6] = session.GetDeviceId();
-                   notify.nParam[7] = session.GetChannel();
-               });
+        NotifyView(change == 1 ? MSG_NOTIFY_WND_REFRESH_ON : MSG_NOTIFY_WND_REFRESH_OFF,
+                   WndRefreshMsg{session.GetDeviceId(), session.GetChannel(), REFRESH_LIVE_WINDOWS});
     }
     return true;
 }
@@ -471,12 +456,11 @@ bool CRealPlayMdl::HandleOneEvent()
         const int channel = session.GetChannel();
         session.StopRealPlay(nullptr, 0);
         ClearChannelState(entry.first);
-        Notify(MSG_NOTIFY_REALPLAY_CLOSED, [&](Inner_Msg_Envelope_t& notify) {
-            notify.nParam[0] = 1;
-            notify.nParam[1] = reason;
-            notify.nParam[6] = deviceId;
-            notify.nParam[7] = channel;
-        });
+        RealPlayClosedMsg closed;
+        closed.reason = reason;
+        closed.deviceId = deviceId;
+        closed.channel = channel;
+        NotifyView(MSG_NOTIFY_REALPLAY_CLOSED, closed);
         break;
     }
     return true;

@@ -3,6 +3,7 @@
 #include "CProcessBase.h"
 #include "IReplayOwner.h"
 #include "RealPlayEnvironment.h"
+#include "RealPlayMessages.h"
 
 #include <QString>
 #include <QWidget>
@@ -58,7 +59,7 @@ private:
 
     // Open, close, stop, exchange, switch.
     void OpenRealPlay(const Inner_Msg_Envelope_t& message);
-    int OpenInWindow(CRealPlaySession& session, const Inner_Msg_Envelope_t& message, CHANNELSTATEINFO& state);
+    int OpenInWindow(CRealPlaySession& session, const RealPlayOpenMsg& open, CHANNELSTATEINFO& state);
     int CloseWindow(const Inner_Msg_Envelope_t& request);
     int StopChannel(const Inner_Msg_Envelope_t& request);
     int StopDevice(const Inner_Msg_Envelope_t& request);
@@ -110,7 +111,12 @@ private:
     static Inner_Msg_Envelope_t NewNotification(int msgId, int dstModule);
     // Sends a notification to the user interface; fill sets its fields.
     void Notify(int msgId, const std::function<void(Inner_Msg_Envelope_t&)>& fill);
-    void NotifyChannel(int msgId, int deviceId, int channel, int param1);
+    // Sends a notification to the user interface holding one message view.
+    template <typename View>
+    void NotifyView(int msgId, const View& view)
+    {
+        Notify(msgId, [&view](Inner_Msg_Envelope_t& message) { WriteMsg(view, message); });
+    }
     bool IsDeviceLoggedIn(int deviceId) const;
     // Sends the request's success answer; 0, so the framework sends nothing more.
     int AnswerDone(const Inner_Msg_Envelope_t& request);

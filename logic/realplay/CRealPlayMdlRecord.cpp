@@ -10,6 +10,7 @@
 #include "ChannelKey.h"
 #include "DeviceRef.h"
 #include "FixedText.h"
+#include "NotifyMessages.h"
 
 #include <QDir>
 
@@ -26,12 +27,13 @@ constexpr int kReasonDiskFull = 2;
 
 int CRealPlayMdl::StartRecord(const Inner_Msg_Envelope_t& request)
 {
-    const QString key = MakeChannelKey(request.nParam[6], request.nParam[0]);
+    const RealPlayRecordMsg record = ReadMsg<RealPlayRecordMsg>(request);
+    const QString key = MakeChannelKey(record.deviceId, record.channel);
     std::lock_guard<std::mutex> lock(m_tableMutex);
     CRealPlaySession* const session = FindSession(key);
     if (!session || session->IsRecording())
         return -1;
-    const bool started = session->StartRecord(request.nParam[1]);
+    const bool started = session->StartRecord(record.recordType);
     CDataCenter::GetInstance()->SetChannelRecording(key, started);
     if (!started)
         return -1;
@@ -42,7 +44,8 @@ int CRealPlayMdl::StartRecord(const Inner_Msg_Envelope_t& request)
 int CRealPlayMdl::StopRecord(const Inner_Msg_Envelope_t& request)
 {
     std::lock_guard<std::mutex> lock(m_tableMutex);
-    CRealPlaySession* const session = FindSession(request.nParam[6], request.nParam[0]);
+    const ChannelMsg record = ReadMsg<ChannelMsg>(request);
+    CRealPlaySession* const session = FindSession(record.deviceId, record.channel);
     if (!session || !session->IsRecording())
         return -1;
     AnswerDone(request);
@@ -59,11 +62,13 @@ void CRealPlayMdl::CloseRecording(CRealPlaySession& session, int reason)
 void CRealPlayMdl::ReportClosedRecording(const CRealPlaySession& session, int reason)
 {
     Notify(MSG_NOTIFY_DISK_FULL, [&](Inner_Msg_Envelope_t& notify) {
-        notify.nParam[0] = session.GetChannel();
-        notify.nParam[1] = reason;
-        notify.nParam[6] = session.GetDeviceId();
-        notify.nParam[7] = static_cast<int32_t>(session.GetRecordStartTime());
-        notify.nParam[8] = static_cast<int32_t>(session.GetRecordStopTime());
+        RecordClosedMsg closed;
+        closed.channel = session.GetChannel();
+        closed.reason = reason;
+        closed.deviceId = session.GetDeviceId();
+        closed.begin_s = static_cast<int32_t>(session.GetRecordStartTime());
+        closed.end_s = static_cast<int32_t>(session.GetRecordStopTime());
+        WriteMsg(closed, notify);
         CopyFixedUtf8(notify.szText1, session.GetRecordFileName().toUtf8().constData());
         CopyFixedUtf8(notify.szText2, session.GetRecordFolder().toUtf8().constData());
     });
@@ -123,22 +128,20 @@ int CRealPlayMdl::CaptureInto(CRealPlaySession& session, int captureKind, int pi
 
 void CRealPlayMdl::Capture(const Inner_Msg_Envelope_t& notify)
 {
-    const int deviceId = notify.nParam[6];
+    const RealPlayCaptureMsg capture = ReadMsg<RealPlayCaptureMsg>(notify);
+    const int deviceId = capture.deviceId;
     if (!IsDeviceLoggedIn(deviceId))
         return;
-    const int captureKind = notify.nParam[1];
+    const int captureKind = capture.captureKind;
     QString path;
     qint64 time_s = 0;
     int result = -1;
     std::lock_guard<std::mutex> lock(m_tableMutex);
-    if (CRealPlaySession* const session = FindSession(deviceId, notify.nParam[0]))
-        result = CaptureInto(*session, captureKind, notify.nParam[7], &path, &time_s);
+    if (CRealPlaySession* const session = FindSession(deviceId, capture.channel))
+        result = CaptureInto(*session, captureKind, capture.pictureFormat, &path, &time_s);
     Notify(MSG_NOTIFY_RECORD_FILE, [&](Inner_Msg_Envelope_t& message) {
         message.nResult = result;
-        message.nParam[0] = notify.nParam[0];
-        message.nParam[1] = captureKind;
-        message.nParam[6] = deviceId;
-        message.nParam[7] = static_cast<int32_t>(time_s);
+        WriteMsg(PictureFileMsg{capture.channel, captureKind, deviceId, static_cast<int32_t>(time_s)}, message);
         CopyFixedUtf8(message.szText1, path.toUtf8().constData());
     });
 }
@@ -150,10 +153,8 @@ void CRealPlayMdl::CaptureOnOpen(CRealPlaySession& session, int alarmType)
     const int result = CaptureInto(session, alarmType, CGlobalContext::GetInstance()->m_nPictureType, &path, &time_s);
     Notify(MSG_NOTIFY_RECORD_FILE, [&](Inner_Msg_Envelope_t& message) {
         message.nResult = result;
-        message.nParam[0] = session.GetChannel();
-        message.nParam[1] = alarmType;
-        message.nParam[6] = session.GetDeviceId();
-        message.nParam[7] = static_cast<int32_t>(time_s);
+        WriteMsg(PictureFileMsg{session.GetChannel(), alarmType, session.GetDeviceId(), static_cast<int32_t>(time_s)},
+                 message);
         CopyFixedUtf8(message.szText1, path.toUtf8().constData());
     });
 }
@@ -161,58 +162,57 @@ void CRealPlayMdl::CaptureOnOpen(CRealPlaySession& session, int alarmType)
 void CRealPlayMdl::SetSound(const Inner_Msg_Envelope_t& notify, bool on)
 {
     std::lock_guard<std::mutex> lock(m_tableMutex);
-    CRealPlaySession* const session = FindSession(notify.nParam[6], notify.nParam[0]);
+    const RealPlaySoundMsg sound = ReadMsg<RealPlaySoundMsg>(notify);
+    CRealPlaySession* const session = FindSession(sound.deviceId, sound.channel);
     if (!session)
         return;
     if (on)
-        session->OpenSound(notify.nParam[1]);
+        session->OpenSound(sound.noDeviceAudio);
     else
         session->CloseSound();
 }
 
 void CRealPlayMdl::SetColor(const Inner_Msg_Envelope_t& notify)
 {
+    const RealPlayColorMsg colour = ReadMsg<RealPlayColorMsg>(notify);
     std::lock_guard<std::mutex> lock(m_tableMutex);
-    if (CRealPlaySession* const session = FindSession(notify.nParam[6], notify.nParam[0]))
-        session->SetColor(notify.nParam[1], notify.nParam[2], notify.nOrigKey, notify.nSeq);
+    if (CRealPlaySession* const session = FindSession(colour.deviceId, colour.channel))
+        session->SetColor(colour.brightness, colour.contrast, notify.nOrigKey, notify.nSeq);
 }
 
 void CRealPlayMdl::GetColor(const Inner_Msg_Envelope_t& notify)
 {
+    const ChannelMsg channel = ReadMsg<ChannelMsg>(notify);
     int colour[4] = {kNeutralColour, kNeutralColour, kNeutralColour, kNeutralColour};
     {
         std::lock_guard<std::mutex> lock(m_tableMutex);
-        CRealPlaySession* const session = FindSession(notify.nParam[6], notify.nParam[0]);
+        CRealPlaySession* const session = FindSession(channel.deviceId, channel.channel);
         if (!session || !session->GetColor(&colour[0], &colour[1], &colour[2], &colour[3]))
             std::fill(std::begin(colour), std::end(colour), kNeutralColour);
     }
-    Notify(MSG_NOTIFY_COLOR, [&](Inner_Msg_Envelope_t& message) {
-        message.nParam[0] = notify.nParam[0];
-        message.nParam[1] = colour[0];
-        message.nParam[2] = colour[1];
-        message.nParam[3] = colour[2];
-        message.nParam[7] = colour[3];
-        message.nParam[6] = notify.nParam[6];
-    });
+    NotifyView(MSG_NOTIFY_COLOR,
+               ColorMsg{channel.channel, colour[0], colour[1], colour[2], channel.deviceId, colour[3]});
 }
 
 void CRealPlayMdl::SetVolume(const Inner_Msg_Envelope_t& notify)
 {
+    const RealPlayVolumeMsg volume = ReadMsg<RealPlayVolumeMsg>(notify);
     std::lock_guard<std::mutex> lock(m_tableMutex);
-    if (CRealPlaySession* const session = FindSession(notify.nParam[6], notify.nParam[0]))
-        session->SetVolume(notify.nParam[1]);
+    if (CRealPlaySession* const session = FindSession(volume.deviceId, volume.channel))
+        session->SetVolume(volume.volume);
 }
 
 void CRealPlayMdl::GetVolume(const Inner_Msg_Envelope_t& notify)
 {
+    const ChannelMsg channel = ReadMsg<ChannelMsg>(notify);
     int level = 0;
     {
         std::lock_guard<std::mutex> lock(m_tableMutex);
-        CRealPlaySession* const session = FindSession(notify.nParam[6], notify.nParam[0]);
+        CRealPlaySession* const session = FindSession(channel.deviceId, channel.channel);
         if (!session || !session->GetVolume(&level))
             level = 0;
     }
-    NotifyChannel(MSG_NOTIFY_VOLUME, notify.nParam[6], notify.nParam[0], level);
+    NotifyView(MSG_NOTIFY_VOLUME, RealPlayVolumeMsg{channel.channel, level, channel.deviceId});
 }
 
 void CRealPlayMdl::Draw(const Inner_Msg_Envelope_t& notify, bool region)
@@ -221,13 +221,14 @@ void CRealPlayMdl::Draw(const Inner_Msg_Envelope_t& notify, bool region)
     int second[2] = {};
     std::memcpy(first, notify.szText1, sizeof(first));
     std::memcpy(second, notify.szText2, sizeof(second));
-    QWidget* const widget = CHandleRegistry::Resolve<QWidget>(notify.nParam[4]);
+    const RealPlayDrawMsg draw = ReadMsg<RealPlayDrawMsg>(notify);
+    QWidget* const widget = CHandleRegistry::Resolve<QWidget>(draw.wndKey);
     std::lock_guard<std::mutex> lock(m_tableMutex);
-    CRealPlaySession* const session = FindSession(notify.nParam[6], notify.nParam[0]);
+    CRealPlaySession* const session = FindSession(draw.deviceId, draw.channel);
     if (!session)
         return;
     if (region)
-        session->SetDisplayRegion(widget, first[0], first[1], second[0], second[1], notify.nParam[2] != 0);
+        session->SetDisplayRegion(widget, first[0], first[1], second[0], second[1], draw.enable);
     else
         session->DrawRect(widget, first[0], first[1], second[0], second[1]);
 }

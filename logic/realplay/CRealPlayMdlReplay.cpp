@@ -9,6 +9,7 @@
 #include "CSdkManager.h"
 #include "ChannelKey.h"
 #include "DeviceRef.h"
+#include "NotifyMessages.h"
 #include "PlaybackRecords.h"
 
 #include <cstdint>
@@ -33,7 +34,8 @@ void* SearchUserValue(int32_t registryKey)
 
 void CRealPlayMdl::StartReplayQuery(const Inner_Msg_Envelope_t& notify)
 {
-    const DeviceRef device(CDataCenter::GetInstance()->GetDevice(notify.nParam[6]));
+    const RealPlayReplayQueryMsg query = ReadMsg<RealPlayReplayQueryMsg>(notify);
+    const DeviceRef device(CDataCenter::GetInstance()->GetDevice(query.deviceId));
     if (!device)
         return;
     CNetSdkApi* const netSdk = m_environment.sdkManager->GetNetSdk(device->DevFac);
@@ -42,10 +44,10 @@ void CRealPlayMdl::StartReplayQuery(const Inner_Msg_Envelope_t& notify)
     const qint64 now_s = m_environment.clock_s();
     Query_Condition_t condition;
     condition.lLoginHandle = device->LoginHandle;
-    condition.nChannel = notify.nParam[0];
+    condition.nChannel = query.channel;
     condition.tBegin = static_cast<int32_t>(now_s - qint64(CGlobalContext::GetInstance()->m_nReplayTime) * 60);
     condition.tEnd = static_cast<int32_t>(now_s);
-    condition.nRecordType = notify.nParam[3];
+    condition.nRecordType = query.recordType;
     condition.nMaxCount = kReplayMaxFiles;
     const int waitingKey = SaveWaitingMsg(notify);
     const int32_t registryKey = CHandleRegistry::RegisterOwned(new ReplaySearch{this, waitingKey});
@@ -77,11 +79,12 @@ void CRealPlayMdl::ReplaySearchCallback(const void*, int count, void* user)
 
 void CRealPlayMdl::OnReplaySearched(const Inner_Msg_Envelope_t& request, int fileCount)
 {
-    const int channel = request.nParam[0];
-    const int deviceId = request.nParam[6];
-    const int window = request.nParam[8];
+    const RealPlayReplayQueryMsg query = ReadMsg<RealPlayReplayQueryMsg>(request);
+    const int channel = query.channel;
+    const int deviceId = query.deviceId;
+    const int window = query.wndNo;
     if (fileCount <= 0) {
-        NotifyChannel(MSG_NOTIFY_NO_RECORD, deviceId, channel, window);
+        NotifyView(MSG_NOTIFY_NO_RECORD, ReplayStateMsg{channel, window, deviceId});
         return;
     }
     const DeviceRef device(CDataCenter::GetInstance()->GetDevice(deviceId));
@@ -92,12 +95,12 @@ void CRealPlayMdl::OnReplaySearched(const Inner_Msg_Envelope_t& request, int fil
     std::unique_ptr<CRealPlaySession>& slot = m_sessions[key];
     if (!slot)
         slot = std::make_unique<CRealPlaySession>(deviceId, channel, m_environment);
-    QWidget* const widget = CHandleRegistry::Resolve<QWidget>(request.nParam[4]);
-    const WId handle = static_cast<WId>(static_cast<quint32>(request.nParam[5]));
+    QWidget* const widget = CHandleRegistry::Resolve<QWidget>(query.wndKey);
+    const WId handle = static_cast<WId>(static_cast<quint32>(query.wndHandle));
     if (slot->StartReplay(widget, handle, this) <= 0)
         return;
     CDataCenter::GetInstance()->SetChannelFlag(key, true, window);
-    NotifyChannel(MSG_NOTIFY_REPLAY_START, deviceId, channel, window);
+    NotifyView(MSG_NOTIFY_REPLAY_START, ReplayStateMsg{channel, window, deviceId});
 }
 
 void CRealPlayMdl::EndReplay(CRealPlaySession& session)
@@ -105,16 +108,17 @@ void CRealPlayMdl::EndReplay(CRealPlaySession& session)
     if (!session.StopReplay())
         return;
     CDataCenter::GetInstance()->SetChannelFlag(MakeChannelKey(session.GetDeviceId(), session.GetChannel()), false, 0);
-    NotifyChannel(MSG_NOTIFY_REPLAY_STOP, session.GetDeviceId(), session.GetChannel(), 0);
+    NotifyView(MSG_NOTIFY_REPLAY_STOP, ReplayStateMsg{session.GetChannel(), 0, session.GetDeviceId()});
 }
 
 void CRealPlayMdl::ActOnReplay(const Inner_Msg_Envelope_t& notify, const std::function<void(CRealPlaySession&)>& act)
 {
-    const DeviceRef device(CDataCenter::GetInstance()->GetDevice(notify.nParam[6]));
+    const ChannelMsg replay = ReadMsg<ChannelMsg>(notify);
+    const DeviceRef device(CDataCenter::GetInstance()->GetDevice(replay.deviceId));
     if (!device)
         return;
     std::lock_guard<std::mutex> lock(m_tableMutex);
-    if (CRealPlaySession* const session = FindSession(notify.nParam[6], notify.nParam[0]))
+    if (CRealPlaySession* const session = FindSession(replay.deviceId, replay.channel))
         act(*session);
 }
 
@@ -125,29 +129,25 @@ void CRealPlayMdl::StopReplay(const Inner_Msg_Envelope_t& notify)
 
 void CRealPlayMdl::PauseReplay(const Inner_Msg_Envelope_t& notify)
 {
-    ActOnReplay(notify, [&notify](CRealPlaySession& session) { session.PauseReplay(notify.nParam[1] != 0); });
+    const bool pause = ReadMsg<RealPlayReplayPauseMsg>(notify).pause;
+    ActOnReplay(notify, [pause](CRealPlaySession& session) { session.PauseReplay(pause); });
 }
 
 void CRealPlayMdl::SeekReplay(const Inner_Msg_Envelope_t& notify)
 {
-    ActOnReplay(notify, [&notify](CRealPlaySession& session) { session.SeekReplay(notify.nParam[1]); });
+    const int position = ReadMsg<RealPlayReplaySeekMsg>(notify).position;
+    ActOnReplay(notify, [position](CRealPlaySession& session) { session.SeekReplay(position); });
 }
 
 void CRealPlayMdl::OnReplayProgress(int deviceId, int channel, int position, qint64 time_s)
 {
     if (position != -1) {
-        Notify(MSG_NOTIFY_REPLAY_POS, [&](Inner_Msg_Envelope_t& message) {
-            message.nParam[0] = channel;
-            message.nParam[1] = position;
-            message.nParam[6] = deviceId;
-            message.nParam[7] = static_cast<int32_t>(time_s);
-        });
+        NotifyView(MSG_NOTIFY_REPLAY_POS, ReplayPosMsg{channel, position, deviceId, static_cast<int32_t>(time_s)});
         return;
     }
     // The end of the span arrives on the SDK's playback thread, which stopping the playback may
     // wait for: the module's own thread returns the window to live view.
     Inner_Msg_Envelope_t end = NewNotification(MSG_REALPLAY_REPLAY_STOP, MODULE_REALPLAY);
-    end.nParam[0] = channel;
-    end.nParam[6] = deviceId;
+    WriteMsg(ChannelMsg{channel, deviceId}, end);
     PostMsg(this, end);
 }

@@ -2,6 +2,7 @@
 
 #include "CDataCenter.h"
 #include "CTalkSession.h"
+#include "TalkMessages.h"
 
 namespace {
 
@@ -58,13 +59,14 @@ int CDevTalkMdl::StartTalk(const Inner_Msg_Envelope_t& request)
 {
     if (m_pTalkSession)
         return kResultTalkRunning;
-    const int deviceId = request.nParam[6];
+    const TalkStartMsg start = ReadMsg<TalkStartMsg>(request);
+    const int deviceId = start.deviceId;
     DEVICEINFO* const device = CDataCenter::GetInstance()->GetDevice(deviceId);
     if (!device)
         return kResultNoDevice;
     auto* const session = new CTalkSession(m_pSdkManager, m_pDecodeManager);
     session->SetDeviceId(deviceId);
-    session->SetAudioType(request.nParam[0]);
+    session->SetAudioType(start.audioType);
     int result = 0;
     if (session->Start()) {
         m_pTalkSession = session;
@@ -80,7 +82,7 @@ int CDevTalkMdl::StartTalk(const Inner_Msg_Envelope_t& request)
 
 int CDevTalkMdl::StopTalk(const Inner_Msg_Envelope_t& message)
 {
-    if (m_pTalkSession && m_pTalkSession->GetDeviceId() != message.nParam[6])
+    if (m_pTalkSession && m_pTalkSession->GetDeviceId() != ReadMsg<DeviceMsg>(message).deviceId)
         return kResultOtherDevice;
     EndTalk();
     if (message.nMsgType == INNER_MSG_REQUEST)
@@ -90,7 +92,7 @@ int CDevTalkMdl::StopTalk(const Inner_Msg_Envelope_t& message)
 
 void CDevTalkMdl::OnDeviceLost(const Inner_Msg_Envelope_t& notify)
 {
-    if (m_pTalkSession && m_pTalkSession->GetDeviceId() == notify.nParam[6])
+    if (m_pTalkSession && m_pTalkSession->GetDeviceId() == ReadMsg<DeviceMsg>(notify).deviceId)
         EndTalk();
 }
 

@@ -96,11 +96,7 @@ void tst_Helpers::resultErrorTexts()
     QFETCH(int, result);
     QFETCH(int, param1);
     QFETCH(QString, text);
-    Inner_Msg_t message{};
-    message.nMsgId = msgId;
-    message.nResult = result;
-    message.nParam[1] = param1;
-    QCOMPARE(GetResultErrorText(message), text);
+    QCOMPARE(GetResultErrorText(msgId, result, param1), text);
 }
 
 void tst_Helpers::sdkErrorTexts_data()
@@ -123,9 +119,7 @@ void tst_Helpers::sdkErrorTexts()
 {
     QFETCH(int, code);
     QFETCH(QString, text);
-    Inner_Msg_t message{};
-    message.nParam[1] = code;
-    QCOMPARE(GetSdkErrorText(message), text);
+    QCOMPARE(GetSdkErrorText(code), text);
 }
 
 void tst_Helpers::convertSdkError_data()

@@ -76,6 +76,7 @@ private slots:
     void ptzCommandTable();
     void resultForAReusedWindowClosesTheNewStream();
     void successfulResultTitlesTheWindow();
+    void deletingAShownDeviceLogsOutAfterTheStop_data();
     void deletingAShownDeviceLogsOutAfterTheStop();
 
 private:
@@ -503,8 +504,17 @@ void tst_DeviceHandle::successfulResultTitlesTheWindow()
     QCOMPARE(m_mainWindow->Images().size(), size_t(1));
 }
 
+void tst_DeviceHandle::deletingAShownDeviceLogsOutAfterTheStop_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("streams stopped") << 0;
+    // The live-view module holds no stream of the device (its window never opened one).
+    QTest::newRow("no stream of the device") << -1;
+}
+
 void tst_DeviceHandle::deletingAShownDeviceLogsOutAfterTheStop()
 {
+    QFETCH(int, answer);
     const CPlayWndInfo* live = MakeLive(0, 9, m_devId, kChannel);
     m_handle->CloseDeviceAndLogout(m_devId, 41, 6);
     QCOMPARE(live->m_nPlayState, 0);
@@ -514,7 +524,7 @@ void tst_DeviceHandle::deletingAShownDeviceLogsOutAfterTheStop()
     QCOMPARE(stop[0].nParam[0], 1);
 
     m_mainWindow->Clear();
-    m_handle->OnResponse(stop[0], ReplyTo(stop[0], 0));
+    m_handle->OnResponse(stop[0], ReplyTo(stop[0], answer));
     const auto logout = m_mainWindow->Posted();
     QCOMPARE(IdsOf(logout), QList<int>{MSG_LOGOUT_DEVICE});
     QCOMPARE((QList<int>{logout[0].nParam[6], logout[0].nParam[7], logout[0].nParam[1]}),

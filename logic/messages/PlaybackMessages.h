@@ -1,0 +1,79 @@
+#pragma once
+
+// Views of the requests to the playback module (ids 402-499). A request names a stored playback
+// request by its serial number and mode.
+
+#include "MessageView.h"
+
+// 402: search a stored query's records.
+struct PlaybackQueryMsg
+{
+    int32_t queryId = 0;
+
+    static constexpr auto Words() { return std::make_tuple(Word(0, &PlaybackQueryMsg::queryId)); }
+};
+
+// The answer to 402 repeats its result in the query's word.
+struct PlaybackQueryReplyMsg
+{
+    int32_t result = 0;
+
+    static constexpr auto Words() { return std::make_tuple(Word(0, &PlaybackQueryReplyMsg::result)); }
+};
+
+// 404 and 405: stop or pause a playback or download.
+struct PlaybackRefMsg
+{
+    int32_t serial = 0;
+    int32_t mode = 0; // PLAYBACK_MODE
+
+    static constexpr auto Words()
+    {
+        using V = PlaybackRefMsg;
+        return std::make_tuple(Word(0, &V::serial), Word(1, &V::mode));
+    }
+};
+
+// 403: start a playback or download; szText1 the download path.
+struct PlaybackStartMsg
+{
+    int32_t serial = 0;
+    int32_t mode = 0;
+    bool byTimeInFile = false;
+
+    static constexpr auto Words()
+    {
+        using V = PlaybackStartMsg;
+        return std::make_tuple(Word(0, &V::serial), Word(1, &V::mode), Word(6, &V::byTimeInFile));
+    }
+};
+
+// 406: move a playback.
+struct PlaybackSeekMsg
+{
+    int32_t serial = 0;
+    int32_t mode = 0;
+    bool restart = false;
+    int32_t ratio = 0; // the position in a file
+
+    static constexpr auto Words()
+    {
+        using V = PlaybackSeekMsg;
+        return std::make_tuple(Word(0, &V::serial), Word(1, &V::mode), Word(6, &V::restart), Word(7, &V::ratio));
+    }
+};
+
+// 407: a playback control command (speed, sound, ...).
+struct PlaybackControlMsg
+{
+    int32_t serial = 0;
+    int32_t mode = 0;
+    int32_t command = 0;
+    int32_t value = 0;
+
+    static constexpr auto Words()
+    {
+        using V = PlaybackControlMsg;
+        return std::make_tuple(Word(0, &V::serial), Word(1, &V::mode), Word(2, &V::command), Word(7, &V::value));
+    }
+};
