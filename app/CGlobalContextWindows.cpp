@@ -15,7 +15,6 @@ void Fill(WndTable& table, int count)
         table.push_back(std::make_unique<CPlayWndInfo>(index));
 }
 
-constexpr int kLiveState = 1;
 
 } // namespace
 
@@ -50,7 +49,7 @@ CPlayWndInfo* CGlobalContext::FindLiveWnd(int devId, int channel)
     for (int page = 0; page < LIVE_PAGES; ++page) {
         for (int index = 0; index < LIVE_WNDS_PER_PAGE; ++index) {
             CPlayWndInfo* wnd = GetLiveWndInfo(page, index);
-            if (wnd->m_nPlayState == kLiveState && wnd->IsChannel(devId, channel)) {
+            if (wnd->m_nPlayState == PLAY_LIVE && wnd->IsChannel(devId, channel)) {
                 found = wnd;
                 break;
             }
@@ -67,7 +66,7 @@ CPlayWndInfo* CGlobalContext::GetPlaybackWndInfo(int index)
 CPlayWndInfo* CGlobalContext::FindPlaybackWnd(int devId, int channel)
 {
     for (const auto& wnd : m_playbackWnds) {
-        if (wnd->m_nPlayState != 0 && wnd->m_nPlayState != kLiveState && wnd->IsChannel(devId, channel))
+        if (wnd->m_nPlayState != PLAY_IDLE && wnd->m_nPlayState != PLAY_LIVE && wnd->IsChannel(devId, channel))
             return wnd.get();
     }
     return nullptr;

@@ -27,7 +27,7 @@ void CPlayWndInfo::SetWnd(QWidget* widget, WId handle)
 void CPlayWndInfo::Reset()
 {
     m_bOpened = 0;
-    m_nPlayState = 0;
+    m_nPlayState = PLAY_IDLE;
     m_nWndKind = 0;
     m_nStreamType = 0;
     m_bReconnecting = 0;

@@ -1,10 +1,21 @@
 #pragma once
 
+#include "WndKind.h"
+
 #include <QString>
 #include <QWidget>
 
 #include <cstdint>
 #include <memory>
+
+// What a window plays (CPlayWndInfo::m_nPlayState).
+enum PLAY_STATE
+{
+    PLAY_IDLE = 0,
+    PLAY_LIVE = 1,
+    PLAY_REMOTE = 2, // a remote playback
+    PLAY_LOCAL = 3,  // a local file
+};
 
 // The play state of one video window: which window it is (widget and native handle) and what
 // plays in it. Records are created once by the application context and reused for every stream;
@@ -42,8 +53,8 @@ public:
     int m_nWndNo = 0;
     WId m_hWnd = 0;
     int m_bOpened = 0;          // 1 once a stream or file was opened in the window
-    int m_nPlayState = 0;       // 0 idle, 1 live, 2 remote playback, 3 local file
-    int m_nWndKind = 0;         // 1 live page, 2 alarm pop-up, 3 tour, 4 configuration preview, 5 e-map
+    int m_nPlayState = PLAY_IDLE;
+    int m_nWndKind = 0;         // WND_KIND, 0 before the first view
     int m_nStreamType = 0;
     int m_nTimePlayKind = 0;    // 1 remote playback by time, 0 by file
     char m_bReconnecting = 0;

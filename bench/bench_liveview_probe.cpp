@@ -21,6 +21,7 @@
 #include "CSdkManager.h"
 #include "DeviceRef.h"
 #include "DeviceSimProcess.h"
+#include "DeviceStatus.h"
 #include "DrawBackPair.h"
 #include "FixtureTree.h"
 #include "NewPlayer.h"
@@ -49,7 +50,6 @@ namespace {
 
 constexpr int kMaxWindows = 64;
 constexpr int kDeviceId = 1;
-constexpr int kLoggedIn = 2;
 
 BenchClock::time_point g_start;
 std::array<std::atomic<int>, kMaxWindows> g_drawn{};
@@ -126,7 +126,7 @@ bool LoginDevice(CSdkManager& sdkManager, int port)
     if (login == 0 || !device)
         return false;
     device->LoginHandle = login;
-    CDataCenter::GetInstance()->SetDeviceStatus(kDeviceId, kLoggedIn);
+    CDataCenter::GetInstance()->SetDeviceStatus(kDeviceId, DEVICE_LOGGED_IN);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "ChannelKey.h"
 #include "CInitLanguage.h"
+#include "DeviceStatus.h"
 #include "FixedText.h"
 
 #include <QMutexLocker>
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr int kLoggedIn = 2;
 constexpr int kChannelNameCount = 64;
 constexpr int kTalkAudioEntryCount = 68;
 
@@ -190,7 +190,7 @@ QString CDeviceStateStore::GetChannelName(int deviceId, int channel) const
 
 int CDeviceStateStore::GetScreenDiv(int deviceId) const
 {
-    if (GetDeviceStatus(deviceId) != kLoggedIn)
+    if (GetDeviceStatus(deviceId) != DEVICE_LOGGED_IN)
         return 0;
     QMutexLocker locker(&m_screenDivMutex);
     return m_screenDiv.value(deviceId, 0);

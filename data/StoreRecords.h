@@ -46,11 +46,11 @@ struct TOURPOINTINFO
 struct CHANNELSTATEINFO
 {
     int nStreamOpen = 0;    // word 0: 1 while the live stream is open
-    int nWord1 = 0;
+    int nStreamType = 0;    // word 1: the stream type open
     int nStreamTypes = 0;   // word 2: bit n-1 set while stream type n is open
     int nOpenResult = 1;    // word 3: 1 once the last open request was answered
-    int nWord4 = 0;
-    int nWord5 = 1;
+    int nOpenArg = 0;       // word 4: the open argument of the first window; 1 lets the stream switch
+    int nSwitchReady = 1;   // word 5: 0 while a stream switch is under way
 };
 
 // The PTZ function running on a channel (16 bytes).

@@ -4,6 +4,7 @@
 #include "CMyThread.h"
 #include "CNetSdkApi.h"
 #include "CSdkManager.h"
+#include "DeviceStatus.h"
 #include "MessageView.h"
 
 #include <QtGlobal>
@@ -67,7 +68,7 @@ int CConfigureMdl::OnRequest(const Inner_Msg_Envelope_t& request)
         DeviceRef device(CDataCenter::GetInstance()->GetDevice(deviceId));
         if (!device)
             return -1;
-        if (CDataCenter::GetInstance()->GetDeviceStatus(deviceId) == 0)
+        if (CDataCenter::GetInstance()->GetDeviceStatus(deviceId) == DEVICE_LOGGED_OUT)
             return LoginFirst(request);
         return Handle(request);
     }

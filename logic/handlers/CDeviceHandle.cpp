@@ -10,6 +10,7 @@
 #include "LoginMessages.h"
 #include "RealPlayMessages.h"
 #include "TalkMessages.h"
+#include "WndKind.h"
 
 namespace {
 
@@ -73,11 +74,11 @@ CPlayWndInfo* CDeviceHandle::FindWindow(int wndNo, int wndKind)
 {
     CGlobalContext* context = CGlobalContext::GetInstance();
     switch (wndKind) {
-    case 2:
+    case WND_KIND_ALARM:
         return context->GetAlarmWndInfo(wndNo);
-    case 4:
+    case WND_KIND_CONFIG_PREVIEW:
         return context->GetConfigWndInfo();
-    case 5:
+    case WND_KIND_EMAP:
         return context->GetEmapWndInfo(wndNo);
     default:
         return LiveWindow(wndNo);

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int kLiveState = 1;
 constexpr int kRecordFreeSpace_mb = 1;
 constexpr int kDiskUnreadable = -1;
 constexpr int kDiskFull = -2;
@@ -134,7 +133,7 @@ int CDeviceHandle::StartRecordChecked(const CPlayWndInfo& wnd)
 int CDeviceHandle::ToggleLocalRecord(int wndNo)
 {
     const CPlayWndInfo* wnd = LiveWindow(wndNo);
-    if (!wnd || wnd->m_nPlayState != kLiveState)
+    if (!wnd || wnd->m_nPlayState != PLAY_LIVE)
         return 0;
     if (CDataCenter::GetInstance()->IsChannelRecording(MakeChannelKey(wnd->m_nDevId, wnd->m_nChannel))) {
         StopLocalRecord(*wnd);
@@ -147,7 +146,7 @@ int CDeviceHandle::StartAllLocalRecords()
 {
     int result = 0;
     ForEachLiveWnd([&](CPlayWndInfo& wnd, int) {
-        if (result != 0 || wnd.m_nPlayState != kLiveState)
+        if (result != 0 || wnd.m_nPlayState != PLAY_LIVE)
             return;
         if (!CDataCenter::GetInstance()->IsChannelRecording(MakeChannelKey(wnd.m_nDevId, wnd.m_nChannel)))
             result = StartRecordChecked(wnd);
@@ -158,7 +157,7 @@ int CDeviceHandle::StartAllLocalRecords()
 void CDeviceHandle::StopAllLocalRecords()
 {
     ForEachLiveWnd([&](CPlayWndInfo& wnd, int) {
-        if (wnd.m_nPlayState == kLiveState
+        if (wnd.m_nPlayState == PLAY_LIVE
             && CDataCenter::GetInstance()->IsChannelRecording(MakeChannelKey(wnd.m_nDevId, wnd.m_nChannel)))
             StopLocalRecord(wnd);
     });
@@ -170,7 +169,7 @@ void CDeviceHandle::SendPtzCommand(int page, int command, int parameter, int spe
     if (page < 0 || page >= CGlobalContext::LIVE_PAGES)
         return;
     const CPlayWndInfo* wnd = context->GetLiveWndInfo(page, context->m_nActiveLiveWnd[page]);
-    if (!wnd || wnd->m_nPlayState != kLiveState)
+    if (!wnd || wnd->m_nPlayState != PLAY_LIVE)
         return;
     PtzMessage ptz;
     if (!MakePtzMessage(*wnd, command, parameter, speed != 0 ? speed : context->m_nPtzSpeed[page], ptz))
@@ -183,7 +182,7 @@ void CDeviceHandle::SendPtzCommand(int page, int command, int parameter, int spe
 void CDeviceHandle::SendMouseEvent(const MouseEventRecord_t& event)
 {
     const CPlayWndInfo* wnd = LiveWindow(event.nWndNo);
-    if (!wnd || wnd->m_nPlayState != kLiveState || event.nWidth <= 0 || event.nHeight <= 0)
+    if (!wnd || wnd->m_nPlayState != PLAY_LIVE || event.nWidth <= 0 || event.nHeight <= 0)
         return;
     CDataCenter* store = CDataCenter::GetInstance();
     // Only the extra channel that shows the device's own screen takes mouse events.

@@ -10,6 +10,7 @@
 #include "CRecordFileStore.h"
 #include "ChannelKey.h"
 #include "DeviceRef.h"
+#include "DeviceStatus.h"
 #include "ErrorTexts.h"
 #include "FixedText.h"
 #include "HandlerMessages.h"
@@ -17,6 +18,7 @@
 #include "LoginMessages.h"
 #include "NotifyMessages.h"
 #include "RealPlayMessages.h"
+#include "WndKind.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -24,21 +26,12 @@
 
 namespace {
 
-constexpr int kStatusLoggedIn = 2;
-constexpr int kLivePageKind = 1;
 constexpr int kAlarmStart = 1;
 constexpr int kAlreadyOpen = -14;
 constexpr int kRecordButton = 1;
 constexpr int kManualRecord = 4;
 constexpr int kSnapshotRecordType = 11;
 constexpr qint64 kSmallestKeptRecording_bytes = 1024;
-
-enum RecordCloseReason
-{
-    RECORD_STOPPED = 0,
-    RECORD_DISK_FULL = 2,
-    RECORD_DEVICE_LOST = 3,
-};
 
 // A recording or picture file as the recording index keeps it.
 Record_File_Info_t IndexEntry(const DEVICEINFO& device, int channel, const QString& path, qint64 size_bytes)
@@ -54,21 +47,21 @@ Record_File_Info_t IndexEntry(const DEVICEINFO& device, int channel, const QStri
 
 bool IsLiveKind(int wndKind)
 {
-    return wndKind != 2 && wndKind != 4 && wndKind != 5;
+    return wndKind != WND_KIND_ALARM && wndKind != WND_KIND_CONFIG_PREVIEW && wndKind != WND_KIND_EMAP;
 }
 
 // Whether another window of the same table as the window shows its source. The configuration
 // preview and the e-map windows have only themselves to compare with.
 bool IsShownElsewhere(const CPlayWndInfo& wnd, int wndKind)
 {
-    if (wndKind == 4 || wndKind == 5)
+    if (wndKind == WND_KIND_CONFIG_PREVIEW || wndKind == WND_KIND_EMAP)
         return true;
     bool found = false;
     const auto compare = [&](CPlayWndInfo& other, int) {
         if (!found && &other != &wnd && other.IsSameSource(wnd))
             found = true;
     };
-    if (wndKind == 2)
+    if (wndKind == WND_KIND_ALARM)
         ForEachAlarmWnd(compare);
     else
         ForEachLiveWnd(compare);
@@ -121,7 +114,7 @@ void CDeviceHandle::OnDeviceDisconnect(Inner_Msg_t& message)
     if (!mainWindow)
         return;
     CDataCenter* store = CDataCenter::GetInstance();
-    if (store->GetDeviceStatus(devId) == kStatusLoggedIn) {
+    if (store->GetDeviceStatus(devId) == DEVICE_LOGGED_IN) {
         // Logged in again meanwhile: the tree only redraws it.
         mainWindow->EmitLoginDevice(devId);
     } else if (DEVICEINFO* device = store->GetDevice(devId)) {
@@ -132,7 +125,7 @@ void CDeviceHandle::OnDeviceDisconnect(Inner_Msg_t& message)
             Post(logout);
             NotifyDeviceDisconnected(devId);
             ForEachLiveWnd([&](CPlayWndInfo& wnd, int wndNo) {
-                if (wnd.m_nWndKind != kLivePageKind || wnd.m_nDevId != devId)
+                if (wnd.m_nWndKind != WND_KIND_LIVE || wnd.m_nDevId != devId)
                     return;
                 mainWindow->SetEnableRefresWnd(wndNo, true, 0);
                 wnd.m_bReconnecting = 1;
@@ -156,7 +149,7 @@ void CDeviceHandle::OnRealPlayResult(const Inner_Msg_t& message)
     const int wndNo = opened.wndNo;
     const int wndKind = opened.wndKind;
     CPlayWndInfo* wnd = FindWindow(wndNo, wndKind);
-    int titleKind = wndKind == 2 ? 1 : 0;
+    int titleKind = wndKind == WND_KIND_ALARM ? 1 : 0;
 
     CDataCenter* store = CDataCenter::GetInstance();
     const QString key = MakeChannelKey(devId, channel);
@@ -205,7 +198,7 @@ void CDeviceHandle::OnRealPlayResult(const Inner_Msg_t& message)
         const CGlobalContext* context = CGlobalContext::GetInstance();
         if (context->m_nActiveLiveWnd[wnd->m_nPage] == wnd->m_nWndNo)
             mainWindow->EmitRefreshWndBtnStatus(wnd);
-    } else if (wndKind == 2) {
+    } else if (wndKind == WND_KIND_ALARM) {
         wnd->m_nAlarmValue[0] = static_cast<int>(QDateTime::currentSecsSinceEpoch());
         titleKind = 1;
     } else {

@@ -14,12 +14,12 @@
 #include "LoginMessages.h"
 #include "NotifyMessages.h"
 #include "RealPlayMessages.h"
+#include "WndKind.h"
 
 #include <QDateTime>
 
 namespace {
 
-constexpr int kLiveState = 1;
 // The factory whose devices report a channel offset, in login reply word 11.
 constexpr int kOffsetFactory = 3;
 
@@ -32,7 +32,7 @@ QString DeviceName(const DEVICEINFO& device)
 void ResetIdleLiveCells(IMainWindowCalls& mainWindow)
 {
     ForEachLiveWnd([&](CPlayWndInfo& wnd, int wndNo) {
-        if (wnd.m_nPlayState == 0)
+        if (wnd.m_nPlayState == PLAY_IDLE)
             mainWindow.EmitResetWnd(wndNo, 0);
     });
 }
@@ -71,7 +71,7 @@ void CDeviceHandle::UpdateRecordIcon(int devId, int channel, int iconState)
 
 int CDeviceHandle::RecordIconState(const CPlayWndInfo& wnd)
 {
-    if (wnd.m_nPlayState != kLiveState)
+    if (wnd.m_nPlayState != PLAY_LIVE)
         return 0;
     return wnd.m_bRecording ? 3 : 2;
 }
@@ -151,9 +151,9 @@ void CDeviceHandle::OnStopWindowReply(const Inner_Msg_t& request)
             SetChannelIdle(devId, channel);
     }
     IMainWindowCalls* mainWindow = IMainWindowCalls::Installed();
-    if (!mainWindow || wndKind == 4 || wndKind == 5)
+    if (!mainWindow || wndKind == WND_KIND_CONFIG_PREVIEW || wndKind == WND_KIND_EMAP)
         return;
-    if (wndKind == 2) {
+    if (wndKind == WND_KIND_ALARM) {
         if (CGlobalContext::GetInstance()->GetAlarmWndInfo(wndNo))
             mainWindow->EmitResetWnd(wndNo, 1);
     } else if (LiveWindow(wndNo)) {
@@ -253,7 +253,7 @@ void CDeviceHandle::OnSwitchStreamReply(const Inner_Msg_t& request, const Inner_
     CPlayWndInfo* wnd = LiveWindow(switchStream.wndNo);
     CHANNELSTATEINFO state;
     if (wnd && CDataCenter::GetInstance()->GetChannelState(MakeChannelKey(devId, channel), &state))
-        wnd->m_nStreamType = state.nWord1;
+        wnd->m_nStreamType = state.nStreamType;
 }
 
 void CDeviceHandle::OnLoginReply(const Inner_Msg_t& request, const Inner_Msg_t& response)
@@ -299,6 +299,6 @@ void CDeviceHandle::OnLoginReply(const Inner_Msg_t& request, const Inner_Msg_t& 
     const RealPlayOpenMsg open = ReadMsg<RealPlayOpenMsg>(parked);
     const int wndKind = open.wndKind;
     // Alarm, configuration and e-map windows open their views themselves again.
-    if (wndKind == 1 || wndKind == 3)
+    if (wndKind == WND_KIND_LIVE || wndKind == WND_KIND_TOUR)
         OpenRealPlay(open.deviceId, open.channel, open.streamType, open.wndNo, wndKind, 0, 0, 0, 0, open.openArg);
 }

@@ -6,18 +6,15 @@
 #include "CGlobalContext.h"
 #include "ChannelKey.h"
 #include "DeviceRef.h"
+#include "DeviceStatus.h"
 #include "HandlerMessages.h"
 #include "IMainWindowCalls.h"
 #include "LoginMessages.h"
 #include "RealPlayMessages.h"
+#include "WndKind.h"
 
 namespace {
 
-constexpr int kLiveState = 1;
-constexpr int kLivePageKind = 1;
-constexpr int kTourKind = 3;
-constexpr int kStatusLoggedIn = 2;
-constexpr int kStatusReconnecting = 3;
 constexpr int kMainStream = 1;
 constexpr int kSubStream = 2;
 
@@ -52,7 +49,7 @@ void CDeviceHandle::OpenRealPlay(int devId, int channel, int streamType, int wnd
     CPlayWndInfo* wnd = FindWindow(wndNo, wndKind);
     if (!wnd)
         return;
-    if (wnd->m_nPlayState == kLiveState)
+    if (wnd->m_nPlayState == PLAY_LIVE)
         CloseWindow(wndNo, wndKind);
     IMainWindowCalls* mainWindow = IMainWindowCalls::Installed();
     if (mainWindow)
@@ -63,33 +60,33 @@ void CDeviceHandle::OpenRealPlay(int devId, int channel, int streamType, int wnd
     if (!device)
         return;
     const int status = store->GetDeviceStatus(devId);
-    if (device->LoginHandle == 0 && status != kStatusReconnecting) {
+    if (device->LoginHandle == 0 && status != DEVICE_RECONNECTING) {
         // The view opens when the login reply arrives.
         Inner_Msg_t login = MakeHandlerMsg(MSG_LOGIN_DEVICE, INNER_MSG_REQUEST);
-        WriteMsg(LoginDeviceMsg{wndKind == kTourKind, devId}, login);
+        WriteMsg(LoginDeviceMsg{wndKind == WND_KIND_TOUR, devId}, login);
         login.nOrigKey = SaveWaitingMsg(OpenNotification(*wnd, devId, channel, streamType, wndNo, wndKind, openArg));
         Post(login);
         return;
     }
-    if (device->LoginHandle == 0 || status != kStatusLoggedIn)
+    if (device->LoginHandle == 0 || status != DEVICE_LOGGED_IN)
         return;
 
     const QString key = MakeChannelKey(devId, channel);
     CHANNELSTATEINFO state;
     store->GetChannelState(key, &state);
     // A live page waits for the result of an earlier open of the channel.
-    if (state.nOpenResult != 1 && wndKind == kLivePageKind)
+    if (state.nOpenResult != 1 && wndKind == WND_KIND_LIVE)
         return;
     Inner_Msg_t open = OpenNotification(*wnd, devId, channel, streamType, wndNo, wndKind, openArg);
     wnd->m_nDevId = devId;
     wnd->m_nChannel = channel;
     wnd->m_nStreamType = streamType;
     wnd->m_bOpened = 1;
-    wnd->m_nPlayState = kLiveState;
+    wnd->m_nPlayState = PLAY_LIVE;
     wnd->m_nWndKind = wndKind;
     wnd->m_bBelowChannelCount = channel < device->AnalogChannel ? 1 : 0;
     wnd->m_nOpenArg = openArg;
-    if (wndKind == kLivePageKind) {
+    if (wndKind == WND_KIND_LIVE) {
         state.nOpenResult = 0;
         store->SetChannelState(key, state);
     }
@@ -99,7 +96,7 @@ void CDeviceHandle::OpenRealPlay(int devId, int channel, int streamType, int wnd
 void CDeviceHandle::SwitchStream(int wndNo)
 {
     const CPlayWndInfo* wnd = LiveWindow(wndNo);
-    if (!wnd || wnd->m_nPlayState != kLiveState)
+    if (!wnd || wnd->m_nPlayState != PLAY_LIVE)
         return;
     CDataCenter* store = CDataCenter::GetInstance();
     const QString key = MakeChannelKey(wnd->m_nDevId, wnd->m_nChannel);
@@ -108,9 +105,9 @@ void CDeviceHandle::SwitchStream(int wndNo)
     const int wanted = IsOneCellLarge(CGlobalContext::GetInstance()->m_nLiveShowMode) ? kMainStream : kSubStream;
     CHANNELSTATEINFO state;
     store->GetChannelState(key, &state);
-    if (state.nStreamOpen != 1 || state.nWord4 != 1 || state.nWord5 != 1 || state.nWord1 == wanted)
+    if (state.nStreamOpen != 1 || state.nOpenArg != 1 || state.nSwitchReady != 1 || state.nStreamType == wanted)
         return;
-    state.nWord5 = 0;
+    state.nSwitchReady = 0;
     store->SetChannelState(key, state);
     Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_SWITCH_STREAM, INNER_MSG_REQUEST);
     WriteMsg(RealPlaySwitchStreamMsg{wnd->m_nChannel, wndNo, wnd->m_nDevId}, message);
@@ -134,12 +131,12 @@ void CDeviceHandle::PostStopWindow(const CPlayWndInfo& wnd, int wndNo)
 void CDeviceHandle::CloseWindow(int wndNo, int wndKind)
 {
     // The configuration preview closes its stream itself.
-    if (wndKind == 4)
+    if (wndKind == WND_KIND_CONFIG_PREVIEW)
         return;
     CPlayWndInfo* wnd = FindWindow(wndNo, wndKind);
     if (!wnd)
         return;
-    const int pageType = wndKind == 2 ? 1 : wndKind == 5 ? 5 : 0;
+    const int pageType = wndKind == WND_KIND_ALARM ? 1 : wndKind == WND_KIND_EMAP ? 5 : 0;
     if (IMainWindowCalls* mainWindow = IMainWindowCalls::Installed())
         mainWindow->SetEnableRefresWnd(wndNo, true, pageType);
     PostStopWindow(*wnd, wndNo);
@@ -161,7 +158,7 @@ void CDeviceHandle::CloseChannel(int devId, int channel)
 void CDeviceHandle::CloseAllWindows()
 {
     ForEachLiveWnd([&](CPlayWndInfo& wnd, int wndNo) {
-        if (wnd.m_nPlayState != kLiveState)
+        if (wnd.m_nPlayState != PLAY_LIVE)
             return;
         RealPlayStopMsg stop;
         stop.channel = wnd.m_nChannel;

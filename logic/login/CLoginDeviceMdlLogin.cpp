@@ -8,6 +8,7 @@
 #include "CSdkManager.h"
 #include "DdnsDeviceRecord.h"
 #include "DeviceRef.h"
+#include "DeviceStatus.h"
 #include "FixedText.h"
 #include "LoginConnState.h"
 #include "MessageView.h"
@@ -19,10 +20,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr int kStatusLoggedOut = 0;
-constexpr int kStatusLoggedIn = 2;
-constexpr int kStatusReconnecting = 3;
 
 // Configuration commands read right after a login.
 constexpr int kCfgChannelNames = 1;
@@ -108,7 +105,7 @@ int CLoginDeviceMdl::LoginDevice(int deviceId, bool& needSave)
     CNetSdkApi* sdk = m_pSdkManager->GetNetSdk(device->DevFac);
     if (!sdk)
         return -1;
-    if (store->GetDeviceStatus(deviceId) == kStatusLoggedIn)
+    if (store->GetDeviceStatus(deviceId) == DEVICE_LOGGED_IN)
         return 1;
 
     char address[64] = {};
@@ -125,7 +122,7 @@ int CLoginDeviceMdl::LoginDevice(int deviceId, bool& needSave)
         connState = kConnLoggedIn;
         ReadLoginConfigs(sdk, *device, handle);
         device->LoginHandle = handle;
-        store->SetDeviceStatus(deviceId, kStatusLoggedIn);
+        store->SetDeviceStatus(deviceId, DEVICE_LOGGED_IN);
         ResetAlarmState(deviceId);
         result = 0;
     }
@@ -202,7 +199,7 @@ void CLoginDeviceMdl::OnReloginNotify(int msgId, int deviceId)
         break;
     case MSG_LOGIN_RELOGIN_DEVICE:
         if (m_reloginList.Contains(deviceId) && device->LoginHandle != 0) {
-            CDataCenter::GetInstance()->SetDeviceStatus(deviceId, kStatusReconnecting);
+            CDataCenter::GetInstance()->SetDeviceStatus(deviceId, DEVICE_RECONNECTING);
             SendDeviceState(deviceId, device->LoginHandle);
         }
         break;
@@ -263,7 +260,7 @@ void CLoginDeviceMdl::LogoutDevice(int deviceId, int handle, int factoryId)
     if (!device)
         return;
     const CDeviceLoginGate::Pass pass(m_loginGate, deviceId);
-    if (store->GetDeviceStatus(deviceId) == kStatusLoggedOut)
+    if (store->GetDeviceStatus(deviceId) == DEVICE_LOGGED_OUT)
         return;
     CNetSdkApi* sdk = m_pSdkManager->GetNetSdk(device->DevFac);
     if (!sdk)
@@ -272,7 +269,7 @@ void CLoginDeviceMdl::LogoutDevice(int deviceId, int handle, int factoryId)
     sdk->Brav_Logout(device->LoginHandle);
     device->LoginHandle = 0;
     device->ConnState = kConnLoggedOut;
-    store->SetDeviceStatus(deviceId, kStatusLoggedOut);
+    store->SetDeviceStatus(deviceId, DEVICE_LOGGED_OUT);
     SendDeviceState(deviceId, 0);
     ResetAlarmState(deviceId);
 }
@@ -285,14 +282,14 @@ void CLoginDeviceMdl::LogoutForReconnect(int deviceId, int handle)
         return;
     {
         const CDeviceLoginGate::Pass pass(m_loginGate, deviceId);
-        if (store->GetDeviceStatus(deviceId) == kStatusLoggedOut)
+        if (store->GetDeviceStatus(deviceId) == DEVICE_LOGGED_OUT)
             return;
         CNetSdkApi* sdk = m_pSdkManager->GetNetSdk(device->DevFac);
         if (!sdk || device->LoginHandle == 0)
             return;
         sdk->Brav_Logout(handle);
         device->LoginHandle = 0;
-        store->SetDeviceStatus(deviceId, kStatusReconnecting);
+        store->SetDeviceStatus(deviceId, DEVICE_RECONNECTING);
         store->SetDeviceChannelStates(deviceId, CHANNELSTATEINFO());
         qDebug("my loginout");
     }
@@ -318,7 +315,7 @@ void CLoginDeviceMdl::ReceiveDisconnect(int login)
 {
     CDataCenter* store = CDataCenter::GetInstance();
     if (const DeviceRef device{store->GetDeviceByLoginHandle(login)}) {
-        store->SetDeviceStatus(device->ID, kStatusReconnecting);
+        store->SetDeviceStatus(device->ID, DEVICE_RECONNECTING);
         SendAlarm(device->ID, kAlarmDisconnection, 0, m_clock->Now(), 1);
         SendDeviceState(device->ID, login);
         return;

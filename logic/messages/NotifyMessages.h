@@ -164,11 +164,21 @@ struct SearchResultMsg
     }
 };
 
+// Why a local recording file was closed (12). After RECORD_PACKED the recording goes on in a
+// new file.
+enum RECORD_CLOSE_REASON
+{
+    RECORD_STOPPED = 0,
+    RECORD_PACKED = 1,
+    RECORD_DISK_FULL = 2,
+    RECORD_DEVICE_LOST = 3,
+};
+
 // 12: a local recording file was closed; szText1 the file name, szText2 the folder.
 struct RecordClosedMsg
 {
     int32_t channel = 0;
-    int32_t reason = 0; // RECORD_CLOSE_REASON
+    int32_t reason = RECORD_STOPPED; // RECORD_CLOSE_REASON
     int32_t deviceId = 0;
     int32_t begin_s = 0;
     int32_t end_s = 0;

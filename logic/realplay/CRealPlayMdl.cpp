@@ -9,19 +9,18 @@
 #include "ChannelKey.h"
 #include "CodeConversions.h"
 #include "DeviceRef.h"
+#include "DeviceStatus.h"
 #include "NotifyMessages.h"
+#include "WndKind.h"
 
 #include <cstring>
 
 namespace {
 
 // Window kinds of an open: live grid, alarm pop-up, tour window, configuration preview.
-constexpr int kKindAlarm = 2;
-constexpr int kKindPreview = 4;
 constexpr int kAlreadyShown = -14;
 constexpr int kUnknownDevice = -7;
 constexpr int kNotLoggedIn = -3;
-constexpr int kDeviceLoggedIn = 2;
 
 int KindMask(int kind)
 {
@@ -32,11 +31,11 @@ int KindMask(int kind)
 int KeptKindBits(int kind)
 {
     switch (kind) {
-    case 1:
+    case WND_KIND_LIVE:
         return 0b110;
-    case 2:
+    case WND_KIND_ALARM:
         return 0b101;
-    case 3:
+    case WND_KIND_TOUR:
         return 0b011;
     default:
         return 0b111;
@@ -211,7 +210,7 @@ int CRealPlayMdl::AnswerDone(const Inner_Msg_Envelope_t& request)
 
 bool CRealPlayMdl::IsDeviceLoggedIn(int deviceId) const
 {
-    return CDataCenter::GetInstance()->GetDeviceStatus(deviceId) == kDeviceLoggedIn;
+    return CDataCenter::GetInstance()->GetDeviceStatus(deviceId) == DEVICE_LOGGED_IN;
 }
 
 void CRealPlayMdl::OpenRealPlay(const Inner_Msg_Envelope_t& message)
@@ -224,7 +223,7 @@ void CRealPlayMdl::OpenRealPlay(const Inner_Msg_Envelope_t& message)
     const DeviceRef device(CDataCenter::GetInstance()->GetDevice(deviceId));
     const QString key = MakeChannelKey(deviceId, channel);
     CHANNELSTATEINFO state = ReadChannelState(key);
-    if (state.nStreamOpen == 1 && state.nWord1 == streamType && kind != kKindAlarm && kind != kKindPreview)
+    if (state.nStreamOpen == 1 && state.nStreamType == streamType && kind != WND_KIND_ALARM && kind != WND_KIND_CONFIG_PREVIEW)
         return;
 
     int result = 0;
@@ -265,9 +264,9 @@ int CRealPlayMdl::OpenInWindow(CRealPlaySession& session, const RealPlayOpenMsg&
         if (sdkResult == 0) {
             CHANNELSTATEINFO opened;
             opened.nStreamOpen = 1;
-            opened.nWord1 = session.GetStreamType();
+            opened.nStreamType = session.GetStreamType();
             opened.nStreamTypes = mask;
-            opened.nWord4 = open.openArg;
+            opened.nOpenArg = open.openArg;
             CDataCenter::GetInstance()->SetChannelState(key, opened);
         }
         int result = 0;
@@ -285,7 +284,7 @@ int CRealPlayMdl::OpenInWindow(CRealPlaySession& session, const RealPlayOpenMsg&
 int CRealPlayMdl::CloseWindow(const Inner_Msg_Envelope_t& request)
 {
     const RealPlayStopMsg stop = ReadMsg<RealPlayStopMsg>(request);
-    const int kind = stop.wndKind == 0 ? 1 : stop.wndKind;
+    const int kind = stop.wndKind == 0 ? WND_KIND_LIVE : stop.wndKind;
     QWidget* const widget = WidgetOf(stop.wndKey);
     const QString key = MakeChannelKey(stop.deviceId, stop.channel);
     std::lock_guard<std::mutex> lock(m_tableMutex);
@@ -294,7 +293,7 @@ int CRealPlayMdl::CloseWindow(const Inner_Msg_Envelope_t& request)
         return -1;
     const bool lastWindow = session->GetWindowCount() == 1 && session->HasWindow(widget);
     if ((stop.closeRecording || lastWindow) && session->IsRecording())
-        CloseRecording(*session, 0);
+        CloseRecording(*session, RECORD_STOPPED);
     if (session->IsInstantPlayback())
         EndReplay(*session);
     session->StopRealPlay(widget, stop.wndHandle);
@@ -319,7 +318,7 @@ int CRealPlayMdl::StopChannel(const Inner_Msg_Envelope_t& request)
         return -1;
     if (session->GetDecodeChannel() != -1) {
         if (session->IsRecording())
-            CloseRecording(*session, 0);
+            CloseRecording(*session, RECORD_STOPPED);
         if (session->IsInstantPlayback())
             EndReplay(*session);
         session->StopRealPlay(nullptr, 0);
@@ -331,7 +330,7 @@ int CRealPlayMdl::StopChannel(const Inner_Msg_Envelope_t& request)
 int CRealPlayMdl::StopDevice(const Inner_Msg_Envelope_t& request)
 {
     // Answered by this device's streams: another device's streams say nothing about it.
-    if (!StopDeviceStreams(ReadMsg<RealPlayStopDeviceMsg>(request).deviceId, 0, true))
+    if (!StopDeviceStreams(ReadMsg<RealPlayStopDeviceMsg>(request).deviceId, RECORD_STOPPED, true))
         return -1;
     return AnswerDone(request);
 }
@@ -339,7 +338,7 @@ int CRealPlayMdl::StopDevice(const Inner_Msg_Envelope_t& request)
 void CRealPlayMdl::DeviceLost(const Inner_Msg_Envelope_t& notify)
 {
     // The user interface resets the lost device's windows and their states itself.
-    StopDeviceStreams(ReadMsg<DeviceMsg>(notify).deviceId, 3, false);
+    StopDeviceStreams(ReadMsg<DeviceMsg>(notify).deviceId, RECORD_DEVICE_LOST, false);
 }
 
 bool CRealPlayMdl::StopDeviceStreams(int deviceId, int recordingReason, bool clearStates)
@@ -390,14 +389,14 @@ int CRealPlayMdl::SwitchStream(const Inner_Msg_Envelope_t& request)
     const int result = session->SwitchStream();
     if (result == 0) {
         CHANNELSTATEINFO state = ReadChannelState(key);
-        state.nWord1 = session->GetStreamType();
-        state.nWord5 = 1;
+        state.nStreamType = session->GetStreamType();
+        state.nSwitchReady = 1;
         CDataCenter::GetInstance()->SetChannelState(key, state);
         return AnswerDone(request);
     }
     // The worker has closed its stream and, with it, a running recording.
     if (wasRecording)
-        ReportClosedRecording(*session, 0);
+        ReportClosedRecording(*session, RECORD_STOPPED);
     m_sessions.erase(key);
     ClearChannelState(key);
     // A zero answer would read as success.

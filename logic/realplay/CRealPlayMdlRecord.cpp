@@ -19,9 +19,6 @@
 namespace {
 
 constexpr int kNeutralColour = 64;
-// Reasons of a closed recording file (notification 12).
-constexpr int kReasonPacked = 1;
-constexpr int kReasonDiskFull = 2;
 
 } // namespace
 
@@ -49,7 +46,7 @@ int CRealPlayMdl::StopRecord(const Inner_Msg_Envelope_t& request)
     if (!session || !session->IsRecording())
         return -1;
     AnswerDone(request);
-    CloseRecording(*session, 0);
+    CloseRecording(*session, RECORD_STOPPED);
     return 0;
 }
 
@@ -87,7 +84,7 @@ bool CRealPlayMdl::WatchRecordingDisk()
             for (const auto& entry : m_sessions) {
                 if (!entry.second->IsRecording())
                     continue;
-                CloseRecording(*entry.second, kReasonDiskFull);
+                CloseRecording(*entry.second, RECORD_DISK_FULL);
                 CDataCenter::GetInstance()->SetChannelRecording(entry.first, false);
             }
             return false;
@@ -100,7 +97,7 @@ bool CRealPlayMdl::WatchRecordingDisk()
         CRealPlaySession& session = *entry.second;
         if (!session.IsRecording() || now_s - session.GetRecordStartTime() < interval_s)
             continue;
-        CloseRecording(session, kReasonPacked);
+        CloseRecording(session, RECORD_PACKED);
         session.StartRecord(-1);
     }
     return true;

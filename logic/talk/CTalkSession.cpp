@@ -4,13 +4,12 @@
 #include "CDecodeManager.h"
 #include "CNetSdkApi.h"
 #include "CSdkManager.h"
+#include "DeviceStatus.h"
 #include "TalkFrame.h"
 
 #include <cstring>
 
 namespace {
-
-constexpr int kStatusLoggedIn = 2;
 
 } // namespace
 
@@ -41,7 +40,7 @@ bool CTalkSession::StartWithDeviceCopy()
     CDataCenter* const store = CDataCenter::GetInstance();
     const int fac = m_device.DevFac;
     CNetSdkApi* const sdk = m_pSdkManager->GetNetSdk(fac);
-    if (store->GetDeviceStatus(m_nDeviceId) != kStatusLoggedIn || !sdk)
+    if (store->GetDeviceStatus(m_nDeviceId) != DEVICE_LOGGED_IN || !sdk)
         return false;
     TALKAUDIOENTRY entry{};
     if (store->GetTalkAudioEntry(m_nDeviceId, m_nAudioType, &entry) != 0)

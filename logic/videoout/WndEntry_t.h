@@ -1,15 +1,10 @@
 #pragma once
 
+#include "WndKind.h"
+
 #include <atomic>
 
 class QWidget;
-
-// Window kinds that change how a window is served.
-enum WND_KIND
-{
-    WND_KIND_CONFIG_PREVIEW = 4, // gets no size notices
-    WND_KIND_EMAP = 5,           // drawn as images for the e-map pop-up
-};
 
 // One video window bound to a decode channel. The channel creates it with one reference and
 // drops that reference when the window is unbound; the frame player takes a reference for every
@@ -24,7 +19,7 @@ struct WndEntry_t
 
     QWidget* const window;
     const int reserved = 0;
-    const int kind; // WND_KIND for the kinds that matter here
+    const int kind; // WND_KIND
     std::atomic<int> refCount{1};
 };
 

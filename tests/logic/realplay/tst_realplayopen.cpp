@@ -114,7 +114,7 @@ void tst_RealPlayOpen::openDrawsIntoTheWindow()
     QTRY_VERIFY_WITH_TIMEOUT(DrawCounter::Drawn(0) >= kPictures, kWait_ms);
     const CHANNELSTATEINFO state = StateOf(1, 0);
     QCOMPARE(state.nStreamOpen, 1);
-    QCOMPARE(state.nWord1, 1);
+    QCOMPARE(state.nStreamType, 1);
     QCOMPARE(state.nStreamTypes, 1);
 
     m_hub->Post(Close(1, 0, 1, window));
@@ -177,7 +177,7 @@ void tst_RealPlayOpen::sharing()
     const int decode = m_rig.DecodeChannelOf(&first.Widget());
     QCOMPARE(m_rig.DecodeChannelOf(&second.Widget()), secondResult == 0 ? decode : -1);
     // The running stream keeps its type.
-    QCOMPARE(StateOf(1, 1).nWord1, 1);
+    QCOMPARE(StateOf(1, 1).nStreamType, 1);
     if (thirdKind != 0)
         QCOMPARE(OpenAndWait(1, 1, 1, thirdKind, third, 2), thirdResult);
 }
@@ -290,7 +290,7 @@ void tst_RealPlayOpen::switchStreamChangesThePictureSize()
 
     m_hub->Post(Request(MSG_REALPLAY_SWITCH_STREAM, 1, 0));
     QCOMPARE(m_hub->WaitFor(MSG_REALPLAY_SWITCH_STREAM).nResult, 0);
-    QCOMPARE(StateOf(1, 0).nWord1, 2);
+    QCOMPARE(StateOf(1, 0).nStreamType, 2);
     QTRY_COMPARE_WITH_TIMEOUT(sizes.last(), (QList<QVariant>{176, 144}), kWait_ms);
 }
 
