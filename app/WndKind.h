@@ -1,8 +1,7 @@
 #pragma once
 
 // The kind of a video window, as windows, the live-view messages and the decode channels name it.
-enum WND_KIND
-{
+enum WND_KIND {
     WND_KIND_LIVE = 1,           // a live page's cell
     WND_KIND_ALARM = 2,          // the alarm pop-up
     WND_KIND_TOUR = 3,           // a live cell shown by a tour

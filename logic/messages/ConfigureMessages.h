@@ -63,7 +63,7 @@ struct PtzCommandMsg
     int32_t command = 0;
     int32_t value = 0; // the speed of 259 and 260
     int32_t deviceId = 0;
-    int32_t stop = 0;  // non-zero stops the command
+    int32_t stop = 0; // non-zero stops the command
 
     static constexpr auto Words()
     {

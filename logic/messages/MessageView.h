@@ -29,7 +29,9 @@ constexpr MsgWord<View, Field> Word(int word, Field View::*member)
 template <typename View>
 void WriteMsg(const View& view, Inner_Msg_t& msg)
 {
-    const auto writeOne = [&](const auto& field) { msg.nParam[field.word] = static_cast<int32_t>(view.*(field.member)); };
+    const auto writeOne = [&](const auto& field) {
+        msg.nParam[field.word] = static_cast<int32_t>(view.*(field.member));
+    };
     std::apply([&](const auto&... field) { (writeOne(field), ...); }, View::Words());
 }
 

@@ -80,8 +80,8 @@ struct AlarmLogMsg
     static constexpr auto Words()
     {
         using V = AlarmLogMsg;
-        return std::make_tuple(Word(0, &V::channel), Word(1, &V::alarmKind), Word(6, &V::deviceId),
-                               Word(7, &V::time_s), Word(8, &V::logged));
+        return std::make_tuple(Word(0, &V::channel), Word(1, &V::alarmKind), Word(6, &V::deviceId), Word(7, &V::time_s),
+                               Word(8, &V::logged));
     }
 };
 
@@ -114,8 +114,7 @@ struct RealPlayClosedMsg
 };
 
 // Which windows a refresh (7, 8) concerns.
-enum REFRESH_SCOPE
-{
+enum REFRESH_SCOPE {
     REFRESH_LIVE_WINDOWS = 0,
     REFRESH_PLAYBACK_WINDOWS = 1,
 };
@@ -166,8 +165,7 @@ struct SearchResultMsg
 
 // Why a local recording file was closed (12). After RECORD_PACKED the recording goes on in a
 // new file.
-enum RECORD_CLOSE_REASON
-{
+enum RECORD_CLOSE_REASON {
     RECORD_STOPPED = 0,
     RECORD_PACKED = 1,
     RECORD_DISK_FULL = 2,

@@ -56,9 +56,8 @@ struct RealPlayExchangeMsg
     static constexpr auto Words()
     {
         using V = RealPlayExchangeMsg;
-        return std::make_tuple(Word(0, &V::deviceA), Word(1, &V::deviceB), Word(2, &V::channelA),
-                               Word(3, &V::channelB), Word(4, &V::wndKeyA), Word(5, &V::wndKeyB),
-                               Word(6, &V::wndNoB), Word(7, &V::wndNoA));
+        return std::make_tuple(Word(0, &V::deviceA), Word(1, &V::deviceB), Word(2, &V::channelA), Word(3, &V::channelB),
+                               Word(4, &V::wndKeyA), Word(5, &V::wndKeyB), Word(6, &V::wndNoB), Word(7, &V::wndNoA));
     }
 };
 
@@ -208,8 +207,7 @@ struct RealPlayReplayQueryMsg
     {
         using V = RealPlayReplayQueryMsg;
         return std::make_tuple(Word(0, &V::channel), Word(1, &V::streamType), Word(3, &V::recordType),
-                               Word(4, &V::wndKey), Word(5, &V::wndHandle), Word(6, &V::deviceId),
-                               Word(8, &V::wndNo));
+                               Word(4, &V::wndKey), Word(5, &V::wndHandle), Word(6, &V::deviceId), Word(8, &V::wndNo));
     }
 };
 
