@@ -2,7 +2,6 @@
 
 #include "CHandleRegistry.h"
 #include "CIniFile.h"
-#include "CLogicMdl.h"
 #include "PasswordCipher.h"
 
 #include <QCoreApplication>
@@ -10,6 +9,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace {
 CGlobalContext* g_context = nullptr;
@@ -115,17 +115,20 @@ void CGlobalContext::LoadPainterColours()
     m_nTopMargin = ReadConfigVariantNumber(colours, none, QStringLiteral("top"));
 }
 
-CLogicMdl* CGlobalContext::GetLogicMdl()
+void CGlobalContext::SetLogicMdl(LogicMdlPtr hub)
 {
-    if (!m_pLogicMdl)
-        m_pLogicMdl = new CLogicMdl();
-    return m_pLogicMdl;
+    Q_ASSERT(!m_pLogicMdl);
+    m_pLogicMdl = std::move(hub);
+}
+
+CLogicMdl* CGlobalContext::GetLogicMdl() const
+{
+    return m_pLogicMdl.get();
 }
 
 void CGlobalContext::ReleaseLogicMdl()
 {
-    delete m_pLogicMdl;
-    m_pLogicMdl = nullptr;
+    m_pLogicMdl.reset();
 }
 
 int CGlobalContext::PushGuiMsg(const Inner_Msg_t& message)

@@ -39,9 +39,13 @@ public:
     void LoadConfig();
     QString ConfigFilePath() const;
 
-    // The logic hub, created with its modules on the first call.
-    CLogicMdl* GetLogicMdl();
-    // Deletes the hub (which stops and deletes its modules); the next GetLogicMdl makes a new one.
+    // The hub's type lives above this floor, so whoever creates it supplies the deletion too.
+    using LogicMdlPtr = std::unique_ptr<CLogicMdl, void (*)(CLogicMdl*)>;
+    // Start-up creates the hub once and hands it in here; the context owns it from then on.
+    void SetLogicMdl(LogicMdlPtr hub);
+    // The hub handed in by start-up; null before that and after ReleaseLogicMdl.
+    CLogicMdl* GetLogicMdl() const;
+    // Deletes the hub (which stops and deletes its modules); nothing creates it again.
     void ReleaseLogicMdl();
 
     // The user-interface queue: any thread pushes, the main window's pump pops the oldest.
@@ -192,7 +196,7 @@ private:
     void CreateWndInfos();
     void LoadPainterColours();
 
-    CLogicMdl* m_pLogicMdl = nullptr;
+    LogicMdlPtr m_pLogicMdl{nullptr, nullptr};
 
     // Created with the context and kept for the whole run; handed out by pointer.
     std::vector<std::unique_ptr<CPlayWndInfo>> m_liveWnds;

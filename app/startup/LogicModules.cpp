@@ -2,6 +2,7 @@
 
 #include "CConfigureMdl.h"
 #include "CDevTalkMdl.h"
+#include "CGlobalContext.h"
 #include "CLogicMdl.h"
 #include "CLoginDeviceMdl.h"
 #include "CPlayBackMdl.h"
@@ -19,4 +20,10 @@ void RegisterLogicModules()
     });
     CLogicMdl::SetModuleFactory(MODULE_DEVTALK, [](CProcessBase* router) { return new CDevTalkMdl(router); });
     CLogicMdl::SetModuleFactory(MODULE_PLAYBACK, [](CProcessBase* router) { return new CPlayBackMdl(router); });
+}
+
+CLogicMdl* CreateLogicHub(CGlobalContext& context)
+{
+    context.SetLogicMdl(CGlobalContext::LogicMdlPtr(new CLogicMdl(), [](CLogicMdl* hub) { delete hub; }));
+    return context.GetLogicMdl();
 }

@@ -107,5 +107,9 @@ int RunStartup(QApplication& app, const QString& programFolder)
         road = RunLogin(title) ? Road::MainWindow : Road::Exit;
     if (road == Road::Exit)
         return 0;
-    return RunMainWindow(app, title);
+    // The pages reach the logic modules through the hub; it goes again once the main window has.
+    CreateLogicHub(*context);
+    const int result = RunMainWindow(app, title);
+    context->ReleaseLogicMdl();
+    return result;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DrawBackPair.h"
-#include "playsdk/PlayApi.h"
+#include "PlayApi.h"
 
 #include <QMap>
 #include <QMutex>

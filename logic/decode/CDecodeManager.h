@@ -1,6 +1,6 @@
 #pragma once
 
-#include "playsdk/PlayApi.h"
+#include "PlayApi.h"
 
 #include <QMutex>
 #include <QtGlobal>

@@ -58,7 +58,7 @@ private slots:
     void clearingAlarmEventsReleasesLinkage();
     void alarmLogEntriesAreReused();
     void alarmLogEntriesUsedFromTwoThreads();
-    void logicHubCreatedOnceUntilReleased();
+    void logicHubHandedInUntilReleased();
 
 private:
     FixtureTree* m_tree = nullptr;
@@ -291,20 +291,29 @@ void tst_ContextQueues::alarmLogEntriesUsedFromTwoThreads()
     QCOMPARE(int(seen.size()), kRows / 2);
 }
 
-void tst_ContextQueues::logicHubCreatedOnceUntilReleased()
+void tst_ContextQueues::logicHubHandedInUntilReleased()
 {
     int created = 0;
+    int deleted = 0;
     CLogicMdl::SetModuleFactory(MODULE_REALPLAY, [&created](CProcessBase* router) {
         ++created;
         return new CProcessBase(router, false);
     });
-    CLogicMdl* hub = m_context->GetLogicMdl();
-    QVERIFY(hub);
+    // The context never makes a hub of its own.
+    QVERIFY(!m_context->GetLogicMdl());
+    static int* s_deleted = nullptr;
+    s_deleted = &deleted;
+    CLogicMdl* const hub = new CLogicMdl();
+    m_context->SetLogicMdl(CGlobalContext::LogicMdlPtr(hub, [](CLogicMdl* owned) {
+        ++*s_deleted;
+        delete owned;
+    }));
     QCOMPARE(m_context->GetLogicMdl(), hub);
     QCOMPARE(created, 1);
     m_context->ReleaseLogicMdl();
-    QVERIFY(m_context->GetLogicMdl());
-    QCOMPARE(created, 2);
+    QCOMPARE(deleted, 1);
+    QVERIFY(!m_context->GetLogicMdl());
+    QCOMPARE(created, 1);
     CLogicMdl::SetModuleFactory(MODULE_REALPLAY, {});
 }
 
