@@ -2,30 +2,23 @@
 
 #include "CDataCenter.h"
 #include "FixtureTree.h"
+#include "HubTestClient.h"
 #include "TestModules.h"
 
-#include <QByteArray>
-
 #include <atomic>
-#include <functional>
-#include <memory>
-#include <vector>
 
-class CLogicMdl;
 class CSdkManager;
 
 // One test's installation: a fresh organisation folder with the context and the store on it,
 // and the hub with the configuration module on the given SDK manager. The device-login module
 // is played by a module that logs a device in straight through its network SDK and answers
 // 202 as the real one does. What reaches the user interface is collected.
-class ConfigureHubFixture
+class ConfigureHubFixture : public HubTestClient
 {
 public:
-    static constexpr int kNoAnswer = 0x7fffffff;
-
     // The module's search pool and search wait as the program has them, unless given.
     explicit ConfigureHubFixture(CSdkManager* sdkManager, int searchWorkers = 10, int searchWait_ms = 5000);
-    ~ConfigureHubFixture();
+    ~ConfigureHubFixture() override;
 
     CDataCenter* Store() const { return CDataCenter::GetInstance(); }
 
@@ -37,25 +30,10 @@ public:
     // Logins the stand-in login module made.
     int LoginRequests() const { return m_loginRequests; }
 
-    // Posts a request as the user interface does; returns its sequence number.
-    int Post(Inner_Msg_t request);
-    // Posts a request and waits for its answer: the answer, with nResult kNoAnswer when none came.
-    Inner_Msg_t Request(Inner_Msg_t request);
-    void Notify(Inner_Msg_t notify);
-    // The answer to the request numbered seq once it arrived.
-    bool WaitForAnswer(int seq, Inner_Msg_t* answer);
-    // Everything the user interface received, in arrival order.
-    std::vector<Inner_Msg_t> Received() const;
-    std::vector<Inner_Msg_t> Notifications(int msgId) const;
-    bool WaitUntil(const std::function<bool()>& satisfied);
-
     static Inner_Msg_t Message(int msgId, int kind, int deviceId, int channel = 0);
 
 private:
     FixtureTree m_tree;
     CSdkManager* m_pSdkManager = nullptr;
-    MessageLog m_gui;
-    std::unique_ptr<CLogicMdl> m_hub;
     std::atomic<int> m_loginRequests{0};
-    int m_nextSeq = 1;
 };

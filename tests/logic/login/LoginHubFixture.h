@@ -2,34 +2,28 @@
 
 #include "CDataCenter.h"
 #include "FixtureTree.h"
+#include "HubTestClient.h"
 #include "TestLoginClock.h"
-#include "TestModules.h"
 
-#include <QByteArray>
-
-#include <functional>
 #include <memory>
 #include <vector>
 
-class CLogicMdl;
 class CLoginDeviceMdl;
 class CSdkManager;
 
 // One test's installation: a fresh organisation folder with the context and the store on it,
 // and the hub with the device-login module on the given SDK manager and a test clock. What the
 // module sends to the user interface is collected.
-class LoginHubFixture
+class LoginHubFixture : public HubTestClient
 {
 public:
-    static constexpr int kNoAnswer = 0x7fffffff;
-
     enum class ModuleClock { Test, Wall };
 
     // Workers named in parked pause until the module stops. With the wall clock the module runs
     // at its real pace and the test clock sees nothing.
     explicit LoginHubFixture(CSdkManager* sdkManager, std::vector<LoginWorker> parked = {},
                              ModuleClock moduleClock = ModuleClock::Test);
-    ~LoginHubFixture();
+    ~LoginHubFixture() override;
 
     CDataCenter* Store() const { return CDataCenter::GetInstance(); }
     TestLoginClock& Clock() { return *m_clock; }
@@ -41,29 +35,22 @@ public:
     // Adds it to the store; its new id, or 0 when refused.
     int AddDevice(DEVICEINFO device);
 
-    // Posts a request as the user interface does and waits for its answer: nResult, or
-    // kNoAnswer when none came.
+    using HubTestClient::Notify;
+    using HubTestClient::Request;
+    // Posts a request for the device as the user interface does and waits for its answer:
+    // nResult, or kNoAnswer when none came.
     int Request(int msgId, int deviceId);
     void Notify(int msgId, int deviceId, int param7 = 0, int param1 = 0);
-    void PostFromGui(const Inner_Msg_t& message);
     // Returns once every message posted before has been handled by the module: a request for
     // an unknown device travels behind them and is answered at once.
     bool Settle();
 
-    // Notifications of that id (for the device, when it is not 0), in arrival order.
-    std::vector<Inner_Msg_t> Notifications(int msgId, int deviceId = 0) const;
-    bool WaitForNotifications(int msgId, int deviceId, size_t count);
     // Posts a notification as the user interface does and waits for the next notification of
     // answerId; a zero message when none came.
     Inner_Msg_t Ask(const Inner_Msg_t& notify, int answerId);
-    // Polls, running the GUI thread's events, until satisfied (false after a generous limit).
-    bool WaitUntil(const std::function<bool()>& satisfied);
 
 private:
     FixtureTree m_tree;
     std::shared_ptr<TestLoginClock> m_clock;
-    MessageLog m_gui;
-    std::unique_ptr<CLogicMdl> m_hub;
     CLoginDeviceMdl* m_module = nullptr;
-    int m_nextSeq = 1;
 };

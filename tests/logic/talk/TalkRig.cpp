@@ -2,6 +2,7 @@
 
 #include "CDataCenter.h"
 #include "CDecodeManager.h"
+#include "CDevTalkMdl.h"
 #include "CGlobalContext.h"
 #include "CNetSdkApi.h"
 #include "CPlaySdkApi.h"
@@ -177,4 +178,20 @@ bool TalkRig::HasTestSineSource(QString* reason)
         return false;
     }
     return true;
+}
+
+HubTestClient::Factories TalkRig::TalkModule()
+{
+    return {{MODULE_DEVTALK, [this](CProcessBase* router) {
+                 return new CDevTalkMdl(router, m_sdkManager.get(), m_decodeManager.get());
+             }}};
+}
+
+Inner_Msg_t TalkRig::TalkMessage(int msgId, int deviceId, int audioType)
+{
+    Inner_Msg_t request{};
+    request.nMsgId = msgId;
+    request.nParam[0] = audioType;
+    request.nParam[6] = deviceId;
+    return request;
 }

@@ -2,6 +2,7 @@
 
 #include "DeviceSimProcess.h"
 #include "FixtureTree.h"
+#include "HubTestClient.h"
 
 #include <QByteArray>
 #include <QList>
@@ -50,6 +51,11 @@ public:
     // Whether the default audio input is the test audio server's 440 Hz source; the reason to
     // skip otherwise.
     static bool HasTestSineSource(QString* reason);
+
+    // The talk module on this rig's SDKs, for a hub test client.
+    HubTestClient::Factories TalkModule();
+    // A talk message as the user interface makes it: the device in word 6, the audio type in 0.
+    static Inner_Msg_t TalkMessage(int msgId, int deviceId, int audioType = 2);
 
 private:
     bool LoginAndStore(int simulated);

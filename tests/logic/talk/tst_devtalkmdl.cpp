@@ -1,7 +1,7 @@
 // The talk module behind the logic hub: one talk at a time, its answers, and its end when the
 // device is stopped or lost. Devices 1 and 2 talk; device 3 refuses talk.
 
-#include "TalkHub.h"
+#include "HubTestClient.h"
 #include "TalkRig.h"
 
 #include <QtTest>
@@ -35,7 +35,7 @@ private:
     int Talks(int simulated) const { return m_rig.SessionValue(simulated, QStringLiteral("talks")); }
 
     TalkRig m_rig;
-    std::unique_ptr<TalkHub> m_hub;
+    std::unique_ptr<HubTestClient> m_hub;
     bool m_bHasSine = false;
     QString m_strNoSine;
 };
@@ -44,7 +44,7 @@ void tst_DevTalkMdl::initTestCase()
 {
     QVERIFY2(m_rig.Start(2, 1), qPrintable(m_rig.Error()));
     m_bHasSine = TalkRig::HasTestSineSource(&m_strNoSine);
-    m_hub = std::make_unique<TalkHub>(m_rig);
+    m_hub = std::make_unique<HubTestClient>(m_rig.TalkModule());
 }
 
 void tst_DevTalkMdl::cleanupTestCase()
@@ -64,12 +64,13 @@ void tst_DevTalkMdl::cleanup()
 
 int tst_DevTalkMdl::Ask(int msgId, int simulated, int audioType)
 {
-    return m_hub->Ask(msgId, simulated > 0 ? m_rig.DeviceId(simulated) : kUnknownDevice, audioType);
+    const int deviceId = simulated > 0 ? m_rig.DeviceId(simulated) : kUnknownDevice;
+    return m_hub->Request(TalkRig::TalkMessage(msgId, deviceId, audioType)).nResult;
 }
 
 void tst_DevTalkMdl::Notify(int msgId, int simulated)
 {
-    m_hub->Notify(msgId, m_rig.DeviceId(simulated));
+    m_hub->Notify(TalkRig::TalkMessage(msgId, m_rig.DeviceId(simulated), 0));
 }
 
 void tst_DevTalkMdl::unknownDeviceIsAnsweredMinusOne()

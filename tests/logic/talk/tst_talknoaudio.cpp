@@ -3,8 +3,8 @@
 
 #include "CAudioCollection.h"
 #include "CTalkSession.h"
+#include "HubTestClient.h"
 #include "QMyIODevice.h"
-#include "TalkHub.h"
 #include "TalkRig.h"
 
 #include <QAudioDevice>
@@ -65,8 +65,8 @@ void tst_TalkNoAudio::talkIsAnsweredMinusThree()
     CTalkSession session(&m_rig.SdkManager(), &m_rig.DecodeManager());
     session.SetDeviceId(m_rig.DeviceId(1));
     QVERIFY(!session.Start());
-    TalkHub hub(m_rig);
-    QCOMPARE(hub.Ask(MSG_TALK_START, m_rig.DeviceId(1)), -3);
+    HubTestClient hub(m_rig.TalkModule());
+    QCOMPARE(hub.Request(TalkRig::TalkMessage(MSG_TALK_START, m_rig.DeviceId(1))).nResult, -3);
     QCOMPARE(m_rig.SessionValue(1, QStringLiteral("talks")), 0);
 }
 
