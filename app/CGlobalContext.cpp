@@ -2,6 +2,8 @@
 
 #include "CHandleRegistry.h"
 #include "CIniFile.h"
+#include "CInstanceSlot.h"
+#include "GuiThread.h"
 #include "PasswordCipher.h"
 
 #include <QCoreApplication>
@@ -12,7 +14,7 @@
 #include <utility>
 
 namespace {
-CGlobalContext* g_context = nullptr;
+CInstanceSlot<CGlobalContext> g_context;
 
 // The absolute path of a folder relative to the program folder, empty when it does not exist.
 QString ExistingFolder(const QString& programFolder, const QString& relative)
@@ -33,22 +35,18 @@ QString SkinFolderName(int style)
 
 CGlobalContext* CGlobalContext::GetInstance()
 {
-    if (!g_context)
-        g_context = new CGlobalContext(QCoreApplication::applicationDirPath());
-    return g_context;
+    return g_context.Get([] { return new CGlobalContext(QCoreApplication::applicationDirPath()); });
 }
 
 CGlobalContext* CGlobalContext::CreateInstance(const QString& programFolder)
 {
     ReleaseInstance();
-    g_context = new CGlobalContext(programFolder);
-    return g_context;
+    return g_context.Get([&programFolder] { return new CGlobalContext(programFolder); });
 }
 
 void CGlobalContext::ReleaseInstance()
 {
-    delete g_context;
-    g_context = nullptr;
+    delete g_context.Replace(nullptr);
 }
 
 CGlobalContext::CGlobalContext(const QString& programFolder)
@@ -117,6 +115,7 @@ void CGlobalContext::LoadPainterColours()
 
 void CGlobalContext::SetLogicMdl(LogicMdlPtr hub)
 {
+    ASSERT_GUI_THREAD();
     Q_ASSERT(!m_pLogicMdl);
     m_pLogicMdl = std::move(hub);
 }

@@ -1,5 +1,6 @@
 // The context's pictures: device-tree icons, title-bar images and picture slicing.
 #include "CGlobalContext.h"
+#include "GuiThread.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ QString CGlobalContext::GetTreeIconPath(const QString& name) const
 
 void CGlobalContext::LoadImages()
 {
+    ASSERT_GUI_THREAD();
     m_treeIcons.clear();
     const auto addIcon = [this](const char* name) {
         m_iconStore.push_back(std::make_unique<QIcon>(GetTreeIconPath(QLatin1String(name))));

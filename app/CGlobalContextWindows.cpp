@@ -1,5 +1,7 @@
 #include "CGlobalContext.h"
 
+#include "GuiThread.h"
+
 namespace {
 
 using WndTable = std::vector<std::unique_ptr<CPlayWndInfo>>;
@@ -38,6 +40,7 @@ CPlayWndInfo* CGlobalContext::GetLiveWndInfo(int page, int index)
 
 void CGlobalContext::SetLiveWnd(QWidget* widget, WId handle, int index, int page)
 {
+    ASSERT_GUI_THREAD();
     if (CPlayWndInfo* wnd = GetLiveWndInfo(page, index))
         wnd->SetWnd(widget, handle);
 }
@@ -74,6 +77,7 @@ CPlayWndInfo* CGlobalContext::FindPlaybackWnd(int devId, int channel)
 
 void CGlobalContext::SetPlaybackWnd(QWidget* widget, WId handle, int index)
 {
+    ASSERT_GUI_THREAD();
     if (CPlayWndInfo* wnd = GetPlaybackWndInfo(index))
         wnd->SetWnd(widget, handle);
 }
@@ -85,12 +89,14 @@ CPlayWndInfo* CGlobalContext::GetAlarmWndInfo(int index)
 
 void CGlobalContext::SetAlarmWnd(QWidget* widget, WId handle, int index)
 {
+    ASSERT_GUI_THREAD();
     if (CPlayWndInfo* wnd = GetAlarmWndInfo(index))
         wnd->SetWnd(widget, handle);
 }
 
 void CGlobalContext::SetConfigWnd(QWidget* widget, WId handle)
 {
+    ASSERT_GUI_THREAD();
     m_configWnd.SetWnd(widget, handle);
 }
 
@@ -101,6 +107,7 @@ CPlayWndInfo* CGlobalContext::GetEmapWndInfo(int index)
 
 void CGlobalContext::SetEmapWnd(QWidget* widget, WId handle, int index)
 {
+    ASSERT_GUI_THREAD();
     if (CPlayWndInfo* wnd = GetEmapWndInfo(index))
         wnd->SetWnd(widget, handle);
 }

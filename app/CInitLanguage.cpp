@@ -1,6 +1,7 @@
 #include "CInitLanguage.h"
 
 #include "CIniFile.h"
+#include "CInstanceSlot.h"
 #include "CLangIniReader.h"
 
 #include <QCoreApplication>
@@ -8,20 +9,17 @@
 #include <QWidget>
 
 namespace {
-CInitLanguage* g_language = nullptr;
+CInstanceSlot<CInitLanguage> g_language;
 }
 
 CInitLanguage* CInitLanguage::GetInstance()
 {
-    if (!g_language)
-        g_language = new CInitLanguage;
-    return g_language;
+    return g_language.Get([] { return new CInitLanguage; });
 }
 
 void CInitLanguage::ReleaseInstance()
 {
-    delete g_language;
-    g_language = nullptr;
+    delete g_language.Replace(nullptr);
 }
 
 CInitLanguage::~CInitLanguage() = default;

@@ -2,25 +2,23 @@
 
 #include "CGlobalContext.h"
 #include "CInitLanguage.h"
+#include "CInstanceSlot.h"
 #include "FixedText.h"
 
 #include <QMutexLocker>
 
 namespace {
-CDataCenter* g_dataCenter = nullptr;
+CInstanceSlot<CDataCenter> g_dataCenter;
 } // namespace
 
 CDataCenter* CDataCenter::GetInstance()
 {
-    if (!g_dataCenter)
-        g_dataCenter = new CDataCenter();
-    return g_dataCenter;
+    return g_dataCenter.Get([] { return new CDataCenter(); });
 }
 
 void CDataCenter::ReleaseInstance()
 {
-    delete g_dataCenter;
-    g_dataCenter = nullptr;
+    delete g_dataCenter.Replace(nullptr);
 }
 
 CDataCenter::CDataCenter()

@@ -1,6 +1,7 @@
 #include "CRecordFileStore.h"
 
 #include "CGlobalContext.h"
+#include "CInstanceSlot.h"
 #include "DiskSpace.h"
 
 #include <QDir>
@@ -9,7 +10,7 @@
 
 namespace {
 
-CRecordFileStore* g_recordFileStore = nullptr;
+CInstanceSlot<CRecordFileStore> g_recordFileStore;
 
 // Whether the existing file lies inside the folder once links and ".." are resolved, so a row
 // can never make the clean-up delete anything outside the recording folder.
@@ -28,21 +29,20 @@ bool IsFileUnderFolder(const QString& filePath, const QString& folder)
 
 CRecordFileStore* CRecordFileStore::GetInstance()
 {
-    if (!g_recordFileStore) {
-        g_recordFileStore = new CRecordFileStore();
-        g_recordFileStore->m_db.Open();
+    return g_recordFileStore.Get([] {
+        auto* store = new CRecordFileStore();
+        store->m_db.Open();
         // The client writes timed recordings nowhere itself, but a search for them must find
         // an empty table rather than fail.
         for (int kind : {STORAGE_MANUAL_RECORD, STORAGE_TIME_RECORD, STORAGE_PICTURE})
-            g_recordFileStore->m_db.CreateTable(kind);
-    }
-    return g_recordFileStore;
+            store->m_db.CreateTable(kind);
+        return store;
+    });
 }
 
 void CRecordFileStore::ReleaseInstance()
 {
-    delete g_recordFileStore;
-    g_recordFileStore = nullptr;
+    delete g_recordFileStore.Replace(nullptr);
 }
 
 CRecordFileStore::CRecordFileStore()

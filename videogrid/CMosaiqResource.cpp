@@ -1,18 +1,17 @@
 #include "CMosaiqResource.h"
 
+#include "CInstanceSlot.h"
+
 namespace {
-CMosaiqResource* g_resource = nullptr;
+CInstanceSlot<CMosaiqResource> g_resource;
 }
 
 CMosaiqResource* CMosaiqResource::GetInstance()
 {
-    if (!g_resource)
-        g_resource = new CMosaiqResource;
-    return g_resource;
+    return g_resource.Get([] { return new CMosaiqResource; });
 }
 
 void CMosaiqResource::Release()
 {
-    delete g_resource;
-    g_resource = nullptr;
+    delete g_resource.Replace(nullptr);
 }

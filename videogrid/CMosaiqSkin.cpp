@@ -1,6 +1,7 @@
 #include "CMosaiqSkin.h"
 
 #include "CIniFile.h"
+#include "CInstanceSlot.h"
 #include "DefaultSplits.h"
 #include "SkinStyleSheet.h"
 #include "XMLSplitInfo.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-CMosaiqSkin* g_skin = nullptr;
+CInstanceSlot<CMosaiqSkin> g_skin;
 
 QString SkinFolderName(int style)
 {
@@ -33,16 +34,13 @@ QString ExistingFolder(const QString& programFolder, const QString& relative)
 
 CMosaiqSkin* CMosaiqSkin::GetInstance()
 {
-    if (!g_skin)
-        g_skin = new CMosaiqSkin(QCoreApplication::applicationDirPath());
-    return g_skin;
+    return g_skin.Get([] { return new CMosaiqSkin(QCoreApplication::applicationDirPath()); });
 }
 
 CMosaiqSkin* CMosaiqSkin::CreateInstance(const QString& programFolder)
 {
-    delete g_skin;
-    g_skin = new CMosaiqSkin(programFolder);
-    return g_skin;
+    delete g_skin.Replace(nullptr);
+    return g_skin.Get([&programFolder] { return new CMosaiqSkin(programFolder); });
 }
 
 CMosaiqSkin::CMosaiqSkin(const QString& programFolder)

@@ -1,18 +1,17 @@
 #include "CDeviceBroadcasts.h"
 
+#include "CInstanceSlot.h"
+
 namespace {
-CDeviceBroadcasts* g_broadcasts = nullptr;
+CInstanceSlot<CDeviceBroadcasts> g_broadcasts;
 }
 
 CDeviceBroadcasts* CDeviceBroadcasts::GetInstance()
 {
-    if (!g_broadcasts)
-        g_broadcasts = new CDeviceBroadcasts;
-    return g_broadcasts;
+    return g_broadcasts.Get([] { return new CDeviceBroadcasts; });
 }
 
 void CDeviceBroadcasts::ReleaseInstance()
 {
-    delete g_broadcasts;
-    g_broadcasts = nullptr;
+    delete g_broadcasts.Replace(nullptr);
 }

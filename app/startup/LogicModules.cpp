@@ -4,6 +4,7 @@
 #include "CDevTalkMdl.h"
 #include "CGlobalContext.h"
 #include "CLogicMdl.h"
+#include "GuiThread.h"
 #include "CLoginDeviceMdl.h"
 #include "CPlayBackMdl.h"
 #include "CRealPlayMdl.h"
@@ -24,6 +25,7 @@ void RegisterLogicModules()
 
 CLogicMdl* CreateLogicHub(CGlobalContext& context)
 {
+    ASSERT_GUI_THREAD();
     context.SetLogicMdl(CGlobalContext::LogicMdlPtr(new CLogicMdl(), [](CLogicMdl* hub) { delete hub; }));
     return context.GetLogicMdl();
 }

@@ -5,12 +5,12 @@
 #include "CInitLanguage.h"
 #include "CInitialization.h"
 #include "CLogin.h"
-#include "CSdkManager.h"
 #include "FatherTabWidget.h"
 #include "InstanceLock.h"
 #include "LogicModules.h"
 #include "MessageTypes.h"
 #include "SkinStyleSheet.h"
+#include "StartupServices.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -94,9 +94,7 @@ int RunStartup(QApplication& app, const QString& programFolder)
     InstanceLock instanceLock(context->m_strOrgPath);
     if (!instanceLock.Acquire())
         return 1;
-    // Reads SDKInfo.xml, so the device pages can offer its SDK factories; the libraries load
-    // later, while the main window is built.
-    CSdkManager::GetInstance();
+    CreateStartupServices();
 
     Road road = Road::Login;
     const CIniFile config(context->ConfigFilePath());

@@ -4,6 +4,7 @@
 #include "CDataCenter.h"
 #include "CGlobalContext.h"
 #include "CHandleRegistry.h"
+#include "CInstanceSlot.h"
 #include "DeviceRef.h"
 #include "HandlerMessages.h"
 #include "NotifyMessages.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-CAlarmHandle* g_instance = nullptr;
+CInstanceSlot<CAlarmHandle> g_instance;
 
 constexpr unsigned long kIdleSleep_ms = 10;
 constexpr int kAlarmStart = 1;
@@ -45,15 +46,12 @@ std::unique_ptr<CAlarmLinkChannel> CopyLinkage(int devId, int channel, int alarm
 
 CAlarmHandle* CAlarmHandle::GetInstance()
 {
-    if (!g_instance)
-        g_instance = new CAlarmHandle();
-    return g_instance;
+    return g_instance.Get([] { return new CAlarmHandle(); });
 }
 
 void CAlarmHandle::ReleaseInstance()
 {
-    delete g_instance;
-    g_instance = nullptr;
+    delete g_instance.Replace(nullptr);
 }
 
 CAlarmHandle::CAlarmHandle()

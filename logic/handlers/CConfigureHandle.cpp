@@ -3,6 +3,7 @@
 #include "CDataCenter.h"
 #include "CDeviceHandle.h"
 #include "CHandleRegistry.h"
+#include "CInstanceSlot.h"
 #include "ConfigureMessages.h"
 #include "DeviceRef.h"
 #include "HandlerMessages.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-CConfigureHandle* g_instance = nullptr;
+CInstanceSlot<CConfigureHandle> g_instance;
 
 Inner_Msg_t Request(int msgId, long devId)
 {
@@ -39,15 +40,12 @@ constexpr int kOutputOff = 1;
 
 CConfigureHandle* CConfigureHandle::GetInstance()
 {
-    if (!g_instance)
-        g_instance = new CConfigureHandle();
-    return g_instance;
+    return g_instance.Get([] { return new CConfigureHandle(); });
 }
 
 void CConfigureHandle::ReleaseInstance()
 {
-    delete g_instance;
-    g_instance = nullptr;
+    delete g_instance.Replace(nullptr);
 }
 
 void CConfigureHandle::Post(Inner_Msg_t& message)

@@ -2,6 +2,7 @@
 
 #include "CDataCenter.h"
 #include "CGlobalContext.h"
+#include "CInstanceSlot.h"
 #include "ChannelKey.h"
 #include "DeviceRef.h"
 #include "HandlerMessages.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-CDeviceHandle* g_instance = nullptr;
+CInstanceSlot<CDeviceHandle> g_instance;
 
 constexpr int kCaptureCommand = 14;
 
@@ -22,15 +23,12 @@ constexpr int kCaptureCommand = 14;
 
 CDeviceHandle* CDeviceHandle::GetInstance()
 {
-    if (!g_instance)
-        g_instance = new CDeviceHandle();
-    return g_instance;
+    return g_instance.Get([] { return new CDeviceHandle(); });
 }
 
 void CDeviceHandle::ReleaseInstance()
 {
-    delete g_instance;
-    g_instance = nullptr;
+    delete g_instance.Replace(nullptr);
 }
 
 CDeviceHandle::CDeviceHandle()

@@ -1,5 +1,7 @@
 #include "IMainWindowDevices.h"
 
+#include "GuiThread.h"
+
 #include <atomic>
 
 namespace {
@@ -8,6 +10,7 @@ std::atomic<IMainWindowDevices*> g_mainWindow{nullptr};
 
 void IMainWindowDevices::Install(IMainWindowDevices* mainWindow)
 {
+    ASSERT_GUI_THREAD();
     g_mainWindow.store(mainWindow);
 }
 

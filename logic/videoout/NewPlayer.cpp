@@ -1,6 +1,7 @@
 #include "NewPlayer.h"
 
 #include "CWndInfo.h"
+#include "GuiThread.h"
 #include "WndEntry_t.h"
 
 #include <QDebug>
@@ -31,6 +32,7 @@ NewPlayer* NewPlayer::GetInstance()
 
 NewPlayer::NewPlayer()
 {
+    ASSERT_GUI_THREAD();
     connect(this, &NewPlayer::sig_addWindow, this, &NewPlayer::slot_AddWindow);
     connect(this, &NewPlayer::sig_RemovWindow, this, &NewPlayer::slot_RemWindow);
     connect(this, &NewPlayer::sig_PlayWnd, this, &NewPlayer::slot_PlayWnd);

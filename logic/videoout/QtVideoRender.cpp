@@ -1,15 +1,19 @@
 #include "QtVideoRender.h"
 
+#include "GuiThread.h"
+
 #include <QEvent>
 #include <QPainter>
 
 QtVideoRender::QtVideoRender()
     : CConvertingRender(false)
 {
+    ASSERT_GUI_THREAD();
 }
 
 QtVideoRender::~QtVideoRender()
 {
+    ASSERT_GUI_THREAD();
     Release();
 }
 
