@@ -41,7 +41,8 @@ public:
 
     // The hub's type lives above this floor, so whoever creates it supplies the deletion too.
     using LogicMdlPtr = std::unique_ptr<CLogicMdl, void (*)(CLogicMdl*)>;
-    // Start-up creates the hub once and hands it in here; the context owns it from then on.
+    // Start-up creates the hub once and hands it in here, on the GUI thread; the context owns it
+    // from then on.
     void SetLogicMdl(LogicMdlPtr hub);
     // The hub handed in by start-up; null before that and after ReleaseLogicMdl.
     CLogicMdl* GetLogicMdl() const;
@@ -88,7 +89,7 @@ public:
     void RecycleAlarmLogEntry(int key);
 
     // Creates the device trees' icons from the skin's "TreeIcon" folder and loads the title-bar
-    // images. The main window calls it once; icons handed out earlier stay valid.
+    // images. The main window calls it once, on the GUI thread; icons handed out earlier stay valid.
     void LoadImages();
     // The tree icon of an item kind and state, owned by the context; null for a cell that
     // LoadImages did not fill (or before it ran).
@@ -100,7 +101,8 @@ public:
     QPixmap GetVSlicePixmap(const QString& file, int count, int index) const;
 
     // The play state of every video window. Window numbers come from messages, so every
-    // lookup checks its range and gives null outside it.
+    // lookup checks its range and gives null outside it. The Set functions bind a window's
+    // widget and run on the GUI thread only.
     enum { LIVE_PAGES = 4, LIVE_WNDS_PER_PAGE = 75, ALARM_WNDS = 75, PLAYBACK_WNDS = 9, EMAP_WNDS = 2 };
     CPlayWndInfo* GetLiveWndInfo(int page, int index);
     void SetLiveWnd(QWidget* widget, WId handle, int index, int page);
