@@ -5,6 +5,7 @@
 #include "CInitLanguage.h"
 #include "CInitialization.h"
 #include "CLogin.h"
+#include "CSdkManager.h"
 #include "FatherTabWidget.h"
 #include "InstanceLock.h"
 #include "LogicModules.h"
