@@ -1,6 +1,7 @@
 #include "StartupSequence.h"
 
 #include "CGlobalContext.h"
+#include "CGuiCenter.h"
 #include "CIniFile.h"
 #include "CInitLanguage.h"
 #include "CInitialization.h"
@@ -10,6 +11,7 @@
 #include "InstanceLock.h"
 #include "LogicModules.h"
 #include "MessageTypes.h"
+#include "PageFactories.h"
 #include "SkinStyleSheet.h"
 #include "StartupServices.h"
 
@@ -88,6 +90,7 @@ int RunStartup(QApplication& app, const QString& programFolder)
 
     RegisterMessageTypes();
     RegisterLogicModules();
+    RegisterPageFactories();
 
     CGlobalContext* context = CGlobalContext::CreateInstance(programFolder);
     app.setStyleSheet(LoadStyleSheet(context->m_strQssPath, context->m_strSkinPath));
@@ -108,6 +111,8 @@ int RunStartup(QApplication& app, const QString& programFolder)
         return 0;
     // The pages reach the logic modules through the hub; it goes again once the main window has.
     CreateLogicHub(*context);
+    // The page registry makes the event page at once, so it is first made here.
+    CGuiCenter::GetInstance();
     const int result = RunMainWindow(app, title);
     context->ReleaseLogicMdl();
     return result;
