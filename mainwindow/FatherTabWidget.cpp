@@ -1,20 +1,209 @@
 #include "FatherTabWidget.h"
 
+#include "CDecodeManager.h"
+#include "CDeviceBroadcasts.h"
 #include "CGlobalContext.h"
+#include "CGuiCenter.h"
 #include "CInitLanguage.h"
+#include "CLogicMdl.h"
+#include "CMosaiq.h"
+#include "CMyLabel.h"
+#include "CPUandRAM.h"
+#include "CRecordFileStore.h"
+#include "CSdkManager.h"
+#include "GuiThread.h"
+#include "MessageView.h"
+#include "NewPlayer.h"
+#include "NotifyMessages.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
+#include <QDateTime>
+#include <QTime>
+#include <QTimer>
+
+namespace {
+std::atomic<FatherTabWidget*> g_mainWindow{nullptr};
+MainWindowParts g_parts;
+
+constexpr int kDecodeChannels = 90;
+constexpr int kClockTick_ms = 1000;
+constexpr int kGaugeWidth = 150;
+constexpr int kGaugeHeight = 88;
+} // namespace
+
+void FatherTabWidget::SetParts(const MainWindowParts& parts)
+{
+    ASSERT_GUI_THREAD();
+    g_parts = parts;
+}
+
+FatherTabWidget* FatherTabWidget::Instance()
+{
+    return g_mainWindow.load();
+}
+
+void FatherTabWidget::SetInstance(FatherTabWidget* window)
+{
+    g_mainWindow.store(window);
+}
 
 FatherTabWidget::FatherTabWidget(QWidget* parent)
-    : QWidget(parent)
+    : QTabWidget(parent)
+    , m_parts(g_parts)
 {
+    ASSERT_GUI_THREAD();
     setObjectName(QStringLiteral("FatherTabWidget"));
-    auto* layout = new QVBoxLayout(this);
-    auto* welcome = new QLabel(TranslateKey(QStringLiteral("Main.Welcome, %1"))
-                                   .arg(CGlobalContext::GetInstance()->m_strUserName));
-    welcome->setAlignment(Qt::AlignCenter);
-    layout->addWidget(welcome);
+    SetInstance(this);
+
+    CMosaiq::SetLanguageFile(CInitLanguage::GetInstance()->GetLanguageFile());
+    // Both dialogs exist before the pump starts: the handlers ask for them from its thread.
+    if (m_parts.emapDialog)
+        m_pEMapDlg = m_parts.emapDialog(this);
+    if (m_parts.alarmVideoDialog)
+        m_pAlarmVideoDlg = m_parts.alarmVideoDialog(this);
+    CGlobalContext::GetInstance()->LoadImages();
+    CGuiCenter::GetInstance();
+    NewPlayer::GetInstance();
+    InitLogic();
+    m_strTime = QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
+
+    // The painted frame comes later; until then the system frames the window.
+    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    setMouseTracking(true);
+    setTabsClosable(true);
+    setUsesScrollButtons(false);
+    setMovable(true);
+    setTabShape(QTabWidget::Triangular);
+
+    // The clock and the gauge wait, hidden, for the painted title area.
+    m_pTimeLabel = new CMyLabel(this);
+    m_pTimeLabel->setObjectName(QStringLiteral("labTime"));
+    m_pTimeLabel->SetText(m_strTime);
+    m_pTimeLabel->hide();
+    auto* clock = new QTimer(this);
+    connect(clock, &QTimer::timeout, this, [this] {
+        m_strTime = QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
+        m_pTimeLabel->SetText(m_strTime);
+    });
+    clock->start(kClockTick_ms);
+
+    IMainWindowCalls::Install(this);
+    m_bPumpStop.store(false);
+    m_pumpThread.SetThreadFunc(&FatherTabWidget::LogicMsgThreadProc, this);
+    m_pumpThread.start(QThread::InheritPriority);
+
+    CreateParts();
+
+    m_pGauge = new CPUandRAM(this);
+    m_pGauge->resize(kGaugeWidth, kGaugeHeight);
+    m_pGauge->hide();
+
+    connect(this, &FatherTabWidget::sig_showTipMessage, this, &FatherTabWidget::slot_showTipMessage);
+    RelayDeviceSignals();
+    CRecordFileStore::GetInstance();
+
+    Inner_Msg_t login{};
+    login.nMsgId = MSG_NOTIFY_LOG;
+    login.nMsgType = INNER_MSG_NOTIFY;
+    WriteMsg(OperationLogMsg{kOperationLogKind, static_cast<int32_t>(QDateTime::currentSecsSinceEpoch())}, login);
+    const QString user = CGlobalContext::GetInstance()->m_strUserName;
+    const QByteArray text = QStringLiteral("[%1]%2").arg(user, TranslateKey(QStringLiteral("Main.Login System"))).toUtf8();
+    qstrncpy(login.szText1, text.constData(), sizeof(login.szText1));
+    InsertOperateLog(login);
+
+    if (m_pEMapDlg) {
+        QObject* viewer = m_pEMapDlg->Widget();
+        if (viewer->metaObject()->indexOfSlot("slot_DelDevice(long,long)") >= 0)
+            connect(this, SIGNAL(sig_DelDevice(long,long)), viewer, SLOT(slot_DelDevice(long,long)));
+        if (viewer->metaObject()->indexOfSlot("slot_DelGroupOrg(long)") >= 0)
+            connect(this, SIGNAL(sig_DelGroupOrg(long)), viewer, SLOT(slot_DelGroupOrg(long)));
+    }
+}
+
+void FatherTabWidget::InitLogic()
+{
+    CSdkManager::GetInstance()->Init();
+    CDecodeManager::GetInstance()->CreateChannels(kDecodeChannels);
+    if (CLogicMdl* hub = CGlobalContext::GetInstance()->GetLogicMdl())
+        hub->SetGuiCallback(&FatherTabWidget::OnLogicMsgCallback, this);
+}
+
+void FatherTabWidget::CreateParts()
+{
+    if (m_parts.alarmCounter) {
+        m_pAlarmCounter = m_parts.alarmCounter();
+        m_pAlarmCounter->setVisible(CGlobalContext::GetInstance()->m_bEventDialog);
+    }
+    if (m_parts.tearOffWindow) {
+        for (QWidget*& window : m_pTearOffWindows)
+            window = m_parts.tearOffWindow();
+    }
+}
+
+void FatherTabWidget::RelayDeviceSignals()
+{
+    // The trees follow the broadcasts on the thread the change was made on, as if connected here.
+    CDeviceBroadcasts* broadcasts = CDeviceBroadcasts::GetInstance();
+    const auto relay = [&](auto signal, auto broadcast) {
+        connect(this, signal, broadcasts, broadcast, Qt::DirectConnection);
+    };
+    relay(&FatherTabWidget::sig_AddDevice, &CDeviceBroadcasts::sig_AddDevice);
+    relay(&FatherTabWidget::sig_LoginDevice, &CDeviceBroadcasts::sig_LoginDevice);
+    relay(&FatherTabWidget::sig_LogoutDevice, &CDeviceBroadcasts::sig_LogoutDevice);
+    relay(&FatherTabWidget::sig_DelDevice, &CDeviceBroadcasts::sig_DelDevice);
+    relay(&FatherTabWidget::sig_UpdateDevice, &CDeviceBroadcasts::sig_UpdateDevice);
+    relay(&FatherTabWidget::sig_DropDevice, &CDeviceBroadcasts::sig_DropDevice);
+    relay(&FatherTabWidget::sig_AddGroupOrg, &CDeviceBroadcasts::sig_AddGroupOrg);
+    relay(&FatherTabWidget::sig_DelGroupOrg, &CDeviceBroadcasts::sig_DelGroupOrg);
+    relay(&FatherTabWidget::sig_EditGroupOrg, &CDeviceBroadcasts::sig_EditGroupOrg);
+    relay(&FatherTabWidget::sig_DropGroup, &CDeviceBroadcasts::sig_DropGroup);
+}
+
+void FatherTabWidget::SetQuitLimits(int recordStop_ms, int pumpStop_ms)
+{
+    ASSERT_GUI_THREAD();
+    m_nRecordStopLimit_ms = recordStop_ms;
+    m_nPumpStopLimit_ms = pumpStop_ms;
+}
+
+int FatherTabWidget::PostLogicMsg(Inner_Msg_t& message)
+{
+    CGlobalContext* context = CGlobalContext::GetInstance();
+    if (!context)
+        return 0;
+    if (message.nMsgType == INNER_MSG_REQUEST)
+        context->AddPendingRequest(message);
+    // The hub cannot go while a message is on its way in.
+    std::lock_guard<std::mutex> lock(m_hubMutex);
+    if (CLogicMdl* hub = context->GetLogicMdl())
+        hub->PostFromGui(message);
+    return 0;
+}
+
+int FatherTabWidget::OnLogicMsgCallback(const Inner_Msg_t* message, void* user)
+{
+    if (user && message) {
+        if (CGlobalContext* context = CGlobalContext::GetInstance())
+            context->PushGuiMsg(*message);
+    }
+    return 0;
+}
+
+void FatherTabWidget::LogicMsgThreadProc(void* window)
+{
+    if (window)
+        static_cast<FatherTabWidget*>(window)->ProcessLogicMsgLoop();
+}
+
+void FatherTabWidget::ProcessLogicMsgLoop()
+{
+    CGlobalContext* context = CGlobalContext::GetInstance();
+    while (!m_bPumpStop.load()) {
+        Inner_Msg_t message{};
+        // Waits for a push, the idle period at most, so the stop flag is read again soon.
+        if (context->WaitGuiMsg(message, kPumpIdle_ms) == 0)
+            DispatchLogicMsg(&message);
+    }
 }
 
 void FatherTabWidget::LoadPreview()

@@ -1,14 +1,218 @@
 #pragma once
 
-#include <QWidget>
+#include "CMyThread.h"
+#include "CPlayWndInfo.h"
+#include "IMainWindowCalls.h"
+#include "InnerMsg.h"
+#include "MainWindowParts.h"
+#include "MosaiqTypes.h"
+#include "SdkRecords.h"
 
-// The client's main window.
-class FatherTabWidget : public QWidget
+#include <QString>
+#include <QTabWidget>
+#include <QTreeWidgetItem>
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+class CMyLabel;
+class CPUandRAM;
+
+// The client's one top-level window and its bridge to the logic: every page, dialog and handler
+// posts to the logic through PostLogicMsg; what the logic sends back is queued by the hub's
+// callback and dispatched, one message at a time, by the window's pump thread. The window's
+// signals are the broadcast point the pages connect to. Built and destroyed on the GUI thread;
+// the destructor runs the quit sequence.
+class FatherTabWidget : public QTabWidget, public IMainWindowCalls
 {
     Q_OBJECT
 public:
+    // Built after the login; installs itself in the handlers' interface and as the main window.
     explicit FatherTabWidget(QWidget* parent = nullptr);
+    // Stops the local recordings, the pump and the services, in the quit order.
+    ~FatherTabWidget() override;
+
+    // Start-up hands in what the program links, before the window is built (GUI thread).
+    static void SetParts(const MainWindowParts& parts);
+    // The process's main window: set by the constructor, null once the destructor began.
+    static FatherTabWidget* Instance();
+
+    // Limits of the two waits at quit; past them the quit goes on and logs what still runs.
+    static constexpr int kRecordStopLimit_ms = 10000;
+    static constexpr int kPumpStopLimit_ms = 2000;
+    // The pump's idle wait for a message.
+    static constexpr int kPumpIdle_ms = 10;
+    // Tests shorten the limits (GUI thread, before the window goes).
+    void SetQuitLimits(int recordStop_ms, int pumpStop_ms);
+
+    // Any thread. A request (kind 0) is numbered and remembered first; every message then goes to
+    // the hub. The caller's record changes only by the number written into it. Always 0; without
+    // a context or after the hub was released the message is dropped.
+    int PostLogicMsg(Inner_Msg_t& message) override;
+    // The hub's callback (a logic thread, under the hub's callback mutex): queues a copy.
+    static int OnLogicMsgCallback(const Inner_Msg_t* message, void* user);
+    // The pump thread's entry.
+    static void LogicMsgThreadProc(void* window);
+    void ProcessLogicMsgLoop();
+    // Pump thread only: routes one response or notification. Always 0.
+    int DispatchLogicMsg(const Inner_Msg_t* message);
+    // GUI thread: sets the stop flag and waits for the pump, at most the pump limit.
+    void StopLogicPump();
+    // GUI thread: asks every recording channel to stop and waits, at most the record limit,
+    // until none records.
+    void StopLocalRecordsOnExit();
+    static void LocalRecordStopThreadProc(void* window);
+    void StopLocalRecordsLoop();
+    // GUI thread: releases the process-wide services in the quit order.
+    void ReleaseAll();
 
     // Reopens the pages and live windows of the last run, as the settings allow.
     void LoadPreview();
+
+    // Emitters: each emits its signal on the calling thread.
+    void EmitLoginDevice(long devId) override;
+    int EmitLogoutDevice(long devId, long orgId, int flags) override;
+    void EmitDropDevice(long devId, long orgId);
+    void EmitDropGroup(long childId, long fatherId);
+    void EmitStartReconnectTimer() override;
+    void EmitSetWndTitle(int wndNo, int wndType, const QString& title) override;
+    void EmitSetWndMessage(int wndNo, int wndType, const QString& text) override;
+    void EmitOnLogicMsgNotify(Inner_Msg_t& message) override;
+    void EmitSetActiceWnd(int wndNo) override;
+    void EmitSetFunctionParam(int wndNo, int mode) override;
+    void EmitSetDevImage(long devId, int state, bool singleCamera) override;
+    void EmitSetChannelImage(long devId, int channel, int state, bool singleCamera, bool alarm) override;
+    // Kind 0 live window, 1 alarm window; other kinds reset nothing.
+    void EmitResetWnd(int wndNo, int pageType) override;
+    void EmitFreshRtMonitor(int wndNo) override;
+    void EmitRefreshWndBtnStatus(CPlayWndInfo* wnd) override;
+    void EmitSetWndBtnState(int wndNo, int button, int state) override;
+    void EmitCreateDevChannelItem(QTreeWidgetItem* item, long devId, int channels, int extra,
+                                  bool singleCamera) override;
+    // Page kind 0 live, 2 playback, 4 configuration preview, 5 e-map; other kinds do nothing.
+    void SetEnableRefresWnd(int wndNo, bool enable, int pageType) override;
+    void EmitChangeShowWnd(int count) override;
+    // Emits only when show is set.
+    void EmitShowTipMessage(const QString& text, bool show, int type) override;
+    void EmitShowAlarmVideoDlg() override;
+    void EmitShowEmap() override;
+    void EmitSetToolBtnEnable(bool first, bool second);
+    void EmitUpdateCmbTourPlan();
+    void EmitUpdateView();
+    void EmitBackStatusChange();
+
+    // The log entries of notification 5 (pump thread) and the window's own entries.
+    void InsertOperateLog(Inner_Msg_t message) override;
+    void InsertAlarmLog(Inner_Msg_t message);
+
+    // The alarm pop-up and the e-map viewer, when the program brings them.
+    bool HasAlarmVideoDlg() const override;
+    void AlarmVideoOnAlarm(Alarm_Event_t event) override;
+    bool HasEmapDlg() const override;
+    void EmapAlarm(long devId, int channel, int typeFlag, int status) override;
+    void EmapAlarmClear(long devId) override;
+
+signals:
+    void sig_AddDevice(long lDevID);
+    void sig_DelDevTreeItem(long lDevID, bool bDeletParentNode);
+    void sig_DelOrgItem(long OrgID, bool bDeletParentNode);
+    void sig_DelDevice(long lDevID, long lorgID);
+    void sig_UpdateDevice(long lDevID);
+    void sig_DropDevice(long, long);
+    void sig_AddGroupOrg(long lOrgID);
+    void sig_DelGroupOrg(long lOrgID);
+    void sig_EditGroupOrg(long lOrgID);
+    void sig_DropGroup(long nchileId, long nfatherId);
+    void sig_startReconnectTimer();
+    void sig_SetWndTitle(int, int, QString);
+    void sig_SetWndMessage(int, int nWndType, QString);
+    void sig_OnLogicMsgNotify(Inner_Msg_t&);
+    void sig_resetWnd(int);
+    void sig_resetAlarmWnd(int);
+    void sig_CreateDevChannelItem(QTreeWidgetItem*, long, int, int, bool);
+    void sig_SetDevImage(long, int, bool);
+    void sig_SetChannelImage(long, int, int, bool bIpc, bool bAlarm);
+    void sig_freshRtMonitor(int);
+    void sig_RefreshWndBtnStatus(CPlayWndInfo*);
+    void sig_SetWndBtnState(int, Btn_type_EX, int);
+    void sig_setActiceWnd(int nWnd);
+    void sig_SetFunctionParam(int, int);
+    void sig_EnableRefresWnd(int, bool);
+    void sig_PlaybackEnableRefresWnd(int, bool);
+    void sig_CFGEnableRefresWnd(int, bool);
+    void sig_EmapEnableRefresWnd(int, bool);
+    void sig_ChangeDevInfoResult(int nResult, LOGININFO linfo, VG_NET_CONFIGURE cfg);
+    // The receiver owns and deletes the record.
+    void sig_ChangeOverNetDevInfoResult(int nResult, LOGININFO linfo, VG_CONFIG_NET_COMMON* pcfg);
+    void sig_LogoutDevice(long ID, long lOrgID);
+    void sig_LoginDevice(long ID);
+    void sig_InsertAlarmInfo(long);
+    void sig_InsertOperateInfo(long, QString);
+    void sig_showTipMessage(QString, int);
+    void sig_ChangeShowWnd(int);
+    void sig_showAlarmVideoDlg(bool);
+    void sig_BackStatusChange();
+    void sig_ShowEmap();
+    void sig_SetToolBtnEnable(bool, bool);
+    void sig_setColor(int, int, int, int);
+    void sig_ptzOnLogicMsgAck(Inner_Msg_t, Inner_Msg_t&);
+    void sig_setVoice(int);
+    void sig_changePageNo(int, int);
+    void sig_updateCmbTourPlan();
+    void sig_DanaResult(int, int);
+    void sig_UpgradeResult(int);
+    void sig_DevStutasResult(int);
+    void sig_ReplayChange(int, bool);
+    void sig_ReplayPos(int, int, long);
+    void sig_AliLoginResult(int, int);
+    void sig_tabown(QString);
+    void sig_previewown(QString);
+    void sig_searchResult(int, int, int);
+    void sig_updateView();
+
+public slots:
+    // GUI thread: the corner hint of a tip.
+    void slot_showTipMessage(QString text, int type);
+
+private:
+    enum { TEAR_OFF_WINDOWS = 17 };
+
+    static void SetInstance(FatherTabWidget* window);
+    void InitLogic();
+    void CreateParts();
+    void RelayDeviceSignals();
+    void DispatchResponse(const Inner_Msg_t& response);
+    void DispatchNotify(const Inner_Msg_t& message);
+    void DispatchVolume(const Inner_Msg_t& message);
+    void DispatchDecodePassword(const Inner_Msg_t& message);
+    void DispatchColor(const Inner_Msg_t& message);
+    void DispatchReplay(const Inner_Msg_t& message);
+    // The channel keys whose recording flag is still set.
+    static QStringList RecordingChannels();
+
+    // What start-up handed in when the window was built.
+    const MainWindowParts m_parts;
+    QString m_strTime;
+    CMyLabel* m_pTimeLabel = nullptr;
+    QWidget* m_pAlarmCounter = nullptr;
+    std::array<QWidget*, TEAR_OFF_WINDOWS> m_pTearOffWindows{};
+    IAlarmVideoDialog* m_pAlarmVideoDlg = nullptr;
+    IEMapDialog* m_pEMapDlg = nullptr;
+    CPUandRAM* m_pGauge = nullptr;
+    bool m_bCpuWarning = false;
+    CMyThread m_pumpThread;
+    std::atomic<bool> m_bPumpStop{false};
+    CMyThread m_recordStopThread;
+
+    // Held by PostLogicMsg while it reaches the hub and by ReleaseAll while it releases it.
+    std::mutex m_hubMutex;
+    // Ends the record-stop loop's wait between two scans once the limit has passed.
+    std::mutex m_recordStopMutex;
+    std::condition_variable m_recordStopWake;
+    bool m_bRecordStopAbort = false;
+    int m_nRecordStopLimit_ms = kRecordStopLimit_ms;
+    int m_nPumpStopLimit_ms = kPumpStopLimit_ms;
 };

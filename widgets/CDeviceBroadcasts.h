@@ -13,6 +13,8 @@ public:
     static void ReleaseInstance();
 
 signals:
+    // Emitted once the store holds the new device.
+    void sig_AddDevice(long lDevID);
     void sig_LoginDevice(long ID);
     void sig_LogoutDevice(long ID, long lOrgID);
     // Emitted before the store removes the record.

@@ -109,11 +109,9 @@ int RunStartup(QApplication& app, const QString& programFolder)
         road = RunLogin(title) ? Road::MainWindow : Road::Exit;
     if (road == Road::Exit)
         return 0;
-    // The pages reach the logic modules through the hub; it goes again once the main window has.
+    // The pages reach the logic modules through the hub; the main window releases it as it goes.
     CreateLogicHub(*context);
     // The page registry makes the event page at once, so it is first made here.
     CGuiCenter::GetInstance();
-    const int result = RunMainWindow(app, title);
-    context->ReleaseLogicMdl();
-    return result;
+    return RunMainWindow(app, title);
 }

@@ -1,0 +1,159 @@
+#include "MainWindowRig.h"
+
+#include "CDataCenter.h"
+#include "CGlobalContext.h"
+#include "CInitLanguage.h"
+#include "CLogicMdl.h"
+#include "MessageTypes.h"
+#include "MessageView.h"
+
+#include <QMetaMethod>
+#include <QtTest>
+
+namespace {
+// The device id of the marker notification (17), which no test device has.
+constexpr int kMarkerDevice = 987654;
+
+QString Text(const QString& value) { return value; }
+QString Text(const Inner_Msg_t& message)
+{
+    return QStringLiteral("%1/%2/%3").arg(message.nMsgId).arg(message.nSeq).arg(message.nParam[0]);
+}
+template <typename T>
+QString Text(const T& value)
+{
+    return QString::number(value);
+}
+} // namespace
+
+MainWindowRig::MainWindowRig(const MainWindowParts& parts, Modules modules)
+{
+    RegisterMessageTypes();
+    m_tree.WriteEmptyOrganisation();
+    // The English texts the program ships, so translated texts read as the operator sees them.
+    QFile english(qEnvironmentVariable("WELO_SOURCE_DIR") + "/resources/Language/English.ini");
+    if (english.open(QIODevice::ReadOnly))
+        m_tree.WriteFile("Language/English.ini", english.readAll());
+    CInitLanguage::GetInstance()->Init(m_tree.ProgramFolder());
+    CInitLanguage::GetInstance()->Load(m_tree.OrgFolder() + "/Config.ini");
+    CDataCenter::ReleaseInstance();
+    CGlobalContext* context = CGlobalContext::CreateInstance(m_tree.ProgramFolder());
+    CDataCenter::GetInstance()->LoadAll();
+
+    if (modules.empty()) {
+        modules.emplace_back(MODULE_CONFIGURE, [this](CProcessBase* router) {
+            m_configure = new RecordingModule(MODULE_CONFIGURE, router);
+            return m_configure;
+        });
+    }
+    for (const auto& [id, factory] : modules)
+        CLogicMdl::SetModuleFactory(id, factory);
+    context->SetLogicMdl(CGlobalContext::LogicMdlPtr(new CLogicMdl(), [](CLogicMdl* hub) { delete hub; }));
+    for (const auto& module : modules)
+        CLogicMdl::SetModuleFactory(module.first, {});
+
+    FatherTabWidget::SetParts(parts);
+    m_window = std::make_unique<FatherTabWidget>();
+    LogSignals();
+}
+
+MainWindowRig::~MainWindowRig()
+{
+    DestroyWindow();
+    FatherTabWidget::SetParts({});
+    CGlobalContext::ReleaseInstance();
+}
+
+CGlobalContext* MainWindowRig::Context() const
+{
+    return CGlobalContext::GetInstance();
+}
+
+void MainWindowRig::DestroyWindow()
+{
+    m_window.reset();
+    m_configure = nullptr;
+}
+
+void MainWindowRig::Push(const Inner_Msg_t& message)
+{
+    Context()->PushGuiMsg(message);
+}
+
+Inner_Msg_t MainWindowRig::Notify(int msgId)
+{
+    Inner_Msg_t message{};
+    message.nMsgId = msgId;
+    message.nMsgType = INNER_MSG_NOTIFY;
+    return message;
+}
+
+bool MainWindowRig::WaitDispatched()
+{
+    m_markerSeen = false;
+    Inner_Msg_t marker = Notify(MSG_NOTIFY_UPDATE_DEVICE);
+    WriteMsg(DeviceMsg{kMarkerDevice}, marker);
+    Push(marker);
+    if (!QTest::qWaitFor([this] { return m_markerSeen; }, 10000))
+        return false;
+    // The marker's emission is the last one logged.
+    m_signals.removeLast();
+    m_args["sig_UpdateDevice"].removeLast();
+    return true;
+}
+
+void MainWindowRig::ClearSignals()
+{
+    m_signals.clear();
+    m_args.clear();
+}
+
+void MainWindowRig::OnAnySignal()
+{
+    m_signals << QString::fromLatin1(m_window->metaObject()->method(senderSignalIndex()).name());
+}
+
+template <typename... A>
+void MainWindowRig::LogArgs(void (FatherTabWidget::*signal)(A...), const char* name)
+{
+    connect(m_window.get(), signal, this, [this, name](A... values) {
+        QStringList texts{Text(values)...};
+        m_args[QString::fromLatin1(name)] << texts.join(QLatin1Char(','));
+    });
+}
+
+void MainWindowRig::LogSignals()
+{
+    const QMetaObject* meta = m_window->metaObject();
+    const QMetaMethod any = metaObject()->method(metaObject()->indexOfSlot("OnAnySignal()"));
+    for (int index = meta->methodOffset(); index < meta->methodCount(); ++index) {
+        if (meta->method(index).methodType() == QMetaMethod::Signal)
+            connect(m_window.get(), meta->method(index), this, any, Qt::QueuedConnection);
+    }
+    connect(m_window.get(), &FatherTabWidget::sig_UpdateDevice, this, [this](long devId) {
+        if (devId == kMarkerDevice)
+            m_markerSeen = true;
+    });
+    // The receiver owns the record.
+    connect(m_window.get(), &FatherTabWidget::sig_ChangeOverNetDevInfoResult, this,
+            [](int, LOGININFO, VG_CONFIG_NET_COMMON* network) { delete network; });
+    using W = FatherTabWidget;
+    LogArgs(&W::sig_UpdateDevice, "sig_UpdateDevice");
+    LogArgs(&W::sig_ptzOnLogicMsgAck, "sig_ptzOnLogicMsgAck");
+    LogArgs(&W::sig_UpgradeResult, "sig_UpgradeResult");
+    LogArgs(&W::sig_searchResult, "sig_searchResult");
+    LogArgs(&W::sig_setVoice, "sig_setVoice");
+    LogArgs(&W::sig_SetWndMessage, "sig_SetWndMessage");
+    LogArgs(&W::sig_setColor, "sig_setColor");
+    LogArgs(&W::sig_DanaResult, "sig_DanaResult");
+    LogArgs(&W::sig_DevStutasResult, "sig_DevStutasResult");
+    LogArgs(&W::sig_ReplayChange, "sig_ReplayChange");
+    LogArgs(&W::sig_ReplayPos, "sig_ReplayPos");
+    LogArgs(&W::sig_AliLoginResult, "sig_AliLoginResult");
+    LogArgs(&W::sig_showTipMessage, "sig_showTipMessage");
+    LogArgs(&W::sig_InsertOperateInfo, "sig_InsertOperateInfo");
+    LogArgs(&W::sig_InsertAlarmInfo, "sig_InsertAlarmInfo");
+    LogArgs(&W::sig_EnableRefresWnd, "sig_EnableRefresWnd");
+    LogArgs(&W::sig_LoginDevice, "sig_LoginDevice");
+    LogArgs(&W::sig_OnLogicMsgNotify, "sig_OnLogicMsgNotify");
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "CGlobalContext.h"
+#include "CLogicMdl.h"
+#include "FatherTabWidget.h"
+#include "FixtureTree.h"
+#include "TestModules.h"
+
+#include <QMap>
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+// The main window on a throw-away organisation folder, with a hub of the given modules; by
+// default a configuration module that records what reaches it and answers every request with -1. Messages pushed into the context's
+// queue run through the window's real pump and dispatcher. Every signal the window emits is
+// logged by name, in order, on the test's thread; the arguments of the signals the dispatcher
+// emits are logged beside, per signal.
+class MainWindowRig : public QObject
+{
+    Q_OBJECT
+public:
+    using Modules = std::vector<std::pair<int, CLogicMdl::ModuleFactory>>;
+
+    // Builds the context, store, hub and window; the parts are handed to the window first.
+    explicit MainWindowRig(const MainWindowParts& parts = {}, Modules modules = {});
+    ~MainWindowRig() override;
+
+    FatherTabWidget* Window() const { return m_window.get(); }
+    CGlobalContext* Context() const;
+    RecordingModule* ConfigureModule() const { return m_configure; }
+    // Destroys the window, which runs its quit sequence.
+    void DestroyWindow();
+
+    void Push(const Inner_Msg_t& message);
+    // Pushes a marker behind everything pushed so far and waits until the pump dispatched it.
+    // The marker itself is not logged.
+    bool WaitDispatched();
+    QStringList Signals() const { return m_signals; }
+    // The arguments of each emission of that signal, "a,b,c".
+    QStringList Args(const QString& signal) const { return m_args.value(signal); }
+    void ClearSignals();
+
+    static Inner_Msg_t Notify(int msgId);
+
+private slots:
+    void OnAnySignal();
+
+private:
+    void LogSignals();
+    template <typename... A>
+    void LogArgs(void (FatherTabWidget::*signal)(A...), const char* name);
+
+    FixtureTree m_tree;
+    RecordingModule* m_configure = nullptr;
+    std::unique_ptr<FatherTabWidget> m_window;
+    QStringList m_signals;
+    QMap<QString, QStringList> m_args;
+    bool m_markerSeen = false;
+};
