@@ -14,6 +14,7 @@
 #include "PageFactories.h"
 #include "SkinStyleSheet.h"
 #include "StartupServices.h"
+#include "WindowParts.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -91,6 +92,7 @@ int RunStartup(QApplication& app, const QString& programFolder)
     RegisterMessageTypes();
     RegisterLogicModules();
     RegisterPageFactories();
+    RegisterMainWindowParts();
 
     CGlobalContext* context = CGlobalContext::CreateInstance(programFolder);
     app.setStyleSheet(LoadStyleSheet(context->m_strQssPath, context->m_strSkinPath));

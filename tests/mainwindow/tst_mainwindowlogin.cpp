@@ -1,5 +1,6 @@
 // A simulated device logged in through the real hub and device-login module reaches the pages
-// through the window's signals and their device-broadcast twins.
+// through the window's signals and their device-broadcast twins; a device that hangs does not
+// hold the quit.
 
 #include "CDataCenter.h"
 #include "CDeviceBroadcasts.h"
@@ -26,8 +27,12 @@ class tst_MainWindowLogin : public QObject
 private slots:
     void initTestCase();
     void loginReachesTheSignals();
+    void quitWithAHungDevice();
 
 private:
+    // The simulator's device 1 in the store; its id.
+    int AddSimDevice();
+
     LoginSdkEnvironment m_sdk;
 };
 
@@ -42,13 +47,7 @@ void tst_MainWindowLogin::loginReachesTheSignals()
     MainWindowRig rig({}, {{MODULE_LOGINDEVICE, [manager](CProcessBase* router) {
                                return new CLoginDeviceMdl(router, manager, nullptr);
                            }}});
-    DEVICEINFO device;
-    CopyFixedText(device.DevName, "sim");
-    CopyFixedText(device.Adress, "127.0.0.1");
-    CopyFixedText(device.UserName, "admin");
-    CopyFixedText(device.PassWord, "good");
-    device.Port = m_sdk.DevicePort(1);
-    const int devId = CDataCenter::GetInstance()->AddDevice(&device);
+    const int devId = AddSimDevice();
     QVERIFY(devId > 0);
 
     QSignalSpy broadcast(CDeviceBroadcasts::GetInstance(), &CDeviceBroadcasts::sig_LoginDevice);
@@ -67,6 +66,35 @@ void tst_MainWindowLogin::loginReachesTheSignals()
     QVERIFY(names.indexOf("sig_CreateDevChannelItem") >= 0);
     QVERIFY(names.indexOf("sig_CreateDevChannelItem") < names.indexOf("sig_LoginDevice"));
     QCOMPARE(names.count("sig_CreateDevChannelItem"), 1);
+}
+
+int tst_MainWindowLogin::AddSimDevice()
+{
+    DEVICEINFO device;
+    CopyFixedText(device.DevName, "sim");
+    CopyFixedText(device.Adress, "127.0.0.1");
+    CopyFixedText(device.UserName, "admin");
+    CopyFixedText(device.PassWord, "good");
+    device.Port = m_sdk.DevicePort(1);
+    return CDataCenter::GetInstance()->AddDevice(&device);
+}
+
+void tst_MainWindowLogin::quitWithAHungDevice()
+{
+    CSdkManager* manager = m_sdk.Manager();
+    MainWindowRig rig({}, {{MODULE_LOGINDEVICE, [manager](CProcessBase* router) {
+                               return new CLoginDeviceMdl(router, manager, nullptr);
+                           }}});
+    const int devId = AddSimDevice();
+    QVERIFY(devId > 0);
+    CDeviceHandle::GetInstance()->LoginDevice(devId);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.Args("sig_LoginDevice").contains(QString::number(devId)), 20000);
+
+    // A device that stops answering while the client quits: the quit still ends.
+    m_sdk.Sim().Pause();
+    rig.DestroyWindow();
+    m_sdk.Sim().Resume();
+    QVERIFY(!FatherTabWidget::Instance());
 }
 
 QTEST_MAIN(tst_MainWindowLogin)

@@ -16,6 +16,7 @@
 #include "StartupSequence.h"
 #include "StartupServices.h"
 #include "UserRights.h"
+#include "WindowParts.h"
 #include "XMLUserInfo.h"
 
 #include <QApplication>
@@ -113,6 +114,7 @@ bool PageGalleryHost::Start(bool withSimulator)
     RegisterMessageTypes();
     RegisterLogicModules();
     RegisterPageFactories();
+    RegisterMainWindowParts();
     CGlobalContext* context = CGlobalContext::CreateInstance(programFolder);
     qApp->setStyleSheet(LoadStyleSheet(context->m_strQssPath, context->m_strSkinPath));
     CreateStartupServices();

@@ -1,0 +1,12 @@
+#include "WindowParts.h"
+
+#include "FatherTabWidget.h"
+#include "GuiThread.h"
+
+void RegisterMainWindowParts()
+{
+    ASSERT_GUI_THREAD();
+    MainWindowParts parts;
+    // Each folder fills in its piece here as it lands, e.g. parts.emapDialog = ...
+    FatherTabWidget::SetParts(parts);
+}

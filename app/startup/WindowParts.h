@@ -1,0 +1,6 @@
+#pragma once
+
+// Hands the main window what other folders bring (alarm pop-up, e-map viewer, alarm counter,
+// tear-off windows, the playback and scheme handlers' quit steps), so its folder links none of
+// them. Runs on the GUI thread before the main window is built.
+void RegisterMainWindowParts();
