@@ -187,6 +187,12 @@ int CLoginDeviceMdl::OnLoginRequest(const Inner_Msg_Envelope_t& request)
 
 void CLoginDeviceMdl::OnReloginNotify(int msgId, int deviceId)
 {
+    // The user interface deletes the record right after it posts the deletion, so the entry goes
+    // whether or not the store still has the device.
+    if (msgId == MSG_LOGIN_DEL_DEVICE) {
+        m_reloginList.Remove(deviceId);
+        return;
+    }
     const DeviceRef device(CDataCenter::GetInstance()->GetDevice(deviceId));
     if (!device)
         return;
@@ -194,11 +200,10 @@ void CLoginDeviceMdl::OnReloginNotify(int msgId, int deviceId)
     case MSG_LOGIN_ADD_DEVICE:
         m_reloginList.AddUnlisted(deviceId);
         break;
-    case MSG_LOGIN_DEL_DEVICE:
-        m_reloginList.Remove(deviceId);
-        break;
     case MSG_LOGIN_RELOGIN_DEVICE:
-        if (m_reloginList.Contains(deviceId) && device->LoginHandle != 0) {
+        // A logged-in device leaves the list, so a changed record reconnects whenever the device
+        // is logged in; otherwise the new data would wait for the next lost link.
+        if (device->LoginHandle != 0) {
             CDataCenter::GetInstance()->SetDeviceStatus(deviceId, DEVICE_RECONNECTING);
             SendDeviceState(deviceId, device->LoginHandle);
         }

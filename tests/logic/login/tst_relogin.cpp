@@ -3,6 +3,7 @@
 #include "DeviceRef.h"
 #include "LoginHubFixture.h"
 #include "LoginSdkEnvironment.h"
+#include "NotifyMessages.h"
 
 #include <QtTest>
 
@@ -46,7 +47,7 @@ private slots:
     void lostConnectionLogsInAgain_data();
     void lostConnectionLogsInAgain();
     void failingDeviceCadence();
-    void reconnectNoticeOnlyForListedLoggedInDevice();
+    void reconnectNoticeForLoggedInDevice();
     void reconnectLogoutOfLoggedOutDeviceDoesNothing();
 
 private:
@@ -129,22 +130,29 @@ void tst_Relogin::failingDeviceCadence()
     QCOMPARE(hub.Store()->GetDeviceStatus(deviceId), kStatusLoggedOut);
 }
 
-void tst_Relogin::reconnectNoticeOnlyForListedLoggedInDevice()
+void tst_Relogin::reconnectNoticeForLoggedInDevice()
 {
     LoginHubFixture hub(m_sdks.Manager(), {LoginWorker::Relogin});
     const int listed = hub.AddDevice(LoginHubFixture::DirectDevice(m_sdks.DevicePort(1)));
     const int unlisted = hub.AddDevice(LoginHubFixture::DirectDevice(m_sdks.DevicePort(2)));
+    const int loggedOut = hub.AddDevice(LoginHubFixture::DirectDevice(kNothingListens));
     QCOMPARE(hub.Request(MSG_LOGIN_DEVICE, listed), 0);
     QCOMPARE(hub.Request(MSG_LOGIN_DEVICE, unlisted), 0);
     hub.Notify(MSG_LOGIN_ADD_DEVICE, listed);
     hub.Notify(MSG_LOGIN_RELOGIN_DEVICE, listed);
     hub.Notify(MSG_LOGIN_RELOGIN_DEVICE, unlisted);
+    hub.Notify(MSG_LOGIN_RELOGIN_DEVICE, loggedOut);
     QVERIFY(hub.Settle());
 
-    QCOMPARE(hub.Store()->GetDeviceStatus(listed), kStatusReconnecting);
-    QCOMPARE(hub.Notifications(MSG_NOTIFY_DEVICE_DISCONNECT, listed).back().nParam[7], HandleOf(hub.Store(), listed));
-    QCOMPARE(hub.Store()->GetDeviceStatus(unlisted), kStatusLoggedIn);
-    QCOMPARE(hub.Notifications(MSG_NOTIFY_DEVICE_DISCONNECT, unlisted).size(), size_t(1));
+    // A logged-in device is not on the list once its login succeeded; a changed record must
+    // reconnect it all the same.
+    for (int deviceId : {listed, unlisted}) {
+        QCOMPARE(hub.Store()->GetDeviceStatus(deviceId), kStatusReconnecting);
+        const Inner_Msg_t notice = hub.Notifications(MSG_NOTIFY_DEVICE_DISCONNECT, deviceId).back();
+        QCOMPARE(ReadMsg<DeviceDisconnectMsg>(notice).loginHandle, HandleOf(hub.Store(), deviceId));
+    }
+    QCOMPARE(hub.Store()->GetDeviceStatus(loggedOut), kStatusLoggedOut);
+    QVERIFY(hub.Notifications(MSG_NOTIFY_DEVICE_DISCONNECT, loggedOut).empty());
 }
 
 void tst_Relogin::reconnectLogoutOfLoggedOutDeviceDoesNothing()
