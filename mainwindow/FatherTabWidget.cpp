@@ -88,6 +88,7 @@ FatherTabWidget::FatherTabWidget(QWidget* parent)
     clock->start(kClockTick_ms);
 
     IMainWindowCalls::Install(this);
+    IMainWindowDevices::Install(this);
     m_bPumpStop.store(false);
     m_pumpThread.SetThreadFunc(&FatherTabWidget::LogicMsgThreadProc, this);
     m_pumpThread.start(QThread::InheritPriority);
@@ -208,4 +209,5 @@ void FatherTabWidget::ProcessLogicMsgLoop()
 
 void FatherTabWidget::LoadPreview()
 {
+    LoginAllDevices();
 }

@@ -3,6 +3,7 @@
 #include "CMyThread.h"
 #include "CPlayWndInfo.h"
 #include "IMainWindowCalls.h"
+#include "IMainWindowDevices.h"
 #include "InnerMsg.h"
 #include "MainWindowParts.h"
 #include "MosaiqTypes.h"
@@ -26,7 +27,7 @@ class CPUandRAM;
 // callback and dispatched, one message at a time, by the window's pump thread. The window's
 // signals are the broadcast point the pages connect to. Built and destroyed on the GUI thread;
 // the destructor runs the quit sequence.
-class FatherTabWidget : public QTabWidget, public IMainWindowCalls
+class FatherTabWidget : public QTabWidget, public IMainWindowCalls, public IMainWindowDevices
 {
     Q_OBJECT
 public:
@@ -114,6 +115,24 @@ public:
     bool HasEmapDlg() const override;
     void EmapAlarm(long devId, int channel, int typeFlag, int status) override;
     void EmapAlarmClear(long devId) override;
+
+    // Device and group operations: each changes the store, keeps the logic's login list in step
+    // and tells the pages. GUI thread; the logic's calls are carried there.
+    // 0, or -1 when the store refused the device (an equal one, or an unknown group).
+    int AddDevice(DEVICEINFO device) override;
+    // 0, or the store's failure value; -1 for a device the store lacks. Only changed connection
+    // data of a logged-in device, once stored, ask for a new login.
+    int UpdateDevice(DEVICEINFO device) override;
+    // 0 once logged out (when it was) and deleted; -1, with nothing done, for a device the store lacks.
+    int DelDevice(DEVICEINFO device) override;
+    // 0, or -1 when a group of that name exists or the store refused it.
+    int AddGroupOrg(ORGINFO org) override;
+    // Deletes the group with everything below it, then logs its devices out; 0.
+    int DelGroupOrg(ORGINFO org);
+    // The store's result, 0 on success.
+    int EditGroupOrg(ORGINFO org);
+    // Puts every stored device on the logic's login list.
+    void LoginAllDevices();
 
 signals:
     void sig_AddDevice(long lDevID);

@@ -1,36 +1,64 @@
-// The log entries of notification 5 and the window's tips: the list entry and the signal the pages
-// follow. The log database and the tip boxes come with the window's services.
+// The log entries of notification 5 and the window's tips: the list entry, the row of the log
+// database and the signal the pages follow; a tip is a corner hint of its own.
 
 #include "FatherTabWidget.h"
 
+#include "CDataCenter.h"
 #include "CGlobalContext.h"
+#include "CHintDialog.h"
+#include "CInitLanguage.h"
+#include "FixedText.h"
+#include "GuiThread.h"
+#include "LogQueries.h"
 #include "MessageView.h"
 #include "NotifyMessages.h"
 
+namespace {
+
+// The entry both logs file: type, device, channel and time of the notification, not handled.
+Alarm_Log_Entry_t EntryOf(const Inner_Msg_t& message)
+{
+    const AlarmLogMsg log = ReadMsg<AlarmLogMsg>(message);
+    Alarm_Log_Entry_t entry{};
+    entry.nDevId = log.deviceId;
+    entry.nChannel = static_cast<uint8_t>(log.channel);
+    entry.nAlarmType = static_cast<uint8_t>(log.alarmKind);
+    entry.bHandled = 0;
+    entry.nAlarmTime = log.time_s;
+    return entry;
+}
+
+} // namespace
+
 void FatherTabWidget::InsertOperateLog(Inner_Msg_t message)
 {
-    const OperationLogMsg log = ReadMsg<OperationLogMsg>(message);
-    Alarm_Log_Entry_t entry{};
-    entry.nAlarmType = static_cast<uint8_t>(log.logKind);
-    entry.nAlarmTime = log.time_s;
-    const int key = CGlobalContext::GetInstance()->NewAlarmLogEntry(entry);
-    emit sig_InsertOperateInfo(key, tr(message.szText1));
+    Alarm_Log_Entry_t entry = EntryOf(message);
+    entry.nKey = CGlobalContext::GetInstance()->NewAlarmLogEntry(entry);
+    const QString text = tr(FixedText(message.szText1).constData());
+    if (entry.nAlarmType == kOperationLogKind) {
+        Operate_Log_Record_t record;
+        record.pEntry = &entry;
+        // The row holds 255 bytes at most; a character that does not fit whole is left out.
+        CopyFixedUtf8(record.szDescription, text.toUtf8().constData());
+        CDataCenter::GetInstance()->GetProcessInfoDb().InsertOperation(record);
+    }
+    emit sig_InsertOperateInfo(entry.nKey, text);
 }
 
 void FatherTabWidget::InsertAlarmLog(Inner_Msg_t message)
 {
-    const AlarmLogMsg log = ReadMsg<AlarmLogMsg>(message);
-    Alarm_Log_Entry_t entry{};
-    entry.nAlarmType = static_cast<uint8_t>(log.alarmKind);
+    Alarm_Log_Entry_t entry = EntryOf(message);
     entry.bActive = 1;
-    entry.nDevId = log.deviceId;
-    entry.nChannel = static_cast<uint8_t>(log.channel);
-    entry.nAlarmTime = log.time_s;
-    emit sig_InsertAlarmInfo(CGlobalContext::GetInstance()->NewAlarmLogEntry(entry));
+    entry.nKey = CGlobalContext::GetInstance()->NewAlarmLogEntry(entry);
+    CDataCenter::GetInstance()->GetProcessInfoDb().InsertAlarm(entry);
+    emit sig_InsertAlarmInfo(entry.nKey);
 }
 
 void FatherTabWidget::slot_showTipMessage(QString text, int type)
 {
-    Q_UNUSED(text);
-    Q_UNUSED(type);
+    ASSERT_GUI_THREAD();
+    // The hint deletes itself once it has faded out.
+    auto* tip = new CHintDialog(this);
+    tip->SetHint(CInitLanguage::GetInstance()->Translate(text), type);
+    tip->ShowHint();
 }

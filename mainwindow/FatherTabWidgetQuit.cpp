@@ -32,6 +32,7 @@ FatherTabWidget::~FatherTabWidget()
     ASSERT_GUI_THREAD();
     // From here on no handler or module reaches the window through the interfaces.
     IMainWindowCalls::Install(nullptr);
+    IMainWindowDevices::Install(nullptr);
     SetInstance(nullptr);
     delete m_pTimeLabel;
     m_pTimeLabel = nullptr;
