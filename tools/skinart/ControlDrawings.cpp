@@ -33,12 +33,12 @@ QPointF PadPoint(qreal radius, qreal degrees)
 
 } // namespace
 
-void PeriodFill(QPainter& p, const SkinColours& c)
+void PeriodFill(QPainter& p, const QColor& colour)
 {
     QLinearGradient fill(0, 0, 0, 32);
-    fill.setColorAt(0, c.success.lighter(118));
-    fill.setColorAt(0.5, c.success);
-    fill.setColorAt(1, c.success.darker(118));
+    fill.setColorAt(0, colour.lighter(118));
+    fill.setColorAt(0.5, colour);
+    fill.setColorAt(1, colour.darker(118));
     p.fillRect(QRectF(0, 0, 4, 32), fill);
 }
 

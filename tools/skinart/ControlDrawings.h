@@ -9,7 +9,7 @@ namespace ControlDrawing {
 enum class Look { Rest, Hover, Pressed, Disabled };
 
 // The fill stretched over a schedule period: a vertical gradient in a 4 x 32 box.
-void PeriodFill(QPainter& p, const SkinColours& c);
+void PeriodFill(QPainter& p, const QColor& colour);
 // Cursors of the schedule bar in a 24 x 24 box, their working point at the centre.
 void PencilCursor(QPainter& p);
 void EraserCursor(QPainter& p);

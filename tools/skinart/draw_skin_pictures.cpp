@@ -128,7 +128,12 @@ bool DrawControlPictures(SkinWriter& w)
     using namespace ControlDrawing;
     const SkinColours& c = w.Colours();
     bool ok = true;
-    ok &= w.Write(QStringLiteral("Playback/color_green.png"), QSize(4, 32), {[&](QPainter& p) { PeriodFill(p, c); }});
+    ok &= w.Write(QStringLiteral("Playback/color_green.png"), QSize(4, 32), {[&](QPainter& p) { PeriodFill(p, c.success); }});
+    // The record plan's bands: Regular, MD, Alarm.
+    const struct { const char* name; QColor colour; } bands[] = {
+        {"RecordPlan/color_green.png", c.success}, {"RecordPlan/color_yellow.png", c.warning}, {"RecordPlan/color_red.png", c.danger}};
+    for (const auto& band : bands)
+        ok &= w.Write(QLatin1String(band.name), QSize(4, 32), {[&](QPainter& p) { PeriodFill(p, band.colour); }});
     ok &= w.Write(QStringLiteral("RecordPlan/draw.png"), QSize(24, 24), {[](QPainter& p) { PencilCursor(p); }});
     ok &= w.Write(QStringLiteral("RecordPlan/erase.ico"), QSize(24, 24), {[](QPainter& p) { EraserCursor(p); }});
     // Normal, hover, pressed: the week form's day buttons.
