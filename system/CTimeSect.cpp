@@ -1,10 +1,10 @@
 #include "CTimeSect.h"
 
 #include "CInitLanguage.h"
+#include "DayCopyBoxes.h"
 #include "InformationBox.h"
 #include "RecordPeriodRules.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -16,25 +16,6 @@
 #include <algorithm>
 
 namespace {
-
-struct DayBox
-{
-    const char* name;
-    const char* key;
-    int row;
-    int column;
-};
-
-// Group ids are the day indexes: 0 Sunday ... 6 Saturday.
-const DayBox kDayBoxes[kRecordPlanDays] = {
-    {"m_ckSun", LANG_KEY("RecordPlan.Sunday"), 1, 0},
-    {"m_skMon", LANG_KEY("RecordPlan.Monday"), 1, 1},
-    {"m_cktue", LANG_KEY("RecordPlan.Tuesday"), 1, 2},
-    {"m_ckwed", LANG_KEY("RecordPlan.Webnesday"), 1, 3},
-    {"m_cksurs", LANG_KEY("RecordPlan.Thursday"), 2, 0},
-    {"m_ckfr", LANG_KEY("RecordPlan.Friday"), 2, 1},
-    {"m_cksat", LANG_KEY("RecordPlan.Saturday"), 2, 2},
-};
 
 const char* const kSectionKeys[kRecordPeriodsPerDay] = {
     LANG_KEY("RecordPlan.Sect_1"), LANG_KEY("RecordPlan.Sect_2"), LANG_KEY("RecordPlan.Sect_3"),
@@ -116,7 +97,7 @@ void CTimeSect::BuildForm(QWidget* centralWidget)
 
     auto* groupBox = new QGroupBox(centralWidget);
     groupBox->setObjectName(QStringLiteral("groupBox"));
-    AddDayBoxes(groupBox);
+    m_copyBoxes = new DayCopyBoxes(groupBox, this);
     grid->addWidget(groupBox, 7, 0, 1, 7);
 
     auto* buttons = new QHBoxLayout;
@@ -131,27 +112,6 @@ void CTimeSect::BuildForm(QWidget* centralWidget)
 
     connect(ok, &QToolButton::clicked, this, &CTimeSect::slot_onBtnOk);
     connect(cancel, &QToolButton::clicked, this, &CTimeSect::slot_onBtnCancel);
-    connect(m_copyAllBox, &QCheckBox::clicked, this, &CTimeSect::slot_CheckAll);
-    connect(m_dayGroup, &QButtonGroup::buttonClicked, this, &CTimeSect::slot_buttonClicked);
-}
-
-void CTimeSect::AddDayBoxes(QWidget* groupBox)
-{
-    auto* grid = new QGridLayout(groupBox);
-    grid->setObjectName(QStringLiteral("gridLayout_2"));
-    m_copyAllBox = new QCheckBox(TranslateKey("RecordPlan.CopyAll"), groupBox);
-    m_copyAllBox->setObjectName(QStringLiteral("m_copyall_checkbox"));
-    grid->addWidget(m_copyAllBox, 0, 0);
-
-    m_dayGroup = new QButtonGroup(this);
-    m_dayGroup->setExclusive(false);
-    for (int day = 0; day < kRecordPlanDays; ++day) {
-        const DayBox& box = kDayBoxes[day];
-        auto* check = new QCheckBox(TranslateKey(QLatin1String(box.key)), groupBox);
-        check->setObjectName(QLatin1String(box.name));
-        grid->addWidget(check, box.row, box.column);
-        m_dayGroup->addButton(check, day);
-    }
 }
 
 void CTimeSect::SetSections(const Record_Period_t* periods)
@@ -168,17 +128,12 @@ void CTimeSect::SetSections(const Record_Period_t* periods)
 
 void CTimeSect::SetCurrentDay(int day)
 {
-    m_nCurrentDay = day;
-    QAbstractButton* box = m_dayGroup->button(day);
-    box->setChecked(true);
-    m_copyDays.at(day) = true;
-    EnableDayBoxes();
+    m_copyBoxes->SetCurrentDay(day);
 }
 
-void CTimeSect::EnableDayBoxes()
+bool CTimeSect::IsCopyDay(int day) const
 {
-    for (QAbstractButton* box : m_dayGroup->buttons())
-        box->setEnabled(m_dayGroup->id(box) != m_nCurrentDay);
+    return m_copyBoxes->IsCopyDay(day);
 }
 
 void CTimeSect::AdjustEndTime(const QTime& end, Record_Period_t& section)
@@ -226,25 +181,4 @@ void CTimeSect::slot_onBtnOk()
 void CTimeSect::slot_onBtnCancel()
 {
     reject();
-}
-
-void CTimeSect::slot_CheckAll()
-{
-    const bool all = m_copyAllBox->isChecked();
-    for (QAbstractButton* box : m_dayGroup->buttons()) {
-        const int day = m_dayGroup->id(box);
-        if (day == m_nCurrentDay)
-            continue;
-        box->setChecked(all);
-        m_copyDays.at(day) = all;
-    }
-    EnableDayBoxes();
-}
-
-void CTimeSect::slot_buttonClicked(QAbstractButton* button)
-{
-    const bool checked = button->isChecked();
-    m_copyDays.at(m_dayGroup->id(button)) = checked;
-    const bool everyDay = std::all_of(m_copyDays.begin(), m_copyDays.end(), [](bool copy) { return copy; });
-    m_copyAllBox->setChecked(checked && everyDay);
 }

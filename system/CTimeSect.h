@@ -5,8 +5,7 @@
 
 #include <array>
 
-class QAbstractButton;
-class QButtonGroup;
+class DayCopyBoxes;
 class QCheckBox;
 class QTime;
 class QTimeEdit;
@@ -28,7 +27,7 @@ public:
     void SetCurrentDay(int day);
 
     const Record_Period_t* Sections() const { return m_sections.data(); }
-    bool IsCopyDay(int day) const { return m_copyDays.at(day); }
+    bool IsCopyDay(int day) const;
 
     // Sets the section's end from an edited time: any end in the day's last minute means
     // midnight at the end of the day, 24:00:00.
@@ -37,21 +36,14 @@ public:
 public slots:
     void slot_onBtnOk();
     void slot_onBtnCancel();
-    void slot_CheckAll();
-    void slot_buttonClicked(QAbstractButton* button);
 
 private:
     void BuildForm(QWidget* centralWidget);
-    void AddDayBoxes(QWidget* groupBox);
-    void EnableDayBoxes();
 
-    QButtonGroup* m_dayGroup = nullptr;
-    QCheckBox* m_copyAllBox = nullptr;
+    DayCopyBoxes* m_copyBoxes = nullptr;
     std::array<QTimeEdit*, kRecordPeriodsPerDay> m_beginEdits{};
     std::array<QTimeEdit*, kRecordPeriodsPerDay> m_endEdits{};
     // Regular, MD, Alarm per section.
     std::array<std::array<QCheckBox*, 3>, kRecordPeriodsPerDay> m_typeBoxes{};
     std::array<Record_Period_t, kRecordPeriodsPerDay> m_sections{};
-    int m_nCurrentDay = 0;
-    std::array<bool, kRecordPlanDays> m_copyDays{};
 };

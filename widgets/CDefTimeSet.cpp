@@ -1,11 +1,10 @@
 #include "CDefTimeSet.h"
 
 #include "CInitLanguage.h"
+#include "DayCopyBoxes.h"
 #include "DaySections.h"
 #include "InformationBox.h"
 
-#include <QButtonGroup>
-#include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -16,25 +15,6 @@
 #include <algorithm>
 
 namespace {
-
-struct DayBox
-{
-    const char* name;
-    const char* key;
-    int row;
-    int column;
-};
-
-// Group ids are the indexes: 0 Sunday ... 6 Saturday.
-const DayBox kDayBoxes[kScheduleDays] = {
-    {"m_ckSun", LANG_KEY("RecordPlan.Sunday"), 1, 0},
-    {"m_skMon", LANG_KEY("RecordPlan.Monday"), 1, 1},
-    {"m_cktue", LANG_KEY("RecordPlan.Tuesday"), 1, 2},
-    {"m_ckwed", LANG_KEY("RecordPlan.Webnesday"), 1, 3},
-    {"m_cksurs", LANG_KEY("RecordPlan.Thursday"), 2, 0},
-    {"m_ckfr", LANG_KEY("RecordPlan.Friday"), 2, 1},
-    {"m_cksat", LANG_KEY("RecordPlan.Saturday"), 2, 2},
-};
 
 const char* const kSectionKeys[kSectionsPerDay] = {
     LANG_KEY("RecordPlan.Sect_1"), LANG_KEY("RecordPlan.Sect_2"), LANG_KEY("RecordPlan.Sect_3"),
@@ -109,7 +89,7 @@ void CDefTimeSet::BuildForm(QWidget* centralWidget)
 
     auto* groupBox = new QGroupBox(centralWidget);
     groupBox->setObjectName(QStringLiteral("groupBox"));
-    AddDayBoxes(groupBox);
+    m_copyBoxes = new DayCopyBoxes(groupBox, this);
     grid->addWidget(groupBox, 7, 0, 1, 4);
 
     auto* buttons = new QHBoxLayout;
@@ -125,27 +105,6 @@ void CDefTimeSet::BuildForm(QWidget* centralWidget)
 
     connect(ok, &QToolButton::clicked, this, &CDefTimeSet::slot_onBtnOk);
     connect(cancel, &QToolButton::clicked, this, &CDefTimeSet::slot_onBtnCancel);
-    connect(m_copyAllBox, &QCheckBox::clicked, this, &CDefTimeSet::slot_CheckAll);
-    connect(m_dayGroup, &QButtonGroup::buttonClicked, this, &CDefTimeSet::slot_buttonClicked);
-}
-
-void CDefTimeSet::AddDayBoxes(QWidget* groupBox)
-{
-    auto* grid = new QGridLayout(groupBox);
-    grid->setObjectName(QStringLiteral("gridLayout_2"));
-    m_copyAllBox = new QCheckBox(TranslateKey("RecordPlan.CopyAll"), groupBox);
-    m_copyAllBox->setObjectName(QStringLiteral("m_copyall_checkbox"));
-    grid->addWidget(m_copyAllBox, 0, 0);
-
-    m_dayGroup = new QButtonGroup(this);
-    m_dayGroup->setExclusive(false);
-    for (int day = 0; day < kScheduleDays; ++day) {
-        const DayBox& box = kDayBoxes[day];
-        auto* check = new QCheckBox(TranslateKey(QLatin1String(box.key)), groupBox);
-        check->setObjectName(QLatin1String(box.name));
-        grid->addWidget(check, box.row, box.column);
-        m_dayGroup->addButton(check, day);
-    }
 }
 
 void CDefTimeSet::SetSections(const Time_Section_t* day)
@@ -162,14 +121,12 @@ void CDefTimeSet::SetSections(const Time_Section_t* day)
 
 void CDefTimeSet::SetDay(int day)
 {
-    m_day = day;
-    for (QAbstractButton* box : m_dayGroup->buttons()) {
-        const bool edited = m_dayGroup->id(box) == day;
-        box->setEnabled(!edited);
-        if (edited)
-            box->setChecked(true);
-    }
-    m_copyDays.at(day) = true;
+    m_copyBoxes->SetCurrentDay(day);
+}
+
+bool CDefTimeSet::IsCopyDay(int day) const
+{
+    return m_copyBoxes->IsCopyDay(day);
 }
 
 void CDefTimeSet::slot_onBtnOk()
@@ -195,25 +152,4 @@ void CDefTimeSet::slot_onBtnOk()
 void CDefTimeSet::slot_onBtnCancel()
 {
     reject();
-}
-
-void CDefTimeSet::slot_CheckAll()
-{
-    const bool all = m_copyAllBox->isChecked();
-    for (QAbstractButton* box : m_dayGroup->buttons()) {
-        const int day = m_dayGroup->id(box);
-        if (day == m_day)
-            continue;
-        box->setChecked(all);
-        m_copyDays.at(day) = all;
-        box->setEnabled(true);
-    }
-}
-
-void CDefTimeSet::slot_buttonClicked(QAbstractButton* button)
-{
-    const bool checked = button->isChecked();
-    m_copyDays.at(m_dayGroup->id(button)) = checked;
-    const bool everyDay = std::all_of(m_copyDays.begin(), m_copyDays.end(), [](bool copy) { return copy; });
-    m_copyAllBox->setChecked(checked && everyDay);
 }

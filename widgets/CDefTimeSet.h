@@ -5,9 +5,7 @@
 
 #include <array>
 
-class QAbstractButton;
-class QButtonGroup;
-class QCheckBox;
+class DayCopyBoxes;
 class QTimeEdit;
 
 // The day dialog of a week schedule: six periods of one day to the second, and the days that
@@ -26,23 +24,17 @@ public:
     void SetDay(int day);
 
     const Time_Section_t* Sections() const { return m_sections.data(); }
-    bool IsCopyDay(int day) const { return m_copyDays.at(day); }
+    bool IsCopyDay(int day) const;
 
 public slots:
     void slot_onBtnOk();
     void slot_onBtnCancel();
-    void slot_CheckAll();
-    void slot_buttonClicked(QAbstractButton* button);
 
 private:
     void BuildForm(QWidget* centralWidget);
-    void AddDayBoxes(QWidget* groupBox);
 
-    QButtonGroup* m_dayGroup = nullptr;
-    QCheckBox* m_copyAllBox = nullptr;
+    DayCopyBoxes* m_copyBoxes = nullptr;
     std::array<QTimeEdit*, kSectionsPerDay> m_beginEdits{};
     std::array<QTimeEdit*, kSectionsPerDay> m_endEdits{};
     std::array<Time_Section_t, kSectionsPerDay> m_sections{};
-    int m_day = 0;
-    std::array<bool, kScheduleDays> m_copyDays{};
 };
