@@ -93,7 +93,7 @@ void CRecordTimeWidget::BuildForm()
         label->setFixedHeight(23);
         if (day != kRecordPlanDays - 1)
             label->setMinimumWidth(75);
-        grid->addWidget(label, day, 0, Qt::AlignBottom);
+        grid->addWidget(label, day, 0);
 
         auto* table = new CRecordTable(panel);
         table->setObjectName(QLatin1String(line.tableName));
@@ -105,7 +105,7 @@ void CRecordTimeWidget::BuildForm()
         button->setObjectName(QLatin1String(line.buttonName));
         button->setFixedSize(18, 18);
         m_setButtons[day] = button;
-        grid->addWidget(button, day, 2, Qt::AlignBottom);
+        grid->addWidget(button, day, 2);
     }
     outer->addWidget(panel, 1);
 

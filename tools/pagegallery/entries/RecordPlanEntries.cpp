@@ -1,4 +1,5 @@
-// The record plan's week editor and day dialog, on the demo organisation's week.
+// The record plan's week editor, at the size of the record plan tab, and its day dialog, on the
+// demo organisation's week.
 #include "PageGalleryHost.h"
 #include "PageGalleryRegistry.h"
 
@@ -16,7 +17,7 @@ CXmlBackupPeriodTimeManager* DemoWeek()
 
 } // namespace
 
-REGISTER_GALLERY_PAGE("record_plan_week", QSize(647, 388), false,
+REGISTER_GALLERY_PAGE("record_plan_week", QSize(1000, 720), false,
                       [](PageGalleryHost&) -> QWidget* { return new CRecordTimeWidget(DemoWeek(), nullptr); });
 REGISTER_GALLERY_PAGE("record_plan_day_tuesday", QSize(514, 331), false, [](PageGalleryHost&) -> QWidget* {
     const CRecordTimeWidget week(DemoWeek(), nullptr);
