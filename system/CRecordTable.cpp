@@ -3,9 +3,9 @@
 #include "CGlobalContext.h"
 #include "CInitLanguage.h"
 #include "InformationBox.h"
+#include "ScheduleCursor.h"
 #include "RecordPeriodRules.h"
 
-#include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -109,11 +109,7 @@ void CRecordTable::mouseMoveEvent(QMouseEvent* event)
             ApplyRange(x);
         return;
     }
-    const QPixmap cursor(SkinPicture(IsCovered(x) ? "/RecordPlan/erase.ico" : "/RecordPlan/draw.png"));
-    if (cursor.isNull())
-        unsetCursor();
-    else
-        setCursor(QCursor(cursor));
+    ShowScheduleCursor(this, IsCovered(x));
 }
 
 void CRecordTable::mouseReleaseEvent(QMouseEvent* event)

@@ -4,8 +4,8 @@
 #include "CInitLanguage.h"
 #include "DaySections.h"
 #include "InformationBox.h"
+#include "ScheduleCursor.h"
 
-#include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -98,11 +98,7 @@ void CTimeWidget::mouseMoveEvent(QMouseEvent* event)
             ApplyStroke(x);
         return;
     }
-    const QPixmap cursor(SkinPicture(HitTest(x) ? "/RecordPlan/erase.ico" : "/RecordPlan/draw.png"));
-    if (cursor.isNull())
-        unsetCursor();
-    else
-        setCursor(QCursor(cursor));
+    ShowScheduleCursor(this, HitTest(x));
 }
 
 void CTimeWidget::mouseReleaseEvent(QMouseEvent* event)

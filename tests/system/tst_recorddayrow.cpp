@@ -17,6 +17,8 @@ private slots:
     void shortPeriodKeptWhenPainted();
     void narrowRowIgnoresStrokes();
     void pressRightOfGridPaintsNothing();
+    void cursorFollowsPointer_data();
+    void cursorFollowsPointer();
     void coveredCellStartsErasing_data();
     void coveredCellStartsErasing();
 };
@@ -182,6 +184,29 @@ void tst_RecordDayRow::pressRightOfGridPaintsNothing()
     QCOMPARE(DayText(row.Periods()), QString());
     Stroke(&row, {150, 95});
     QCOMPARE(DayText(row.Periods()), QStringLiteral("21:00:00-24:00:00/4"));
+}
+
+void tst_RecordDayRow::cursorFollowsPointer_data()
+{
+    QTest::addColumn<int>("cell");
+    QTest::addColumn<QString>("picture");
+    QTest::newRow("over the Regular period") << 20 << "/RecordPlan/erase.ico";
+    QTest::newRow("over a free cell") << 30 << "/RecordPlan/draw.png";
+}
+
+void tst_RecordDayRow::cursorFollowsPointer()
+{
+    QFETCH(int, cell);
+    QFETCH(QString, picture);
+    RecordPlanFixture fixture;
+    CRecordTable row(nullptr);
+    row.resize(kRowWidth, kRowHeight);
+    SetDay(row.Periods(), QStringLiteral("10:00:00-11:00:00/4"));
+    Mouse(&row, QEvent::MouseMove, CellX(cell));
+    const QImage expected = QPixmap(CGlobalContext::GetInstance()->m_strSkinPath + picture).toImage();
+    QVERIFY(!expected.isNull());
+    QCOMPARE(row.cursor().pixmap().toImage().convertToFormat(expected.format()), expected);
+    QCOMPARE(DayText(row.Periods()), QStringLiteral("10:00:00-11:00:00/4"));
 }
 
 void tst_RecordDayRow::coveredCellStartsErasing_data()
