@@ -3,6 +3,7 @@
 
 #include "CDataCenter.h"
 #include "CDeviceHandle.h"
+#include "CHintDialog.h"
 #include "CLoginDeviceMdl.h"
 #include "DeviceRef.h"
 #include "DeviceStatus.h"
@@ -12,6 +13,8 @@
 #include "MessageView.h"
 #include "NotifyMessages.h"
 
+#include <QDateTime>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -115,6 +118,9 @@ private slots:
     void addGroupNameTaken();
     void deleteGroupLogsOutAfterward();
     void operationLogCutAtCharacter();
+    void loginRowWrittenByTheWindow();
+    void alarmLogFiled();
+    void tipShownOnlyWhenAsked();
 
 private:
     DEVICEINFO SimDevice(int simDevice, int orgId = 0) const;
@@ -435,6 +441,79 @@ void TestMainWindowDevices::operationLogCutAtCharacter()
     query.nMax = 4;
     QCOMPARE(CDataCenter::GetInstance()->GetProcessInfoDb().QueryOperations(query), 1);
     QCOMPARE(QString::fromUtf8(rows[0].szDescription), QStringLiteral("x") + QString(84, QChar(0x20AC)));
+}
+
+void TestMainWindowDevices::loginRowWrittenByTheWindow()
+{
+    const qint64 now_s = QDateTime::currentSecsSinceEpoch();
+    Alarm_Log_Entry_t entries[8] = {};
+    Operate_Log_Record_t rows[8];
+    for (int i = 0; i < 8; ++i)
+        rows[i].pEntry = &entries[i];
+    Operate_Log_Query_t query;
+    query.tStart = now_s - 3600;
+    query.tEnd = now_s + 3600;
+    query.pRecords = rows;
+    query.nMax = 8;
+    const int found = CDataCenter::GetInstance()->GetProcessInfoDb().QueryOperations(query);
+    QCOMPARE(found, 1);
+    QVERIFY2(QByteArray(rows[0].szDescription).endsWith("]Login System"), rows[0].szDescription);
+}
+
+void TestMainWindowDevices::alarmLogFiled()
+{
+    Inner_Msg_t message{};
+    message.nMsgId = MSG_NOTIFY_LOG;
+    message.nMsgType = INNER_MSG_NOTIFY;
+    AlarmLogMsg log;
+    log.channel = 2;
+    log.alarmKind = 3;
+    log.deviceId = 77;
+    log.time_s = 1700000100;
+    WriteMsg(log, message);
+    QSignalSpy alarms(m_window, &FatherTabWidget::sig_InsertAlarmInfo);
+
+    m_window->InsertAlarmLog(message);
+    QCOMPARE(alarms.count(), 1);
+    Alarm_Log_Entry_t entry{};
+    QVERIFY(CGlobalContext::GetInstance()->FindAlarmLogEntry(static_cast<int>(alarms.at(0).at(0).toLongLong()), entry));
+    QCOMPARE(entry.nDevId, 77);
+    QCOMPARE(int(entry.nChannel), 2);
+    QCOMPARE(int(entry.nAlarmType), 3);
+    QCOMPARE(int(entry.bActive), 1);
+    QCOMPARE(entry.nAlarmTime, qint64(1700000100));
+    Alarm_Log_Entry_t rows[4] = {};
+    Alarm_Log_Query_t query;
+    query.nDevID = 77;
+    query.nAlarmType = ALARM_TYPE_ANY;
+    query.tStart = 1700000100;
+    query.tEnd = 1700000101;
+    query.nMax = 4;
+    query.pRecords = rows;
+    QCOMPARE(CDataCenter::GetInstance()->GetProcessInfoDb().QueryAlarms(query), 1);
+    QCOMPARE(int(rows[0].nChannel), 2);
+}
+
+void TestMainWindowDevices::tipShownOnlyWhenAsked()
+{
+    const auto tips = [this] {
+        QStringList texts;
+        for (const CHintDialog* tip : m_window->findChildren<CHintDialog*>()) {
+            for (const QPushButton* button : tip->findChildren<QPushButton*>())
+                texts << button->text();
+        }
+        return texts;
+    };
+    const int before = static_cast<int>(m_window->findChildren<CHintDialog*>().size());
+    m_window->EmitShowTipMessage(QStringLiteral("Main.Login System"), false, 0);
+    QCOMPARE(int(m_window->findChildren<CHintDialog*>().size()), before);
+
+    m_window->EmitShowTipMessage(QStringLiteral("Main.Login System"), true, 0);
+    QCOMPARE(int(m_window->findChildren<CHintDialog*>().size()), before + 1);
+    // The key is shown translated; a text that is no key stays as it is.
+    QVERIFY(tips().contains(QStringLiteral("Login System")));
+    m_window->EmitShowTipMessage(QStringLiteral("Disk D: is full"), true, 0);
+    QVERIFY(tips().contains(QStringLiteral("Disk D: is full")));
 }
 
 QTEST_MAIN(TestMainWindowDevices)
