@@ -275,8 +275,7 @@ bool CRecordTable::ErasePeriod(Record_Period_t* periods, const Record_Period_t& 
 
 void CRecordTable::paintEvent(QPaintEvent*)
 {
-    m_nBandHeight = BandHeight();
-    const int h = m_nBandHeight;
+    const int h = BandHeight();
     QPainter painter(this);
     painter.setFont(QFont(QStringLiteral("微软雅黑")));
     if (m_bRuler && CellWidth() > 0)

@@ -65,7 +65,6 @@ private:
 
     std::array<Record_Period_t, kRecordPeriodsPerDay> m_periods{};
     int m_nRecordType = kRecordRegular;
-    int m_nBandHeight = 15;
     bool m_bRuler = false;
     QPixmap m_greenPixmap;
     QPixmap m_yellowPixmap;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Record_Period_t.h"
+
 #include <QList>
 #include <QWidget>
 
@@ -46,7 +48,7 @@ private:
 
     CXmlBackupPeriodTimeManager* m_store = nullptr;
     QList<CRecordTable*> m_tables;
-    std::array<QPushButton*, 7> m_setButtons{};
+    std::array<QPushButton*, kRecordPlanDays> m_setButtons{};
     QCheckBox* m_ckbRegular = nullptr;
     QCheckBox* m_ckbMD = nullptr;
     QCheckBox* m_ckbAlarm = nullptr;

@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+#include <bitset>
+
 // Record-plan days as text for readable comparisons: the used slots as "hh:mm:ss-hh:mm:ss/type"
 // joined by spaces in slot order; free slots are left out unless asked for.
 inline QString PeriodText(const Record_Period_t& p)
@@ -40,4 +43,22 @@ inline void SetDay(Record_Period_t* day, const QString& text)
     const QStringList periods = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     for (int k = 0; k < periods.size() && k < kRecordPeriodsPerDay; ++k)
         day[k] = ParsePeriod(periods.at(k));
+}
+
+// The minutes of the day covered by each type (Regular, MD, Alarm).
+using Coverage = std::array<std::bitset<1440>, 3>;
+
+inline Coverage Covered(const Record_Period_t* day)
+{
+    Coverage coverage;
+    const int bits[3] = {kRecordRegular, kRecordMD, kRecordAlarm};
+    for (int k = 0; k < kRecordPeriodsPerDay; ++k) {
+        for (int t = 0; t < 3; ++t) {
+            if (!(day[k].Type & bits[t]))
+                continue;
+            for (int minute = day[k].BeginSeconds() / 60; minute < day[k].EndSeconds() / 60; ++minute)
+                coverage[t].set(minute);
+        }
+    }
+    return coverage;
 }

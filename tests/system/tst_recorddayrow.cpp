@@ -3,7 +3,10 @@
 #include "CRecordTable.h"
 #include "../widgets/ModalAnswer.h"
 #include "RecordDayText.h"
+#include "RecordPeriodRules.h"
 #include "RecordPlanFixture.h"
+
+#include <QRandomGenerator>
 
 #include <QtTest>
 
@@ -17,6 +20,7 @@ private slots:
     void shortPeriodKeptWhenPainted();
     void narrowRowIgnoresStrokes();
     void pressRightOfGridPaintsNothing();
+    void eraseRemovesOnlyTheRange();
     void cursorFollowsPointer_data();
     void cursorFollowsPointer();
     void coveredCellStartsErasing_data();
@@ -184,6 +188,43 @@ void tst_RecordDayRow::pressRightOfGridPaintsNothing()
     QCOMPARE(DayText(row.Periods()), QString());
     Stroke(&row, {150, 95});
     QCOMPARE(DayText(row.Periods()), QStringLiteral("21:00:00-24:00:00/4"));
+}
+
+void tst_RecordDayRow::eraseRemovesOnlyTheRange()
+{
+    RecordPlanFixture fixture;
+    CRecordTable row(nullptr);
+    QRandomGenerator random(1234);
+    const int types[3] = {kRecordRegular, kRecordMD, kRecordAlarm};
+    int refused = 0;
+    for (int round = 0; round < 3000; ++round) {
+        Record_Period_t day[kRecordPeriodsPerDay];
+        const int count = random.bounded(1, 7);
+        for (int k = 0; k < count; ++k) {
+            const int begin = random.bounded(0, 1439);
+            day[k] = Record_Period_t::FromSeconds(begin * 60, random.bounded(begin + 1, 1441) * 60, random.bounded(1, 8));
+        }
+        if (random.bounded(2))
+            NormalizeRecordPeriods(day);
+        const int type = types[random.bounded(3)];
+        row.SetRecordType(type);
+        const int first = random.bounded(0, 48);
+        const Record_Period_t range = Record_Period_t::FromSeconds(first * 1800, random.bounded(first + 1, 49) * 1800, type);
+
+        const QString before = DayText(day, true);
+        Coverage expected = Covered(day);
+        if (!row.ErasePeriod(day, range)) {
+            ++refused;
+            QCOMPARE(DayText(day, true), before);
+            continue;
+        }
+        const int t = type == kRecordRegular ? 0 : type == kRecordMD ? 1 : 2;
+        for (int minute = range.BeginSeconds() / 60; minute < range.EndSeconds() / 60; ++minute)
+            expected[t].reset(minute);
+        QVERIFY2(Covered(day) == expected, qPrintable(before + " erasing " + PeriodText(range) + " gave " + DayText(day)));
+    }
+    // Both outcomes occur.
+    QVERIFY(refused > 0 && refused < 3000);
 }
 
 void tst_RecordDayRow::cursorFollowsPointer_data()

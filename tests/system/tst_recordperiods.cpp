@@ -5,8 +5,6 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
-#include <array>
-#include <bitset>
 
 class tst_RecordPeriods : public QObject
 {
@@ -24,24 +22,6 @@ namespace {
 // Five Alarm periods in the early morning, to fill a day.
 const QString kFiveAlarms = QStringLiteral("00:00:00-00:30:00/1 01:00:00-01:30:00/1 02:00:00-02:30:00/1 03:00:00-03:30:00/1 "
                                            "04:00:00-04:30:00/1");
-
-// The minutes of the day covered by each type (Regular, MD, Alarm).
-using Coverage = std::array<std::bitset<1440>, 3>;
-
-Coverage Covered(const Record_Period_t* day)
-{
-    Coverage coverage;
-    const int bits[3] = {kRecordRegular, kRecordMD, kRecordAlarm};
-    for (int k = 0; k < kRecordPeriodsPerDay; ++k) {
-        for (int t = 0; t < 3; ++t) {
-            if (!(day[k].Type & bits[t]))
-                continue;
-            for (int minute = day[k].BeginSeconds() / 60; minute < day[k].EndSeconds() / 60; ++minute)
-                coverage[t].set(minute);
-        }
-    }
-    return coverage;
-}
 
 } // namespace
 
