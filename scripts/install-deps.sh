@@ -18,6 +18,8 @@ packages=(
   # PulseAudio back-end and media plug-ins ship in libqt6multimedia6; the tests run a private
   # PulseAudio server (scripts/test-audio-server.sh).
   libqt6multimedia6 libpulse0 libpulse-dev pulseaudio pulseaudio-utils
+  # The cloud player draws into native X11 windows: XVideo, else XImage over MIT-SHM.
+  libx11-dev libxext-dev libxv-dev
 )
 
 missing=()
