@@ -24,6 +24,18 @@ uint64_t Elapsed(uint64_t from, uint64_t to)
     return to > from ? to - from : 0;
 }
 
+// True when the decoder turned the frame's start code into the NAL unit's 4-byte length, at
+// data + prefix + startCodeLength: only then is the rest a sample for a recording.
+bool IsLengthPrefixed(const uint8_t* data, int size, int prefix, int startCodeLength)
+{
+    const int at = prefix + startCodeLength;
+    if (at < 0 || size - at < 5)
+        return false;
+    const uint8_t* p = data + at;
+    const uint32_t length = (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+    return length == static_cast<uint32_t>(size - at - 4);
+}
+
 } // namespace
 
 CDecGraph::CDecGraph(int decoderType, const std::atomic<int>& displayBuffer_ms)
@@ -38,6 +50,63 @@ CDecGraph::CDecGraph(int decoderType, const std::atomic<int>& displayBuffer_ms)
 CDecGraph::~CDecGraph()
 {
     m_render.Stop();
+    StopConvMp4();
+}
+
+uint64_t CDecGraph::TimeMap::Map(uint64_t timeStamp, const char* jumpLog)
+{
+    if (!started) {
+        started = true;
+        output_ms = timeStamp;
+    } else if (timeStamp >= lastInput_ms + kTimeJumpMs || timeStamp < lastInput_ms) {
+        SdkLog(3, kPlaySdkLogTag, jumpLog, static_cast<unsigned long long>(timeStamp),
+               static_cast<unsigned long long>(lastInput_ms));
+        output_ms += kMp4StepMs;
+    } else {
+        output_ms += timeStamp - lastInput_ms;
+    }
+    lastInput_ms = timeStamp;
+    return output_ms;
+}
+
+int CDecGraph::StartConvMp4(const char* path)
+{
+    StopConvMp4();
+    SdkLog(2, kPlaySdkLogTag, "StartConvMp4!!!!");
+    std::unique_ptr<Mp4Writer> writer = Mp4Writer::Create(path);
+    std::lock_guard<std::mutex> lock(m_mp4Lock);
+    m_mp4Writer = std::move(writer);
+    return m_mp4Writer ? 1 : 0;
+}
+
+int CDecGraph::StopConvMp4()
+{
+    std::lock_guard<std::mutex> lock(m_mp4Lock);
+    if (!m_mp4Writer)
+        return -1;
+    SdkLog(2, kPlaySdkLogTag, "StopConvMp4, fmtOut_write_trailer!!!!");
+    const int result = m_mp4Writer->WriteTrailer();
+    m_mp4Writer.reset();
+    return result;
+}
+
+void CDecGraph::WriteMp4Header(const uint8_t* prefix, int prefixLength, const ParamSetTable& table)
+{
+    std::lock_guard<std::mutex> lock(m_mp4Lock);
+    if (m_mp4Writer && !m_mp4Writer->headerWritten())
+        m_mp4Writer->fmtOut_write_header(prefix, prefixLength, table, m_videoCodec.load(), m_spsWidth, m_spsHeight,
+                                         m_audioRate.load(), m_audioChannels.load());
+}
+
+void CDecGraph::RecordVideoFrame(const uint8_t* sample, int size, bool keyFrame, uint64_t timeStamp)
+{
+    std::lock_guard<std::mutex> lock(m_mp4Lock);
+    if (!m_mp4Writer || !m_mp4Writer->headerWritten())
+        return;
+    const uint64_t time_ms =
+        m_mp4VideoTime.Map(timeStamp, "fmtOut_add_video_frame time change, time_stamp=%llu, last_time=%llu");
+    SdkLog(3, kPlaySdkLogTag, "fmtOut_add_video_frame, time=%llu", static_cast<unsigned long long>(time_ms));
+    m_mp4Writer->fmtOut_add_video_frame(sample, size, time_ms, keyFrame);
 }
 
 void CDecGraph::Init(int port, IDecListener* listener, int queueCapacity, int transmode)
@@ -212,10 +281,10 @@ int CDecGraph::DecodeQueued(const DecVideoFrame& frame)
     return DecodeVideo(m_assembly.data(), static_cast<int>(length), frame.keyFrame, frame.timeStamp);
 }
 
-bool CDecGraph::ReadParameterSets(uint8_t* data, int size)
+bool CDecGraph::ReadParameterSets(uint8_t* data, int size, int& prefix)
 {
     const int codec = m_videoCodec.load();
-    int prefix = 0;
+    prefix = 0;
     ParamSetTable table;
     if (FindNalUnits(data + 1, size - 1, codec, prefix, table) != 0 || prefix < 1)
         return false;
@@ -232,6 +301,7 @@ bool CDecGraph::ReadParameterSets(uint8_t* data, int size)
     SdkLog(2, kPlaySdkLogTag, "SPS: ret=[%d] width=[%d], height=[%d], enc type=[%d]\n", parsed, m_spsWidth,
            m_spsHeight, codec);
     m_videoDecoder.SetParameterSets(data + 1, prefix, m_spsWidth, m_spsHeight, table);
+    WriteMp4Header(data + 1, prefix, table);
     return true;
 }
 
@@ -240,7 +310,8 @@ int CDecGraph::DecodeVideo(uint8_t* data, int size, bool keyFrame, uint64_t time
     std::lock_guard<std::mutex> decodeLock(m_decodeLock);
     if (!m_videoDecoding.load())
         return 0;
-    if (keyFrame && !ReadParameterSets(data, size))
+    int prefix = 0;
+    if (keyFrame && !ReadParameterSets(data, size, prefix))
         return 0; // dropped; the previous parameter sets and decoder stay
     DecodeRequest request;
     request.data = data;
@@ -264,6 +335,10 @@ int CDecGraph::DecodeVideo(uint8_t* data, int size, bool keyFrame, uint64_t time
             if (!request.newBuffer.empty())
                 m_picture.swap(request.newBuffer);
         }
+    }
+    if (result >= 0 && IsLengthPrefixed(data, size, prefix, request.startCodeLength)) {
+        const int skipped = prefix + request.startCodeLength;
+        RecordVideoFrame(data + skipped, size - skipped, keyFrame, timeStamp);
     }
     if (result == 1) {
         if (m_listener)
@@ -321,6 +396,8 @@ bool CDecGraph::NotifyBufferingWhenDry()
 
 int CDecGraph::decodeAudio(const Corv_Play_Frame& frame)
 {
+    m_audioRate.store(frame.samplesPerSec);
+    m_audioChannels.store(frame.channels);
     if (frame.size == 0) {
         SdkLog(2, kPlaySdkLogTag, " CDecGraph::decodeAudio, frame size 0");
         return 0;
@@ -364,8 +441,20 @@ int CDecGraph::decodeAudio(const Corv_Play_Frame& frame)
             return 0;
         pcm = m_audioOutput.data();
         pcmBytes = request.outputSize;
+    } else if (frame.encType == CORV_ENC_AAC) {
+        // AAC only goes into a recording; its time mapping runs whether recording or not.
+        std::lock_guard<std::mutex> lock(m_mp4Lock);
+        const uint64_t time_ms = m_mp4AacTime.Map(frame.timeStamp, "aac frame time change, time_stamp=%llu, last_time=%llu");
+        if (m_mp4Writer)
+            m_mp4Writer->fmtOut_add_aac_frame(frame.data, frame.size, time_ms);
+        return 0;
     } else {
-        return 0; // AAC only goes into a recording; unknown codings are dropped
+        return 0; // unknown codings are dropped
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mp4Lock);
+        if (m_mp4Writer)
+            m_mp4Writer->AddPcm(pcm, pcmBytes);
     }
     m_render.StartAudioThread();
     CPicturePool::Slot slot;

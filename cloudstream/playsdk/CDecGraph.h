@@ -3,6 +3,7 @@
 #include "AudioDecoder.h"
 #include "CorvPlayFrame.h"
 #include "H264VideoRender.h"
+#include "Mp4Writer.h"
 #include "ParamSetTable.h"
 #include "ffmpegH264VideoDecoder.h"
 
@@ -30,6 +31,8 @@ public:
     static constexpr int kMinVideoFrameBytes = 5;
     // A time stamp this far ahead of the previous one re-bases the clock.
     static constexpr uint64_t kTimeJumpMs = 5000;
+    // A recording's time advances by this much over a jump or a step back.
+    static constexpr uint64_t kMp4StepMs = 40;
     // Failing key frames spanning more than this raise event 2.
     static constexpr uint64_t kDecodeFailureSpanMs = 8000;
     // A render time this far behind the clock is logged.
@@ -76,7 +79,21 @@ public:
     // Render thread, when playback ran dry: true (and buffering set) when event 0 is due.
     bool NotifyBufferingWhenDry();
 
+    // Caller's thread: finishes a running recording, then makes a writer for path; recording
+    // starts at the next key frame. 1 with a writer, 0 when none could be made.
+    int StartConvMp4(const char* path);
+    // Caller's thread (and close): the trailer's result, -1 without a recording.
+    int StopConvMp4();
+    // Under the MP4 lock, for tests: the running writer, or null.
+    template <typename Body>
+    void WithMp4Writer(Body body)
+    {
+        std::lock_guard<std::mutex> lock(m_mp4Lock);
+        body(m_mp4Writer.get());
+    }
+
     bool audioPaused() const { return m_audioPaused.load(); }
+    int speedIndex() const { return m_speedIndex.load(); }
     // Time stamp of the last video frame taken for decoding; 0 after a reset.
     uint64_t currentTime() const { return m_currentTime.load(); }
     // The picture lock: held while decoding writes the picture buffer.
@@ -94,7 +111,11 @@ private:
     int QueueFrame(const Corv_Play_Frame& frame);
     // Decode lock held: scans a key frame and hands its parameter sets to the decoder; false
     // when the scan failed.
-    bool ReadParameterSets(uint8_t* data, int size);
+    bool ReadParameterSets(uint8_t* data, int size, int& prefixLength);
+    // Decode lock held: a recording waiting for its header writes it from this key frame.
+    void WriteMp4Header(const uint8_t* prefix, int prefixLength, const ParamSetTable& table);
+    // Decode lock held, after decoding: the frame's length-prefixed sample to a recording.
+    void RecordVideoFrame(const uint8_t* sample, int size, bool keyFrame, uint64_t timeStamp);
     void OnDecodeError(bool keyFrame);
 
     const std::atomic<int>& m_displayBuffer_ms;
@@ -135,6 +156,26 @@ private:
     std::atomic<uint64_t> m_timeStampBase{0};
     std::atomic<uint64_t> m_currentTime{0};
     uint64_t m_lastVideoTime = 0; // input thread
+
+    // The stream's audio format, from every audio frame: what a recording encodes.
+    std::atomic<int> m_audioRate{8000};
+    std::atomic<int> m_audioChannels{1};
+
+    // Recording, under m_mp4Lock: the writer and the time mapping of each direction, which
+    // continues from one recording to the next.
+    std::mutex m_mp4Lock;
+    std::unique_ptr<Mp4Writer> m_mp4Writer;
+    struct TimeMap
+    {
+        bool started = false;
+        uint64_t lastInput_ms = 0;
+        uint64_t output_ms = 0;
+        // Output time for an input time stamp: the difference is added, except that a jump of
+        // kTimeJumpMs or more, or a step back, adds 40 ms.
+        uint64_t Map(uint64_t timeStamp, const char* jumpLog);
+    };
+    TimeMap m_mp4VideoTime;
+    TimeMap m_mp4AacTime;
 
     // Last: its threads call back into the members above until stopped.
     H264VideoRender m_render;

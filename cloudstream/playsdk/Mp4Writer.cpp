@@ -1,0 +1,321 @@
+#include "Mp4Writer.h"
+
+#include "ConfigRecords.h"
+#include "PlaySdkLogTag.h"
+#include "SdkLog.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libswresample/swresample.h>
+}
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int kVideoBitRate = 400000;
+constexpr int kAudioBitRate = 64000;
+constexpr AVRational kVideoPtsUnit{1, 90000};
+constexpr int kVariableFrameSamples = 10000;
+constexpr int kExtradataZeroBytes = 32;
+
+bool WantsVideoGlobalHeader(const AVOutputFormat* format)
+{
+    const char* name = format->name;
+    return std::strcmp(name, "mp4") == 0 || std::strcmp(name, "mov") == 0 || std::strcmp(name, "3gp") == 0;
+}
+
+} // namespace
+
+std::unique_ptr<Mp4Writer> Mp4Writer::Create(const char* path)
+{
+    if (!path || !*path)
+        return nullptr;
+    std::unique_ptr<Mp4Writer> writer(new Mp4Writer);
+    avformat_alloc_output_context2(&writer->m_format, nullptr, nullptr, path);
+    if (!writer->m_format || !writer->m_format->oformat)
+        return nullptr;
+    av_dump_format(writer->m_format, 0, path, 1);
+    if (!(writer->m_format->oformat->flags & AVFMT_NOFILE)) {
+        const int opened = avio_open(&writer->m_format->pb, path, AVIO_FLAG_WRITE);
+        if (opened < 0) {
+            std::printf("Could not open '%s': %d\n", path, opened);
+            return nullptr;
+        }
+    }
+    return writer;
+}
+
+Mp4Writer::~Mp4Writer()
+{
+    Free();
+}
+
+void Mp4Writer::Free()
+{
+    avcodec_free_context(&m_audioEncoder);
+    av_frame_free(&m_audioFrame);
+    av_frame_free(&m_tmpFrame);
+    swr_free(&m_resampler);
+    if (m_format) {
+        if (!(m_format->oformat->flags & AVFMT_NOFILE))
+            avio_closep(&m_format->pb);
+        avformat_free_context(m_format); // frees the streams with their extradata
+        m_format = nullptr;
+    }
+}
+
+int Mp4Writer::fmtOut_write_header(const uint8_t* prefix, int length, const ParamSetTable& table, int codec,
+                                   int width, int height, int audioRate, int audioChannels)
+{
+    m_prefix.assign(prefix, prefix + length);
+    m_table = table;
+    AddVideoStream(codec == kEncTypeH265 ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264, width, height);
+    AddAudioStream(audioRate > 0 ? audioRate : 8000, audioChannels > 0 ? audioChannels : 1);
+    m_audioReady = m_audioStream && OpenAudio();
+    const int written = avformat_write_header(m_format, nullptr);
+    if (written < 0) {
+        std::fprintf(stderr, "Error occurred when opening output file\n");
+        return written;
+    }
+    m_headerWritten = true;
+    SdkLog(2, kPlaySdkLogTag, "fmtOut_write_header!!!!");
+    return 0;
+}
+
+void Mp4Writer::AddVideoStream(int codecId, int width, int height)
+{
+    m_videoStream = avformat_new_stream(m_format, nullptr);
+    if (!m_videoStream) {
+        std::fprintf(stderr, "Could not alloc stream\n");
+        return;
+    }
+    m_videoStream->id = static_cast<int>(m_format->nb_streams) - 1;
+    m_videoStream->time_base = kVideoPtsUnit;
+    AVCodecParameters* parameters = m_videoStream->codecpar;
+    parameters->codec_type = AVMEDIA_TYPE_VIDEO;
+    parameters->codec_id = static_cast<AVCodecID>(codecId);
+    parameters->bit_rate = kVideoBitRate;
+    parameters->width = width;
+    parameters->height = height;
+    parameters->format = AV_PIX_FMT_YUV420P;
+    if (codecId == AV_CODEC_ID_HEVC)
+        parameters->codec_tag = MKTAG('h', 'v', 'c', '1');
+    uint8_t record[kConfigRecordBytes] = {};
+    int recordBytes = 0;
+    const int built = codecId == AV_CODEC_ID_HEVC
+                          ? BuildHevcConfig(m_prefix.data(), m_table, record, kConfigRecordBytes, recordBytes)
+                          : BuildAvcConfig(m_prefix.data(), m_table, record, kConfigRecordBytes, recordBytes);
+    if (built == 0) {
+        const int padding = std::max(kExtradataZeroBytes, AV_INPUT_BUFFER_PADDING_SIZE);
+        parameters->extradata = static_cast<uint8_t*>(av_mallocz(static_cast<size_t>(recordBytes + padding)));
+        if (parameters->extradata) {
+            std::memcpy(parameters->extradata, record, static_cast<size_t>(recordBytes));
+            parameters->extradata_size = recordBytes;
+        }
+    }
+    m_videoGlobalHeader = WantsVideoGlobalHeader(m_format->oformat);
+}
+
+void Mp4Writer::AddAudioStream(int rate, int channels)
+{
+    const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_AAC);
+    if (!encoder) {
+        std::fprintf(stderr, "Could not find encoder for '%s'\n", avcodec_get_name(AV_CODEC_ID_AAC));
+        return;
+    }
+    m_audioStream = avformat_new_stream(m_format, nullptr);
+    if (!m_audioStream) {
+        std::fprintf(stderr, "Could not allocate stream\n");
+        return;
+    }
+    m_audioStream->id = static_cast<int>(m_format->nb_streams) - 1;
+    m_audioEncoder = avcodec_alloc_context3(encoder);
+    if (!m_audioEncoder) {
+        std::fprintf(stderr, "Could not alloc an encoding context\n");
+        return;
+    }
+    m_rate = rate;
+    m_channels = channels;
+    m_audioEncoder->sample_fmt = encoder->sample_fmts ? encoder->sample_fmts[0] : AV_SAMPLE_FMT_FLTP;
+    m_audioEncoder->bit_rate = kAudioBitRate;
+    m_audioEncoder->sample_rate = rate;
+    av_channel_layout_default(&m_audioEncoder->ch_layout, channels);
+    m_audioEncoder->time_base = AVRational{1, rate};
+    m_audioStream->time_base = AVRational{1, rate};
+    if (m_format->oformat->flags & AVFMT_GLOBALHEADER)
+        m_audioEncoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+}
+
+bool Mp4Writer::OpenAudio()
+{
+    if (!m_audioEncoder || avcodec_open2(m_audioEncoder, nullptr, nullptr) < 0)
+        return false;
+    const int frameSize = (m_audioEncoder->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE)
+                              ? kVariableFrameSamples
+                              : m_audioEncoder->frame_size;
+    m_audioFrame = av_frame_alloc();
+    m_tmpFrame = av_frame_alloc();
+    if (!m_audioFrame || !m_tmpFrame) {
+        std::fprintf(stderr, "Error allocating an audio frame\n");
+        return false;
+    }
+    for (AVFrame* frame : {m_audioFrame, m_tmpFrame}) {
+        frame->format = frame == m_audioFrame ? m_audioEncoder->sample_fmt : AV_SAMPLE_FMT_S16;
+        av_channel_layout_copy(&frame->ch_layout, &m_audioEncoder->ch_layout);
+        frame->sample_rate = m_rate;
+        frame->nb_samples = frameSize;
+        if (av_frame_get_buffer(frame, 0) < 0) {
+            std::fprintf(stderr, "Error allocating an audio buffer\n");
+            return false;
+        }
+    }
+    if (avcodec_parameters_from_context(m_audioStream->codecpar, m_audioEncoder) < 0) {
+        std::fprintf(stderr, "Could not copy the stream parameters\n");
+        return false;
+    }
+    if (swr_alloc_set_opts2(&m_resampler, &m_audioEncoder->ch_layout, m_audioEncoder->sample_fmt, m_rate,
+                            &m_audioEncoder->ch_layout, AV_SAMPLE_FMT_S16, m_rate, 0, nullptr) < 0 ||
+        !m_resampler) {
+        std::fprintf(stderr, "Could not allocate resampler context\n");
+        return false;
+    }
+    if (swr_init(m_resampler) < 0) {
+        std::fprintf(stderr, "Failed to initialize the resampling context\n");
+        return false;
+    }
+    return true;
+}
+
+void Mp4Writer::fmtOut_add_video_frame(const uint8_t* sample, int size, uint64_t time_ms, bool keyFrame)
+{
+    if (!m_headerWritten || !m_videoStream || size <= 0)
+        return;
+    if (!m_hasFirstVideo) {
+        m_hasFirstVideo = true;
+        m_firstVideo_ms = time_ms;
+    }
+    AVPacket* packet = av_packet_alloc();
+    if (!packet)
+        return;
+    packet->data = const_cast<uint8_t*>(sample);
+    packet->size = size;
+    packet->stream_index = m_videoStream->index;
+    packet->pts = av_rescale_q(static_cast<int64_t>(time_ms - m_firstVideo_ms) * 90, kVideoPtsUnit,
+                               m_videoStream->time_base);
+    packet->dts = AV_NOPTS_VALUE;
+    if (keyFrame)
+        packet->flags |= AV_PKT_FLAG_KEY;
+    if (av_interleaved_write_frame(m_format, packet) < 0)
+        std::fprintf(stderr, "Error while writing video frame\n");
+    av_packet_free(&packet);
+}
+
+void Mp4Writer::fmtOut_add_aac_frame(const uint8_t* data, int size, uint64_t time_ms)
+{
+    if (!m_headerWritten || !m_audioStream || size <= 0)
+        return;
+    SdkLog(3, kPlaySdkLogTag, "fmtOut_add_aac_frame, time=%llu", static_cast<unsigned long long>(time_ms));
+    if (!m_hasFirstAudio) {
+        m_hasFirstAudio = true;
+        m_firstAudio_ms = time_ms;
+    }
+    int64_t pts = static_cast<int64_t>(time_ms - m_firstAudio_ms) * (m_audioStream->time_base.den / 1000);
+    if (pts == m_lastAacPts && m_lastAacPts != 0)
+        ++pts;
+    AVPacket* packet = av_packet_alloc();
+    if (!packet)
+        return;
+    packet->data = const_cast<uint8_t*>(data);
+    packet->size = size;
+    packet->stream_index = m_audioStream->index;
+    packet->pts = pts;
+    packet->dts = pts;
+    packet->flags |= AV_PKT_FLAG_KEY;
+    if (av_interleaved_write_frame(m_format, packet) < 0)
+        std::fprintf(stderr, "Error while writing audio frame\n");
+    av_packet_free(&packet);
+    m_lastAacPts = pts;
+}
+
+void Mp4Writer::AddPcm(const uint8_t* data, int size)
+{
+    if (!m_headerWritten || !m_audioReady || !data || size <= 0)
+        return;
+    const int chunkBytes = m_tmpFrame->nb_samples * m_channels * 2;
+    if (chunkBytes > kPcmBufferBytes)
+        return; // an encoder wanting frames larger than the buffer cannot be fed from it
+    // Whatever the addition's size, the buffer only ever takes what fits, and every complete
+    // chunk is encoded before more is taken.
+    while (size > 0) {
+        const int taken = std::min(size, kPcmBufferBytes - m_pcmBytes);
+        std::memcpy(m_pcm + m_pcmBytes, data, static_cast<size_t>(taken));
+        m_pcmBytes += taken;
+        data += taken;
+        size -= taken;
+        while (m_pcmBytes >= chunkBytes) {
+            EncodeChunk();
+            m_pcmBytes -= chunkBytes;
+            std::memmove(m_pcm, m_pcm + chunkBytes, static_cast<size_t>(m_pcmBytes));
+        }
+    }
+}
+
+void Mp4Writer::EncodeChunk()
+{
+    const int samples = m_tmpFrame->nb_samples;
+    if (av_frame_make_writable(m_tmpFrame) < 0)
+        return;
+    std::memcpy(m_tmpFrame->data[0], m_pcm, static_cast<size_t>(samples * m_channels * 2));
+    m_tmpFrame->pts = m_nextPts;
+    m_nextPts += samples;
+    const int outSamples = static_cast<int>(
+        av_rescale_rnd(swr_get_delay(m_resampler, m_rate) + samples, m_rate, m_rate, AV_ROUND_UP));
+    if (av_frame_make_writable(m_audioFrame) < 0)
+        return;
+    const int converted = swr_convert(m_resampler, m_audioFrame->data, outSamples,
+                                      const_cast<const uint8_t**>(m_tmpFrame->data), samples);
+    if (converted < 0) {
+        std::fprintf(stderr, "Error while converting\n");
+        return;
+    }
+    m_audioFrame->nb_samples = converted;
+    m_audioFrame->pts = av_rescale_q(m_samplesCount, AVRational{1, m_rate}, m_audioEncoder->time_base) + m_lastAacPts;
+    m_samplesCount += converted;
+    if (avcodec_send_frame(m_audioEncoder, m_audioFrame) < 0) {
+        std::fprintf(stderr, "Error encoding audio frame\n");
+        return;
+    }
+    DrainEncoder();
+}
+
+void Mp4Writer::DrainEncoder()
+{
+    AVPacket* packet = av_packet_alloc();
+    if (!packet)
+        return;
+    while (avcodec_receive_packet(m_audioEncoder, packet) == 0) {
+        av_packet_rescale_ts(packet, m_audioEncoder->time_base, m_audioStream->time_base);
+        packet->stream_index = m_audioStream->index;
+        if (av_interleaved_write_frame(m_format, packet) < 0)
+            std::fprintf(stderr, "Error while writing audio frame\n");
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+}
+
+int Mp4Writer::WriteTrailer()
+{
+    if (!m_headerWritten)
+        return -1;
+    // The encoder keeps the last frames back until told the audio has ended.
+    if (m_audioReady && m_samplesCount > 0 && avcodec_send_frame(m_audioEncoder, nullptr) == 0)
+        DrainEncoder();
+    const int result = av_write_trailer(m_format);
+    m_headerWritten = false;
+    return result;
+}

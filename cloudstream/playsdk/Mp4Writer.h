@@ -1,0 +1,85 @@
+#pragma once
+
+#include "ParamSetTable.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVFrame;
+struct AVStream;
+struct SwrContext;
+
+// One recording into a file whose container follows from the name's extension (normally MP4):
+// the video as it arrives (length-prefixed H.264/H.265 samples behind their decoder
+// configuration record) and the audio as AAC, copied from AAC frames or encoded from PCM. Used
+// only under the decode graph's MP4 lock; the graph maps input time stamps to output times.
+class Mp4Writer
+{
+public:
+    // AAC frames hold this many samples per channel; PCM is encoded in chunks of it.
+    static constexpr int kAacFrameSamples = 1024;
+    static constexpr int kPcmBufferBytes = 8192;
+
+    // Null (with the reason printed) when the container is unknown or the file cannot be opened.
+    static std::unique_ptr<Mp4Writer> Create(const char* path);
+    ~Mp4Writer();
+    Mp4Writer(const Mp4Writer&) = delete;
+    Mp4Writer& operator=(const Mp4Writer&) = delete;
+
+    // At the first key frame: the streams from its parameter sets (prefix: the bytes the table
+    // points into) and the stream's audio format, then the container header. 0 or an error.
+    int fmtOut_write_header(const uint8_t* prefix, int length, const ParamSetTable& table, int codec, int width,
+                            int height, int audioRate, int audioChannels);
+    bool headerWritten() const { return m_headerWritten; }
+    // One length-prefixed video sample at output time time_ms.
+    void fmtOut_add_video_frame(const uint8_t* sample, int size, uint64_t time_ms, bool keyFrame);
+    // One AAC access unit at output time time_ms.
+    void fmtOut_add_aac_frame(const uint8_t* data, int size, uint64_t time_ms);
+    // 16-bit interleaved PCM; every complete 1024-sample chunk is encoded.
+    void AddPcm(const uint8_t* data, int size);
+    // Flushes the audio encoder and writes the trailer: its result, or -1 without a header.
+    int WriteTrailer();
+
+    bool videoGlobalHeader() const { return m_videoGlobalHeader; }
+    int64_t samplesEncoded() const { return m_samplesCount; }
+    int pcmPending() const { return m_pcmBytes; }
+
+private:
+    Mp4Writer() = default;
+    void AddVideoStream(int codecId, int width, int height);
+    void AddAudioStream(int rate, int channels);
+    bool OpenAudio();
+    void EncodeChunk();
+    // Writes what the encoder has ready (all of it at the end when flushing).
+    void DrainEncoder();
+    void Free();
+
+    AVFormatContext* m_format = nullptr;
+    AVStream* m_videoStream = nullptr;
+    bool m_videoGlobalHeader = false;
+    std::vector<uint8_t> m_prefix;
+    ParamSetTable m_table;
+
+    AVStream* m_audioStream = nullptr;
+    AVCodecContext* m_audioEncoder = nullptr;
+    AVFrame* m_audioFrame = nullptr;
+    AVFrame* m_tmpFrame = nullptr;
+    SwrContext* m_resampler = nullptr;
+    bool m_audioReady = false;
+    int64_t m_nextPts = 0;
+    int64_t m_samplesCount = 0;
+    int m_channels = 1;
+    int m_rate = 8000;
+    uint8_t m_pcm[kPcmBufferBytes] = {};
+    int m_pcmBytes = 0;
+
+    bool m_headerWritten = false;
+    bool m_hasFirstVideo = false;
+    uint64_t m_firstVideo_ms = 0;
+    bool m_hasFirstAudio = false;
+    uint64_t m_firstAudio_ms = 0;
+    int64_t m_lastAacPts = 0;
+};

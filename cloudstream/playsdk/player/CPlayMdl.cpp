@@ -1,0 +1,133 @@
+#include "CPlayMdl.h"
+
+#include "CPlayUnit.h"
+#include "PlaySdkLogTag.h"
+#include "SdkLog.h"
+
+#include <algorithm>
+
+CPlayMdl& CPlayMdl::Instance()
+{
+    static CPlayMdl* const registry = new CPlayMdl;
+    return *registry;
+}
+
+int CPlayMdl::OpenStream(int transmode, unsigned long window)
+{
+    SdkLog(2, kPlaySdkLogTag, "before CPlayMdl::OpenStream");
+    std::shared_ptr<CPlayUnit> unit;
+    int handle = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_registryLock);
+        handle = ++m_handleCounter;
+        unit = std::make_shared<CPlayUnit>(handle, transmode, window, *this);
+        m_players[handle] = unit;
+    }
+    unit->Start();
+    SdkLog(2, kPlaySdkLogTag, "after CPlayMdl::OpenStream, handle=%d", handle);
+    return handle;
+}
+
+bool CPlayMdl::CloseStream(int handle)
+{
+    SdkLog(2, kPlaySdkLogTag, "CPlayMdl::CloseStream, handle=%d", handle);
+    std::shared_ptr<CPlayUnit> unit;
+    {
+        std::lock_guard<std::mutex> lock(m_registryLock);
+        auto it = m_players.find(handle);
+        if (it != m_players.end()) {
+            unit = std::move(it->second);
+            m_players.erase(it);
+        }
+    }
+    if (unit)
+        unit->Stop();
+    // Freed here, or by the last export still using it.
+    unit.reset();
+    SdkLog(2, kPlaySdkLogTag, "after CPlayMdl::CloseStream");
+    return true;
+}
+
+std::shared_ptr<CPlayUnit> CPlayMdl::Find(int handle)
+{
+    std::lock_guard<std::mutex> lock(m_registryLock);
+    auto it = m_players.find(handle);
+    return it == m_players.end() ? nullptr : it->second;
+}
+
+bool CPlayMdl::InputFrame(int handle, const Corv_Play_Frame& frame, bool immediate)
+{
+    std::lock_guard<std::mutex> lock(m_registryLock);
+    auto it = m_players.find(handle);
+    return it != m_players.end() && it->second->InputFrame(frame, immediate) >= 0;
+}
+
+void CPlayMdl::PlaySound(int handle)
+{
+    SdkLog(2, kPlaySdkLogTag, "CPlayMdl::PlaySound, handle=%d", handle);
+    std::lock_guard<std::mutex> lock(m_soundLock);
+    if (m_soundOwner.load() != -1) {
+        if (std::shared_ptr<CPlayUnit> owner = Find(m_soundOwner.load()))
+            owner->SetSoundOn(false);
+        m_soundOwner.store(-1);
+    }
+    if (std::shared_ptr<CPlayUnit> unit = Find(handle)) {
+        unit->OpenSound();
+        unit->SetSoundOn(true);
+    }
+    m_soundOwner.store(handle);
+}
+
+void CPlayMdl::StopSound()
+{
+    SdkLog(2, kPlaySdkLogTag, "CPlayMdl::StopSound");
+    std::lock_guard<std::mutex> lock(m_soundLock);
+    if (std::shared_ptr<CPlayUnit> owner = Find(m_soundOwner.load()))
+        owner->SetSoundOn(false);
+    m_soundOwner.store(-1);
+}
+
+void CPlayMdl::SetDisplayCallBack(Corv_Play_DisplayCallBack cb, void* user)
+{
+    m_displayCB.Set(cb, user);
+}
+
+void CPlayMdl::SetAudioCallBack(Corv_Play_AudioCallBack cb, void* user)
+{
+    m_audioCB.Set(cb, user);
+}
+
+void CPlayMdl::SetEventCallBack(Corv_Play_EventCallBack cb, void* user)
+{
+    m_eventCB.Set(cb, user);
+}
+
+void CPlayMdl::CallDisplay(int handle, uint8_t* picture, int size, int width, int height, int time)
+{
+    const auto [cb, user] = m_displayCB.Get();
+    if (cb)
+        cb(handle, picture, size, width, height, time, user);
+}
+
+bool CPlayMdl::CallAudio(int handle, const void* data, int size, int time, int kind)
+{
+    const auto [cb, user] = m_audioCB.Get();
+    return cb ? cb(handle, data, size, time, kind, user) : true;
+}
+
+void CPlayMdl::CallEvent(int handle, int type, const char* text, int value)
+{
+    const auto [cb, user] = m_eventCB.Get();
+    if (cb)
+        cb(handle, type, text, value, user);
+}
+
+bool CPlayMdl::hasAudioCallback() const
+{
+    return m_audioCB.Get().first != nullptr;
+}
+
+void CPlayMdl::SetDisplayBuffer(int n)
+{
+    m_displayBuffer_ms.store(std::clamp(n, 0, kDisplayBufferMaxSteps) * kDisplayBufferStepMs);
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "CorvanePlaysdk.h"
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+
+class CPlayUnit;
+
+// The process-wide registry of players behind the exported functions: handles, the callbacks
+// and the settings every player reads. Made by the first exported call that needs it and never
+// destroyed (a player thread may still call back while the process ends). Any thread.
+class CPlayMdl
+{
+public:
+    static constexpr int kDisplayBufferStepMs = 40;
+    static constexpr int kDisplayBufferMaxSteps = 15;
+
+    static CPlayMdl& Instance();
+    virtual ~CPlayMdl() = default;
+
+    int OpenStream(int transmode, unsigned long window);
+    bool CloseStream(int handle);
+    // A reference to the player, taken under the registry lock: a concurrent close cannot free
+    // it while the caller uses it. Null for an unknown handle.
+    std::shared_ptr<CPlayUnit> Find(int handle);
+    // Frame input of every player is serialised: the registry lock is held for the whole call.
+    // False for an unknown handle or a refused frame.
+    bool InputFrame(int handle, const Corv_Play_Frame& frame, bool immediate);
+
+    void PlaySound(int handle);
+    void StopSound();
+    int soundOwner() const { return m_soundOwner.load(); }
+
+    void SetDisplayCallBack(Corv_Play_DisplayCallBack cb, void* user);
+    void SetAudioCallBack(Corv_Play_AudioCallBack cb, void* user);
+    void SetEventCallBack(Corv_Play_EventCallBack cb, void* user);
+    // Player threads: call the callback when one is set. CallAudio is true without a callback.
+    void CallDisplay(int handle, uint8_t* picture, int size, int width, int height, int time);
+    bool CallAudio(int handle, const void* data, int size, int time, int kind);
+    void CallEvent(int handle, int type, const char* text, int value);
+    bool hasAudioCallback() const;
+
+    void SetDecoderType(int type) { m_decoderType.store(type); }
+    int decoderType() const { return m_decoderType.load(); }
+    // n x 40 ms, n clamped to 0..15.
+    void SetDisplayBuffer(int n);
+    const std::atomic<int>& displayBuffer_ms() const { return m_displayBuffer_ms; }
+
+private:
+    CPlayMdl() = default;
+
+    // A callback and its user pointer, read and written together.
+    template <typename Fn>
+    struct Callback
+    {
+        mutable std::mutex lock;
+        Fn fn = nullptr;
+        void* user = nullptr;
+        void Set(Fn newFn, void* newUser)
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            fn = newFn;
+            user = newUser;
+        }
+        std::pair<Fn, void*> Get() const
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            return {fn, user};
+        }
+    };
+
+    std::mutex m_registryLock;
+    int m_handleCounter = 0;
+    std::map<int, std::shared_ptr<CPlayUnit>> m_players;
+
+    std::mutex m_soundLock; // PlaySound and StopSound, one at a time
+    std::atomic<int> m_soundOwner{-1};
+
+    Callback<Corv_Play_DisplayCallBack> m_displayCB;
+    Callback<Corv_Play_AudioCallBack> m_audioCB;
+    Callback<Corv_Play_EventCallBack> m_eventCB;
+    std::atomic<int> m_decoderType{0};
+    std::atomic<int> m_displayBuffer_ms{200};
+};

@@ -1,0 +1,77 @@
+#ifndef CORVANE_PLAYSDK_H
+#define CORVANE_PLAYSDK_H
+
+/* libCorvanePlaysdk.so: the player of the cloud-streaming SDK. Players are named by handles
+   from 1 upwards, never reused. Every function may be called from any thread; callbacks run on
+   the player's own render and audio threads, must return promptly and must not close their own
+   player. No exception leaves a function. Plain C99. */
+
+#include "CorvPlayFrame.h"
+
+#include <stdbool.h>
+#include <stdint.h>
+
+#include "CorvanePlaysdkExport.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* One picture in I420 after the colour adjustment: size = width x height x 3 / 2; time = the
+   low 32 bits of the frame's time stamp, 0 when a paused player shows its last picture again. */
+typedef void (*Corv_Play_DisplayCallBack)(int handle, uint8_t* picture, int size, int width, int height, int time,
+                                          void* user);
+/* kind 2: data is the audio format (int32 bits per sample, samples per second, channels, 0),
+   size 16, time 0, sent before the first PCM and after every format change; kind 1: PCM. For
+   kind 1, false means "not taken": the same data is offered again 15 ms later. */
+typedef bool (*Corv_Play_AudioCallBack)(int handle, const void* data, int size, int time, int kind, void* user);
+/* type 0 buffering, 1 playing again, 2 decoding keeps failing; text is empty, value 0. */
+typedef void (*Corv_Play_EventCallBack)(int handle, int type, const char* text, int value, void* user);
+
+CORV_PLAY_API bool Corv_Play_SetDisplayCallBack(Corv_Play_DisplayCallBack cb, void* user);
+CORV_PLAY_API bool Corv_Play_SetAudioCallBack(Corv_Play_AudioCallBack cb, void* user);
+CORV_PLAY_API bool Corv_Play_SetEventCallBack(Corv_Play_EventCallBack cb, void* user);
+/* transmode 0 recordings (400 queued frames, buffering notices), 1 live (150), 2 live with audio
+   before the first key frame. window: an X11 Window id to draw into, 0 for none. Never fails. */
+CORV_PLAY_API int Corv_Play_OpenStream(int transmode, unsigned long window);
+CORV_PLAY_API bool Corv_Play_CloseStream(int handle);
+/* True when taken; false for an unknown handle or a full queue or audio pool. immediate (low
+   byte): decode and deliver a video frame at once on the calling thread. */
+CORV_PLAY_API bool Corv_Play_InputFrame(int handle, const Corv_Play_Frame* frame, int immediate);
+CORV_PLAY_API bool Corv_Play_PlaySound(int handle);
+CORV_PLAY_API bool Corv_Play_StopSound(void);
+/* speed 0..6: rate 1/16 .. 4, 4 normal; other values are ignored. */
+CORV_PLAY_API bool Corv_Play_SetSpeed(int handle, int speed);
+CORV_PLAY_API bool Corv_Play_Pause(int handle, int pause);
+CORV_PLAY_API bool Corv_Play_PlayOne(int handle);
+CORV_PLAY_API bool Corv_Play_Reset(int handle);
+CORV_PLAY_API int Corv_Play_GetCurTime(int handle);
+/* info[0]: video frames received in the last second, info[1]: their bits. */
+CORV_PLAY_API bool Corv_Play_GetPlayInfo(int handle, int* info);
+/* 1 when a recording writer was made for path, 0 when none could be (bad path, unknown container). */
+CORV_PLAY_API int Corv_Play_StartConvMp4(int handle, const char* path);
+/* True when a recording was closed and its trailer written. */
+CORV_PLAY_API bool Corv_Play_StopConvMp4(int handle);
+CORV_PLAY_API int Corv_Play_GetRemainFrameCount(int handle);
+CORV_PLAY_API bool Corv_Play_SetLogLevel(int level);
+/* Each 0..128 (clamped), 64 leaves the picture unchanged. */
+CORV_PLAY_API bool Corv_Play_SetColor(int handle, int brightness, int contrast, int saturation, int hue);
+CORV_PLAY_API bool Corv_Play_GetColor(int handle, int* brightness, int* contrast, int* saturation, int* hue);
+/* Accepted for compatibility; does nothing. */
+CORV_PLAY_API bool Corv_Play_SetJVM(void* vm);
+/* For players opened afterwards: 0 tries the hardware decoder first, others decode in software. */
+CORV_PLAY_API void Corv_Play_SetDecType(int type);
+/* 1 when the player decodes in software, 0 on the hardware device. */
+CORV_PLAY_API int Corv_Play_GetDecType(int handle);
+/* Display buffering n x 40 ms, n clamped to 0..15, for every player from its next frame. */
+CORV_PLAY_API bool Corv_Play_SetDisplyBuf(int n);
+/* Takes the player's picture lock and keeps it until Corv_Play_ReleaseBuffer on the same thread;
+   returns the last picture (I420, adjusted) or null before the first one. */
+CORV_PLAY_API uint8_t* Corv_Play_LockAndGetBuffer(int handle, int* width, int* height);
+CORV_PLAY_API void Corv_Play_ReleaseBuffer(int handle);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

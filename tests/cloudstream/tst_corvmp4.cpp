@@ -1,0 +1,292 @@
+// MP4 recording of a player: where a recording starts, how time stamps become pts, PCM encoded
+// to AAC chunk by chunk, the containers' header flags, stop results, and a file that demuxes.
+#include "CDecGraph.h"
+#include "CPlayMdl.h"
+#include "CPlayUnit.h"
+#include "CorvTestStreams.h"
+#include "CorvanePlaysdk.h"
+#include "Mp4Writer.h"
+
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string TempPath(const std::string& name)
+{
+    return "/tmp/corvmp4-" + std::to_string(getpid()) + "-" + name;
+}
+
+const std::vector<CorvTestFrame>& Frames()
+{
+    static const std::vector<CorvTestFrame> frames = [] {
+        CorvTestStreamSpec spec;
+        spec.frames = 25;
+        spec.keyInterval = 5;
+        return CorvTestStreams::Encode(spec);
+    }();
+    return frames;
+}
+
+struct Packet
+{
+    int stream;
+    int64_t pts_90k;
+    bool key;
+};
+
+struct Demuxed
+{
+    bool opened = false;
+    std::vector<AVCodecID> codecs;
+    std::vector<Packet> packets;
+    double duration_s = 0;
+};
+
+Demuxed Demux(const std::string& path)
+{
+    Demuxed out;
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0)
+        return out;
+    out.opened = avformat_find_stream_info(format, nullptr) >= 0;
+    for (unsigned i = 0; i < format->nb_streams; ++i)
+        out.codecs.push_back(format->streams[i]->codecpar->codec_id);
+    out.duration_s = format->duration > 0 ? static_cast<double>(format->duration) / AV_TIME_BASE : 0;
+    AVPacket* packet = av_packet_alloc();
+    while (av_read_frame(format, packet) >= 0) {
+        const AVStream* stream = format->streams[packet->stream_index];
+        out.packets.push_back({packet->stream_index, av_rescale_q(packet->pts, stream->time_base, AVRational{1, 90000}),
+                               (packet->flags & AV_PKT_FLAG_KEY) != 0});
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    avformat_close_input(&format);
+    return out;
+}
+
+std::vector<Packet> VideoPackets(const Demuxed& file)
+{
+    std::vector<Packet> video;
+    for (const Packet& packet : file.packets)
+        if (file.codecs[static_cast<size_t>(packet.stream)] == AV_CODEC_ID_H264)
+            video.push_back(packet);
+    return video;
+}
+
+// A live player fed on the calling thread (immediate input), closed with the test.
+struct Player
+{
+    Player() : handle(Corv_Play_OpenStream(1, 0)), frames(Frames()) {}
+    ~Player() { Corv_Play_CloseStream(handle); }
+    bool Video(size_t index, uint64_t timeStamp)
+    {
+        const Corv_Play_Frame record = CorvTestStreams::PlayFrame(frames[index], timeStamp);
+        return Corv_Play_InputFrame(handle, &record, 1);
+    }
+    bool Pcm(int bytes, uint64_t timeStamp)
+    {
+        std::vector<uint8_t> pcm(static_cast<size_t>(bytes), 0);
+        for (size_t i = 0; i < pcm.size(); ++i)
+            pcm[i] = static_cast<uint8_t>(i * 37);
+        Corv_Play_Frame frame{};
+        frame.data = pcm.data();
+        frame.size = bytes;
+        frame.encType = CORV_ENC_PCM;
+        frame.timeStamp = timeStamp;
+        frame.bitsPerSample = 16;
+        frame.samplesPerSec = 8000;
+        frame.channels = 1;
+        return Corv_Play_InputFrame(handle, &frame, 0);
+    }
+    template <typename Body>
+    void WithWriter(Body body)
+    {
+        CPlayMdl::Instance().Find(handle)->graph().WithMp4Writer(body);
+    }
+    int handle;
+    std::vector<CorvTestFrame> frames;
+};
+
+TEST(Mp4, StartMidGopWritesFromTheNextKeyFrameAtPtsZero)
+{
+    ASSERT_EQ(Frames().size(), 25u);
+    const std::string path = TempPath("midgop.mp4");
+    {
+        Player player;
+        ASSERT_TRUE(player.Video(0, 1000));
+        ASSERT_TRUE(player.Video(1, 1040));
+        ASSERT_EQ(Corv_Play_StartConvMp4(player.handle, path.c_str()), 1);
+        for (size_t i = 2; i < 10; ++i)
+            ASSERT_TRUE(player.Video(i, 1000 + 40 * i));
+        ASSERT_TRUE(Corv_Play_StopConvMp4(player.handle));
+    }
+    const std::vector<Packet> video = VideoPackets(Demux(path));
+    ASSERT_EQ(video.size(), 5u); // frames 5 to 9
+    EXPECT_EQ(video[0].pts_90k, 0);
+    EXPECT_TRUE(video[0].key);
+    EXPECT_EQ(video[1].pts_90k, 3600);
+    std::remove(path.c_str());
+}
+
+TEST(Mp4, JumpsAndStepsBackAdvanceFortyMs)
+{
+    const std::string path = TempPath("jumps.mp4");
+    {
+        Player player;
+        ASSERT_EQ(Corv_Play_StartConvMp4(player.handle, path.c_str()), 1);
+        const uint64_t times[] = {1000, 1040, 7040, 7000, 7040};
+        for (size_t i = 0; i < 5; ++i)
+            ASSERT_TRUE(player.Video(i, times[i]));
+        ASSERT_TRUE(Corv_Play_StopConvMp4(player.handle));
+    }
+    const std::vector<Packet> video = VideoPackets(Demux(path));
+    ASSERT_EQ(video.size(), 5u);
+    const int64_t expected[] = {0, 3600, 7200, 10800, 14400};
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(video[i].pts_90k, expected[i]) << "packet " << i;
+    std::remove(path.c_str());
+}
+
+TEST(Mp4, PcmIsEncodedPer1024SamplesAndPendsBelow)
+{
+    const std::string path = TempPath("pcm.mp4");
+    Player player;
+    ASSERT_EQ(Corv_Play_StartConvMp4(player.handle, path.c_str()), 1);
+    ASSERT_TRUE(player.Video(0, 1000));
+    ASSERT_TRUE(player.Pcm(1000, 1000));
+    player.WithWriter([](Mp4Writer* writer) {
+        ASSERT_NE(writer, nullptr);
+        EXPECT_EQ(writer->samplesEncoded(), 0);
+        EXPECT_EQ(writer->pcmPending(), 1000);
+    });
+    ASSERT_TRUE(player.Pcm(1048, 1125));
+    player.WithWriter([](Mp4Writer* writer) {
+        EXPECT_EQ(writer->samplesEncoded(), 1024);
+        EXPECT_EQ(writer->pcmPending(), 0);
+    });
+    EXPECT_TRUE(Corv_Play_StopConvMp4(player.handle));
+    std::remove(path.c_str());
+}
+
+TEST(Mp4, AdditionsLargerThanTheRoomLeftAreAllEncoded)
+{
+    const std::string path = TempPath("large.mp4");
+    Player player;
+    ASSERT_EQ(Corv_Play_StartConvMp4(player.handle, path.c_str()), 1);
+    ASSERT_TRUE(player.Video(0, 1000));
+    std::vector<uint8_t> pcm(8190, 0);
+    player.WithWriter([&](Mp4Writer* writer) {
+        ASSERT_NE(writer, nullptr);
+        writer->AddPcm(pcm.data(), 1000);
+        writer->AddPcm(pcm.data(), 8190);
+        writer->AddPcm(pcm.data(), 8190);
+        // 17380 bytes: eight chunks of 2048 bytes encoded, 996 pending.
+        EXPECT_EQ(writer->samplesEncoded(), 8 * 1024);
+        EXPECT_EQ(writer->pcmPending(), 17380 - 8 * 2048);
+    });
+    EXPECT_TRUE(Corv_Play_StopConvMp4(player.handle));
+    std::remove(path.c_str());
+}
+
+struct HeaderCase
+{
+    const char* extension;
+    bool globalHeader;
+};
+
+class ContainerHeader : public testing::TestWithParam<HeaderCase>
+{
+};
+
+TEST_P(ContainerHeader, VideoGlobalHeaderFollowsTheContainer)
+{
+    const std::string path = TempPath(std::string("header.") + GetParam().extension);
+    Player player;
+    ASSERT_EQ(Corv_Play_StartConvMp4(player.handle, path.c_str()), 1);
+    ASSERT_TRUE(player.Video(0, 1000));
+    player.WithWriter([](Mp4Writer* writer) {
+        ASSERT_NE(writer, nullptr);
+        ASSERT_TRUE(writer->headerWritten());
+        EXPECT_EQ(writer->videoGlobalHeader(), GetParam().globalHeader);
+    });
+    EXPECT_TRUE(Corv_Play_StopConvMp4(player.handle));
+    std::remove(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, ContainerHeader,
+                         testing::Values(HeaderCase{"mp4", true}, HeaderCase{"mov", true}, HeaderCase{"flv", false}),
+                         [](const testing::TestParamInfo<HeaderCase>& info) { return info.param.extension; });
+
+TEST(Mp4, StopWithoutRecordingIsFalseAfterOneTrue)
+{
+    const std::string path = TempPath("stop.mp4");
+    Player player;
+    EXPECT_FALSE(Corv_Play_StopConvMp4(player.handle));
+    ASSERT_EQ(Corv_Play_StartConvMp4(player.handle, path.c_str()), 1);
+    ASSERT_TRUE(player.Video(0, 1000));
+    EXPECT_TRUE(Corv_Play_StopConvMp4(player.handle));
+    EXPECT_FALSE(Corv_Play_StopConvMp4(player.handle));
+    std::remove(path.c_str());
+}
+
+struct BadPathCase
+{
+    const char* name;
+    std::string path;
+};
+
+class UnwritablePath : public testing::TestWithParam<BadPathCase>
+{
+};
+
+TEST_P(UnwritablePath, StartReportsNoWriterAndStopIsFalse)
+{
+    // A file where the path needs a folder: fails for root as well.
+    const std::string blocker = TempPath("blocker");
+    std::ofstream(blocker) << "x";
+    Player player;
+    const std::string path = GetParam().path.empty() ? blocker + "/out.mp4" : GetParam().path;
+    EXPECT_EQ(Corv_Play_StartConvMp4(player.handle, path.c_str()), 0);
+    ASSERT_TRUE(player.Video(0, 1000));
+    EXPECT_FALSE(Corv_Play_StopConvMp4(player.handle));
+    std::remove(blocker.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, UnwritablePath,
+                         testing::Values(BadPathCase{"FolderIsAFile", ""}, BadPathCase{"NoContainer", "/tmp/out.nope"},
+                                         BadPathCase{"Empty", " "}),
+                         [](const testing::TestParamInfo<BadPathCase>& info) { return info.param.name; });
+
+TEST(Mp4, RecordingDemuxesAsVideoAndAacOfTheFedDuration)
+{
+    const std::string path = TempPath("whole.mp4");
+    {
+        Player player;
+        ASSERT_EQ(Corv_Play_StartConvMp4(player.handle, path.c_str()), 1);
+        // One second: 25 pictures and 8000 samples of 16-bit PCM, 40 ms of each at a time.
+        for (size_t i = 0; i < 25; ++i) {
+            ASSERT_TRUE(player.Video(i, 1000 + 40 * i));
+            ASSERT_TRUE(player.Pcm(640, 1000 + 40 * i));
+        }
+        ASSERT_TRUE(Corv_Play_StopConvMp4(player.handle));
+    }
+    const Demuxed file = Demux(path);
+    ASSERT_TRUE(file.opened);
+    ASSERT_EQ(file.codecs, (std::vector<AVCodecID>{AV_CODEC_ID_H264, AV_CODEC_ID_AAC}));
+    EXPECT_EQ(VideoPackets(file).size(), 25u);
+    EXPECT_GE(file.packets.size() - VideoPackets(file).size(), 7u); // 8000 samples: 7 frames and the flush
+    EXPECT_NEAR(file.duration_s, 1.0, 0.2);
+    std::remove(path.c_str());
+}
+
+} // namespace
