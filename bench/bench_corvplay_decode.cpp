@@ -8,17 +8,12 @@
 // p99 of delivery minus render time (goal: p99 under 15 ms).
 
 #include "BenchTiming.h"
+#include "CorvBareDecode.h"
 #include "CDecGraph.h"
 #include "CorvTestStreams.h"
 #include "IDecListener.h"
 #include "SdkLog.h"
 #include "SdkTick.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
-
-#include <sys/resource.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -30,28 +25,6 @@ extern "C" {
 namespace {
 
 constexpr int kRuns = 5;
-
-struct Rate
-{
-    double picturesPerSecond = 0;
-    double cpuMsPerPicture = 0;
-};
-
-double CpuMs()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
-}
-
-Rate RateOf(int pictures, BenchClock::time_point start, double cpuStart_ms)
-{
-    Rate rate;
-    rate.picturesPerSecond = pictures * 1000.0 / MillisecondsSince(start);
-    rate.cpuMsPerPicture = pictures > 0 ? (CpuMs() - cpuStart_ms) / pictures : 0;
-    return rate;
-}
 constexpr int kFrames = 50;
 constexpr int kPacingFrames = 250;
 
@@ -106,51 +79,6 @@ Rate GraphRun(std::vector<CorvTestFrame>& frames)
             graph.InputFrame(CorvTestStreams::PlayFrame(frame), true);
         const Rate rate = RateOf(listener.pictures(), start, cpuStart_ms);
         graph.Stop();
-        return rate;
-    }
-}
-
-Rate BareRun(const std::vector<CorvTestFrame>& frames)
-{
-    {
-        const AVCodec* codec = avcodec_find_decoder(frames[0].encType == 1 ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264);
-        AVCodecContext* context = avcodec_alloc_context3(codec);
-        context->thread_count = 2;
-        avcodec_open2(context, codec, nullptr);
-        AVPacket* packet = av_packet_alloc();
-        AVFrame* picture = av_frame_alloc();
-        std::vector<uint8_t> i420;
-        int pictures = 0;
-        const auto start = BenchClock::now();
-        const double cpuStart_ms = CpuMs();
-        for (const CorvTestFrame& frame : frames) {
-            av_new_packet(packet, static_cast<int>(frame.bytes.size()));
-            std::memcpy(packet->data, frame.bytes.data(), frame.bytes.size());
-            avcodec_send_packet(context, packet);
-            av_packet_unref(packet);
-            while (avcodec_receive_frame(context, picture) == 0) {
-                // The same copy into one I420 buffer as the graph makes.
-                const int w = picture->width;
-                const int h = picture->height;
-                i420.resize(static_cast<size_t>(w * h * 3 / 2));
-                uint8_t* out = i420.data();
-                const int widths[3] = {w, w / 2, w / 2};
-                const int heights[3] = {h, h / 2, h / 2};
-                for (int plane = 0; plane < 3; ++plane) {
-                    for (int row = 0; row < heights[plane]; ++row) {
-                        std::memcpy(out, picture->data[plane] + static_cast<ptrdiff_t>(row) * picture->linesize[plane],
-                                    static_cast<size_t>(widths[plane]));
-                        out += widths[plane];
-                    }
-                }
-                ++pictures;
-                av_frame_unref(picture);
-            }
-        }
-        const Rate rate = RateOf(pictures, start, cpuStart_ms);
-        av_frame_free(&picture);
-        av_packet_free(&packet);
-        avcodec_free_context(&context);
         return rate;
     }
 }

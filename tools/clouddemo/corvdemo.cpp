@@ -1,9 +1,11 @@
 // corvdemo: calls libCorvaneGetUrl.so against the demo cloud (scripts/run-cloud-demo.sh) and
 // prints what it returned.
 //   corvdemo [--account file] login | devices | live <iotId> | records <iotId>
+//   corvdemo play <file> [--mp4 out.mp4] [--screenshot shot.png]   (the player alone, see CorvDemoPlay.h)
 // The account file ("Key=Value" lines: AppKey, AppSecret, ApiBaseUrl, LoginId, Password)
 // defaults to dist/CloudSim/account.ini of the build.
 
+#include "CorvDemoPlay.h"
 #include "CorvaneGetUrl.h"
 
 #include <unistd.h>
@@ -135,7 +137,8 @@ int Records(const CorvAuthRecord& auth, const char* iotId)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: corvdemo [--account file] login | devices | live <iotId> | records <iotId>\n");
+    std::fprintf(stderr, "usage: corvdemo [--account file] login | devices | live <iotId> | records <iotId>\n"
+                         "       corvdemo play <file> [--mp4 out.mp4] [--screenshot shot.png]\n");
     return 2;
 }
 
@@ -143,6 +146,8 @@ int Usage()
 
 int main(int argc, char* argv[])
 {
+    if (argc > 1 && std::strcmp(argv[1], "play") == 0)
+        return CorvDemoPlay(argc - 2, argv + 2);
     int next = 1;
     std::string accountFile = DefaultAccountFile();
     if (argc > 2 && std::strcmp(argv[1], "--account") == 0) {
