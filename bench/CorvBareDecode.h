@@ -13,7 +13,9 @@ extern "C" {
 
 #include <sys/resource.h>
 
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 struct Rate
@@ -80,4 +82,25 @@ inline Rate BareRun(const std::vector<CorvTestFrame>& frames)
         avcodec_free_context(&context);
         return rate;
     }
+}
+
+// Runs the measured path and bare libavcodec over the same frames in turns, runs times, and
+// prints the medians and the measured path's share of the bare speed by CPU time.
+inline void CompareWithBare(const char* name, const char* what, std::vector<CorvTestFrame>& frames, int runs,
+                            const std::function<Rate(std::vector<CorvTestFrame>&)>& measured)
+{
+    std::vector<double> rates, cpu, bareRates, bareCpu;
+    for (int run = 0; run < runs; ++run) {
+        const Rate mine = measured(frames);
+        const Rate bare = BareRun(frames);
+        rates.push_back(mine.picturesPerSecond);
+        cpu.push_back(mine.cpuMsPerPicture);
+        bareRates.push_back(bare.picturesPerSecond);
+        bareCpu.push_back(bare.cpuMsPerPicture);
+    }
+    const double mineMs = Median(cpu);
+    const double bareMs = Median(bareCpu);
+    std::printf("%-12s %s %6.1f pictures/s %5.2f CPU ms/picture, bare libavcodec %6.1f pictures/s %5.2f CPU "
+                "ms/picture, ratio by CPU %5.1f%% (goal >= 95%%)\n",
+                name, what, Median(rates), mineMs, Median(bareRates), bareMs, mineMs > 0 ? 100.0 * bareMs / mineMs : 0.0);
 }

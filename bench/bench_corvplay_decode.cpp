@@ -166,21 +166,7 @@ int main()
         spec.keyInterval = 25;
         spec.textured = true;
         std::vector<CorvTestFrame> frames = CorvTestStreams::Encode(spec);
-        std::vector<double> graphRates, graphCpu, bareRates, bareCpu;
-        for (int run = 0; run < kRuns; ++run) {
-            const Rate graph = GraphRun(frames);
-            const Rate bare = BareRun(frames);
-            graphRates.push_back(graph.picturesPerSecond);
-            graphCpu.push_back(graph.cpuMsPerPicture);
-            bareRates.push_back(bare.picturesPerSecond);
-            bareCpu.push_back(bare.cpuMsPerPicture);
-        }
-        const double graphMs = Median(graphCpu);
-        const double bareMs = Median(bareCpu);
-        std::printf("%-12s graph %6.1f pictures/s %5.2f CPU ms/picture, bare libavcodec %6.1f pictures/s %5.2f CPU "
-                    "ms/picture, ratio by CPU %5.1f%% (goal >= 95%%)\n",
-                    c.name, Median(graphRates), graphMs, Median(bareRates), bareMs,
-                    graphMs > 0 ? 100.0 * bareMs / graphMs : 0.0);
+        CompareWithBare(c.name, "graph", frames, kRuns, GraphRun);
     }
     Pacing();
     return 0;

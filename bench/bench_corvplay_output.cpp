@@ -110,21 +110,7 @@ void Throughput()
         spec.keyInterval = 25;
         spec.textured = true;
         std::vector<CorvTestFrame> frames = CorvTestStreams::Encode(spec);
-        std::vector<double> playerRates, playerCpu, bareRates, bareCpu;
-        for (int run = 0; run < kRuns; ++run) {
-            const Rate player = PlayerRun(frames);
-            const Rate bare = BareRun(frames);
-            playerRates.push_back(player.picturesPerSecond);
-            playerCpu.push_back(player.cpuMsPerPicture);
-            bareRates.push_back(bare.picturesPerSecond);
-            bareCpu.push_back(bare.cpuMsPerPicture);
-        }
-        const double playerMs = Median(playerCpu);
-        const double bareMs = Median(bareCpu);
-        std::printf("%-12s input to display callback %6.1f pictures/s %5.2f CPU ms/picture, bare libavcodec %6.1f "
-                    "pictures/s %5.2f CPU ms/picture, ratio by CPU %5.1f%% (goal >= 95%%)\n",
-                    c.name, Median(playerRates), playerMs, Median(bareRates), bareMs,
-                    playerMs > 0 ? 100.0 * bareMs / playerMs : 0.0);
+        CompareWithBare(c.name, "input to display callback", frames, kRuns, PlayerRun);
     }
     Corv_Play_SetDisplayCallBack(nullptr, nullptr);
 }

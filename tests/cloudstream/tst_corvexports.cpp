@@ -1,5 +1,7 @@
 // libCorvaneGetUrl.so exports exactly its 18 functions under plain names.
 
+#include "TestExports.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,26 +11,6 @@
 #include <vector>
 
 namespace {
-
-// The defined dynamic symbols of a library, as nm lists them, sorted.
-std::vector<std::string> DefinedExports(const std::string& library)
-{
-    std::vector<std::string> names;
-    FILE* pipe = popen(("nm -D --defined-only '" + library + "'").c_str(), "r");
-    if (pipe == nullptr)
-        return names;
-    char line[512] = {};
-    while (std::fgets(line, sizeof line, pipe) != nullptr) {
-        std::string text(line);
-        while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
-            text.pop_back();
-        const std::string::size_type space = text.rfind(' ');
-        names.push_back(space == std::string::npos ? text : text.substr(space + 1));
-    }
-    pclose(pipe);
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 TEST(CorvExports, ExactlyTheEighteenFunctions)
 {
