@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -51,9 +52,23 @@ bool WaitUntil(Condition condition)
     return true;
 }
 
+// A sound stream of this process with the given sample specification: other test programs may
+// play into the same server meanwhile.
 bool SinkInputWith(const std::string& spec)
 {
-    return Run("pactl --server='" + Server() + "' list sink-inputs 2>/dev/null").find(spec) != std::string::npos;
+    const std::string listing = Run("pactl --server='" + Server() + "' list sink-inputs 2>/dev/null");
+    const std::string ours = "application.process.id = \"" + std::to_string(getpid()) + "\"";
+    size_t start = 0;
+    while (start < listing.size()) {
+        size_t end = listing.find("Sink Input #", start + 1);
+        if (end == std::string::npos)
+            end = listing.size();
+        const std::string block = listing.substr(start, end - start);
+        if (block.find(ours) != std::string::npos && block.find(spec) != std::string::npos)
+            return true;
+        start = end;
+    }
+    return false;
 }
 
 class SoundTest : public ::testing::Test
