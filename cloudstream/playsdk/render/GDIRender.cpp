@@ -143,20 +143,17 @@ void GDIRender::Stretch()
 
 int GDIRender::Draw(const uint8_t* y, const uint8_t* u, const uint8_t* v, int width, int height)
 {
-    if (!m_enabled)
+    if (!m_enabled || m_window == 0)
         return 0;
     if (!y || !u || !v || width <= 0 || height <= 0)
         return 0;
-    if (width != m_rgbWidth || height != m_rgbHeight) {
-        m_rgb.assign(static_cast<size_t>(width) * height * 3, 0);
-        m_rgbWidth = width;
-        m_rgbHeight = height;
-    }
-    I420ToBgr24(y, u, v, m_rgb.data(), width, height);
-    if (!m_display)
+    if (!m_display && !m_displayTried) {
+        m_displayTried = true;
         m_display = XOpenDisplay(nullptr);
+    }
     if (!m_display)
         return -1;
+    // The window first: a hidden one costs no conversion.
     const XWindowState window = XWindowState::Read(m_display, m_window);
     if (!window.exists)
         return -1;
@@ -164,6 +161,12 @@ int GDIRender::Draw(const uint8_t* y, const uint8_t* u, const uint8_t* v, int wi
         return 0;
     if (window.visual->c_class != TrueColor && window.visual->c_class != DirectColor)
         return -1;
+    if (width != m_rgbWidth || height != m_rgbHeight) {
+        m_rgb.assign(static_cast<size_t>(width) * height * 3, 0);
+        m_rgbWidth = width;
+        m_rgbHeight = height;
+    }
+    I420ToBgr24(y, u, v, m_rgb.data(), width, height);
     if (!PrepareImage(window.width, window.height, window.visual, window.depth))
         return -1;
     Stretch();

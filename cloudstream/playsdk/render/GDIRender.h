@@ -9,7 +9,8 @@
 
 // Mode 2: software output. The picture is converted to BGR24 (I420ToBgr24), stretched to the
 // window and put as an XImage, through MIT-SHM when the server offers it. Opening never fails;
-// without a display or a visible window nothing is drawn.
+// without a window (0), a display or a visible window nothing is drawn. The display is
+// connected at the first picture, once.
 class GDIRender : public VideoRender
 {
 public:
@@ -35,6 +36,7 @@ private:
     int m_rgbHeight = 0;
 
     Display* m_display = nullptr;
+    bool m_displayTried = false;
     GC m_gc = nullptr;
     XImage* m_image = nullptr;
     Visual* m_imageVisual = nullptr;
