@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -247,6 +248,36 @@ INSTANTIATE_TEST_SUITE_P(Settings, ChromaTest,
                          ::testing::Values(ChromaCase{0, 0, 30, 220, 128, 128}, ChromaCase{180, 64, 168, 128, 88, 128},
                                            ChromaCase{0, 64, 90, 170, 90, 170}, ChromaCase{0, 128, 200, 60, 255, 0},
                                            ChromaCase{900, 64, 168, 128, 88, 128}));
+
+// Wide rows go eight pairs at a time: every sample of every row must still follow the formula.
+TEST(ChromaWide, EveryPairFollowsTheFormulaAcrossWholeAndPartialSteps)
+{
+    constexpr int kWidth = 37;
+    constexpr int kHeight = 3;
+    for (const int hue : {-180, -97, 0, 45, 180}) {
+        for (const int saturation : {0, 64, 128}) {
+            std::vector<uint8_t> u(kWidth * kHeight);
+            std::vector<uint8_t> v(u.size());
+            for (size_t i = 0; i < u.size(); ++i) {
+                u[i] = static_cast<uint8_t>(i * 37 + 5);
+                v[i] = static_cast<uint8_t>(255 - i * 11);
+            }
+            const std::vector<uint8_t> u0 = u;
+            const std::vector<uint8_t> v0 = v;
+            AdjustChroma(u.data(), v.data(), kWidth, kWidth, kHeight, hue, saturation);
+            const int c = GetHueTables().cosine[hue + 180];
+            const int s = GetHueTables().sine[hue + 180];
+            for (size_t i = 0; i < u.size(); ++i) {
+                const int du = u0[i] - 128;
+                const int dv = v0[i] - 128;
+                const int uExpected = std::clamp(((((du * c) >> 7) + ((dv * s) >> 7)) * saturation >> 6) + 128, 0, 255);
+                const int vExpected = std::clamp(((((dv * c) >> 7) - ((du * s) >> 7)) * saturation >> 6) + 128, 0, 255);
+                ASSERT_EQ(u[i], uExpected) << "hue " << hue << " saturation " << saturation << " at " << i;
+                ASSERT_EQ(v[i], vExpected) << "hue " << hue << " saturation " << saturation << " at " << i;
+            }
+        }
+    }
+}
 
 TEST(HueTables, FilledOnceAlikeForThreadsThatRaceToTheFirstUse)
 {
