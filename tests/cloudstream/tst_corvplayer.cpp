@@ -358,6 +358,41 @@ TEST(Colour, NeutralSettingsLeavePicturesByteIdenticalOthersChangeThem)
     EXPECT_NE(brighter[0], neutral[0]);
 }
 
+// The callback of an immediately decoded frame runs inside the frame input, which holds the
+// registry: calls back into the player from there must not wait for it.
+TEST(Registry, DisplayCallbackOfAnImmediateFrameMayCallTheExports)
+{
+    struct Seen
+    {
+        int handle = 0;
+        int calls = 0;
+        int brightness = -1;
+    } seen;
+    auto callback = [](int handle, uint8_t*, int, int, int, int, void* user) {
+        auto* self = static_cast<Seen*>(user);
+        int c = 0, s = 0, h = 0;
+        Corv_Play_GetColor(handle, &self->brightness, &c, &s, &h);
+        ++self->calls;
+    };
+    CorvTestStreamSpec spec;
+    spec.frames = 3;
+    spec.keyInterval = 3;
+    std::vector<CorvTestFrame> frames = CorvTestStreams::Encode(spec);
+    ASSERT_FALSE(frames.empty());
+    Corv_Play_SetDisplayCallBack(callback, &seen);
+    {
+        OpenPlayer player;
+        Corv_Play_SetColor(player.handle, 70, 64, 64, 64);
+        for (CorvTestFrame& frame : frames) {
+            const Corv_Play_Frame record = CorvTestStreams::PlayFrame(frame);
+            ASSERT_TRUE(Corv_Play_InputFrame(player.handle, &record, 1));
+        }
+    }
+    Corv_Play_SetDisplayCallBack(nullptr, nullptr);
+    EXPECT_GT(seen.calls, 0);
+    EXPECT_EQ(seen.brightness, 70);
+}
+
 struct WindowCase
 {
     const char* name;

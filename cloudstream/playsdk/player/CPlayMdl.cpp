@@ -18,7 +18,7 @@ int CPlayMdl::OpenStream(int transmode, unsigned long window)
     std::shared_ptr<CPlayUnit> unit;
     int handle = 0;
     {
-        std::lock_guard<std::mutex> lock(m_registryLock);
+        std::lock_guard<std::recursive_mutex> lock(m_registryLock);
         handle = ++m_handleCounter;
         unit = std::make_shared<CPlayUnit>(handle, transmode, window, *this);
         m_players[handle] = unit;
@@ -33,7 +33,7 @@ bool CPlayMdl::CloseStream(int handle)
     SdkLog(2, kPlaySdkLogTag, "CPlayMdl::CloseStream, handle=%d", handle);
     std::shared_ptr<CPlayUnit> unit;
     {
-        std::lock_guard<std::mutex> lock(m_registryLock);
+        std::lock_guard<std::recursive_mutex> lock(m_registryLock);
         auto it = m_players.find(handle);
         if (it != m_players.end()) {
             unit = std::move(it->second);
@@ -50,16 +50,20 @@ bool CPlayMdl::CloseStream(int handle)
 
 std::shared_ptr<CPlayUnit> CPlayMdl::Find(int handle)
 {
-    std::lock_guard<std::mutex> lock(m_registryLock);
+    std::lock_guard<std::recursive_mutex> lock(m_registryLock);
     auto it = m_players.find(handle);
     return it == m_players.end() ? nullptr : it->second;
 }
 
 bool CPlayMdl::InputFrame(int handle, const Corv_Play_Frame& frame, bool immediate)
 {
-    std::lock_guard<std::mutex> lock(m_registryLock);
+    std::lock_guard<std::recursive_mutex> lock(m_registryLock);
     auto it = m_players.find(handle);
-    return it != m_players.end() && it->second->InputFrame(frame, immediate) >= 0;
+    if (it == m_players.end())
+        return false;
+    // Held for the call: a callback of an immediate frame runs in here and may call back in.
+    const std::shared_ptr<CPlayUnit> unit = it->second;
+    return unit->InputFrame(frame, immediate) >= 0;
 }
 
 void CPlayMdl::PlaySound(int handle)

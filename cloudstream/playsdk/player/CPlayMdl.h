@@ -72,7 +72,9 @@ private:
         }
     };
 
-    std::mutex m_registryLock;
+    // Recursive: the callbacks of an immediate frame run inside InputFrame, on its thread, and
+    // may look players up.
+    std::recursive_mutex m_registryLock;
     int m_handleCounter = 0;
     std::map<int, std::shared_ptr<CPlayUnit>> m_players;
 
