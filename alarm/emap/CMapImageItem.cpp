@@ -1,0 +1,20 @@
+#include "CMapImageItem.h"
+
+#include "CGlobalContext.h"
+#include "CInitLanguage.h"
+#include "CountedXmlFile.h"
+
+#include <QPainter>
+#include <QPixmap>
+
+CMapImageItem::CMapImageItem(tinyxml2::XMLElement* node, bool editable, QGraphicsItem* parent)
+    : CMapLabelItem(node, editable, parent)
+{
+    m_text = QStringLiteral("%1:%2").arg(TranslateKey(QStringLiteral("Emap.Map")), AttributeText(node, "name"));
+    m_kind = KindHotPoint;
+}
+
+void CMapImageItem::drawIcon(QPainter* painter)
+{
+    painter->drawPixmap(iconPos(), QPixmap(CGlobalContext::GetInstance()->m_strSkinPath + QStringLiteral("/Emap/map_scene.png")));
+}

@@ -1,0 +1,90 @@
+#include "CViewDialog.h"
+
+#include "CGlobalContext.h"
+#include "CInitLanguage.h"
+#include "IMainWindowCalls.h"
+#include "RealPlayMessages.h"
+#include "SkinStyleSheet.h"
+#include "WndKind.h"
+
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+
+CViewDialog::CViewDialog(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("CViewDialog"));
+    resize(400, 300);
+    setWindowTitle(QStringLiteral("CViewDialog"));
+    const CGlobalContext* context = CGlobalContext::GetInstance();
+    const QString sheet = ReadSkinStyleSheet(context->m_strQssPath + QStringLiteral("/dialogsheet.qss"), context->m_strSkinPath);
+    // The rules of the client's framed dialogs apply to it.
+    setObjectName(QStringLiteral("CTitleDialog"));
+    setStyleSheet(sheet);
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+}
+
+void CViewDialog::slot_ImageChange(QImage image)
+{
+    m_image = image;
+    update();
+}
+
+void CViewDialog::paintEvent(QPaintEvent* event)
+{
+    QDialog::paintEvent(event);
+    if (m_image.isNull())
+        return;
+    QPainter painter(this);
+    painter.drawImage(rect(), m_image);
+}
+
+void CViewDialog::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_dragging = true;
+        m_startPos = pos();
+        m_startGlobalPos = event->globalPosition().toPoint();
+        return;
+    }
+    QMenu menu(this);
+    connect(menu.addAction(TranslateKey(QStringLiteral("Emap.close"))), &QAction::triggered, this,
+            &CViewDialog::slot_Closewindow);
+    menu.exec(event->globalPosition().toPoint());
+}
+
+void CViewDialog::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_dragging)
+        move(m_startPos + (event->globalPosition().toPoint() - m_startGlobalPos));
+}
+
+void CViewDialog::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_dragging = false;
+    QDialog::mouseReleaseEvent(event);
+}
+
+void CViewDialog::slot_Closewindow()
+{
+    CPlayWndInfo* wnd = CGlobalContext::GetInstance()->GetEmapWndInfo(m_wndIndex);
+    if (wnd && wnd->m_nPlayState == PLAY_LIVE) {
+        RealPlayStopMsg stop;
+        stop.channel = wnd->m_nChannel;
+        stop.wndNo = wnd->m_nPage * 1000 + wnd->m_nWndNo;
+        stop.wndKind = WND_KIND_EMAP;
+        stop.wndKey = wnd->m_nWndKey;
+        stop.deviceId = wnd->m_nDevId;
+        Inner_Msg_t message{};
+        message.nMsgId = MSG_REALPLAY_STOP;
+        message.nMsgType = INNER_MSG_REQUEST;
+        WriteMsg(stop, message);
+        if (IMainWindowCalls* mainWindow = IMainWindowCalls::Installed())
+            mainWindow->PostLogicMsg(message);
+        wnd->Reset();
+    }
+    close();
+}
