@@ -4,6 +4,8 @@
 #include <QGraphicsWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 #include <QToolButton>
 
 #include <cmath>
@@ -123,6 +125,10 @@ void CThumbnail::showHide(bool show)
 void CThumbnail::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    // The skin's sheet gives the background and frame.
+    QStyleOption option;
+    option.initFrom(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
     if (!m_pixmap.isNull())
         painter.drawPixmap(0, 0, m_width, m_height, m_pixmap);
     painter.save();

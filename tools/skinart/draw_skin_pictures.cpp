@@ -2,6 +2,7 @@
 // <resources>/ResourcesWhite.
 #include "CalendarGaugeDrawings.h"
 #include "ControlDrawings.h"
+#include "EmapDrawings.h"
 #include "SkinPainter.h"
 #include "ToolBarDrawings.h"
 
@@ -271,6 +272,35 @@ bool DrawCalendarAndGaugePictures(SkinWriter& w)
     return ok;
 }
 
+// The map labels sit on a dark translucent box in both skins: their icons are light.
+bool DrawEmapPictures(SkinWriter& w)
+{
+    using namespace EmapDrawing;
+    const SkinColours& c = w.Colours();
+    bool ok = true;
+    ok &= w.WriteIcon(QStringLiteral("Emap/map_camera.png"), [&](QPainter& p) { SkinDrawing::ChannelCamera(p, c, QColor("#e6e9ee")); });
+    ok &= w.WriteIcon(QStringLiteral("Emap/map_Alarm.png"), [&](QPainter& p) { SkinDrawing::AlarmInput(p, c); });
+    ok &= w.WriteIcon(QStringLiteral("Emap/map_scene.png"), [&](QPainter& p) { FloorPlan(p, c); });
+    ok &= w.WriteIcon(QStringLiteral("TreeIcon/close_white.png"), [](QPainter& p) { WhiteCross(p); });
+    // The panel's keys, each with a lit picture for the hover.
+    const struct { const char* name; qreal degrees; } arrows[] = {{"up", 0}, {"right", 90}, {"down", 180}, {"left", 270}};
+    for (const auto& arrow : arrows) {
+        for (bool lit : {false, true}) {
+            ok &= w.WriteIcon(QStringLiteral("Emap/%1%2.png").arg(QLatin1String(arrow.name), QLatin1String(lit ? "_hover" : "")),
+                              [&](QPainter& p) { PanelArrow(p, lit ? c.accent : c.stroke, arrow.degrees); });
+        }
+    }
+    for (bool larger : {true, false}) {
+        for (bool lit : {false, true}) {
+            ok &= w.WriteIcon(QStringLiteral("Emap/%1%2.png").arg(QLatin1String(larger ? "larger" : "smaller"), QLatin1String(lit ? "_hover" : "")),
+                              [&](QPainter& p) { ZoomKey(p, lit ? c.accent : c.stroke, larger); });
+        }
+    }
+    ok &= w.Write(QStringLiteral("Emap/thumbnail_show.png"), QSize(15, 15), {[&](QPainter& p) { ThumbnailKey(p, c, false); }});
+    ok &= w.Write(QStringLiteral("Emap/thumbnail_hide.png"), QSize(15, 15), {[&](QPainter& p) { ThumbnailKey(p, c, true); }});
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -291,6 +321,7 @@ int main(int argc, char** argv)
         ok &= DrawGridPictures(*skin);
         ok &= DrawToolBarPictures(*skin);
         ok &= DrawCalendarAndGaugePictures(*skin);
+        ok &= DrawEmapPictures(*skin);
     }
     ok &= DrawButtonPictures(resources + QStringLiteral("/Resources/buttons"));
     return ok ? 0 : 1;
