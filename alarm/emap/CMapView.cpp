@@ -47,6 +47,9 @@ CMapView::CMapView(bool editable, QWidget* parent)
     setStyleSheet(ReadSkinStyleSheet(context->m_strQssPath + QStringLiteral("/e-mapsheet.qss"), context->m_strSkinPath));
     setMouseTracking(true);
     setDragMode(QGraphicsView::ScrollHandDrag);
+    // The panel and the thumbnail move the map; scroll bars would only cover the thumbnail.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setAcceptDrops(true);
     buildPanel();
     m_thumbnail = new CThumbnail(this);
