@@ -37,6 +37,7 @@ private:
             view.setScene(&scene);
             view.resize(640, 440);
             view.show();
+            exposed = QTest::qWaitForWindowExposed(&view);
         }
         QPoint ViewPoint(const CMapLabelItem& label, QPointF itemPoint) const
         {
@@ -44,6 +45,7 @@ private:
         }
         QGraphicsScene scene;
         QGraphicsView view;
+        bool exposed = false;
     };
 
     std::unique_ptr<EmapFixture> m_fixture;
@@ -110,6 +112,7 @@ void tst_MapLabels::geometryFollowsTheText()
 void tst_MapLabels::removeButtonEmitsOnlyRemoval()
 {
     Stage stage;
+    QVERIFY(stage.exposed);
     auto* label = new CMapLabelItem(MapXml::New(m_document, "IDEV", {{"id", "1"}, {"channel", "0"}, {"channelType", "1"}}), true);
     label->setKey(MapLabelKey(1, 1, 0));
     label->setPosition(40, 30);
@@ -138,6 +141,7 @@ void tst_MapLabels::releaseWritesThePosition()
 {
     QFETCH(bool, editable);
     Stage stage;
+    QVERIFY(stage.exposed);
     tinyxml2::XMLElement* node = MapXml::New(m_document, "IDEV", {{"id", "5"}, {"channel", "1"}, {"channelType", "1"}});
     auto* label = new CMapLabelItem(node, editable);
     label->setKey(MapLabelKey(5, 1, 1));
@@ -160,6 +164,7 @@ void tst_MapLabels::releaseWritesThePosition()
 void tst_MapLabels::rightAndDoubleClicksAreReported()
 {
     Stage stage;
+    QVERIFY(stage.exposed);
     auto* label = new CMapLabelItem(MapXml::New(m_document, "IDEV", {{"id", "1"}, {"channel", "0"}, {"channelType", "0"}}), false);
     label->setKey(MapLabelKey(1, 0, 0));
     stage.scene.addItem(label);

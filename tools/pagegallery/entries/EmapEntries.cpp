@@ -47,7 +47,7 @@ QImage FloorPlan(QSize size)
 CMapDocument* DemoDocument()
 {
     QDir().mkpath(MapsFolder());
-    FloorPlan(QSize(1400, 900)).save(MapsFolder() + QStringLiteral("gallery_ground.png"));
+    FloorPlan(QSize(980, 700)).save(MapsFolder() + QStringLiteral("gallery_ground.png"));
     auto* document = new CMapDocument(MapsFolder());
     document->Load();
     tinyxml2::XMLDocument& xml = document->Document();
@@ -63,8 +63,8 @@ CMapDocument* DemoDocument()
     tinyxml2::XMLElement* scene = xml.NewElement("SCENE");
     scene->SetAttribute("id", 10001);
     const struct { int device; int channel; int type; int x; int y; } labels[] = {
-        {1, 0, 1, 140, 200}, {1, 1, 1, 620, 160}, {1, 2, 1, 1100, 220}, {1, 0, 0, 380, 700},
-        {2, 0, 1, 860, 640}, {2, 3, 1, 1180, 760}, {3, 0, 1, 240, 560}, {4, 1, 0, 980, 300}};
+        {1, 0, 1, 120, 150}, {1, 1, 1, 450, 130}, {1, 2, 1, 780, 170}, {1, 0, 0, 300, 580},
+        {2, 0, 1, 620, 520}, {2, 3, 1, 790, 500}, {3, 0, 1, 140, 480}, {4, 1, 0, 560, 240}};
     for (const auto& label : labels) {
         tinyxml2::XMLElement* element = xml.NewElement("IDEV");
         element->SetAttribute("id", static_cast<unsigned>(label.device));
@@ -76,8 +76,8 @@ CMapDocument* DemoDocument()
     }
     tinyxml2::XMLElement* hotPoint = xml.NewElement("IIMG");
     hotPoint->SetAttribute("id", 10002);
-    hotPoint->SetAttribute("posx", 1240);
-    hotPoint->SetAttribute("posy", 470);
+    hotPoint->SetAttribute("posx", 820);
+    hotPoint->SetAttribute("posy", 360);
     hotPoint->SetAttribute("name", "First floor");
     scene->InsertEndChild(hotPoint);
     document->MapInfo()->InsertEndChild(scene);
@@ -91,7 +91,7 @@ QWidget* MakeMapView(PageGalleryHost&)
     QObject::connect(view, &QObject::destroyed, [document]() { delete document; });
     view->resize(1024, 768);
     view->setMapInfo(document->MapInfo(), document->ImgInfo());
-    view->switchMapScene(view->scenes().value(10001), QPointF(700, 450));
+    view->switchMapScene(view->scenes().value(10001), QPointF());
     if (auto* showHide = view->thumbnail()->findChild<QToolButton*>(QStringLiteral("m_showHide")))
         showHide->click();
     return view;
