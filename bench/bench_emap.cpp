@@ -107,9 +107,17 @@ int main(int argc, char** argv)
     QDir(root.path()).mkpath(QStringLiteral("bin"));
     WriteFile(root.filePath(QStringLiteral("Organization/Config.ini")), "[style]\nstyle=1\n");
     WriteFile(root.filePath(QStringLiteral("Organization/data.xml")), DataFile());
+    // The skin's label icons, as the client has them.
+    for (const char* icon : {"ResourcesBlank/Emap/map_camera.png", "ResourcesBlank/Emap/map_Alarm.png"}) {
+        QImage picture(16, 16, QImage::Format_ARGB32);
+        picture.fill(Qt::yellow);
+        QDir().mkpath(QFileInfo(root.filePath(QLatin1String(icon))).absolutePath());
+        picture.save(root.filePath(QLatin1String(icon)));
+    }
     CGlobalContext::CreateInstance(root.filePath(QStringLiteral("bin")));
     CDataCenter::GetInstance()->LoadAll();
 
+    QDir().mkpath(MapsFolder());
     CMapDocument document(MapsFolder());
     document.Load();
     for (int m = 0; m <= kMaps; ++m) {
@@ -134,6 +142,10 @@ int main(int argc, char** argv)
 
     // The map of 1,000 labels is built and shown on its own.
     view.switchMapScene(MakeScene(document, 10001 + kMaps, kBigMapLabels));
+    if (built != kMaps || !view.currentScene()) {
+        std::fprintf(stderr, "the maps could not be built in %s\n", qPrintable(MapsFolder()));
+        return 1;
+    }
     view.viewport()->repaint();
 
     std::vector<double> zoom_ms;

@@ -1,11 +1,7 @@
 #include "CMapImageItem.h"
 
-#include "CGlobalContext.h"
 #include "CInitLanguage.h"
 #include "CountedXmlFile.h"
-
-#include <QPainter>
-#include <QPixmap>
 
 CMapImageItem::CMapImageItem(tinyxml2::XMLElement* node, bool editable, QGraphicsItem* parent)
     : CMapLabelItem(node, editable, parent)
@@ -16,5 +12,5 @@ CMapImageItem::CMapImageItem(tinyxml2::XMLElement* node, bool editable, QGraphic
 
 void CMapImageItem::drawIcon(QPainter* painter)
 {
-    painter->drawPixmap(iconPos(), QPixmap(CGlobalContext::GetInstance()->m_strSkinPath + QStringLiteral("/Emap/map_scene.png")));
+    drawSkinIcon(painter, QStringLiteral("/Emap/map_scene.png"));
 }

@@ -21,11 +21,6 @@ namespace {
 
 constexpr int kBlinkPeriod_ms = 400;
 
-QString SkinPicture(const QString& relativePath)
-{
-    return CGlobalContext::GetInstance()->m_strSkinPath + relativePath;
-}
-
 } // namespace
 
 CMapLabelItem::CMapLabelItem(tinyxml2::XMLElement* node, bool editable, QGraphicsItem* parent)
@@ -143,8 +138,14 @@ void CMapLabelItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* opt
 
 void CMapLabelItem::drawIcon(QPainter* painter)
 {
-    const QString file = m_kind == KindCamera ? QStringLiteral("/Emap/map_camera.png") : QStringLiteral("/Emap/map_Alarm.png");
-    painter->drawPixmap(iconPos(), QPixmap(SkinPicture(file)));
+    drawSkinIcon(painter, m_kind == KindCamera ? QStringLiteral("/Emap/map_camera.png") : QStringLiteral("/Emap/map_Alarm.png"));
+}
+
+void CMapLabelItem::drawSkinIcon(QPainter* painter, const QString& relativePath)
+{
+    if (m_icon.isNull())
+        m_icon = QPixmap(CGlobalContext::GetInstance()->m_strSkinPath + relativePath);
+    painter->drawPixmap(iconPos(), m_icon);
 }
 
 void CMapLabelItem::mousePressEvent(QGraphicsSceneMouseEvent* event)

@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QGraphicsWidget>
+#include <QPixmap>
 #include <QPointF>
 
 #include <memory>
@@ -76,6 +77,8 @@ signals:
 
 protected:
     virtual void drawIcon(QPainter* painter);
+    // Draws the skin picture at iconPos(), read on the first paint and kept.
+    void drawSkinIcon(QPainter* painter, const QString& relativePath);
     // The label's text width in its font.
     int textWidth() const;
 
@@ -97,4 +100,5 @@ protected:
     QPointF m_pressScenePos;
     Qt::GlobalColor m_textColor = Qt::white;
     int m_timerId = 0;
+    QPixmap m_icon;
 };

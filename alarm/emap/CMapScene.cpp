@@ -8,6 +8,7 @@
 
 #include <QGraphicsPixmapItem>
 #include <QGraphicsSceneDragDropEvent>
+#include <QImage>
 
 #include <tinyxml2.h>
 
@@ -38,9 +39,11 @@ QPixmap* CMapScene::loadBackground(const QString& imageName)
 {
     if (!IsBareMapImageName(imageName))
         return nullptr;
-    m_background.load(MapsFolder() + imageName);
-    if (m_background.isNull())
+    // Read past the pixmap cache: map pictures are large and would evict the labels' caches.
+    const QImage picture(MapsFolder() + imageName);
+    if (picture.isNull())
         return nullptr;
+    m_background = QPixmap::fromImage(picture);
     setSceneRect(-500, -500, m_background.width() + 1000, m_background.height() + 1000);
     m_backgroundItem = addPixmap(m_background);
     m_backgroundItem->setPos(0, 0);

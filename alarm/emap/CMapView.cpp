@@ -17,6 +17,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPixmapCache>
 #include <QSlider>
 #include <QToolButton>
 #include <QTreeWidgetItem>
@@ -31,6 +32,9 @@ namespace {
 
 constexpr double kZoomStep = 1.125;
 constexpr int kMoveStep = 50;
+// Every label keeps its picture in the pixmap cache; a map of a thousand labels needs about
+// 16 MB, and a cache smaller than that would draw every label anew on each repaint.
+constexpr int kLabelCacheLimit_kb = 64 * 1024;
 
 double ZoomScale(double zoom)
 {
@@ -51,6 +55,8 @@ CMapView::CMapView(bool editable, QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setAcceptDrops(true);
+    if (QPixmapCache::cacheLimit() < kLabelCacheLimit_kb)
+        QPixmapCache::setCacheLimit(kLabelCacheLimit_kb);
     buildPanel();
     m_thumbnail = new CThumbnail(this);
     m_popup = new CViewDialog(this);

@@ -35,6 +35,9 @@ private slots:
     void zoomingOutBelow48Recentres();
     void wheelNotchZoomsOut();
     void upTwiceMovesTheCentre();
+    void handDragMovesTheCentreInScenePixels();
+    void labelDragLeavesTheCentre();
+    void resizeShapesTheThumbnail();
     void dropOfACamera();
     void foreignDragIsIgnored();
     void dropOfAPicture_data();
@@ -80,6 +83,20 @@ private:
         QApplication::sendEvent(m_view->viewport(), &enter);
         QDropEvent drop(at, Qt::MoveAction, data, Qt::LeftButton, {});
         QApplication::sendEvent(m_view->viewport(), &drop);
+    }
+    // A left-button drag in the viewport from one point to another.
+    void Drag(QPoint from, QPoint to) const
+    {
+        QWidget* viewport = m_view->viewport();
+        QMouseEvent press(QEvent::MouseButtonPress, from, viewport->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &press);
+        const QPoint middle = (from + to) / 2;
+        QMouseEvent step(QEvent::MouseMove, middle, viewport->mapToGlobal(middle), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &step);
+        QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, to, viewport->mapToGlobal(to), Qt::LeftButton, Qt::NoButton, {});
+        QApplication::sendEvent(viewport, &release);
     }
     static QTreeWidgetItem* ChannelItem(int kind, int deviceId, int channel)
     {
@@ -257,6 +274,45 @@ void tst_MapView::upTwiceMovesTheCentre()
     QCOMPARE(m_view->center(), before - QPoint(0, 100));
     Click("right");
     QCOMPARE(m_view->center(), before + QPoint(50, -100));
+}
+
+void tst_MapView::handDragMovesTheCentreInScenePixels()
+{
+    ShowView();
+    Slider()->setValue(56);
+    const QPoint before = m_view->center();
+    const QPointF sceneBefore = m_view->mapToScene(m_view->viewport()->rect().center());
+    Drag(QPoint(400, 300), QPoint(300, 250));
+    const double scale = m_view->transform().m11();
+    QCOMPARE(m_view->center(), before + (QPointF(100, 50) / scale).toPoint());
+    // The map scrolled by the same amount.
+    const QPointF sceneAfter = m_view->mapToScene(m_view->viewport()->rect().center());
+    QVERIFY(std::abs((sceneAfter - sceneBefore).x() - 100 / scale) <= 1);
+    QVERIFY(std::abs((sceneAfter - sceneBefore).y() - 50 / scale) <= 1);
+}
+
+void tst_MapView::labelDragLeavesTheCentre()
+{
+    tinyxml2::XMLElement* label = MapXml::Add(m_document->MapInfo()->FirstChildElement("SCENE"), "IDEV",
+                                              {{"id", "5"}, {"channel", "0"}, {"channelType", "1"}, {"posx", "400"}, {"posy", "300"}});
+    ShowView();
+    const QPoint before = m_view->center();
+    const QPoint at = m_view->mapFromScene(QPointF(420, 290));
+    Drag(at, at + QPoint(60, 40));
+    QCOMPARE(m_view->center(), before);
+    QCOMPARE(QByteArray(label->Attribute("posx")), QByteArray("460"));
+    QCOMPARE(QByteArray(label->Attribute("posy")), QByteArray("340"));
+}
+
+void tst_MapView::resizeShapesTheThumbnail()
+{
+    ShowView();
+    QCOMPARE(m_view->thumbnail()->contentHeight(), 150);
+    m_view->resize(1000, 500);
+    QTRY_COMPARE(m_view->thumbnail()->contentHeight(), 100);
+    m_view->resize(0, 500);
+    QTRY_COMPARE(m_view->width(), 0);
+    QCOMPARE(m_view->thumbnail()->contentHeight(), 100);
 }
 
 void tst_MapView::dropOfACamera()
