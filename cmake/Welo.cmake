@@ -37,10 +37,34 @@ function(welo_test_environment out)
   set(${out} "${environment}" PARENT_SCOPE)
 endfunction()
 
+# A test's own code is mostly expanded check macros: optimising it costs more build time than it
+# saves in run time. What it tests keeps the libraries' optimisation.
+set(WELO_TEST_COMPILE_OPTIONS $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+
+# Every QtTest executable compiles against one precompiled QtTest, built once by this target. GCC
+# uses a precompiled header only where the same Qt module macros are defined as when it was built,
+# so each test links the same Qt modules, and the per-folder test-data paths (unused here) are
+# left undefined.
+set(WELO_QT_TEST_MODULES Qt6::Test Qt6::Widgets Qt6::Network Qt6::Sql)
+set(WELO_QT_TEST_OPTIONS ${WELO_TEST_COMPILE_OPTIONS} -UQT_TESTCASE_SOURCEDIR -UQT_TESTCASE_BUILDDIR)
+function(welo_qt_test_pch)
+  if(TARGET welo_qt_test_pch)
+    return()
+  endif()
+  add_library(welo_qt_test_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/QtTestPch.cpp)
+  target_link_libraries(welo_qt_test_pch PRIVATE ${WELO_QT_TEST_MODULES})
+  target_compile_options(welo_qt_test_pch PRIVATE ${WELO_QT_TEST_OPTIONS})
+  set_target_properties(welo_qt_test_pch PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  target_precompile_headers(welo_qt_test_pch PRIVATE <QtTest/QtTest>)
+endfunction()
+
 # welo_qt_test(<folder> <name> <libs...>): tests/<folder>/<name>.cpp as a QtTest executable.
 function(welo_qt_test folder name)
   qt_add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
-  target_link_libraries(${name} PRIVATE Qt6::Test ${ARGN})
+  target_link_libraries(${name} PRIVATE ${WELO_QT_TEST_MODULES} ${ARGN})
+  target_compile_options(${name} PRIVATE ${WELO_QT_TEST_OPTIONS})
+  welo_qt_test_pch()
+  target_precompile_headers(${name} REUSE_FROM welo_qt_test_pch)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/${folder}
                         BUILD_RPATH "${WELO_DIST_DIR}/bin")
   add_test(NAME ${folder}.${name} COMMAND ${name})
@@ -53,6 +77,7 @@ function(welo_gtest folder name)
   find_package(GTest REQUIRED)
   add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
   target_link_libraries(${name} PRIVATE GTest::gtest_main ${ARGN})
+  target_compile_options(${name} PRIVATE ${WELO_TEST_COMPILE_OPTIONS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/${folder}
                         BUILD_RPATH "${WELO_DIST_DIR}/bin")
   add_test(NAME ${folder}.${name} COMMAND ${name})

@@ -1,0 +1,1 @@
+// Compiles nothing: its target only builds the QtTest precompiled header the tests reuse.
