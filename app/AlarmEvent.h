@@ -3,8 +3,7 @@
 #include <cstdint>
 
 // Alarm type codes of device alarms, alarm events and the alarm list.
-enum alarm_type
-{
+enum alarm_type {
     ALARM_INPUT = 0,
     ALARM_MOTION = 1,
     ALARM_VIDEO_BLIND = 2,

@@ -5,7 +5,7 @@
 namespace {
 // Indexed by command code; the spellings are the backup program's own.
 const char* const kControlLines[] = {
-    "qprocess::start\n", "qprocess::pause\n", "qprocess::resum\n",
+    "qprocess::start\n", "qprocess::pause\n",   "qprocess::resum\n",
     "qprocess::quite\n", "qprocess::restart\n", "qprocess::status\n",
 };
 constexpr int kCommandCount = static_cast<int>(std::size(kControlLines));

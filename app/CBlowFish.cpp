@@ -12,8 +12,8 @@ constexpr int kBlockSize = 8;
 
 std::uint32_t ReadBigEndian(const unsigned char* bytes)
 {
-    return (std::uint32_t(bytes[0]) << 24) | (std::uint32_t(bytes[1]) << 16) | (std::uint32_t(bytes[2]) << 8)
-        | std::uint32_t(bytes[3]);
+    return (std::uint32_t(bytes[0]) << 24) | (std::uint32_t(bytes[1]) << 16) | (std::uint32_t(bytes[2]) << 8) |
+           std::uint32_t(bytes[3]);
 }
 
 void WriteBigEndian(std::uint32_t word, unsigned char* bytes)

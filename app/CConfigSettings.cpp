@@ -8,10 +8,13 @@
 
 namespace {
 
-struct AlarmSoundSlot { int slot; };
+struct AlarmSoundSlot
+{
+    int slot;
+};
 
-using FieldRef = std::variant<bool CConfigSettings::*, int CConfigSettings::*,
-                              QString CConfigSettings::*, AlarmSoundSlot>;
+using FieldRef =
+    std::variant<bool CConfigSettings::*, int CConfigSettings::*, QString CConfigSettings::*, AlarmSoundSlot>;
 
 struct ConfigKey
 {
@@ -99,9 +102,12 @@ const ConfigKey kConfigKeys[] = {
 int ReadNumber(const CIniFile& file, const ConfigKey& k)
 {
     switch (k.form) {
-    case ConfigForm::TextNumber: return ReadConfigTextNumber(file, k.group, k.key);
-    case ConfigForm::LeadingDigits: return ReadConfigLeadingDigits(file, k.group, k.key);
-    default: return ReadConfigVariantNumber(file, k.group, k.key);
+    case ConfigForm::TextNumber:
+        return ReadConfigTextNumber(file, k.group, k.key);
+    case ConfigForm::LeadingDigits:
+        return ReadConfigLeadingDigits(file, k.group, k.key);
+    default:
+        return ReadConfigVariantNumber(file, k.group, k.key);
     }
 }
 

@@ -27,9 +27,12 @@ QString ExistingFolder(const QString& programFolder, const QString& relative)
 QString SkinFolderName(int style)
 {
     switch (style) {
-    case 1: return QStringLiteral("ResourcesBlank");
-    case 2: return QStringLiteral("ResourcesWhite");
-    default: return QString();
+    case 1:
+        return QStringLiteral("ResourcesBlank");
+    case 2:
+        return QStringLiteral("ResourcesWhite");
+    default:
+        return QString();
     }
 }
 
@@ -169,7 +172,8 @@ int CGlobalContext::TakePendingRequest(int seq, Inner_Msg_t& request)
 
 int CGlobalContext::AddAlarmEvent(Alarm_Event_t& record)
 {
-    return m_alarmEvents.Insert(record, [this](Alarm_Event_t& event) { return event.nKey = m_alarmEventKeys.Increment(); });
+    return m_alarmEvents.Insert(record,
+                                [this](Alarm_Event_t& event) { return event.nKey = m_alarmEventKeys.Increment(); });
 }
 
 int CGlobalContext::TakeAlarmEvent(int key, Alarm_Event_t& record)

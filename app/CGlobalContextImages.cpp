@@ -13,17 +13,36 @@ struct TreeIconCell
 
 // In the order the icons are created; kind 5 shares one icon between its two states.
 const TreeIconCell TREE_ICON_CELLS[] = {
-    {0, 0, "Group"},
-    {1, 0, "DVROnline"},     {1, 1, "DVROffline"},
-    {2, 0, "CameraMonitor"}, {2, 1, "CameraOnline"}, {2, 2, "CameraMonitor"}, {2, 3, "CameraPlayback"},
-    {3, 0, "IPCOnline"},     {3, 1, "IPCOffline"},   {3, 2, "IPCMonitor"},    {3, 3, "IPCPlayback"},
-    {4, 1, "AlarmOut"},      {4, 0, "AlarmIn"},
+    {0, 0, "Group"},        {1, 0, "DVROnline"},     {1, 1, "DVROffline"},     {2, 0, "CameraMonitor"},
+    {2, 1, "CameraOnline"}, {2, 2, "CameraMonitor"}, {2, 3, "CameraPlayback"}, {3, 0, "IPCOnline"},
+    {3, 1, "IPCOffline"},   {3, 2, "IPCMonitor"},    {3, 3, "IPCPlayback"},    {4, 1, "AlarmOut"},
+    {4, 0, "AlarmIn"},
 };
 
 const char* const TITLE_BAR_IMAGES[CGlobalContext::TITLE_BAR_IMAGE_COUNT] = {
-    "addtab", "addtab_pass", "tab_list", "tab_list_pass", "title", "blank", "close", "close_pass",
-    "min", "min_pass", "max", "max_pass", "reinstate", "reinstate_pass", "user", "user_pass",
-    "setting", "setting_pass", "cpu", "cpu_red", "alarm_voice_on", "alarm_voice_off", "alarm_warning",
+    "addtab",
+    "addtab_pass",
+    "tab_list",
+    "tab_list_pass",
+    "title",
+    "blank",
+    "close",
+    "close_pass",
+    "min",
+    "min_pass",
+    "max",
+    "max_pass",
+    "reinstate",
+    "reinstate_pass",
+    "user",
+    "user_pass",
+    "setting",
+    "setting_pass",
+    "cpu",
+    "cpu_red",
+    "alarm_voice_on",
+    "alarm_voice_off",
+    "alarm_warning",
 };
 
 } // namespace
@@ -50,7 +69,8 @@ void CGlobalContext::LoadImages()
 
     m_titleBarImages.clear();
     for (const char* name : TITLE_BAR_IMAGES)
-        m_titleBarImages.append(QImage(m_strSkinPath + QStringLiteral("/TabImages/") + QLatin1String(name) + QStringLiteral(".png")));
+        m_titleBarImages.append(
+            QImage(m_strSkinPath + QStringLiteral("/TabImages/") + QLatin1String(name) + QStringLiteral(".png")));
 }
 
 QIcon* CGlobalContext::GetTreeIcon(int kind, int state) const

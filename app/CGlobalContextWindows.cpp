@@ -17,7 +17,6 @@ void Fill(WndTable& table, int count)
         table.push_back(std::make_unique<CPlayWndInfo>(index));
 }
 
-
 } // namespace
 
 void CGlobalContext::CreateWndInfos()

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QSettings>
 #include <QHash>
+#include <QSettings>
 #include <QString>
 #include <QVariant>
 #include <memory>

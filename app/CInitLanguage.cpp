@@ -50,8 +50,8 @@ void CInitLanguage::FillLanguageList()
 bool CInitLanguage::Load(const QString& settingsPath)
 {
     const QString path = settingsPath.isEmpty()
-        ? QCoreApplication::applicationDirPath() + QStringLiteral("/../Organization/Config.ini")
-        : settingsPath;
+                             ? QCoreApplication::applicationDirPath() + QStringLiteral("/../Organization/Config.ini")
+                             : settingsPath;
     m_strLanguageName = CLangIniReader(path).Get(QStringLiteral("System/Language"));
 
     for (int i = 0; i < m_languages.size(); ++i) {
@@ -104,14 +104,16 @@ void CInitLanguage::GetLanguageName(int index, QString& name) const
 
 void CInitLanguage::ToLocale(QLocale& locale) const
 {
-    struct LocaleRow { const char* name; QLocale::Language language; QLocale::Territory territory; };
+    struct LocaleRow
+    {
+        const char* name;
+        QLocale::Language language;
+        QLocale::Territory territory;
+    };
     static const LocaleRow rows[] = {
-        {"Chinese", QLocale::Chinese, QLocale::China},
-        {"TradChinese", QLocale::Chinese, QLocale::Taiwan},
-        {"English", QLocale::English, QLocale::UnitedStates},
-        {"FRANCAIS", QLocale::French, QLocale::France},
-        {"Polan", QLocale::Polish, QLocale::Poland},
-        {"Russian", QLocale::Russian, QLocale::Russia},
+        {"Chinese", QLocale::Chinese, QLocale::China},        {"TradChinese", QLocale::Chinese, QLocale::Taiwan},
+        {"English", QLocale::English, QLocale::UnitedStates}, {"FRANCAIS", QLocale::French, QLocale::France},
+        {"Polan", QLocale::Polish, QLocale::Poland},          {"Russian", QLocale::Russian, QLocale::Russia},
         {"Spanish", QLocale::Spanish, QLocale::Spain},
     };
     for (const LocaleRow& row : rows) {

@@ -44,8 +44,7 @@ void CLangIniReader::Parse()
             continue;
         const int secondEquals = line.indexOf(QLatin1Char('='), equals + 1);
         const QString key = line.left(equals);
-        const QString value = secondEquals < 0 ? line.mid(equals + 1)
-                                               : line.mid(equals + 1, secondEquals - equals - 1);
+        const QString value = secondEquals < 0 ? line.mid(equals + 1) : line.mid(equals + 1, secondEquals - equals - 1);
         Set(section + QLatin1Char('/') + key, value);
     }
 }

@@ -9,8 +9,7 @@
 #include <memory>
 
 // What a window plays (CPlayWndInfo::m_nPlayState).
-enum PLAY_STATE
-{
+enum PLAY_STATE {
     PLAY_IDLE = 0,
     PLAY_LIVE = 1,
     PLAY_REMOTE = 2, // a remote playback
@@ -52,11 +51,11 @@ public:
     int32_t m_nWndKey = 0;
     int m_nWndNo = 0;
     WId m_hWnd = 0;
-    int m_bOpened = 0;          // 1 once a stream or file was opened in the window
+    int m_bOpened = 0; // 1 once a stream or file was opened in the window
     int m_nPlayState = PLAY_IDLE;
-    int m_nWndKind = 0;         // WND_KIND, 0 before the first view
+    int m_nWndKind = 0; // WND_KIND, 0 before the first view
     int m_nStreamType = 0;
-    int m_nTimePlayKind = 0;    // 1 remote playback by time, 0 by file
+    int m_nTimePlayKind = 0; // 1 remote playback by time, 0 by file
     char m_bReconnecting = 0;
     int m_nDevId = 0;
     int m_nChannel = 0;
@@ -64,7 +63,7 @@ public:
     int m_nFileKind = 0;
     int m_nFileSize = 0;
     int m_nOpenArg = 0;
-    int m_nSerial = 0;          // the playback request replies are matched with
+    int m_nSerial = 0; // the playback request replies are matched with
     int m_nStartTime = 0;
     int m_nEndTime = 0;
     int m_nFileStart = 0;
@@ -75,7 +74,7 @@ public:
     char m_bSoundOn = 0;
     char m_bBelowChannelCount = 0;
     char m_bSound = 0;
-    int m_nFunctionMode = -1;   // -1 none, 1 mouse PTZ, 2 playback zoom
+    int m_nFunctionMode = -1; // -1 none, 1 mouse PTZ, 2 playback zoom
     char m_bHoldPosition = 0;
     int m_nAlarmValue[2] = {0, 0};
     CPlayWndInfo* m_pLinkedWnd = nullptr;

@@ -8,13 +8,32 @@ namespace {
 // cannot lead.
 int SequenceLength(unsigned char lead, unsigned* bits)
 {
-    if (lead < 0x80) { *bits = lead; return 1; }
-    if (lead < 0xC0) return 0;
-    if (lead < 0xE0) { *bits = lead & 0x1F; return 2; }
-    if (lead < 0xF0) { *bits = lead & 0x0F; return 3; }
-    if (lead < 0xF8) { *bits = lead & 0x07; return 4; }
-    if (lead < 0xFC) { *bits = lead & 0x03; return 5; }
-    if (lead < 0xFE) { *bits = lead & 0x01; return 6; }
+    if (lead < 0x80) {
+        *bits = lead;
+        return 1;
+    }
+    if (lead < 0xC0)
+        return 0;
+    if (lead < 0xE0) {
+        *bits = lead & 0x1F;
+        return 2;
+    }
+    if (lead < 0xF0) {
+        *bits = lead & 0x0F;
+        return 3;
+    }
+    if (lead < 0xF8) {
+        *bits = lead & 0x07;
+        return 4;
+    }
+    if (lead < 0xFC) {
+        *bits = lead & 0x03;
+        return 5;
+    }
+    if (lead < 0xFE) {
+        *bits = lead & 0x01;
+        return 6;
+    }
     return 0;
 }
 

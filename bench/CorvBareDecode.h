@@ -102,5 +102,6 @@ inline void CompareWithBare(const char* name, const char* what, std::vector<Corv
     const double bareMs = Median(bareCpu);
     std::printf("%-12s %s %6.1f pictures/s %5.2f CPU ms/picture, bare libavcodec %6.1f pictures/s %5.2f CPU "
                 "ms/picture, ratio by CPU %5.1f%% (goal >= 95%%)\n",
-                name, what, Median(rates), mineMs, Median(bareRates), bareMs, mineMs > 0 ? 100.0 * bareMs / mineMs : 0.0);
+                name, what, Median(rates), mineMs, Median(bareRates), bareMs,
+                mineMs > 0 ? 100.0 * bareMs / mineMs : 0.0);
 }

@@ -24,7 +24,6 @@ constexpr int kAlarms = 10000;
 constexpr int kChannels = 16;
 constexpr int kMotion = 1;
 
-
 // A device whose channels are all armed for motion, every day, all day.
 int ArmedDevice(CDataCenter* store)
 {

@@ -8,8 +8,8 @@
 // p99 of delivery minus render time (goal: p99 under 15 ms).
 
 #include "BenchTiming.h"
-#include "CorvBareDecode.h"
 #include "CDecGraph.h"
+#include "CorvBareDecode.h"
 #include "CorvTestStreams.h"
 #include "IDecListener.h"
 #include "SdkLog.h"

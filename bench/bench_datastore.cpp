@@ -29,13 +29,13 @@ QByteArray OrgTree(QList<int>& orgIds)
     for (int group = 0; group < 7; ++group) {
         const int groupId = nextId++;
         orgIds << groupId;
-        tree += "  <Org ID=\"" + QByteArray::number(groupId) + "\" OrgID=\"0\" OrgName=\"Site " + QByteArray::number(group)
-            + "\" OrgType=\"0\">\n";
+        tree += "  <Org ID=\"" + QByteArray::number(groupId) + "\" OrgID=\"0\" OrgName=\"Site " +
+                QByteArray::number(group) + "\" OrgType=\"0\">\n";
         for (int sub = 0; sub < 6; ++sub) {
             const int subId = nextId++;
             orgIds << subId;
-            tree += "    <Org ID=\"" + QByteArray::number(subId) + "\" OrgID=\"" + QByteArray::number(groupId)
-                + "\" OrgName=\"Floor " + QByteArray::number(sub) + "\" OrgType=\"0\"/>\n";
+            tree += "    <Org ID=\"" + QByteArray::number(subId) + "\" OrgID=\"" + QByteArray::number(groupId) +
+                    "\" OrgName=\"Floor " + QByteArray::number(sub) + "\" OrgType=\"0\"/>\n";
         }
         tree += "  </Org>\n";
     }
@@ -53,17 +53,21 @@ QByteArray GenerateDataXml()
     for (int i = 0; i < kDeviceCount; ++i) {
         const int id = firstDeviceId + i;
         const int orgId = orgIds.at(i % kOrgCount);
-        devices += "<Device ID=\"" + QByteArray::number(id) + "\" bIp=\"0\" MAC=\"\" DevName=\"Camera " + QByteArray::number(i)
-            + "\" Adress=\"10." + QByteArray::number(i / 250) + "." + QByteArray::number(i % 250) + ".1\" Port=\"34567\""
-              " UserName=\"admin\" PassWord=\"admin123\" TotalChannel=\"4\" DigitChannel=\"0\" AlarmChannel=\"4\""
-              " DevFac=\"0\" DevType=\"1\" OrgID=\"" + QByteArray::number(orgId) + "\"/>\n";
+        devices += "<Device ID=\"" + QByteArray::number(id) + "\" bIp=\"0\" MAC=\"\" DevName=\"Camera " +
+                   QByteArray::number(i) + "\" Adress=\"10." + QByteArray::number(i / 250) + "." +
+                   QByteArray::number(i % 250) +
+                   ".1\" Port=\"34567\""
+                   " UserName=\"admin\" PassWord=\"admin123\" TotalChannel=\"4\" DigitChannel=\"0\" AlarmChannel=\"4\""
+                   " DevFac=\"0\" DevType=\"1\" OrgID=\"" +
+                   QByteArray::number(orgId) + "\"/>\n";
         for (int channel = 0; channel < kAssignmentsPerDevice; ++channel)
-            videos += "<Video ID=\"" + QByteArray::number(id) + "\" ChannelNo=\"" + QByteArray::number(channel)
-                + "\" OrgID=\"" + QByteArray::number(orgId) + "\"/>\n";
+            videos += "<Video ID=\"" + QByteArray::number(id) + "\" ChannelNo=\"" + QByteArray::number(channel) +
+                      "\" OrgID=\"" + QByteArray::number(orgId) + "\"/>\n";
     }
-    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GlobalID ID=\"" + QByteArray::number(firstDeviceId + kDeviceCount)
-        + "\"/>\n<OrgInfo>\n" + orgs + "</OrgInfo>\n<DeviceInfo>\n" + devices + "</DeviceInfo>\n<VideoChannelInfo>\n" + videos
-        + "</VideoChannelInfo>\n";
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GlobalID ID=\"" +
+           QByteArray::number(firstDeviceId + kDeviceCount) + "\"/>\n<OrgInfo>\n" + orgs +
+           "</OrgInfo>\n<DeviceInfo>\n" + devices + "</DeviceInfo>\n<VideoChannelInfo>\n" + videos +
+           "</VideoChannelInfo>\n";
 }
 
 double Milliseconds(const QElapsedTimer& timer)

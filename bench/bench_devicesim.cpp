@@ -132,7 +132,7 @@ bool Run(NySdkLibrary& sdk, int channels)
     if (!OpenAll(sdk, login, channels, probes, handles, &warm))
         return false;
 
-    QThread::msleep(1000);  // let every stream settle into its pace
+    QThread::msleep(1000); // let every stream settle into its pace
     long long frames_before = 0;
     for (const StreamProbe& probe : probes)
         frames_before += probe.frames;
@@ -150,7 +150,8 @@ bool Run(NySdkLibrary& sdk, int channels)
     sdk.Brav_Logout(login);
 
     std::printf("%2d channels, main stream 704x576 at 25 fps\n", channels);
-    std::printf("  simulator CPU:                 %.1f%% of one core (%.1f ms per second)\n", cpu_percent, cpu_percent * 10);
+    std::printf("  simulator CPU:                 %.1f%% of one core (%.1f ms per second)\n", cpu_percent,
+                cpu_percent * 10);
     std::printf("  frames received:               %.0f per second (%.1f per channel)\n",
                 (frames_after - frames_before) / seconds, (frames_after - frames_before) / seconds / channels);
     std::printf("  login:                         median %.2f ms, max %.2f ms (%d logins)\n", login_figures.median_ms,

@@ -33,19 +33,20 @@ QByteArray DataFile()
 {
     QByteArray groups;
     for (int g = 0; g < kGroups; ++g)
-        groups += "<Org ID=\"" + QByteArray::number(1 + g) + "\" OrgID=\"0\" OrgName=\"Site " + QByteArray::number(g)
-            + "\" OrgType=\"0\"></Org>\n";
+        groups += "<Org ID=\"" + QByteArray::number(1 + g) + "\" OrgID=\"0\" OrgName=\"Site " + QByteArray::number(g) +
+                  "\" OrgType=\"0\"></Org>\n";
     QByteArray devices;
     for (int d = 0; d < kDevices; ++d) {
         const QByteArray id = QByteArray::number(100 + d);
-        devices += "<Device ID=\"" + id + "\" bIp=\"0\" MAC=\"\" DevName=\"NVR " + id + "\" Adress=\"127.0.1." + QByteArray::number(d % 250)
-            + "\" Port=\"" + QByteArray::number(10000 + d) + "\" UserName=\"admin\" PassWord=\"\" TotalChannel=\""
-            + QByteArray::number(kChannels) + "\" DigitChannel=\"0\" AlarmChannel=\"4\" DevFac=\"0\" DevType=\"4\" OrgID=\""
-            + QByteArray::number(1 + d % kGroups) + "\"/>\n";
+        devices += "<Device ID=\"" + id + "\" bIp=\"0\" MAC=\"\" DevName=\"NVR " + id + "\" Adress=\"127.0.1." +
+                   QByteArray::number(d % 250) + "\" Port=\"" + QByteArray::number(10000 + d) +
+                   "\" UserName=\"admin\" PassWord=\"\" TotalChannel=\"" + QByteArray::number(kChannels) +
+                   "\" DigitChannel=\"0\" AlarmChannel=\"4\" DevFac=\"0\" DevType=\"4\" OrgID=\"" +
+                   QByteArray::number(1 + d % kGroups) + "\"/>\n";
     }
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GlobalID ID=\"1000\"/>\n<OrgInfo>\n"
-           "<Org ID=\"0\" OrgID=\"0\" OrgName=\"Root\" OrgType=\"0\">" + groups + "</Org>\n</OrgInfo>\n<DeviceInfo>\n" + devices
-        + "</DeviceInfo>\n";
+           "<Org ID=\"0\" OrgID=\"0\" OrgName=\"Root\" OrgType=\"0\">" +
+           groups + "</Org>\n</OrgInfo>\n<DeviceInfo>\n" + devices + "</DeviceInfo>\n";
 }
 
 } // namespace

@@ -44,14 +44,15 @@ QByteArray DataFile()
 {
     QByteArray devices;
     for (int d = 1; d <= kDevices; ++d) {
-        devices += "<Device ID=\"" + QByteArray::number(d) + "\" bIp=\"0\" MAC=\"\" DevName=\"Camera block " + QByteArray::number(d)
-            + "\" Adress=\"127.0.1." + QByteArray::number(d) + "\" Port=\"80\" UserName=\"admin\" PassWord=\"\" TotalChannel=\""
-            + QByteArray::number(kChannels) + "\" DigitChannel=\"0\" AlarmChannel=\"" + QByteArray::number(kChannels)
-            + "\" DevFac=\"0\" DevType=\"1\" OrgID=\"0\"/>\n";
+        devices += "<Device ID=\"" + QByteArray::number(d) + "\" bIp=\"0\" MAC=\"\" DevName=\"Camera block " +
+                   QByteArray::number(d) + "\" Adress=\"127.0.1." + QByteArray::number(d) +
+                   "\" Port=\"80\" UserName=\"admin\" PassWord=\"\" TotalChannel=\"" + QByteArray::number(kChannels) +
+                   "\" DigitChannel=\"0\" AlarmChannel=\"" + QByteArray::number(kChannels) +
+                   "\" DevFac=\"0\" DevType=\"1\" OrgID=\"0\"/>\n";
     }
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GlobalID ID=\"100\"/>\n<OrgInfo>\n"
-           "<Org ID=\"0\" OrgID=\"0\" OrgName=\"Root\" OrgType=\"0\"></Org>\n</OrgInfo>\n<DeviceInfo>\n" + devices
-        + "</DeviceInfo>\n";
+           "<Org ID=\"0\" OrgID=\"0\" OrgName=\"Root\" OrgType=\"0\"></Org>\n</OrgInfo>\n<DeviceInfo>\n" +
+           devices + "</DeviceInfo>\n";
 }
 
 void WritePlan(const QString& path, int index)

@@ -34,8 +34,8 @@ constexpr int kQuitSteps = 6;
 
 struct Tally
 {
-    std::atomic<int> crashes{0};   // ended by a signal: the fault this bench counts
-    std::atomic<int> failures{0};  // could not set up, a non-zero exit or no end in time
+    std::atomic<int> crashes{0};  // ended by a signal: the fault this bench counts
+    std::atomic<int> failures{0}; // could not set up, a non-zero exit or no end in time
 };
 
 // One ending of a play SDK scenario; the child is this program.
@@ -43,7 +43,8 @@ void RunSdkChild(const QString& scenario, Tally& tally)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(PlaySdkExitScenarios::kOption), scenario});
+    child.start(QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(PlaySdkExitScenarios::kOption), scenario});
     if (!child.waitForFinished(kChildWait_ms)) {
         child.kill();
         child.waitForFinished();

@@ -53,7 +53,8 @@ bool FillRows(const QString& dbPath, int from, int to, qint64 firstTime)
         db.setDatabaseName(dbPath);
         if (db.open() && db.transaction()) {
             QSqlQuery insert(db);
-            filled = insert.prepare(QStringLiteral("INSERT INTO alarmadmin(devID,channelNo,alarmType,receiveTime)VALUES(?,?,?,?)"));
+            filled = insert.prepare(
+                QStringLiteral("INSERT INTO alarmadmin(devID,channelNo,alarmType,receiveTime)VALUES(?,?,?,?)"));
             for (int i = from; filled && i < to; ++i) {
                 const Alarm_Log_Entry_t entry = Row(i, firstTime);
                 insert.addBindValue(entry.nDevId);
@@ -106,7 +107,8 @@ int main(int argc, char** argv)
 
     const qint64 firstTime = QDateTime::currentSecsSinceEpoch() - qint64(totalRows) * kRowSpacing_s;
     const double insertMs = InsertRows(db, 0, kTimedInserts, firstTime);
-    std::printf("InsertAlarm x %d: %.1f ms total, %.1f us per call\n", kTimedInserts, insertMs, insertMs * 1000 / kTimedInserts);
+    std::printf("InsertAlarm x %d: %.1f ms total, %.1f us per call\n", kTimedInserts, insertMs,
+                insertMs * 1000 / kTimedInserts);
     const QString dbPath = CGlobalContext::GetInstance()->m_strOrgPath + QStringLiteral("/ProcessInfo.db");
     const BenchClock::time_point fillStart = BenchClock::now();
     if (!FillRows(dbPath, kTimedInserts, totalRows, firstTime)) {

@@ -116,7 +116,8 @@ int main(int argc, char* argv[])
         const QString path = dir.filePath(QStringLiteral("bench%1.h264").arg(run));
         QElapsedTimer timer;
         timer.start();
-        const int handle = sdk.Brav_DownLoadByRecordFile(login, 0, &first_file, path.toUtf8().constData(), &OnProgress, &download);
+        const int handle =
+            sdk.Brav_DownLoadByRecordFile(login, 0, &first_file, path.toUtf8().constData(), &OnProgress, &download);
         while (handle && !download.ended && timer.elapsed() < kWait_ms)
             QThread::msleep(1);
         const double seconds = timer.nsecsElapsed() / 1e9;
@@ -136,7 +137,8 @@ int main(int argc, char* argv[])
 
     std::printf("record search of 130 files (3 pages): first %.1f ms (with encoding the loop), then median %.1f ms\n",
                 first_ms, Median(searches_ms));
-    std::printf("download of a 60 s 704x576 recording (%d bytes): median %.1f MB/s\n", first_file.nFileSize, Median(rates));
+    std::printf("download of a 60 s 704x576 recording (%d bytes): median %.1f MB/s\n", first_file.nFileSize,
+                Median(rates));
     std::printf("LAN search: median %.2f ms\n", Median(lan_ms));
     sdk.Brav_Logout(login);
     sdk.Brav_UnInitSDK();

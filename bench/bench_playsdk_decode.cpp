@@ -150,9 +150,9 @@ void Measure(int codec, int width, int height, int pictures)
                 "  play SDK       %7.1f fps, %6.2f CPU ms per picture\n"
                 "  bare libavcodec %6.1f fps, %6.2f CPU ms per picture\n"
                 "  SDK share of bare speed: %5.1f %% by CPU time, %5.1f %% by wall clock\n",
-                width, height, codecName, frames.size(), stream.size() / 1e6, 1.0 / sdk.wall_s,
-                1000.0 * sdk.cpu_s, 1.0 / bare.wall_s, 1000.0 * bare.cpu_s,
-                100.0 * bare.cpu_s / sdk.cpu_s, 100.0 * bare.wall_s / sdk.wall_s);
+                width, height, codecName, frames.size(), stream.size() / 1e6, 1.0 / sdk.wall_s, 1000.0 * sdk.cpu_s,
+                1.0 / bare.wall_s, 1000.0 * bare.cpu_s, 100.0 * bare.cpu_s / sdk.cpu_s,
+                100.0 * bare.wall_s / sdk.wall_s);
 }
 
 } // namespace

@@ -52,12 +52,13 @@ int main(int argc, char** argv)
     auto window = std::make_unique<FatherTabWidget>();
     std::atomic<int> dispatched{0};
     std::atomic<int64_t> lastDispatch_ns{0};
-    QObject::connect(window.get(), &FatherTabWidget::sig_UpdateDevice, window.get(),
-                     [&](long) {
-                         lastDispatch_ns.store(BenchClock::now().time_since_epoch().count());
-                         dispatched.fetch_add(1);
-                     },
-                     Qt::DirectConnection);
+    QObject::connect(
+        window.get(), &FatherTabWidget::sig_UpdateDevice, window.get(),
+        [&](long) {
+            lastDispatch_ns.store(BenchClock::now().time_since_epoch().count());
+            dispatched.fetch_add(1);
+        },
+        Qt::DirectConnection);
 
     // Burst: everything is queued first, then the pump is timed until the last one is through.
     const auto burstStart = BenchClock::now();

@@ -84,8 +84,9 @@ int main(int argc, char* argv[])
     const double alarmSave = BestTime([&] { alarmLinks.Save(alarmPath.constData()); });
     CAlarmLinkManager reloadedLinks;
     const double alarmLoad = BestTime([&] { reloadedLinks.Load(alarmPath.constData()); });
-    std::printf("alarmlink.xml: %d devices x %d kinds x %d links, %lld KiB: save %.1f ms, load %.1f ms\n", kAlarmDevices,
-                kKindsPerDevice, kLinksPerKind, QFileInfo(QString::fromUtf8(alarmPath)).size() / 1024, alarmSave, alarmLoad);
+    std::printf("alarmlink.xml: %d devices x %d kinds x %d links, %lld KiB: save %.1f ms, load %.1f ms\n",
+                kAlarmDevices, kKindsPerDevice, kLinksPerKind, QFileInfo(QString::fromUtf8(alarmPath)).size() / 1024,
+                alarmSave, alarmLoad);
 
     const QByteArray schemePath = folder.filePath(QStringLiteral("MonitorScheme.xml")).toUtf8();
     XMLMonitorScheme scheme;
@@ -94,8 +95,9 @@ int main(int argc, char* argv[])
     const double schemeSave = BestTime([&] { scheme.Save(); });
     XMLMonitorScheme reloadedScheme;
     const double schemeLoad = BestTime([&] { reloadedScheme.Load(schemePath.constData()); });
-    std::printf("MonitorScheme.xml: %d plans x %d tasks x %d windows x %d channels, %lld KiB: save %.1f ms, load %.1f ms\n",
-                kPlans, kTasksPerPlan, XMLTask::kMaxWindows, kChannelsPerWindow,
-                QFileInfo(QString::fromUtf8(schemePath)).size() / 1024, schemeSave, schemeLoad);
+    std::printf(
+        "MonitorScheme.xml: %d plans x %d tasks x %d windows x %d channels, %lld KiB: save %.1f ms, load %.1f ms\n",
+        kPlans, kTasksPerPlan, XMLTask::kMaxWindows, kChannelsPerWindow,
+        QFileInfo(QString::fromUtf8(schemePath)).size() / 1024, schemeSave, schemeLoad);
     return 0;
 }

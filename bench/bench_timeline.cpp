@@ -55,7 +55,7 @@ int main(int argc, char** argv)
     std::printf("time line, 86400 colour runs, one paint at zoom 1 (%d px): %.2f ms (median of %d)\n", kViewWidth,
                 PaintMilliseconds(bar, kViewWidth), kRounds);
     const int widest = kViewWidth * CTimerSlider::kMaxZoom;
-    std::printf("time line, 86400 colour runs, one paint at zoom %d (%d px): %.2f ms (median of %d)\n", CTimerSlider::kMaxZoom, widest,
-                PaintMilliseconds(bar, widest), kRounds);
+    std::printf("time line, 86400 colour runs, one paint at zoom %d (%d px): %.2f ms (median of %d)\n",
+                CTimerSlider::kMaxZoom, widest, PaintMilliseconds(bar, widest), kRounds);
     return 0;
 }

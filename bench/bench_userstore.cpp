@@ -48,7 +48,8 @@ int main(int argc, char** argv)
     const double listMs = MillisecondsSince(listStart) / kListRuns;
 
     std::printf("AddUser x %d: %.1f ms in all, %.3f ms per call on average (file of %lld bytes at the end)\n", kUsers,
-                addMs, addMs / kUsers, static_cast<long long>(tree.ReadFile(QStringLiteral("Organization/userinfo.xml")).size()));
+                addMs, addMs / kUsers,
+                static_cast<long long>(tree.ReadFile(QStringLiteral("Organization/userinfo.xml")).size()));
     std::printf("GetUserList over %d users (%lld of the role listed): %.3f ms per call (mean of %d)\n", kUsers,
                 static_cast<long long>(listed.size()), listMs, kListRuns);
     CGlobalContext::ReleaseInstance();

@@ -23,8 +23,8 @@
 
 // One decoded picture: I420 (Y plane, then U, then V, no padding), nSize = w*h + 2*ceil(w/2)*ceil(h/2).
 // nStamp is the picture's number since the stream or file was opened; nType is always 3 (I420).
-typedef void (*PlayApi_DisplayCallBack)(int nPort, char* pBuf, int nSize, int nWidth, int nHeight,
-                                        int nStamp, int nType, void* pUser);
+typedef void (*PlayApi_DisplayCallBack)(int nPort, char* pBuf, int nSize, int nWidth, int nHeight, int nStamp,
+                                        int nType, void* pUser);
 // File-index ready (the file has been indexed and can be positioned).
 typedef void (*PlayApi_FileRefCallBack)(int nPort, void* pUser);
 // The played file reached its end; called once per end, on the SDK's notice thread.
@@ -36,11 +36,9 @@ typedef int (*PlayApi_AudioRecordCallBack)(const char* pData, int nLength, void*
 
 PLAYAPI_EXPORT bool PlayApi_InitDDraw(int hWnd);
 PLAYAPI_EXPORT bool PlayApi_SetStreamOpenMode(int nPort, int nMode);
-PLAYAPI_EXPORT bool PlayApi_OpenStream(int nPort, const unsigned char* pHeader, int nHeaderLength,
-                                       int nBufferSize);
-PLAYAPI_EXPORT bool PlayApi_OpenStreamEx(int nPort, int nBufferSize, int nMode,
-                                         PlayApi_DisplayCallBack pDisplay, bool bDeliverPictures,
-                                         void* pUser);
+PLAYAPI_EXPORT bool PlayApi_OpenStream(int nPort, const unsigned char* pHeader, int nHeaderLength, int nBufferSize);
+PLAYAPI_EXPORT bool PlayApi_OpenStreamEx(int nPort, int nBufferSize, int nMode, PlayApi_DisplayCallBack pDisplay,
+                                         bool bDeliverPictures, void* pUser);
 PLAYAPI_EXPORT bool PlayApi_CloseStream(int nPort);
 PLAYAPI_EXPORT bool PlayApi_OpenFile(int nPort, const char* szFileName);
 PLAYAPI_EXPORT bool PlayApi_OpenFileEx(int nPort, const char* szFileName, PlayApi_FileRefCallBack pFileRef,
@@ -62,10 +60,9 @@ PLAYAPI_EXPORT bool PlayApi_SetPlayPos(int nPort, float fPos);
 // nFormat 0 writes a JPEG file, any other value a BMP file.
 PLAYAPI_EXPORT bool PlayApi_CatchPic(int nPort, const char* szPicFileName, int nFormat);
 // Colour values 1-128, 64 leaves the picture unchanged; nRegion must be 0.
-PLAYAPI_EXPORT bool PlayApi_SetColor(int nPort, int nRegion, int nBrightness, int nContrast,
-                                     int nSaturation, int nHue);
-PLAYAPI_EXPORT bool PlayApi_GetColor(int nPort, int nRegion, int* pBrightness, int* pContrast,
-                                     int* pSaturation, int* pHue);
+PLAYAPI_EXPORT bool PlayApi_SetColor(int nPort, int nRegion, int nBrightness, int nContrast, int nSaturation, int nHue);
+PLAYAPI_EXPORT bool PlayApi_GetColor(int nPort, int nRegion, int* pBrightness, int* pContrast, int* pSaturation,
+                                     int* pHue);
 // Kinds: 1 bytes waiting in the source buffer, 3 pictures decoded but not yet shown.
 PLAYAPI_EXPORT int PlayApi_GetBufferValue(int nPort, int nKind);
 PLAYAPI_EXPORT int PlayApi_GetSourceBufferRemain(int nPort);

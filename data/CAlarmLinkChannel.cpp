@@ -39,7 +39,8 @@ void CAlarmLinkChannel::ResetSchedule()
 
 int CAlarmLinkChannel::IndexOfLink(int devId, int channel) const
 {
-    return m_links.IndexOf([devId, channel](const ALARMLINKITEM& link) { return !IsOtherSource(link, devId, channel); });
+    return m_links.IndexOf(
+        [devId, channel](const ALARMLINKITEM& link) { return !IsOtherSource(link, devId, channel); });
 }
 
 bool CAlarmLinkChannel::HasLink(int devId, int channel) const
@@ -92,8 +93,8 @@ bool CAlarmLinkChannel::IsWindowTaken(int devId, int channel, int window) const
 bool CAlarmLinkChannel::IsDecoderChannelTaken(int devId, int channel, int decoder, int decoderChannel) const
 {
     return m_links.IndexOf([=](const ALARMLINKITEM& link) {
-        return IsOtherSource(link, devId, channel) && link.Decoder == decoder
-            && link.DecoderChanner == static_cast<int16_t>(decoderChannel);
+        return IsOtherSource(link, devId, channel) && link.Decoder == decoder &&
+               link.DecoderChanner == static_cast<int16_t>(decoderChannel);
     }) >= 0;
 }
 

@@ -3,8 +3,8 @@
 std::string CAlarmLinkManager::MakeKey(int devId, int channel, int channelType)
 {
     // The record keeps channel and channel type in 16 bits; the key is made of what it keeps.
-    return std::to_string(devId) + ':' + std::to_string(static_cast<int16_t>(channel)) + ':'
-        + std::to_string(static_cast<int16_t>(channelType));
+    return std::to_string(devId) + ':' + std::to_string(static_cast<int16_t>(channel)) + ':' +
+           std::to_string(static_cast<int16_t>(channelType));
 }
 
 CAlarmLinkDevice* CAlarmLinkManager::GetAlarmDevice(int devId, int channel, int channelType) const

@@ -25,20 +25,20 @@ bool ReadField(const XMLElement& element, const char* name, Field& field)
 // The attributes are stored one by one, so a missing one leaves those before it in the record.
 bool ReadSettings(const XMLElement& element, CAlarmLinkChannel& alarm)
 {
-    return ReadField(element, "AlarmRecord", alarm.AlarmRecord) && ReadField(element, "TimeBefore", alarm.TimeBefore)
-        && ReadField(element, "TimeAfter", alarm.TimeAfter) && ReadField(element, "Emap", alarm.Emap)
-        && ReadField(element, "Capture", alarm.Capture) && ReadField(element, "Sound", alarm.Sound)
-        && ReadField(element, "WndCount", alarm.WndCount) && ReadField(element, "Open", alarm.Open);
+    return ReadField(element, "AlarmRecord", alarm.AlarmRecord) && ReadField(element, "TimeBefore", alarm.TimeBefore) &&
+           ReadField(element, "TimeAfter", alarm.TimeAfter) && ReadField(element, "Emap", alarm.Emap) &&
+           ReadField(element, "Capture", alarm.Capture) && ReadField(element, "Sound", alarm.Sound) &&
+           ReadField(element, "WndCount", alarm.WndCount) && ReadField(element, "Open", alarm.Open);
 }
 
 bool ReadPeriod(const XMLElement& element, CAlarmLinkChannel& alarm)
 {
     int day = 0;
     Time_Section_t period;
-    if (!(ReadField(element, "Week", day) && ReadField(element, "BeginHour", period.BeginHour)
-          && ReadField(element, "BeginMin", period.BeginMin) && ReadField(element, "BeginSec", period.BeginSec)
-          && ReadField(element, "EndHour", period.EndHour) && ReadField(element, "EndMin", period.EndMin)
-          && ReadField(element, "EndSec", period.EndSec)))
+    if (!(ReadField(element, "Week", day) && ReadField(element, "BeginHour", period.BeginHour) &&
+          ReadField(element, "BeginMin", period.BeginMin) && ReadField(element, "BeginSec", period.BeginSec) &&
+          ReadField(element, "EndHour", period.EndHour) && ReadField(element, "EndMin", period.EndMin) &&
+          ReadField(element, "EndSec", period.EndSec)))
         return false;
     // The schedule has seven days; a period of any other day has no place in it.
     if (day >= 0 && day < kScheduleDays)
@@ -49,10 +49,10 @@ bool ReadPeriod(const XMLElement& element, CAlarmLinkChannel& alarm)
 bool ReadLink(const XMLElement& element, CAlarmLinkChannel& alarm)
 {
     ALARMLINKITEM link;
-    if (!(ReadField(element, "DevID", link.DevID) && ReadField(element, "Channel", link.Channel)
-          && ReadField(element, "window", link.window) && ReadField(element, "stayTime", link.stayTime)
-          && ReadField(element, "Prepoint", link.Prepoint) && ReadField(element, "Decoder", link.Decoder)
-          && ReadField(element, "Stream", link.Stream)))
+    if (!(ReadField(element, "DevID", link.DevID) && ReadField(element, "Channel", link.Channel) &&
+          ReadField(element, "window", link.window) && ReadField(element, "stayTime", link.stayTime) &&
+          ReadField(element, "Prepoint", link.Prepoint) && ReadField(element, "Decoder", link.Decoder) &&
+          ReadField(element, "Stream", link.Stream)))
         return false;
     // Optional: files of older writers lack it, and -1 ("no decoder channel") must survive.
     ReadField(element, "DecoderChanner", link.DecoderChanner);
@@ -147,8 +147,8 @@ int CAlarmLinkManager::Load(const char* path)
         int devId = 0;
         int channel = 0;
         int channelType = 0;
-        if (!(ReadField(*element, "DevID", devId) && ReadField(*element, "Channel", channel)
-              && ReadField(*element, "ChannelType", channelType)))
+        if (!(ReadField(*element, "DevID", devId) && ReadField(*element, "Channel", channel) &&
+              ReadField(*element, "ChannelType", channelType)))
             return kMissingAttribute;
         CAlarmLinkDevice* device = AddAlarmDevice(devId, channel, channelType);
         for (const AlarmLinkKindElement& kind : kAlarmLinkFileKinds) {

@@ -36,14 +36,22 @@ bool SameText(const char (&a)[N], const char (&b)[N])
 int CDataCenter::GetDeviceKindCode(int bIp)
 {
     switch (bIp) {
-    case 3: return 1;
-    case 4: return 2;
-    case 5: return 3;
-    case 7: return 5;
-    case 8: return 6;
-    case 9: return 7;
-    case 16: return 8;
-    default: return 0;
+    case 3:
+        return 1;
+    case 4:
+        return 2;
+    case 5:
+        return 3;
+    case 7:
+        return 5;
+    case 8:
+        return 6;
+    case 9:
+        return 7;
+    case 16:
+        return 8;
+    default:
+        return 0;
     }
 }
 
@@ -99,7 +107,8 @@ DEVICEINFO* CDataCenter::GetDeviceByCloudId(const char* cloudId)
 DEVICEINFO* CDataCenter::GetDeviceByAddress32(const char* address)
 {
     const QByteArray wanted = First32(address);
-    return FindDevice([&wanted](const DEVICEINFO& d) { return d.bIp == kAddressP2pV1 && FixedText(d.Adress) == wanted; });
+    return FindDevice(
+        [&wanted](const DEVICEINFO& d) { return d.bIp == kAddressP2pV1 && FixedText(d.Adress) == wanted; });
 }
 
 DEVICEINFO* CDataCenter::GetFirstDevice()
@@ -129,8 +138,9 @@ int CDataCenter::AddDevice(DEVICEINFO* device)
         return -1;
     const bool hasMac = device->MAC[0] != '\0';
     const bool duplicate = device->bIp == kAddressDdns && hasMac
-        ? m_xmlDevices.HasDeviceMac(device->MAC)
-        : m_xmlDevices.HasDeviceAddress(device->Adress, device->Port) || (hasMac && m_xmlDevices.HasDeviceMac(device->MAC));
+                               ? m_xmlDevices.HasDeviceMac(device->MAC)
+                               : m_xmlDevices.HasDeviceAddress(device->Adress, device->Port) ||
+                                     (hasMac && m_xmlDevices.HasDeviceMac(device->MAC));
     // A record carrying the id of a stored device would give the file two elements of one id.
     if (duplicate || (device->ID != 0 && m_devices.contains(device->ID)))
         return 0;
@@ -198,7 +208,8 @@ int CDataCenter::CompareDevice(const DEVICEINFO& oldDevice, const DEVICEINFO& ne
     switch (oldDevice.bIp) {
     case kAddressIp:
     case kAddressHostName:
-        connectionChanged = connectionChanged || !SameText(oldDevice.Adress, newDevice.Adress) || oldDevice.Port != newDevice.Port;
+        connectionChanged =
+            connectionChanged || !SameText(oldDevice.Adress, newDevice.Adress) || oldDevice.Port != newDevice.Port;
         break;
     case kAddressDdns:
         connectionChanged = connectionChanged || !SameText(oldDevice.MAC, newDevice.MAC);
@@ -209,8 +220,8 @@ int CDataCenter::CompareDevice(const DEVICEINFO& oldDevice, const DEVICEINFO& ne
     default:
         break;
     }
-    connectionChanged = connectionChanged || !SameText(oldDevice.UserName, newDevice.UserName)
-        || !SameText(oldDevice.PassWord, newDevice.PassWord);
+    connectionChanged = connectionChanged || !SameText(oldDevice.UserName, newDevice.UserName) ||
+                        !SameText(oldDevice.PassWord, newDevice.PassWord);
     return connectionChanged ? 1 : 0;
 }
 

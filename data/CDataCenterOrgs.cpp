@@ -93,8 +93,8 @@ int CDataCenter::ModifyOrg(ORGINFO org)
     if (stored == m_orgs.end())
         return 0;
     const bool renamed = std::strncmp(stored->OrgName, org.OrgName, sizeof(org.OrgName)) != 0;
-    const bool moved = stored->OrgID != org.OrgID && org.ID != 0 && m_orgs.contains(org.OrgID)
-        && !IsInSubtree(org.OrgID, org.ID);
+    const bool moved =
+        stored->OrgID != org.OrgID && org.ID != 0 && m_orgs.contains(org.OrgID) && !IsInSubtree(org.OrgID, org.ID);
     stored->TreeItem = org.TreeItem;
     if (!renamed && !moved)
         return 0;

@@ -1,7 +1,7 @@
 #include "CDeviceStateStore.h"
 
-#include "ChannelKey.h"
 #include "CInitLanguage.h"
+#include "ChannelKey.h"
 #include "DeviceStatus.h"
 #include "FixedText.h"
 
@@ -157,7 +157,8 @@ int CDeviceStateStore::GetTalkAudioEntry(int deviceId, int audioType, TALKAUDIOE
         return -1;
     const auto begin = caps.entries;
     const auto end = caps.entries + count;
-    const auto match = std::find_if(begin, end, [audioType](const TALKAUDIOENTRY& e) { return e.nAudioType == audioType; });
+    const auto match =
+        std::find_if(begin, end, [audioType](const TALKAUDIOENTRY& e) { return e.nAudioType == audioType; });
     *entry = match != end ? *match : caps.entries[0];
     return 0;
 }

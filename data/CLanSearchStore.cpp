@@ -27,8 +27,8 @@ bool GroupHasIp(const QList<SEARCHDEVINFO>& group, const QByteArray& ip)
 
 QByteArray DottedAddress(const unsigned char (&address)[4])
 {
-    return QByteArray::number(address[0]) + '.' + QByteArray::number(address[1]) + '.'
-        + QByteArray::number(address[2]) + '.' + QByteArray::number(address[3]);
+    return QByteArray::number(address[0]) + '.' + QByteArray::number(address[1]) + '.' +
+           QByteArray::number(address[2]) + '.' + QByteArray::number(address[3]);
 }
 
 // The four numbers of a dotted address split at its first three dots; a part that is not a

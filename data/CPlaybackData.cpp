@@ -119,8 +119,8 @@ const VG_Record_Result_Info* CPlaybackData::FindResultLocked(int deviceId, int c
     // A search covers one channel of one device, so the first entry names the whole result.
     for (const auto& entry : m_results) {
         const VG_Record_Result_Info& result = entry.second;
-        if (result.nTotal > 0 && result.pRecords && result.pRecords[0].lDevID == deviceId
-            && result.pRecords[0].nChannel == channel)
+        if (result.nTotal > 0 && result.pRecords && result.pRecords[0].lDevID == deviceId &&
+            result.pRecords[0].nChannel == channel)
             return &result;
     }
     return nullptr;

@@ -99,25 +99,29 @@ void CProcessInfoDb::CreateTables()
     const QSqlDatabase db = m_connections.Database();
     CreateIndex(db, kAlarmPrefix + user, QStringLiteral("time"), QStringLiteral("receiveTime"));
     CreateIndex(db, kAlarmPrefix + user, QStringLiteral("device_time"), QStringLiteral("devID, receiveTime"));
-    CreateIndex(db, kAlarmPrefix + user, QStringLiteral("device_type_time"), QStringLiteral("devID, alarmType, receiveTime"));
-    CreateIndex(db, kAlarmPrefix + user, QStringLiteral("device_channel_time"), QStringLiteral("devID, channelNo, receiveTime"));
+    CreateIndex(db, kAlarmPrefix + user, QStringLiteral("device_type_time"),
+                QStringLiteral("devID, alarmType, receiveTime"));
+    CreateIndex(db, kAlarmPrefix + user, QStringLiteral("device_channel_time"),
+                QStringLiteral("devID, channelNo, receiveTime"));
     CreateIndex(db, kOperationPrefix + user, QStringLiteral("time"), QStringLiteral("receiveTime"));
 }
 
 bool CProcessInfoDb::InsertAlarm(Alarm_Log_Entry_t entry)
 {
     // The device id is kept as the unsigned number its 32 bits give.
-    return Exec(QStringLiteral("INSERT INTO %1(devID,channelNo,alarmType,receiveTime)VALUES(?,?,?,?)")
-                    .arg(AlarmTable(CurrentUser())),
-                {qint64(quint32(entry.nDevId)), int(entry.nChannel), int(entry.nAlarmType), LogTimeText(entry.nAlarmTime)});
+    return Exec(
+        QStringLiteral("INSERT INTO %1(devID,channelNo,alarmType,receiveTime)VALUES(?,?,?,?)")
+            .arg(AlarmTable(CurrentUser())),
+        {qint64(quint32(entry.nDevId)), int(entry.nChannel), int(entry.nAlarmType), LogTimeText(entry.nAlarmTime)});
 }
 
 bool CProcessInfoDb::InsertOperation(Operate_Log_Record_t record)
 {
     if (!record.pEntry)
         return false;
-    return Exec(QStringLiteral("INSERT INTO %1(receiveTime , description)VALUES(?,?)").arg(OperationTable(CurrentUser())),
-                {LogTimeText(record.pEntry->nAlarmTime), QString::fromUtf8(FixedText(record.szDescription))});
+    return Exec(
+        QStringLiteral("INSERT INTO %1(receiveTime , description)VALUES(?,?)").arg(OperationTable(CurrentUser())),
+        {LogTimeText(record.pEntry->nAlarmTime), QString::fromUtf8(FixedText(record.szDescription))});
 }
 
 bool CProcessInfoDb::DeleteAlarmsOfDevice(int deviceId)
@@ -127,14 +131,16 @@ bool CProcessInfoDb::DeleteAlarmsOfDevice(int deviceId)
 
 bool CProcessInfoDb::DeleteAlarm(Alarm_Log_Entry_t entry)
 {
-    return Exec(QStringLiteral("DELETE from %1 where devID=? and channelNo=? and alarmType=? and receiveTime=?")
-                    .arg(AlarmTable(CurrentUser())),
-                {qint64(quint32(entry.nDevId)), int(entry.nChannel), int(entry.nAlarmType), LogTimeText(entry.nAlarmTime)});
+    return Exec(
+        QStringLiteral("DELETE from %1 where devID=? and channelNo=? and alarmType=? and receiveTime=?")
+            .arg(AlarmTable(CurrentUser())),
+        {qint64(quint32(entry.nDevId)), int(entry.nChannel), int(entry.nAlarmType), LogTimeText(entry.nAlarmTime)});
 }
 
 bool CProcessInfoDb::DeleteOperation(qint64 time)
 {
-    return Exec(QStringLiteral("DELETE from %1 where receiveTime=?").arg(OperationTable(CurrentUser())), {LogTimeText(time)});
+    return Exec(QStringLiteral("DELETE from %1 where receiveTime=?").arg(OperationTable(CurrentUser())),
+                {LogTimeText(time)});
 }
 
 void CProcessInfoDb::DropTables(const QString& userName)
@@ -147,8 +153,9 @@ BoundStatement CProcessInfoDb::AlarmSearch(const Alarm_Log_Query_t& query) const
 {
     if (query.nDevID < 0)
         return {};
-    QString sql = QStringLiteral("SELECT devID, channelNo, alarmType, receiveTime from %1 where receiveTime>=? and receiveTime<?")
-                      .arg(AlarmTable(UserOrCurrent(query.strUser)));
+    QString sql =
+        QStringLiteral("SELECT devID, channelNo, alarmType, receiveTime from %1 where receiveTime>=? and receiveTime<?")
+            .arg(AlarmTable(UserOrCurrent(query.strUser)));
     QVariantList values{LogTimeText(query.tStart), LogTimeText(query.tEnd)};
     if (query.nAlarmType != ALARM_TYPE_ANY) {
         sql += QStringLiteral(" and alarmType=?");

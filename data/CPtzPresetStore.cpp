@@ -43,7 +43,8 @@ void CPtzPresetStore::DeletePreset(const QString& key, const PRESETINFO& preset)
     const auto it = m_presets.find(key);
     if (it == m_presets.end())
         return;
-    const auto stored = std::find_if(it->begin(), it->end(), [&preset](const PRESETINFO& p) { return SamePresetNo(p, preset); });
+    const auto stored =
+        std::find_if(it->begin(), it->end(), [&preset](const PRESETINFO& p) { return SamePresetNo(p, preset); });
     if (stored != it->end())
         it->erase(stored);
 }
@@ -54,7 +55,8 @@ bool CPtzPresetStore::FindPreset(const QString& key, int presetNo, PRESETINFO* p
     const auto it = m_presets.constFind(key);
     if (it == m_presets.constEnd())
         return false;
-    const auto stored = std::find_if(it->cbegin(), it->cend(), [presetNo](const PRESETINFO& p) { return p.byPresetNo == presetNo; });
+    const auto stored =
+        std::find_if(it->cbegin(), it->cend(), [presetNo](const PRESETINFO& p) { return p.byPresetNo == presetNo; });
     if (stored == it->cend())
         return false;
     *preset = *stored;

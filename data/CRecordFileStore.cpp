@@ -183,7 +183,8 @@ bool CRecordFileStore::RecycleCycle(int pass, PassState& state, const QString& f
         return false;
     QList<StoredFile> rows;
     const int rowLimit = pass == 0 ? kRowsPerCycleA : kRowsPerCycleB;
-    if (m_db.SelectOldestUnder(folder, STORAGE_MANUAL_RECORD, state.bStarted ? &state.last : nullptr, rowLimit, rows) <= 0)
+    if (m_db.SelectOldestUnder(folder, STORAGE_MANUAL_RECORD, state.bStarted ? &state.last : nullptr, rowLimit, rows) <=
+        0)
         return false;
     // Every row is looked at once per pass, so a file that cannot be deleted is passed over
     // and a pass always ends.

@@ -69,15 +69,17 @@ void CStorageInfoDb::CreateTable(int kind)
     const QSqlDatabase db = m_connections.Database();
     const QString table = TableName(kind);
     QSqlQuery query(db);
-    ExecBound(query, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (id INTEGER PRIMARY KEY AUTOINCREMENT,devID INTEGER NOT NULL, "
-                                    "ip VARCHAR(256) NOT NULL,channelNo INTEGER NOT NULL, startTime INTEGER NOT NULL, "
-                                    "endTime INTEGER NOT NULL, recordType INTEGER NOT NULL, filesize INTEGER NOT NULL, "
-                                    "fileDriver VARCHAR(256) NOT NULL,filePath VARCHAR(256) NOT NULL)")
+    ExecBound(query, QStringLiteral(
+                         "CREATE TABLE IF NOT EXISTS %1 (id INTEGER PRIMARY KEY AUTOINCREMENT,devID INTEGER NOT NULL, "
+                         "ip VARCHAR(256) NOT NULL,channelNo INTEGER NOT NULL, startTime INTEGER NOT NULL, "
+                         "endTime INTEGER NOT NULL, recordType INTEGER NOT NULL, filesize INTEGER NOT NULL, "
+                         "fileDriver VARCHAR(256) NOT NULL,filePath VARCHAR(256) NOT NULL)")
                          .arg(table));
     // A search names a channel's span of time, the disk clean-up walks a folder's files by
     // start time and a vanished file's row goes by its path; an index for each keeps them from
     // reading the whole table. Made at every opening, so a file of an earlier version gains them.
-    CreateIndex(db, table, QStringLiteral("channel_span"), QStringLiteral("devID, channelNo, recordType, startTime, endTime"));
+    CreateIndex(db, table, QStringLiteral("channel_span"),
+                QStringLiteral("devID, channelNo, recordType, startTime, endTime"));
     CreateIndex(db, table, QStringLiteral("start"), QStringLiteral("startTime"));
     CreateIndex(db, table, QStringLiteral("path"), QStringLiteral("filePath"));
 }
@@ -131,12 +133,13 @@ bool CStorageInfoDb::Insert(const Record_File_Info_t& entry)
     if (drive.isNull())
         drive = QLatin1String("");
     QSqlQuery query(m_connections.Database());
-    return ExecBound(query,
-                     QStringLiteral("INSERT INTO %1 (devID,ip,channelNo,startTime,endTime,recordType,fileSize,fileDriver,filePath)"
-                                    "VALUES(?,?,?,?,?,?,?,?,?)")
-                         .arg(TableName(TableKindOf(entry.bPicture, entry.nRecordType))),
-                     {entry.lDevID, QString::fromUtf8(FixedText(entry.szDevAddress)), int(entry.nChannel), entry.tBegin,
-                      entry.tEnd, int(entry.nRecordType), entry.nFileSize, drive, path});
+    return ExecBound(
+        query,
+        QStringLiteral("INSERT INTO %1 (devID,ip,channelNo,startTime,endTime,recordType,fileSize,fileDriver,filePath)"
+                       "VALUES(?,?,?,?,?,?,?,?,?)")
+            .arg(TableName(TableKindOf(entry.bPicture, entry.nRecordType))),
+        {entry.lDevID, QString::fromUtf8(FixedText(entry.szDevAddress)), int(entry.nChannel), entry.tBegin, entry.tEnd,
+         int(entry.nRecordType), entry.nFileSize, drive, path});
 }
 
 BoundStatement CStorageInfoDb::DeleteStatement(const QString& path, int kind)

@@ -44,7 +44,8 @@ public:
     int Select(const Query_Condition_t& condition, QList<StoredFile>& files);
     // Up to limit rows whose path lies in the folder, oldest start first, beginning after the
     // given row (from the oldest when null); -1 when the statement fails.
-    int SelectOldestUnder(const QString& folder, int kind, const StoredFile* after, int limit, QList<StoredFile>& files);
+    int SelectOldestUnder(const QString& folder, int kind, const StoredFile* after, int limit,
+                          QList<StoredFile>& files);
     bool Insert(const Record_File_Info_t& entry);
     // Every row of that path in the table of that kind.
     void Delete(const QString& path, int kind);

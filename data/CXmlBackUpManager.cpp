@@ -37,7 +37,8 @@ int CXmlBackUpManager::Load(const QString& path)
         Cover = DecimalAttribute(main, "Cover") != 0;
         if (const char* name = main->Attribute("Name"))
             Name = name;
-        for (const tinyxml2::XMLElement* disk = main->FirstChildElement("Disk"); disk; disk = disk->NextSiblingElement("Disk"))
+        for (const tinyxml2::XMLElement* disk = main->FirstChildElement("Disk"); disk;
+             disk = disk->NextSiblingElement("Disk"))
             AddDisk(DecimalAttribute(disk, "Diskid"));
     }
 

@@ -26,8 +26,8 @@ int CXmlBackupPeriodTimeManager::Load(const QString& path)
         for (const tinyxml2::XMLElement* period = week->FirstChildElement("Period"); period;
              period = period->NextSiblingElement("Period")) {
             day->AddPeriod(index++, ParseXmlDecimal(period->Attribute("Status")),
-                           ParseXmlDecimal(period->Attribute("StartTime")), ParseXmlDecimal(period->Attribute("EndTime")),
-                           ParseXmlDecimal(period->Attribute("type")));
+                           ParseXmlDecimal(period->Attribute("StartTime")),
+                           ParseXmlDecimal(period->Attribute("EndTime")), ParseXmlDecimal(period->Attribute("type")));
         }
     }
     return 0;

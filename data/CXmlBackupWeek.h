@@ -7,7 +7,10 @@
 class CXmlBackupWeek
 {
 public:
-    explicit CXmlBackupWeek(int weekNo) : WeekNo(weekNo) {}
+    explicit CXmlBackupWeek(int weekNo)
+        : WeekNo(weekNo)
+    {
+    }
 
     CXmlBackupPeriod* AddPeriod(int index, int status, int startTime, int endTime, int type);
     // The first period with that index, or null.

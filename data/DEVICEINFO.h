@@ -7,33 +7,33 @@ class QTreeWidgetItem;
 // Every field of a device record except its reference count. Texts are zero-terminated UTF-8.
 struct DEVICEFIELDS
 {
-    int ID = 0;                 // 0 until the data file allocates one
+    int ID = 0; // 0 until the data file allocates one
     char DevName[64] = {};
-    char Adress[256] = {};      // IP address, host name, P2P id or cloud address, by bIp
+    char Adress[256] = {}; // IP address, host name, P2P id or cloud address, by bIp
     char UserName[64] = {};
-    char PassWord[64] = {};     // plain in memory; enciphered only in data.xml
-    char MAC[40] = {};          // MAC text, or the DDNS id for address kind 2
-    int TotalChannel = 0;       // login reply word 0
-    int AlarmChannel = 0;       // word 1
-    int AlarmOutChannel = 0;    // word 2
-    int AnalogChannel = 0;      // word 3
-    int DigitChannel = 0;       // word 4
-    int TalkChannel = 0;        // word 5
-    int ExtraChannel = 0;       // word 10
-    int ReplyWord11 = 0;        // word 11
-    int LoginHandle = 0;        // 0 = not logged in
+    char PassWord[64] = {};  // plain in memory; enciphered only in data.xml
+    char MAC[40] = {};       // MAC text, or the DDNS id for address kind 2
+    int TotalChannel = 0;    // login reply word 0
+    int AlarmChannel = 0;    // word 1
+    int AlarmOutChannel = 0; // word 2
+    int AnalogChannel = 0;   // word 3
+    int DigitChannel = 0;    // word 4
+    int TalkChannel = 0;     // word 5
+    int ExtraChannel = 0;    // word 10
+    int ReplyWord11 = 0;     // word 11
+    int LoginHandle = 0;     // 0 = not logged in
     int SecondHandle = 0;
     int Port = 0;
     int OrgID = 0;
     QTreeWidgetItem* TreeItem = nullptr; // set by the organisation tree, never saved
-    int DevType = 0;            // 1 DVR, 2 IPC, 4 NVR ... (word 7)
-    int DevFac = 0;             // SDK factory id
-    int bIp = 0;                // address kind
-    int ServiceFlag = 0;        // word 8
-    int DevClass = 0;           // word 9
+    int DevType = 0;                     // 1 DVR, 2 IPC, 4 NVR ... (word 7)
+    int DevFac = 0;                      // SDK factory id
+    int bIp = 0;                         // address kind
+    int ServiceFlag = 0;                 // word 8
+    int DevClass = 0;                    // word 9
     int ResWidth = 0;
     int ResHeight = 0;
-    int ConnState = 0;          // 0 logged out, 1-10 login error classes, 11 logged in, 12 cloud online
+    int ConnState = 0; // 0 logged out, 1-10 login error classes, 11 logged in, 12 cloud online
 };
 
 // The device record. The store hands it out by pointer with one reference added; every holder

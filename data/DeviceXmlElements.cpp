@@ -30,8 +30,8 @@ int ReadDeviceElement(const XMLElement* element, DEVICEINFO& device)
     // The record's own fields keep what was read when a later attribute is missing; the kinds
     // are taken only from a complete element.
     int* const targets[] = {
-        &device.ID, &bIp, &device.Port, &device.TotalChannel, &device.DigitChannel,
-        &device.AlarmChannel, &devFac, &devType, &device.OrgID,
+        &device.ID,           &bIp,    &device.Port, &device.TotalChannel, &device.DigitChannel,
+        &device.AlarmChannel, &devFac, &devType,     &device.OrgID,
     };
     static_assert(std::size(targets) == std::size(kRequiredDeviceAttributes));
     for (std::size_t i = 0; i < std::size(targets); ++i) {
@@ -55,14 +55,31 @@ DeviceElementKeys ReadDeviceElementKeys(const XMLElement* element)
 {
     // Every attribute a writer puts on a "Device", in its order; a file written by this store
     // matches each name at the first try.
-    enum { kId, kBIp, kMac, kDevName, kAdress, kPort, kUserName, kPassWord, kTotal, kDigit, kAlarm, kDevFac, kDevType, kOrgId, kCount };
+    enum {
+        kId,
+        kBIp,
+        kMac,
+        kDevName,
+        kAdress,
+        kPort,
+        kUserName,
+        kPassWord,
+        kTotal,
+        kDigit,
+        kAlarm,
+        kDevFac,
+        kDevType,
+        kOrgId,
+        kCount
+    };
     static constexpr const char* kNames[kCount] = {
-        DataXml::kId, "bIp", "MAC", "DevName", "Adress", "Port", "UserName", "PassWord",
-        "TotalChannel", "DigitChannel", "AlarmChannel", "DevFac", "DevType", "OrgID",
+        DataXml::kId, "bIp",          "MAC",          "DevName",      "Adress", "Port",    "UserName",
+        "PassWord",   "TotalChannel", "DigitChannel", "AlarmChannel", "DevFac", "DevType", "OrgID",
     };
     const char* values[kCount] = {};
     int expected = 0;
-    for (const tinyxml2::XMLAttribute* attribute = element->FirstAttribute(); attribute; attribute = attribute->Next()) {
+    for (const tinyxml2::XMLAttribute* attribute = element->FirstAttribute(); attribute;
+         attribute = attribute->Next()) {
         int index = expected < kCount && std::strcmp(attribute->Name(), kNames[expected]) == 0 ? expected : -1;
         for (int i = 0; index < 0 && i < kCount; ++i)
             index = std::strcmp(attribute->Name(), kNames[i]) == 0 ? i : -1;
@@ -125,8 +142,9 @@ void WriteOrgElement(XMLElement* element, const ORGINFO& org)
 
 int ReadVideoElement(const XMLElement* element, ORGCHANNELINFO& video)
 {
-    const bool complete = QueryXmlDecimal(element, DataXml::kId, video.ID)
-        && QueryXmlDecimal(element, "ChannelNo", video.ChannelNo) && QueryXmlDecimal(element, "OrgID", video.OrgID);
+    const bool complete = QueryXmlDecimal(element, DataXml::kId, video.ID) &&
+                          QueryXmlDecimal(element, "ChannelNo", video.ChannelNo) &&
+                          QueryXmlDecimal(element, "OrgID", video.OrgID);
     return complete ? 0 : kMissingAttribute;
 }
 

@@ -30,8 +30,8 @@ QString LogTimeText(qint64 seconds)
 qint64 LogTimeFromText(const QString& text)
 {
     static constexpr int kLength = 19;
-    if (text.size() != kLength || text[4] != u'-' || text[7] != u'-' || text[10] != u' ' || text[13] != u':'
-        || text[16] != u':')
+    if (text.size() != kLength || text[4] != u'-' || text[7] != u'-' || text[10] != u' ' || text[13] != u':' ||
+        text[16] != u':')
         return 0;
     const QDate date(FieldNumber(text, 0, 4), FieldNumber(text, 5, 2), FieldNumber(text, 8, 2));
     const QTime time(FieldNumber(text, 11, 2), FieldNumber(text, 14, 2), FieldNumber(text, 17, 2));

@@ -29,6 +29,7 @@ bool ExecBound(QSqlQuery& query, const BoundStatement& statement)
 bool CreateIndex(const QSqlDatabase& db, const QString& table, const QString& suffix, const QString& columns)
 {
     QSqlQuery query(db);
-    return ExecBound(query, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(%3)")
-                                .arg(QuoteSqlIdentifier(table + QLatin1Char('_') + suffix), QuoteSqlIdentifier(table), columns));
+    return ExecBound(
+        query, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(%3)")
+                   .arg(QuoteSqlIdentifier(table + QLatin1Char('_') + suffix), QuoteSqlIdentifier(table), columns));
 }

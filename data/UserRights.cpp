@@ -64,6 +64,6 @@ void IntersectChannelRights(const QMap<QString, QString>& role, QMap<QString, QS
     for (auto entry = user.begin(); entry != user.end(); ++entry) {
         const auto granted = role.constFind(entry.key());
         entry.value() = granted == role.cend() ? QStringLiteral("0")
-                                                : QString::number(entry.value().toInt() & granted.value().toInt());
+                                               : QString::number(entry.value().toInt() & granted.value().toInt());
     }
 }

@@ -204,7 +204,8 @@ void XMLDeviceInfo::Run()
         if (!RunTick())
             continue;
         std::unique_lock<std::mutex> sleepLocker(m_sleepMutex);
-        m_wake.wait_for(sleepLocker, std::chrono::milliseconds(m_tickPeriod_ms.load()), [this] { return m_bStop.load(); });
+        m_wake.wait_for(sleepLocker, std::chrono::milliseconds(m_tickPeriod_ms.load()),
+                        [this] { return m_bStop.load(); });
     }
 }
 
@@ -282,7 +283,8 @@ void XMLDeviceInfo::AllocateId(int& id)
 
 XMLElement* XMLDeviceInfo::FindOrgElement(int orgId)
 {
-    return FindOrgDepthFirst(Container(DataXml::kOrgInfo, false), [orgId](const ORGINFO& org) { return org.ID == orgId; });
+    return FindOrgDepthFirst(Container(DataXml::kOrgInfo, false),
+                             [orgId](const ORGINFO& org) { return org.ID == orgId; });
 }
 
 int XMLDeviceInfo::GetRootOrg(ORGINFO& org)
@@ -333,8 +335,9 @@ int XMLDeviceInfo::FindOrgIdByName(const char* name)
 int XMLDeviceInfo::FindOrgIdByNameLocked(const char* name)
 {
     ORGINFO found;
-    const XMLElement* element = FindOrgDepthFirst(Container(DataXml::kOrgInfo, false),
-                                                  [name](const ORGINFO& org) { return std::strcmp(org.OrgName, name) == 0; });
+    const XMLElement* element = FindOrgDepthFirst(Container(DataXml::kOrgInfo, false), [name](const ORGINFO& org) {
+        return std::strcmp(org.OrgName, name) == 0;
+    });
     return element && ReadOrgElement(element, found) == 0 ? found.ID : kNotFound;
 }
 
@@ -581,8 +584,8 @@ void XMLDeviceInfo::AddVideo(const ORGCHANNELINFO& video, const ORGCHANNELINFO* 
     XMLElement* element = Document().NewElement(DataXml::kVideo);
     WriteVideoElement(element, video);
     XMLElement* after = insert && neighbour && neighbour->ID != -1
-        ? FindVideoElement(neighbour->ID, neighbour->OrgID, neighbour->ChannelNo)
-        : nullptr;
+                            ? FindVideoElement(neighbour->ID, neighbour->OrgID, neighbour->ChannelNo)
+                            : nullptr;
     if (!insert || !neighbour)
         container->InsertEndChild(element);
     else if (after)

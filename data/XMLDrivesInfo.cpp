@@ -15,7 +15,8 @@ int XMLDrivesInfo::Load(const QString& filePath)
     const tinyxml2::XMLElement* root = document.FirstChildElement("DrivesInfo");
     if (!root)
         return kNoRoot;
-    for (const tinyxml2::XMLElement* drive = root->FirstChildElement("Drive"); drive; drive = drive->NextSiblingElement("Drive")) {
+    for (const tinyxml2::XMLElement* drive = root->FirstChildElement("Drive"); drive;
+         drive = drive->NextSiblingElement("Drive")) {
         const char* path = drive->Attribute("FilePath");
         if (!path)
             return kDriveWithoutPath;

@@ -68,7 +68,10 @@ const char* ReadWindow(const XMLElement& element, XMLTask& task)
         int timeSpan = 0;
         int presetPos = 0;
         RequiredAttributes attributes(channel);
-        attributes.Number("id", id).Number("no", no).Number("subStream", subStream).Number("timeSpan", timeSpan)
+        attributes.Number("id", id)
+            .Number("no", no)
+            .Number("subStream", subStream)
+            .Number("timeSpan", timeSpan)
             .Number("presetPos", presetPos);
         if (!attributes.Missing())
             window->AddChannel(id, no, subStream, timeSpan, presetPos);
@@ -82,8 +85,12 @@ const char* ReadTask(const XMLElement& element, XMLPlan& plan)
     int windows = 0;
     const char* name = nullptr;
     int time = 0;
-    if (const char* missing =
-            RequiredAttributes(element).Number("id", id).Number("windows", windows).Text("name", name).Number("time", time).Missing())
+    if (const char* missing = RequiredAttributes(element)
+                                  .Number("id", id)
+                                  .Number("windows", windows)
+                                  .Text("name", name)
+                                  .Number("time", time)
+                                  .Missing())
         return missing;
     // A task holds 1 to 64 windows; the grid cannot show a count outside that range.
     windows = std::clamp(windows, 1, XMLTask::kMaxWindows);
@@ -187,7 +194,8 @@ const char* XMLMonitorScheme::ReadProjects(const XMLElement& root)
         return ForEachChild(element, "ITask", [project](const XMLElement& item) -> const char* {
             int idPlan = 0;
             int beginTime = 0;
-            if (const char* missing = RequiredAttributes(item).Number("id", idPlan).Number("beginTime", beginTime).Missing())
+            if (const char* missing =
+                    RequiredAttributes(item).Number("id", idPlan).Number("beginTime", beginTime).Missing())
                 return missing;
             // Optional: files of older writers were read without it.
             int endTime = 0;

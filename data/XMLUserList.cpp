@@ -22,7 +22,8 @@ int XMLUserList::Load(const QString& path)
         if (!QueryXmlDecimal(counter, "ID", m_nGlobalId))
             return kMissingId;
     }
-    for (const tinyxml2::XMLElement* user = root->FirstChildElement("User"); user; user = user->NextSiblingElement("User")) {
+    for (const tinyxml2::XMLElement* user = root->FirstChildElement("User"); user;
+         user = user->NextSiblingElement("User")) {
         USERLISTINFO entry;
         if (!QueryXmlDecimal(user, "UserID", entry.UserID))
             return kMissingId;

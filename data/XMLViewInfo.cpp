@@ -165,9 +165,11 @@ void XMLViewInfo::GetView(const QString& id, VIEWINFO& view)
     view.Groudid = AttributeText(monitor, "Groudid");
     view.ScreenNumber = AttributeText(monitor, "ScreenNumber");
     view.Name = AttributeText(monitor, "Name");
-    for (const tinyxml2::XMLElement* wnd = monitor->FirstChildElement(kWindow); wnd; wnd = wnd->NextSiblingElement(kWindow)) {
-        view.WndList.append({AttributeText(wnd, "WndNo"), AttributeText(wnd, "RealPlayType"), AttributeText(wnd, "DevID"),
-                             AttributeText(wnd, "ChannelNo"), AttributeText(wnd, "PlayStatus"), AttributeText(wnd, "ShowType"),
+    for (const tinyxml2::XMLElement* wnd = monitor->FirstChildElement(kWindow); wnd;
+         wnd = wnd->NextSiblingElement(kWindow)) {
+        view.WndList.append({AttributeText(wnd, "WndNo"), AttributeText(wnd, "RealPlayType"),
+                             AttributeText(wnd, "DevID"), AttributeText(wnd, "ChannelNo"),
+                             AttributeText(wnd, "PlayStatus"), AttributeText(wnd, "ShowType"),
                              AttributeText(wnd, "NerverFocus")});
     }
 }

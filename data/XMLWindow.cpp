@@ -21,8 +21,8 @@ int XMLWindow::AppendChannel(std::unique_ptr<XMLChannel> channel)
 int XMLWindow::DeleteChannel(int id, int no)
 {
     return m_channels.RemoveFirst([id, no](const XMLChannel& channel) { return channel.id == id && channel.no == no; })
-        ? 0
-        : -1;
+               ? 0
+               : -1;
 }
 
 void XMLWindow::ClearChannels()

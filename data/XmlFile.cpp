@@ -11,8 +11,8 @@ namespace {
 
 QString SetAsideName(const QString& path)
 {
-    const QString base = path + QStringLiteral(".corrupt-")
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString base =
+        path + QStringLiteral(".corrupt-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString name = base;
     for (int n = 1; QFile::exists(name); ++n)
         name = base + QStringLiteral("-%1").arg(n);

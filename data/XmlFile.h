@@ -10,9 +10,9 @@ class XMLElement;
 // Loading and writing the client's XML files.
 enum class XmlLoadResult {
     Loaded,
-    Missing,    // no file, or it cannot be read
-    SetAside,   // the file exists but is not well-formed: it was renamed and the document is empty
-    Corrupt,    // as SetAside, but the file could not be renamed: it must not be written over
+    Missing,  // no file, or it cannot be read
+    SetAside, // the file exists but is not well-formed: it was renamed and the document is empty
+    Corrupt,  // as SetAside, but the file could not be renamed: it must not be written over
 };
 
 // Loads a file into the document. A file that cannot be parsed is never left where a later

@@ -14,8 +14,8 @@ struct AlarmLayout
 {
     int item;
     int bytes;
-    int schedule;  // 8 days of 6 periods of 7 ints: enable, then six time values
-    int linkage;   // where the linkage part starts
+    int schedule; // 8 days of 6 periods of 7 ints: enable, then six time values
+    int linkage;  // where the linkage part starts
 };
 
 const AlarmLayout kCommand61{27, 2004, 568, 8};
@@ -62,10 +62,10 @@ struct LinkageField
 };
 
 const LinkageField kLinkage[] = {
-    {0, 1909, kByte},   {1, 1910, kByte},   {2, 1907, kByte},   {3, 28, kBits32},   {36, 44, kInt},
-    {40, 1904, kByte},  {41, 0, kBits64},   {108, 8, kInt},     {112, 1906, kByte}, {113, 20, kBits64},
-    {177, 1905, kByte}, {178, 12, kBits64}, {244, 40, kInt},    {249, 1914, kByte}, {250, 1912, kByte},
-    {252, 48, kBlock512},
+    {0, 1909, kByte},   {1, 1910, kByte},   {2, 1907, kByte},   {3, 28, kBits32},
+    {36, 44, kInt},     {40, 1904, kByte},  {41, 0, kBits64},   {108, 8, kInt},
+    {112, 1906, kByte}, {113, 20, kBits64}, {177, 1905, kByte}, {178, 12, kBits64},
+    {244, 40, kInt},    {249, 1914, kByte}, {250, 1912, kByte}, {252, 48, kBlock512},
 };
 
 void BitsToBytes(const CheckedRecord& outside, int offset, int bits, CheckedRecord* client, int target)
@@ -119,7 +119,8 @@ void ToClient(const AlarmLayout& layout, const CheckedRecord& outside, CheckedRe
     }
 }
 
-void ToOutside(const AlarmLayout& layout, const CheckedRecord& client, int schedule, int linkage, CheckedRecord* outside)
+void ToOutside(const AlarmLayout& layout, const CheckedRecord& client, int schedule, int linkage,
+               CheckedRecord* outside)
 {
     for (int period = 0; period < kScheduleRows; ++period) {
         const int source = schedule + period * kClientPeriodBytes;
@@ -215,7 +216,8 @@ bool CDeviceConfigConverter::GetAlarm(const OutsideConfig& device, int command, 
     return true;
 }
 
-bool CDeviceConfigConverter::SetAlarm(const OutsideConfig& device, int command, int channel, int kind, const void* buffer)
+bool CDeviceConfigConverter::SetAlarm(const OutsideConfig& device, int command, int channel, int kind,
+                                      const void* buffer)
 {
     const AlarmLayout* layout = nullptr;
     QByteArray outside_bytes;

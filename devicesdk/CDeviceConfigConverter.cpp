@@ -37,10 +37,10 @@ struct DatedLayout
 {
     int command;
     int outside;
-    const char* newer_than;  // build dates after this one get the first layout
+    const char* newer_than; // build dates after this one get the first layout
     int new_bytes;
     int old_bytes;
-    int read_bytes_new;      // bytes the new layout reads and writes (the client sees new_bytes)
+    int read_bytes_new; // bytes the new layout reads and writes (the client sees new_bytes)
     bool save;
 };
 
@@ -151,7 +151,8 @@ bool CDeviceConfigConverter::SetCopy(const OutsideConfig& device, const ConfigCo
     QByteArray client(static_cast<const char*>(buffer), copy.bytes);
     bool written = false;
     if (copy.slot_bytes && IsChannel(channel)) {
-        written = device.Write(copy.outside, channel, client.mid(copy.slot_bytes * channel, copy.slot_bytes), copy.timeout_ms);
+        written = device.Write(copy.outside, channel, client.mid(copy.slot_bytes * channel, copy.slot_bytes),
+                               copy.timeout_ms);
     } else {
         const int outside_channel = ChannelOf(copy, channel);
         const int timeout_ms = outside_channel == -1 && copy.all_timeout_ms ? copy.all_timeout_ms : copy.timeout_ms;
@@ -209,7 +210,8 @@ bool CDeviceConfigConverter::GetSpecial(const OutsideConfig& device, int command
     case 116:
     case 117: {
         int returned = 0;
-        return NET_SDK_GetDevConfigV2(device.Login(), 101, -1, extra, command == 116 ? 524 : 540, buffer, 604, &returned, 3000) != 0;
+        return NET_SDK_GetDevConfigV2(device.Login(), 101, -1, extra, command == 116 ? 524 : 540, buffer, 604,
+                                      &returned, 3000) != 0;
     }
     case 121:
     case 128:
@@ -227,7 +229,8 @@ bool CDeviceConfigConverter::GetSpecial(const OutsideConfig& device, int command
     }
 }
 
-bool CDeviceConfigConverter::SetSpecial(const OutsideConfig& device, int command, int channel, const void* buffer, int extra)
+bool CDeviceConfigConverter::SetSpecial(const OutsideConfig& device, int command, int channel, const void* buffer,
+                                        int extra)
 {
     switch (command) {
     case 32:
@@ -275,7 +278,8 @@ bool CDeviceConfigConverter::GetChannelNames(const OutsideConfig& device, int ch
     for (int index = 0; index < kChannels; ++index) {
         const int entry = index * kChannelNameEntryBytes;
         record.PutInt(entry, index);
-        record.PutText(entry + 4, kChannelNameBytes, LocalCodePage::ToUtf8(outside.Text(index * kNameSlotBytes, kNameSlotBytes)));
+        record.PutText(entry + 4, kChannelNameBytes,
+                       LocalCodePage::ToUtf8(outside.Text(index * kNameSlotBytes, kNameSlotBytes)));
     }
     return true;
 }
@@ -311,8 +315,8 @@ bool CDeviceConfigConverter::GetItem85(const OutsideConfig& device, int channel,
 bool CDeviceConfigConverter::SetItem85(const OutsideConfig& device, int channel, const void* buffer)
 {
     const QByteArray client(static_cast<const char*>(buffer), kItem85RecordBytes);
-    return device.Write(kItem85Head, channel, client.left(12), 3000)
-        && device.Write(kItem85Tail, channel, client.mid(13, kItem85TailBytes), 2000);
+    return device.Write(kItem85Head, channel, client.left(12), 3000) &&
+           device.Write(kItem85Tail, channel, client.mid(13, kItem85TailBytes), 2000);
 }
 
 int CDeviceConfigConverter::FirmwareFlag(const OutsideConfig& device)
@@ -325,7 +329,7 @@ int CDeviceConfigConverter::FirmwareFlag(const OutsideConfig& device)
     }
     QByteArray info;
     if (!device.DeviceInfo(&info))
-        return -1;  // unknown: the next use reads again
+        return -1; // unknown: the next use reads again
     const QByteArray firmware = CheckedRecord(&info).Text(OutsideConfig::kFirmwareOffset, 64).c_str();
     const int flag = firmware >= QByteArray("V2.62.R07") ? 1 : 0;
     QMutexLocker lock(&m_flagMutex);
@@ -341,7 +345,7 @@ void CDeviceConfigConverter::ForgetLogin(int login)
 
 bool CDeviceConfigConverter::GetItem50(const OutsideConfig& device, int channel, void* buffer)
 {
-    FirmwareFlag(device);  // both firmware generations share this layout
+    FirmwareFlag(device); // both firmware generations share this layout
     CheckedRecord record(buffer, kItem50RecordBytes);
     QByteArray outside;
     if (IsChannel(channel)) {

@@ -34,7 +34,8 @@ public:
 private:
     bool GetCopy(const OutsideConfig& device, const ConfigCopyCommand& copy, int channel, void* buffer, int wait_ms);
     bool SetCopy(const OutsideConfig& device, const ConfigCopyCommand& copy, int channel, const void* buffer);
-    bool GetSpecial(const OutsideConfig& device, int command, int channel, int extra, void* buffer, int wait_ms, int kind);
+    bool GetSpecial(const OutsideConfig& device, int command, int channel, int extra, void* buffer, int wait_ms,
+                    int kind);
     bool SetSpecial(const OutsideConfig& device, int command, int channel, const void* buffer, int extra);
 
     // Channel names, talk-audio capabilities, device text and disks, the two-step item 85.

@@ -106,13 +106,13 @@ bool CDeviceConfigConverter::GetSummary(const OutsideConfig& device, void* buffe
     record.PutText(kSummaryFirmware, kSummaryTextBytes,
                    LocalCodePage::ToUtf8(info.Text(OutsideConfig::kFirmwareOffset, kInfoFirmwareBytes)));
     const int build = OutsideConfig::kBuildTimeOffset;
-    const QByteArray time = QString::asprintf("%.4d-%.2d-%.2d %.2d:%.2d:%.2d", info.Int(build), info.Int(build + 4),
-                                              info.Int(build + 8), info.Int(build + 16), info.Int(build + 20),
-                                              info.Int(build + 24))
-                                .toLatin1();
+    const QByteArray time =
+        QString::asprintf("%.4d-%.2d-%.2d %.2d:%.2d:%.2d", info.Int(build), info.Int(build + 4), info.Int(build + 8),
+                          info.Int(build + 16), info.Int(build + 20), info.Int(build + 24))
+            .toLatin1();
     record.PutText(kSummaryBuildTime, kSummaryBuildTimeBytes, time.toStdString());
-    const int counts[] = {info.Int(kInfoAlarmIn), info.Int(kInfoAlarmOut), info.Int(kInfoAnalog), info.Int(kInfoDigital),
-                          info.Int(kInfoValue)};
+    const int counts[] = {info.Int(kInfoAlarmIn), info.Int(kInfoAlarmOut), info.Int(kInfoAnalog),
+                          info.Int(kInfoDigital), info.Int(kInfoValue)};
     for (int index = 0; index < 5; ++index)
         record.PutInt(kSummaryCounts + 4 * index, counts[index]);
     return true;
@@ -121,15 +121,15 @@ bool CDeviceConfigConverter::GetSummary(const OutsideConfig& device, void* buffe
 bool CDeviceConfigConverter::GetChannelTitle(const OutsideConfig& device, int channel, void* buffer, int wait_ms)
 {
     if (!IsChannel(channel))
-        return true;  // nothing to fill for all channels
+        return true; // nothing to fill for all channels
     QByteArray item30;
     QByteArray item31;
     QByteArray item92;
     QByteArray item75;
-    if (!device.Read(kItem30, channel, kItem30Bytes, wait_ms / 4, &item30)
-        || !device.Read(kItem31, -1, kItem31Bytes, 1000, &item31)
-        || !device.Read(kItem92, channel, kItem92Bytes, 1000, &item92)
-        || !device.Read(kItem75, channel, kItem75Bytes, 1000, &item75))
+    if (!device.Read(kItem30, channel, kItem30Bytes, wait_ms / 4, &item30) ||
+        !device.Read(kItem31, -1, kItem31Bytes, 1000, &item31) ||
+        !device.Read(kItem92, channel, kItem92Bytes, 1000, &item92) ||
+        !device.Read(kItem75, channel, kItem75Bytes, 1000, &item75))
         return false;
     CheckedRecord record(buffer, kTitleBytes);
     const CheckedRecord settings(&item30);
@@ -150,8 +150,8 @@ bool CDeviceConfigConverter::SetChannelTitle(const OutsideConfig& device, int ch
 {
     QByteArray item30;
     QByteArray item31;
-    if (!device.Read(kItem30, channel, kItem30Bytes, kDefaultWait_ms, &item30)
-        || !device.Read(kItem31, -1, kItem31Bytes, kDefaultWait_ms, &item31))
+    if (!device.Read(kItem30, channel, kItem30Bytes, kDefaultWait_ms, &item30) ||
+        !device.Read(kItem31, -1, kItem31Bytes, kDefaultWait_ms, &item31))
         return false;
     if (!IsChannel(channel))
         return device.Write(kItem31, -1, item31, kDefaultWait_ms);
@@ -174,8 +174,8 @@ bool CDeviceConfigConverter::GetCapabilities(const OutsideConfig& device, int ex
 {
     if (extra == 2) {
         QByteArray wide;
-        return device.Read(kItem10, 0, kCapabilityWideBytes, 1000, &wide)
-            && CheckedRecord(buffer, kCapabilityWideBytes).PutBytes(0, wide.constData(), kCapabilityWideBytes);
+        return device.Read(kItem10, 0, kCapabilityWideBytes, 1000, &wide) &&
+               CheckedRecord(buffer, kCapabilityWideBytes).PutBytes(0, wide.constData(), kCapabilityWideBytes);
     }
     if (extra != 0)
         return false;

@@ -68,9 +68,9 @@ bool CDeviceConfigConverter::GetNetwork(const OutsideConfig& device, void* buffe
         return false;
     QByteArray capability_bytes;
     QByteArray flag_bytes;
-    const bool has_flags = device.Read(kCapabilityItem, -1, kCapabilityBytes, 1000, &capability_bytes)
-        && CheckedRecord(&capability_bytes).Int(kWirelessWord) != 0
-        && device.Read(kFlagsItem, -1, kFlagsBytes, 1000, &flag_bytes);
+    const bool has_flags = device.Read(kCapabilityItem, -1, kCapabilityBytes, 1000, &capability_bytes) &&
+                           CheckedRecord(&capability_bytes).Int(kWirelessWord) != 0 &&
+                           device.Read(kFlagsItem, -1, kFlagsBytes, 1000, &flag_bytes);
     const CheckedRecord network(&network_bytes);
     const CheckedRecord flags(&flag_bytes);
     CheckedRecord record(buffer, sizeof(VG_NET_CONFIGURE));
@@ -92,7 +92,8 @@ bool CDeviceConfigConverter::SetNetwork(const OutsideConfig& device, int channel
     unsigned char addresses[3][4] = {};
     for (int index = 0; index < 3; ++index) {
         if (!DottedAddress::Parse(client.Text(kAddresses[index][1], kDottedBytes), addresses[index])) {
-            qDebug("Brav_SetDevConfig 41: \"%s\" is no IPv4 address", client.Text(kAddresses[index][1], kDottedBytes).c_str());
+            qDebug("Brav_SetDevConfig 41: \"%s\" is no IPv4 address",
+                   client.Text(kAddresses[index][1], kDottedBytes).c_str());
             return false;
         }
     }
@@ -123,7 +124,8 @@ bool CDeviceConfigConverter::GetItem47(const OutsideConfig& device, void* buffer
 {
     QByteArray item;
     QByteArray network;
-    if (!device.Read(kItem47, 0, kItem47Bytes, 1000, &item) || !device.Read(kNetworkItem, -1, kNetworkBytes, 2000, &network))
+    if (!device.Read(kItem47, 0, kItem47Bytes, 1000, &item) ||
+        !device.Read(kNetworkItem, -1, kNetworkBytes, 2000, &network))
         return false;
     CheckedRecord record(buffer, kItem47Bytes);
     record.PutBytes(0, item.constData(), kItem47Bytes);
@@ -137,9 +139,9 @@ bool CDeviceConfigConverter::SetItem47(const OutsideConfig& device, const void* 
     if (!device.Read(kNetworkItem, -1, kNetworkBytes, kDefaultWait_ms, &network))
         return false;
     CheckedRecord(&network).CopyFrom(0, client, kItem47NetworkOffset, kItem47NetworkBytes);
-    const bool written = device.Write(kNetworkItem, -1, network, kDefaultWait_ms)
-        && device.Write(kItem47Time, -1, client.Bytes(0, kItem47TimeBytes), kDefaultWait_ms)
-        && device.Write(kItem47, 0, client.Bytes(0, kItem47Bytes), kDefaultWait_ms);
+    const bool written = device.Write(kNetworkItem, -1, network, kDefaultWait_ms) &&
+                         device.Write(kItem47Time, -1, client.Bytes(0, kItem47TimeBytes), kDefaultWait_ms) &&
+                         device.Write(kItem47, 0, client.Bytes(0, kItem47Bytes), kDefaultWait_ms);
     device.Save(0, OutsideConfig::kSaveWait_ms);
     return written;
 }

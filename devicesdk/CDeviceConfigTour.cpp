@@ -78,7 +78,8 @@ int ModeToOutside(int client)
     }
 }
 
-void BlockToEntry(const TourLayout& layout, const CheckedRecord& block, int block_offset, CheckedRecord* record, int entry)
+void BlockToEntry(const TourLayout& layout, const CheckedRecord& block, int block_offset, CheckedRecord* record,
+                  int entry)
 {
     for (const auto& field : kHeaderFields)
         record->CopyFrom(entry + field[0], block, block_offset + field[1], 4);
@@ -99,7 +100,8 @@ void BlockToEntry(const TourLayout& layout, const CheckedRecord& block, int bloc
     }
 }
 
-void EntryToBlock(const TourLayout& layout, const CheckedRecord& record, int entry, CheckedRecord* block, int block_offset)
+void EntryToBlock(const TourLayout& layout, const CheckedRecord& record, int entry, CheckedRecord* block,
+                  int block_offset)
 {
     for (const auto& field : kHeaderFields)
         block->CopyFrom(block_offset + field[1], record, entry + field[0], 4);
@@ -176,7 +178,8 @@ bool CDeviceConfigConverter::SetTour(const OutsideConfig& device, int channel, c
     const CheckedRecord record(const_cast<void*>(buffer), kRecordBytes);
     for (const TourTransfer& write : Transfers(layout, channel, CheckedRecord(&info_bytes))) {
         QByteArray blocks;
-        if (!device.Read(layout.item, write.outside_channel, layout.block_bytes * write.channels, kReadWait_ms, &blocks))
+        if (!device.Read(layout.item, write.outside_channel, layout.block_bytes * write.channels, kReadWait_ms,
+                         &blocks))
             return false;
         CheckedRecord outside(&blocks);
         for (int index = 0; index < write.channels; ++index)

@@ -7,8 +7,8 @@
 #include "NpcMpiMonTsp.h"
 
 #include <QDebug>
-#include <QThread>
 #include <QElapsedTimer>
+#include <QThread>
 #include <vector>
 
 namespace {
@@ -26,7 +26,10 @@ constexpr int kKindDevice = 1;
 constexpr int kKindByAddress = 100;
 
 // An outside list item's fields in the client's record: {client offset, item offset, bytes}.
-const int kCopiedFields[][3] = {{0, 0, 12}, {12, 12, 12}, {24, NPC_HTTP_DEV_KIND, 4}, {196, NPC_HTTP_DEV_USER, 64},
+const int kCopiedFields[][3] = {{0, 0, 12},
+                                {12, 12, 12},
+                                {24, NPC_HTTP_DEV_KIND, 4},
+                                {196, NPC_HTTP_DEV_USER, 64},
                                 {260, NPC_HTTP_DEV_PASSWORD, 64}};
 constexpr int kClientName = offsetof(NYCLOUDDEVINFO, szName);
 constexpr int kClientNameBytes = 128;
@@ -34,7 +37,8 @@ constexpr int kClientId = offsetof(NYCLOUDDEVINFO, szDevId);
 constexpr int kClientIdBytes = 40;
 constexpr int kClientType = offsetof(NYCLOUDDEVINFO, nType);
 
-static_assert(sizeof(DEVSTATEINFO) == sizeof(NpcDevStateRecord) && offsetof(DEVSTATEINFO, nState) == offsetof(NpcDevStateRecord, state),
+static_assert(sizeof(DEVSTATEINFO) == sizeof(NpcDevStateRecord) &&
+                  offsetof(DEVSTATEINFO, nState) == offsetof(NpcDevStateRecord, state),
               "the state records are one layout");
 
 void FillCloudDevice(const CheckedRecord& item, NYCLOUDDEVINFO* device)
@@ -42,7 +46,8 @@ void FillCloudDevice(const CheckedRecord& item, NYCLOUDDEVINFO* device)
     CheckedRecord record(device, sizeof(NYCLOUDDEVINFO));
     for (const auto& field : kCopiedFields)
         record.CopyFrom(field[0], item, field[1], field[2]);
-    record.PutText(kClientName, kClientNameBytes, LocalCodePage::ToUtf8(item.Text(NPC_HTTP_DEV_NAME, kClientNameBytes)));
+    record.PutText(kClientName, kClientNameBytes,
+                   LocalCodePage::ToUtf8(item.Text(NPC_HTTP_DEV_NAME, kClientNameBytes)));
     const std::string id = item.Text(NPC_HTTP_DEV_ID, kClientIdBytes);
     if (id.empty() && item.Int(NPC_HTTP_DEV_KIND) == kKindDevice) {
         record.PutInt(kClientType, kKindByAddress);
@@ -97,7 +102,8 @@ bool CNetSdkAdapter::GetNyDevList(const char* account, int page, int page_size, 
     const int on_page = qBound(0, total - page * page_size, page_size);
     qDebug("GetNyDevList count %d", on_page);
     for (int index = 0; index < on_page; ++index) {
-        const CheckedRecord item(items.data() + static_cast<size_t>(index) * NPC_HTTP_DEV_ITEM_BYTES, NPC_HTTP_DEV_ITEM_BYTES);
+        const CheckedRecord item(items.data() + static_cast<size_t>(index) * NPC_HTTP_DEV_ITEM_BYTES,
+                                 NPC_HTTP_DEV_ITEM_BYTES);
         FillCloudDevice(item, &devices[index]);
     }
     *count = on_page;
@@ -135,7 +141,8 @@ int CNetSdkAdapter::GetDevState(DEVSTATEINFO* states, int count)
     NPC_F_MPI_MON_DNP_DevState_RequQueryDevState(server, &answered, kStateQueryWait_ms);
     for (int index = 0; index < records; ++index) {
         int state = states[index].nState;
-        NPC_F_MPI_MON_DNP_DevState_GetDevState(server, reinterpret_cast<const NpcDevStateRecord*>(&states[index]), &state);
+        NPC_F_MPI_MON_DNP_DevState_GetDevState(server, reinterpret_cast<const NpcDevStateRecord*>(&states[index]),
+                                               &state);
         if (state == states[index].nState)
             continue;
         states[index].nState = state;

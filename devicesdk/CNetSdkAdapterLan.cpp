@@ -94,9 +94,10 @@ int CNetSdkAdapter::Upgrade(int login, const char* firmware_path, int value, Bra
 {
     std::string path;
     // A path cut short would name another file: refuse it whole.
-    if (!firmware_path || !LocalCodePage::FromUtf8(firmware_path, &path)
-        || QString::fromUtf8(firmware_path).size() > kMaxPathCharacters) {
-        qDebug("BRAV_Upgrade: the firmware path is missing, not UTF-8 or longer than %d characters", kMaxPathCharacters);
+    if (!firmware_path || !LocalCodePage::FromUtf8(firmware_path, &path) ||
+        QString::fromUtf8(firmware_path).size() > kMaxPathCharacters) {
+        qDebug("BRAV_Upgrade: the firmware path is missing, not UTF-8 or longer than %d characters",
+               kMaxPathCharacters);
         return 0;
     }
     return NetSdk_Ord32(login, path.c_str(), value, callback, user, 0);

@@ -100,8 +100,7 @@ bool CNetSdkAdapter::SendPtzCtrl(int login, int channel, int command, const BRAV
     if (!TranslatePtzCommand(command, *param, &outside))
         return false;
     return NetSdk_Ord35(login, channel, outside.nCommand, outside.nValue1, outside.nValue2, outside.nValue3,
-                        param->byStop)
-        != 0;
+                        param->byStop) != 0;
 }
 
 int CNetSdkAdapter::MouseClick(int login, const void* mouse_event)

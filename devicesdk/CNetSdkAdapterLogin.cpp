@@ -118,8 +118,8 @@ int CNetSdkAdapter::LoginDevice(const char* address, int port, const char* user_
     mode |= 1;
     unsigned char deviceInfo[NETSDK_DEVICE_INFO_BYTES] = {};
     int connectFlag = 0;
-    const int login = NetSdk_Ord5(loginAddress, loginPort, user_name, password, deviceInfo, mode, &connectFlag,
-                                  timeout_ms, p2pFlag);
+    const int login =
+        NetSdk_Ord5(loginAddress, loginPort, user_name, password, deviceInfo, mode, &connectFlag, timeout_ms, p2pFlag);
     if (login == 0) {
         if (KeepsP2PRecord(kind))
             ForgetP2PLink(deviceId, record, kind == kZqP2P);
@@ -162,8 +162,7 @@ bool CNetSdkAdapter::ConnectPortServer()
     char bestAddress[NPC_DNP_SERVER_ADDRESS_BYTES] = {};
     unsigned short bestPort = 0;
     if (NPC_F_MPI_MON_DNP_GetBestSrv(m_portServerAddress, m_portServerPort ? m_portServerPort : kDefaultPortServerPort,
-                                     bestAddress, &bestPort)
-        != 0) {
+                                     bestAddress, &bestPort) != 0) {
         qDebug("GetBestSrv error");
         return false;
     }
@@ -181,7 +180,7 @@ int CNetSdkAdapter::MapZqPort(const QByteArray& device_id, P2PLinkRecord* record
     if (!ConnectPortServer())
         return kMappingFailed;
     if (record->nLinkState >= 0 && record->nLinkState <= 2 && record->nLoginHandle != 0)
-        return record->nLoginHandle;  // still logged in: a second login of the device fails
+        return record->nLoginHandle; // still logged in: a second login of the device fails
     unsigned short localPort = 0;
     const int answer = NPC_F_MPI_MON_DNP_AddPortByChNo(m_portServerHandle, device_id.constData(), kMapChannel,
                                                        &localPort, kMapPort_ms);

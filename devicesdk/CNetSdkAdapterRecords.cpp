@@ -51,7 +51,7 @@ bool ResultOf(const Query_Condition_t& condition, const NetSdkRecordFile& item, 
         if (end <= condition.tBegin)
             return false;
     } else if (TimeRecords::DateNumber(item.end) > TimeRecords::DateNumber(item.start)) {
-        end = condition.tEnd;  // runs past midnight: it ends, for this day's search, at the search's end
+        end = condition.tEnd; // runs past midnight: it ends, for this day's search, at the search's end
     } else {
         return false;
     }
@@ -170,7 +170,7 @@ bool CNetSdkAdapter::SeekPlayBack(int play, int position, int alternative_positi
         return NetSdk_Ord27(play, kSeek, position) != 0;
     if (position == -1)
         return NetSdk_Ord27(play, kSeek, alternative_position) != 0;
-    return false;  // two positions: which one was meant is unknown
+    return false; // two positions: which one was meant is unknown
 }
 
 bool CNetSdkAdapter::StopPlayback(int play)

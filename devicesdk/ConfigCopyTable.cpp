@@ -7,7 +7,7 @@ namespace {
 constexpr auto kAll = ConfigCopyCommand::kAllChannels;
 constexpr auto kZero = ConfigCopyCommand::kChannelZero;
 constexpr auto kCaller = ConfigCopyCommand::kCallerChannel;
-constexpr int kCallers = 0;  // the caller's time-out
+constexpr int kCallers = 0; // the caller's time-out
 
 const ConfigCopyCommand kReads[] = {
     {7, 92, 520, kCaller, 3000},

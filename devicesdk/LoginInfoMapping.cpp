@@ -12,13 +12,13 @@ int DeviceTypeOfClass(int device_class)
 {
     switch (device_class) {
     case 1:
-        return 4;  // NVR
+        return 4; // NVR
     case 2:
-        return 2;  // IPC
+        return 2; // IPC
     case 3:
-        return 5;  // HVR
+        return 5; // HVR
     default:
-        return 1;  // DVR
+        return 1; // DVR
     }
 }
 
@@ -33,8 +33,8 @@ int DeviceInfoValue(const unsigned char* device_info, int offset)
 
 bool DeviceReportsNoChannels(const unsigned char* device_info)
 {
-    return DeviceInfoValue(device_info, NETSDK_INFO_ANALOG_CHANNELS) == 0
-        && DeviceInfoValue(device_info, NETSDK_INFO_DIGITAL_CHANNELS) == 0;
+    return DeviceInfoValue(device_info, NETSDK_INFO_ANALOG_CHANNELS) == 0 &&
+           DeviceInfoValue(device_info, NETSDK_INFO_DIGITAL_CHANNELS) == 0;
 }
 
 void FillLoginInfo(const unsigned char* device_info, int connect_flag, DEVLOGININFO* info)

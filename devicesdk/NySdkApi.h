@@ -23,12 +23,13 @@ extern "C" {
 #endif
 
 // The PTZ parameters a command reads (values by position; meaning per command).
-typedef struct BRAV_PTZ_PARAM {
+typedef struct BRAV_PTZ_PARAM
+{
     int32_t nValue1;
     int32_t nValue2;
     int32_t nValue3;
     uint8_t byUnused[8];
-    uint8_t byStop;           // non-zero: stop the running action
+    uint8_t byStop; // non-zero: stop the running action
     uint8_t byUnused2[3];
 } BRAV_PTZ_PARAM;
 
@@ -37,7 +38,8 @@ static_assert(sizeof(BRAV_PTZ_PARAM) == 24 && offsetof(BRAV_PTZ_PARAM, byStop) =
 #endif
 
 // Alarm states of one kind on all 32 channels of a device: 0 or 1 per channel.
-typedef void (*BravMessageCallback)(int login, int alarm_type, const unsigned char* channel_states, int length, void* user);
+typedef void (*BravMessageCallback)(int login, int alarm_type, const unsigned char* channel_states, int length,
+                                    void* user);
 // A device's connection event: login handle and the library's two event values.
 typedef void (*BravDisconnectCallback)(int login, int event, int detail, void* user);
 // One block of live data: one NYFR frame; data_type is its frame type (0 P, 1 key, 2 audio).
@@ -60,8 +62,8 @@ typedef void (*BravUpgradeCallback)(int login, int stage, int percent, int state
 NYSDK_API bool Brav_InitSDK(int sdk_index);
 NYSDK_API void Brav_UnInitSDK(void);
 NYSDK_API void Brav_SetMessageCallback(int kind, void* callback, void* user);
-NYSDK_API bool BRAV_InitP2PServerAddress(const char* address, int port, const char* login_name,
-                                               const char* password, int kind);
+NYSDK_API bool BRAV_InitP2PServerAddress(const char* address, int port, const char* login_name, const char* password,
+                                         int kind);
 NYSDK_API int BRAV_SetDevStatusChangeCallback(BravDevStatusCallback callback, void* user);
 
 // Login and logout.
@@ -79,16 +81,15 @@ NYSDK_API int BRAV_AudioEnableSend(int real_play, bool on);
 NYSDK_API int Brav_StartTalk(int login, const void* ignored, BravTalkDataCallback callback, void* user);
 NYSDK_API int Brav_StopTalk(int talk, int ignored);
 NYSDK_API bool Brav_SendTalkData(int talk, const char* buffer, int length);
-NYSDK_API bool Brav_SendPtzCtrl(int login, int channel, int command, const BRAV_PTZ_PARAM* param,
-                                      const void* extra, int flag1, bool flag2);
+NYSDK_API bool Brav_SendPtzCtrl(int login, int channel, int command, const BRAV_PTZ_PARAM* param, const void* extra,
+                                int flag1, bool flag2);
 NYSDK_API int BRAV_MouseClick(int login, const void* mouse_event);
 NYSDK_API bool Brav_IoControl(int value1, int value2, int value3, int value4);
 
 // Configuration.
-NYSDK_API bool Brav_GetDevConfig(int login, int command, int channel, const void* input, void* buffer,
-                                       int wait_ms, int extra, bool raw);
-NYSDK_API bool Brav_SetDevConfig(int login, int command, int channel, const void* buffer, int extra,
-                                       bool raw);
+NYSDK_API bool Brav_GetDevConfig(int login, int command, int channel, const void* input, void* buffer, int wait_ms,
+                                 int extra, bool raw);
+NYSDK_API bool Brav_SetDevConfig(int login, int command, int channel, const void* buffer, int extra, bool raw);
 NYSDK_API int BRAV_SetConfigOverNet(int command, int channel, void* buffer, int length, int wait_ms);
 
 // Record search, playback and download.

@@ -15,8 +15,7 @@ bool OutsideConfig::Read(int command, int channel, int bytes, int timeout_ms, QB
     *record = QByteArray(bytes > 0 ? bytes : 0, '\0');
     int returned = 0;
     return NetSdk_Ord10(m_login, command, channel, record->data(), static_cast<int>(record->size()), &returned,
-                        timeout_ms)
-        > 0;
+                        timeout_ms) > 0;
 }
 
 bool OutsideConfig::Write(int command, int channel, const QByteArray& record, int timeout_ms) const

@@ -8,7 +8,10 @@
 class OutsideConfig
 {
 public:
-    explicit OutsideConfig(int login) : m_login(login) {}
+    explicit OutsideConfig(int login)
+        : m_login(login)
+    {
+    }
 
     int Login() const { return m_login; }
     // Reads `bytes` bytes of an outside item (ordinal 10); false unless the library answered

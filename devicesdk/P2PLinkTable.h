@@ -10,8 +10,8 @@ struct P2PLinkRecord
     char szDeviceId[64] = {};
     int nLoginHandle = 0;
     int nLocalPort = 0;
-    int nLinkState = -24;  // 0-2: a port mapping is in force
-    int nKind = 0;         // connection kind 3, 5 or 6
+    int nLinkState = -24; // 0-2: a port mapping is in force
+    int nKind = 0;        // connection kind 3, 5 or 6
     int nValue1 = 0;
     int nValue2 = -1;
     int nValue3 = -1;

@@ -37,10 +37,10 @@ protected:
 
 private:
     // Module ids in creation order, and the order in which the destructor deletes them.
-    static constexpr int kCreationOrder[] = {MODULE_REALPLAY, MODULE_LOGINDEVICE, MODULE_CONFIGURE,
-                                             MODULE_DEVTALK, MODULE_PLAYBACK};
-    static constexpr int kDeletionOrder[] = {MODULE_REALPLAY, MODULE_CONFIGURE, MODULE_DEVTALK,
-                                             MODULE_PLAYBACK, MODULE_LOGINDEVICE};
+    static constexpr int kCreationOrder[] = {MODULE_REALPLAY, MODULE_LOGINDEVICE, MODULE_CONFIGURE, MODULE_DEVTALK,
+                                             MODULE_PLAYBACK};
+    static constexpr int kDeletionOrder[] = {MODULE_REALPLAY, MODULE_CONFIGURE, MODULE_DEVTALK, MODULE_PLAYBACK,
+                                             MODULE_LOGINDEVICE};
     static constexpr int kModuleSlots = MODULE_LOGINDEVICE + 1;
 
     void StopModules();

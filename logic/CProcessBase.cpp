@@ -124,7 +124,8 @@ void CProcessBase::run()
 void CProcessBase::WaitForWork()
 {
     std::unique_lock<std::mutex> lock(m_queueMutex);
-    m_queueWake.wait_for(lock, std::chrono::milliseconds(kIdleSleep_ms), [this] { return m_bStop || !m_queue.isEmpty(); });
+    m_queueWake.wait_for(lock, std::chrono::milliseconds(kIdleSleep_ms),
+                         [this] { return m_bStop || !m_queue.isEmpty(); });
 }
 
 void CProcessBase::RequestStop()

@@ -67,8 +67,8 @@ FatherTabWidget::FatherTabWidget(QWidget* parent)
     m_strTime = QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
 
     // The painted frame comes later; until then the system frames the window.
-    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                   | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint);
     setMouseTracking(true);
     setTabsClosable(true);
     setUsesScrollButtons(false);
@@ -108,14 +108,15 @@ FatherTabWidget::FatherTabWidget(QWidget* parent)
     login.nMsgType = INNER_MSG_NOTIFY;
     WriteMsg(OperationLogMsg{kOperationLogKind, static_cast<int32_t>(QDateTime::currentSecsSinceEpoch())}, login);
     const QString user = CGlobalContext::GetInstance()->m_strUserName;
-    const QByteArray text = QStringLiteral("[%1]%2").arg(user, TranslateKey(QStringLiteral("Main.Login System"))).toUtf8();
+    const QByteArray text =
+        QStringLiteral("[%1]%2").arg(user, TranslateKey(QStringLiteral("Main.Login System"))).toUtf8();
     qstrncpy(login.szText1, text.constData(), sizeof(login.szText1));
     InsertOperateLog(login);
 
     if (m_pEMapDlg) {
         QObject* viewer = m_pEMapDlg->Widget();
         if (viewer->metaObject()->indexOfSlot("slot_DelDevice(long,long)") >= 0)
-            connect(this, SIGNAL(sig_DelDevice(long,long)), viewer, SLOT(slot_DelDevice(long,long)));
+            connect(this, SIGNAL(sig_DelDevice(long, long)), viewer, SLOT(slot_DelDevice(long, long)));
         if (viewer->metaObject()->indexOfSlot("slot_DelGroupOrg(long)") >= 0)
             connect(this, SIGNAL(sig_DelGroupOrg(long)), viewer, SLOT(slot_DelGroupOrg(long)));
     }

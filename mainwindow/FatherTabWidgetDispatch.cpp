@@ -70,14 +70,13 @@ bool IsDeviceHandleResponse(int msgId)
 
 bool IsPtzResponse(int msgId)
 {
-    return (msgId >= MSG_PTZ_GET_PRESETS && msgId <= MSG_PTZ_DEL_TOUR_POINT)
-           || (msgId >= MSG_PTZ_MOVE && msgId <= MSG_PTZ_FUNCTION);
+    return (msgId >= MSG_PTZ_GET_PRESETS && msgId <= MSG_PTZ_DEL_TOUR_POINT) ||
+           (msgId >= MSG_PTZ_MOVE && msgId <= MSG_PTZ_FUNCTION);
 }
 
 bool IsConfigureHandleResponse(int msgId)
 {
-    return (msgId >= MSG_CFG_GET_CHANNEL_NAME && msgId <= MSG_CFG_SET_SCREEN_DIV)
-           || msgId == MSG_CFG_SET_ALARM_OUTPUT;
+    return (msgId >= MSG_CFG_GET_CHANNEL_NAME && msgId <= MSG_CFG_SET_SCREEN_DIV) || msgId == MSG_CFG_SET_ALARM_OUTPUT;
 }
 
 } // namespace
@@ -151,7 +150,8 @@ void FatherTabWidget::DispatchNotify(const Inner_Msg_t& message)
     case MSG_NOTIFY_DISK_FULL:
         CDeviceHandle::GetInstance()->OnNotify(copy);
         if (message.nResult == 0) {
-            const QString file = QString::fromUtf8(message.szText2) + QLatin1Char('/') + QString::fromUtf8(message.szText1);
+            const QString file =
+                QString::fromUtf8(message.szText2) + QLatin1Char('/') + QString::fromUtf8(message.szText1);
             EmitShowTipMessage(file, true, kTipFile);
         }
         break;

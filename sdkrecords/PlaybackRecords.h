@@ -17,8 +17,7 @@ class QWidget;
 enum { RECORD_TYPE_MANUAL = 4 };
 
 // What a playback or download request does (word 1 of requests 403-407 and of notification 9).
-enum PLAYBACK_MODE
-{
+enum PLAYBACK_MODE {
     PLAYBACK_MODE_FILE = 0,          // play found files
     PLAYBACK_MODE_TIME = 1,          // play a time range
     PLAYBACK_MODE_DOWNLOAD_FILE = 2, // download found files
@@ -26,10 +25,9 @@ enum PLAYBACK_MODE
 };
 
 // Events of playback and download sessions (word 0 of notification 9).
-enum PLAYBACK_EVENT
-{
+enum PLAYBACK_EVENT {
     PLAYBACK_EVENT_PROGRESS = 3,
-    PLAYBACK_EVENT_STALLED = 7,      // a download stopped before the device signalled its end
+    PLAYBACK_EVENT_STALLED = 7, // a download stopped before the device signalled its end
 };
 
 // The one contract of the value of a progress event (word 7 of notification 9):
@@ -38,8 +36,7 @@ enum PLAYBACK_EVENT
 // - playback by time: the position itself, seconds since 1970; the range end once the end was
 //   reached, whether the device signalled it or the pictures got there.
 // Each session reports its end once. Readers that show percent divide per mille by 10.
-enum
-{
+enum {
     PLAYBACK_PROGRESS_FULL = 1000,
     PLAYBACK_PROGRESS_DONE = 10000,
 };
@@ -47,35 +44,35 @@ enum
 // The search condition (300 bytes).
 struct Query_Condition_t
 {
-    uint8_t bPicture = 0;       // 1 search pictures, 0 recordings
+    uint8_t bPicture = 0; // 1 search pictures, 0 recordings
     uint8_t byReserved = 0;
     uint8_t byUnused[2] = {};
-    int32_t nQueryID = 0;       // serial keying the condition and its result
-    int32_t lLoginHandle = 0;   // the device's SDK login handle
+    int32_t nQueryID = 0;     // serial keying the condition and its result
+    int32_t lLoginHandle = 0; // the device's SDK login handle
     int32_t lDevID = 0;
-    int32_t nChannel = 0;       // from 0
+    int32_t nChannel = 0; // from 0
     int32_t tBegin = 0;
-    int32_t tEnd = 0;           // the same day as tBegin
+    int32_t tEnd = 0; // the same day as tBegin
     int32_t nRecordType = 0;
-    int32_t nMaxCount = 0;      // room in the caller's result array
-    int32_t nSource = 0;        // 0 search the device, 1 the local recording index
+    int32_t nMaxCount = 0; // room in the caller's result array
+    int32_t nSource = 0;   // 0 search the device, 1 the local recording index
     char szDevAddress[256] = {};
-    int32_t nStreamType = 0;    // 0 main stream, 1 sub stream
+    int32_t nStreamType = 0; // 0 main stream, 1 sub stream
 };
 
 // One found recording or picture file (552 bytes).
 struct Record_File_Info_t
 {
     int32_t lDevID = 0;
-    uint8_t nSource = 0;        // 0 on the device, 1 in the local recording index
+    uint8_t nSource = 0; // 0 on the device, 1 in the local recording index
     uint8_t bPicture = 0;
     uint8_t nRecordType = 0;
     uint8_t nChannel = 0;
     uint8_t byReserved[4] = {};
     int32_t tBegin = 0;
     int32_t tEnd = 0;
-    char szFileName[256] = {};  // the device's file name or the full local path
-    int32_t nFileSize = 0;      // bytes from a device; the local index keeps kilobytes
+    char szFileName[256] = {}; // the device's file name or the full local path
+    int32_t nFileSize = 0;     // bytes from a device; the local index keeps kilobytes
     // The device's address, given when a local file is indexed; zero in entries from a device.
     char szDevAddress[64] = {};
     uint8_t byReserved2[208] = {};
@@ -86,7 +83,7 @@ struct Record_File_Info_t
 struct VG_Record_Result_Info
 {
     int32_t nTotal = 0;
-    int32_t nLastCount = 0;      // entries the last page added
+    int32_t nLastCount = 0; // entries the last page added
     Record_File_Info_t* pRecords = nullptr;
     int32_t nReserved1 = 0;
     int32_t nReserved2 = 0;
@@ -95,16 +92,16 @@ struct VG_Record_Result_Info
 // A request to play or download one or more found files.
 struct Series_Play_Info_t
 {
-    int32_t nSource;             // the entries' nSource; left unset
+    int32_t nSource; // the entries' nSource; left unset
     int32_t lPlayID = 0;
     int32_t lDevID = 0;
     int32_t nChannel = 0;
-    int32_t nWndNo = -1;         // playback window 0-8
+    int32_t nWndNo = -1; // playback window 0-8
     int32_t nReserved = -1;
     QWidget* pWnd = nullptr;
-    uintptr_t hWnd = 0;          // native handle of pWnd
-    int32_t nIndex = 0;          // entry of records now playing
-    int32_t nPlaySdk = 0;        // play SDK that decodes a local file
+    uintptr_t hWnd = 0;   // native handle of pWnd
+    int32_t nIndex = 0;   // entry of records now playing
+    int32_t nPlaySdk = 0; // play SDK that decodes a local file
     std::vector<Record_File_Info_t> records;
     uint8_t bOpenWhenDone = 0;
     uint8_t bPicture = 0;
@@ -116,13 +113,13 @@ struct Series_Play_Info_t
 struct Time_Play_Info_t
 {
     int32_t lPlayID = 0;
-    int32_t nReserved1;          // left unset
+    int32_t nReserved1; // left unset
     int32_t tBegin = 0;
-    int32_t tPlay;               // position to play from; left unset
+    int32_t tPlay; // position to play from; left unset
     int32_t tEnd = 0;
     int32_t nReserved2 = 0;
-    int32_t lDevID;              // left unset
-    int32_t nChannel;            // left unset
+    int32_t lDevID;   // left unset
+    int32_t nChannel; // left unset
     int32_t nWndNo = -1;
     int32_t nReserved3 = -1;
     QWidget* pWnd = nullptr;

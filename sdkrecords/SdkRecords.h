@@ -12,9 +12,9 @@
 // Device identity carried by the network-settings requests (164 bytes).
 struct LOGININFO
 {
-    int nReserved;          // not used by the network-settings requests
-    int nRow;               // the caller's own value, handed back unchanged with the reply
-    int nDevFac;            // SDK factory id
+    int nReserved; // not used by the network-settings requests
+    int nRow;      // the caller's own value, handed back unchanged with the reply
+    int nDevFac;   // SDK factory id
     char szIp[20];
     int nPort;
     char szUserName[64];
@@ -25,29 +25,29 @@ struct LOGININFO
 // partly preset from the device record and filled by the SDK after a successful login (48 bytes).
 struct DEVLOGININFO
 {
-    int nTotalChannel;      // word 0
-    int nAlarmChannel;      // word 1
-    int nAlarmOutChannel;   // word 2
-    int nAnalogChannel;     // word 3
-    int nDigitChannel;      // word 4
-    int nTalkChannel;       // word 5
-    int nReserved6;         // word 6
-    int nDevType;           // word 7
-    int nServiceFlag;       // word 8; its low byte is the SDK's connection flag
-    int nDevClass;          // word 9
-    int nExtraChannel;      // word 10
-    int nReplyWord11;       // word 11
+    int nTotalChannel;    // word 0
+    int nAlarmChannel;    // word 1
+    int nAlarmOutChannel; // word 2
+    int nAnalogChannel;   // word 3
+    int nDigitChannel;    // word 4
+    int nTalkChannel;     // word 5
+    int nReserved6;       // word 6
+    int nDevType;         // word 7
+    int nServiceFlag;     // word 8; its low byte is the SDK's connection flag
+    int nDevClass;        // word 9
+    int nExtraChannel;    // word 10
+    int nReplyWord11;     // word 11
 };
 
 // A PTZ preset or tour point (37 bytes, byte-aligned).
 struct PRESETINFO
 {
-    unsigned char byChannel;    // channel, low byte
-    unsigned char byPointNo;    // point number within its tour (1-based)
-    unsigned char byPresetNo;   // 1-255; identifies a preset within its channel
+    unsigned char byChannel;  // channel, low byte
+    unsigned char byPointNo;  // point number within its tour (1-based)
+    unsigned char byPresetNo; // 1-255; identifies a preset within its channel
     unsigned char bySpeed;
-    unsigned char byStayTime;   // dwell time of a tour point, seconds
-    char szName[32];            // not terminated when all 32 bytes are used
+    unsigned char byStayTime; // dwell time of a tour point, seconds
+    char szName[32];          // not terminated when all 32 bytes are used
 };
 
 // One tour as read from a device (2372 bytes).
@@ -93,7 +93,7 @@ struct TALKAUDIOCAPS
 // One channel name of configuration command 1 (132 bytes).
 struct VG_CHANNELNAME_ENTRY
 {
-    int nChannel;           // the entry's channel index, 0-based
+    int nChannel; // the entry's channel index, 0-based
     char szName[128];
 };
 
@@ -110,7 +110,7 @@ struct VG_CONFIG_NET_COMMON
     // Before a LAN search the client puts the local address to search from (up to 16 bytes of
     // text) at the start of the first result's record.
     char szHeader[64];
-    unsigned char byIpAddr[4];  // first dotted number first
+    unsigned char byIpAddr[4]; // first dotted number first
     unsigned char byNetMask[4];
     unsigned char byGateway[4];
     int nValueA;
@@ -132,7 +132,7 @@ struct VG_NET_CONFIGURE
     int nPort;
     int nValueA;
     int nValueC;
-    int nRead;              // 1 after a read
+    int nRead; // 1 after a read
     unsigned char byFlags[4];
 };
 
@@ -146,25 +146,25 @@ struct SEARCHDEVINFO
     int nPort;
     char szMac[40];
     int nDevType;
-    int nDevFac;            // SDK factory id of the SDK that found the device
+    int nDevFac; // SDK factory id of the SDK that found the device
     VG_CONFIG_NET_COMMON netCfg;
 };
 
 // One device of a device-state query: the caller's last known state, updated in place (68 bytes).
 struct DEVSTATEINFO
 {
-    char szDevId[64];       // cloud or P2P identifier
-    int nState;             // 1 online, 0 offline
+    char szDevId[64]; // cloud or P2P identifier
+    int nState;       // 1 online, 0 offline
 };
 
 // One entry of a maker's-cloud account list (324 bytes).
 struct NYCLOUDDEVINFO
 {
-    unsigned char byItem0[12];  // passed through from the cloud's list
+    unsigned char byItem0[12]; // passed through from the cloud's list
     unsigned char byItem12[12];
-    int nType;              // 0 group, 1 cloud device, 100 device by address
-    char szName[128];       // a group's name is also its id for the next list request
-    char szDevId[40];       // cloud id, or the address of a device by address
+    int nType;        // 0 group, 1 cloud device, 100 device by address
+    char szName[128]; // a group's name is also its id for the next list request
+    char szDevId[40]; // cloud id, or the address of a device by address
     char szUserName[64];
     char szPassWord[64];
 };
@@ -226,7 +226,7 @@ static_assert(offsetof(NYCLOUDDEVINFO, szPassWord) == 260);
 
 // Copied with memcpy, queued through Qt signals and passed across the library boundary.
 template <typename... Records>
-constexpr bool kAllPlainRecords = ((std::is_trivially_copyable_v<Records> && std::is_standard_layout_v<Records>) && ...);
+constexpr bool kAllPlainRecords = ((std::is_trivially_copyable_v<Records> && std::is_standard_layout_v<Records>)&&...);
 static_assert(kAllPlainRecords<LOGININFO, DEVLOGININFO, PRESETINFO, TOURINFO, PRESETLISTINFO, TOURLISTINFO,
                                TALKAUDIOENTRY, TALKAUDIOCAPS, VG_CHANNELNAME_CFG, VG_CONFIG_NET_COMMON,
                                VG_NET_CONFIGURE, SEARCHDEVINFO, DEVSTATEINFO, NYCLOUDDEVINFO>);

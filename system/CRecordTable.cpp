@@ -3,8 +3,8 @@
 #include "CGlobalContext.h"
 #include "CInitLanguage.h"
 #include "InformationBox.h"
-#include "ScheduleCursor.h"
 #include "RecordPeriodRules.h"
+#include "ScheduleCursor.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -83,8 +83,8 @@ bool CRecordTable::IsCovered(int x) const
         return false;
     const int cell = CellAt(x);
     return std::any_of(m_periods.begin(), m_periods.end(), [&](const Record_Period_t& slot) {
-        return (slot.Type & m_nRecordType) != 0 && slot.BeginSeconds() <= cell * kCellSeconds
-               && slot.EndSeconds() >= (cell + 1) * kCellSeconds;
+        return (slot.Type & m_nRecordType) != 0 && slot.BeginSeconds() <= cell * kCellSeconds &&
+               slot.EndSeconds() >= (cell + 1) * kCellSeconds;
     });
 }
 
@@ -176,7 +176,8 @@ void CRecordTable::ApplyRange(int x)
 
 bool CRecordTable::RefusesRange(int beginSec, int endSec) const
 {
-    const int used = int(std::count_if(m_periods.begin(), m_periods.end(), [](const Record_Period_t& slot) { return !slot.IsFree(); }));
+    const int used = int(
+        std::count_if(m_periods.begin(), m_periods.end(), [](const Record_Period_t& slot) { return !slot.IsFree(); }));
     const int freeSlots = kRecordPeriodsPerDay - used;
     const bool full = freeSlots == 0;
     for (const Record_Period_t& slot : m_periods) {
@@ -216,7 +217,8 @@ bool CRecordTable::ErasePeriod(Record_Period_t* periods, const Record_Period_t& 
     // Worked on a copy that may grow past the day's slots, which are written back only when
     // the result fits. Used slots first, so that new ones never land on a used one.
     std::vector<Record_Period_t> work;
-    std::copy_if(periods, periods + kRecordPeriodsPerDay, std::back_inserter(work), [](const Record_Period_t& s) { return !s.IsFree(); });
+    std::copy_if(periods, periods + kRecordPeriodsPerDay, std::back_inserter(work),
+                 [](const Record_Period_t& s) { return !s.IsFree(); });
     int used = int(work.size());
     work.resize(kRecordPeriodsPerDay);
     const auto put = [&](const Record_Period_t& period) {

@@ -137,7 +137,8 @@ void CRecordTimeWidget::LoadPlan()
             // Empty periods and ones outside the day, as a hand-edited file may hold, are skipped.
             if (period->StartTime < 0 || period->StartTime >= period->EndTime || period->EndTime > kSecondsPerRecordDay)
                 continue;
-            periods[slot++] = Record_Period_t::FromSeconds(period->StartTime, period->EndTime, period->type & kRecordAllTypes);
+            periods[slot++] =
+                Record_Period_t::FromSeconds(period->StartTime, period->EndTime, period->type & kRecordAllTypes);
         }
         m_tables.at(day)->update();
     }

@@ -71,13 +71,16 @@ void CTimeSect::BuildForm(QWidget* centralWidget)
     grid->addWidget(NewLabel(centralWidget, QStringLiteral("m_lbStart"), TranslateKey("RecordPlan.StartTime")), 0, 1);
     grid->addWidget(NewLabel(centralWidget, QStringLiteral("m_lbStop"), TranslateKey("RecordPlan.StopTime")), 0, 3);
     for (int t = 0; t < 3; ++t) {
-        QLabel* head = NewLabel(centralWidget, QLatin1String(kTypeHeads[t][0]), TranslateKey(QLatin1String(kTypeHeads[t][1])));
+        QLabel* head =
+            NewLabel(centralWidget, QLatin1String(kTypeHeads[t][0]), TranslateKey(QLatin1String(kTypeHeads[t][1])));
         grid->addWidget(head, 0, 4 + t, Qt::AlignCenter);
     }
     for (int k = 0; k < kRecordPeriodsPerDay; ++k) {
         const int row = k + 1;
         const QString number = QString::number(row);
-        grid->addWidget(NewLabel(centralWidget, QStringLiteral("m_lbSect_") + number, TranslateKey(QLatin1String(kSectionKeys[k]))), row, 0);
+        grid->addWidget(
+            NewLabel(centralWidget, QStringLiteral("m_lbSect_") + number, TranslateKey(QLatin1String(kSectionKeys[k]))),
+            row, 0);
         m_beginEdits[k] = new QTimeEdit(centralWidget);
         m_beginEdits[k]->setObjectName(QStringLiteral("m_edbeg") + number);
         grid->addWidget(m_beginEdits[k], row, 1);

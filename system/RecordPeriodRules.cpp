@@ -5,8 +5,7 @@
 namespace {
 
 // How a slot [sb, se] lies against the added period [pb, pe].
-enum class Placement
-{
+enum class Placement {
     OverlapsEnd,   // sb <= pb <= se <= pe: the slot grows to pe
     Contains,      // sb <= pb, se > pe: the slot stays
     Before,        // se < pb: no contact

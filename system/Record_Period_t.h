@@ -31,8 +31,8 @@ struct Record_Period_t
     // 86400 becomes 24:00:00.
     static constexpr Record_Period_t FromSeconds(int beginSec, int endSec, int type)
     {
-        return Record_Period_t{beginSec / 3600, beginSec % 3600 / 60, beginSec % 60,
-                               endSec / 3600,   endSec % 3600 / 60,   endSec % 60, type};
+        return Record_Period_t{beginSec / 3600,    beginSec % 3600 / 60, beginSec % 60, endSec / 3600,
+                               endSec % 3600 / 60, endSec % 60,          type};
     }
 };
 

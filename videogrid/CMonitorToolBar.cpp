@@ -21,8 +21,8 @@ CMonitorToolBar::CMonitorToolBar(QWidget* grid)
     : QFrame(grid)
 {
     BuildForm();
-    setStyleSheet(CMosaiqSkin::GetInstance()->ReadStyleSheet(QStringLiteral("liveviewsheet.qss"))
-                  + QStringLiteral("QFrame{background-color: transparent;}"));
+    setStyleSheet(CMosaiqSkin::GetInstance()->ReadStyleSheet(QStringLiteral("liveviewsheet.qss")) +
+                  QStringLiteral("QFrame{background-color: transparent;}"));
     m_pSplitMenu = new CSplitCustomDialog(this);
     connect(m_pSplitMenu, &CSplitCustomDialog::sig_btnWndSwidch, this, &CMonitorToolBar::sig_btnWndSwidch);
 
@@ -55,9 +55,14 @@ void CMonitorToolBar::BuildForm()
 
     m_pActionGroup = new QActionGroup(this);
     m_pActionGroup->setExclusive(true);
-    const struct { QToolButton** button; const char* name; int count; } splits[] = {
-        {&btnSignalFrame, "btnSignalFrame", 1}, {&btnFourFrame, "btnFourFrame", 4}, {&btnSixFrame, "btnSixFrame", 6},
-        {&btnEightFrame, "btnEightFrame", 8},   {&btnNineFrame, "btnNineFrame", 9}, {&btnSixteenFrame, "btnSixteenFrame", 16}};
+    const struct
+    {
+        QToolButton** button;
+        const char* name;
+        int count;
+    } splits[] = {{&btnSignalFrame, "btnSignalFrame", 1}, {&btnFourFrame, "btnFourFrame", 4},
+                  {&btnSixFrame, "btnSixFrame", 6},       {&btnEightFrame, "btnEightFrame", 8},
+                  {&btnNineFrame, "btnNineFrame", 9},     {&btnSixteenFrame, "btnSixteenFrame", 16}};
     for (const auto& split : splits) {
         *split.button = AddButton(split.name);
         (*split.button)->setMinimumHeight(SPLIT_BUTTON_MIN_HEIGHT);
@@ -145,12 +150,24 @@ void CMonitorToolBar::SetShowWndNo(int count)
 
     QToolButton* chosen = nullptr;
     switch (count) {
-    case 1: chosen = btnSignalFrame; break;
-    case 4: chosen = btnFourFrame; break;
-    case 6: chosen = btnSixFrame; break;
-    case 8: chosen = btnEightFrame; break;
-    case 9: chosen = btnNineFrame; break;
-    case 16: chosen = btnSixteenFrame; break;
+    case 1:
+        chosen = btnSignalFrame;
+        break;
+    case 4:
+        chosen = btnFourFrame;
+        break;
+    case 6:
+        chosen = btnSixFrame;
+        break;
+    case 8:
+        chosen = btnEightFrame;
+        break;
+    case 9:
+        chosen = btnNineFrame;
+        break;
+    case 16:
+        chosen = btnSixteenFrame;
+        break;
     case 25:
     case 36:
     case 64:

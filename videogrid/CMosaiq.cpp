@@ -18,10 +18,14 @@ namespace {
 CVideoWidget* CreateCell(_WND_TYPE type, int wnd, QWidget* grid)
 {
     switch (type) {
-    case WND_TYPE_LIVEVIEW: return new CMonitorWidget(wnd, grid);
-    case WND_TYPE_ALARM: return new CAlarmWidget(wnd, grid);
-    case WND_TYPE_PLAYBACK: return new CPlaybackWidget(wnd, grid);
-    case WND_TYPE_TOUR: return new CTourWidget(wnd, grid);
+    case WND_TYPE_LIVEVIEW:
+        return new CMonitorWidget(wnd, grid);
+    case WND_TYPE_ALARM:
+        return new CAlarmWidget(wnd, grid);
+    case WND_TYPE_PLAYBACK:
+        return new CPlaybackWidget(wnd, grid);
+    case WND_TYPE_TOUR:
+        return new CTourWidget(wnd, grid);
     }
     return nullptr;
 }
@@ -92,22 +96,26 @@ void CMosaiq::CreateToolBar()
         m_pMonitorToolBar = new CMonitorToolBar(this);
         connect(m_pMonitorToolBar, &CMonitorToolBar::changePageNum, this, qOverload<int>(&CMosaiq::slot_changePageNo));
         connect(m_pMonitorToolBar, &CMonitorToolBar::changePageNum, this, &CMosaiq::sig_wndNumberChanged);
-        connect(m_pMonitorToolBar, &CMonitorToolBar::sig_btnWndSwidch, this, qOverload<int, int>(&CMosaiq::slot_changePageNo));
+        connect(m_pMonitorToolBar, &CMonitorToolBar::sig_btnWndSwidch, this,
+                qOverload<int, int>(&CMosaiq::slot_changePageNo));
         if (m_nWndType == WND_TYPE_TOUR) {
             m_pMonitorToolBar->AttachCountMenu();
             m_pMonitorToolBar->SetTourMode();
             return;
         }
         connect(m_pMonitorToolBar, &CMonitorToolBar::wndfullScreen, this, &CMosaiq::slot_wndfullScreen);
-        connect(m_pMonitorToolBar, &CMonitorToolBar::wndBtnClicked, this, qOverload<Btn_type_EX>(&CMosaiq::slot_OnWndBtnClicked));
+        connect(m_pMonitorToolBar, &CMonitorToolBar::wndBtnClicked, this,
+                qOverload<Btn_type_EX>(&CMosaiq::slot_OnWndBtnClicked));
     } else if (m_nWndType == WND_TYPE_PLAYBACK) {
         m_pPlaybackToolBar = new CPlaybackToolBar(this);
-        connect(m_pPlaybackToolBar, &CPlaybackToolBar::wndBtnClicked, this, qOverload<Btn_type_EX>(&CMosaiq::slot_OnWndBtnClicked));
+        connect(m_pPlaybackToolBar, &CPlaybackToolBar::wndBtnClicked, this,
+                qOverload<Btn_type_EX>(&CMosaiq::slot_OnWndBtnClicked));
         connect(m_pPlaybackToolBar, &CPlaybackToolBar::voiceChanged, this, &CMosaiq::slot_VoiceChanged);
         connect(m_pPlaybackToolBar, &CPlaybackToolBar::wndfullScreen, this, &CMosaiq::slot_wndfullScreen);
         connect(m_pPlaybackToolBar, &CPlaybackToolBar::playposeChanged, this, &CMosaiq::slot_SliderMoved);
         connect(m_pPlaybackToolBar, &CPlaybackToolBar::sig_TimerSliderMoved, this, &CMosaiq::slot_TimerSliderMoved);
-        connect(m_pPlaybackToolBar, &CPlaybackToolBar::sig_TimerSliderDbClicked, this, &CMosaiq::slot_TimerSliderDbClick);
+        connect(m_pPlaybackToolBar, &CPlaybackToolBar::sig_TimerSliderDbClicked, this,
+                &CMosaiq::slot_TimerSliderDbClick);
     }
 }
 
@@ -115,8 +123,8 @@ void CMosaiq::ApplyStyleSheet()
 {
     const CMosaiqSkin* skin = CMosaiqSkin::GetInstance();
     const QString background = skin->m_nStyle == 1 ? QStringLiteral("#191c20") : QStringLiteral("#5c6576");
-    setStyleSheet(skin->ReadStyleSheet(QStringLiteral("liveviewsheet.qss")) + QStringLiteral("QFrame{background-color:")
-                  + background + QStringLiteral(";}"));
+    setStyleSheet(skin->ReadStyleSheet(QStringLiteral("liveviewsheet.qss")) +
+                  QStringLiteral("QFrame{background-color:") + background + QStringLiteral(";}"));
 }
 
 CVideoWidget* CMosaiq::GetVideoWidget(int wnd)

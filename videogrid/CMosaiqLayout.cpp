@@ -330,7 +330,8 @@ void CMosaiq::resizeEvent(QResizeEvent* event)
     const int height = this->height();
     const bool full = m_bFullScreen != 0;
     if (m_pMonitorToolBar) {
-        m_pMonitorToolBar->setGeometry(full ? QRect() : QRect(0, height - LIVE_TOOL_BAR_HEIGHT, width, LIVE_TOOL_BAR_HEIGHT));
+        m_pMonitorToolBar->setGeometry(full ? QRect()
+                                            : QRect(0, height - LIVE_TOOL_BAR_HEIGHT, width, LIVE_TOOL_BAR_HEIGHT));
         m_disPlayRect->setGeometry(0, 0, width, full ? height : height - LIVE_TOOL_BAR_HEIGHT);
     } else if (m_pPlaybackToolBar) {
         const int barHeight = m_pPlaybackToolBar->height();
@@ -350,8 +351,8 @@ int CMosaiq::PointAtTheWind(QEvent* event)
     if (m_nShowMode != WND_SHOW_SPLIT)
         return -1;
     QPoint cursor = QCursor::pos();
-    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease
-        || event->type() == QEvent::MouseMove)
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
+        event->type() == QEvent::MouseMove)
         cursor = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
     const QPoint origin = m_disPlayRect->mapToGlobal(QPoint(0, 0));
     const int first = m_nCurPage * m_nPageWndCount;
@@ -402,7 +403,8 @@ void CMosaiq::OnExchangeMouse(QEvent* event)
 bool CMosaiq::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease;
+    const bool mouse =
+        type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease;
     // Only this grid's cells have it as their filter; exchanging never consumes the event.
     if (mouse && watched->parent() == this && qobject_cast<CVideoWidget*>(watched))
         OnExchangeMouse(event);

@@ -17,9 +17,12 @@ CInstanceSlot<CMosaiqSkin> g_skin;
 QString SkinFolderName(int style)
 {
     switch (style) {
-    case 1: return QStringLiteral("ResourcesBlank");
-    case 2: return QStringLiteral("ResourcesWhite");
-    default: return QString();
+    case 1:
+        return QStringLiteral("ResourcesBlank");
+    case 2:
+        return QStringLiteral("ResourcesWhite");
+    default:
+        return QString();
     }
 }
 

@@ -41,10 +41,10 @@ public:
     // neighbouring corners; the outer frame is left out.
     static void ForEachSplitLine(const Split_Grid_t& grid, const std::function<void(int, int, int, int)>& draw);
 
-    QString m_strSkinPath;  // absolute; empty when the folder does not exist
-    int m_nStyle = 0;       // 1 "ResourcesBlank", 2 "ResourcesWhite"
-    QString m_strQssPath;   // the skin's "Qss" folder; empty when it does not exist
-    QString m_strOrgPath;   // "../Organization/" of the program folder; empty when it does not exist
+    QString m_strSkinPath; // absolute; empty when the folder does not exist
+    int m_nStyle = 0;      // 1 "ResourcesBlank", 2 "ResourcesWhite"
+    QString m_strQssPath;  // the skin's "Qss" folder; empty when it does not exist
+    QString m_strOrgPath;  // "../Organization/" of the program folder; empty when it does not exist
     Split_Info_t m_normalSplits[SPLIT_TABLE_SIZE];
     Split_Info_t m_customSplits[SPLIT_TABLE_SIZE];
     QSize m_previewIconSize; // invalid until the split menu sets it

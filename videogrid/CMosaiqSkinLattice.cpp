@@ -17,7 +17,8 @@ int Entry(const Split_Grid_t& grid, int r, int c)
 
 bool FitsLattice(const Split_Wnd_t& cell, int rows, int cols)
 {
-    return 0 <= cell.x1 && cell.x1 <= cell.x2 && cell.x2 <= rows && 0 <= cell.y1 && cell.y1 <= cell.y2 && cell.y2 <= cols;
+    return 0 <= cell.x1 && cell.x1 <= cell.x2 && cell.x2 <= rows && 0 <= cell.y1 && cell.y1 <= cell.y2 &&
+           cell.y2 <= cols;
 }
 
 void MarkLine(int& entry)
@@ -76,9 +77,9 @@ void CMosaiqSkin::GridToSplit(const Split_Grid_t& grid, Split_Info_t& split)
             for (int k = j + 1; k <= 2 * cols && !found && !stopped; ++k) {
                 if (L[i][k] == LATTICE_CORNER && L[i + 1][k] > 0) {
                     for (int l = i + 1; l <= 2 * rows && !found && !stopped; ++l) {
-                        if (L[l][k] == LATTICE_CORNER && L[l][k - 1] > 0 && L[l][j] == LATTICE_CORNER
-                            && IsSolidLine(grid, i, j, i, k) && IsSolidLine(grid, i, k, l, k)
-                            && IsSolidLine(grid, i, j, l, j) && IsSolidLine(grid, l, j, l, k)) {
+                        if (L[l][k] == LATTICE_CORNER && L[l][k - 1] > 0 && L[l][j] == LATTICE_CORNER &&
+                            IsSolidLine(grid, i, j, i, k) && IsSolidLine(grid, i, k, l, k) &&
+                            IsSolidLine(grid, i, j, l, j) && IsSolidLine(grid, l, j, l, k)) {
                             split.wnds.append({i / 2, j / 2, l / 2, k / 2});
                             ++split.count;
                             found = true;

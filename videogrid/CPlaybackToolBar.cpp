@@ -46,8 +46,9 @@ CPlaybackToolBar::CPlaybackToolBar(QWidget* grid)
 {
     BuildForm();
     setStyleSheet(CMosaiqSkin::GetInstance()->ReadStyleSheet(QStringLiteral("playbacksheet.qss")));
-    for (QWidget* widget : std::initializer_list<QWidget*>{m_downloadBtn, m_playBtn, m_stopBtn, m_quickBtn, m_slowBtn, m_openBtn, m_saveBtn,
-                                                           m_clipBtn, m_audioSlider, m_audioBtn, m_screenshotBtn, m_typeBtn, m_btn4, m_btn8})
+    for (QWidget* widget : std::initializer_list<QWidget*>{m_downloadBtn, m_playBtn, m_stopBtn, m_quickBtn, m_slowBtn,
+                                                           m_openBtn, m_saveBtn, m_clipBtn, m_audioSlider, m_audioBtn,
+                                                           m_screenshotBtn, m_typeBtn, m_btn4, m_btn8})
         widget->setFocusPolicy(Qt::NoFocus);
     m_downloadBtn->setToolTip(TranslateText(QStringLiteral("Mosaiq.download")));
     btnPVplayer->setToolTip(TranslateText(QStringLiteral("Mosaiq.full Screen")));
@@ -63,19 +64,21 @@ CPlaybackToolBar::CPlaybackToolBar(QWidget* grid)
     m_audioSlider->setTracking(false);
     m_fileTypeWidget->SetRange(0, PROGRESS_MAXIMUM);
 
-    for (QWidget* button : std::initializer_list<QWidget*>{m_quickBtn, m_slowBtn, m_playBtn, m_stopBtn, m_openBtn, m_screenshotBtn,
-                                                           m_saveBtn, m_clipBtn, m_typeBtn})
+    for (QWidget* button : std::initializer_list<QWidget*>{m_quickBtn, m_slowBtn, m_playBtn, m_stopBtn, m_openBtn,
+                                                           m_screenshotBtn, m_saveBtn, m_clipBtn, m_typeBtn})
         button->installEventFilter(this);
 
     for (auto it = m_buttonKinds.constBegin(); it != m_buttonKinds.constEnd(); ++it)
-        connect(static_cast<const QToolButton*>(it.key()), &QToolButton::clicked, this, &CPlaybackToolBar::OnWndBtnClicked);
+        connect(static_cast<const QToolButton*>(it.key()), &QToolButton::clicked, this,
+                &CPlaybackToolBar::OnWndBtnClicked);
     connect(btnPVplayer, &QToolButton::clicked, this, &CPlaybackToolBar::OnWndBtnClicked);
     connect(m_audioSlider, &QSlider::valueChanged, this, &CPlaybackToolBar::voiceChanged);
     connect(m_audioSlider, &QSlider::valueChanged, this, &CPlaybackToolBar::StepValueChanged);
     connect(m_fileTypeWidget, &CLinSliderWidget::sliderReleased, this, &CPlaybackToolBar::slot_onBtnRelease);
     connect(m_fileTypeWidget, &CLinSliderWidget::sliderPressed, this, &CPlaybackToolBar::slot_sliderPresed);
     connect(m_timerTypeWidget, &CPlaybackSliderWidget::sig_SliderMoved, this, &CPlaybackToolBar::sig_TimerSliderMoved);
-    connect(m_timerTypeWidget, &CPlaybackSliderWidget::sig_SliderDbClicked, this, &CPlaybackToolBar::sig_TimerSliderDbClicked);
+    connect(m_timerTypeWidget, &CPlaybackSliderWidget::sig_SliderDbClicked, this,
+            &CPlaybackToolBar::sig_TimerSliderDbClicked);
 
     ChangePlaybackViewType(PLAYBACK_VIEW_TIMELINE);
 }
@@ -151,11 +154,11 @@ QWidget* CPlaybackToolBar::BuildButtonRow()
     btnPVplayer = MakeButton<QToolButton>(row, rowLayout, "btnPVplayer", splitButton);
 
     m_buttonKinds = {
-        {m_downloadBtn, BTN_DOWNLOAD}, {m_openBtn, BTN_OPEN_LOCAL_FILE}, {m_screenshotBtn, BTN_SNAPSHOT},
-        {m_saveBtn, BTN_LOCAL_RECORD}, {m_clipBtn, BTN_TIME_CLIP}, {m_slowBtn, BTN_SLOW},
-        {m_playBtn, BTN_PLAY_PAUSE}, {m_stopBtn, BTN_STOP_VIDEO}, {m_quickBtn, BTN_FAST},
-        {m_audioBtn, BTN_AUDIO}, {m_typeBtn, BTN_SWITCH_VIEW_TYPE}, {m_btn1, BTN_PLAYBACK_SPLIT_1},
-        {m_btn4, BTN_PLAYBACK_SPLIT_4}, {m_btn6, BTN_PLAYBACK_SPLIT_6}, {m_btn8, BTN_PLAYBACK_SPLIT_8},
+        {m_downloadBtn, BTN_DOWNLOAD},  {m_openBtn, BTN_OPEN_LOCAL_FILE},  {m_screenshotBtn, BTN_SNAPSHOT},
+        {m_saveBtn, BTN_LOCAL_RECORD},  {m_clipBtn, BTN_TIME_CLIP},        {m_slowBtn, BTN_SLOW},
+        {m_playBtn, BTN_PLAY_PAUSE},    {m_stopBtn, BTN_STOP_VIDEO},       {m_quickBtn, BTN_FAST},
+        {m_audioBtn, BTN_AUDIO},        {m_typeBtn, BTN_SWITCH_VIEW_TYPE}, {m_btn1, BTN_PLAYBACK_SPLIT_1},
+        {m_btn4, BTN_PLAYBACK_SPLIT_4}, {m_btn6, BTN_PLAYBACK_SPLIT_6},    {m_btn8, BTN_PLAYBACK_SPLIT_8},
         {m_btn9, BTN_PLAYBACK_SPLIT_9},
     };
     return row;
@@ -280,7 +283,8 @@ QString CPlaybackToolBar::ToolTipOf(const QObject* button) const
     if (button == m_quickBtn)
         return TranslateText(QStringLiteral("Mosaiq.Quick")) + SpeedText();
     if (button == m_playBtn)
-        return m_playBtn->isChecked() ? TranslateText(QStringLiteral("Mosaiq.Pause")) : TranslateText(QStringLiteral("Mosaiq.Play"));
+        return m_playBtn->isChecked() ? TranslateText(QStringLiteral("Mosaiq.Pause"))
+                                      : TranslateText(QStringLiteral("Mosaiq.Play"));
     if (button == m_stopBtn)
         return TranslateText(QStringLiteral("Mosaiq.Stop"));
     if (button == m_openBtn)

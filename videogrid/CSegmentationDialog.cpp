@@ -22,7 +22,8 @@ const char* const CURRENT_TAB_LINES = "#aeaeae";
 
 QPixmap CurrentTabPicture(int index)
 {
-    return CMosaiqSkin::GetInstance()->DrawSplitPixmap(true, index, QLatin1String(CURRENT_TAB_FILL), QLatin1String(CURRENT_TAB_LINES));
+    return CMosaiqSkin::GetInstance()->DrawSplitPixmap(true, index, QLatin1String(CURRENT_TAB_FILL),
+                                                       QLatin1String(CURRENT_TAB_LINES));
 }
 
 } // namespace
@@ -50,7 +51,8 @@ CSegmentationDialog::CSegmentationDialog(QWidget* parent)
 
 void CSegmentationDialog::BuildForm(QWidget* centralWidget)
 {
-    auto* centralLayout = NamedLayout<QVBoxLayout>(centralWidget, QStringLiteral("verticalLayout_3"), 6, QMargins(9, 9, 9, 9));
+    auto* centralLayout =
+        NamedLayout<QVBoxLayout>(centralWidget, QStringLiteral("verticalLayout_3"), 6, QMargins(9, 9, 9, 9));
 
     // Rows and columns.
     auto* sizeRow = NamedLayout<QHBoxLayout>(nullptr, QStringLiteral("horizontalLayout_2"), 6, QMargins());
@@ -95,10 +97,11 @@ void CSegmentationDialog::BuildForm(QWidget* centralWidget)
 
     // Confirm and cancel: part of the form, never shown, since every edit is saved at once.
     QWidget* buttonStrip = NamedWidget(centralWidget, "widget_3");
-    auto* buttonLayout = NamedLayout<QHBoxLayout>(buttonStrip, QStringLiteral("horizontalLayout_3"), 6, QMargins(0, 9, 0, 0));
+    auto* buttonLayout =
+        NamedLayout<QHBoxLayout>(buttonStrip, QStringLiteral("horizontalLayout_3"), 6, QMargins(0, 9, 0, 0));
     buttonLayout->addStretch();
     const std::pair<const char*, QString> buttons[] = {{"btnOk", TranslateText(QStringLiteral("Mosaiq.Ok"))},
-                                                        {"btnCancel", TranslateText(QStringLiteral("Mosaiq.Cancel"))}};
+                                                       {"btnCancel", TranslateText(QStringLiteral("Mosaiq.Cancel"))}};
     for (const auto& [name, text] : buttons) {
         auto* button = new QPushButton(text, buttonStrip);
         button->setObjectName(QLatin1String(name));

@@ -67,11 +67,15 @@ void CSplitButton::SetSelected(bool selected)
 {
     const TabColours& colours = CMosaiqSkin::GetInstance()->m_nStyle == 1 ? DARK_TAB_COLOURS : LIGHT_TAB_COLOURS;
     if (selected) {
-        setStyleSheet(QStringLiteral("background-color:#%1;color:#ffffff;QToolButton{border-image: url();background-color:transparent;}")
-                          .arg(QLatin1String(colours.selectedBackground)));
+        setStyleSheet(
+            QStringLiteral(
+                "background-color:#%1;color:#ffffff;QToolButton{border-image: url();background-color:transparent;}")
+                .arg(QLatin1String(colours.selectedBackground)));
     } else {
-        setStyleSheet(QStringLiteral("background-color:#%1;color:#%2;QToolButton{border-image: url();background-color:transparent;}")
-                          .arg(QLatin1String(colours.background), QLatin1String(colours.text)));
+        setStyleSheet(
+            QStringLiteral(
+                "background-color:#%1;color:#%2;QToolButton{border-image: url();background-color:transparent;}")
+                .arg(QLatin1String(colours.background), QLatin1String(colours.text)));
     }
 }
 

@@ -33,9 +33,11 @@ QList<QToolButton*> AddSplitRows(QWidget* parent, QVBoxLayout* layout, const QSt
     QList<QToolButton*> buttons;
     for (int row = 0; row < 2; ++row) {
         const int layoutNumber = firstRowLayout + row;
-        auto* rowLayout = NamedLayout<QHBoxLayout>(nullptr, layoutNumber == 1 ? QStringLiteral("horizontalLayout")
-                                                                               : QStringLiteral("horizontalLayout_%1").arg(layoutNumber),
-                                                   6, QMargins());
+        auto* rowLayout =
+            NamedLayout<QHBoxLayout>(nullptr,
+                                     layoutNumber == 1 ? QStringLiteral("horizontalLayout")
+                                                       : QStringLiteral("horizontalLayout_%1").arg(layoutNumber),
+                                     6, QMargins());
         for (int k = 0; k < BUTTONS_PER_ROW; ++k) {
             auto* button = new QToolButton(parent);
             button->setObjectName(prefix + QString::number(buttons.size() + 1));
@@ -65,7 +67,8 @@ CSplitCustomDialog::CSplitCustomDialog(QWidget* parent)
     for (QToolButton* button : m_normalButtons + m_customButtons)
         button->setIconSize(skin->m_previewIconSize);
     for (int k = 0; k < m_normalButtons.size(); ++k)
-        m_normalButtons.at(k)->setIcon(skin->DrawSplitPixmap(false, k, QLatin1String(PREVIEW_FILL), QLatin1String(PREVIEW_LINES)));
+        m_normalButtons.at(k)->setIcon(
+            skin->DrawSplitPixmap(false, k, QLatin1String(PREVIEW_FILL), QLatin1String(PREVIEW_LINES)));
     m_btnEditSplit->setToolTip(TranslateText(QStringLiteral("Mosaiq.Edit split")));
     slot_setbtnCIcon();
 
@@ -104,7 +107,8 @@ void CSplitCustomDialog::slot_setbtnCIcon()
     CMosaiqSkin* skin = CMosaiqSkin::GetInstance();
     skin->m_previewIconSize = QSize(PREVIEW_ICON_PIXELS, PREVIEW_ICON_PIXELS);
     for (int k = 0; k < m_customButtons.size(); ++k)
-        m_customButtons.at(k)->setIcon(skin->DrawSplitPixmap(true, k, QLatin1String(PREVIEW_FILL), QLatin1String(PREVIEW_LINES)));
+        m_customButtons.at(k)->setIcon(
+            skin->DrawSplitPixmap(true, k, QLatin1String(PREVIEW_FILL), QLatin1String(PREVIEW_LINES)));
 }
 
 void CSplitCustomDialog::slot_btnWndSwidch()

@@ -49,7 +49,8 @@ private:
     void PaintRemoval(QPainter& painter, const SplitSegment& segment, const SplitSegment* origin);
     // Visits `segment` with `unit` and then, in order, the units its removal leaves dangling;
     // a step back to `origin` is skipped, and so is anything on the outer frame.
-    void CascadeRemoval(Split_Grid_t& grid, const SplitSegment& segment, const SplitSegment* origin, const UnitAction& unit);
+    void CascadeRemoval(Split_Grid_t& grid, const SplitSegment& segment, const SplitSegment* origin,
+                        const UnitAction& unit);
     bool IsRemovable(const SplitSegment& segment) const;
     QPoint LatticeToPixel(int r, int c) const;
 

@@ -66,8 +66,8 @@ bool CSplitWidget::HitTest(const QPoint& point)
     m_hitRow = LineNear(point.y(), RowHeight(), rows);
     if (m_hitRow == 0 && m_hitCol == 0)
         return false;
-    const bool outerCorner = (m_hitRow == 2 * rows && (m_hitCol == 0 || m_hitCol == 2 * cols))
-        || (m_hitRow == 0 && m_hitCol == 2 * cols);
+    const bool outerCorner =
+        (m_hitRow == 2 * rows && (m_hitCol == 0 || m_hitCol == 2 * cols)) || (m_hitRow == 0 && m_hitCol == 2 * cols);
     return !outerCorner;
 }
 
@@ -85,16 +85,16 @@ bool CSplitWidget::FindSegment()
         // The unit span under the mouse; the strip past the last row belongs to the last row.
         const int r1 = 2 * qBound(0, m_mousePos.y() / RowHeight(), rows - 1);
         m_segment = {false, r1, m_hitCol, r1 + 1, m_hitCol};
-        return L[r1][m_hitCol] != LATTICE_NONE && L[r1 + 1][m_hitCol] != LATTICE_NONE
-            && ReachesCorner(m_grid, false, m_hitCol, r1, -1, 2 * rows)
-            && ReachesCorner(m_grid, false, m_hitCol, r1 + 1, 1, 2 * rows);
+        return L[r1][m_hitCol] != LATTICE_NONE && L[r1 + 1][m_hitCol] != LATTICE_NONE &&
+               ReachesCorner(m_grid, false, m_hitCol, r1, -1, 2 * rows) &&
+               ReachesCorner(m_grid, false, m_hitCol, r1 + 1, 1, 2 * rows);
     }
     if (m_hitRow != 0) {
         const int c1 = 2 * qBound(0, m_mousePos.x() / ColumnWidth(), cols - 1);
         m_segment = {true, m_hitRow, c1, m_hitRow, c1 + 1};
-        return L[m_hitRow][c1] != LATTICE_NONE && L[m_hitRow][c1 + 1] != LATTICE_NONE
-            && ReachesCorner(m_grid, true, m_hitRow, c1, -1, 2 * cols)
-            && ReachesCorner(m_grid, true, m_hitRow, c1 + 1, 1, 2 * cols);
+        return L[m_hitRow][c1] != LATTICE_NONE && L[m_hitRow][c1 + 1] != LATTICE_NONE &&
+               ReachesCorner(m_grid, true, m_hitRow, c1, -1, 2 * cols) &&
+               ReachesCorner(m_grid, true, m_hitRow, c1 + 1, 1, 2 * cols);
     }
     return false;
 }
@@ -153,7 +153,8 @@ bool CSplitWidget::IsRemovable(const SplitSegment& s) const
     const int lastRow = 2 * m_grid.rows;
     const int lastCol = 2 * m_grid.cols;
     if (s.alongRow)
-        return s.r1 == s.r2 && 0 < s.r1 && s.r1 < lastRow && 0 <= s.c1 && s.c1 <= lastCol && 0 <= s.c2 && s.c2 <= lastCol;
+        return s.r1 == s.r2 && 0 < s.r1 && s.r1 < lastRow && 0 <= s.c1 && s.c1 <= lastCol && 0 <= s.c2 &&
+               s.c2 <= lastCol;
     return s.c1 == s.c2 && 0 < s.c1 && s.c1 < lastCol && 0 <= s.r1 && s.r1 <= lastRow && 0 <= s.r2 && s.r2 <= lastRow;
 }
 
@@ -178,7 +179,8 @@ void CSplitWidget::PaintRemoval(QPainter& painter, const SplitSegment& segment, 
     });
 }
 
-void CSplitWidget::CascadeRemoval(Split_Grid_t& grid, const SplitSegment& segment, const SplitSegment* origin, const UnitAction& unit)
+void CSplitWidget::CascadeRemoval(Split_Grid_t& grid, const SplitSegment& segment, const SplitSegment* origin,
+                                  const UnitAction& unit)
 {
     if (!IsRemovable(segment))
         return;

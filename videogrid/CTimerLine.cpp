@@ -64,7 +64,8 @@ void CTimerLine::paintEvent(QPaintEvent* /*event*/)
     painter.setBackgroundMode(Qt::TransparentMode);
     const int h = height();
     for (const ColourRun& run : ColourRuns(m_colours, width()))
-        painter.fillRect(QRect(QPoint(run.left, 0), QPoint(run.right, h)), QColor(qRed(run.colour), qGreen(run.colour), qBlue(run.colour)));
+        painter.fillRect(QRect(QPoint(run.left, 0), QPoint(run.right, h)),
+                         QColor(qRed(run.colour), qGreen(run.colour), qBlue(run.colour)));
 }
 
 void CTimerLine::mouseDoubleClickEvent(QMouseEvent* event)

@@ -6,8 +6,8 @@
 #include "TimeScale.h"
 
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -136,7 +136,8 @@ void CTimerSlider::paintEvent(QPaintEvent* event)
             continue;
         painter.drawLine(tickX, LABEL_BAND_BOTTOM - scale.TickPixels(i), tickX, TICK_BOTTOM);
         if (scale.IsLabelled(i))
-            painter.drawText(QRect(tickX - LABEL_BOX_LEFT, 0, LABEL_BOX_WIDTH, LABEL_BAND_BOTTOM), Qt::AlignCenter, scale.Label(i));
+            painter.drawText(QRect(tickX - LABEL_BOX_LEFT, 0, LABEL_BOX_WIDTH, LABEL_BAND_BOTTOM), Qt::AlignCenter,
+                             scale.Label(i));
     }
     m_dDrawnEnd = x;
     if (m_pLine && m_bRelayout)
@@ -184,7 +185,8 @@ void CTimerSlider::wheelEvent(QWheelEvent* event)
         return;
     const int notches = event->angleDelta().y() / WHEEL_NOTCH;
     const double widest = qMin(m_dViewWidth * kMaxZoom, static_cast<double>(QWIDGETSIZE_MAX));
-    const double newWidth = qBound(m_dViewWidth, std::trunc(m_dViewWidth * (m_dCurrentWidth / m_dViewWidth + notches)), qMax(widest, m_dViewWidth));
+    const double newWidth = qBound(m_dViewWidth, std::trunc(m_dViewWidth * (m_dCurrentWidth / m_dViewWidth + notches)),
+                                   qMax(widest, m_dViewWidth));
     resize(static_cast<int>(newWidth), height());
     m_bRelayout = true;
 

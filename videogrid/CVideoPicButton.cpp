@@ -8,7 +8,7 @@
 
 namespace {
 
-const char* const PICTURE_KEYS[] = {"Normal", "Hover", "Click", "Disable",
+const char* const PICTURE_KEYS[] = {"Normal",      "Hover",      "Click",      "Disable",
                                     "CheckNormal", "CheckHover", "CheckClick", "CheckDisable"};
 const char* const FONT_KEYS[] = {"FontNormal", "FontHover", "FontClick", "FontDisable"};
 constexpr int PLAIN_STATES = 4;
@@ -66,7 +66,8 @@ void CVideoPicButton::ShowState(int state)
 
     if (m_styleSheetMode) {
         if (m_hasTextColours)
-            setStyleSheet(QStringLiteral("QToolButton{ color:") + colour + QStringLiteral(";background-image:url(") + picture + QStringLiteral(")}"));
+            setStyleSheet(QStringLiteral("QToolButton{ color:") + colour + QStringLiteral(";background-image:url(") +
+                          picture + QStringLiteral(")}"));
         else
             setStyleSheet(QStringLiteral("QToolButton{background-image:url(") + picture + QStringLiteral(")}"));
         return;

@@ -30,7 +30,8 @@ CVideoTitleWidget::CVideoTitleWidget(QWidget* parent)
     m_pLayout->addStretch(1);
     m_pLayout->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Expanding));
 
-    btnRemoteControl = AddButton(inner, "btnRemoteControl", false, TranslateText(QStringLiteral("Mosaiq.Close btnRemote Control")));
+    btnRemoteControl =
+        AddButton(inner, "btnRemoteControl", false, TranslateText(QStringLiteral("Mosaiq.Close btnRemote Control")));
     btnLocalRecord = AddButton(inner, "btnLocalRecord", true, TranslateText(QStringLiteral("Mosaiq.Local Record")));
     btnsnapshot = AddButton(inner, "btnsnapshot", false, TranslateText(QStringLiteral("Mosaiq.Snapshot")));
     btnAudio = AddButton(inner, "btnAudio", true, TranslateText(QStringLiteral("Mosaiq.Audio")));
@@ -76,11 +77,20 @@ void CVideoTitleWidget::SetTitleText(const QString& text)
 void CVideoTitleWidget::SetBtnChecked(Btn_type_EX kind, bool checked)
 {
     switch (kind) {
-    case BTN_LOCAL_RECORD: btnLocalRecord->setChecked(checked); break;
-    case BTN_AUDIO: btnAudio->setChecked(checked); break;
-    case BTN_INSTANT_PLAYBACK: btninstant->setChecked(checked); break;
-    case BTN_DIGITAL_ZOOM: btnZoomIn->setChecked(checked); break;
-    default: break;
+    case BTN_LOCAL_RECORD:
+        btnLocalRecord->setChecked(checked);
+        break;
+    case BTN_AUDIO:
+        btnAudio->setChecked(checked);
+        break;
+    case BTN_INSTANT_PLAYBACK:
+        btninstant->setChecked(checked);
+        break;
+    case BTN_DIGITAL_ZOOM:
+        btnZoomIn->setChecked(checked);
+        break;
+    default:
+        break;
     }
 }
 

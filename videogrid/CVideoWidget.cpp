@@ -44,26 +44,33 @@ void CVideoWidget::ConnectToGrid(QObject* grid)
 {
     connect(this, SIGNAL(sig_activWnd(int)), grid, SLOT(slot_setActiveWnd(int)));
     connect(this, SIGNAL(sig_OnMouseRightBtnClick(int)), grid, SLOT(slot_OnRightMouseClick(int)));
-    connect(this, SIGNAL(sig_OnBtnClick(int,Btn_type_EX)), grid, SLOT(slot_OnWndBtnClicked(int,Btn_type_EX)));
-    connect(this, SIGNAL(sig_dbWndclick(int,int)), grid, SLOT(slot_dbWndClick(int,int)));
-    connect(this, SIGNAL(sig_sendPtzCommand(int,int,int)), grid, SIGNAL(sig_SendPtzCommand(int,int,int)));
-    connect(this, SIGNAL(sig_RectanglePoint(int,QPoint,QPoint)), grid, SIGNAL(sig_RectanglePoint(int,QPoint,QPoint)));
-    connect(this, SIGNAL(sig_DragEvent(QTreeWidgetItem*,int)), grid, SIGNAL(sig_DragEvent(QTreeWidgetItem*,int)));
-    connect(this, SIGNAL(sig_btnStopClick(int,bool)), grid, SIGNAL(sig_btnStopClick(int,bool)));
+    connect(this, SIGNAL(sig_OnBtnClick(int, Btn_type_EX)), grid, SLOT(slot_OnWndBtnClicked(int, Btn_type_EX)));
+    connect(this, SIGNAL(sig_dbWndclick(int, int)), grid, SLOT(slot_dbWndClick(int, int)));
+    connect(this, SIGNAL(sig_sendPtzCommand(int, int, int)), grid, SIGNAL(sig_SendPtzCommand(int, int, int)));
+    connect(this, SIGNAL(sig_RectanglePoint(int, QPoint, QPoint)), grid,
+            SIGNAL(sig_RectanglePoint(int, QPoint, QPoint)));
+    connect(this, SIGNAL(sig_DragEvent(QTreeWidgetItem*, int)), grid, SIGNAL(sig_DragEvent(QTreeWidgetItem*, int)));
+    connect(this, SIGNAL(sig_btnStopClick(int, bool)), grid, SIGNAL(sig_btnStopClick(int, bool)));
     connect(this, SIGNAL(sig_btnCloseClick(int)), grid, SIGNAL(sig_btnCloseClick(int)));
-    connect(this, SIGNAL(sig_ReplaySeek(int,int)), grid, SIGNAL(sig_ReplaySeek(int,int)));
-    connect(m_pSubWidget, SIGNAL(sig_RectanglePoint(int,QPoint,QPoint)), grid, SIGNAL(sig_RectanglePoint(int,QPoint,QPoint)));
-    connect(m_pSubWidget, SIGNAL(sig_selectRegion(int,QPoint,QPoint)), grid, SIGNAL(sig_SelectRegion(int,QPoint,QPoint)));
-    connect(m_pSubWidget, SIGNAL(sig_sendMouseMsg(int,int,QPoint)), grid, SIGNAL(sig_sendMouseMsg(int,int,QPoint)));
+    connect(this, SIGNAL(sig_ReplaySeek(int, int)), grid, SIGNAL(sig_ReplaySeek(int, int)));
+    connect(m_pSubWidget, SIGNAL(sig_RectanglePoint(int, QPoint, QPoint)), grid,
+            SIGNAL(sig_RectanglePoint(int, QPoint, QPoint)));
+    connect(m_pSubWidget, SIGNAL(sig_selectRegion(int, QPoint, QPoint)), grid,
+            SIGNAL(sig_SelectRegion(int, QPoint, QPoint)));
+    connect(m_pSubWidget, SIGNAL(sig_sendMouseMsg(int, int, QPoint)), grid, SIGNAL(sig_sendMouseMsg(int, int, QPoint)));
 }
 
 bool CVideoWidget::GetBtnCheck(Btn_type_EX kind) const
 {
     switch (kind) {
-    case BTN_LOCAL_RECORD: return m_bRecord;
-    case BTN_AUDIO: return m_bSound;
-    case BTN_DIGITAL_ZOOM: return m_bZoom;
-    default: return false;
+    case BTN_LOCAL_RECORD:
+        return m_bRecord;
+    case BTN_AUDIO:
+        return m_bSound;
+    case BTN_DIGITAL_ZOOM:
+        return m_bZoom;
+    default:
+        return false;
     }
 }
 
@@ -71,10 +78,17 @@ void CVideoWidget::ToggleBtnCheck(Btn_type_EX kind)
 {
     bool* state = nullptr;
     switch (kind) {
-    case BTN_LOCAL_RECORD: state = &m_bRecord; break;
-    case BTN_AUDIO: state = &m_bSound; break;
-    case BTN_DIGITAL_ZOOM: state = &m_bZoom; break;
-    default: return;
+    case BTN_LOCAL_RECORD:
+        state = &m_bRecord;
+        break;
+    case BTN_AUDIO:
+        state = &m_bSound;
+        break;
+    case BTN_DIGITAL_ZOOM:
+        state = &m_bZoom;
+        break;
+    default:
+        return;
     }
     *state = !*state;
     if (m_pHost)
@@ -146,10 +160,17 @@ void CVideoWidget::SetPlayBackSliderPos(int position, long time)
 void CVideoWidget::slot_setBtnCheck(Btn_type_EX btnType, bool bCheck)
 {
     switch (btnType) {
-    case BTN_LOCAL_RECORD: m_bRecord = bCheck; break;
-    case BTN_AUDIO: m_bSound = bCheck; break;
-    case BTN_DIGITAL_ZOOM: m_bZoom = bCheck; break;
-    default: break;
+    case BTN_LOCAL_RECORD:
+        m_bRecord = bCheck;
+        break;
+    case BTN_AUDIO:
+        m_bSound = bCheck;
+        break;
+    case BTN_DIGITAL_ZOOM:
+        m_bZoom = bCheck;
+        break;
+    default:
+        break;
     }
     if (m_pHost)
         m_pHost->setChecked(btnType, bCheck, m_nWndIndex);

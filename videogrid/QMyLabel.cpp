@@ -37,8 +37,8 @@ bool IsPlayableNode(const QTreeWidgetItem* item)
     const QVariant kind = item->data(0, TREE_KIND_ROLE);
     if (!kind.isValid())
         return false;
-    return kind.toInt() == TREE_NODE_CHANNEL
-        || (kind.toInt() == TREE_NODE_DEVICE && item->data(0, TREE_DEVICE_ROLE).toInt() == DEVICE_ICON_IPC);
+    return kind.toInt() == TREE_NODE_CHANNEL ||
+           (kind.toInt() == TREE_NODE_DEVICE && item->data(0, TREE_DEVICE_ROLE).toInt() == DEVICE_ICON_IPC);
 }
 
 } // namespace

@@ -8,8 +8,8 @@
 #include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTreeWidgetItem>
 #include <QTimerEvent>
+#include <QTreeWidgetItem>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -48,17 +48,28 @@ const double TAN_3PI_8 = std::tan(3 * PI_APPROX / 8);
 const char* CursorPicture(int choice)
 {
     switch (choice) {
-    case DIRECTION_NONE: return "/VideoWidget/ptzcenter.png";
-    case DIRECTION_UP: return "/VideoWidget/ptzup.png";
-    case DIRECTION_DOWN: return "/VideoWidget/ptzdown.png";
-    case DIRECTION_LEFT: return "/VideoWidget/ptzleft.png";
-    case DIRECTION_RIGHT: return "/VideoWidget/ptzright.png";
-    case DIRECTION_UP_LEFT: return "/VideoWidget/ptzleftup.png";
-    case DIRECTION_DOWN_LEFT: return "/VideoWidget/ptzleftdown.png";
-    case DIRECTION_UP_RIGHT: return "/VideoWidget/ptzrightup.png";
-    case DIRECTION_DOWN_RIGHT: return "/VideoWidget/ptzrightdown.png";
-    case QSubWidget::CURSOR_EXCHANGE_DRAG: return "/VideoWidget/window_Drag.png";
-    default: return nullptr;
+    case DIRECTION_NONE:
+        return "/VideoWidget/ptzcenter.png";
+    case DIRECTION_UP:
+        return "/VideoWidget/ptzup.png";
+    case DIRECTION_DOWN:
+        return "/VideoWidget/ptzdown.png";
+    case DIRECTION_LEFT:
+        return "/VideoWidget/ptzleft.png";
+    case DIRECTION_RIGHT:
+        return "/VideoWidget/ptzright.png";
+    case DIRECTION_UP_LEFT:
+        return "/VideoWidget/ptzleftup.png";
+    case DIRECTION_DOWN_LEFT:
+        return "/VideoWidget/ptzleftdown.png";
+    case DIRECTION_UP_RIGHT:
+        return "/VideoWidget/ptzrightup.png";
+    case DIRECTION_DOWN_RIGHT:
+        return "/VideoWidget/ptzrightdown.png";
+    case QSubWidget::CURSOR_EXCHANGE_DRAG:
+        return "/VideoWidget/window_Drag.png";
+    default:
+        return nullptr;
     }
 }
 
@@ -191,18 +202,41 @@ void QSubWidget::SetScaseType(WndScase mode)
         return;
     m_nScase = mode;
     switch (mode) {
-    case SCASE_VIDEO_SIZE: ApplyRatio(m_nVideoWidth, m_nVideoHeight); break;
-    case SCASE_FILL: ApplyRatio(0, 0); break;
-    case SCASE_1_1: ApplyRatio(1, 1); break;
-    case SCASE_4_3: ApplyRatio(4, 3); break;
-    case SCASE_3_4: ApplyRatio(3, 4); break;
-    case SCASE_5_4: ApplyRatio(5, 4); break;
-    case SCASE_4_5: ApplyRatio(4, 5); break;
-    case SCASE_16_9: ApplyRatio(16, 9); break;
-    case SCASE_9_16: ApplyRatio(9, 16); break;
-    case SCASE_64_9: ApplyRatio(64, 9); break;
-    case SCASE_9_64: ApplyRatio(9, 64); break;
-    default: break;
+    case SCASE_VIDEO_SIZE:
+        ApplyRatio(m_nVideoWidth, m_nVideoHeight);
+        break;
+    case SCASE_FILL:
+        ApplyRatio(0, 0);
+        break;
+    case SCASE_1_1:
+        ApplyRatio(1, 1);
+        break;
+    case SCASE_4_3:
+        ApplyRatio(4, 3);
+        break;
+    case SCASE_3_4:
+        ApplyRatio(3, 4);
+        break;
+    case SCASE_5_4:
+        ApplyRatio(5, 4);
+        break;
+    case SCASE_4_5:
+        ApplyRatio(4, 5);
+        break;
+    case SCASE_16_9:
+        ApplyRatio(16, 9);
+        break;
+    case SCASE_9_16:
+        ApplyRatio(9, 16);
+        break;
+    case SCASE_64_9:
+        ApplyRatio(64, 9);
+        break;
+    case SCASE_9_64:
+        ApplyRatio(9, 64);
+        break;
+    default:
+        break;
     }
     UpdateLabelGeometry();
 }
@@ -371,7 +405,8 @@ void QSubWidget::OnLabelMove(const QMouseEvent* event)
         const bool inDeadZone = std::abs(dx) <= m_nDeadHalfWidth && std::abs(dy) <= m_nDeadHalfHeight;
         m_nDirectionUnderPointer = inDeadZone ? DIRECTION_NONE : GetDirection(dx, dy);
         ShowCursor(m_nDirectionUnderPointer);
-        if ((m_nDirectionUnderPointer == m_nDirectionSent && m_nDirectionUnderPointer != DIRECTION_NONE) || !m_bLeftButtonHeld)
+        if ((m_nDirectionUnderPointer == m_nDirectionSent && m_nDirectionUnderPointer != DIRECTION_NONE) ||
+            !m_bLeftButtonHeld)
             return;
         if (m_nDirectionSent > 0)
             emit sig_sendPtzCommand(m_nDirectionSent, PTZ_STOP);

@@ -17,9 +17,12 @@ const char* const SECTION_CUSTOM = "CustoSplit";
 int ReadNumber(const XMLElement* element, const char* name, int& value)
 {
     switch (element->QueryIntAttribute(name, &value)) {
-    case XML_SUCCESS: return XMLSplitInfo::READ_OK;
-    case XML_NO_ATTRIBUTE: return XMLSplitInfo::READ_MISSING_ATTRIBUTE;
-    default: return XMLSplitInfo::READ_INVALID_VALUE;
+    case XML_SUCCESS:
+        return XMLSplitInfo::READ_OK;
+    case XML_NO_ATTRIBUTE:
+        return XMLSplitInfo::READ_MISSING_ATTRIBUTE;
+    default:
+        return XMLSplitInfo::READ_INVALID_VALUE;
     }
 }
 
@@ -43,7 +46,8 @@ bool IsUsableSplit(const Split_Info_t& split)
     if (split.count < 1 || split.count != split.wnds.size())
         return false;
     for (const Split_Wnd_t& cell : split.wnds) {
-        if (cell.x1 < 0 || cell.x1 >= cell.x2 || cell.x2 > split.row || cell.y1 < 0 || cell.y1 >= cell.y2 || cell.y2 > split.col)
+        if (cell.x1 < 0 || cell.x1 >= cell.x2 || cell.x2 > split.row || cell.y1 < 0 || cell.y1 >= cell.y2 ||
+            cell.y2 > split.col)
             return false;
     }
     return true;

@@ -9,10 +9,10 @@ public:
     // Results of ReadSplitInfo.
     enum {
         READ_OK = 1,
-        READ_NO_FILE = 0,           // no organisation folder, no file, not XML, or a section missing
+        READ_NO_FILE = 0, // no organisation folder, no file, not XML, or a section missing
         READ_NO_ROOT = -201,
         READ_MISSING_ATTRIBUTE = -401,
-        READ_INVALID_VALUE = -402,  // a number that is no number or lies outside its range
+        READ_INVALID_VALUE = -402, // a number that is no number or lies outside its range
     };
 
     // Loads both tables into the skin. The file is checked as a whole before anything is stored,

@@ -12,7 +12,8 @@ CCheckBoxHeaderView::CCheckBoxHeaderView(int checkColumn, Qt::Orientation orient
     , m_checkColumn(checkColumn)
 {
     const CGlobalContext* context = CGlobalContext::GetInstance();
-    m_styleBox.setStyleSheet(ReadSkinStyleSheet(context->m_strQssPath + QStringLiteral("/dialogsheet.qss"), context->m_strSkinPath));
+    m_styleBox.setStyleSheet(
+        ReadSkinStyleSheet(context->m_strQssPath + QStringLiteral("/dialogsheet.qss"), context->m_strSkinPath));
 }
 
 CCheckBoxHeaderView::~CCheckBoxHeaderView() = default;

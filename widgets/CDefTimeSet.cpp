@@ -79,7 +79,9 @@ void CDefTimeSet::BuildForm(QWidget* centralWidget)
     for (int k = 0; k < kSectionsPerDay; ++k) {
         const int row = k + 1;
         const QString number = QString::number(row);
-        grid->addWidget(NewLabel(centralWidget, QStringLiteral("m_lbSect_") + number, TranslateKey(QLatin1String(kSectionKeys[k]))), row, 0);
+        grid->addWidget(
+            NewLabel(centralWidget, QStringLiteral("m_lbSect_") + number, TranslateKey(QLatin1String(kSectionKeys[k]))),
+            row, 0);
         m_beginEdits[k] = NewTimeEdit(centralWidget, QStringLiteral("m_edbeg") + number);
         grid->addWidget(m_beginEdits[k], row, 1);
         grid->addWidget(NewLabel(centralWidget, QLatin1String(kDashNames[k]), QStringLiteral("——")), row, 2);

@@ -19,9 +19,12 @@ int NodeKind(const QTreeWidgetItem* item)
 QTreeWidgetItem* GroupOf(QTreeWidgetItem* item)
 {
     switch (NodeKind(item)) {
-    case TREE_NODE_CHANNEL: return item->parent() ? item->parent()->parent() : nullptr;
-    case TREE_NODE_DEVICE: return item->parent();
-    default: return item;
+    case TREE_NODE_CHANNEL:
+        return item->parent() ? item->parent()->parent() : nullptr;
+    case TREE_NODE_DEVICE:
+        return item->parent();
+    default:
+        return item;
     }
 }
 
@@ -73,9 +76,9 @@ void CDeviceTreeWidget::mousePressEvent(QMouseEvent* event)
 
 void CDeviceTreeWidget::mouseMoveEvent(QMouseEvent* event)
 {
-    if ((event->buttons() & Qt::LeftButton)
-        && (event->position().toPoint() - m_dragStart).manhattanLength() >= QApplication::startDragDistance()
-        && m_dragAllowed)
+    if ((event->buttons() & Qt::LeftButton) &&
+        (event->position().toPoint() - m_dragStart).manhattanLength() >= QApplication::startDragDistance() &&
+        m_dragAllowed)
         StartItemDrag();
     QTreeWidget::mouseMoveEvent(event);
 }

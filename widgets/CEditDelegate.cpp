@@ -11,11 +11,10 @@
 namespace {
 
 // The normal state shows no picture; hover, pressed and disabled are parts of one strip.
-const char* const kButtonSheet =
-    "QPushButton {border-width: 0;background-color: transparent;}"
-    "QPushButton:hover {border-image: url(.*?/User/Edit.png) 0 54 0 0;}"
-    "QPushButton:pressed {border-image: url(.*?/User/Edit.png) 0 18 0 36;}"
-    "QPushButton::disabled{border-image: url(.*?/User/Edit.png) 0 0 0 54;}";
+const char* const kButtonSheet = "QPushButton {border-width: 0;background-color: transparent;}"
+                                 "QPushButton:hover {border-image: url(.*?/User/Edit.png) 0 54 0 0;}"
+                                 "QPushButton:pressed {border-image: url(.*?/User/Edit.png) 0 18 0 36;}"
+                                 "QPushButton::disabled{border-image: url(.*?/User/Edit.png) 0 0 0 54;}";
 
 } // namespace
 
@@ -35,7 +34,8 @@ QRect CEditDelegate::ButtonRect(const QRect& cell) const
                  m_buttonWidth, m_buttonHeight);
 }
 
-bool CEditDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option, const QModelIndex&)
+bool CEditDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
+                                const QModelIndex&)
 {
     m_hoverState = HoverNone;
     m_clickState = ClickNone;
@@ -77,7 +77,9 @@ void CEditDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
 
     const QRect& cell = option.rect;
     const QRect button = ButtonRect(cell);
-    const bool overCell = m_hoverState == HoverCell && QRect(cell.left() + 1, cell.top() + 1, cell.width() - 2, cell.height() - 2).contains(m_pointerPos);
+    const bool overCell =
+        m_hoverState == HoverCell &&
+        QRect(cell.left() + 1, cell.top() + 1, cell.width() - 2, cell.height() - 2).contains(m_pointerPos);
     const bool overButton = m_hoverState == HoverButton && button.contains(m_pointerPos);
     QStyleOptionButton look;
     look.initFrom(&m_button);

@@ -15,7 +15,8 @@ public:
     ~CEditDelegate() override;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option, const QModelIndex& index) override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
 
     enum HoverState { HoverNone = -1, HoverButton = 0, PressedButton = 1, HoverCell = 2, PressedCell = 3 };
     enum ClickState { ClickNone = -1, ReleasedInCell = 1, ReleasedOnButton = 2 };

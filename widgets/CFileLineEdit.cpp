@@ -14,8 +14,8 @@ CFileLineEdit::CFileLineEdit(QWidget* parent)
     // A sibling rather than a child, so it is drawn over the edit's frame as the skin's picture.
     m_browseButton = new QPushButton(parent);
     m_browseButton->setObjectName(QStringLiteral("filebrowsebutton"));
-    m_browseButton->setStyleSheet(QStringLiteral("border-image: url(") + CGlobalContext::GetInstance()->m_strSkinPath
-                                  + QStringLiteral("/Dialog/file.png);border: 0px solid;padding:0px"));
+    m_browseButton->setStyleSheet(QStringLiteral("border-image: url(") + CGlobalContext::GetInstance()->m_strSkinPath +
+                                  QStringLiteral("/Dialog/file.png);border: 0px solid;padding:0px"));
     setFocusPolicy(Qt::NoFocus);
     connect(m_browseButton, &QPushButton::clicked, this, &CFileLineEdit::button_click);
 }
@@ -29,7 +29,8 @@ void CFileLineEdit::resizeEvent(QResizeEvent* event)
 {
     QLineEdit::resizeEvent(event);
     const QRect area = geometry();
-    m_browseButton->setGeometry(area.x() + area.width() - area.height(), area.y() + 1, area.height() - 1, area.height() - 2);
+    m_browseButton->setGeometry(area.x() + area.width() - area.height(), area.y() + 1, area.height() - 1,
+                                area.height() - 2);
     setTextMargins(0, 0, m_browseButton->width(), 0);
 }
 

@@ -19,7 +19,8 @@ namespace {
 
 const char* const DARK_FRAME_SHEET = "QFrame{background:#000000;}";
 const char* const DARK_TEXT_SHEET =
-    "QPushButton{padding-left:10px;text-align: left;background:#000000;border-image: url();background:#000000;border:0px;}"
+    "QPushButton{padding-left:10px;text-align: left;background:#000000;border-image: "
+    "url();background:#000000;border:0px;}"
     "QPushButton:hover{border-image: url();color:#ffffff;}QPushButton:pressed{border-image: url();color:#ffffff;}"
     "QPushButton:disabled{border-image: url();}";
 const char* const LIGHT_FRAME_SHEET = "QFrame{background:transparent;border:1px solid #898989;border-radius:2px;}";
@@ -106,15 +107,16 @@ void CHintDialog::SetHint(QString text, int type)
     const bool darkSkin = m_context->m_nStyle == 1;
     frame->setStyleSheet(QLatin1String(darkSkin ? DARK_FRAME_SHEET : LIGHT_FRAME_SHEET));
     textButton->setStyleSheet(QLatin1String(darkSkin ? DARK_TEXT_SHEET : LIGHT_TEXT_SHEET));
-    textButton->setIcon(m_context->GetVSlicePixmap(m_context->m_strSkinPath + QStringLiteral("/TabImages/TextTip.png"), 3, 0));
+    textButton->setIcon(
+        m_context->GetVSlicePixmap(m_context->m_strSkinPath + QStringLiteral("/TabImages/TextTip.png"), 3, 0));
     frameLayout->addWidget(textButton);
 
     if (type == FILE_HINT) {
         auto* fileButton = new QPushButton(frame);
         fileButton->setObjectName(QStringLiteral("filebutton"));
         fileButton->setMinimumSize(23, 23);
-        fileButton->setStyleSheet(QStringLiteral("border-image: url(") + m_context->m_strSkinPath
-                                  + QStringLiteral("/Dialog/file.png);border: 0px solid;padding:0px"));
+        fileButton->setStyleSheet(QStringLiteral("border-image: url(") + m_context->m_strSkinPath +
+                                  QStringLiteral("/Dialog/file.png);border: 0px solid;padding:0px"));
         connect(fileButton, &QPushButton::clicked, this, &CHintDialog::filebutton_click);
         frameLayout->addWidget(fileButton);
         m_folder = HintFolderOfPath(text);

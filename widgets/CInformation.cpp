@@ -14,7 +14,8 @@ CInformation::CInformation(QWidget* parent)
 
     SetTitle(TranslateKey("MyCtrl.Informasion"));
     m_labtext->setWordWrap(true);
-    m_labpix->setPixmap(QPixmap(CGlobalContext::GetInstance()->m_strSkinPath + QStringLiteral("/Common/Warning_tip.png")));
+    m_labpix->setPixmap(
+        QPixmap(CGlobalContext::GetInstance()->m_strSkinPath + QStringLiteral("/Common/Warning_tip.png")));
     m_btnOk->setText(TranslateKey("MyCtrl.OK"));
     m_btnCancel->setText(TranslateKey("MyCtrl.Cancel"));
     m_btnCancel->hide();

@@ -249,8 +249,8 @@ void CLoginDeviceTree::AddChannelNodes(QTreeWidgetItem* deviceItem, const DEVICE
     QList<QTreeWidgetItem*> nodes;
     for (int channel = firstChannel; channel < device.TotalChannel; ++channel) {
         const QString text = hasNames && channel < CHANNEL_NAME_SLOTS
-            ? QString::fromUtf8(FixedText(names.channels[channel].szName))
-            : DefaultName("Channel", channel);
+                                 ? QString::fromUtf8(FixedText(names.channels[channel].szName))
+                                 : DefaultName("Channel", channel);
         nodes.append(NewSubNode(text, TREE_NODE_CHANNEL, channel, device.ID, icon));
     }
     deviceItem->addChildren(nodes);
@@ -399,10 +399,18 @@ void CLoginDeviceTree::slot_currentItemChanged(QTreeWidgetItem* /*current*/, QTr
     const int deviceId = item->data(0, TREE_DEVICE_ROLE).toInt();
     const int id = static_cast<int>(NodeId(item));
     switch (NodeKind(item)) {
-    case TREE_NODE_CHANNEL: emit sig_currentCHNNL(deviceId, id, 0); break;
-    case TREE_NODE_ALARM: emit sig_currentCHNNL(deviceId, id, 1); break;
-    case TREE_NODE_DEVICE: emit sig_currentCHNNL(id, 0, 2); break;
-    default: emit sig_disable(); break;
+    case TREE_NODE_CHANNEL:
+        emit sig_currentCHNNL(deviceId, id, 0);
+        break;
+    case TREE_NODE_ALARM:
+        emit sig_currentCHNNL(deviceId, id, 1);
+        break;
+    case TREE_NODE_DEVICE:
+        emit sig_currentCHNNL(id, 0, 2);
+        break;
+    default:
+        emit sig_disable();
+        break;
     }
 }
 

@@ -23,14 +23,9 @@ struct Wedge
 // In the order the segments are created: where two masks share a pixel, the later one is on
 // top and takes the press.
 const Wedge kWedges[] = {
-    {&CPTZButtons::m_btnUp, 0, 0},
-    {&CPTZButtons::m_btnUpRight, 2, 33},
-    {&CPTZButtons::m_btnUpLeft, 14, 32},
-    {&CPTZButtons::m_btnRight, 4, 3},
-    {&CPTZButtons::m_btnDown, 8, 1},
-    {&CPTZButtons::m_btnDownLeft, 10, 34},
-    {&CPTZButtons::m_btnDownRight, 6, 35},
-    {&CPTZButtons::m_btnLeft, 12, 2},
+    {&CPTZButtons::m_btnUp, 0, 0},         {&CPTZButtons::m_btnUpRight, 2, 33}, {&CPTZButtons::m_btnUpLeft, 14, 32},
+    {&CPTZButtons::m_btnRight, 4, 3},      {&CPTZButtons::m_btnDown, 8, 1},     {&CPTZButtons::m_btnDownLeft, 10, 34},
+    {&CPTZButtons::m_btnDownRight, 6, 35}, {&CPTZButtons::m_btnLeft, 12, 2},
 };
 
 constexpr int kCentreCommand = 67;
@@ -39,9 +34,9 @@ QString PadStyleSheet()
 {
     const QString skin = CGlobalContext::GetInstance()->m_strSkinPath;
     return QStringLiteral("QToolButton{background-image:url(%1);} QToolButton:hover{background-image:url(%2);}")
-               .arg(skin + QStringLiteral("/LiveView/1234567.png"), skin + QStringLiteral("/LiveView/12345678.png"))
-           + QStringLiteral("\t\tQToolButton:pressed,QToolButton:checked{background-image:url(%1);}")
-                 .arg(skin + QStringLiteral("/LiveView/123456789.png"));
+               .arg(skin + QStringLiteral("/LiveView/1234567.png"), skin + QStringLiteral("/LiveView/12345678.png")) +
+           QStringLiteral("\t\tQToolButton:pressed,QToolButton:checked{background-image:url(%1);}")
+               .arg(skin + QStringLiteral("/LiveView/123456789.png"));
 }
 
 } // namespace
@@ -51,7 +46,8 @@ std::array<QPoint, CPTZButtons::kVertices> CPTZButtons::CircleVertices(int radiu
     std::array<QPoint, kVertices> vertices;
     double angle = 0;
     for (QPoint& vertex : vertices) {
-        vertex = QPoint(kCentre + int(std::round(radius * std::sin(angle))), kCentre - int(std::round(radius * std::cos(angle))));
+        vertex = QPoint(kCentre + int(std::round(radius * std::sin(angle))),
+                        kCentre - int(std::round(radius * std::cos(angle))));
         angle += kPi / 8;
     }
     return vertices;
@@ -63,7 +59,8 @@ QPolygon CPTZButtons::WedgePolygon(int centreVertex)
     const auto inner = CircleVertices(kInnerRadius);
     const int before = (centreVertex + kVertices - 1) % kVertices;
     const int after = (centreVertex + 1) % kVertices;
-    return QPolygon({outer[before], outer[centreVertex], outer[after], inner[after], inner[centreVertex], inner[before]});
+    return QPolygon(
+        {outer[before], outer[centreVertex], outer[after], inner[after], inner[centreVertex], inner[before]});
 }
 
 QPolygon CPTZButtons::CentrePolygon()

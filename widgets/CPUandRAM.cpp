@@ -64,9 +64,10 @@ CPUandRAM::CPUandRAM(QWidget* parent, Qt::WindowFlags flags, std::unique_ptr<CLo
     // Without the picture the gauge keeps the form's own size rather than shrink to nothing.
     if (m_background.load(skin + QStringLiteral("/TabImages/menu_background.png")))
         resize(m_background.size());
-    setStyleSheet(QStringLiteral("QDialog{border:none;background-color:transparent;border-image:url(") + skin
-                  + QStringLiteral("/TabImages/menu_background.png);}QLabel{border:0px solid ;background-color:transparent;"
-                                   "color:#EEEEEE}"));
+    setStyleSheet(
+        QStringLiteral("QDialog{border:none;background-color:transparent;border-image:url(") + skin +
+        QStringLiteral("/TabImages/menu_background.png);}QLabel{border:0px solid ;background-color:transparent;"
+                       "color:#EEEEEE}"));
     setFocusPolicy(Qt::StrongFocus);
 
     m_worker.SetThreadFuncs(&CPUandRAM::RunMemoryWorker, this, &CPUandRAM::StopMemoryWorker);

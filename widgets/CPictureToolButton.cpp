@@ -117,7 +117,8 @@ void CPictureToolButton::paintEvent(QPaintEvent*)
     }
     const QPixmap picture(m_imagePath);
     if (!picture.isNull()) {
-        const QPixmap scaled = picture.scaled(kPictureSide, kPictureSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        const QPixmap scaled =
+            picture.scaled(kPictureSide, kPictureSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         painter.drawPixmap(area.center().x() - 33, area.center().y() - 45, scaled);
     }
     painter.setPen(TextColour(context));

@@ -23,8 +23,8 @@ CSearchEdit::CSearchEdit(QWidget* parent)
 {
     m_searchButton = new QPushButton(parent);
     m_searchButton->setObjectName(QStringLiteral("searchbutton"));
-    m_searchButton->setStyleSheet(
-        QString::fromLatin1(SEARCH_BUTTON_SHEET).replace(QStringLiteral(".*?"), CGlobalContext::GetInstance()->m_strSkinPath));
+    m_searchButton->setStyleSheet(QString::fromLatin1(SEARCH_BUTTON_SHEET)
+                                      .replace(QStringLiteral(".*?"), CGlobalContext::GetInstance()->m_strSkinPath));
     setStyleSheet(QStringLiteral("border-radius:11px;padding-left:10px;"));
     setPlaceholderText(TranslateKey("MyCtrl.Input Search Criteria"));
     connect(m_searchButton, &QPushButton::clicked, this, &CSearchEdit::button_click);

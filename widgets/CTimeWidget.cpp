@@ -205,7 +205,8 @@ void CTimeWidget::PaintPeriods(QPainter& painter, int top) const
         const Time_Section_t& slot = m_sections[k];
         const int begin = slot.BeginSeconds();
         // The all-day period of a reset schedule ends 23:59:59; it is drawn to the end of the day.
-        const int end = slot.EndSeconds() == DaySections::kSecondsPerDay - 1 ? DaySections::kSecondsPerDay : slot.EndSeconds();
+        const int end =
+            slot.EndSeconds() == DaySections::kSecondsPerDay - 1 ? DaySections::kSecondsPerDay : slot.EndSeconds();
         if (begin >= end)
             continue;
         int periodWidth = int((end - begin) * span / DaySections::kSecondsPerDay);

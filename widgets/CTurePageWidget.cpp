@@ -75,7 +75,8 @@ void CTurePageWidget::BuildForm()
     m_lineEdit = new QLineEdit(this);
     m_lineEdit->setObjectName(QStringLiteral("lineEdit"));
     m_lineEdit->setFixedSize(50, 23);
-    m_lineEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[1-9][0-9]+$")), m_lineEdit));
+    m_lineEdit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[1-9][0-9]+$")), m_lineEdit));
     layout->addWidget(m_lineEdit);
     layout->addWidget(NewLabel(this, "labpageto", TranslateKey("MyCtrl.Page")));
     QPushButton* jump = NewButton(this, "btnJump", QSize(75, 23), TranslateKey("MyCtrl.Jump"));
@@ -160,7 +161,8 @@ void CTurePageWidget::slot_btnNextclick()
 {
     const PagerMetrics metrics = Metrics();
     if (metrics.CanStep())
-        ScrollTo(metrics.scrollValue < metrics.scrollMax ? metrics.scrollValue + metrics.PageStep() : metrics.scrollMax);
+        ScrollTo(metrics.scrollValue < metrics.scrollMax ? metrics.scrollValue + metrics.PageStep()
+                                                         : metrics.scrollMax);
     ShowPageText();
 }
 

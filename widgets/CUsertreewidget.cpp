@@ -41,9 +41,9 @@ void CUsertreewidget::mousePressEvent(QMouseEvent* event)
 
 void CUsertreewidget::mouseMoveEvent(QMouseEvent* event)
 {
-    if ((event->buttons() & Qt::LeftButton)
-        && (event->position().toPoint() - m_dragStart).manhattanLength() >= QApplication::startDragDistance()
-        && dragEnabled())
+    if ((event->buttons() & Qt::LeftButton) &&
+        (event->position().toPoint() - m_dragStart).manhattanLength() >= QApplication::startDragDistance() &&
+        dragEnabled())
         StartItemDrag();
     QTreeWidget::mouseMoveEvent(event);
 }

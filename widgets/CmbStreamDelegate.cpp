@@ -30,7 +30,8 @@ void CmbStreamDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
     model->setData(index, combo->currentData(), Qt::UserRole);
 }
 
-void CmbStreamDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const
+void CmbStreamDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                             const QModelIndex&) const
 {
     editor->setGeometry(option.rect);
 }

@@ -36,7 +36,8 @@ void ComboboxDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, 
     model->setData(index, static_cast<QComboBox*>(editor)->currentText(), Qt::EditRole);
 }
 
-void ComboboxDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const
+void ComboboxDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                            const QModelIndex&) const
 {
     editor->setGeometry(option.rect);
 }

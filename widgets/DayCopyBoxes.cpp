@@ -21,12 +21,9 @@ struct DayBox
 
 // Group ids are the indexes: 0 Sunday ... 6 Saturday.
 const DayBox kDayBoxes[kScheduleDays] = {
-    {"m_ckSun", LANG_KEY("RecordPlan.Sunday"), 1, 0},
-    {"m_skMon", LANG_KEY("RecordPlan.Monday"), 1, 1},
-    {"m_cktue", LANG_KEY("RecordPlan.Tuesday"), 1, 2},
-    {"m_ckwed", LANG_KEY("RecordPlan.Webnesday"), 1, 3},
-    {"m_cksurs", LANG_KEY("RecordPlan.Thursday"), 2, 0},
-    {"m_ckfr", LANG_KEY("RecordPlan.Friday"), 2, 1},
+    {"m_ckSun", LANG_KEY("RecordPlan.Sunday"), 1, 0},    {"m_skMon", LANG_KEY("RecordPlan.Monday"), 1, 1},
+    {"m_cktue", LANG_KEY("RecordPlan.Tuesday"), 1, 2},   {"m_ckwed", LANG_KEY("RecordPlan.Webnesday"), 1, 3},
+    {"m_cksurs", LANG_KEY("RecordPlan.Thursday"), 2, 0}, {"m_ckfr", LANG_KEY("RecordPlan.Friday"), 2, 1},
     {"m_cksat", LANG_KEY("RecordPlan.Saturday"), 2, 2},
 };
 

@@ -18,7 +18,8 @@ DefDateTimeEdit::DefDateTimeEdit(QWidget* parent)
     connect(m_calendar, &DefineCalendar::setFinished, this, &DefDateTimeEdit::getDateTime);
 
     const CGlobalContext* context = CGlobalContext::GetInstance();
-    setStyleSheet(ReadSkinStyleSheet(context->m_strQssPath + QStringLiteral("/Calendarsheet.qss"), context->m_strSkinPath));
+    setStyleSheet(
+        ReadSkinStyleSheet(context->m_strQssPath + QStringLiteral("/Calendarsheet.qss"), context->m_strSkinPath));
     setMinimumDate(DefineCalendar::MINIMUM_DATE);
     setMaximumDate(DefineCalendar::MAXIMUM_DATE);
     m_calendar->SetToday();

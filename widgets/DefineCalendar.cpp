@@ -232,7 +232,8 @@ void DefineCalendar::paintCell(QPainter* painter, const QRect& rect, QDate date)
     PaintMarkedCell(painter, rect, date, style == 1 ? QColor(25, 28, 32) : QColor(174, 182, 197), QColor(65, 65, 65));
 }
 
-void DefineCalendar::PaintMarkedCell(QPainter* painter, const QRect& rect, QDate date, const QColor& fill, const QColor& text)
+void DefineCalendar::PaintMarkedCell(QPainter* painter, const QRect& rect, QDate date, const QColor& fill,
+                                     const QColor& text)
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);

@@ -44,7 +44,8 @@ private:
     void BuildTimeRow();
     void ShowPageOf(QDate date);
     static void StepIndex(QComboBox* list, int step);
-    static void PaintMarkedCell(QPainter* painter, const QRect& rect, QDate date, const QColor& fill, const QColor& text);
+    static void PaintMarkedCell(QPainter* painter, const QRect& rect, QDate date, const QColor& fill,
+                                const QColor& text);
 
     QWidget* m_topWidget = nullptr;
     QPushButton* m_prevYearButton = nullptr;

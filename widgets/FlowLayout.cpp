@@ -117,7 +117,8 @@ int FlowLayout::SmartSpacing(QStyle::PixelMetric metric) const
 int FlowLayout::UniformMargin() const
 {
     const QMargins margins = contentsMargins();
-    const bool uniform = margins.left() == margins.top() && margins.top() == margins.right() && margins.right() == margins.bottom();
+    const bool uniform =
+        margins.left() == margins.top() && margins.top() == margins.right() && margins.right() == margins.bottom();
     return uniform ? margins.left() : -1;
 }
 

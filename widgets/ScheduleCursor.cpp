@@ -8,7 +8,8 @@
 
 void ShowScheduleCursor(QWidget* bar, bool overPaintedCell)
 {
-    const QString picture = overPaintedCell ? QStringLiteral("/RecordPlan/erase.ico") : QStringLiteral("/RecordPlan/draw.png");
+    const QString picture =
+        overPaintedCell ? QStringLiteral("/RecordPlan/erase.ico") : QStringLiteral("/RecordPlan/draw.png");
     const QPixmap cursor(CGlobalContext::GetInstance()->m_strSkinPath + picture);
     if (cursor.isNull())
         bar->unsetCursor();

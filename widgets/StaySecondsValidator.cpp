@@ -17,7 +17,8 @@ QValidator::State StaySecondsValidator::validate(QString& input, int&) const
 {
     if (input.isEmpty())
         return Intermediate;
-    const bool digitsOnly = std::all_of(input.cbegin(), input.cend(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+    const bool digitsOnly = std::all_of(input.cbegin(), input.cend(),
+                                        [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
     if (!digitsOnly || input.size() > kMaxDigits || input.front() == QLatin1Char('0'))
         return Invalid;
     const int seconds = input.toInt();

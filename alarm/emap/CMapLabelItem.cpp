@@ -52,7 +52,8 @@ void CMapLabelItem::updateText()
     if (m_kind == KindCamera)
         m_text = QStringLiteral("%1:%2").arg(name).arg(channelNumber);
     else
-        m_text = QStringLiteral("%1:%2%3").arg(name, TranslateKey(QStringLiteral("Emap.Alarm Channel"))).arg(channelNumber);
+        m_text =
+            QStringLiteral("%1:%2%3").arg(name, TranslateKey(QStringLiteral("Emap.Alarm Channel"))).arg(channelNumber);
 }
 
 void CMapLabelItem::removeNode()
@@ -72,7 +73,8 @@ void CMapLabelItem::connectToScene()
     connect(this, qOverload<int>(&CMapLabelItem::Clicked), mapScene, qOverload<int>(&CMapScene::itemClicked));
     connect(this, qOverload<void*>(&CMapLabelItem::Clicked), mapScene, qOverload<void*>(&CMapScene::itemClicked));
     connect(this, qOverload<>(&CMapLabelItem::DoubleClicked), mapScene, qOverload<>(&CMapScene::itemDoubleClicked));
-    connect(this, qOverload<int>(&CMapLabelItem::DoubleClicked), mapScene, qOverload<int>(&CMapScene::itemDoubleClicked));
+    connect(this, qOverload<int>(&CMapLabelItem::DoubleClicked), mapScene,
+            qOverload<int>(&CMapScene::itemDoubleClicked));
     connect(this, qOverload<void*>(&CMapLabelItem::DoubleClicked), mapScene,
             qOverload<void*>(&CMapScene::itemDoubleClicked));
     connect(this, qOverload<>(&CMapLabelItem::RClicked), mapScene, qOverload<>(&CMapScene::itemRClicked));
@@ -133,12 +135,14 @@ void CMapLabelItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* opt
     painter->setPen(m_textColor);
     painter->drawText(textRect(), Qt::AlignLeft | Qt::AlignVCenter, m_text);
     if (m_editable && hovered)
-        painter->drawPixmap(closeRect().topLeft(), QPixmap(CGlobalContext::GetInstance()->GetTreeIconPath(QStringLiteral("close_white"))));
+        painter->drawPixmap(closeRect().topLeft(),
+                            QPixmap(CGlobalContext::GetInstance()->GetTreeIconPath(QStringLiteral("close_white"))));
 }
 
 void CMapLabelItem::drawIcon(QPainter* painter)
 {
-    drawSkinIcon(painter, m_kind == KindCamera ? QStringLiteral("/Emap/map_camera.png") : QStringLiteral("/Emap/map_Alarm.png"));
+    drawSkinIcon(painter,
+                 m_kind == KindCamera ? QStringLiteral("/Emap/map_camera.png") : QStringLiteral("/Emap/map_Alarm.png"));
 }
 
 void CMapLabelItem::drawSkinIcon(QPainter* painter, const QString& relativePath)

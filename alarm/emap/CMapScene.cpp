@@ -19,7 +19,8 @@ namespace {
 // The key of an element: id, channel type and channel, each 0 when missing.
 int ElementKey(const tinyxml2::XMLElement* node)
 {
-    return MapLabelKey(MapAttributeInt(node, "id"), MapAttributeInt(node, "channelType"), MapAttributeInt(node, "channel"));
+    return MapLabelKey(MapAttributeInt(node, "id"), MapAttributeInt(node, "channelType"),
+                       MapAttributeInt(node, "channel"));
 }
 
 bool IsNamed(const tinyxml2::XMLElement* node, const char* name)
@@ -77,7 +78,8 @@ void CMapScene::connectFileLabel(CMapLabelItem* label)
     connect(label, qOverload<int>(&CMapLabelItem::Clicked), this, qOverload<int>(&CMapScene::itemClicked));
     connect(label, qOverload<void*>(&CMapLabelItem::Clicked), this, qOverload<void*>(&CMapScene::itemClicked));
     connect(label, qOverload<int>(&CMapLabelItem::DoubleClicked), this, qOverload<int>(&CMapScene::itemDoubleClicked));
-    connect(label, qOverload<void*>(&CMapLabelItem::DoubleClicked), this, qOverload<void*>(&CMapScene::itemDoubleClicked));
+    connect(label, qOverload<void*>(&CMapLabelItem::DoubleClicked), this,
+            qOverload<void*>(&CMapScene::itemDoubleClicked));
     connect(label, qOverload<int>(&CMapLabelItem::RClicked), this, qOverload<int>(&CMapScene::itemRClicked));
     connect(label, qOverload<void*>(&CMapLabelItem::RClicked), this, qOverload<void*>(&CMapScene::itemClicked));
     connect(label, &CMapLabelItem::itemRmoved, this, qOverload<int>(&CMapScene::removeItem));

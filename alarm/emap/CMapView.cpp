@@ -48,7 +48,8 @@ CMapView::CMapView(bool editable, QWidget* parent)
     , m_editable(editable)
 {
     const CGlobalContext* context = CGlobalContext::GetInstance();
-    setStyleSheet(ReadSkinStyleSheet(context->m_strQssPath + QStringLiteral("/e-mapsheet.qss"), context->m_strSkinPath));
+    setStyleSheet(
+        ReadSkinStyleSheet(context->m_strQssPath + QStringLiteral("/e-mapsheet.qss"), context->m_strSkinPath));
     setMouseTracking(true);
     setDragMode(QGraphicsView::ScrollHandDrag);
     // The panel and the thumbnail move the map; scroll bars would only cover the thumbnail.
@@ -151,7 +152,8 @@ void CMapView::connectScene(CMapScene* scene)
     connect(scene, qOverload<int>(&CMapScene::itemClicked), this, qOverload<int>(&CMapView::itemClicked));
     connect(scene, qOverload<void*>(&CMapScene::itemClicked), this, qOverload<void*>(&CMapView::itemClicked));
     connect(scene, qOverload<int>(&CMapScene::itemDoubleClicked), this, qOverload<int>(&CMapView::itemDoubleClicked));
-    connect(scene, qOverload<void*>(&CMapScene::itemDoubleClicked), this, qOverload<void*>(&CMapView::itemDoubleClicked));
+    connect(scene, qOverload<void*>(&CMapScene::itemDoubleClicked), this,
+            qOverload<void*>(&CMapView::itemDoubleClicked));
     connect(scene, qOverload<int>(&CMapScene::itemRClicked), this, qOverload<int>(&CMapView::itemRClicked));
     connect(scene, qOverload<void*>(&CMapScene::itemRClicked), this, qOverload<void*>(&CMapView::itemClicked));
     connect(scene, &CMapScene::updateItems, m_thumbnail, &CThumbnail::updateItems);

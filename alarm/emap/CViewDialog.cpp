@@ -18,7 +18,8 @@ CViewDialog::CViewDialog(QWidget* parent)
     resize(400, 300);
     setWindowTitle(QStringLiteral("CViewDialog"));
     const CGlobalContext* context = CGlobalContext::GetInstance();
-    const QString sheet = ReadSkinStyleSheet(context->m_strQssPath + QStringLiteral("/dialogsheet.qss"), context->m_strSkinPath);
+    const QString sheet =
+        ReadSkinStyleSheet(context->m_strQssPath + QStringLiteral("/dialogsheet.qss"), context->m_strSkinPath);
     // The rules of the client's framed dialogs apply to it.
     setObjectName(QStringLiteral("CTitleDialog"));
     setStyleSheet(sheet);

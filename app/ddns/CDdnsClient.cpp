@@ -120,7 +120,8 @@ bool CDdnsClient::QueryDevice(const QString& deviceId, DDNS_DEVICE_RECORD& recor
     }
     DDNS_DEVICE_RECORD answer;
     std::memset(&answer, 0, sizeof(answer));
-    const bool found = DDNSClientApi_QueryDevByID(handle, deviceId.toUtf8().constData(), &answer, kQueryTimeout_ms) == DDNS_OK;
+    const bool found =
+        DDNSClientApi_QueryDevByID(handle, deviceId.toUtf8().constData(), &answer, kQueryTimeout_ms) == DDNS_OK;
     if (found)
         record = answer;
     DDNSClientApi_Close(handle);

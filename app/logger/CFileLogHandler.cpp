@@ -20,8 +20,8 @@ std::string FileNameAt(const std::string& basePath, const LogTime& now)
     tm local{};
     localtime_r(&seconds, &local);
     char suffix[64] = {};
-    snprintf(suffix, sizeof(suffix), "_%02d_%02d_%02d_%02d_%02d_%02d.log", local.tm_year + 1900,
-             local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    snprintf(suffix, sizeof(suffix), "_%02d_%02d_%02d_%02d_%02d_%02d.log", local.tm_year + 1900, local.tm_mon + 1,
+             local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
     return basePath + suffix;
 }
 
@@ -64,7 +64,8 @@ bool CFileLogHandler::CreateFolders() const
     for (size_t slash = m_strBasePath.find('/'); slash != std::string::npos;
          slash = m_strBasePath.find('/', slash + 1)) {
         const std::string folder = m_strBasePath.substr(0, slash);
-        struct stat info {};
+        struct stat info
+        {};
         // An empty prefix is the root of an absolute path.
         if (folder.empty() || stat(folder.c_str(), &info) == 0)
             continue;
@@ -131,7 +132,8 @@ bool CFileLogHandler::FlushAndRollOver()
 {
     if (Flush() < 0)
         return false;
-    struct stat info {};
+    struct stat info
+    {};
     if (m_nFd >= 0 && fstat(m_nFd, &info) == 0 && info.st_size >= m_nMaxFileSize_bytes) {
         CloseFile();
         OpenNewFile();

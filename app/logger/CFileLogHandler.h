@@ -16,8 +16,8 @@ public:
     static constexpr size_t kMinBufferSize_bytes = 3072;
 
     // Base paths may use backslashes as folder separators.
-    CFileLogHandler(int threshold, const std::string& basePath, int64_t maxFileSize_bytes,
-                    bool toStandardError, bool verbose);
+    CFileLogHandler(int threshold, const std::string& basePath, int64_t maxFileSize_bytes, bool toStandardError,
+                    bool verbose);
     ~CFileLogHandler() override;
 
     bool publish(CLogRecord& record) override;

@@ -8,8 +8,8 @@
 // publishes it.
 struct CLogRecord
 {
-    CLogRecord(int level, const std::string& loggerName, const std::string& message,
-               const std::string& sourceFile, int sourceLine);
+    CLogRecord(int level, const std::string& loggerName, const std::string& message, const std::string& sourceFile,
+               int sourceLine);
 
     int m_nLevel = 0;
     std::string m_strLoggerName;

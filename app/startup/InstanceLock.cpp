@@ -15,7 +15,8 @@ bool InstanceLock::Acquire()
 {
     if (!m_lock || m_lock->tryLock(m_wait_ms))
         return true;
-    QMessageBox::warning(nullptr, QString(),
-                         TranslateKey(QStringLiteral("Main.Another client is already running on this organisation folder.")));
+    QMessageBox::warning(
+        nullptr, QString(),
+        TranslateKey(QStringLiteral("Main.Another client is already running on this organisation folder.")));
     return false;
 }

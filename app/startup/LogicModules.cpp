@@ -4,11 +4,11 @@
 #include "CDevTalkMdl.h"
 #include "CGlobalContext.h"
 #include "CLogicMdl.h"
-#include "GuiThread.h"
 #include "CLoginDeviceMdl.h"
 #include "CPlayBackMdl.h"
 #include "CRealPlayMdl.h"
 #include "CSdkManager.h"
+#include "GuiThread.h"
 
 void RegisterLogicModules()
 {
@@ -16,9 +16,8 @@ void RegisterLogicModules()
         return new CLoginDeviceMdl(router, CSdkManager::GetInstance(), nullptr);
     });
     CLogicMdl::SetModuleFactory(MODULE_REALPLAY, [](CProcessBase* router) { return new CRealPlayMdl(router); });
-    CLogicMdl::SetModuleFactory(MODULE_CONFIGURE, [](CProcessBase* router) {
-        return new CConfigureMdl(router, CSdkManager::GetInstance());
-    });
+    CLogicMdl::SetModuleFactory(
+        MODULE_CONFIGURE, [](CProcessBase* router) { return new CConfigureMdl(router, CSdkManager::GetInstance()); });
     CLogicMdl::SetModuleFactory(MODULE_DEVTALK, [](CProcessBase* router) { return new CDevTalkMdl(router); });
     CLogicMdl::SetModuleFactory(MODULE_PLAYBACK, [](CProcessBase* router) { return new CPlayBackMdl(router); });
 }

@@ -67,8 +67,7 @@ int RunMainWindow(QApplication& app, const QString& title)
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         // Only the work area's size counts, not its origin.
         const QRect available = screen->availableGeometry();
-        mainWindow.move((available.width() - mainWindow.width()) / 2,
-                        (available.height() - mainWindow.height()) / 2);
+        mainWindow.move((available.width() - mainWindow.width()) / 2, (available.height() - mainWindow.height()) / 2);
     }
     mainWindow.LoadPreview();
     mainWindow.show();

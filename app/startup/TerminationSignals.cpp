@@ -10,7 +10,7 @@
 namespace {
 int g_signalPipe[2] = {-1, -1};
 const int kQuitSignals[] = {SIGTERM, SIGINT, SIGHUP};
-}
+} // namespace
 
 TerminationSignals::TerminationSignals(QObject* parent)
     : QObject(parent)

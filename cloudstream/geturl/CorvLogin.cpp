@@ -23,16 +23,20 @@ namespace {
 constexpr char kLoginPath[] = "/api/prd/login.json";
 constexpr size_t kCipherBuffer_bytes = 512;
 
-struct PkeyDeleter {
+struct PkeyDeleter
+{
     void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
 };
-struct PkeyCtxDeleter {
+struct PkeyCtxDeleter
+{
     void operator()(EVP_PKEY_CTX* context) const { EVP_PKEY_CTX_free(context); }
 };
-struct BioDeleter {
+struct BioDeleter
+{
     void operator()(BIO* bio) const { BIO_free(bio); }
 };
-struct DecoderDeleter {
+struct DecoderDeleter
+{
     void operator()(OSSL_DECODER_CTX* context) const { OSSL_DECODER_CTX_free(context); }
 };
 
@@ -47,8 +51,8 @@ std::unique_ptr<EVP_PKEY, PkeyDeleter> ReadPublicKey(const std::string& pem_path
     if (pem.rfind("-----BEGIN PUBLIC KEY-----", 0) == 0) {
         key = PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr);
     } else if (pem.rfind("-----BEGIN RSA PUBLIC KEY-----", 0) == 0) {
-        const std::unique_ptr<OSSL_DECODER_CTX, DecoderDeleter> decoder(OSSL_DECODER_CTX_new_for_pkey(
-            &key, "PEM", nullptr, "RSA", EVP_PKEY_PUBLIC_KEY, nullptr, nullptr));
+        const std::unique_ptr<OSSL_DECODER_CTX, DecoderDeleter> decoder(
+            OSSL_DECODER_CTX_new_for_pkey(&key, "PEM", nullptr, "RSA", EVP_PKEY_PUBLIC_KEY, nullptr, nullptr));
         if (decoder && OSSL_DECODER_from_bio(decoder.get(), bio.get()) != 1)
             key = nullptr;
     }
@@ -61,10 +65,18 @@ std::unique_ptr<EVP_PKEY, PkeyDeleter> ReadPublicKey(const std::string& pem_path
 cJSON* RiskControlInfo(const std::string& app_key)
 {
     static const char* const kFixed[][2] = {
-        {"appVersion", "2"},        {"netType", "wifi"},     {"utdid", ""},
-        {"umidToken", ""},          {"locale", "zh_CN"},     {"deviceId", "123456789"},
-        {"platform", "windows"},    {"netType", "wifi"},     {"scene", "PWD_LOGIN_SCENE"},
-        {"openaccountVersion", "3.4.0.27"}, {"appAuthToken", ""}, {"platformVersion", "12.2"},
+        {"appVersion", "2"},
+        {"netType", "wifi"},
+        {"utdid", ""},
+        {"umidToken", ""},
+        {"locale", "zh_CN"},
+        {"deviceId", "123456789"},
+        {"platform", "windows"},
+        {"netType", "wifi"},
+        {"scene", "PWD_LOGIN_SCENE"},
+        {"openaccountVersion", "3.4.0.27"},
+        {"appAuthToken", ""},
+        {"platformVersion", "12.2"},
         {"sdkVersion", "3.4.0.27"},
     };
     cJSON* info = cJSON_CreateObject();
@@ -72,8 +84,8 @@ cJSON* RiskControlInfo(const std::string& app_key)
         cJSON_AddStringToObject(info, member[0], member[1]);
     cJSON_AddStringToObject(info, "appKey", app_key.c_str());
     static const char* const kTail[][2] = {
-        {"model", "win7"},          {"USE_H5_NC", "true"},   {"platformName", "windows"},
-        {"brand", "microsoft"},     {"USE_OA_PWD_ENCRYPT", "true"},
+        {"model", "win7"},      {"USE_H5_NC", "true"},          {"platformName", "windows"},
+        {"brand", "microsoft"}, {"USE_OA_PWD_ENCRYPT", "true"},
     };
     for (const auto& member : kTail)
         cJSON_AddStringToObject(info, member[0], member[1]);

@@ -76,7 +76,8 @@ void Corvane_QueryRecordList(const CorvAuthRecord* auth, const char* iotId, cons
     cJSON_AddNumberToObject(args.get(), "BeginTime", query->beginTime);
     cJSON_AddNumberToObject(args.get(), "EndTime", query->endTime);
     cJSON_AddNumberToObject(args.get(), "Type", query->type);
-    cJSON_AddNumberToObject(args.get(), "QuerySize", query->querySize < kMaxQuerySize ? query->querySize : kMaxQuerySize);
+    cJSON_AddNumberToObject(args.get(), "QuerySize",
+                            query->querySize < kMaxQuerySize ? query->querySize : kMaxQuerySize);
     char* printed = cJSON_Print(args.get());
     const std::string args_text = printed != nullptr ? printed : "";
     cJSON_free(printed);

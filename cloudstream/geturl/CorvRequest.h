@@ -10,7 +10,8 @@
 
 namespace corv {
 
-struct CorvJsonDeleter {
+struct CorvJsonDeleter
+{
     void operator()(cJSON* json) const { cJSON_Delete(json); }
 };
 using JsonPtr = std::unique_ptr<cJSON, CorvJsonDeleter>;

@@ -12,7 +12,8 @@ namespace corv {
 //   CaFile              PEM file of the CAs that TLS peers must chain to (else the system store)
 //   LoginPublicKeyFile  PEM file of the login service's RSA public key
 //   TimeoutMs           whole-transfer time-out of one request (default 10000)
-struct CorvSettings {
+struct CorvSettings
+{
     std::string loginBaseUrl;
     std::string aepBaseUrl;
     std::string caFile;

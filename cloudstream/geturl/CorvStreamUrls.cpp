@@ -13,7 +13,8 @@ using namespace corv;
 namespace {
 
 // Where an operation finds its URL and keys inside "data"; the live query reads more.
-struct UrlAnswer {
+struct UrlAnswer
+{
     const char* urlMember = nullptr;
     const char* keyMember = nullptr;
     bool live = false;

@@ -75,8 +75,8 @@ bool Corvane_ThingGetExtProperty(const CorvAuthRecord* auth, const char* iotId, 
     return Call(auth, "/thing/extended/property/get", params, out, outSize);
 }
 
-bool Corvane_ThingService(const CorvAuthRecord* auth, const char* iotId, const char* identifier,
-                          const char* argsJson, char* out, int outSize)
+bool Corvane_ThingService(const CorvAuthRecord* auth, const char* iotId, const char* identifier, const char* argsJson,
+                          char* out, int outSize)
 {
     cJSON* args = ParsedArgument(argsJson);
     if (args == nullptr)

@@ -17,7 +17,8 @@ extern "C" {
 #endif
 
 // The account and application credentials and the session of one caller (872 bytes).
-typedef struct CorvAuthRecord {
+typedef struct CorvAuthRecord
+{
     char appKey[32];
     char appSecret[64];
     char apiBaseUrl[128];
@@ -34,7 +35,8 @@ typedef struct CorvAuthRecord {
 
 // The result of the four stream-URL operations (6700 bytes). Typelist bits: 1 relay,
 // 2 direct, 4 NAT.
-typedef struct CorvLiveUrlResult {
+typedef struct CorvLiveUrlResult
+{
     uint8_t reserved[4];
     int32_t code;
     char url[2048];
@@ -48,7 +50,8 @@ typedef struct CorvLiveUrlResult {
 } CorvLiveUrlResult;
 
 // One device of an account or behind a gateway (536 bytes).
-typedef struct CorvDeviceItem {
+typedef struct CorvDeviceItem
+{
     char identityId[64];
     char iotId[64];
     char productKey[32];
@@ -66,21 +69,24 @@ typedef struct CorvDeviceItem {
 
 enum { CORV_DEVICE_LIST_MAX = 1024, CORV_RECORD_LIST_MAX = 512 };
 
-typedef struct CorvDeviceListResult {
+typedef struct CorvDeviceListResult
+{
     int32_t code;
     int32_t count;
     CorvDeviceItem items[CORV_DEVICE_LIST_MAX];
 } CorvDeviceListResult;
 
 // The query of both record lists (16 bytes); times are seconds since 1970-01-01 UTC.
-typedef struct CorvRecordQuery {
+typedef struct CorvRecordQuery
+{
     int32_t beginTime;
     int32_t endTime;
     int32_t type;
     int32_t querySize;
 } CorvRecordQuery;
 
-typedef struct CorvRecordItem {
+typedef struct CorvRecordItem
+{
     char fileName[260];
     int32_t type;
     int32_t beginTime;
@@ -88,7 +94,8 @@ typedef struct CorvRecordItem {
 } CorvRecordItem;
 
 // The result of both record lists (139528 bytes).
-typedef struct CorvRecordListResult {
+typedef struct CorvRecordListResult
+{
     int32_t code;
     int32_t count;
     CorvRecordItem items[CORV_RECORD_LIST_MAX];
@@ -96,7 +103,8 @@ typedef struct CorvRecordListResult {
 } CorvRecordListResult;
 
 // The application authentication's record: two caller-owned texts in, the MQTT identity out.
-typedef struct CorvAepAuthRecord {
+typedef struct CorvAepAuthRecord
+{
     const char* appKey;
     const char* appSecret;
     int32_t code;

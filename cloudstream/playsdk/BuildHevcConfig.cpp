@@ -196,7 +196,8 @@ void ReadSps(RbspBitReader& reader, HevcRecordFields& fields)
 {
     reader.SkipBits(4); // sps_video_parameter_set_id
     const int maxSubLayersMinus1 = static_cast<int>(reader.ReadBits(3));
-    fields.numTemporalLayers = std::max<uint8_t>(fields.numTemporalLayers, static_cast<uint8_t>(maxSubLayersMinus1 + 1));
+    fields.numTemporalLayers =
+        std::max<uint8_t>(fields.numTemporalLayers, static_cast<uint8_t>(maxSubLayersMinus1 + 1));
     fields.temporalIdNested = static_cast<uint8_t>(reader.ReadBits(1));
     H265ProfileTierLevel ptl;
     ReadH265ProfileTierLevel(reader, maxSubLayersMinus1, ptl);
@@ -254,17 +255,17 @@ void ReadSps(RbspBitReader& reader, HevcRecordFields& fields)
 
 void ReadPps(RbspBitReader& reader, HevcRecordFields& fields)
 {
-    reader.ReadUe();        // pps_pic_parameter_set_id
-    reader.ReadUe();        // pps_seq_parameter_set_id
+    reader.ReadUe();                    // pps_pic_parameter_set_id
+    reader.ReadUe();                    // pps_seq_parameter_set_id
     reader.SkipBits(1 + 1 + 3 + 1 + 1); // dependent slices, output flag, extra bits, sign hiding, cabac init
-    reader.ReadUe();        // num_ref_idx_l0_default_active_minus1
-    reader.ReadUe();        // num_ref_idx_l1_default_active_minus1
-    reader.ReadSe();        // init_qp_minus26
-    reader.SkipBits(1 + 1); // constrained intra pred, transform skip
+    reader.ReadUe();                    // num_ref_idx_l0_default_active_minus1
+    reader.ReadUe();                    // num_ref_idx_l1_default_active_minus1
+    reader.ReadSe();                    // init_qp_minus26
+    reader.SkipBits(1 + 1);             // constrained intra pred, transform skip
     if (reader.ReadFlag())
-        reader.ReadUe(); // diff_cu_qp_delta_depth
-    reader.ReadSe();     // pps_cb_qp_offset
-    reader.ReadSe();     // pps_cr_qp_offset
+        reader.ReadUe();            // diff_cu_qp_delta_depth
+    reader.ReadSe();                // pps_cb_qp_offset
+    reader.ReadSe();                // pps_cr_qp_offset
     reader.SkipBits(1 + 1 + 1 + 1); // slice chroma qp offsets, weighted pred, bipred, transquant bypass
     const bool tiles = reader.ReadFlag();
     const bool entropySync = reader.ReadFlag();
@@ -281,7 +282,11 @@ void ReadPps(RbspBitReader& reader, HevcRecordFields& fields)
 class RecordWriter
 {
 public:
-    RecordWriter(uint8_t* record, int capacity) : m_record(record), m_capacity(capacity) {}
+    RecordWriter(uint8_t* record, int capacity)
+        : m_record(record)
+        , m_capacity(capacity)
+    {
+    }
     void Byte(uint32_t value) { Bytes(value, 1); }
     void Bytes(uint64_t value, int count)
     {

@@ -39,11 +39,11 @@ bool IsLengthPrefixed(const uint8_t* data, int size, int prefix, int startCodeLe
 } // namespace
 
 CDecGraph::CDecGraph(int decoderType, const std::atomic<int>& displayBuffer_ms)
-    : m_displayBuffer_ms(displayBuffer_ms),
-      m_videoDecoder(decoderType == 0),
-      m_assembly(kAssemblyInitialKb * 1024),
-      m_audioOutput(kAudioOutputBytes),
-      m_render(*this)
+    : m_displayBuffer_ms(displayBuffer_ms)
+    , m_videoDecoder(decoderType == 0)
+    , m_assembly(kAssemblyInitialKb * 1024)
+    , m_audioOutput(kAudioOutputBytes)
+    , m_render(*this)
 {
 }
 
@@ -298,8 +298,8 @@ bool CDecGraph::ReadParameterSets(uint8_t* data, int size, int& prefix)
                                        : ParseH264Sps(nal + 1, table.length[i] - 1, m_spsWidth, m_spsHeight);
         break;
     }
-    SdkLog(2, kPlaySdkLogTag, "SPS: ret=[%d] width=[%d], height=[%d], enc type=[%d]\n", parsed, m_spsWidth,
-           m_spsHeight, codec);
+    SdkLog(2, kPlaySdkLogTag, "SPS: ret=[%d] width=[%d], height=[%d], enc type=[%d]\n", parsed, m_spsWidth, m_spsHeight,
+           codec);
     m_videoDecoder.SetParameterSets(data + 1, prefix, m_spsWidth, m_spsHeight, table);
     WriteMp4Header(data + 1, prefix, table);
     return true;
@@ -444,7 +444,8 @@ int CDecGraph::decodeAudio(const Corv_Play_Frame& frame)
     } else if (frame.encType == CORV_ENC_AAC) {
         // AAC only goes into a recording; its time mapping runs whether recording or not.
         std::lock_guard<std::mutex> lock(m_mp4Lock);
-        const uint64_t time_ms = m_mp4AacTime.Map(frame.timeStamp, "aac frame time change, time_stamp=%llu, last_time=%llu");
+        const uint64_t time_ms =
+            m_mp4AacTime.Map(frame.timeStamp, "aac frame time change, time_stamp=%llu, last_time=%llu");
         if (m_mp4Writer)
             m_mp4Writer->fmtOut_add_aac_frame(frame.data, frame.size, time_ms);
         return 0;

@@ -13,7 +13,10 @@ class CTimer
 public:
     static constexpr int kIdleSleepMs = 5;
 
-    explicit CTimer(H264VideoRender& owner) : m_owner(owner) {}
+    explicit CTimer(H264VideoRender& owner)
+        : m_owner(owner)
+    {
+    }
     CTimer(const CTimer&) = delete;
     CTimer& operator=(const CTimer&) = delete;
     virtual ~CTimer();

@@ -5,15 +5,16 @@
 
 /* One frame given to a player: the record the stream puller fills for every parsed frame.
    Field order as the stream puller writes it, natural x86-64 alignment. */
-typedef struct Corv_Play_Frame {
-    uint8_t* data;          /* may be null when size is 0 */
+typedef struct Corv_Play_Frame
+{
+    uint8_t* data; /* may be null when size is 0 */
     int32_t size;
-    uint8_t isVideo;        /* 1 video, 0 audio */
-    uint8_t keyFrame;       /* video: an IDR or IRAP picture with its parameter sets in front */
+    uint8_t isVideo;  /* 1 video, 0 audio */
+    uint8_t keyFrame; /* video: an IDR or IRAP picture with its parameter sets in front */
     uint8_t reserved[2];
-    int32_t encType;        /* 0 H.264, 1 H.265, 2 PCM, 3 G.711 A-law, 4 AAC */
-    uint64_t timeStamp;     /* presentation time, ms */
-    int32_t bitsPerSample;  /* audio: of the PCM the frame decodes to */
+    int32_t encType;       /* 0 H.264, 1 H.265, 2 PCM, 3 G.711 A-law, 4 AAC */
+    uint64_t timeStamp;    /* presentation time, ms */
+    int32_t bitsPerSample; /* audio: of the PCM the frame decodes to */
     int32_t samplesPerSec;
     int32_t channels;
 } Corv_Play_Frame;

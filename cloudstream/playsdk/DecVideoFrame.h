@@ -9,7 +9,10 @@
 class DecVideoFrame
 {
 public:
-    explicit DecVideoFrame(CMemBlockPool& pool) : m_pool(pool) {}
+    explicit DecVideoFrame(CMemBlockPool& pool)
+        : m_pool(pool)
+    {
+    }
     DecVideoFrame(const DecVideoFrame&) = delete;
     DecVideoFrame& operator=(const DecVideoFrame&) = delete;
     // Gives the blocks back to the pool.

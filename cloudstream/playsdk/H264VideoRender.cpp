@@ -11,7 +11,11 @@
 #include <thread>
 #include <vector>
 
-H264VideoRender::H264VideoRender(CDecGraph& graph) : m_graph(graph), m_timer(*this) {}
+H264VideoRender::H264VideoRender(CDecGraph& graph)
+    : m_graph(graph)
+    , m_timer(*this)
+{
+}
 
 H264VideoRender::~H264VideoRender()
 {

@@ -6,16 +6,16 @@
 // One decode call's arguments and results.
 struct DecodeRequest
 {
-    uint8_t* data = nullptr;  // video: one extra byte in front of the frame; the decoder writes into it
+    uint8_t* data = nullptr; // video: one extra byte in front of the frame; the decoder writes into it
     int size = 0;
     bool keyFrame = false;
-    int type = 0;             // audio: the coding to decode
-    int outputSize = 0;       // bytes at output
+    int type = 0;       // audio: the coding to decode
+    int outputSize = 0; // bytes at output
     uint8_t* output = nullptr;
     int outputWidth = 0;
     int outputHeight = 0;
     std::vector<uint8_t> newBuffer; // filled instead of output when the picture size changed
-    int startCodeLength = 0;  // where the NAL unit length was written
+    int startCodeLength = 0;        // where the NAL unit length was written
 };
 
 // A decoder of the graph.

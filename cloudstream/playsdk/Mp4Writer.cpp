@@ -69,8 +69,8 @@ void Mp4Writer::Free()
     }
 }
 
-int Mp4Writer::fmtOut_write_header(const uint8_t* prefix, int length, const ParamSetTable& table, int codec,
-                                   int width, int height, int audioRate, int audioChannels)
+int Mp4Writer::fmtOut_write_header(const uint8_t* prefix, int length, const ParamSetTable& table, int codec, int width,
+                                   int height, int audioRate, int audioChannels)
 {
     m_prefix.assign(prefix, prefix + length);
     m_table = table;
@@ -205,8 +205,8 @@ void Mp4Writer::fmtOut_add_video_frame(const uint8_t* sample, int size, uint64_t
     packet->data = const_cast<uint8_t*>(sample);
     packet->size = size;
     packet->stream_index = m_videoStream->index;
-    packet->pts = av_rescale_q(static_cast<int64_t>(time_ms - m_firstVideo_ms) * 90, kVideoPtsUnit,
-                               m_videoStream->time_base);
+    packet->pts =
+        av_rescale_q(static_cast<int64_t>(time_ms - m_firstVideo_ms) * 90, kVideoPtsUnit, m_videoStream->time_base);
     packet->dts = AV_NOPTS_VALUE;
     if (keyFrame)
         packet->flags |= AV_PKT_FLAG_KEY;
@@ -273,8 +273,8 @@ void Mp4Writer::EncodeChunk()
     std::memcpy(m_tmpFrame->data[0], m_pcm, static_cast<size_t>(samples * m_channels * 2));
     m_tmpFrame->pts = m_nextPts;
     m_nextPts += samples;
-    const int outSamples = static_cast<int>(
-        av_rescale_rnd(swr_get_delay(m_resampler, m_rate) + samples, m_rate, m_rate, AV_ROUND_UP));
+    const int outSamples =
+        static_cast<int>(av_rescale_rnd(swr_get_delay(m_resampler, m_rate) + samples, m_rate, m_rate, AV_ROUND_UP));
     if (av_frame_make_writable(m_audioFrame) < 0)
         return;
     const int converted = swr_convert(m_resampler, m_audioFrame->data, outSamples,

@@ -19,7 +19,17 @@ int64_t ReadUe(RbspBitReader& reader)
 bool HasChromaFormat(int profile)
 {
     switch (profile) {
-    case 44: case 83: case 86: case 100: case 110: case 118: case 122: case 128: case 138: case 144: case 244:
+    case 44:
+    case 83:
+    case 86:
+    case 100:
+    case 110:
+    case 118:
+    case 122:
+    case 128:
+    case 138:
+    case 144:
+    case 244:
         return true;
     default:
         return false;

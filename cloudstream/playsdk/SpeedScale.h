@@ -8,5 +8,6 @@ constexpr int kSpeedIndexNormal = 4;
 
 inline uint64_t ScaleBySpeed(uint64_t d, int speedIndex)
 {
-    return speedIndex <= kSpeedIndexNormal ? d << (kSpeedIndexNormal - speedIndex) : d >> (speedIndex - kSpeedIndexNormal);
+    return speedIndex <= kSpeedIndexNormal ? d << (kSpeedIndexNormal - speedIndex)
+                                           : d >> (speedIndex - kSpeedIndexNormal);
 }

@@ -56,7 +56,10 @@ int PictureBytes(int width, int height)
 
 } // namespace
 
-ffmpegH264VideoDecoder::ffmpegH264VideoDecoder(bool hardware) : m_hardware(hardware) {}
+ffmpegH264VideoDecoder::ffmpegH264VideoDecoder(bool hardware)
+    : m_hardware(hardware)
+{
+}
 
 ffmpegH264VideoDecoder::~ffmpegH264VideoDecoder()
 {
@@ -367,9 +370,9 @@ void ffmpegH264VideoDecoder::CopyPicture(DecodeRequest& request)
 
 void ffmpegH264VideoDecoder::ConvertPicture(AVFrame* source, uint8_t* out)
 {
-    SwsContext* scaler = sws_getCachedContext(m_scaler, m_width, m_height, static_cast<AVPixelFormat>(source->format),
-                                              m_width, m_height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr,
-                                              nullptr);
+    SwsContext* scaler =
+        sws_getCachedContext(m_scaler, m_width, m_height, static_cast<AVPixelFormat>(source->format), m_width, m_height,
+                             AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (scaler != m_scaler)
         SdkLog(2, kPlaySdkLogTag, "sws_getContext, dec frame format=%d, hw pix fmt=%d", source->format,
                g_hardwarePixelFormat.load());

@@ -80,30 +80,54 @@ int CConfigureMdl::OnRequest(const Inner_Msg_Envelope_t& request)
 int CConfigureMdl::Handle(const Inner_Msg_Envelope_t& request)
 {
     switch (request.nMsgId) {
-    case MSG_PTZ_GET_PRESETS: return GetPresets(request);
-    case MSG_PTZ_SET_PRESET: return SetPreset(request);
-    case MSG_PTZ_DEL_PRESET: return DeletePreset(request);
-    case MSG_PTZ_GET_TOURS: return GetTours(request);
-    case MSG_PTZ_ADD_TOUR_POINT: return AddTourPoint(request);
-    case MSG_PTZ_DEL_TOUR_POINT: return DeleteTourPoint(request);
-    case MSG_PTZ_DEL_TOUR: return DeleteTour(request);
-    case MSG_PTZ_MOVE: return PtzMove(request);
-    case MSG_PTZ_LENS: return PtzLens(request);
-    case MSG_PTZ_FUNCTION: return PtzFunction(request);
-    case MSG_CFG_GET_CONFIG: return GetConfig(request);
-    case MSG_CFG_SET_CONFIG: return SetConfig(request);
-    case MSG_CFG_GET_CHANNEL_NAME: return GetChannelName(request);
-    case MSG_CFG_SET_CHANNEL_NAME: return SetChannelName(request);
-    case MSG_CFG_GET_DIGICH_TOUR: return GetDigiChTour(request);
-    case MSG_CFG_SET_DIGICH_TOUR: return SetDigiChTour(request);
-    case MSG_CFG_LINK_DIGICH_TOUR: return LinkDigiChTour(request);
-    case MSG_CFG_GET_SCREEN_DIV: return GetScreenDiv(request);
-    case MSG_CFG_SET_SCREEN_DIV: return SetScreenDiv(request);
-    case MSG_CFG_GET_DEVICE_INFO: return GetDeviceInfo(request);
-    case MSG_CFG_SET_ALARM_OUTPUT: return SetAlarmOutput(request);
-    case MSG_CFG_SET_NET_CONFIG: return SetNetConfig(request);
-    case MSG_CFG_SET_NET_OVER_NET: return SetNetOverNet(request);
-    case MSG_CFG_UPGRADE: return Upgrade(request);
+    case MSG_PTZ_GET_PRESETS:
+        return GetPresets(request);
+    case MSG_PTZ_SET_PRESET:
+        return SetPreset(request);
+    case MSG_PTZ_DEL_PRESET:
+        return DeletePreset(request);
+    case MSG_PTZ_GET_TOURS:
+        return GetTours(request);
+    case MSG_PTZ_ADD_TOUR_POINT:
+        return AddTourPoint(request);
+    case MSG_PTZ_DEL_TOUR_POINT:
+        return DeleteTourPoint(request);
+    case MSG_PTZ_DEL_TOUR:
+        return DeleteTour(request);
+    case MSG_PTZ_MOVE:
+        return PtzMove(request);
+    case MSG_PTZ_LENS:
+        return PtzLens(request);
+    case MSG_PTZ_FUNCTION:
+        return PtzFunction(request);
+    case MSG_CFG_GET_CONFIG:
+        return GetConfig(request);
+    case MSG_CFG_SET_CONFIG:
+        return SetConfig(request);
+    case MSG_CFG_GET_CHANNEL_NAME:
+        return GetChannelName(request);
+    case MSG_CFG_SET_CHANNEL_NAME:
+        return SetChannelName(request);
+    case MSG_CFG_GET_DIGICH_TOUR:
+        return GetDigiChTour(request);
+    case MSG_CFG_SET_DIGICH_TOUR:
+        return SetDigiChTour(request);
+    case MSG_CFG_LINK_DIGICH_TOUR:
+        return LinkDigiChTour(request);
+    case MSG_CFG_GET_SCREEN_DIV:
+        return GetScreenDiv(request);
+    case MSG_CFG_SET_SCREEN_DIV:
+        return SetScreenDiv(request);
+    case MSG_CFG_GET_DEVICE_INFO:
+        return GetDeviceInfo(request);
+    case MSG_CFG_SET_ALARM_OUTPUT:
+        return SetAlarmOutput(request);
+    case MSG_CFG_SET_NET_CONFIG:
+        return SetNetConfig(request);
+    case MSG_CFG_SET_NET_OVER_NET:
+        return SetNetOverNet(request);
+    case MSG_CFG_UPGRADE:
+        return Upgrade(request);
     default:
         // 266 and 280-349 have no handler; nothing is answered.
         return 0;

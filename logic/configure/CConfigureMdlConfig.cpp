@@ -6,9 +6,9 @@
 #include "CDataCenter.h"
 #include "CHandleRegistry.h"
 #include "CNetSdkApi.h"
-#include "ConfigureMessages.h"
 #include "CSdkManager.h"
 #include "ConfigBuffer.h"
+#include "ConfigureMessages.h"
 #include "DigiChTourBlock.h"
 #include "MouseEventRecord.h"
 #include "ScreenDivRecord.h"
@@ -19,8 +19,7 @@
 
 namespace {
 
-enum ConfigCommand
-{
+enum ConfigCommand {
     CFG_CHANNEL_NAMES = 1,
     CFG_SCREEN_DIV = 5,
     CFG_NETWORK = 41,
@@ -58,7 +57,8 @@ Inner_Msg_Envelope_t WrittenAnswer(const Inner_Msg_Envelope_t& request)
 
 bool ReadDigiChTour(CNetSdkApi* sdk, int login, int channel, void* block)
 {
-    return sdk->Brav_GetDevConfig(login, CFG_DIGICH_TOUR, channel, nullptr, block, CConfigureMdl::kReadWait_ms, 0, false);
+    return sdk->Brav_GetDevConfig(login, CFG_DIGICH_TOUR, channel, nullptr, block, CConfigureMdl::kReadWait_ms, 0,
+                                  false);
 }
 
 } // namespace
@@ -162,8 +162,8 @@ int CConfigureMdl::SetDigiChTour(const Inner_Msg_Envelope_t& request)
     if (!binding || !block)
         return -1;
     return binding.sdk->Brav_SetDevConfig(binding.device->LoginHandle, CFG_DIGICH_TOUR, tours.channel, block, 0, false)
-        ? 1
-        : -1;
+               ? 1
+               : -1;
 }
 
 int CConfigureMdl::LinkDigiChTour(const Inner_Msg_Envelope_t& request)
@@ -269,7 +269,8 @@ int CConfigureMdl::SetNetConfig(const Inner_Msg_Envelope_t& request)
     login.szPassWord[sizeof(login.szPassWord) - 1] = '\0';
     DEVLOGININFO reply{};
     int error = 0;
-    const int handle = sdk->Brav_LoginDevice(login.szIp, login.nPort, login.szUserName, login.szPassWord, &reply, &error, 0);
+    const int handle =
+        sdk->Brav_LoginDevice(login.szIp, login.nPort, login.szUserName, login.szPassWord, &reply, &error, 0);
     if (handle == 0)
         return -1;
     const bool written = sdk->Brav_SetDevConfig(handle, CFG_NETWORK, kWholeDevice, &network, 1, false);
@@ -287,8 +288,8 @@ int CConfigureMdl::SetNetOverNet(const Inner_Msg_Envelope_t& request)
     CNetSdkApi* sdk = SdkOfRecords(request, &network, &login);
     if (!sdk)
         return -1;
-    const int result = sdk->BRAV_SetConfigOverNet(kNetOverNetCommand, kWholeDevice, &network, sizeof(network),
-                                                  kNetOverNetWait_ms);
+    const int result =
+        sdk->BRAV_SetConfigOverNet(kNetOverNetCommand, kWholeDevice, &network, sizeof(network), kNetOverNetWait_ms);
     if (result != 0 && result != 1)
         return -1;
     Answer(request, 0);

@@ -15,8 +15,7 @@
 
 namespace {
 
-enum PtzSdkCommand
-{
+enum PtzSdkCommand {
     PTZ_READ_PRESETS = 10,
     PTZ_SET_PRESET = 12,
     PTZ_DELETE_PRESET = 13,
@@ -152,9 +151,8 @@ int CConfigureMdl::DeleteTour(const Inner_Msg_Envelope_t& request)
     const int tour = ReadMsg<PtzTourPointMsg>(request).tour;
     PtzParamRecord params;
     params.nWord[0] = tour;
-    return SendPtzRequest(request, PTZ_DELETE_TOUR, params, nullptr, kStoredOnDevice, [tour](const QString& key) {
-        CDataCenter::GetInstance()->DeleteTour(key, tour);
-    });
+    return SendPtzRequest(request, PTZ_DELETE_TOUR, params, nullptr, kStoredOnDevice,
+                          [tour](const QString& key) { CDataCenter::GetInstance()->DeleteTour(key, tour); });
 }
 
 int CConfigureMdl::PtzMove(const Inner_Msg_Envelope_t& request)

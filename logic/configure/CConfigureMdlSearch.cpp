@@ -5,8 +5,8 @@
 #include "CDataCenter.h"
 #include "CMyThread.h"
 #include "CNetSdkApi.h"
-#include "ConfigureMessages.h"
 #include "CSdkManager.h"
+#include "ConfigureMessages.h"
 #include "NotifyMessages.h"
 
 #include <QThread>

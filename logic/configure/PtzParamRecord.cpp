@@ -28,7 +28,16 @@ PtzParamRecord PtzFunctionParams(int command, int value, bool stop)
         record.nWord[0] = value;
         record.byStop = stop ? 1 : 0;
         break;
-    case 42: case 43: case 44: case 45: case 46: case 47: case 48: case 49: case 53: case 54:
+    case 42:
+    case 43:
+    case 44:
+    case 45:
+    case 46:
+    case 47:
+    case 48:
+    case 49:
+    case 53:
+    case 54:
         record.nWord[0] = value;
         break;
     default:

@@ -6,15 +6,14 @@
 struct PtzParamRecord
 {
     int32_t nWord[5] = {};
-    uint8_t byStop = 0;     // byte 20: the stop flag of moves, lens and command 14
-    uint8_t byRead = 0;     // byte 21: 1 when presets or tours are read
+    uint8_t byStop = 0; // byte 20: the stop flag of moves, lens and command 14
+    uint8_t byRead = 0; // byte 21: 1 when presets or tours are read
     uint8_t byReserved[2] = {};
 };
 static_assert(sizeof(PtzParamRecord) == 24);
 
 // The PTZ function commands that carry parameters or change a channel's PTZ mode.
-enum PtzFunctionCommand
-{
+enum PtzFunctionCommand {
     PTZ_FUNC_PRESET_CALL = 11,
     PTZ_FUNC_TOUR = 14,
     PTZ_FUNC_PAN_START = 40,

@@ -132,8 +132,8 @@ void CDecodeChannel::PauseAllWindows(bool toggle)
 
 void CDecodeChannel::SendSizeNoticeLocked(QWidget* window, int width, int height)
 {
-    disconnect(this, SIGNAL(sig_VideoResize(int,int)), nullptr, nullptr);
-    connect(this, SIGNAL(sig_VideoResize(int,int)), window, SIGNAL(sig_VideoResize(int,int)));
+    disconnect(this, SIGNAL(sig_VideoResize(int, int)), nullptr, nullptr);
+    connect(this, SIGNAL(sig_VideoResize(int, int)), window, SIGNAL(sig_VideoResize(int, int)));
     emit sig_VideoResize(width, height);
 }
 

@@ -104,8 +104,8 @@ bool CDecodeManager::OpenTalkPlayback(int port, int fac)
     CPlaySdkApi* const sdk = TalkPlaySdk(fac);
     if (!sdk || !sdk->PlayApi_OpenStream(port, nullptr, 0, kTalkStreamBuffer_bytes))
         return false;
-    if (!sdk->PlayApi_SetStreamOpenMode(port, 0) || !sdk->PlayApi_SetDisplayBuf(port, kTalkDisplayBuffers)
-        || !sdk->PlayApi_StartPlay(port, 0)) {
+    if (!sdk->PlayApi_SetStreamOpenMode(port, 0) || !sdk->PlayApi_SetDisplayBuf(port, kTalkDisplayBuffers) ||
+        !sdk->PlayApi_StartPlay(port, 0)) {
         sdk->PlayApi_CloseStream(port);
         return false;
     }
@@ -133,12 +133,12 @@ bool CDecodeManager::InputTalkAudio(int port, int fac, const unsigned char* data
     return sdk && sdk->PlayApi_InputData(port, data, length, data_type);
 }
 
-bool CDecodeManager::OpenAudioCapture(PlayApi_AudioRecordCallBack capture, int bits_per_sample,
-                                      int samples_per_second, int buffer_length, int reserved, void* user, int fac)
+bool CDecodeManager::OpenAudioCapture(PlayApi_AudioRecordCallBack capture, int bits_per_sample, int samples_per_second,
+                                      int buffer_length, int reserved, void* user, int fac)
 {
     CPlaySdkApi* const sdk = TalkPlaySdk(fac);
-    return sdk
-        && sdk->PlayApi_OpenAudioRecord(capture, bits_per_sample, samples_per_second, buffer_length, reserved, user);
+    return sdk &&
+           sdk->PlayApi_OpenAudioRecord(capture, bits_per_sample, samples_per_second, buffer_length, reserved, user);
 }
 
 bool CDecodeManager::CloseAudioCapture(int fac)

@@ -24,8 +24,7 @@ class CSdkManager;
 class CDecodeManager
 {
 public:
-    enum
-    {
+    enum {
         MAX_CHANNEL_COUNT = 90,
         LIVE_CHANNEL_COUNT = 64,
         PLAYBACK_CHANNEL_BASE = 75,

@@ -54,8 +54,7 @@ public:
     int GetVolume(int port) override;
     bool SetParam(int port, int parameter, void* value) override;
     bool SetFileEndCallBack(int port, PlayApi_FileEndCallBack file_end, void* user) override;
-    bool SetNeedDecodePasswordCallbackFun(int port, PlayApi_DecodePasswordCallBack need_password,
-                                          void* user) override;
+    bool SetNeedDecodePasswordCallbackFun(int port, PlayApi_DecodePasswordCallBack need_password, void* user) override;
 
     // The last pause the play SDK accepted; 0 after StopPlay.
     int GetPauseState() const { return m_nPauseState; }

@@ -21,8 +21,7 @@ constexpr unsigned long kIdleSleep_ms = 10;
 constexpr int kAlarmStart = 1;
 constexpr int kLoggedAlarm = 1;
 
-enum AlarmChannelType
-{
+enum AlarmChannelType {
     VIDEO_CHANNEL = 0,
     ALARM_INPUT_CHANNEL = 1,
     WHOLE_DEVICE = 2,

@@ -24,7 +24,8 @@ Inner_Msg_t Request(int msgId, long devId)
 template <typename NetworkRecord>
 Inner_Msg_t RecordsRequest(int msgId, const NetworkRecord& network, const LOGININFO& login)
 {
-    static_assert(sizeof(NetworkRecord) <= sizeof(Inner_Msg_t::szText1) && sizeof(LOGININFO) <= sizeof(Inner_Msg_t::szText2));
+    static_assert(sizeof(NetworkRecord) <= sizeof(Inner_Msg_t::szText1) &&
+                  sizeof(LOGININFO) <= sizeof(Inner_Msg_t::szText2));
     Inner_Msg_t message = Request(msgId, 0);
     std::memcpy(message.szText1, &network, sizeof(network));
     std::memcpy(message.szText2, &login, sizeof(login));

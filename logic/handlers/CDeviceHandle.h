@@ -44,8 +44,8 @@ public:
     void CloseDeviceAndLogout(int devId, int loginHandle, int sdkFactory);
     // Stops the device's windows; false when it has none. logoutAfter: the reply logs it out.
     bool StopDeviceViews(int devId, bool logoutAfter);
-    void OpenRealPlay(int devId, int channel, int streamType, int wndNo, int wndKind, int unused1 = 0,
-                      int unused2 = 0, int unused3 = 0, int unused4 = 0, int openArg = 0);
+    void OpenRealPlay(int devId, int channel, int streamType, int wndNo, int wndKind, int unused1 = 0, int unused2 = 0,
+                      int unused3 = 0, int unused4 = 0, int openArg = 0);
     void SwitchStream(int wndNo);
     void CloseWindow(int wndNo, int wndKind);
     void CloseChannel(int devId, int channel);

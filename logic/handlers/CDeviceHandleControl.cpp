@@ -4,9 +4,9 @@
 
 #include "CDataCenter.h"
 #include "CGlobalContext.h"
-#include "ConfigureMessages.h"
 #include "CRecordFileStore.h"
 #include "ChannelKey.h"
+#include "ConfigureMessages.h"
 #include "DeviceRef.h"
 #include "DiskSpace.h"
 #include "HandlerMessages.h"
@@ -46,10 +46,24 @@ bool MakePtzMessage(const CPlayWndInfo& wnd, int command, int parameter, int spe
 {
     const CGlobalContext* context = CGlobalContext::GetInstance();
     switch (command) {
-    case 0: case 1: case 2: case 3: case 32: case 33: case 34: case 35: case 67: case 68:
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 32:
+    case 33:
+    case 34:
+    case 35:
+    case 67:
+    case 68:
         out = {MSG_PTZ_MOVE, command, speed, parameter};
         return true;
-    case 4: case 5: case 6: case 7: case 8: case 9:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
         out = {MSG_PTZ_LENS, command, speed, parameter};
         return true;
     case 11:
@@ -67,10 +81,18 @@ bool MakePtzMessage(const CPlayWndInfo& wnd, int command, int parameter, int spe
     case 40:
         out = {MSG_PTZ_FUNCTION, PtzMode(wnd.m_nDevId, wnd.m_nChannel) == 4 ? 41 : 40, 0, 0};
         return true;
-    case 42: case 43: case 44: case 45:
+    case 42:
+    case 43:
+    case 44:
+    case 45:
         out = {MSG_PTZ_FUNCTION, command == 44 && PtzMode(wnd.m_nDevId, wnd.m_nChannel) == 1 ? 45 : command, 1, 0};
         return true;
-    case 46: case 47: case 48: case 49: case 53: case 54:
+    case 46:
+    case 47:
+    case 48:
+    case 49:
+    case 53:
+    case 54:
         out = {MSG_PTZ_FUNCTION, command == 48 && PtzMode(wnd.m_nDevId, wnd.m_nChannel) == 2 ? 49 : command, 1, 0};
         return true;
     default:
@@ -157,8 +179,8 @@ int CDeviceHandle::StartAllLocalRecords()
 void CDeviceHandle::StopAllLocalRecords()
 {
     ForEachLiveWnd([&](CPlayWndInfo& wnd, int) {
-        if (wnd.m_nPlayState == PLAY_LIVE
-            && CDataCenter::GetInstance()->IsChannelRecording(MakeChannelKey(wnd.m_nDevId, wnd.m_nChannel)))
+        if (wnd.m_nPlayState == PLAY_LIVE &&
+            CDataCenter::GetInstance()->IsChannelRecording(MakeChannelKey(wnd.m_nDevId, wnd.m_nChannel)))
             StopLocalRecord(wnd);
     });
 }

@@ -207,8 +207,8 @@ void CDeviceHandle::OnRealPlayResult(const Inner_Msg_t& message)
     // Without the device (deleted meanwhile) the title is the channel's name alone.
     const QString channelName = store->GetChannelName(devId, channel);
     QString deviceName;
-    wnd->m_strTitle = wnd->GetDeviceName(deviceName) ? QStringLiteral("%1:%2").arg(deviceName, channelName)
-                                                      : channelName;
+    wnd->m_strTitle =
+        wnd->GetDeviceName(deviceName) ? QStringLiteral("%1:%2").arg(deviceName, channelName) : channelName;
     mainWindow->EmitSetWndTitle(wndNo, titleKind, wnd->m_strTitle);
     mainWindow->SetEnableRefresWnd(wndNo, false, titleKind);
 }
@@ -301,12 +301,13 @@ void CDeviceHandle::OnRecordClosed(const Inner_Msg_t& message)
     }
     if (!stillRecording && reason == RECORD_DISK_FULL && mainWindow) {
         mainWindow->EmitShowTipMessage(
-            TranslateKey("Tip.The disk is full,so all the handle record is stoped,please remove the files in the disk!"),
+            TranslateKey(
+                "Tip.The disk is full,so all the handle record is stoped,please remove the files in the disk!"),
             true, 0);
     }
 
-    const QString path = QString::fromUtf8(FixedText(message.szText2)) + QLatin1Char('/')
-        + QString::fromUtf8(FixedText(message.szText1));
+    const QString path = QString::fromUtf8(FixedText(message.szText2)) + QLatin1Char('/') +
+                         QString::fromUtf8(FixedText(message.szText1));
     const QFileInfo file(path);
     if (file.exists()) {
         if (file.size() > kSmallestKeptRecording_bytes) {
@@ -337,7 +338,8 @@ void CDeviceHandle::OnPictureFile(const Inner_Msg_t& message)
     const int pictureType = picture.pictureType;
     Record_File_Info_t entry = IndexEntry(*device, picture.channel, path, file.size());
     entry.bPicture = 1;
-    entry.nRecordType = static_cast<uint8_t>(pictureType == 16 || pictureType == 17 ? kSnapshotRecordType : pictureType);
+    entry.nRecordType =
+        static_cast<uint8_t>(pictureType == 16 || pictureType == 17 ? kSnapshotRecordType : pictureType);
     entry.tBegin = picture.time_s;
     entry.tEnd = picture.time_s;
     CRecordFileStore::GetInstance()->AddFile(entry);

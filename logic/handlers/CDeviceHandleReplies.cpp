@@ -41,8 +41,8 @@ void ResetIdleLiveCells(IMainWindowCalls& mainWindow)
 bool IsStreamClosed(int devId, int channel)
 {
     CHANNELSTATEINFO state;
-    return !CDataCenter::GetInstance()->GetChannelState(MakeChannelKey(devId, channel), &state)
-        || state.nStreamOpen == 0;
+    return !CDataCenter::GetInstance()->GetChannelState(MakeChannelKey(devId, channel), &state) ||
+           state.nStreamOpen == 0;
 }
 
 } // namespace
@@ -276,8 +276,7 @@ void CDeviceHandle::OnLoginReply(const Inner_Msg_t& request, const Inner_Msg_t& 
         if (response.nResult == 0) {
             const bool single = IsSingleCamera(device->DevType);
             mainWindow->EmitCreateDevChannelItem(device->TreeItem, devId, device->TotalChannel + device->ExtraChannel,
-                                                 device->DevFac == kOffsetFactory ? device->ReplyWord11 : 0,
-                                                 single);
+                                                 device->DevFac == kOffsetFactory ? device->ReplyWord11 : 0, single);
             mainWindow->EmitSetDevImage(devId, 0, single);
             mainWindow->EmitLoginDevice(devId);
         }

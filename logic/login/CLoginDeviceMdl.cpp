@@ -117,8 +117,7 @@ int CLoginDeviceMdl::OnNotify(const Inner_Msg_Envelope_t& notify)
     case MSG_LOGIN_RELOGIN_DEVICE:
         OnReloginNotify(notify.nMsgId, ReadMsg<DeviceMsg>(notify).deviceId);
         break;
-    case MSG_LOGOUT_DEVICE:
-    {
+    case MSG_LOGOUT_DEVICE: {
         const LogoutDeviceMsg logout = ReadMsg<LogoutDeviceMsg>(notify);
         LogoutDevice(logout.deviceId, logout.loginHandle, logout.sdkFactory);
         break;

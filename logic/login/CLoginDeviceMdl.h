@@ -63,8 +63,8 @@ public:
     // One step of the alarm worker; true when the report queue was empty.
     bool AlarmWorker();
     // Edge detection of one report on a block of channelCount channels.
-    void UpdateChannelAlarms(const AlarmQueueItem& item, uint8_t* states, uint32_t* startTimes,
-                             uint8_t* endReported, int channelCount);
+    void UpdateChannelAlarms(const AlarmQueueItem& item, uint8_t* states, uint32_t* startTimes, uint8_t* endReported,
+                             int channelCount);
     // One pass of the sweep that ends alarms which lasted their hold time.
     void SweepAlarms();
     static int GetAlarmHoldTime(int deviceId, int alarmType);
@@ -114,7 +114,7 @@ private:
     struct CloudDevice
     {
         QByteArray name;
-        QByteArray address;     // the cloud id, which identifies the device in the store
+        QByteArray address; // the cloud id, which identifies the device in the store
         QByteArray userName;
         QByteArray password;
         bool bSetsType = false;

@@ -101,7 +101,7 @@ void CLoginDeviceMdl::UpdateChannelAlarms(const AlarmQueueItem& item, uint8_t* s
         }
         const bool held = static_cast<int64_t>(now) - startTimes[channel] >= GetAlarmHoldTime(item.nDevId, type);
         if (type == DeviceAlarmState::kMotionType && !held)
-            continue;  // the sweep ends it
+            continue; // the sweep ends it
         states[channel] = 0;
         if (!endReported[channel]) {
             SendAlarm(item.nDevId, type, channel, now, 0);
@@ -118,8 +118,8 @@ void CLoginDeviceMdl::SweepAlarms()
         for (int channel = 0; channel < AlarmBlock<32>::kChannels; ++channel) {
             for (int type : kSweptTypes) {
                 AlarmBlock<32>& block = *state.ChannelBlock(type);
-                if (block.byState[channel] == 0
-                    || static_cast<int64_t>(now) - block.nStartTime[channel] < GetAlarmHoldTime(deviceId, type))
+                if (block.byState[channel] == 0 ||
+                    static_cast<int64_t>(now) - block.nStartTime[channel] < GetAlarmHoldTime(deviceId, type))
                     continue;
                 block.byState[channel] = 0;
                 SendAlarm(deviceId, type, channel, now, 0);

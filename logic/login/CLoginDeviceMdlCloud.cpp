@@ -120,9 +120,8 @@ void CLoginDeviceMdl::OnCloudNotify(const Inner_Msg_Envelope_t& notify)
         CloudEditDevice(cloud, notify);
         break;
     case MSG_CLOUD_SHARE_DEVICE:
-        SendCloudAnswer(answerId,
-                        cloud->BRAV_DeviceShare(notify.szText1, notify.szText2, notify.szText3,
-                                                 ReadMsg<CloudShareMsg>(notify).value));
+        SendCloudAnswer(answerId, cloud->BRAV_DeviceShare(notify.szText1, notify.szText2, notify.szText3,
+                                                          ReadMsg<CloudShareMsg>(notify).value));
         break;
     case MSG_CLOUD_IMPORT_DEVICES:
         ImportNyDevices(cloud, notify);
@@ -230,8 +229,8 @@ void CLoginDeviceMdl::DanaLogin(CNetSdkApi* cloud, const Inner_Msg_t& notify)
         CDataCenter::GetInstance()->m_nDanaleOrgId = orgId;
         while (true) {
             for (int i = 0; i < std::min(count, kDanalePageSize); ++i) {
-                CloudDevice device =
-                    AccountCloudDevice(FixedText(page[i].szName), FixedText(page[i].szCloudId), kAddressDanaleCloud, orgId);
+                CloudDevice device = AccountCloudDevice(FixedText(page[i].szName), FixedText(page[i].szCloudId),
+                                                        kAddressDanaleCloud, orgId);
                 device.bSetsType = true;
                 device.nDevType = page[i].nDevType;
                 TakeInCloudDevice(device);
@@ -256,8 +255,8 @@ void CLoginDeviceMdl::AliLogin(CNetSdkApi* cloud, const Inner_Msg_t& notify)
             const int orgId = CreateCloudOrg(TranslateKey(QStringLiteral("AliCloud")).toUtf8(), 0);
             CDataCenter::GetInstance()->m_nAliOrgId = orgId;
             for (int i = 0; i < count; ++i) {
-                CloudDevice device =
-                    AccountCloudDevice(FixedText(list[i].szName), FixedText(list[i].szCloudId), kAddressAliCloud, orgId);
+                CloudDevice device = AccountCloudDevice(FixedText(list[i].szName), FixedText(list[i].szCloudId),
+                                                        kAddressAliCloud, orgId);
                 device.bSetsType = true;
                 device.nDevType = list[i].nDevType;
                 TakeInCloudDevice(device);
@@ -375,7 +374,7 @@ void CLoginDeviceMdl::ImportNyDevices(CNetSdkApi* cloud, const Inner_Msg_t& noti
 }
 
 void CLoginDeviceMdl::ImportNyGroup(CNetSdkApi* cloud, int orgId, const QByteArray& groupId,
-                                   std::vector<QByteArray>& path)
+                                    std::vector<QByteArray>& path)
 {
     if (std::find(path.begin(), path.end(), groupId) != path.end())
         return;
@@ -392,7 +391,7 @@ void CLoginDeviceMdl::ImportNyGroup(CNetSdkApi* cloud, int orgId, const QByteArr
 }
 
 void CLoginDeviceMdl::TakeInNyEntry(CNetSdkApi* cloud, const NyCloudEntry& entry, int orgId,
-                                   std::vector<QByteArray>& path)
+                                    std::vector<QByteArray>& path)
 {
     const QByteArray name = FixedText(entry.szName);
     switch (entry.nEntryType) {

@@ -150,8 +150,9 @@ void CLoginDeviceMdl::ReadLoginConfigs(CNetSdkApi* sdk, DEVICEINFO& device, int 
 
     ResolutionList resolutions;
     std::memset(&resolutions, 0, sizeof(resolutions));
-    if (sdk->Brav_GetDevConfig(handle, kCfgResolutions, kAllChannels, nullptr, &resolutions, kConfigWait_ms, 0, false)
-        && resolutions.nCurrent >= 0 && resolutions.nCurrent < 16) {
+    if (sdk->Brav_GetDevConfig(handle, kCfgResolutions, kAllChannels, nullptr, &resolutions, kConfigWait_ms, 0,
+                               false) &&
+        resolutions.nCurrent >= 0 && resolutions.nCurrent < 16) {
         const QByteArray current = FixedText(resolutions.szText[resolutions.nCurrent]);
         ParseNumberPair(QString::fromUtf8(current), &device.ResWidth, &device.ResHeight);
     }

@@ -8,8 +8,8 @@
 struct ReloginEntry
 {
     int nDevId = 0;
-    int nFailures = 0;  // capped at kMaxCountedFailures
-    int nPass = 0;      // 1 to kPassCycle once counted
+    int nFailures = 0; // capped at kMaxCountedFailures
+    int nPass = 0;     // 1 to kPassCycle once counted
 
     static constexpr int kMaxCountedFailures = 3;
     static constexpr int kPassCycle = 5;

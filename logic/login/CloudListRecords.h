@@ -29,9 +29,9 @@ enum NyEntryType { kNyGroup = 0, kNyCloudDevice = 1, kNyAddressDevice = 100 };
 struct NyCloudEntry
 {
     char byReserved[24];
-    int32_t nEntryType;     // NyEntryType
-    char szName[128];       // a group's name is also its id for the next request
-    char szAddress[40];     // cloud id or address
+    int32_t nEntryType; // NyEntryType
+    char szName[128];   // a group's name is also its id for the next request
+    char szAddress[40]; // cloud id or address
     char szUserName[64];
     char szPassWord[64];
 };

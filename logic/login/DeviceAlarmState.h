@@ -10,8 +10,8 @@ struct AlarmQueueItem
     int32_t nLoginHandle = 0;
     char szReserved[64] = {};
     int32_t nMsgType = 0;
-    uint8_t byData[256] = {};   // one state byte per channel, 0 = no alarm
-    int32_t nLength = 0;        // the number of bytes the SDK passed, which may exceed byData
+    uint8_t byData[256] = {}; // one state byte per channel, 0 = no alarm
+    int32_t nLength = 0;      // the number of bytes the SDK passed, which may exceed byData
 };
 
 // The last reported state of each channel of one alarm type.
@@ -20,7 +20,7 @@ struct AlarmBlock
 {
     static constexpr int kChannels = Channels;
     uint8_t byState[Channels] = {};
-    uint32_t nStartTime[Channels] = {};    // seconds since 1970 of the channel's last start
+    uint32_t nStartTime[Channels] = {}; // seconds since 1970 of the channel's last start
     uint8_t byEndReported[Channels] = {};
 };
 

@@ -2,8 +2,8 @@
 
 // Connection-state codes of a device record (ConnState), as the user interface shows them.
 enum LoginConnState {
-    kConnLoggedOut = 0,     // also: the SDK reported no error code
-    kConnRefused = 1,       // refused with error code 0
+    kConnLoggedOut = 0, // also: the SDK reported no error code
+    kConnRefused = 1,   // refused with error code 0
     kConnLoggedIn = 11,
     kConnCloudOnline = 12,
 };

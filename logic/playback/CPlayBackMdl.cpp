@@ -255,9 +255,8 @@ int CPlayBackMdl::StartPlayback(const Inner_Msg_Envelope_t& request)
         if (!session->SetDownloadPath(TextOf(request.szText1), openPicture))
             return kDownloadPathRefused;
     }
-    const int handle = byFile
-        ? session->PlayByFile(download, fileRequest, start.byTimeInFile)
-        : session->PlayByTime(download, m_services.playbackData->GetTimePlayInfo(serial));
+    const int handle = byFile ? session->PlayByFile(download, fileRequest, start.byTimeInFile)
+                              : session->PlayByTime(download, m_services.playbackData->GetTimePlayInfo(serial));
     return handle > 0 ? Reply(request, 0) : kFailed;
 }
 
@@ -297,9 +296,8 @@ int CPlayBackMdl::SeekPlayback(const Inner_Msg_Envelope_t& request)
     CPlaybackSession* const session = FindSessionLocked(serial, byFile);
     if (!session)
         return kFailed;
-    const bool sought = byFile
-        ? session->SeekByFile(seek.ratio, m_services.playbackData->GetPlayInfo(serial), restart)
-        : session->SeekByTime(m_services.playbackData->GetTimePlayInfo(serial), restart);
+    const bool sought = byFile ? session->SeekByFile(seek.ratio, m_services.playbackData->GetPlayInfo(serial), restart)
+                               : session->SeekByTime(m_services.playbackData->GetTimePlayInfo(serial), restart);
     return sought ? Reply(request, 0) : kFailed;
 }
 

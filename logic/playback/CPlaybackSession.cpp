@@ -375,8 +375,8 @@ int CPlaybackSession::StartFilePlayback(CNetSdkApi* sdk, int loginHandle, const 
         }
     } else {
         const qint64 start = entry.tBegin < entry.tEnd
-            ? entry.tBegin + qint64(entry.tEnd - entry.tBegin) * ratio / PLAYBACK_PROGRESS_FULL
-            : entry.tBegin;
+                                 ? entry.tBegin + qint64(entry.tEnd - entry.tBegin) * ratio / PLAYBACK_PROGRESS_FULL
+                                 : entry.tBegin;
         handle = sdk->Brav_PlaybackByTime(loginHandle, m_nChannel, start, entry.tEnd, reinterpret_cast<void*>(&OnData),
                                           reinterpret_cast<void*>(&OnProgress), this, static_cast<int>(request->hWnd),
                                           m_services.playbackData->nStreamType);
@@ -553,4 +553,3 @@ int CPlaybackSession::CheckStall()
     m_bWatchStalled = true;
     return 1;
 }
-

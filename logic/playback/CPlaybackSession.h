@@ -34,7 +34,8 @@ public:
     static constexpr qint64 kEndSilence_s = 10;
     static constexpr unsigned long kIdleSleep_ms = 5;
 
-    explicit CPlaybackSession(IPlaybackListener* listener, const PlaybackServices& services = PlaybackServices::ProcessWide());
+    explicit CPlaybackSession(IPlaybackListener* listener,
+                              const PlaybackServices& services = PlaybackServices::ProcessWide());
     ~CPlaybackSession();
     CPlaybackSession(const CPlaybackSession&) = delete;
     CPlaybackSession& operator=(const CPlaybackSession&) = delete;

@@ -71,8 +71,8 @@ CRealPlayMdl::CRealPlayMdl(CProcessBase* router, const RealPlayEnvironment& envi
     , m_environment(environment)
     , m_pWatchdog(std::make_unique<CPeriodicThread>([this] { return WatchStreams(); }, environment.watchdogPeriod_ms,
                                                     CPeriodicThread::WaitFirst))
-    , m_pEventThread(std::make_unique<CPeriodicThread>([this] { return HandleOneEvent(); },
-                                                       environment.eventPeriod_ms, CPeriodicThread::StepFirst))
+    , m_pEventThread(std::make_unique<CPeriodicThread>([this] { return HandleOneEvent(); }, environment.eventPeriod_ms,
+                                                       CPeriodicThread::StepFirst))
     , m_pDiskWatch(std::make_unique<CPeriodicThread>([this] { return WatchRecordingDisk(); },
                                                      environment.diskWatchPeriod_ms, CPeriodicThread::StepFirst))
 {
@@ -223,7 +223,8 @@ void CRealPlayMdl::OpenRealPlay(const Inner_Msg_Envelope_t& message)
     const DeviceRef device(CDataCenter::GetInstance()->GetDevice(deviceId));
     const QString key = MakeChannelKey(deviceId, channel);
     CHANNELSTATEINFO state = ReadChannelState(key);
-    if (state.nStreamOpen == 1 && state.nStreamType == streamType && kind != WND_KIND_ALARM && kind != WND_KIND_CONFIG_PREVIEW)
+    if (state.nStreamOpen == 1 && state.nStreamType == streamType && kind != WND_KIND_ALARM &&
+        kind != WND_KIND_CONFIG_PREVIEW)
         return;
 
     int result = 0;

@@ -117,8 +117,8 @@ int CRealPlayMdl::CaptureInto(CRealPlaySession& session, int captureKind, int pi
             deviceText = QString::fromUtf8(FixedText(device->Adress));
     }
     *time_s = m_environment.clock_s();
-    const QString name = SnapshotFileName(captureKind, deviceText, session.GetChannel(), *time_s,
-                                          context->m_nPictureType == 0);
+    const QString name =
+        SnapshotFileName(captureKind, deviceText, session.GetChannel(), *time_s, context->m_nPictureType == 0);
     *path = FreeFilePath(folder, name);
     return session.CatchPic(*path, pictureFormat) ? 0 : -1;
 }

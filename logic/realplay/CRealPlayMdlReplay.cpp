@@ -51,8 +51,8 @@ void CRealPlayMdl::StartReplayQuery(const Inner_Msg_Envelope_t& notify)
     condition.nMaxCount = kReplayMaxFiles;
     const int waitingKey = SaveWaitingMsg(notify);
     const int32_t registryKey = CHandleRegistry::RegisterOwned(new ReplaySearch{this, waitingKey});
-    if (netSdk->Brav_QueryRecrodFile(&condition, &CRealPlayMdl::ReplaySearchCallback, SearchUserValue(registryKey))
-        != 0) {
+    if (netSdk->Brav_QueryRecrodFile(&condition, &CRealPlayMdl::ReplaySearchCallback, SearchUserValue(registryKey)) !=
+        0) {
         Inner_Msg_Envelope_t dropped;
         TakeWaitingMsg(waitingKey, dropped);
         CHandleRegistry::Release(registryKey);

@@ -45,9 +45,8 @@ CRealPlaySession::CRealPlaySession(int deviceId, int channel, const RealPlayEnvi
     : m_environment(environment)
     , m_nDeviceId(deviceId)
     , m_nChannel(channel)
-    , m_pPositionThread(std::make_unique<CPeriodicThread>([this] { return ReportReplayPosition(); },
-                                                          environment.replayPositionPeriod_ms,
-                                                          CPeriodicThread::StepFirst))
+    , m_pPositionThread(std::make_unique<CPeriodicThread>(
+          [this] { return ReportReplayPosition(); }, environment.replayPositionPeriod_ms, CPeriodicThread::StepFirst))
 {
     m_pPositionThread->Start();
 }
@@ -322,8 +321,8 @@ bool CRealPlaySession::StartRecord(int container)
         fileType = 0;
     }
     const qint64 now_s = m_environment.clock_s();
-    const QString name = RecordFileName(device->DevFac, QString::fromUtf8(device->DevName), m_nChannel, now_s,
-                                        extension);
+    const QString name =
+        RecordFileName(device->DevFac, QString::fromUtf8(device->DevName), m_nChannel, now_s, extension);
     const QString path = FreeFilePath(folder, name);
     if (!decode->StartDataRecord(decode->GetPort(), path.toUtf8().constData(), fileType))
         return false;
@@ -350,11 +349,10 @@ int CRealPlaySession::StartPlaybackByTime(qint64 begin_s, qint64 end_s, WId hand
     if (!netSdk)
         return 0;
     // The device SDK takes the data callback first, then the position callback.
-    return netSdk->Brav_PlaybackByTime(m_nLoginHandle, m_nChannel, static_cast<time_t>(begin_s),
-                                       static_cast<time_t>(end_s),
-                                       reinterpret_cast<void*>(&CRealPlaySession::ReplayDataCallback),
-                                       reinterpret_cast<void*>(&CRealPlaySession::ReplayPositionCallback), this,
-                                       static_cast<int>(handle), 0);
+    return netSdk->Brav_PlaybackByTime(
+        m_nLoginHandle, m_nChannel, static_cast<time_t>(begin_s), static_cast<time_t>(end_s),
+        reinterpret_cast<void*>(&CRealPlaySession::ReplayDataCallback),
+        reinterpret_cast<void*>(&CRealPlaySession::ReplayPositionCallback), this, static_cast<int>(handle), 0);
 }
 
 int CRealPlaySession::StartReplay(QWidget* widget, WId handle, IReplayOwner* owner)
@@ -522,8 +520,8 @@ bool CRealPlaySession::ReportReplayPosition()
     const qint64 end_s = m_nReplayEnd_s;
     IReplayOwner* const owner = m_pOwner;
     qint64 time_s = 0;
-    if (m_nInstant && begin_s != 0 && begin_s < end_s && QueryPlayTime(&time_s) && begin_s < time_s && time_s < end_s
-        && owner) {
+    if (m_nInstant && begin_s != 0 && begin_s < end_s && QueryPlayTime(&time_s) && begin_s < time_s && time_s < end_s &&
+        owner) {
         owner->OnReplayProgress(m_nDeviceId, m_nChannel, int((time_s - begin_s) * 1000 / (end_s - begin_s)), time_s);
     }
     return true;

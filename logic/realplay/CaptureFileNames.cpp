@@ -51,14 +51,14 @@ QString FileTimeStamp(qint64 time_s)
 QString SnapshotFileName(int captureKind, const QString& deviceText, int channel, qint64 time_s, bool jpeg)
 {
     return QStringLiteral("%1[%2_%3]%4%5")
-        .arg(CaptureTag(captureKind), SafeFileNamePart(deviceText), QString::number(channel + 1),
-             FileTimeStamp(time_s), jpeg ? QStringLiteral(".jpg") : QStringLiteral(".bmp"));
+        .arg(CaptureTag(captureKind), SafeFileNamePart(deviceText), QString::number(channel + 1), FileTimeStamp(time_s),
+             jpeg ? QStringLiteral(".jpg") : QStringLiteral(".bmp"));
 }
 
 QString RecordFileName(int fac, const QString& deviceName, int channel, qint64 time_s, const QString& extension)
 {
-    return QString::asprintf("%02d_", fac) + SafeFileNamePart(deviceName) + QLatin1Char('_')
-        + QString::number(channel + 1) + QLatin1Char('_') + FileTimeStamp(time_s) + extension;
+    return QString::asprintf("%02d_", fac) + SafeFileNamePart(deviceName) + QLatin1Char('_') +
+           QString::number(channel + 1) + QLatin1Char('_') + FileTimeStamp(time_s) + extension;
 }
 
 QString FreeFilePath(const QString& folder, const QString& name)
@@ -70,7 +70,8 @@ QString FreeFilePath(const QString& folder, const QString& name)
     const QString stem = dot < 0 ? name : name.left(dot);
     const QString extension = dot < 0 ? QString() : name.mid(dot);
     for (int number = 2;; ++number) {
-        const QString numbered = folder + QLatin1Char('/') + stem + QLatin1Char('_') + QString::number(number) + extension;
+        const QString numbered =
+            folder + QLatin1Char('/') + stem + QLatin1Char('_') + QString::number(number) + extension;
         if (!QFileInfo::exists(numbered))
             return numbered;
     }

@@ -6,11 +6,11 @@
 
 // The export's name and type come from its declaration, so the looked-up name and the type it
 // is called with cannot drift apart.
-#define NETSDK_CALL(name, fallback, ...)                                                                  \
+#define NETSDK_CALL(name, fallback, ...)                                                                               \
     SdkExportCall::Call<decltype(&NetSdkExport::name)>(m_module.get(), #name, fallback, ##__VA_ARGS__)
-#define NETSDK_CALL_PRINTED(name, ...)                                                                    \
+#define NETSDK_CALL_PRINTED(name, ...)                                                                                 \
     SdkExportCall::CallPrinted<decltype(&NetSdkExport::name)>(m_module.get(), #name, ##__VA_ARGS__)
-#define NETSDK_CALL_IGNORING_RESULT(name, ...)                                                            \
+#define NETSDK_CALL_IGNORING_RESULT(name, ...)                                                                         \
     SdkExportCall::CallIgnoringResult<decltype(&NetSdkExport::name)>(m_module.get(), #name, ##__VA_ARGS__)
 
 CNetSdkApi::CNetSdkApi(int fac, std::unique_ptr<QLibrary> module)
@@ -46,8 +46,8 @@ void CNetSdkApi::Brav_Logout(int login)
     NETSDK_CALL_IGNORING_RESULT(Brav_Logout, login);
 }
 
-int CNetSdkApi::Brav_StartRealPlay(int login, int channel, int stream_type, int window,
-                                   BravRealDataCallback callback, void* user, int* error)
+int CNetSdkApi::Brav_StartRealPlay(int login, int channel, int stream_type, int window, BravRealDataCallback callback,
+                                   void* user, int* error)
 {
     return NETSDK_CALL_PRINTED(Brav_StartRealPlay, login, channel, stream_type, window, callback, user, error);
 }
@@ -72,8 +72,8 @@ int CNetSdkApi::Brav_SendTalkData(int talk, const char* packet, int length)
     return NETSDK_CALL_PRINTED(Brav_SendTalkData, talk, packet, length);
 }
 
-bool CNetSdkApi::Brav_GetDevConfig(int login, int command, int channel, const void* input, void* output,
-                                   int wait_ms, int extra, bool raw)
+bool CNetSdkApi::Brav_GetDevConfig(int login, int command, int channel, const void* input, void* output, int wait_ms,
+                                   int extra, bool raw)
 {
     return NETSDK_CALL(Brav_GetDevConfig, false, login, command, channel, input, output, wait_ms, extra, raw);
 }
@@ -88,8 +88,8 @@ bool CNetSdkApi::Brav_MakeKeyFrame(int login, int channel, int stream)
     return NETSDK_CALL(Brav_MakeKeyFrame, false, login, channel, stream);
 }
 
-bool CNetSdkApi::Brav_SendPtzCtrl(int login, int channel, int command, const void* param, const void* second,
-                                  int flag, bool raw)
+bool CNetSdkApi::Brav_SendPtzCtrl(int login, int channel, int command, const void* param, const void* second, int flag,
+                                  bool raw)
 {
     return NETSDK_CALL(Brav_SendPtzCtrl, false, login, channel, command, param, second, flag, raw);
 }
@@ -102,8 +102,7 @@ int CNetSdkApi::Brav_QueryRecrodFile(const void* condition, BravRecordQueryCallb
 int CNetSdkApi::Brav_PlaybackByRecordFile(int login, int channel, const void* file, void* first_callback,
                                           void* second_callback, void* user)
 {
-    return NETSDK_CALL_PRINTED(Brav_PlaybackByRecordFile, login, channel, file, first_callback, second_callback,
-                               user);
+    return NETSDK_CALL_PRINTED(Brav_PlaybackByRecordFile, login, channel, file, first_callback, second_callback, user);
 }
 
 int CNetSdkApi::Brav_DownLoadByRecordFile(int login, int channel, const void* file, const char* local_path,
@@ -115,8 +114,8 @@ int CNetSdkApi::Brav_DownLoadByRecordFile(int login, int channel, const void* fi
 int CNetSdkApi::Brav_PlaybackByTime(int login, int channel, time_t start, time_t end, void* first_callback,
                                     void* second_callback, void* user, int value, int record_type)
 {
-    return NETSDK_CALL_PRINTED(Brav_PlaybackByTime, login, channel, start, end, first_callback, second_callback,
-                               user, value, record_type);
+    return NETSDK_CALL_PRINTED(Brav_PlaybackByTime, login, channel, start, end, first_callback, second_callback, user,
+                               value, record_type);
 }
 
 bool CNetSdkApi::Brav_PlaybackControl(int play, int command, int value, int reserved1, int reserved2)
@@ -139,8 +138,7 @@ bool CNetSdkApi::Brav_StopDownLoad(int download, int reserved1, int reserved2)
     return NETSDK_CALL(Brav_StopDownLoad, false, download, reserved1, reserved2);
 }
 
-bool CNetSdkApi::Brav_SeekPlayBack(int play, int position, int alternative_position, int reserved1,
-                                   int reserved2)
+bool CNetSdkApi::Brav_SeekPlayBack(int play, int position, int alternative_position, int reserved1, int reserved2)
 {
     return NETSDK_CALL(Brav_SeekPlayBack, false, play, position, alternative_position, reserved1, reserved2);
 }
@@ -165,14 +163,13 @@ bool CNetSdkApi::Brav_IoControl(int login, int channel, int value, int kind)
     return NETSDK_CALL(Brav_IoControl, false, login, channel, value, kind);
 }
 
-bool CNetSdkApi::BRAV_InitP2PServerAddress(const char* address, int port, const char* login_name,
-                                           const char* password, int kind)
+bool CNetSdkApi::BRAV_InitP2PServerAddress(const char* address, int port, const char* login_name, const char* password,
+                                           int kind)
 {
     return NETSDK_CALL(BRAV_InitP2PServerAddress, false, address, port, login_name, password, kind);
 }
 
-int CNetSdkApi::BRAV_SetConfigOverNet(int command, int channel, VG_CONFIG_NET_COMMON* record, int length,
-                                      int wait_ms)
+int CNetSdkApi::BRAV_SetConfigOverNet(int command, int channel, VG_CONFIG_NET_COMMON* record, int length, int wait_ms)
 {
     return NETSDK_CALL_PRINTED(BRAV_SetConfigOverNet, command, channel, record, length, wait_ms);
 }
@@ -183,8 +180,7 @@ bool CNetSdkApi::BRAV_AudioEnableSend(int real_play, bool on)
 }
 
 int CNetSdkApi::BRAV_DownLoadByTime(int login, int channel, time_t start, time_t end, int record_type,
-                                    const char* local_path, bool flag, void* progress_callback, void* user,
-                                    int value)
+                                    const char* local_path, bool flag, void* progress_callback, void* user, int value)
 {
     return NETSDK_CALL_PRINTED(BRAV_DownLoadByTime, login, channel, start, end, record_type, local_path, flag,
                                progress_callback, user, value);
@@ -195,8 +191,7 @@ bool CNetSdkApi::BRAV_MouseClick(int login, const void* mouse_event)
     return NETSDK_CALL(BRAV_MouseClick, false, login, mouse_event);
 }
 
-bool CNetSdkApi::BRAV_Upgrade(int login, const char* firmware_path, int value, void* progress_callback,
-                              void* user)
+bool CNetSdkApi::BRAV_Upgrade(int login, const char* firmware_path, int value, void* progress_callback, void* user)
 {
     return NETSDK_CALL(BRAV_Upgrade, false, login, firmware_path, value, progress_callback, user);
 }

@@ -29,8 +29,8 @@ public:
 
     bool Brav_InitSDK(int fac);
     void Brav_UnInitSDK();
-    int Brav_LoginDevice(const char* address, int port, const char* user_name, const char* password,
-                         DEVLOGININFO* info, int* error, int connection_kind);
+    int Brav_LoginDevice(const char* address, int port, const char* user_name, const char* password, DEVLOGININFO* info,
+                         int* error, int connection_kind);
     void Brav_Logout(int login);
     int Brav_StartRealPlay(int login, int channel, int stream_type, int window, BravRealDataCallback callback,
                            void* user, int* error);
@@ -38,16 +38,16 @@ public:
     int Brav_StartTalk(int login, const void* talk_params, BravTalkDataCallback callback, void* user);
     bool Brav_StopTalk(int talk, int reserved);
     int Brav_SendTalkData(int talk, const char* packet, int length);
-    bool Brav_GetDevConfig(int login, int command, int channel, const void* input, void* output, int wait_ms,
-                           int extra, bool raw);
+    bool Brav_GetDevConfig(int login, int command, int channel, const void* input, void* output, int wait_ms, int extra,
+                           bool raw);
     bool Brav_SetDevConfig(int login, int command, int channel, const void* record, int extra, bool raw);
     bool Brav_MakeKeyFrame(int login, int channel, int stream);
     bool Brav_SendPtzCtrl(int login, int channel, int command, const void* param, const void* second, int flag,
                           bool raw);
     int Brav_QueryRecrodFile(const void* condition, BravRecordQueryCallback callback, void* user);
     // The two callbacks go to the SDK in the order given.
-    int Brav_PlaybackByRecordFile(int login, int channel, const void* file, void* first_callback,
-                                  void* second_callback, void* user);
+    int Brav_PlaybackByRecordFile(int login, int channel, const void* file, void* first_callback, void* second_callback,
+                                  void* user);
     int Brav_DownLoadByRecordFile(int login, int channel, const void* file, const char* local_path,
                                   void* progress_callback, void* user);
     int Brav_PlaybackByTime(int login, int channel, time_t start, time_t end, void* first_callback,
@@ -66,8 +66,8 @@ public:
                                    int kind);
     int BRAV_SetConfigOverNet(int command, int channel, VG_CONFIG_NET_COMMON* record, int length, int wait_ms);
     bool BRAV_AudioEnableSend(int real_play, bool on);
-    int BRAV_DownLoadByTime(int login, int channel, time_t start, time_t end, int record_type,
-                            const char* local_path, bool flag, void* progress_callback, void* user, int value);
+    int BRAV_DownLoadByTime(int login, int channel, time_t start, time_t end, int record_type, const char* local_path,
+                            bool flag, void* progress_callback, void* user, int value);
     bool BRAV_MouseClick(int login, const void* mouse_event);
     bool BRAV_Upgrade(int login, const char* firmware_path, int value, void* progress_callback, void* user);
     int BRAV_CheckUpgradeFromServer(int login, char* answer, int wait_ms);

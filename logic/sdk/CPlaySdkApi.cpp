@@ -4,7 +4,7 @@
 
 // The export's name and type come from the play SDK's declaration, so the looked-up name and
 // the type it is called with cannot drift apart.
-#define PLAYSDK_CALL(name, fallback, ...)                                                                 \
+#define PLAYSDK_CALL(name, fallback, ...)                                                                              \
     SdkExportCall::Call<decltype(&::name)>(m_module.get(), #name, fallback, ##__VA_ARGS__)
 
 CPlaySdkApi::CPlaySdkApi(int fac, std::unique_ptr<QLibrary> module)
@@ -130,8 +130,7 @@ bool CPlaySdkApi::PlayApi_SetColor(int port, int region, int brightness, int con
     return PLAYSDK_CALL(PlayApi_SetColor, false, port, region, brightness, contrast, saturation, hue);
 }
 
-bool CPlaySdkApi::PlayApi_GetColor(int port, int region, int* brightness, int* contrast, int* saturation,
-                                   int* hue)
+bool CPlaySdkApi::PlayApi_GetColor(int port, int region, int* brightness, int* contrast, int* saturation, int* hue)
 {
     return PLAYSDK_CALL(PlayApi_GetColor, false, port, region, brightness, contrast, saturation, hue);
 }

@@ -67,8 +67,7 @@ public:
     bool PlayApi_SetFileRefCallBack(int port, PlayApi_FileRefCallBack file_ref, void* user);
     bool PlayApi_SetDisplayCallBack(int port, PlayApi_DisplayCallBack display, void* user);
     bool PlayApi_SetDisplayBuf(int port, int buffer_count);
-    bool PlayApi_SetNeedDecodePasswordCallbackFun(int port, PlayApi_DecodePasswordCallBack need_password,
-                                                  void* user);
+    bool PlayApi_SetNeedDecodePasswordCallbackFun(int port, PlayApi_DecodePasswordCallBack need_password, void* user);
     bool PlayApi_OpenAudioRecord(PlayApi_AudioRecordCallBack capture, int bits_per_sample, int samples_per_second,
                                  int buffer_length, int reserved, void* user);
     bool PlayApi_CloseAudioRecord();

@@ -10,13 +10,13 @@ class XMLElement;
 // One network SDK named in SDKInfo.xml. Texts are cut to 255 bytes.
 struct NETSDKINFO
 {
-    int fac = 0;            // factory id, 0-9: the key of the entry
-    int decode = 0;         // factory id of the play SDK that decodes this SDK's streams
-    char path[256] = {};    // library file, relative to the SDK folder
+    int fac = 0;         // factory id, 0-9: the key of the entry
+    int decode = 0;      // factory id of the play SDK that decodes this SDK's streams
+    char path[256] = {}; // library file, relative to the SDK folder
     // Kept as read: a library finds its dependencies through its RUNPATH ($ORIGIN), so no
     // working folder is needed while it loads.
     char Dirpath[256] = {};
-    char Info[256] = {};    // the SDK's name as the user sees it
+    char Info[256] = {}; // the SDK's name as the user sees it
 };
 
 // One play SDK named in SDKInfo.xml.

@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 
-
 namespace {
 
 const QString kDescriptionFile = QStringLiteral("/SDKInfo.xml");

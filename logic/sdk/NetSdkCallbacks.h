@@ -9,8 +9,7 @@ typedef void (*BravMessageCallback)(int login, int alarm_type, const unsigned ch
 // A device's connection was lost (kind 3 of Brav_SetMessageCallback).
 typedef void (*BravDisconnectCallback)(int login, int event, int detail, void* user);
 // One block of live stream data.
-typedef int (*BravRealDataCallback)(int real_play, int data_type, const unsigned char* buffer, int length,
-                                    void* user);
+typedef int (*BravRealDataCallback)(int real_play, int data_type, const unsigned char* buffer, int length, void* user);
 // The device's talk audio.
 typedef void (*BravTalkDataCallback)(int talk, const char* data, int length, int data_type, void* user);
 // The found files of a record search; the array lives only during the call.

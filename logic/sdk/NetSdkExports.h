@@ -14,8 +14,8 @@
 namespace NetSdkExport {
 bool Brav_InitSDK(int sdk_index);
 void Brav_UnInitSDK();
-int Brav_LoginDevice(const char* address, int port, const char* user_name, const char* password,
-                     DEVLOGININFO* info, int* error, int connection_kind);
+int Brav_LoginDevice(const char* address, int port, const char* user_name, const char* password, DEVLOGININFO* info,
+                     int* error, int connection_kind);
 bool Brav_Logout(int login);
 int Brav_StartRealPlay(int login, int channel, int stream, int window, BravRealDataCallback callback, void* user,
                        int* error);
@@ -23,19 +23,18 @@ bool Brav_StopRealPlay(int real_play, int login, int channel);
 int Brav_StartTalk(int login, const void* talk_params, BravTalkDataCallback callback, void* user);
 int Brav_StopTalk(int talk, int ignored);
 bool Brav_SendTalkData(int talk, const char* packet, int length);
-bool Brav_GetDevConfig(int login, int command, int channel, const void* input, void* output, int wait_ms,
-                       int extra, bool raw);
+bool Brav_GetDevConfig(int login, int command, int channel, const void* input, void* output, int wait_ms, int extra,
+                       bool raw);
 bool Brav_SetDevConfig(int login, int command, int channel, const void* record, int extra, bool raw);
 int Brav_MakeKeyFrame(int login, int channel, int stream);
-bool Brav_SendPtzCtrl(int login, int channel, int command, const void* param, const void* second, int flag,
-                      bool raw);
+bool Brav_SendPtzCtrl(int login, int channel, int command, const void* param, const void* second, int flag, bool raw);
 int Brav_QueryRecrodFile(const void* condition, BravRecordQueryCallback callback, void* user);
-int Brav_PlaybackByRecordFile(int login, int channel, const void* file, void* first_callback,
-                              void* second_callback, void* user);
-int Brav_DownLoadByRecordFile(int login, int channel, const void* file, const char* local_path,
-                              void* progress_callback, void* user);
-int Brav_PlaybackByTime(int login, int channel, time_t start, time_t end, void* first_callback,
-                        void* second_callback, void* user, int value, int record_type);
+int Brav_PlaybackByRecordFile(int login, int channel, const void* file, void* first_callback, void* second_callback,
+                              void* user);
+int Brav_DownLoadByRecordFile(int login, int channel, const void* file, const char* local_path, void* progress_callback,
+                              void* user);
+int Brav_PlaybackByTime(int login, int channel, time_t start, time_t end, void* first_callback, void* second_callback,
+                        void* user, int value, int record_type);
 bool Brav_PlaybackControl(int play, int command, int value, int reserved1, int reserved2);
 bool Brav_PausePlayback(int play, int reserved1, int reserved2, bool pause);
 bool Brav_StopPlayback(int play, int reserved1, int reserved2);
@@ -45,12 +44,11 @@ bool Brav_SearchDevice(void* results, int* count, int wait_ms);
 void Brav_SetMessageCallback(int kind, void* callback, void* user);
 bool Brav_SynDeviceTime(int login);
 bool Brav_IoControl(int login, int channel, int value, int kind);
-bool BRAV_InitP2PServerAddress(const char* address, int port, const char* login_name, const char* password,
-                               int kind);
+bool BRAV_InitP2PServerAddress(const char* address, int port, const char* login_name, const char* password, int kind);
 int BRAV_SetConfigOverNet(int command, int channel, void* record, int length, int wait_ms);
 int BRAV_AudioEnableSend(int real_play, bool on);
-int BRAV_DownLoadByTime(int login, int channel, time_t start, time_t end, int record_type,
-                        const char* local_path, bool flag, void* progress_callback, void* user, int value);
+int BRAV_DownLoadByTime(int login, int channel, time_t start, time_t end, int record_type, const char* local_path,
+                        bool flag, void* progress_callback, void* user, int value);
 int BRAV_MouseClick(int login, const void* mouse_event);
 int BRAV_Upgrade(int login, const char* firmware_path, int value, void* progress_callback, void* user);
 int BRAV_CheckUpgradeFromServer(int login, char* answer, int wait_ms);

@@ -30,13 +30,13 @@ public:
     bool IsOpen() const { return m_bOpen; }
 
 signals:
-    void sig_OpenAudioRecord(void* pCallBack, long nBitsPerSample, long nSamplesPerSec, long nLength,
-                             long nReserved, long nUser, bool* ret);
+    void sig_OpenAudioRecord(void* pCallBack, long nBitsPerSample, long nSamplesPerSec, long nLength, long nReserved,
+                             long nUser, bool* ret);
     void sig_CloseAudioRecord(bool* ret);
 
 public slots:
-    void slot_OpenAudioRecord(void* pCallBack, long nBitsPerSample, long nSamplesPerSec, long nLength,
-                              long nReserved, long nUser, bool* ret);
+    void slot_OpenAudioRecord(void* pCallBack, long nBitsPerSample, long nSamplesPerSec, long nLength, long nReserved,
+                              long nUser, bool* ret);
     void slot_CloseAudioRecord(bool* ret);
 
 private:

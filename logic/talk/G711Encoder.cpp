@@ -70,8 +70,7 @@ const std::array<unsigned char, kMuLawEntries>& MuLawTable()
 }
 
 template <typename EncodeSample>
-int EncodeSamples(const void* samples, unsigned char* output, int input_length, int* output_length,
-                  EncodeSample encode)
+int EncodeSamples(const void* samples, unsigned char* output, int input_length, int* output_length, EncodeSample encode)
 {
     const auto* bytes = static_cast<const unsigned char*>(samples);
     const int count = input_length > 0 ? input_length / 2 : 0;

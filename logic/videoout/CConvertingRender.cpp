@@ -7,8 +7,7 @@ CConvertingRender::CConvertingRender(bool outputIsPicture)
 {
 }
 
-void CConvertingRender::StartConverting(QImage::Format format, const QSize& outputSize,
-                                        CPictureConverter::Sink sink)
+void CConvertingRender::StartConverting(QImage::Format format, const QSize& outputSize, CPictureConverter::Sink sink)
 {
     m_converter = std::make_shared<CPictureConverter>(format);
     m_converter->SetOutputSize(outputSize);

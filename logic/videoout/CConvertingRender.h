@@ -14,8 +14,7 @@ class CConvertingRender : public QObject, public VideoRender
 {
 public:
     // -1 when not bound or the picture cannot be converted.
-    int Render(const uchar* y, const uchar* u, const uchar* v, int width, int height,
-               const VideoRect* source) override;
+    int Render(const uchar* y, const uchar* u, const uchar* v, int width, int height, const VideoRect* source) override;
     void GetVideoSize(int* width, int* height) override;
 
 protected:

@@ -73,9 +73,8 @@ int CPictureConverter::ConvertTicket(quint64 ticket, const I420Picture& picture,
     return 0;
 }
 
-void CPictureConverter::ConvertOnPool(const std::shared_ptr<CPictureConverter>& converter,
-                                      const I420Picture& picture, const VideoRect* source,
-                                      const VideoOverlay& overlay)
+void CPictureConverter::ConvertOnPool(const std::shared_ptr<CPictureConverter>& converter, const I420Picture& picture,
+                                      const VideoRect* source, const VideoOverlay& overlay)
 {
     if (!picture.IsValid())
         return;

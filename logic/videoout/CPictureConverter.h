@@ -41,8 +41,7 @@ public:
                               const VideoRect* source, const VideoOverlay& overlay);
 
 private:
-    int ConvertTicket(quint64 ticket, const I420Picture& picture, const VideoRect* source,
-                      const VideoOverlay& overlay);
+    int ConvertTicket(quint64 ticket, const I420Picture& picture, const VideoRect* source, const VideoOverlay& overlay);
 
     const QImage::Format m_format;
     // Pictures are numbered when they are handed in; one converted late on the pool never

@@ -110,8 +110,7 @@ bool CWndInfo::RenderLocked(const uchar* data, int length)
     if (length < m_nFrameSize)
         return true;
     const I420Picture picture = I420Picture::FromPacked(data, m_nWidth, m_nHeight);
-    m_videoRender->Render(picture.y, picture.u, picture.v, m_nWidth, m_nHeight,
-                          RegionInForce() ? &m_region : nullptr);
+    m_videoRender->Render(picture.y, picture.u, picture.v, m_nWidth, m_nHeight, RegionInForce() ? &m_region : nullptr);
     return true;
 }
 

@@ -20,8 +20,7 @@ class CWndInfo : public QObject
 {
     Q_OBJECT
 public:
-    enum PlayState
-    {
+    enum PlayState {
         STATE_STOPPED = 0,
         STATE_PLAYING = 1,
         STATE_PAUSED = 2,

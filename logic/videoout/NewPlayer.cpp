@@ -105,8 +105,8 @@ void NewPlayer::slot_AddWindow(void* hwnd)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_windows.find(hwnd) == m_windows.end())
-            m_windows.emplace(hwnd, std::shared_ptr<CWndInfo>(
-                                        new CWndInfo(entry, m_nPauseRedraw_ms, m_nRenderRetry_ms), DeleteWndInfo));
+            m_windows.emplace(hwnd, std::shared_ptr<CWndInfo>(new CWndInfo(entry, m_nPauseRedraw_ms, m_nRenderRetry_ms),
+                                                              DeleteWndInfo));
     }
     WndEntryRelease(entry);
 }

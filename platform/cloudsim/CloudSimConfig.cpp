@@ -31,10 +31,12 @@ QJsonArray ResolveAccounts(QJsonArray accounts)
         QJsonArray devices = account.value(QLatin1String("devices")).toArray();
         for (qsizetype d = 0; d < devices.size(); ++d) {
             QJsonObject device = devices[d].toObject();
-            device.insert(QLatin1String("cloudRecords"),
-                          ResolveTimes(device.value(QLatin1String("cloudRecords")).toArray(), "beginTime", "endTime", now));
-            device.insert(QLatin1String("cardRecords"),
-                          ResolveTimes(device.value(QLatin1String("cardRecords")).toArray(), "BeginTime", "EndTime", now));
+            device.insert(
+                QLatin1String("cloudRecords"),
+                ResolveTimes(device.value(QLatin1String("cloudRecords")).toArray(), "beginTime", "endTime", now));
+            device.insert(
+                QLatin1String("cardRecords"),
+                ResolveTimes(device.value(QLatin1String("cardRecords")).toArray(), "BeginTime", "EndTime", now));
             devices[d] = device;
         }
         account.insert(QLatin1String("devices"), devices);

@@ -8,7 +8,8 @@
 // The simulated cloud, from a JSON file (format in README.md): application keys, accounts with
 // their bound devices (each with sub-devices, stream answers and recordings) and the identity
 // the application authentication hands out.
-struct CloudSimConfig {
+struct CloudSimConfig
+{
     QHash<QString, QString> appSecrets;
     QJsonArray accounts;
     QJsonObject aepIdentity;

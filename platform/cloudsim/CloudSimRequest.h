@@ -5,7 +5,8 @@
 #include <QPair>
 
 // One HTTP/1.1 request as it arrived: header lines kept in their order and spelling.
-struct CloudSimRequest {
+struct CloudSimRequest
+{
     QByteArray method;
     QByteArray path;
     QList<QPair<QByteArray, QByteArray>> headers;

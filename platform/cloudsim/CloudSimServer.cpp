@@ -23,16 +23,14 @@ QJsonObject LogEntry(const CloudSimRequest& request)
     QJsonArray headers;
     for (const auto& header : request.headers)
         headers.append(QJsonArray{QString::fromUtf8(header.first), QString::fromUtf8(header.second)});
-    return {{"path", QString::fromUtf8(request.path)},
-            {"headers", headers},
-            {"body", QString::fromUtf8(request.body)}};
+    return {{"path", QString::fromUtf8(request.path)}, {"headers", headers}, {"body", QString::fromUtf8(request.body)}};
 }
 
 } // namespace
 
-CloudSimServer::CloudSimServer(const CloudSimConfig& config, const SimLoginKey& loginKey,
-                               const QSslConfiguration& tls)
-    : m_check(config.appSecrets), m_services(config, loginKey)
+CloudSimServer::CloudSimServer(const CloudSimConfig& config, const SimLoginKey& loginKey, const QSslConfiguration& tls)
+    : m_check(config.appSecrets)
+    , m_services(config, loginKey)
 {
     m_https.setSslConfiguration(tls);
     connect(&m_https, &QSslServer::pendingConnectionAvailable, this, &CloudSimServer::OnHttpsConnection);

@@ -30,7 +30,8 @@ public:
 
 private:
     // An answer a test scripted for the next request on a path ("*": any path).
-    struct Script {
+    struct Script
+    {
         int status = 200;
         QByteArray body;
         int delay_ms = 0;

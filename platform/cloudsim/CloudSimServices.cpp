@@ -55,7 +55,8 @@ QString CloudTimeText(qint64 seconds)
 } // namespace
 
 CloudSimServices::CloudSimServices(const CloudSimConfig& config, const SimLoginKey& loginKey)
-    : m_config(config), m_loginKey(loginKey)
+    : m_config(config)
+    , m_loginKey(loginKey)
 {
 }
 
@@ -130,7 +131,8 @@ SimAnswer CloudSimServices::Login(const CloudSimRequest& request, QString* verdi
         m_authCodes.insert(token, i);
         m_refreshTokens.insert(refresh, i);
         const QJsonObject success{{"token", token}, {"refreshToken", refresh}};
-        return Ok(QJsonObject{{"code", 1}, {"message", "success"}, {"data", QJsonObject{{"loginSuccessResult", success}}}});
+        return Ok(
+            QJsonObject{{"code", 1}, {"message", "success"}, {"data", QJsonObject{{"loginSuccessResult", success}}}});
     }
     *verdict = decrypted ? QStringLiteral("wrong login") : QStringLiteral("password does not decrypt");
     return Ok(QJsonObject{{"code", 2}, {"message", "Incorrect login ID or password"}});
@@ -142,12 +144,12 @@ SimAnswer CloudSimServices::AepAuth(const QJsonObject& params, const QByteArray&
     const QString clientId = info.value(QLatin1String("clientId")).toString();
     const QString deviceSn = info.value(QLatin1String("deviceSn")).toString();
     const QString timestamp = info.value(QLatin1String("timestamp")).toString();
-    const QByteArray signText = "appKey" + appKey + "clientId" + clientId.toUtf8() + "deviceSn" +
-                                deviceSn.toUtf8() + "timestamp" + timestamp.toUtf8();
-    const QByteArray sign = QMessageAuthenticationCode::hash(
-                                signText, m_config.appSecrets.value(QString::fromUtf8(appKey)).toUtf8(),
-                                QCryptographicHash::Sha1)
-                                .toHex();
+    const QByteArray signText = "appKey" + appKey + "clientId" + clientId.toUtf8() + "deviceSn" + deviceSn.toUtf8() +
+                                "timestamp" + timestamp.toUtf8();
+    const QByteArray sign =
+        QMessageAuthenticationCode::hash(signText, m_config.appSecrets.value(QString::fromUtf8(appKey)).toUtf8(),
+                                         QCryptographicHash::Sha1)
+            .toHex();
     if (clientId.isEmpty() || deviceSn.isEmpty() || info.value(QLatin1String("sign")).toString().toLatin1() != sign) {
         *verdict = QStringLiteral("AEP sign mismatch");
         return Refused(200, 460, QStringLiteral("sign mismatch"));
@@ -267,7 +269,8 @@ SimAnswer CloudSimServices::Device(int account, const QString& path, const QJson
     if (path == QLatin1String("/vision/customer/vod/getbyfilename"))
         return Ok(QJsonObject{{"vodUrl", m_config.vodBaseUrl + params.value(QLatin1String("fileName")).toString()}});
     if (path == QLatin1String("/vision/customer/vod/localfile/getbytime")) {
-        const QString name = QStringLiteral("%1-%2").arg(iotId).arg(params.value(QLatin1String("beginTime")).toInteger());
+        const QString name =
+            QStringLiteral("%1-%2").arg(iotId).arg(params.value(QLatin1String("beginTime")).toInteger());
         return Ok(QJsonObject{{"vodUrl", m_config.vodBaseUrl + name}, {"decryptKey", Keys()}});
     }
     if (path == QLatin1String("/vision/customer/record/query"))

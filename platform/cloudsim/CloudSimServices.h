@@ -9,7 +9,8 @@
 class SimLoginKey;
 
 // An HTTP answer of the simulated cloud.
-struct SimAnswer {
+struct SimAnswer
+{
     int status = 200;
     QByteArray body;
 };
@@ -28,7 +29,8 @@ public:
     void ExpireTokens();
 
 private:
-    struct Session {
+    struct Session
+    {
         int account = -1;
         qint64 expires_ms = 0;
     };

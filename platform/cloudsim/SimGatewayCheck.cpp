@@ -25,7 +25,10 @@ bool IsForm(const CloudSimRequest& request)
 
 } // namespace
 
-SimGatewayCheck::SimGatewayCheck(QHash<QString, QString> appSecrets) : m_appSecrets(std::move(appSecrets)) {}
+SimGatewayCheck::SimGatewayCheck(QHash<QString, QString> appSecrets)
+    : m_appSecrets(std::move(appSecrets))
+{
+}
 
 QByteArray SimGatewayCheck::StringToSign(const CloudSimRequest& request)
 {
@@ -34,17 +37,18 @@ QByteArray SimGatewayCheck::StringToSign(const CloudSimRequest& request)
         pathPart += '?' + FormDecoded(request.body);
     return "POST\n" + request.Header("Accept") + '\n' + request.Header("Content-MD5") + '\n' +
            request.Header("Content-Type") + "\n\n" + "X-Ca-Key:" + request.Header("X-Ca-Key") + '\n' +
-           "X-Ca-Nonce:" + request.Header("X-Ca-Nonce") + '\n' + "X-Ca-Timestamp:" +
-           request.Header("X-Ca-Timestamp") + '\n' + pathPart;
+           "X-Ca-Nonce:" + request.Header("X-Ca-Nonce") + '\n' + "X-Ca-Timestamp:" + request.Header("X-Ca-Timestamp") +
+           '\n' + pathPart;
 }
 
 QString SimGatewayCheck::Verify(const CloudSimRequest& request)
 {
     if (request.method != "POST")
         return QStringLiteral("method is not POST");
-    static const char* const kSigned[] = {"Accept", "Content-MD5", "Content-Type", "X-Ca-Key", "X-Ca-Nonce",
-                                          "X-Ca-Signature", "X-Ca-Signature-Headers", "X-Ca-Signature-Method",
-                                          "X-Ca-Timestamp", "X-Ca-Version"};
+    static const char* const kSigned[] = {
+        "Accept",         "Content-MD5",    "Content-Type",           "X-Ca-Key",
+        "X-Ca-Nonce",     "X-Ca-Signature", "X-Ca-Signature-Headers", "X-Ca-Signature-Method",
+        "X-Ca-Timestamp", "X-Ca-Version"};
     for (const char* name : kSigned) {
         if (!request.HasHeader(name))
             return QStringLiteral("missing header %1").arg(QLatin1String(name));
@@ -67,9 +71,9 @@ QString SimGatewayCheck::Verify(const CloudSimRequest& request)
         return QStringLiteral("unknown app key");
     if (request.Header("Content-MD5") != QCryptographicHash::hash(request.body, QCryptographicHash::Md5).toBase64())
         return QStringLiteral("Content-MD5 mismatch");
-    const QByteArray expected = QMessageAuthenticationCode::hash(StringToSign(request), secret->toUtf8(),
-                                                                 QCryptographicHash::Sha256)
-                                    .toBase64();
+    const QByteArray expected =
+        QMessageAuthenticationCode::hash(StringToSign(request), secret->toUtf8(), QCryptographicHash::Sha256)
+            .toBase64();
     if (request.Header("X-Ca-Signature") != expected)
         return QStringLiteral("signature mismatch");
 

@@ -11,17 +11,18 @@
 #define NY_OWN_FILE_HEADER_BYTES 1036
 
 #pragma pack(push, 1)
-typedef struct NyOwnFileHeader {
-    char magic[5];          // "264DV", no terminating zero
-    uint8_t version;        // 1
-    uint8_t codec;          // NyCodec of the video frames
-    uint8_t reserved0;      // 0
-    uint32_t width;         // picture size of the first key frame
+typedef struct NyOwnFileHeader
+{
+    char magic[5];     // "264DV", no terminating zero
+    uint8_t version;   // 1
+    uint8_t codec;     // NyCodec of the video frames
+    uint8_t reserved0; // 0
+    uint32_t width;    // picture size of the first key frame
     uint32_t height;
-    uint64_t start_ms;      // time of the first frame, milliseconds since 1970 on the device's clock
-    uint32_t channel;       // the device channel, 0-based
-    char device[256];       // the device's name, UTF-8, zero-padded
-    uint8_t reserved[752];  // zeros
+    uint64_t start_ms;     // time of the first frame, milliseconds since 1970 on the device's clock
+    uint32_t channel;      // the device channel, 0-based
+    char device[256];      // the device's name, UTF-8, zero-padded
+    uint8_t reserved[752]; // zeros
 } NyOwnFileHeader;
 #pragma pack(pop)
 

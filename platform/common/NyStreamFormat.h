@@ -24,16 +24,17 @@ enum NyFrameType {
 };
 
 #pragma pack(push, 1)
-typedef struct NyFrameHeader {
-    char magic[4];      // "NYFR"
-    uint8_t codec;      // NyCodec
-    uint8_t type;       // NyFrameType
-    uint16_t channel;   // the device channel, 0-based
-    uint32_t width;     // video picture size; 0 for audio
+typedef struct NyFrameHeader
+{
+    char magic[4];    // "NYFR"
+    uint8_t codec;    // NyCodec
+    uint8_t type;     // NyFrameType
+    uint16_t channel; // the device channel, 0-based
+    uint32_t width;   // video picture size; 0 for audio
     uint32_t height;
-    uint64_t pts_ms;    // capture time, milliseconds since 1970 on the device's clock
-    uint32_t length;    // payload bytes that follow the header
-    uint32_t reserved;  // 0
+    uint64_t pts_ms;   // capture time, milliseconds since 1970 on the device's clock
+    uint32_t length;   // payload bytes that follow the header
+    uint32_t reserved; // 0
 } NyFrameHeader;
 #pragma pack(pop)
 

@@ -14,7 +14,8 @@
 
 enum { MAX_CONNECTIONS = 64, MAX_ANSWER_BYTES = 512 };
 
-typedef struct Connection {
+typedef struct Connection
+{
     int in_use;
     int socket_fd;
     int broken; /* a late answer could still arrive: the connection is not asked again */
@@ -201,8 +202,8 @@ static int parse_answer(const char* line, const char* device_id, DDNS_DEVICE_REC
     char address[64] = {0};
     long ports[4] = {0, 0, 0, 0};
     int end = 0;
-    if (sscanf(line, "FOUND %63s %ld %ld %ld %ld%n", address, &ports[0], &ports[1], &ports[2], &ports[3], &end) != 5
-        || line[end] != '\0')
+    if (sscanf(line, "FOUND %63s %ld %ld %ld %ld%n", address, &ports[0], &ports[1], &ports[2], &ports[3], &end) != 5 ||
+        line[end] != '\0')
         return DDNS_BAD_ANSWER;
     for (int i = 0; i < 4; ++i) {
         if (!valid_port(ports[i]))
@@ -221,8 +222,8 @@ static int parse_answer(const char* line, const char* device_id, DDNS_DEVICE_REC
     return DDNS_OK;
 }
 
-DDNSCLIENTAPI_API int DDNSClientApi_QueryDevByID(int handle, const char* device_id,
-                                                  DDNS_DEVICE_RECORD* record, int timeout_ms)
+DDNSCLIENTAPI_API int DDNSClientApi_QueryDevByID(int handle, const char* device_id, DDNS_DEVICE_RECORD* record,
+                                                 int timeout_ms)
 {
     int broken = 0;
     int fd = connection_socket(handle, &broken);

@@ -33,14 +33,17 @@ void ClipCache::Request(const ClipKey& key)
         auto clip = std::make_shared<EncodedClip>();
         QString error;
         const bool encoded = H264ClipEncoder::Encode(key, clip.get(), &error);
-        QMetaObject::invokeMethod(this, [this, key, clip, encoded, error] {
-            m_pending.remove(key);
-            if (!encoded) {
-                emit clipFailed(key, error);
-                return;
-            }
-            m_clips.insert(key, clip);
-            emit clipReady(key);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, key, clip, encoded, error] {
+                m_pending.remove(key);
+                if (!encoded) {
+                    emit clipFailed(key, error);
+                    return;
+                }
+                m_clips.insert(key, clip);
+                emit clipReady(key);
+            },
+            Qt::QueuedConnection);
     });
 }

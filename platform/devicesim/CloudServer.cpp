@@ -49,7 +49,7 @@ QList<SimCloudDevice> Listing(const SimCloudAccount& account, const QString& gro
     }
     for (const QString& name : std::as_const(groups)) {
         SimCloudDevice entry;
-        entry.name = name;  // neither id nor address: a group
+        entry.name = name; // neither id nor address: a group
         entries.append(entry);
     }
     for (const SimCloudDevice& device : account.devices) {
@@ -73,7 +73,10 @@ bool CloudServer::Listen(QString* error)
 {
     if (m_server.listen(QHostAddress(m_config.address), static_cast<quint16>(m_config.port)))
         return true;
-    *error = QStringLiteral("cloud: cannot listen on %1:%2: %3").arg(m_config.address).arg(m_config.port).arg(m_server.errorString());
+    *error = QStringLiteral("cloud: cannot listen on %1:%2: %3")
+                 .arg(m_config.address)
+                 .arg(m_config.port)
+                 .arg(m_server.errorString());
     return false;
 }
 
@@ -86,10 +89,12 @@ void CloudServer::OnNewConnection()
         connect(socket, &QTcpSocket::readyRead, this, [this, socket, reader] {
             const QByteArray bytes = socket->readAll();
             SimHttpRequest request;
-            const SimHttpRequestReader::Result result = reader->Append(bytes.constData(), static_cast<size_t>(bytes.size()), &request);
+            const SimHttpRequestReader::Result result =
+                reader->Append(bytes.constData(), static_cast<size_t>(bytes.size()), &request);
             if (result == SimHttpRequestReader::Result::NeedMore)
                 return;
-            const SimHttpResponse response = result == SimHttpRequestReader::Result::Request ? Handle(request) : Answer(400);
+            const SimHttpResponse response =
+                result == SimHttpRequestReader::Result::Request ? Handle(request) : Answer(400);
             const std::string text = FormatSimHttpResponse(response);
             socket->write(text.data(), static_cast<qint64>(text.size()));
             socket->disconnectFromHost();
@@ -101,10 +106,11 @@ bool CloudServer::IsSigned(const SimHttpRequest& request) const
 {
     const auto client = request.headers.find("x-ny-client");
     const auto signature = request.headers.find("x-ny-signature");
-    if (client == request.headers.end() || signature == request.headers.end()
-        || client->second != m_config.client_id.toStdString())
+    if (client == request.headers.end() || signature == request.headers.end() ||
+        client->second != m_config.client_id.toStdString())
         return false;
-    const std::string expected = SimCloudSignature(m_config.client_key.toStdString(), request.method, request.path, request.body);
+    const std::string expected =
+        SimCloudSignature(m_config.client_key.toStdString(), request.method, request.path, request.body);
     return SimDigestEquals(signature->second, expected);
 }
 
@@ -116,7 +122,8 @@ SimHttpResponse CloudServer::Handle(const SimHttpRequest& request)
         return Answer(404);
     const SimFields fields = SimFields::Parse(request.body);
     if (request.path == "/best-server")
-        return Answer(200, SimFields().Set("address", m_config.address.toStdString()).Set("port", Port()).Set("name", "nolix-1"));
+        return Answer(
+            200, SimFields().Set("address", m_config.address.toStdString()).Set("port", Port()).Set("name", "nolix-1"));
     if (request.path == "/nonce") {
         if (m_nonces.size() >= kMaxNonces)
             m_nonces.clear();
@@ -144,7 +151,8 @@ SimHttpResponse CloudServer::Login(const SimFields& fields)
         const SimCloudAccount& account = m_config.accounts[index];
         if (account.account != TextOf(fields, "account"))
             continue;
-        const std::string expected = SimLoginDigest(nonce.toStdString(), account.account.toStdString(), account.password.toStdString());
+        const std::string expected =
+            SimLoginDigest(nonce.toStdString(), account.account.toStdString(), account.password.toStdString());
         if (!SimDigestEquals(fields.Text("digest"), expected))
             break;
         const std::string session = NewSimNonce();

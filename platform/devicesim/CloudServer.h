@@ -38,5 +38,5 @@ private:
     SimCloudConfig m_config;
     QTcpServer m_server;
     QSet<QString> m_nonces;
-    QHash<QString, int> m_sessions;  // token -> account index
+    QHash<QString, int> m_sessions; // token -> account index
 };

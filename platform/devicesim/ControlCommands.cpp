@@ -11,9 +11,9 @@ namespace {
 const QHash<QString, int>& AlarmTypes()
 {
     static const QHash<QString, int> types = {
-        {QStringLiteral("input"), 1},     {QStringLiteral("motion"), 4},   {QStringLiteral("videoloss"), 5},
+        {QStringLiteral("input"), 1},     {QStringLiteral("motion"), 4},     {QStringLiteral("videoloss"), 5},
         {QStringLiteral("tamper"), 6},    {QStringLiteral("diskerror"), 11}, {QStringLiteral("diskfull"), 12},
-        {QStringLiteral("analysis"), 25}, {QStringLiteral("face"), 29},    {QStringLiteral("human"), 30},
+        {QStringLiteral("analysis"), 25}, {QStringLiteral("face"), 29},      {QStringLiteral("human"), 30},
     };
     return types;
 }
@@ -64,7 +64,10 @@ QString ControlCommands::Execute(const QString& line)
     if (command == QLatin1String("list")) {
         QStringList entries;
         for (const SimDevice* device : m_devices)
-            entries << QStringLiteral("%1:%2:%3").arg(device->Config().id).arg(device->Port()).arg(device->IsOnline() ? 1 : 0);
+            entries << QStringLiteral("%1:%2:%3")
+                           .arg(device->Config().id)
+                           .arg(device->Port())
+                           .arg(device->IsOnline() ? 1 : 0);
         return QStringLiteral("OK ") + entries.join(QLatin1Char(' '));
     }
     SimDevice* device = words.size() >= 2 ? FindDevice(words[1]) : nullptr;
@@ -88,7 +91,8 @@ QString ControlCommands::Execute(const QString& line)
         const int percent = words[3] == QLatin1String("off") ? -1 : words[3].toInt(&percent_ok);
         if (percent >= 0 && !percent_ok)
             return Error(QStringLiteral("bad arguments"));
-        return device->SetDownloadLimit(channel, percent) ? QStringLiteral("OK") : Error(QStringLiteral("bad arguments"));
+        return device->SetDownloadLimit(channel, percent) ? QStringLiteral("OK")
+                                                          : Error(QStringLiteral("bad arguments"));
     }
     if (command == QLatin1String("item") && words.size() == 4) {
         bool item_channel_ok = false;

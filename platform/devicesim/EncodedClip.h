@@ -7,7 +7,7 @@
 // A loop of encoded video that the simulator plays out again and again.
 struct EncodedFrame
 {
-    QByteArray data;  // Annex-B H.264 or H.265; a key frame carries its parameter sets
+    QByteArray data; // Annex-B H.264 or H.265; a key frame carries its parameter sets
     bool key = false;
 };
 
@@ -30,8 +30,8 @@ struct ClipKey
 
     bool operator==(const ClipKey& other) const
     {
-        return device_id == other.device_id && channel == other.channel && stream == other.stream
-            && width == other.width && height == other.height && h265 == other.h265;
+        return device_id == other.device_id && channel == other.channel && stream == other.stream &&
+               width == other.width && height == other.height && h265 == other.h265;
     }
 };
 

@@ -11,7 +11,7 @@ unsigned char G711Tone::EncodeALaw(short sample)
         magnitude = -magnitude - 1;
         sign = 0x00;
     }
-    magnitude >>= 3;  // 13-bit range
+    magnitude >>= 3; // 13-bit range
     if (magnitude > 0x0FFF)
         magnitude = 0x0FFF;
     int segment = 0;

@@ -19,7 +19,10 @@ bool ReadInt(const QJsonObject& object, const char* key, int minimum, int maximu
     if (json.isUndefined())
         return true;
     if (!json.isDouble() || json.toDouble() != json.toInt() || json.toInt() < minimum || json.toInt() > maximum) {
-        *error = QStringLiteral("\"%1\" must be a whole number from %2 to %3").arg(QLatin1String(key)).arg(minimum).arg(maximum);
+        *error = QStringLiteral("\"%1\" must be a whole number from %2 to %3")
+                     .arg(QLatin1String(key))
+                     .arg(minimum)
+                     .arg(maximum);
         return false;
     }
     *value = json.toInt();
@@ -64,10 +67,12 @@ bool ReadSize(const QJsonObject& object, const char* key, QSize* value, QString*
     bool height_ok = false;
     const int width = parts.size() == 2 ? parts[0].toInt(&width_ok) : 0;
     const int height = parts.size() == 2 ? parts[1].toInt(&height_ok) : 0;
-    if (!width_ok || !height_ok || width < kMinPicture || height < kMinPicture || width > kMaxPicture
-        || height > kMaxPicture || width % 2 || height % 2) {
+    if (!width_ok || !height_ok || width < kMinPicture || height < kMinPicture || width > kMaxPicture ||
+        height > kMaxPicture || width % 2 || height % 2) {
         *error = QStringLiteral("\"%1\" must be an even size such as \"704x576\" within %2..%3")
-                     .arg(QLatin1String(key)).arg(kMinPicture).arg(kMaxPicture);
+                     .arg(QLatin1String(key))
+                     .arg(kMinPicture)
+                     .arg(kMaxPicture);
         return false;
     }
     *value = QSize(width, height);

@@ -32,7 +32,8 @@ QByteArray LanSearchResponder::SearchAnswer() const
             continue;
         QByteArray item(NETSDK_SEARCH_ITEM_BYTES, '\0');
         const QByteArray network = device->NetworkRecord();
-        std::memcpy(item.data(), network.constData(), static_cast<size_t>(qMin<int>(network.size(), NETSDK_NET_RECORD_BYTES)));
+        std::memcpy(item.data(), network.constData(),
+                    static_cast<size_t>(qMin<int>(network.size(), NETSDK_NET_RECORD_BYTES)));
         const int32_t device_class = device->Config().device_class;
         std::memcpy(item.data() + NETSDK_SEARCH_ITEM_CLASS, &device_class, sizeof(device_class));
         items += item;

@@ -12,12 +12,13 @@ constexpr int kMaxGenerated = 10000;
 
 bool ReadDevice(const QJsonObject& object, SimCloudDevice* device, QString* error)
 {
-    if (!JsonFields::ReadText(object, "name", &device->name, error) || !JsonFields::ReadText(object, "id", &device->id, error)
-        || !JsonFields::ReadText(object, "address", &device->address, error)
-        || !JsonFields::ReadText(object, "user", &device->user, error)
-        || !JsonFields::ReadText(object, "password", &device->password, error)
-        || !JsonFields::ReadText(object, "group", &device->group, error)
-        || !JsonFields::ReadBool(object, "online", &device->online, error))
+    if (!JsonFields::ReadText(object, "name", &device->name, error) ||
+        !JsonFields::ReadText(object, "id", &device->id, error) ||
+        !JsonFields::ReadText(object, "address", &device->address, error) ||
+        !JsonFields::ReadText(object, "user", &device->user, error) ||
+        !JsonFields::ReadText(object, "password", &device->password, error) ||
+        !JsonFields::ReadText(object, "group", &device->group, error) ||
+        !JsonFields::ReadBool(object, "online", &device->online, error))
         return false;
     if (device->id.isEmpty() == device->address.isEmpty()) {
         *error = QStringLiteral("a cloud device has either \"id\" or \"address\"");
@@ -29,9 +30,9 @@ bool ReadDevice(const QJsonObject& object, SimCloudDevice* device, QString* erro
 bool ReadAccount(const QJsonObject& object, SimCloudAccount* account, QString* error)
 {
     int generated = 0;
-    if (!JsonFields::ReadText(object, "account", &account->account, error)
-        || !JsonFields::ReadText(object, "password", &account->password, error)
-        || !JsonFields::ReadInt(object, "generated_devices", 0, kMaxGenerated, &generated, error))
+    if (!JsonFields::ReadText(object, "account", &account->account, error) ||
+        !JsonFields::ReadText(object, "password", &account->password, error) ||
+        !JsonFields::ReadInt(object, "generated_devices", 0, kMaxGenerated, &generated, error))
         return false;
     if (account->account.isEmpty() || account->account == QLatin1String("0")) {
         *error = QStringLiteral("an account needs a name other than \"0\"");
@@ -56,10 +57,10 @@ bool ReadAccount(const QJsonObject& object, SimCloudAccount* account, QString* e
 
 bool SimCloudConfig::Parse(const QJsonObject& object, SimCloudConfig* cloud, QString* error)
 {
-    if (!JsonFields::ReadLoopbackAddress(object, "address", &cloud->address, error)
-        || !JsonFields::ReadInt(object, "port", 0, kMaxPort, &cloud->port, error)
-        || !JsonFields::ReadText(object, "client_id", &cloud->client_id, error)
-        || !JsonFields::ReadText(object, "client_key", &cloud->client_key, error))
+    if (!JsonFields::ReadLoopbackAddress(object, "address", &cloud->address, error) ||
+        !JsonFields::ReadInt(object, "port", 0, kMaxPort, &cloud->port, error) ||
+        !JsonFields::ReadText(object, "client_id", &cloud->client_id, error) ||
+        !JsonFields::ReadText(object, "client_key", &cloud->client_key, error))
         return false;
     // The forms the maker's cloud registers clients with.
     static const QRegularExpression id_form(QStringLiteral("^[0-9]{10}$"));

@@ -13,8 +13,8 @@ struct SimCloudDevice
     QString address;
     QString user = QStringLiteral("admin");
     QString password;
-    QString group;     // empty: the account's top level; "outer/inner" for a group inside a group
-    bool online = true;  // the state server's answer, unless a simulated device has this id
+    QString group;      // empty: the account's top level; "outer/inner" for a group inside a group
+    bool online = true; // the state server's answer, unless a simulated device has this id
 };
 
 struct SimCloudAccount

@@ -11,7 +11,7 @@
 namespace {
 
 constexpr int kMaxPort = 65535;
-constexpr int kMaxAlarmPorts = 255;  // 255 is what a device that reports none answers
+constexpr int kMaxAlarmPorts = 255; // 255 is what a device that reports none answers
 constexpr int kMaxClass = 15;
 constexpr int kMaxClockOffset_s = 10 * 365 * 24 * 3600;
 
@@ -38,10 +38,10 @@ bool ReadBuildTime(const QJsonObject& object, QDateTime* build_time, QString* er
 
 bool ReadDeviceExtras(const QJsonObject& object, SimDeviceConfig* device, QString* error)
 {
-    if (!ReadBuildTime(object, &device->build_time, error)
-        || !ReadInt(object, "clock_offset_s", -kMaxClockOffset_s, kMaxClockOffset_s, &device->clock_offset_s, error)
-        || !ReadText(object, "server_firmware", &device->server_firmware, error)
-        || !ReadBool(object, "lan_search", &device->lan_search, error))
+    if (!ReadBuildTime(object, &device->build_time, error) ||
+        !ReadInt(object, "clock_offset_s", -kMaxClockOffset_s, kMaxClockOffset_s, &device->clock_offset_s, error) ||
+        !ReadText(object, "server_firmware", &device->server_firmware, error) ||
+        !ReadBool(object, "lan_search", &device->lan_search, error))
         return false;
     if (object.contains(QLatin1String("recordings"))) {
         device->has_recordings = true;
@@ -61,22 +61,22 @@ bool ReadDeviceExtras(const QJsonObject& object, SimDeviceConfig* device, QStrin
 
 bool ReadDevice(const QJsonObject& object, SimDeviceConfig* device, QString* error)
 {
-    if (!ReadInt(object, "id", 1, 9999, &device->id, error) || !ReadText(object, "name", &device->name, error)
-        || !ReadInt(object, "port", 0, kMaxPort, &device->port, error) || !ReadText(object, "user", &device->user, error)
-        || !ReadText(object, "password", &device->password, error)
-        || !ReadInt(object, "class", 0, kMaxClass, &device->device_class, error)
-        || !ReadInt(object, "analog_channels", 0, SimConfig::kMaxChannels, &device->analog_channels, error)
-        || !ReadInt(object, "digital_channels", 0, SimConfig::kMaxChannels, &device->digital_channels, error)
-        || !ReadInt(object, "alarm_inputs", 0, kMaxAlarmPorts, &device->alarm_inputs, error)
-        || !ReadInt(object, "alarm_outputs", 0, kMaxAlarmPorts, &device->alarm_outputs, error)
-        || !ReadInt(object, "talk_channels", 0, SimConfig::kMaxChannels, &device->talk_channels, error)
-        || !ReadText(object, "model", &device->model, error) || !ReadText(object, "firmware", &device->firmware, error)
-        || !ReadText(object, "p2p_id", &device->p2p_id, error)
-        || !ReadBool(object, "p2p_enabled", &device->p2p_enabled, error)
-        || !ReadSize(object, "main_stream", &device->main_stream, error)
-        || !ReadSize(object, "sub_stream", &device->sub_stream, error) || !ReadBool(object, "audio", &device->audio, error)
-        || !ReadBool(object, "h265", &device->h265, error)
-        || !ReadBool(object, "talk_echo", &device->talk_echo, error) || !ReadDeviceExtras(object, device, error))
+    if (!ReadInt(object, "id", 1, 9999, &device->id, error) || !ReadText(object, "name", &device->name, error) ||
+        !ReadInt(object, "port", 0, kMaxPort, &device->port, error) ||
+        !ReadText(object, "user", &device->user, error) || !ReadText(object, "password", &device->password, error) ||
+        !ReadInt(object, "class", 0, kMaxClass, &device->device_class, error) ||
+        !ReadInt(object, "analog_channels", 0, SimConfig::kMaxChannels, &device->analog_channels, error) ||
+        !ReadInt(object, "digital_channels", 0, SimConfig::kMaxChannels, &device->digital_channels, error) ||
+        !ReadInt(object, "alarm_inputs", 0, kMaxAlarmPorts, &device->alarm_inputs, error) ||
+        !ReadInt(object, "alarm_outputs", 0, kMaxAlarmPorts, &device->alarm_outputs, error) ||
+        !ReadInt(object, "talk_channels", 0, SimConfig::kMaxChannels, &device->talk_channels, error) ||
+        !ReadText(object, "model", &device->model, error) || !ReadText(object, "firmware", &device->firmware, error) ||
+        !ReadText(object, "p2p_id", &device->p2p_id, error) ||
+        !ReadBool(object, "p2p_enabled", &device->p2p_enabled, error) ||
+        !ReadSize(object, "main_stream", &device->main_stream, error) ||
+        !ReadSize(object, "sub_stream", &device->sub_stream, error) ||
+        !ReadBool(object, "audio", &device->audio, error) || !ReadBool(object, "h265", &device->h265, error) ||
+        !ReadBool(object, "talk_echo", &device->talk_echo, error) || !ReadDeviceExtras(object, device, error))
         return false;
     if (!object.contains(QLatin1String("id"))) {
         *error = QStringLiteral("\"id\" is missing");
@@ -124,9 +124,9 @@ bool SimConfig::Parse(const QByteArray& json, SimConfig* config, QString* error)
         const QJsonObject directory = root.value(QLatin1String("directory")).toObject();
         config->has_directory = true;
         QString directory_error;
-        if (!ReadInt(directory, "port", 0, kMaxPort, &config->directory_port, &directory_error)
-            || !ReadText(directory, "user", &config->directory_user, &directory_error)
-            || !ReadText(directory, "password", &config->directory_password, &directory_error)) {
+        if (!ReadInt(directory, "port", 0, kMaxPort, &config->directory_port, &directory_error) ||
+            !ReadText(directory, "user", &config->directory_user, &directory_error) ||
+            !ReadText(directory, "password", &config->directory_password, &directory_error)) {
             *error = QStringLiteral("directory: %1").arg(directory_error);
             return false;
         }
@@ -154,7 +154,9 @@ bool SimConfig::Parse(const QByteArray& json, SimConfig* config, QString* error)
         SimDeviceConfig device;
         QString device_error;
         if (!devices[index].isObject() || !ReadDevice(devices[index].toObject(), &device, &device_error)) {
-            *error = QStringLiteral("device %1: %2").arg(index + 1).arg(device_error.isEmpty() ? QStringLiteral("not an object") : device_error);
+            *error = QStringLiteral("device %1: %2")
+                         .arg(index + 1)
+                         .arg(device_error.isEmpty() ? QStringLiteral("not an object") : device_error);
             return false;
         }
         if (ids.contains(device.id)) {

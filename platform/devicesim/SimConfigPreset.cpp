@@ -38,13 +38,13 @@ bool SimConfigPreset::Parse(const QJsonObject& object, SimConfigPreset* preset, 
         *error = QStringLiteral("a configuration item needs \"item\"");
         return false;
     }
-    if (!JsonFields::ReadInt(object, "channel", -2, 63, &preset->channel, error)
-        || !JsonFields::ReadInt(object, "size", 1, kMaxItem_bytes, &preset->size, error))
+    if (!JsonFields::ReadInt(object, "channel", -2, 63, &preset->channel, error) ||
+        !JsonFields::ReadInt(object, "size", 1, kMaxItem_bytes, &preset->size, error))
         return false;
     if (preset->size <= 0) {
         *error = QStringLiteral("a configuration item needs \"size\"");
         return false;
     }
-    return ReadOffsets(object.value(QLatin1String("ints")).toObject(), preset->size, &preset->ints, nullptr, error)
-        && ReadOffsets(object.value(QLatin1String("texts")).toObject(), preset->size, nullptr, &preset->texts, error);
+    return ReadOffsets(object.value(QLatin1String("ints")).toObject(), preset->size, &preset->ints, nullptr, error) &&
+           ReadOffsets(object.value(QLatin1String("texts")).toObject(), preset->size, nullptr, &preset->texts, error);
 }

@@ -17,8 +17,8 @@ const SimConfigStore::SlotLayout* SimConfigStore::FindSlots(const QString& item)
 {
     // Items a device keeps per channel: bytes of one channel, channels in one read of all.
     static const QMap<QString, SlotLayout> layouts = {
-        {QStringLiteral("19"), {396, 64}},   {QStringLiteral("21"), {60, 64}},   {QStringLiteral("83"), {60, 64}},
-        {QStringLiteral("23"), {1552, 64}},  {QStringLiteral("106"), {2952, 32}}, {QStringLiteral("79"), {2296, 32}},
+        {QStringLiteral("19"), {396, 64}},  {QStringLiteral("21"), {60, 64}},    {QStringLiteral("83"), {60, 64}},
+        {QStringLiteral("23"), {1552, 64}}, {QStringLiteral("106"), {2952, 32}}, {QStringLiteral("79"), {2296, 32}},
     };
     const auto it = layouts.find(item);
     return it == layouts.end() ? nullptr : &it.value();
@@ -81,7 +81,7 @@ void SimConfigStore::Write(const QString& item, int channel, const QByteArray& b
     if (m_log.size() < kMaxLog)
         m_log.append(QStringLiteral("set:%1:%2:%3").arg(item).arg(channel).arg(bytes.size()));
     if (bytes.isEmpty())
-        return;  // a write of nothing changes nothing
+        return; // a write of nothing changes nothing
     const SlotLayout* layout = FindSlots(item);
     if (!layout) {
         m_items.insert(qMakePair(item, channel), bytes);

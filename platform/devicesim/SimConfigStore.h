@@ -37,7 +37,7 @@ private:
     struct SlotLayout
     {
         int slot_bytes = 0;
-        int per_read = 0;  // slots of channel -1 (and again of -2)
+        int per_read = 0; // slots of channel -1 (and again of -2)
     };
     static const SlotLayout* FindSlots(const QString& item);
     QByteArray Stored(const QString& item, int channel) const;

@@ -91,7 +91,7 @@ void SimConnection::OnReadyRead()
             continue;
         }
         if (message.kind == NY_SIM_ANSWER)
-            continue;  // answers to our own pings need nothing more
+            continue; // answers to our own pings need nothing more
         emit messageReceived(this, message);
         if (m_closed)
             return;

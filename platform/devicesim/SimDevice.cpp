@@ -1,8 +1,8 @@
 #include "SimDevice.h"
 
 #include "G711Tone.h"
-#include "NetSdkModule.h"
 #include "LoopbackListen.h"
+#include "NetSdkModule.h"
 #include "NyStreamFormat.h"
 #include "SimCredentials.h"
 
@@ -16,7 +16,8 @@ constexpr int kTalkHeader_bytes = 8;
 constexpr unsigned char kTalkCodeALaw = 14;
 constexpr unsigned char kTalkCodeMuLaw = 10;
 
-NyFrameHeader FrameHeader(NyCodec codec, NyFrameType type, int channel, int width, int height, qint64 pts_ms, int length)
+NyFrameHeader FrameHeader(NyCodec codec, NyFrameType type, int channel, int width, int height, qint64 pts_ms,
+                          int length)
 {
     NyFrameHeader header{};
     std::memcpy(header.magic, NY_FRAME_MAGIC, sizeof(header.magic));
@@ -57,7 +58,8 @@ SimDevice::SimDevice(const SimDeviceConfig& config, ClipCache* clips, QObject* p
 bool SimDevice::Listen(QString* error)
 {
     // Once bound, the device comes back online on the same port.
-    if (!ListenOnLoopback(&m_server, m_port ? m_port : m_config.port, QStringLiteral("device %1").arg(m_config.id), error))
+    if (!ListenOnLoopback(&m_server, m_port ? m_port : m_config.port, QStringLiteral("device %1").arg(m_config.id),
+                          error))
         return false;
     const bool first_listen = m_port == 0;
     m_port = m_server.serverPort();
@@ -90,7 +92,8 @@ bool SimDevice::RaiseAlarm(int channel, int type, bool active)
 {
     if (channel < 0 || channel >= qMax(m_config.Channels(), m_config.alarm_inputs))
         return false;
-    const std::string body = SimFields().Set("channel", channel).Set("type", type).Set("active", active ? 1 : 0).Format();
+    const std::string body =
+        SimFields().Set("channel", channel).Set("type", type).Set("active", active ? 1 : 0).Format();
     for (SimConnection* connection : std::as_const(m_alarm_subscribers))
         connection->SendEvent(NY_SIM_ALARM, body);
     return true;
@@ -157,12 +160,14 @@ void SimDevice::SendFrame(SimConnection* connection, SimLiveStream& stream, qint
     if (stream.need_key && !frame.key)
         return;
     stream.need_key = false;
-    const NyFrameHeader video = FrameHeader(m_config.h265 ? NY_CODEC_H265 : NY_CODEC_H264, frame.key ? NY_FRAME_KEY : NY_FRAME_P, stream.channel,
-                                            stream.clip->width, stream.clip->height, now_ms, frame.data.size());
+    const NyFrameHeader video =
+        FrameHeader(m_config.h265 ? NY_CODEC_H265 : NY_CODEC_H264, frame.key ? NY_FRAME_KEY : NY_FRAME_P,
+                    stream.channel, stream.clip->width, stream.clip->height, now_ms, frame.data.size());
     connection->SendFrame(NY_SIM_MEDIA, video, frame.data);
     if (stream.audio && m_config.audio) {
         const QByteArray& tone = G711Tone::Block();
-        const NyFrameHeader audio = FrameHeader(NY_CODEC_G711A, NY_FRAME_AUDIO, stream.channel, 0, 0, now_ms, tone.size());
+        const NyFrameHeader audio =
+            FrameHeader(NY_CODEC_G711A, NY_FRAME_AUDIO, stream.channel, 0, 0, now_ms, tone.size());
         connection->SendFrame(NY_SIM_MEDIA, audio, tone);
     }
 }
@@ -237,10 +242,10 @@ void SimDevice::OnMessage(SimConnection* connection, const SimMessage& message)
         } else if (message.command == NY_SIM_STREAM_START && m_streams.contains(connection)) {
             SimLiveStream& stream = m_streams[connection];
             stream.started = true;
-            stream.position = 0;  // the loop's first frame is a key frame: no wait for the next
+            stream.position = 0; // the loop's first frame is a key frame: no wait for the next
             stream.need_key = true;
             connection->Answer(message, NY_SIM_OK);
-            SendFrame(connection, stream, QDateTime::currentMSecsSinceEpoch());  // not a tick later
+            SendFrame(connection, stream, QDateTime::currentMSecsSinceEpoch()); // not a tick later
         } else if (message.kind == NY_SIM_REQUEST) {
             connection->Answer(message, NY_SIM_ERR_BAD_REQUEST);
         }
@@ -403,11 +408,12 @@ void SimDevice::HandleTalkData(SimConnection* connection, const SimMessage& mess
     if (bytes[4] == kTalkCodeMuLaw)
         codec = NY_CODEC_G711U;
     else if (bytes[4] != kTalkCodeALaw)
-        return;  // only G.711 goes back: the stream format carries no raw PCM
+        return; // only G.711 goes back: the stream format carries no raw PCM
     const size_t declared = static_cast<size_t>(bytes[6]) | (static_cast<size_t>(bytes[7]) << 8);
     const size_t length = qMin(declared, packet.size() - kTalkHeader_bytes);
     const QByteArray payload(packet.data() + kTalkHeader_bytes, static_cast<qsizetype>(length));
-    const NyFrameHeader header = FrameHeader(codec, NY_FRAME_AUDIO, 0, 0, 0, QDateTime::currentMSecsSinceEpoch(), payload.size());
+    const NyFrameHeader header =
+        FrameHeader(codec, NY_FRAME_AUDIO, 0, 0, 0, QDateTime::currentMSecsSinceEpoch(), payload.size());
     connection->SendFrame(NY_SIM_TALK_DATA, header, payload);
 }
 
@@ -436,7 +442,7 @@ void SimDevice::HandleKeyFrame(const SimMessage& message)
     const int stream_index = static_cast<int>(fields.Number("stream", -1));
     for (SimLiveStream& stream : m_streams) {
         if (stream.channel == channel && stream.stream == stream_index) {
-            stream.position = 0;  // every loop starts with a key frame
+            stream.position = 0; // every loop starts with a key frame
             stream.need_key = true;
         }
     }

@@ -19,11 +19,11 @@
 struct SimLiveStream
 {
     int channel = 0;
-    int stream = 0;  // 0 main, 1 sub
-    std::shared_ptr<const EncodedClip> clip;  // null until encoded
-    int position = 0;  // next frame of the loop
-    bool started = false;  // the client asked for frames
-    bool need_key = true;  // sends nothing until the loop reaches a key frame
+    int stream = 0;                          // 0 main, 1 sub
+    std::shared_ptr<const EncodedClip> clip; // null until encoded
+    int position = 0;                        // next frame of the loop
+    bool started = false;                    // the client asked for frames
+    bool need_key = true;                    // sends nothing until the loop reaches a key frame
     bool audio = false;
 };
 
@@ -34,7 +34,7 @@ struct SimRecordSession
     int channel = 0;
     bool playback = true;
     bool by_time = false;
-    qint64 range_start = 0;    // by time: the range asked for (time_t)
+    qint64 range_start = 0; // by time: the range asked for (time_t)
     qint64 range_end = 0;
     int frames_since_position = 0;
     bool end_reported = false;
@@ -43,9 +43,9 @@ struct SimRecordSession
 // A firmware upgrade in progress on an upgrade connection.
 struct SimUpgrade
 {
-    qint64 size = 0;           // 0: from the upgrade server
+    qint64 size = 0; // 0: from the upgrade server
     qint64 received = 0;
-    int install_percent = -1;  // -1 until the file is complete
+    int install_percent = -1; // -1 until the file is complete
 };
 
 // One simulated device on its own loopback port: logins, live streams, talk, PTZ, alarms,
@@ -124,7 +124,8 @@ private:
     void HandlePlaybackControl(SimConnection* connection, const SimMessage& message);
     void HandleUpgradeOpen(SimConnection* connection, const SimMessage& message);
     void HandleUpgradeData(SimConnection* connection, const SimMessage& message);
-    void StartRecordSession(SimConnection* connection, const SimMessage& message, std::shared_ptr<const EncodedClip> clip);
+    void StartRecordSession(SimConnection* connection, const SimMessage& message,
+                            std::shared_ptr<const EncodedClip> clip);
     void SendRecordMedia(SimConnection* connection, SimRecordSession& session, qint64 now_ms);
     void SendInstallProgress(SimConnection* connection, SimUpgrade& upgrade);
     void SetupConfigDefaults();

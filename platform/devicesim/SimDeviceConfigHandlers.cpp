@@ -47,7 +47,7 @@ QByteArray SimDevice::NetworkRecord() const
 QByteArray SimDevice::ConfigItem(const QString& item, int channel) const
 {
     int whole = 0;
-    m_items.Current(item, channel, 0, &whole);  // learns the item's size
+    m_items.Current(item, channel, 0, &whole); // learns the item's size
     return m_items.Current(item, channel, whole, &whole);
 }
 

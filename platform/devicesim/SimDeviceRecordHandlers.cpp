@@ -107,7 +107,8 @@ void SimDevice::HandleRecordOpen(SimConnection* connection, const SimMessage& me
         connection->Answer(message, NY_SIM_ERR_NO_SUCH_CHANNEL);
         return;
     }
-    connection->SetRole(message.command == NY_SIM_PLAYBACK_OPEN ? SimConnection::Role::Playback : SimConnection::Role::Download);
+    connection->SetRole(message.command == NY_SIM_PLAYBACK_OPEN ? SimConnection::Role::Playback
+                                                                : SimConnection::Role::Download);
     connection->SetToken(fields.Text("session"));
     const SimMessage request = message;
     QPointer<SimConnection> alive(connection);
@@ -117,7 +118,8 @@ void SimDevice::HandleRecordOpen(SimConnection* connection, const SimMessage& me
     });
 }
 
-void SimDevice::StartRecordSession(SimConnection* connection, const SimMessage& message, std::shared_ptr<const EncodedClip> clip)
+void SimDevice::StartRecordSession(SimConnection* connection, const SimMessage& message,
+                                   std::shared_ptr<const EncodedClip> clip)
 {
     if (!clip) {
         connection->Answer(message, NY_SIM_ERR_BAD_REQUEST);
@@ -136,16 +138,16 @@ void SimDevice::StartRecordSession(SimConnection* connection, const SimMessage& 
         session.range_start = fields.Number("start");
         session.range_end = fields.Number("end");
         const int type = session.playback ? 0 : static_cast<int>(fields.Number("type"));
-        const QList<SimRecording> recordings = m_recordings.Search(session.channel, type,
-                                                                   session.range_start, session.range_end, kMaxSearchItems);
+        const QList<SimRecording> recordings =
+            m_recordings.Search(session.channel, type, session.range_start, session.range_end, kMaxSearchItems);
         session.stream = SimRecordStream::OfRange(clip, recordings, session.range_start, session.range_end);
     }
     if (session.stream.IsEmpty()) {
         connection->Answer(message, NY_SIM_ERR_BAD_REQUEST);
         return;
     }
-    const qint64 total = session.playback && session.by_time ? session.range_end - session.range_start
-                                                             : session.stream.TotalBytes();
+    const qint64 total =
+        session.playback && session.by_time ? session.range_end - session.range_start : session.stream.TotalBytes();
     connection->Answer(message, NY_SIM_OK, SimFields().Set("total", total));
     if (!session.playback)
         connection->SendEvent(NY_SIM_DOWNLOAD_TOTAL, SimFields().Set("total", total).Format());
@@ -160,7 +162,8 @@ void SimDevice::SendRecordMedia(SimConnection* connection, SimRecordSession& ses
     if (!session.playback) {
         const int limit_percent = m_download_limits_percent.value(session.channel, 100);
         const qint64 limit_bytes = stream.TotalBytes() * limit_percent / 100;
-        while (!stream.AtEnd() && connection->PendingBytes() < kDownloadAhead_bytes && stream.SentBytes() < limit_bytes) {
+        while (!stream.AtEnd() && connection->PendingBytes() < kDownloadAhead_bytes &&
+               stream.SentBytes() < limit_bytes) {
             const int chunk = static_cast<int>(qMin<qint64>(kDownloadChunk_bytes, limit_bytes - stream.SentBytes()));
             connection->SendEvent(NY_SIM_DOWNLOAD_DATA, stream.NextChunk(chunk).toStdString());
         }
@@ -171,10 +174,11 @@ void SimDevice::SendRecordMedia(SimConnection* connection, SimRecordSession& ses
         return;
     }
     if (connection->PendingBytes() > kMaxPending_bytes)
-        return;  // the client is behind: the recording waits for it
+        return; // the client is behind: the recording waits for it
     const QList<SimRecordStream::Frame> frames = stream.NextFrames();
     for (const SimRecordStream::Frame& frame : frames) {
-        connection->SendFrame(NY_SIM_MEDIA, VideoHeader(stream, frame, session.channel, m_config.h265), frame.frame->data);
+        connection->SendFrame(NY_SIM_MEDIA, VideoHeader(stream, frame, session.channel, m_config.h265),
+                              frame.frame->data);
         ++session.frames_since_position;
     }
     const qint64 total = session.by_time ? session.range_end - session.range_start : stream.TotalBytes();
@@ -184,7 +188,8 @@ void SimDevice::SendRecordMedia(SimConnection* connection, SimRecordSession& ses
     } else if (session.frames_since_position >= kPositionEvery_frames) {
         session.frames_since_position = 0;
         const qint64 position = session.by_time ? stream.NextTime() - session.range_start : stream.BytesBefore();
-        connection->SendEvent(NY_SIM_PLAYBACK_POSITION, SimFields().Set("total", total).Set("position", position).Format());
+        connection->SendEvent(NY_SIM_PLAYBACK_POSITION,
+                              SimFields().Set("total", total).Set("position", position).Format());
     }
 }
 

@@ -69,7 +69,8 @@ QByteArray ChannelNames(const SimDeviceConfig& config)
 {
     QByteArray names(kNameSlots * kNameSlotBytes, '\0');
     for (int channel = 0; channel < config.Channels() && channel < kNameSlots; ++channel)
-        PutText(&names, channel * kNameSlotBytes, kNameSlotBytes, QStringLiteral("CH%1").arg(channel + 1, 2, 10, QLatin1Char('0')));
+        PutText(&names, channel * kNameSlotBytes, kNameSlotBytes,
+                QStringLiteral("CH%1").arg(channel + 1, 2, 10, QLatin1Char('0')));
     return names;
 }
 

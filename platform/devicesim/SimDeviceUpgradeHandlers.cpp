@@ -18,7 +18,10 @@ constexpr int kStateDone = 1;
 
 QString SimDevice::UpgradeReport() const
 {
-    return QStringLiteral("upgrades=%1 bytes=%2 firmware=%3").arg(m_upgrades_done).arg(m_upgrade_bytes).arg(m_config.firmware);
+    return QStringLiteral("upgrades=%1 bytes=%2 firmware=%3")
+        .arg(m_upgrades_done)
+        .arg(m_upgrade_bytes)
+        .arg(m_config.firmware);
 }
 
 void SimDevice::HandleUpgradeOpen(SimConnection* connection, const SimMessage& message)

@@ -28,7 +28,8 @@ SimRecordStream SimRecordStream::OfRange(std::shared_ptr<const EncodedClip> clip
         if (to <= from)
             continue;
         SimRecordSegment segment{recording, 0, 0};
-        segment.first_frame = SimRecordings::KeyFrameAtOrBefore(*stream.m_clip, static_cast<int>(from * SimRecordings::kFramesPerSecond));
+        segment.first_frame =
+            SimRecordings::KeyFrameAtOrBefore(*stream.m_clip, static_cast<int>(from * SimRecordings::kFramesPerSecond));
         segment.end_frame = static_cast<int>(to * SimRecordings::kFramesPerSecond);
         stream.m_segments.append(segment);
     }
@@ -41,7 +42,8 @@ qint64 SimRecordStream::TotalBytes() const
 {
     qint64 total = 0;
     for (const SimRecordSegment& segment : m_segments)
-        total += SimRecordings::FrameOffset(*m_clip, segment.end_frame) - SimRecordings::FrameOffset(*m_clip, segment.first_frame);
+        total += SimRecordings::FrameOffset(*m_clip, segment.end_frame) -
+                 SimRecordings::FrameOffset(*m_clip, segment.first_frame);
     return total;
 }
 
@@ -90,7 +92,8 @@ bool SimRecordStream::SeekToByte(qint64 byte)
         const qint64 bytes = SimRecordings::FrameOffset(*m_clip, segment.end_frame) - first;
         if (byte < before + bytes) {
             int frame = segment.first_frame;
-            while (frame + 1 < segment.end_frame && SimRecordings::FrameOffset(*m_clip, frame + 1) - first <= byte - before)
+            while (frame + 1 < segment.end_frame &&
+                   SimRecordings::FrameOffset(*m_clip, frame + 1) - first <= byte - before)
                 ++frame;
             m_segment = index;
             m_frame = qMax(segment.first_frame, SimRecordings::KeyFrameAtOrBefore(*m_clip, frame));
@@ -133,7 +136,9 @@ qint64 SimRecordStream::BytesBefore() const
 qint64 SimRecordStream::NextTime() const
 {
     if (AtEnd())
-        return m_segments.isEmpty() ? 0 : m_segments.last().recording.start + m_segments.last().end_frame / SimRecordings::kFramesPerSecond;
+        return m_segments.isEmpty()
+                   ? 0
+                   : m_segments.last().recording.start + m_segments.last().end_frame / SimRecordings::kFramesPerSecond;
     return m_segments[m_segment].recording.start + m_frame / SimRecordings::kFramesPerSecond;
 }
 
@@ -142,7 +147,8 @@ QByteArray SimRecordStream::NextChunk(int max_bytes)
     QByteArray chunk;
     while (chunk.size() < max_bytes && !AtEnd()) {
         const QByteArray& data = SimRecordings::FrameAt(*m_clip, m_frame).data;
-        const int take = qMin(static_cast<int>(data.size()) - m_frame_offset, max_bytes - static_cast<int>(chunk.size()));
+        const int take =
+            qMin(static_cast<int>(data.size()) - m_frame_offset, max_bytes - static_cast<int>(chunk.size()));
         chunk.append(data.constData() + m_frame_offset, take);
         m_frame_offset += take;
         if (m_frame_offset >= data.size())

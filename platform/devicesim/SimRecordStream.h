@@ -20,7 +20,7 @@ struct SimRecordSegment
 class SimRecordStream
 {
 public:
-    SimRecordStream() = default;  // empty
+    SimRecordStream() = default; // empty
     // A whole recording, or the recordings overlapping start..end from the key frame at or before
     // start up to end.
     static SimRecordStream OfFile(std::shared_ptr<const EncodedClip> clip, const SimRecording& recording);
@@ -30,7 +30,7 @@ public:
     struct Frame
     {
         const EncodedFrame* frame = nullptr;
-        qint64 pts_ms = 0;  // the time the frame was recorded
+        qint64 pts_ms = 0; // the time the frame was recorded
     };
 
     bool IsEmpty() const { return m_segments.isEmpty(); }
@@ -66,5 +66,5 @@ private:
     qint64 m_sent_bytes = 0;
     bool m_paused = false;
     double m_speed = 1.0;
-    double m_credit = 0.0;  // frames owed at this speed
+    double m_credit = 0.0; // frames owed at this speed
 };

@@ -8,7 +8,7 @@
 struct SimRecordingSpan
 {
     int channel = 0;
-    QDateTime start;  // local time
+    QDateTime start; // local time
     int length_s = 0;
     int type = 3;
 };
@@ -18,13 +18,13 @@ struct SimRecordingSpan
 // through `types` (1 alarm input, 2 motion, 3 timed ...), plus the extra recordings.
 struct SimRecordingPlan
 {
-    QDate day;                 // local date; invalid: the day the simulator started
+    QDate day; // local date; invalid: the day the simulator started
     QTime first{0, 0};
     int count = 0;
     int length_s = 20;
     int period_s = 600;
     QList<int> types{3, 2, 1};
-    QList<int> channels;       // empty: every channel of the device
+    QList<int> channels; // empty: every channel of the device
     QList<SimRecordingSpan> extra;
 
     // The "recordings" object of a device: {"day": "2024-03-05", "first": "00:00:00", "count",

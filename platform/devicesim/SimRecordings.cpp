@@ -74,8 +74,8 @@ QList<SimRecording> SimRecordings::Search(int channel, int type, qint64 start, q
     for (const SimRecording& recording : m_recordings) {
         if (found.size() >= max)
             break;
-        if (recording.channel == channel && (type == 0 || recording.type == type) && recording.End() >= start
-            && recording.start <= end)
+        if (recording.channel == channel && (type == 0 || recording.type == type) && recording.End() >= start &&
+            recording.start <= end)
             found.append(recording);
     }
     return found;

@@ -10,10 +10,10 @@
 struct SimRecording
 {
     int channel = 0;
-    qint64 start = 0;   // time_t, seconds since 1970
+    qint64 start = 0; // time_t, seconds since 1970
     int length_s = 0;
-    int type = 3;       // record type code
-    QString name;       // unique on the device
+    int type = 3; // record type code
+    QString name; // unique on the device
 
     qint64 End() const { return start + length_s; }
     int Frames() const;
@@ -43,5 +43,5 @@ public:
     static constexpr int kFramesPerSecond = 25;
 
 private:
-    QList<SimRecording> m_recordings;  // by channel, then start
+    QList<SimRecording> m_recordings; // by channel, then start
 };

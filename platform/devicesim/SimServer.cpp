@@ -36,7 +36,8 @@ SimServer::SimServer(const SimConfig& config, QObject* parent)
         }
     }
     if (config.has_directory)
-        m_directory = new DirectoryServer(config.directory_user, config.directory_password, m_devices, cloud_states, this);
+        m_directory =
+            new DirectoryServer(config.directory_user, config.directory_password, m_devices, cloud_states, this);
     if (config.has_lan_search)
         m_lan_search = new LanSearchResponder(m_devices, this);
     if (config.has_cloud)

@@ -8,7 +8,7 @@ namespace {
 // 75% colour bars: white, yellow, cyan, green, magenta, red, blue, black (BT.601 limited range).
 const YuvColour kBars[] = {
     {180, 128, 128}, {162, 44, 142}, {131, 156, 44}, {112, 72, 58},
-    {84, 184, 198}, {65, 100, 212}, {35, 212, 114}, {16, 128, 128},
+    {84, 184, 198},  {65, 100, 212}, {35, 212, 114}, {16, 128, 128},
 };
 constexpr YuvColour kPanel{32, 128, 128};
 constexpr YuvColour kText{235, 128, 128};

@@ -8,12 +8,12 @@
 
 CAudioCapture& CAudioCapture::Instance()
 {
-    static CAudioCapture* capture = new CAudioCapture;  // lives as long as the audio thread
+    static CAudioCapture* capture = new CAudioCapture; // lives as long as the audio thread
     return *capture;
 }
 
-bool CAudioCapture::Open(PlayApi_AudioRecordCallBack callback, int bitsPerSample, int samplesPerSecond,
-                         int length, void* user)
+bool CAudioCapture::Open(PlayApi_AudioRecordCallBack callback, int bitsPerSample, int samplesPerSecond, int length,
+                         void* user)
 {
     if (!callback || (bitsPerSample != 8 && bitsPerSample != 16) || samplesPerSecond < 8000 ||
         samplesPerSecond > 48000 || length <= 0 || length > kMaxBuffer_bytes)

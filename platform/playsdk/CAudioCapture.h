@@ -15,8 +15,7 @@ class CAudioCapture
 public:
     static CAudioCapture& Instance();
 
-    bool Open(PlayApi_AudioRecordCallBack callback, int bitsPerSample, int samplesPerSecond, int length,
-              void* user);
+    bool Open(PlayApi_AudioRecordCallBack callback, int bitsPerSample, int samplesPerSecond, int length, void* user);
     bool Close();
 
     static constexpr int kMaxBuffer_bytes = 65536;

@@ -7,7 +7,10 @@ CCallbackNotifier& CCallbackNotifier::Instance()
     return *notifier;
 }
 
-CCallbackNotifier::CCallbackNotifier() : m_thread(&CCallbackNotifier::Run, this) {}
+CCallbackNotifier::CCallbackNotifier()
+    : m_thread(&CCallbackNotifier::Run, this)
+{
+}
 
 void CCallbackNotifier::Post(std::function<void()> notice)
 {

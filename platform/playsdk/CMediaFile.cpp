@@ -89,7 +89,7 @@ bool CMediaFile::MeasureByReading()
         av_packet_unref(m_packet);
     }
     if (first)
-        return false;  // not a single picture
+        return false; // not a single picture
     m_duration_ms = last_ms - m_start_ms;
     return SeekToTime(m_start_ms);
 }

@@ -38,7 +38,7 @@ private:
     int m_audio = -1;
     int m_videoCodec = 0;
     int m_audioCodec = 0;
-    int64_t m_origin_ms = 0;   // creation time of the file, 0 when unknown
+    int64_t m_origin_ms = 0; // creation time of the file, 0 when unknown
     int64_t m_start_ms = 0;
     int64_t m_duration_ms = 0;
     int64_t m_lastVideo_ms = 0;

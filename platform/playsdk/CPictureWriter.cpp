@@ -11,7 +11,7 @@ extern "C" {
 
 namespace {
 
-constexpr int kJpegQuality = 3;  // MJPEG quantiser: 2 best, 31 worst
+constexpr int kJpegQuality = 3; // MJPEG quantiser: 2 best, 31 worst
 
 bool WriteAll(const std::string& path, const uint8_t* data, size_t size)
 {
@@ -33,8 +33,8 @@ AVFrame* Convert(const CI420Picture& picture, AVPixelFormat format)
         av_frame_free(&frame);
         return nullptr;
     }
-    SwsContext* sws = sws_getContext(picture.width, picture.height, AV_PIX_FMT_YUV420P, picture.width,
-                                     picture.height, format, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    SwsContext* sws = sws_getContext(picture.width, picture.height, AV_PIX_FMT_YUV420P, picture.width, picture.height,
+                                     format, SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (!sws) {
         av_frame_free(&frame);
         return nullptr;
@@ -100,7 +100,7 @@ bool CPictureWriter::WriteBmp(const CI420Picture& picture, const std::string& pa
     put32(10, headerBytes);
     put32(14, 40);
     put32(18, static_cast<uint32_t>(picture.width));
-    put32(22, static_cast<uint32_t>(picture.height));  // positive: rows bottom-up
+    put32(22, static_cast<uint32_t>(picture.height)); // positive: rows bottom-up
     put16(26, 1);
     put16(28, 24);
     put32(34, pixelBytes);

@@ -8,8 +8,8 @@
 class CPlayClock
 {
 public:
-    static constexpr int kMinSpeedStep = -3;  // 1/8
-    static constexpr int kMaxSpeedStep = 3;   // 8x
+    static constexpr int kMinSpeedStep = -3; // 1/8
+    static constexpr int kMaxSpeedStep = 3;  // 8x
 
     void Reset() { m_hasReference = false; }
     // Returns false when the speed is already at its limit.

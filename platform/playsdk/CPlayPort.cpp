@@ -28,7 +28,10 @@ constexpr int kI420Type = 3;
 
 } // namespace
 
-CPlayPort::CPlayPort(int port) : m_port(port) {}
+CPlayPort::CPlayPort(int port)
+    : m_port(port)
+{
+}
 
 CPlayPort::~CPlayPort()
 {
@@ -641,9 +644,8 @@ void CPlayPort::PlayAudio(const NyMediaFrame& frame)
         return;
     std::vector<int16_t> samples;
     G711Decoder::Decode(frame.payload.data(), frame.payload.size(), frame.codec == NY_CODEC_G711A, samples);
-    CSoundOutput::Instance().Write(
-        m_port, QByteArray(reinterpret_cast<const char*>(samples.data()),
-                           static_cast<qsizetype>(samples.size() * sizeof(int16_t))));
+    CSoundOutput::Instance().Write(m_port, QByteArray(reinterpret_cast<const char*>(samples.data()),
+                                                      static_cast<qsizetype>(samples.size() * sizeof(int16_t))));
 }
 
 void CPlayPort::ShowDecoded(const AVFrame* frame)
@@ -661,8 +663,8 @@ void CPlayPort::ShowDecoded(const AVFrame* frame)
         // Pause and single steps hold the picture here until it may be shown.
         std::unique_lock<std::mutex> lock(m_stateMutex);
         m_stateChanged.wait(lock, [this] {
-            return m_stopRequested || m_resetRequested || m_seekRequest >= 0.0f || m_stepBackRequested ||
-                   !m_paused || m_stepCredits > 0;
+            return m_stopRequested || m_resetRequested || m_seekRequest >= 0.0f || m_stepBackRequested || !m_paused ||
+                   m_stepCredits > 0;
         });
         const bool interrupted = m_stopRequested || m_resetRequested || m_seekRequest >= 0.0f || m_stepBackRequested;
         if (!interrupted && m_paused)
@@ -728,6 +730,6 @@ void CPlayPort::Deliver()
     }
     // m_last changes only on this thread, so it can be handed out without the picture lock.
     if (display && !m_last.IsEmpty())
-        display(m_port, reinterpret_cast<char*>(m_last.Y()), static_cast<int>(m_last.Size()),
-                m_last.width, m_last.height, m_pictureNumber++, kI420Type, user);
+        display(m_port, reinterpret_cast<char*>(m_last.Y()), static_cast<int>(m_last.Size()), m_last.width,
+                m_last.height, m_pictureNumber++, kI420Type, user);
 }

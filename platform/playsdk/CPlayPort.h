@@ -106,7 +106,7 @@ private:
     void NotifyFileEnd();
 
     const int m_port;
-    std::mutex m_apiMutex;  // open, close, start and stop of this port
+    std::mutex m_apiMutex; // open, close, start and stop of this port
 
     // Changed under m_apiMutex; read by InputData and the decode thread without it.
     std::atomic<Kind> m_kind{Kind::None};
@@ -115,7 +115,7 @@ private:
     std::thread m_thread;
     std::atomic<std::thread::id> m_threadId{};
 
-    std::mutex m_inputMutex;  // the parser of InputData
+    std::mutex m_inputMutex; // the parser of InputData
     CStreamParser m_parser;
     CFrameQueue m_queue;
     CStreamRecorder m_recorder;
@@ -142,7 +142,7 @@ private:
     CColourAdjust m_colour;
     bool m_soundOn = false;
 
-    std::atomic<int> m_streamMode{0};  // 0 live (shown as decoded), 1 paced by time stamps
+    std::atomic<int> m_streamMode{0}; // 0 live (shown as decoded), 1 paced by time stamps
     std::atomic<int> m_volume{65535};
     std::atomic<bool> m_h265{false};
     std::atomic<bool> m_pictureWaiting{false};

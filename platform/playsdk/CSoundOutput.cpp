@@ -13,7 +13,7 @@
 namespace {
 
 // Enough for the jitter of live G.711 without audible delay.
-constexpr uint32_t kTargetLength_bytes = CSoundOutput::kSampleRate_hz * 2 / 5;  // 200 ms
+constexpr uint32_t kTargetLength_bytes = CSoundOutput::kSampleRate_hz * 2 / 5; // 200 ms
 
 void ScaleVolume(int16_t* samples, size_t count, int volume)
 {
@@ -27,7 +27,7 @@ void ScaleVolume(int16_t* samples, size_t count, int volume)
 
 CSoundOutput& CSoundOutput::Instance()
 {
-    static CSoundOutput* output = new CSoundOutput;  // never destroyed: decode threads may outlive main
+    static CSoundOutput* output = new CSoundOutput; // never destroyed: decode threads may outlive main
     return *output;
 }
 
@@ -40,7 +40,7 @@ void CSoundOutput::Start(int port, int volume)
         const pa_stream_state_t state = pa_stream_get_state(found->second.stream);
         if (PA_STREAM_IS_GOOD(state))
             return;
-        CloseStream(port);  // failed with a server that went away
+        CloseStream(port); // failed with a server that went away
     }
     pa_context* const context = pulse.Connected();
     if (!context) {

@@ -32,5 +32,5 @@ private:
 
     std::vector<uint8_t> m_buffer;
     size_t m_readPos = 0;
-    size_t m_checkedUpTo = 0;  // payload bytes of the header at m_readPos already searched
+    size_t m_checkedUpTo = 0; // payload bytes of the header at m_readPos already searched
 };

@@ -22,7 +22,8 @@ size_t PackedPadding_bytes(int width)
 
 } // namespace
 
-CVideoDecoder::CVideoDecoder(bool lowDelay) : m_lowDelay(lowDelay)
+CVideoDecoder::CVideoDecoder(bool lowDelay)
+    : m_lowDelay(lowDelay)
 {
     m_packet = av_packet_alloc();
     m_frame = av_frame_alloc();

@@ -68,7 +68,7 @@ private:
     AVPacket* m_packet = nullptr;
     AVFrame* m_frame = nullptr;
 
-    std::mutex m_poolMutex;  // the pool, for the decoder's threads
+    std::mutex m_poolMutex; // the pool, for the decoder's threads
     AVBufferPool* m_pool = nullptr;
     size_t m_poolBuffer_bytes = 0;
 };

@@ -9,11 +9,11 @@
 // Video payloads are always Annex-B, whatever the source.
 struct NyMediaFrame
 {
-    int codec = 0;           // NyCodec
-    int type = 0;            // NyFrameType
-    int width = 0;           // as announced by the source; 0 when unknown
+    int codec = 0; // NyCodec
+    int type = 0;  // NyFrameType
+    int width = 0; // as announced by the source; 0 when unknown
     int height = 0;
-    int64_t pts_ms = 0;      // milliseconds since 1970 (device clock) or since the file's start
+    int64_t pts_ms = 0; // milliseconds since 1970 (device clock) or since the file's start
     std::vector<uint8_t> payload;
 
     bool IsVideo() const { return type != NY_FRAME_AUDIO; }

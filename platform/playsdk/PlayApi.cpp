@@ -148,16 +148,14 @@ bool PlayApi_SetColor(int nPort, int nRegion, int nBrightness, int nContrast, in
 {
     if (nRegion != 0)
         return false;
-    return OnPort(nPort, false,
-                  [&](CPlayPort& p) { return p.SetColor(nBrightness, nContrast, nSaturation, nHue); });
+    return OnPort(nPort, false, [&](CPlayPort& p) { return p.SetColor(nBrightness, nContrast, nSaturation, nHue); });
 }
 
 bool PlayApi_GetColor(int nPort, int nRegion, int* pBrightness, int* pContrast, int* pSaturation, int* pHue)
 {
     if (nRegion != 0)
         return false;
-    return OnPort(nPort, false,
-                  [&](CPlayPort& p) { return p.GetColor(pBrightness, pContrast, pSaturation, pHue); });
+    return OnPort(nPort, false, [&](CPlayPort& p) { return p.GetColor(pBrightness, pContrast, pSaturation, pHue); });
 }
 
 int PlayApi_GetBufferValue(int nPort, int nKind)
@@ -261,8 +259,8 @@ bool PlayApi_SetNeedDecodePasswordCallbackFun(int nPort, PlayApi_DecodePasswordC
     return OnPort(nPort, false, [&](CPlayPort& p) { return p.SetDecodePasswordCallBack(pNeed, pUser); });
 }
 
-bool PlayApi_OpenAudioRecord(PlayApi_AudioRecordCallBack pCallBack, int nBitsPerSample, int nSamplesPerSec,
-                             int nLength, int, void* pUser)
+bool PlayApi_OpenAudioRecord(PlayApi_AudioRecordCallBack pCallBack, int nBitsPerSample, int nSamplesPerSec, int nLength,
+                             int, void* pUser)
 {
     return CAudioCapture::Instance().Open(pCallBack, nBitsPerSample, nSamplesPerSec, nLength, pUser);
 }

@@ -66,29 +66,43 @@ void tst_ConfigSettings::keyLandsInField_data()
     QTest::newRow("flag absent") << QByteArray("[Alarm]\nPopDialog=true\n") << "m_bAcceptAll" << QVariant(false);
     // Text numbers: the whole text or 0.
     QTest::newRow("text number") << QByteArray("[Basic]\nInit=2\n") << "m_nInitPage" << QVariant(2);
-    QTest::newRow("text number with letters") << QByteArray("[Basic]\nReplayTime=5min\n") << "m_nReplayTime" << QVariant(0);
+    QTest::newRow("text number with letters")
+        << QByteArray("[Basic]\nReplayTime=5min\n") << "m_nReplayTime" << QVariant(0);
     QTest::newRow("text number negative") << QByteArray("[Storage]\nPicture=-1\n") << "m_nPictureType" << QVariant(-1);
     // Leading digits: atoi.
-    QTest::newRow("leading digits with letters") << QByteArray("[Storage]\nMiniLimitSpace=20GB\n") << "m_nMiniLimitSpace" << QVariant(20);
-    QTest::newRow("leading digits blanks and sign") << QByteArray("[Storage]\nHandlePackInterval=\" -7x\"\n") << "m_nHandlePackInterval" << QVariant(-7);
-    QTest::newRow("leading digits none") << QByteArray("[Logs]\nSystemLogSaveTime=abc\n") << "m_nSystemLogSaveTime" << QVariant(0);
-    QTest::newRow("leading digits port") << QByteArray("[tarko]\nServerPort=8888abc\n") << "m_nTarkoServerPort" << QVariant(8888);
+    QTest::newRow("leading digits with letters")
+        << QByteArray("[Storage]\nMiniLimitSpace=20GB\n") << "m_nMiniLimitSpace" << QVariant(20);
+    QTest::newRow("leading digits blanks and sign")
+        << QByteArray("[Storage]\nHandlePackInterval=\" -7x\"\n") << "m_nHandlePackInterval" << QVariant(-7);
+    QTest::newRow("leading digits none") << QByteArray("[Logs]\nSystemLogSaveTime=abc\n") << "m_nSystemLogSaveTime"
+                                         << QVariant(0);
+    QTest::newRow("leading digits port") << QByteArray("[tarko]\nServerPort=8888abc\n") << "m_nTarkoServerPort"
+                                         << QVariant(8888);
     QTest::newRow("check date") << QByteArray("[System]\nCheckDate=7\n") << "m_nCheckDate" << QVariant(7);
     // Variant numbers: Qt's conversion.
     QTest::newRow("variant number") << QByteArray("[P2P]\np2p=48\n") << "m_nP2PMask" << QVariant(48);
     QTest::newRow("variant number invalid") << QByteArray("[P2P]\np2p=4x\n") << "m_nP2PMask" << QVariant(0);
     // Texts.
-    QTest::newRow("time text") << QByteArray("[System]\nCheckTime=03:30\n") << "m_strCheckTime" << QVariant(QString("03:30"));
-    QTest::newRow("sound slot 3") << QByteArray("[Alarm]\nAlarm_Lost=/snd/lost.wav\n") << "sound3" << QVariant(QString("/snd/lost.wav"));
-    QTest::newRow("sound slot 10") << QByteArray("[Alarm]\nAlarm_Sys=/snd/sys.wav\n") << "sound10" << QVariant(QString("/snd/sys.wav"));
-    QTest::newRow("about release date") << QByteArray("[About]\nRealseData=2024-01-02\n") << "m_strAboutReleaseDate" << QVariant(QString("2024-01-02"));
-    QTest::newRow("plain device password") << QByteArray("[Device]\nPassWord=secret\n") << "m_strPassWord" << QVariant(QString("secret"));
-    QTest::newRow("plain P2P password") << QByteArray("[tarko]\nLoginPwd=p2p\n") << "m_strTarkoLoginPwd" << QVariant(QString("p2p"));
-    QTest::newRow("enciphered device password") << QByteArray("[Device]\nPassWord={BF}43BF2CE5346B7A034B5451856FE97D11\n")
-                                                << "m_strPassWord" << QVariant(QString("secret"));
+    QTest::newRow("time text") << QByteArray("[System]\nCheckTime=03:30\n") << "m_strCheckTime"
+                               << QVariant(QString("03:30"));
+    QTest::newRow("sound slot 3") << QByteArray("[Alarm]\nAlarm_Lost=/snd/lost.wav\n") << "sound3"
+                                  << QVariant(QString("/snd/lost.wav"));
+    QTest::newRow("sound slot 10") << QByteArray("[Alarm]\nAlarm_Sys=/snd/sys.wav\n") << "sound10"
+                                   << QVariant(QString("/snd/sys.wav"));
+    QTest::newRow("about release date") << QByteArray("[About]\nRealseData=2024-01-02\n") << "m_strAboutReleaseDate"
+                                        << QVariant(QString("2024-01-02"));
+    QTest::newRow("plain device password")
+        << QByteArray("[Device]\nPassWord=secret\n") << "m_strPassWord" << QVariant(QString("secret"));
+    QTest::newRow("plain P2P password") << QByteArray("[tarko]\nLoginPwd=p2p\n") << "m_strTarkoLoginPwd"
+                                        << QVariant(QString("p2p"));
+    QTest::newRow("enciphered device password")
+        << QByteArray("[Device]\nPassWord={BF}43BF2CE5346B7A034B5451856FE97D11\n") << "m_strPassWord"
+        << QVariant(QString("secret"));
     // Groups and keys match without regard to case, as on Windows.
-    QTest::newRow("lower-case group and key") << QByteArray("[login]\nautologin=true\n") << "m_bAutoLogin" << QVariant(true);
-    QTest::newRow("upper-case group") << QByteArray("[STORAGE]\nMINILIMITSPACE=5\n") << "m_nMiniLimitSpace" << QVariant(5);
+    QTest::newRow("lower-case group and key")
+        << QByteArray("[login]\nautologin=true\n") << "m_bAutoLogin" << QVariant(true);
+    QTest::newRow("upper-case group") << QByteArray("[STORAGE]\nMINILIMITSPACE=5\n") << "m_nMiniLimitSpace"
+                                      << QVariant(5);
 }
 
 void tst_ConfigSettings::keyLandsInField()
@@ -158,7 +172,8 @@ void tst_ConfigSettings::painterColours()
 {
     FixtureTree tree;
     tree.WriteConfig("[style]\nstyle=2\n");
-    tree.WriteFile("ResourcesWhite/Qss/QPainterColor.ini", "PTBQFont1=31\nPTBBG1=245\nPTBBG2=246\nPTBBG3=248\nTabHight=32\n");
+    tree.WriteFile("ResourcesWhite/Qss/QPainterColor.ini",
+                   "PTBQFont1=31\nPTBBG1=245\nPTBBG2=246\nPTBBG3=248\nTabHight=32\n");
     const CGlobalContext* c = CGlobalContext::CreateInstance(tree.ProgramFolder());
     QCOMPARE(c->m_nPainterTextRed, 31);
     QCOMPARE(c->m_nPainterTextBlue, 31);

@@ -57,7 +57,8 @@ void tst_ContextImages::init()
     m_tree->WriteConfig("[style]\nstyle=2\n");
     for (const char* name : {"Group", "DVROnline", "DVROffline", "CameraMonitor", "CameraOnline", "CameraPlayback",
                              "IPCOnline", "IPCOffline", "IPCMonitor", "IPCPlayback", "AlarmIn", "AlarmOut"})
-        m_tree->WriteFile(QStringLiteral("ResourcesWhite/TreeIcon/%1.png").arg(QLatin1String(name)), SolidPng(ColourOf(QLatin1String(name))));
+        m_tree->WriteFile(QStringLiteral("ResourcesWhite/TreeIcon/%1.png").arg(QLatin1String(name)),
+                          SolidPng(ColourOf(QLatin1String(name))));
     m_tree->WriteFile(QStringLiteral("ResourcesWhite/TabImages/close.png"), SolidPng(qRgb(255, 0, 0), QSize(20, 10)));
     m_tree->WriteFile(QStringLiteral("ResourcesWhite/strip.png"), StripPng(90, 30));
     CGlobalContext::CreateInstance(m_tree->ProgramFolder());

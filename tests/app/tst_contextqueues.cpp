@@ -31,7 +31,10 @@ Alarm_Log_Entry_t AlarmRow(int device, int channel)
 
 struct Linkage
 {
-    explicit Linkage(std::atomic<int>* deleted) : m_deleted(deleted) {}
+    explicit Linkage(std::atomic<int>* deleted)
+        : m_deleted(deleted)
+    {
+    }
     ~Linkage() { ++*m_deleted; }
     std::atomic<int>* m_deleted;
 };

@@ -65,8 +65,8 @@ void tst_DdnsClient::cleanupTestCase()
 void tst_DdnsClient::UseServerSettings(const QByteArray& serverAddress, int port)
 {
     m_tree = std::make_unique<FixtureTree>();
-    m_tree->WriteFile("User/Config.ini", "[DDNS]\nServerIP=" + serverAddress + "\nServerPort="
-                                             + QByteArray::number(port) + "\nLoginName=admin\n");
+    m_tree->WriteFile("User/Config.ini", "[DDNS]\nServerIP=" + serverAddress +
+                                             "\nServerPort=" + QByteArray::number(port) + "\nLoginName=admin\n");
     CGlobalContext::CreateInstance(m_tree->ProgramFolder());
 }
 
@@ -106,16 +106,17 @@ void tst_DdnsClient::loadConfigReadsFields_data()
     QTest::addColumn<QByteArray>("password");
     QTest::addColumn<char>("hostName");
 
-    QTest::newRow("numeric")
-        << QByteArray("[DDNS]\nServerIP=127.0.0.1\nServerPort=6061\nLoginName=admin\nLoginPwd=secret\n")
-        << QByteArray("127.0.0.1") << 6061 << QByteArray("admin") << QByteArray("secret") << char(0);
+    QTest::newRow("numeric") << QByteArray(
+                                    "[DDNS]\nServerIP=127.0.0.1\nServerPort=6061\nLoginName=admin\nLoginPwd=secret\n")
+                             << QByteArray("127.0.0.1") << 6061 << QByteArray("admin") << QByteArray("secret")
+                             << char(0);
     QTest::newRow("host name, keys in another case")
-        << QByteArray("[ddns]\nserverip=ddns.example.net\nserverport=80\n")
-        << QByteArray("ddns.example.net") << 80 << QByteArray() << QByteArray() << char(1);
-    QTest::newRow("IPv6 is numeric") << QByteArray("[DDNS]\nServerIP=::1\n") << QByteArray("::1") << 0
-                                     << QByteArray() << QByteArray() << char(0);
-    QTest::newRow("empty address counts as a host name") << QByteArray("[DDNS]\n") << QByteArray() << 0
-                                                         << QByteArray() << QByteArray() << char(1);
+        << QByteArray("[ddns]\nserverip=ddns.example.net\nserverport=80\n") << QByteArray("ddns.example.net") << 80
+        << QByteArray() << QByteArray() << char(1);
+    QTest::newRow("IPv6 is numeric") << QByteArray("[DDNS]\nServerIP=::1\n") << QByteArray("::1") << 0 << QByteArray()
+                                     << QByteArray() << char(0);
+    QTest::newRow("empty address counts as a host name")
+        << QByteArray("[DDNS]\n") << QByteArray() << 0 << QByteArray() << QByteArray() << char(1);
     QTest::newRow("texts cut to their fields")
         << "[DDNS]\nServerIP=" + QByteArray(300, 'a') + "\nLoginName=" + QByteArray(80, 'n') + "\n"
         << QByteArray(255, 'a') << 0 << QByteArray(63, 'n') << QByteArray() << char(1);

@@ -100,12 +100,10 @@ void tst_FileLogger::levelFilter_data()
     QTest::addColumn<QList<int>>("levels");
     QTest::addColumn<QByteArray>("written");
     QTest::newRow("FINE under INFO takes no sequence number")
-        << int(LOG_INFO) << QList<int>{LOG_FINE, LOG_INFO, LOG_FINE, LOG_SEVERE}
-        << QByteArray("INFO 0\nSEVERE 1\n");
-    QTest::newRow("ALL writes every level") << int(LOG_ALL) << QList<int>{LOG_ALL, LOG_FINEST, LOG_OFF}
-                                            << QByteArray("ALL 0\nFINEST 1\nOFF 2\n");
-    QTest::newRow("SEVERE only") << int(LOG_SEVERE) << QList<int>{LOG_WARNING, LOG_SEVERE}
-                                 << QByteArray("SEVERE 0\n");
+        << int(LOG_INFO) << QList<int>{LOG_FINE, LOG_INFO, LOG_FINE, LOG_SEVERE} << QByteArray("INFO 0\nSEVERE 1\n");
+    QTest::newRow("ALL writes every level")
+        << int(LOG_ALL) << QList<int>{LOG_ALL, LOG_FINEST, LOG_OFF} << QByteArray("ALL 0\nFINEST 1\nOFF 2\n");
+    QTest::newRow("SEVERE only") << int(LOG_SEVERE) << QList<int>{LOG_WARNING, LOG_SEVERE} << QByteArray("SEVERE 0\n");
 }
 
 void tst_FileLogger::levelFilter()
@@ -151,8 +149,8 @@ void tst_FileLogger::verboseForm()
     QVERIFY(handler.publish(record));
 
     const QString time = QDateTime::fromSecsSinceEpoch(g_now.seconds).toString("dd/MM/yyyy HH:mm:ss.");
-    const QString expected = "Logger name: MulitCLog\nLevel: WARNING\nTime: " + time + millisecondText
-                             + "\nSequence: 0\nSource file: src/x.cpp\nSource line: 42\nMessage: disk almost full\n\n";
+    const QString expected = "Logger name: MulitCLog\nLevel: WARNING\nTime: " + time + millisecondText +
+                             "\nSequence: 0\nSource file: src/x.cpp\nSource line: 42\nMessage: disk almost full\n\n";
     QCOMPARE(QString::fromUtf8(ReadAll(QString::fromStdString(handler.FileName()))), expected);
 }
 
@@ -201,7 +199,8 @@ void tst_FileLogger::smallestBufferSize()
     handler.SetBufferSize(1000);
     CLogRecord record(LOG_INFO, "test", std::string(3999, 'b'), "f.cpp", 1);
     QVERIFY(handler.publish(record));
-    QCOMPARE(QFileInfo(QString::fromStdString(handler.FileName())).size(), qint64(CFileLogHandler::kMinBufferSize_bytes));
+    QCOMPARE(QFileInfo(QString::fromStdString(handler.FileName())).size(),
+             qint64(CFileLogHandler::kMinBufferSize_bytes));
     QCOMPARE(handler.BufferedBytes(), size_t(4000 - CFileLogHandler::kMinBufferSize_bytes));
 }
 

@@ -13,7 +13,10 @@ struct Widget
 
 struct Owned
 {
-    explicit Owned(int* deleted) : m_deleted(deleted) {}
+    explicit Owned(int* deleted)
+        : m_deleted(deleted)
+    {
+    }
     ~Owned() { ++*m_deleted; }
     int* m_deleted;
 };

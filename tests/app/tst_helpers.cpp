@@ -245,12 +245,18 @@ void tst_Helpers::splitByColon_data()
     QTest::addColumn<int>("result");
     QTest::addColumn<QString>("left");
     QTest::addColumn<QString>("right");
-    QTest::newRow("channel key") << "12:3" << 0 << "12" << "3";
-    QTest::newRow("two colons") << "1:2:3" << 0 << "1" << "2:3";
-    QTest::newRow("nothing after") << "12:" << 0 << "12" << "";
-    QTest::newRow("begins with colon") << ":3" << -1 << "L" << "R";
-    QTest::newRow("no colon") << "123" << -1 << "L" << "R";
-    QTest::newRow("empty") << "" << -1 << "L" << "R";
+    QTest::newRow("channel key") << "12:3" << 0 << "12"
+                                 << "3";
+    QTest::newRow("two colons") << "1:2:3" << 0 << "1"
+                                << "2:3";
+    QTest::newRow("nothing after") << "12:" << 0 << "12"
+                                   << "";
+    QTest::newRow("begins with colon") << ":3" << -1 << "L"
+                                       << "R";
+    QTest::newRow("no colon") << "123" << -1 << "L"
+                              << "R";
+    QTest::newRow("empty") << "" << -1 << "L"
+                           << "R";
 }
 
 void tst_Helpers::splitByColon()
@@ -302,10 +308,16 @@ void tst_Helpers::utf8ToLocal_data()
     QTest::newRow("two-byte") << QByteArray("caf\xc3\xa9") << 64 << QByteArray("caf\xc3\xa9");
     QTest::newRow("three-byte") << QByteArray("\xe4\xb8\xad") << 64 << QByteArray("\xe4\xb8\xad");
     QTest::newRow("four-byte cut to 16 bits") << QByteArray("\xf0\x9f\x98\x80") << 64 << QByteArray("\xef\x98\x80");
-    QTest::newRow("stray continuation skipped") << QByteArray("\x80" "a") << 64 << QByteArray("a");
-    QTest::newRow("invalid lead skipped") << QByteArray("\xff" "z") << 64 << QByteArray("z");
+    QTest::newRow("stray continuation skipped") << QByteArray("\x80"
+                                                              "a")
+                                                << 64 << QByteArray("a");
+    QTest::newRow("invalid lead skipped") << QByteArray("\xff"
+                                                        "z")
+                                          << 64 << QByteArray("z");
     QTest::newRow("truncated at the end") << QByteArray("ab\xe4\xb8") << 64 << QByteArray("ab");
-    QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80" "x") << 64 << QByteArray("?x");
+    QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80"
+                                             "x")
+                               << 64 << QByteArray("?x");
     QTest::newRow("output full") << QByteArray("abcdef") << 4 << QByteArray("abc");
     QTest::newRow("character never split") << QByteArray("a\xc3\xa9") << 3 << QByteArray("a");
     QTest::newRow("empty") << QByteArray("") << 64 << QByteArray("");

@@ -29,21 +29,36 @@ void tst_Language::readerLineRules_data()
     QTest::addColumn<QString>("expected");
 
     const QByteArray base("[String]\nPlayBack.Stop=Stop\n");
-    QTest::newRow("plain") << base << "String/PlayBack.Stop" << "Stop";
-    QTest::newRow("missing key") << base << "String/PlayBack.Play" << "";
-    QTest::newRow("CRLF") << QByteArray("[String]\r\nA.b=x\r\n") << "String/A.b" << "x";
-    QTest::newRow("cut at second equals") << QByteArray("[String]\nA.b=x=y=z\n") << "String/A.b" << "x";
-    QTest::newRow("empty value") << QByteArray("[String]\nA.b=\n") << "String/A.b" << "";
-    QTest::newRow("blank before equals stays in key") << QByteArray("[String]\nA.b =x\n") << "String/A.b " << "x";
-    QTest::newRow("blank after equals stays in value") << QByteArray("[String]\nA.b= x\n") << "String/A.b" << " x";
-    QTest::newRow("blanks in brackets kept") << QByteArray("[ String ]\nA.b=x\n") << "String/A.b" << "";
-    QTest::newRow("blanks in brackets section") << QByteArray("[ String ]\nA.b=x\n") << " String /A.b" << "x";
-    QTest::newRow("brackets anywhere") << QByteArray("x[Str]ing\nA.b=x\n") << "xString/A.b" << "x";
-    QTest::newRow("key before any section") << QByteArray("A.b=x\n[String]\n") << "/A.b" << "x";
-    QTest::newRow("comment without equals ignored") << QByteArray("[String]\n; note\nA.b=x\n") << "String/A.b" << "x";
-    QTest::newRow("later line replaces") << QByteArray("[String]\nA.b=x\nA.b=y\n") << "String/A.b" << "y";
-    QTest::newRow("UTF-8 without BOM") << QByteArray("[String]\nA.b=caf\xc3\xa9\n") << "String/A.b" << QString::fromUtf8("caf\xc3\xa9");
-    QTest::newRow("UTF-8 BOM") << QByteArray("\xef\xbb\xbf[String]\nA.b=\xe4\xb8\xad\n") << "String/A.b" << QString::fromUtf8("\xe4\xb8\xad");
+    QTest::newRow("plain") << base << "String/PlayBack.Stop"
+                           << "Stop";
+    QTest::newRow("missing key") << base << "String/PlayBack.Play"
+                                 << "";
+    QTest::newRow("CRLF") << QByteArray("[String]\r\nA.b=x\r\n") << "String/A.b"
+                          << "x";
+    QTest::newRow("cut at second equals") << QByteArray("[String]\nA.b=x=y=z\n") << "String/A.b"
+                                          << "x";
+    QTest::newRow("empty value") << QByteArray("[String]\nA.b=\n") << "String/A.b"
+                                 << "";
+    QTest::newRow("blank before equals stays in key") << QByteArray("[String]\nA.b =x\n") << "String/A.b "
+                                                      << "x";
+    QTest::newRow("blank after equals stays in value") << QByteArray("[String]\nA.b= x\n") << "String/A.b"
+                                                       << " x";
+    QTest::newRow("blanks in brackets kept") << QByteArray("[ String ]\nA.b=x\n") << "String/A.b"
+                                             << "";
+    QTest::newRow("blanks in brackets section") << QByteArray("[ String ]\nA.b=x\n") << " String /A.b"
+                                                << "x";
+    QTest::newRow("brackets anywhere") << QByteArray("x[Str]ing\nA.b=x\n") << "xString/A.b"
+                                       << "x";
+    QTest::newRow("key before any section") << QByteArray("A.b=x\n[String]\n") << "/A.b"
+                                            << "x";
+    QTest::newRow("comment without equals ignored") << QByteArray("[String]\n; note\nA.b=x\n") << "String/A.b"
+                                                    << "x";
+    QTest::newRow("later line replaces") << QByteArray("[String]\nA.b=x\nA.b=y\n") << "String/A.b"
+                                         << "y";
+    QTest::newRow("UTF-8 without BOM") << QByteArray("[String]\nA.b=caf\xc3\xa9\n") << "String/A.b"
+                                       << QString::fromUtf8("caf\xc3\xa9");
+    QTest::newRow("UTF-8 BOM") << QByteArray("\xef\xbb\xbf[String]\nA.b=\xe4\xb8\xad\n") << "String/A.b"
+                               << QString::fromUtf8("\xe4\xb8\xad");
     const QString utf16Text = QString::fromUtf8("[String]\nA.b=\xe4\xb8\xad\n");
     QByteArray utf16("\xff\xfe");
     utf16.append(reinterpret_cast<const char*>(utf16Text.utf16()), utf16Text.size() * 2);
@@ -65,10 +80,14 @@ void tst_Language::translateFallsBackToKey_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("translated") << "Main.Preview" << "Vorschau";
-    QTest::newRow("no line") << "Main.Nothing" << "Main.Nothing";
-    QTest::newRow("empty translation") << "Main.Empty" << "Main.Empty";
-    QTest::newRow("cut at equals") << "Main.Sum" << "a";
+    QTest::newRow("translated") << "Main.Preview"
+                                << "Vorschau";
+    QTest::newRow("no line") << "Main.Nothing"
+                             << "Main.Nothing";
+    QTest::newRow("empty translation") << "Main.Empty"
+                                       << "Main.Empty";
+    QTest::newRow("cut at equals") << "Main.Sum"
+                                   << "a";
 }
 
 void tst_Language::translateFallsBackToKey()

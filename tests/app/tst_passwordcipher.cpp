@@ -74,14 +74,22 @@ void tst_PasswordCipher::ecbVectors_data()
     QTest::addColumn<QByteArray>("key");
     QTest::addColumn<QByteArray>("plain");
     QTest::addColumn<QByteArray>("cipher");
-    QTest::newRow("zero") << QByteArray("0000000000000000") << QByteArray("0000000000000000") << QByteArray("4EF997456198DD78");
-    QTest::newRow("ones") << QByteArray("FFFFFFFFFFFFFFFF") << QByteArray("FFFFFFFFFFFFFFFF") << QByteArray("51866FD5B85ECB8A");
-    QTest::newRow("3000") << QByteArray("3000000000000000") << QByteArray("1000000000000001") << QByteArray("7D856F9A613063F2");
-    QTest::newRow("1111") << QByteArray("1111111111111111") << QByteArray("1111111111111111") << QByteArray("2466DD878B963C9D");
-    QTest::newRow("0123") << QByteArray("0123456789ABCDEF") << QByteArray("1111111111111111") << QByteArray("61F9C3802281B096");
-    QTest::newRow("FEDC") << QByteArray("FEDCBA9876543210") << QByteArray("0123456789ABCDEF") << QByteArray("0ACEAB0FC6A0A28D");
-    QTest::newRow("7CA1") << QByteArray("7CA110454A1A6E57") << QByteArray("01A1D6D039776742") << QByteArray("59C68245EB05282B");
-    QTest::newRow("0131") << QByteArray("0131D9619DC1376E") << QByteArray("5CD54CA83DEF57DA") << QByteArray("B1B8CC0B250F09A0");
+    QTest::newRow("zero") << QByteArray("0000000000000000") << QByteArray("0000000000000000")
+                          << QByteArray("4EF997456198DD78");
+    QTest::newRow("ones") << QByteArray("FFFFFFFFFFFFFFFF") << QByteArray("FFFFFFFFFFFFFFFF")
+                          << QByteArray("51866FD5B85ECB8A");
+    QTest::newRow("3000") << QByteArray("3000000000000000") << QByteArray("1000000000000001")
+                          << QByteArray("7D856F9A613063F2");
+    QTest::newRow("1111") << QByteArray("1111111111111111") << QByteArray("1111111111111111")
+                          << QByteArray("2466DD878B963C9D");
+    QTest::newRow("0123") << QByteArray("0123456789ABCDEF") << QByteArray("1111111111111111")
+                          << QByteArray("61F9C3802281B096");
+    QTest::newRow("FEDC") << QByteArray("FEDCBA9876543210") << QByteArray("0123456789ABCDEF")
+                          << QByteArray("0ACEAB0FC6A0A28D");
+    QTest::newRow("7CA1") << QByteArray("7CA110454A1A6E57") << QByteArray("01A1D6D039776742")
+                          << QByteArray("59C68245EB05282B");
+    QTest::newRow("0131") << QByteArray("0131D9619DC1376E") << QByteArray("5CD54CA83DEF57DA")
+                          << QByteArray("B1B8CC0B250F09A0");
     // Keys over 56 bytes are cut: the 57th byte changes nothing.
     const QByteArray longKey = QByteArray(56, '\x5A').toHex().toUpper();
     QTest::newRow("cut key") << QByteArray(longKey + "FF") << QByteArray("0000000000000000")
@@ -178,11 +186,15 @@ void tst_PasswordCipher::legacyTexts_data()
     QTest::addColumn<QByteArray>("cipher");
     QTest::addColumn<QByteArray>("suffix");
     QTest::addColumn<QByteArray>("plain");
-    QTest::newRow("rights of admin") << QByteArray("3A0DAFA52B27F23526ECAD7C9BB9B854") << QByteArray("admin") << QByteArray("65535");
-    QTest::newRow("password of admin") << QByteArray("6E95FDB97996FFB577F8AF0405E7E3A1") << QByteArray("admin") << QByteArray("123456");
+    QTest::newRow("rights of admin") << QByteArray("3A0DAFA52B27F23526ECAD7C9BB9B854") << QByteArray("admin")
+                                     << QByteArray("65535");
+    QTest::newRow("password of admin") << QByteArray("6E95FDB97996FFB577F8AF0405E7E3A1") << QByteArray("admin")
+                                       << QByteArray("123456");
     QTest::newRow("no rights") << QByteArray("C17A8ECC75C599E2") << QByteArray("admin") << QByteArray("0");
-    QTest::newRow("login setting") << QByteArray("43BF2CE5346B7A034B5451856FE97D11") << QByteArray("mokrevun") << QByteArray("secret");
-    QTest::newRow("suffix only") << QByteArray("AB8AEA8BCDDADC9341A5C1C4B1F45C50") << QByteArray("mokrevun") << QByteArray();
+    QTest::newRow("login setting") << QByteArray("43BF2CE5346B7A034B5451856FE97D11") << QByteArray("mokrevun")
+                                   << QByteArray("secret");
+    QTest::newRow("suffix only") << QByteArray("AB8AEA8BCDDADC9341A5C1C4B1F45C50") << QByteArray("mokrevun")
+                                 << QByteArray();
 }
 
 void tst_PasswordCipher::legacyTexts()

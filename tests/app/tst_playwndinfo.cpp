@@ -198,10 +198,18 @@ void tst_PlayWndInfo::outOfRangeNumbersGiveNone()
     QFETCH(int, second);
     CPlayWndInfo* wnd = nullptr;
     switch (table) {
-    case 0: wnd = m_context->GetLiveWndInfo(first, second); break;
-    case 1: wnd = m_context->GetAlarmWndInfo(first); break;
-    case 2: wnd = m_context->GetPlaybackWndInfo(first); break;
-    case 3: wnd = m_context->GetEmapWndInfo(first); break;
+    case 0:
+        wnd = m_context->GetLiveWndInfo(first, second);
+        break;
+    case 1:
+        wnd = m_context->GetAlarmWndInfo(first);
+        break;
+    case 2:
+        wnd = m_context->GetPlaybackWndInfo(first);
+        break;
+    case 3:
+        wnd = m_context->GetEmapWndInfo(first);
+        break;
     }
     QVERIFY(!wnd);
 }

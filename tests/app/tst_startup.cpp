@@ -3,13 +3,13 @@
 #include "InstanceLock.h"
 #include "StartupSequence.h"
 
-#include <QtTest>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QtTest>
 
 namespace {
 
@@ -21,7 +21,9 @@ public:
     enum Answer { Accept, AcceptWithoutAutoLogin, AcceptAskingRestart, Reject };
 
     ScriptedOperator(Answer wizard, Answer login, int mainWindowExitCode)
-        : m_wizard(wizard), m_login(login), m_exitCode(mainWindowExitCode)
+        : m_wizard(wizard)
+        , m_login(login)
+        , m_exitCode(mainWindowExitCode)
     {
         connect(&m_timer, &QTimer::timeout, this, [this] { Step(); });
         m_timer.start(10);
@@ -56,8 +58,8 @@ private:
         if (answer == AcceptAskingRestart)
             CGlobalContext::GetInstance()->m_bRestartPending = 1;
         auto* buttons = dialog->findChild<QDialogButtonBox*>();
-        const QDialogButtonBox::ButtonRole role = answer == Reject ? QDialogButtonBox::RejectRole
-                                                                   : QDialogButtonBox::AcceptRole;
+        const QDialogButtonBox::ButtonRole role =
+            answer == Reject ? QDialogButtonBox::RejectRole : QDialogButtonBox::AcceptRole;
         for (QAbstractButton* button : buttons->buttons()) {
             if (buttons->buttonRole(button) == role) {
                 button->click();
@@ -98,30 +100,24 @@ void tst_Startup::roads_data()
 
     const QString mainWindow = "FatherTabWidget:" + WindowTitleFromPath(QCoreApplication::applicationFilePath());
     using O = ScriptedOperator;
-    QTest::newRow("no First key: login then main window")
-        << QByteArray("[style]\nstyle=1\n") << int(O::Accept) << int(O::Accept)
-        << QStringList{"CLogin", mainWindow} << 7;
-    QTest::newRow("First True is not true")
-        << QByteArray("[Login]\nFirst=True\n") << int(O::Accept) << int(O::Accept)
-        << QStringList{"CLogin", mainWindow} << 7;
-    QTest::newRow("login cancelled")
-        << QByteArray("[Login]\nFirst=false\n") << int(O::Accept) << int(O::Reject)
-        << QStringList{"CLogin"} << 0;
+    QTest::newRow("no First key: login then main window") << QByteArray("[style]\nstyle=1\n") << int(O::Accept)
+                                                          << int(O::Accept) << QStringList{"CLogin", mainWindow} << 7;
+    QTest::newRow("First True is not true") << QByteArray("[Login]\nFirst=True\n") << int(O::Accept) << int(O::Accept)
+                                            << QStringList{"CLogin", mainWindow} << 7;
+    QTest::newRow("login cancelled") << QByteArray("[Login]\nFirst=false\n") << int(O::Accept) << int(O::Reject)
+                                     << QStringList{"CLogin"} << 0;
     QTest::newRow("wizard with auto login: straight to main window")
         << QByteArray("[Login]\nFirst=true\n") << int(O::Accept) << int(O::Accept)
         << QStringList{"CInitialization", mainWindow} << 7;
     QTest::newRow("wizard without auto login: login next")
         << QByteArray("[Login]\nFirst=true\n") << int(O::AcceptWithoutAutoLogin) << int(O::Accept)
         << QStringList{"CInitialization", "CLogin", mainWindow} << 7;
-    QTest::newRow("wizard cancelled")
-        << QByteArray("[Login]\nFirst=true\n") << int(O::Reject) << int(O::Accept)
-        << QStringList{"CInitialization"} << 0;
-    QTest::newRow("wizard asks for a restart")
-        << QByteArray("[Login]\nFirst=true\n") << int(O::AcceptAskingRestart) << int(O::Accept)
-        << QStringList{"CInitialization"} << 0;
-    QTest::newRow("auto login skips the dialog")
-        << QByteArray("[Login]\nAutoLogin=true\nUser=admin\n") << int(O::Accept) << int(O::Reject)
-        << QStringList{mainWindow} << 7;
+    QTest::newRow("wizard cancelled") << QByteArray("[Login]\nFirst=true\n") << int(O::Reject) << int(O::Accept)
+                                      << QStringList{"CInitialization"} << 0;
+    QTest::newRow("wizard asks for a restart") << QByteArray("[Login]\nFirst=true\n") << int(O::AcceptAskingRestart)
+                                               << int(O::Accept) << QStringList{"CInitialization"} << 0;
+    QTest::newRow("auto login skips the dialog") << QByteArray("[Login]\nAutoLogin=true\nUser=admin\n")
+                                                 << int(O::Accept) << int(O::Reject) << QStringList{mainWindow} << 7;
 }
 
 void tst_Startup::roads()
@@ -178,10 +174,14 @@ void tst_Startup::windowTitle_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("title");
-    QTest::newRow("extension") << "/opt/welo/bin/Welo.exe" << "Welo";
-    QTest::newRow("no extension") << "/opt/welo/bin/Welo" << "Welo";
-    QTest::newRow("dot in folder only") << "/opt/we.lo/Welo" << "Welo";
-    QTest::newRow("two dots") << "/x/Welo.client.bin" << "Welo.client";
+    QTest::newRow("extension") << "/opt/welo/bin/Welo.exe"
+                               << "Welo";
+    QTest::newRow("no extension") << "/opt/welo/bin/Welo"
+                                  << "Welo";
+    QTest::newRow("dot in folder only") << "/opt/we.lo/Welo"
+                                        << "Welo";
+    QTest::newRow("two dots") << "/x/Welo.client.bin"
+                              << "Welo.client";
 }
 
 void tst_Startup::windowTitle()

@@ -40,7 +40,8 @@ void tst_UserRights::deviceRights_data()
     QTest::newRow("admin") << "admin" << RightsMap{{"7:0", "3"}} << RightsMap{{"admin", "admin"}};
     QTest::newRow("Admin is not admin") << "Admin" << RightsMap{{"7:0", "3"}} << RightsMap{{"7", "3"}};
     QTest::newRow("AND over channels") << "guard" << RightsMap{{"7:0", "3"}, {"7:1", "1"}} << RightsMap{{"7", "1"}};
-    QTest::newRow("devices apart") << "guard" << RightsMap{{"7:0", "3"}, {"12:0", "2"}} << RightsMap{{"7", "3"}, {"12", "2"}};
+    QTest::newRow("devices apart") << "guard" << RightsMap{{"7:0", "3"}, {"12:0", "2"}}
+                                   << RightsMap{{"7", "3"}, {"12", "2"}};
     QTest::newRow("key without colon") << "guard" << RightsMap{{"7", "5"}} << RightsMap{{"", "5"}};
     QTest::newRow("first value kept as text") << "guard" << RightsMap{{"7:0", "x"}} << RightsMap{{"7", "x"}};
     QTest::newRow("not a number reads 0") << "guard" << RightsMap{{"7:0", "3"}, {"7:1", "x"}} << RightsMap{{"7", "0"}};

@@ -11,7 +11,7 @@ struct CorvTestFrame
 {
     std::vector<uint8_t> bytes; // Annex B, parameter sets in front of each key frame
     bool key = false;
-    int encType = 0;             // 0 H.264, 1 H.265
+    int encType = 0; // 0 H.264, 1 H.265
     uint64_t timeStamp_ms = 0;
 };
 

@@ -74,8 +74,8 @@ inline std::vector<uint8_t> MakeH264Sps(const H264SpsSpec& spec)
     w.Bits(static_cast<uint64_t>(spec.profileIdc), 8);
     w.Bits(0, 8); // constraint flags
     w.Bits(static_cast<uint64_t>(spec.levelIdc), 8);
-    w.Ue(0);       // seq_parameter_set_id
-    w.Ue(0);       // log2_max_frame_num_minus4
+    w.Ue(0); // seq_parameter_set_id
+    w.Ue(0); // log2_max_frame_num_minus4
     w.Ue(static_cast<uint64_t>(spec.pocType));
     if (spec.pocType == 0)
         w.Ue(0); // log2_max_pic_order_cnt_lsb_minus4

@@ -65,9 +65,9 @@ bool TestXServer::Start()
 
 Window TestXServer::CreateWindow(int width, int height, unsigned long background, bool map)
 {
-    const Window window = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0,
-                                              static_cast<unsigned>(width), static_cast<unsigned>(height), 0, 0,
-                                              background);
+    const Window window =
+        XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), 0, 0, background);
     if (map) {
         XSelectInput(m_display, window, StructureNotifyMask);
         XMapWindow(m_display, window);

@@ -19,7 +19,11 @@ constexpr size_t kGuardBytes = 64;
 // An output buffer with guard bytes behind its end.
 struct Guarded
 {
-    explicit Guarded(size_t size) : size(size), bytes(size + kGuardBytes, kGuard) {}
+    explicit Guarded(size_t size)
+        : size(size)
+        , bytes(size + kGuardBytes, kGuard)
+    {
+    }
     uint8_t* data() { return bytes.data(); }
     bool GuardIntact() const
     {
@@ -36,8 +40,11 @@ struct Guarded
 struct Picture
 {
     Picture(int width, int height)
-        : width(width), height(height), y(static_cast<size_t>(width) * height),
-          u(static_cast<size_t>(width / 2) * (height / 2)), v(u.size())
+        : width(width)
+        , height(height)
+        , y(static_cast<size_t>(width) * height)
+        , u(static_cast<size_t>(width / 2) * (height / 2))
+        , v(u.size())
     {
         for (size_t i = 0; i < y.size(); ++i)
             y[i] = static_cast<uint8_t>(16 + (i * 7) % 220);
@@ -90,8 +97,7 @@ std::vector<Size> ConverterSizes()
 }
 
 class ConverterTest : public ::testing::TestWithParam<Size>
-{
-};
+{};
 
 TEST_P(ConverterTest, Bgr24CoversEveryPixelBottomUpAndNothingBeyond)
 {
@@ -142,7 +148,8 @@ TEST_P(ConverterTest, Yv12PutsVBeforeU)
     ASSERT_TRUE(out.GuardIntact());
     for (int row = 0; row < p.height; ++row)
         ASSERT_EQ(std::memcmp(out.data() + static_cast<size_t>(row) * pitch, &p.y[static_cast<size_t>(row) * p.width],
-                              static_cast<size_t>(p.width)), 0);
+                              static_cast<size_t>(p.width)),
+                  0);
     const int cw = p.width / 2;
     for (int row = 0; row < p.height / 2; ++row)
         for (int x = 0; x < cw; ++x) {
@@ -164,8 +171,7 @@ struct GreyCase
 };
 
 class Bgr24GreyTest : public ::testing::TestWithParam<GreyCase>
-{
-};
+{};
 
 TEST_P(Bgr24GreyTest, LimitedRangeEndsBecomeBlackAndWhite)
 {
@@ -189,8 +195,7 @@ struct LumaCase
 };
 
 class LumaTest : public ::testing::TestWithParam<LumaCase>
-{
-};
+{};
 
 TEST_P(LumaTest, GainAndOffsetClampToByte)
 {
@@ -218,8 +223,7 @@ struct ChromaCase
 };
 
 class ChromaTest : public ::testing::TestWithParam<ChromaCase>
-{
-};
+{};
 
 TEST_P(ChromaTest, RotatesAndScalesEveryPair)
 {

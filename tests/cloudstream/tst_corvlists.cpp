@@ -115,15 +115,15 @@ TEST_F(CorvListsTest, SubDevicesTotalThreeInOneRequest)
     EXPECT_EQ(Requests("/subdevices/list"), 1u);
 }
 
-struct CloudCase {
+struct CloudCase
+{
     int records;
     int count;
     size_t requests;
 };
 
 class CorvCloudRecords : public CorvListsTest, public ::testing::WithParamInterface<CloudCase>
-{
-};
+{};
 
 TEST_P(CorvCloudRecords, PageByOneHundredTwentyEightUpToFiveHundredTwelve)
 {
@@ -194,7 +194,8 @@ TEST_F(CorvListsTest, CardQueryFailureMessageAndUnsentQuery)
     EXPECT_EQ(m_records->count, 0);
 }
 
-struct TimeCase {
+struct TimeCase
+{
     const char* text;
     int32_t seconds;
 };
@@ -230,7 +231,7 @@ TEST_P(CorvCloudTimeText, IsLocalTimeWithItsOwnDaylightSaving)
 
 INSTANTIATE_TEST_SUITE_P(Berlin, CorvCloudTimeText,
                          ::testing::Values(TimeCase{"2020-1-2 3:04:05", 1577930645},
-                                           TimeCase{"2020-07-02 03:04:05", 1593651845},
-                                           TimeCase{"2020-7-2", 0}, TimeCase{"yesterday", 0}));
+                                           TimeCase{"2020-07-02 03:04:05", 1593651845}, TimeCase{"2020-7-2", 0},
+                                           TimeCase{"yesterday", 0}));
 
 } // namespace

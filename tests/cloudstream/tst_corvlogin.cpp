@@ -15,8 +15,7 @@ namespace {
 constexpr char kLoginPath[] = "/api/prd/login.json";
 
 class CorvLoginTest : public CloudSimSuite
-{
-};
+{};
 
 TEST_F(CorvLoginTest, LoginSendsTheEncodedFormAndReturnsTheAccountToken)
 {
@@ -46,7 +45,8 @@ TEST_F(CorvLoginTest, WrongPasswordKeepsTheServiceMessage)
 }
 
 // A scripted login answer and what the record then holds.
-struct LoginCase {
+struct LoginCase
+{
     const char* name;
     const char* answer;
     int code;
@@ -54,8 +54,7 @@ struct LoginCase {
 };
 
 class CorvLoginAnswer : public CorvLoginTest, public ::testing::WithParamInterface<LoginCase>
-{
-};
+{};
 
 TEST_P(CorvLoginAnswer, IsReadIntoTheRecord)
 {
@@ -70,11 +69,11 @@ TEST_P(CorvLoginAnswer, IsReadIntoTheRecord)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CorvLoginAnswer,
-    ::testing::Values(
-        LoginCase{"SuccessWithoutResult", R"({"code":200,"data":{"code":1,"data":{}}})", 1, "earlier"},
-        LoginCase{"NoDataObject", R"({"code":200})", 0, "earlier"},
-        LoginCase{"NotJson", "login page", 0, "earlier"},
-        LoginCase{"Token", R"({"data":{"code":1,"data":{"loginSuccessResult":{"token":"t-1"}}}})", 1, "t-1"}),
+    ::testing::Values(LoginCase{"SuccessWithoutResult", R"({"code":200,"data":{"code":1,"data":{}}})", 1, "earlier"},
+                      LoginCase{"NoDataObject", R"({"code":200})", 0, "earlier"},
+                      LoginCase{"NotJson", "login page", 0, "earlier"},
+                      LoginCase{"Token", R"({"data":{"code":1,"data":{"loginSuccessResult":{"token":"t-1"}}}})", 1,
+                                "t-1"}),
     [](const ::testing::TestParamInfo<LoginCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CorvLoginTest, PasswordThatCannotBeEncryptedIsNotSent)
@@ -170,8 +169,8 @@ TEST(CorvGuid, WritesAtMostDstSizeLessOne)
     std::array<char, 64> small;
     small.fill('#');
     EXPECT_TRUE(Corvane_GetGUID(32, small.data(), 8));
-    EXPECT_EQ(std::string(small.data(), 7).find_first_not_of(
-                  "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"),
+    EXPECT_EQ(std::string(small.data(), 7)
+                  .find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"),
               std::string::npos);
     EXPECT_EQ(small[7], '#');
 
@@ -184,14 +183,14 @@ TEST(CorvGuid, WritesAtMostDstSizeLessOne)
     EXPECT_EQ(wide[63], '#');
 }
 
-struct EncodeCase {
+struct EncodeCase
+{
     std::string text;
     std::string encoded;
 };
 
 class CorvUrlEncode : public ::testing::TestWithParam<EncodeCase>
-{
-};
+{};
 
 TEST_P(CorvUrlEncode, FormEncodes)
 {

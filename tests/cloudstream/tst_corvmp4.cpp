@@ -86,7 +86,11 @@ std::vector<Packet> VideoPackets(const Demuxed& file)
 // A live player fed on the calling thread (immediate input), closed with the test.
 struct Player
 {
-    Player() : handle(Corv_Play_OpenStream(1, 0)), frames(Frames()) {}
+    Player()
+        : handle(Corv_Play_OpenStream(1, 0))
+        , frames(Frames())
+    {
+    }
     ~Player() { Corv_Play_CloseStream(handle); }
     bool Video(size_t index, uint64_t timeStamp)
     {
@@ -205,8 +209,7 @@ struct HeaderCase
 };
 
 class ContainerHeader : public testing::TestWithParam<HeaderCase>
-{
-};
+{};
 
 TEST_P(ContainerHeader, VideoGlobalHeaderFollowsTheContainer)
 {
@@ -246,8 +249,7 @@ struct BadPathCase
 };
 
 class UnwritablePath : public testing::TestWithParam<BadPathCase>
-{
-};
+{};
 
 TEST_P(UnwritablePath, StartReportsNoWriterAndStopIsFalse)
 {

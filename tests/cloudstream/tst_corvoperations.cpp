@@ -64,7 +64,8 @@ TEST_F(CorvOperationsTest, ExpiredTokenReachesTheCallerAs401)
 }
 
 // One scripted answer of the live query and what the result record then holds.
-struct LiveCase {
+struct LiveCase
+{
     const char* name;
     const char* answer;
     int code;
@@ -73,8 +74,7 @@ struct LiveCase {
 };
 
 class CorvLiveAnswer : public CorvOperationsTest, public ::testing::WithParamInterface<LiveCase>
-{
-};
+{};
 
 TEST_P(CorvLiveAnswer, IsReadIntoTheRecord)
 {
@@ -105,8 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CorvOperationsTest, KeysDecodeToSixteenBytesAndBadBase64LeavesZeros)
 {
     ASSERT_TRUE(s_sim->Script(kLivePath, 200,
-                             R"({"code":200,"data":{"path":"u","relayDecryptKey":)"
-                             R"({"iv":"AAECAwQFBgcICQoLDA0ODw==","key":"MDEy*zQ1Njc4OWFiY2RlZg=="}}})"));
+                              R"({"code":200,"data":{"path":"u","relayDecryptKey":)"
+                              R"({"iv":"AAECAwQFBgcICQoLDA0ODw==","key":"MDEy*zQ1Njc4OWFiY2RlZg=="}}})"));
     CorvLiveUrlResult* result = FreshResult();
     std::memset(result->key, 0xAA, sizeof result->key);
     Corvane_GetLiveUrl(&m_auth, "dev-1", result);
@@ -119,8 +119,8 @@ TEST_F(CorvOperationsTest, KeysDecodeToSixteenBytesAndBadBase64LeavesZeros)
 TEST_F(CorvOperationsTest, LongMessageKeeps255CharactersAndLeavesTheUrl)
 {
     const std::string message(300, 'm');
-    ASSERT_TRUE(s_sim->Script(kLivePath, 200,
-                             R"({"code":403,"message":")" + message + R"(","localizedMsg":"refused"})"));
+    ASSERT_TRUE(
+        s_sim->Script(kLivePath, 200, R"({"code":403,"message":")" + message + R"(","localizedMsg":"refused"})"));
     CorvLiveUrlResult* result = FreshResult();
     std::strcpy(result->url, "caller");
     Corvane_GetLiveUrl(&m_auth, "dev-1", result);

@@ -27,7 +27,10 @@ constexpr std::chrono::seconds kWait{30};
 // A player opened for one test and closed after it.
 struct OpenPlayer
 {
-    explicit OpenPlayer(int transmode = 1) : handle(Corv_Play_OpenStream(transmode, 0)) {}
+    explicit OpenPlayer(int transmode = 1)
+        : handle(Corv_Play_OpenStream(transmode, 0))
+    {
+    }
     ~OpenPlayer() { Corv_Play_CloseStream(handle); }
     CPlayUnit& unit() { return *CPlayMdl::Instance().Find(handle); }
     int handle;
@@ -55,8 +58,7 @@ struct UnknownCase
 };
 
 class UnknownHandle : public testing::TestWithParam<UnknownCase>
-{
-};
+{};
 
 TEST_P(UnknownHandle, DoesWhatTheInterfaceSaysAndNothingElse)
 {
@@ -136,8 +138,7 @@ struct BufferCase
 };
 
 class DisplayBuffer : public testing::TestWithParam<BufferCase>
-{
-};
+{};
 
 TEST_P(DisplayBuffer, StepsOfFortyMsClampedToFifteen)
 {
@@ -294,8 +295,7 @@ struct ColourCase
 };
 
 class ColourSettings : public testing::TestWithParam<ColourCase>
-{
-};
+{};
 
 TEST_P(ColourSettings, ReadBackInTheirWorkingFormsRounding)
 {
@@ -453,7 +453,8 @@ TEST_P(PlayerWindow, SoftwareRendererDrawsVisibleWindowsAndTheCallbackAlwaysRuns
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, PlayerWindow,
-                         testing::Values(WindowCase{"Visible", 160, true, true}, WindowCase{"Unmapped", 160, false, false},
+                         testing::Values(WindowCase{"Visible", 160, true, true},
+                                         WindowCase{"Unmapped", 160, false, false},
                                          WindowCase{"OnePixelWide", 1, true, false}),
                          [](const testing::TestParamInfo<WindowCase>& info) { return info.param.name; });
 

@@ -78,8 +78,7 @@ struct BarsCase
 };
 
 class BarsTest : public RenderTest, public ::testing::WithParamInterface<BarsCase>
-{
-};
+{};
 
 TEST_P(BarsTest, BarsReadBackStretchedOverTheWindow)
 {

@@ -25,10 +25,10 @@ namespace {
 
 using corv::JsonPtr;
 
-const std::vector<std::string> kJsonHeaders = {"Accept",         "Content-MD5",           "Content-Type",
-                                               "X-Ca-Key",       "X-Ca-Nonce",            "X-Ca-Signature",
-                                               "X-Ca-Signature-Headers", "X-Ca-Signature-Method", "X-Ca-Timestamp",
-                                               "X-Ca-Version"};
+const std::vector<std::string> kJsonHeaders = {
+    "Accept",         "Content-MD5",    "Content-Type",           "X-Ca-Key",
+    "X-Ca-Nonce",     "X-Ca-Signature", "X-Ca-Signature-Headers", "X-Ca-Signature-Method",
+    "X-Ca-Timestamp", "X-Ca-Version"};
 
 bool IsNonceText(const std::string& text, size_t length)
 {
@@ -51,7 +51,10 @@ protected:
     }
 
     // The log's last entry (owned by log).
-    static const cJSON* Last(const JsonPtr& log) { return cJSON_GetArrayItem(log.get(), cJSON_GetArraySize(log.get()) - 1); }
+    static const cJSON* Last(const JsonPtr& log)
+    {
+        return cJSON_GetArrayItem(log.get(), cJSON_GetArraySize(log.get()) - 1);
+    }
 
     CloudSimProcess m_sim;
     CorvAuthRecord m_auth{};
@@ -115,8 +118,8 @@ TEST_F(CorvSignatureTest, ForgedSignatureIsRefusedByTheGateway)
 
 TEST(CorvStringToSign, FifthPieceIsEmptyAndJsonPathHasNoQuery)
 {
-    const std::string text = corv::StringToSign("MD5==", corv::kJsonContentType, "key", "nonce", "1700000000000",
-                                                "/thing/properties/get");
+    const std::string text =
+        corv::StringToSign("MD5==", corv::kJsonContentType, "key", "nonce", "1700000000000", "/thing/properties/get");
     EXPECT_EQ(text, "POST\napplication/json; charset=utf-8\nMD5==\napplication/octet-stream; charset=utf-8\n\n"
                     "X-Ca-Key:key\nX-Ca-Nonce:nonce\nX-Ca-Timestamp:1700000000000\n/thing/properties/get");
 }
@@ -130,8 +133,8 @@ TEST(CorvStringToSign, HmacMatchesTheOpensslProgram)
     ASSERT_GE(fd, 0);
     ASSERT_EQ(write(fd, text.data(), text.size()), ssize_t(text.size()));
     close(fd);
-    const std::string command = std::string("openssl dgst -sha256 -hmac 'vector-secret' -binary '") + path +
-                                "' | openssl base64 -A";
+    const std::string command =
+        std::string("openssl dgst -sha256 -hmac 'vector-secret' -binary '") + path + "' | openssl base64 -A";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     char expected[128] = {};
@@ -178,15 +181,15 @@ TEST(CorvEnvelope, DefaultsAndOptionalMembers)
     EXPECT_STREQ(full->child->next->next->string, "id");
 }
 
-struct Base64Case {
+struct Base64Case
+{
     const char* text;
     bool accepted;
     std::vector<uint8_t> bytes;
 };
 
 class CorvBase64Decode : public ::testing::TestWithParam<Base64Case>
-{
-};
+{};
 
 TEST_P(CorvBase64Decode, DecodesOrRefusesWithoutWriting)
 {
@@ -202,13 +205,14 @@ TEST_P(CorvBase64Decode, DecodesOrRefusesWithoutWriting)
     EXPECT_TRUE(std::equal(c.bytes.begin(), c.bytes.end(), out.begin()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CorvBase64Decode,
-    ::testing::Values(Base64Case{"MDEyMzQ1Njc4OWFiY2RlZg==", true, {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9',
-                                                                      'a', 'b', 'c', 'd', 'e', 'f'}},
-                      Base64Case{"+/8=", true, {0xFB, 0xFF}}, Base64Case{"TWE=", true, {'M', 'a'}},
-                      Base64Case{"MDEy*zQ1", false, {}}, Base64Case{"MD=y", false, {}},
-                      Base64Case{"QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZWZnaGlq", false, {}}));
+INSTANTIATE_TEST_SUITE_P(Cases, CorvBase64Decode,
+                         ::testing::Values(Base64Case{"MDEyMzQ1Njc4OWFiY2RlZg==",
+                                                      true,
+                                                      {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a', 'b', 'c',
+                                                       'd', 'e', 'f'}},
+                                           Base64Case{"+/8=", true, {0xFB, 0xFF}}, Base64Case{"TWE=", true, {'M', 'a'}},
+                                           Base64Case{"MDEy*zQ1", false, {}}, Base64Case{"MD=y", false, {}},
+                                           Base64Case{"QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZWZnaGlq", false, {}}));
 
 TEST(CorvBase64Encode, PadsAndRefusesASmallBuffer)
 {

@@ -28,8 +28,7 @@ protected:
 };
 
 class CorvUntrustedPeer : public CorvTransportTest, public ::testing::WithParamInterface<const char*>
-{
-};
+{};
 
 TEST_P(CorvUntrustedPeer, FailsWithCodeZero)
 {
@@ -45,8 +44,7 @@ TEST_P(CorvUntrustedPeer, FailsWithCodeZero)
 }
 
 // Another CA's file, and the system store (which does not hold the test CA).
-INSTANTIATE_TEST_SUITE_P(Cases, CorvUntrustedPeer,
-                         ::testing::Values("CaFile=other-ca.pem", "CaFile="));
+INSTANTIATE_TEST_SUITE_P(Cases, CorvUntrustedPeer, ::testing::Values("CaFile=other-ca.pem", "CaFile="));
 
 TEST_F(CorvTransportTest, SlowAnswerTimesOut)
 {

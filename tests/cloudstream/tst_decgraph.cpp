@@ -86,8 +86,7 @@ struct StreamCase
 };
 
 class DecodeMd5Test : public ::testing::TestWithParam<StreamCase>
-{
-};
+{};
 
 TEST_P(DecodeMd5Test, PicturesEqualLibavcodecsOwn)
 {
@@ -304,8 +303,7 @@ TEST(AudioTest, AlawOf4095BytesGives8190BytesOfPcm4096Nothing)
 }
 
 class AudioBeforeKeyFrameTest : public ::testing::TestWithParam<int>
-{
-};
+{};
 
 TEST_P(AudioBeforeKeyFrameTest, DroppedUnlessTransmodeTwo)
 {

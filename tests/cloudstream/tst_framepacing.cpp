@@ -28,7 +28,9 @@ const std::vector<CorvTestFrame>& Frames()
 
 struct Player
 {
-    explicit Player(int transmode = 1) : tick(kStart_ms), graph(std::make_unique<CDecGraph>(1, displayBuffer_ms))
+    explicit Player(int transmode = 1)
+        : tick(kStart_ms)
+        , graph(std::make_unique<CDecGraph>(1, displayBuffer_ms))
     {
         graph->Init(1, &listener, transmode == 0 ? CDecGraph::kQueueCapacityRecorded : CDecGraph::kQueueCapacityLive,
                     transmode);
@@ -37,7 +39,10 @@ struct Player
     }
     ~Player() { graph->Stop(); }
 
-    int Input(int index, uint64_t timeStamp) { return graph->InputFrame(CorvTestStreams::PlayFrame(frames[index], timeStamp), false); }
+    int Input(int index, uint64_t timeStamp)
+    {
+        return graph->InputFrame(CorvTestStreams::PlayFrame(frames[index], timeStamp), false);
+    }
     // Render time of the oldest queued frame: popped at the first tick it is due.
     uint64_t PopRenderTime()
     {
@@ -73,8 +78,7 @@ struct SpeedCase
 };
 
 class SpeedTest : public ::testing::TestWithParam<SpeedCase>
-{
-};
+{};
 
 TEST_P(SpeedTest, FramesFortyMsApartAreDueScaledApart)
 {
@@ -130,8 +134,7 @@ TEST(PacingTest, DisplayBufferingIsReadForEveryFrame)
 }
 
 class BufferingTest : public ::testing::TestWithParam<int>
-{
-};
+{};
 
 TEST_P(BufferingTest, RunningDryRaisesEventZeroOnceInTransmodeZero)
 {

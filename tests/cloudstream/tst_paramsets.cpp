@@ -139,8 +139,7 @@ struct SpsCase
 };
 
 class SpsParseTest : public ::testing::TestWithParam<SpsCase>
-{
-};
+{};
 
 TEST_P(SpsParseTest, GivesThePictureSize)
 {
@@ -200,7 +199,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SpsCase{"h264_cropped_1080", kEncTypeH264, MakeH264Sps(H264Spec(4)), 0, 1920, 1080},
                       SpsCase{"h264_uncropped_1088", kEncTypeH264, MakeH264Sps(H264Spec(0)), 0, 1920, 1088},
                       SpsCase{"h264_fields_1080", kEncTypeH264, MakeH264Sps(H264Spec(2, false, 34)), 0, 1920, 1080},
-                      SpsCase{"h264_emulation_prevention", kEncTypeH264, H264SpsWithEmulationPrevention(), 0, 1920, 1080},
+                      SpsCase{"h264_emulation_prevention", kEncTypeH264, H264SpsWithEmulationPrevention(), 0, 1920,
+                              1080},
                       SpsCase{"h264_poc_type_3", kEncTypeH264, H264SpsWithPocType(3), -1, -7, -7},
                       SpsCase{"h264_poc_type_0", kEncTypeH264, H264SpsWithPocType(0), 0, 1920, 1088},
                       SpsCase{"h265_window_1080", kEncTypeH265, MakeH265Sps(H265Spec(4)), 0, 1920, 1080},
@@ -221,9 +221,9 @@ TEST(SpsParseTest, PocCycleLongerThanItsTableIsRefused)
     w.Bits(66, 8);
     w.Bits(0, 8);
     w.Bits(40, 8);
-    w.Ue(0);   // sps id
-    w.Ue(0);   // log2_max_frame_num_minus4
-    w.Ue(1);   // pic_order_cnt_type 1
+    w.Ue(0); // sps id
+    w.Ue(0); // log2_max_frame_num_minus4
+    w.Ue(1); // pic_order_cnt_type 1
     w.Bit(0);
     w.Se(0);
     w.Se(0);
@@ -301,8 +301,7 @@ TEST(ConfigRecordTest, RecordsOverTheBufferAreRefused)
 // Decodes the first key frame of a real stream with the record as extradata and the slice as
 // one length-prefixed NAL unit, the way the player's decoder is fed.
 class RecordAsExtradataTest : public ::testing::TestWithParam<int>
-{
-};
+{};
 
 TEST_P(RecordAsExtradataTest, LibavcodecDecodesTheKeyFrame)
 {

@@ -45,8 +45,7 @@ struct LevelCase
 };
 
 class SdkLogLevelTest : public SdkLogTest, public ::testing::WithParamInterface<LevelCase>
-{
-};
+{};
 
 TEST_P(SdkLogLevelTest, WritesMessagesFromTheLibraryLevelUp)
 {

@@ -6,7 +6,7 @@ namespace {
 // Bounds for a server that never starts or never ends, not expectations of speed.
 constexpr int kStartWait_ms = 30000;
 constexpr int kStopWait_ms = 10000;
-}
+} // namespace
 
 DdnsServerProcess::~DdnsServerProcess()
 {

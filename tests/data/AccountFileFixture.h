@@ -42,7 +42,10 @@ private:
 class WrittenXml
 {
 public:
-    explicit WrittenXml(const QByteArray& text) { m_document.Parse(text.constData(), static_cast<size_t>(text.size())); }
+    explicit WrittenXml(const QByteArray& text)
+    {
+        m_document.Parse(text.constData(), static_cast<size_t>(text.size()));
+    }
 
     const tinyxml2::XMLElement* Root() const { return m_document.RootElement(); }
     // The first element of the name in document order, below the root.
@@ -64,7 +67,8 @@ public:
 private:
     static const tinyxml2::XMLElement* FirstIn(const tinyxml2::XMLElement* parent, const char* name)
     {
-        for (const tinyxml2::XMLElement* e = parent ? parent->FirstChildElement() : nullptr; e; e = e->NextSiblingElement()) {
+        for (const tinyxml2::XMLElement* e = parent ? parent->FirstChildElement() : nullptr; e;
+             e = e->NextSiblingElement()) {
             if (qstrcmp(e->Name(), name) == 0)
                 return e;
             if (const tinyxml2::XMLElement* inside = FirstIn(e, name))

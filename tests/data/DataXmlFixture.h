@@ -14,28 +14,31 @@ namespace DataXmlText {
 
 inline QByteArray Device(int id, int orgId, const char* address, int port, int bIp = 0, const char* mac = "")
 {
-    return QByteArray("<Device ID=\"") + QByteArray::number(id) + "\" bIp=\"" + QByteArray::number(bIp) + "\" MAC=\"" + mac
-        + "\" DevName=\"dev" + QByteArray::number(id) + "\" Adress=\"" + address + "\" Port=\"" + QByteArray::number(port)
-        + "\" UserName=\"admin\" PassWord=\"secret\" TotalChannel=\"4\" DigitChannel=\"0\" AlarmChannel=\"2\""
-          " DevFac=\"0\" DevType=\"1\" OrgID=\"" + QByteArray::number(orgId) + "\"/>\n";
+    return QByteArray("<Device ID=\"") + QByteArray::number(id) + "\" bIp=\"" + QByteArray::number(bIp) + "\" MAC=\"" +
+           mac + "\" DevName=\"dev" + QByteArray::number(id) + "\" Adress=\"" + address + "\" Port=\"" +
+           QByteArray::number(port) +
+           "\" UserName=\"admin\" PassWord=\"secret\" TotalChannel=\"4\" DigitChannel=\"0\" AlarmChannel=\"2\""
+           " DevFac=\"0\" DevType=\"1\" OrgID=\"" +
+           QByteArray::number(orgId) + "\"/>\n";
 }
 
 inline QByteArray Org(int id, int parentId, const char* name, const QByteArray& inside = QByteArray())
 {
-    return QByteArray("<Org ID=\"") + QByteArray::number(id) + "\" OrgID=\"" + QByteArray::number(parentId) + "\" OrgName=\""
-        + name + "\" OrgType=\"0\">" + inside + "</Org>\n";
+    return QByteArray("<Org ID=\"") + QByteArray::number(id) + "\" OrgID=\"" + QByteArray::number(parentId) +
+           "\" OrgName=\"" + name + "\" OrgType=\"0\">" + inside + "</Org>\n";
 }
 
 inline QByteArray Video(int deviceId, int channel, int orgId)
 {
-    return QByteArray("<Video ID=\"") + QByteArray::number(deviceId) + "\" ChannelNo=\"" + QByteArray::number(channel)
-        + "\" OrgID=\"" + QByteArray::number(orgId) + "\"/>\n";
+    return QByteArray("<Video ID=\"") + QByteArray::number(deviceId) + "\" ChannelNo=\"" + QByteArray::number(channel) +
+           "\" OrgID=\"" + QByteArray::number(orgId) + "\"/>\n";
 }
 
-inline QByteArray File(int globalId, const QByteArray& orgs, const QByteArray& devices, const QByteArray& videos = QByteArray())
+inline QByteArray File(int globalId, const QByteArray& orgs, const QByteArray& devices,
+                       const QByteArray& videos = QByteArray())
 {
-    QByteArray text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GlobalID ID=\"" + QByteArray::number(globalId)
-        + "\"/>\n<OrgInfo>\n" + orgs + "</OrgInfo>\n<DeviceInfo>\n" + devices + "</DeviceInfo>\n";
+    QByteArray text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GlobalID ID=\"" + QByteArray::number(globalId) +
+                      "\"/>\n<OrgInfo>\n" + orgs + "</OrgInfo>\n<DeviceInfo>\n" + devices + "</DeviceInfo>\n";
     if (!videos.isEmpty())
         text += "<VideoChannelInfo>\n" + videos + "</VideoChannelInfo>\n";
     return text;

@@ -33,8 +33,8 @@ QByteArray Time(int day, const char* begin, const char* end)
 {
     const QList<QByteArray> b = QByteArray(begin).split(':');
     const QList<QByteArray> e = QByteArray(end).split(':');
-    return "<Time Week=\"" + QByteArray::number(day) + "\" BeginHour=\"" + b[0] + "\" BeginMin=\"" + b[1] + "\" BeginSec=\""
-        + b[2] + "\" EndHour=\"" + e[0] + "\" EndMin=\"" + e[1] + "\" EndSec=\"" + e[2] + "\"/>";
+    return "<Time Week=\"" + QByteArray::number(day) + "\" BeginHour=\"" + b[0] + "\" BeginMin=\"" + b[1] +
+           "\" BeginSec=\"" + b[2] + "\" EndHour=\"" + e[0] + "\" EndMin=\"" + e[1] + "\" EndSec=\"" + e[2] + "\"/>";
 }
 
 const QByteArray kSettings =
@@ -88,7 +88,8 @@ ALARMLINKITEM Link(int devId, int channel, int window, int decoderChannel)
 
 QString tst_AlarmLinkFile::WriteFile(const QByteArray& devices)
 {
-    return QString::fromUtf8(XmlTestFiles::WriteDocument(m_dir.filePath(QStringLiteral("alarmlink.xml")), "AlarmLink", devices));
+    return QString::fromUtf8(
+        XmlTestFiles::WriteDocument(m_dir.filePath(QStringLiteral("alarmlink.xml")), "AlarmLink", devices));
 }
 
 void tst_AlarmLinkFile::periodsMerge_data()
@@ -132,7 +133,8 @@ void tst_AlarmLinkFile::periodsMerge()
 
 void tst_AlarmLinkFile::periodOfNoDayIsSkipped()
 {
-    const QByteArray times = Time(7, "01:00:00", "02:00:00") + Time(-1, "01:00:00", "02:00:00") + Time(6, "03:00:00", "04:00:00");
+    const QByteArray times =
+        Time(7, "01:00:00", "02:00:00") + Time(-1, "01:00:00", "02:00:00") + Time(6, "03:00:00", "04:00:00");
     CAlarmLinkManager model;
     QCOMPARE(model.Load(WriteFile(Device(1, Motion(times))).toUtf8().constData()), 0);
     const CAlarmLinkChannel* alarm = model.GetAlarmDevice(1, 0, 0)->GetAlarm(ALARM_MOTION);
@@ -147,10 +149,12 @@ void tst_AlarmLinkFile::missingAttributeKeepsWhatWasRead_data()
     QTest::addColumn<bool>("partialRecord");
     QTest::newRow("device without ChannelType") << Device(2, Motion(""), "Channel=\"0\"") << false;
     QTest::newRow("kind without Open") << Device(2, Motion("", "")) << true;
-    QTest::newRow("period without Week")
-        << Device(2, Motion(Time(1, "01:00:00", "02:00:00").replace("Week=\"1\"", ""))) << true;
+    QTest::newRow("period without Week") << Device(2, Motion(Time(1, "01:00:00", "02:00:00").replace("Week=\"1\"", "")))
+                                         << true;
     QTest::newRow("link without Stream")
-        << Device(2, Motion("<Policy DevID=\"4\" Channel=\"0\" window=\"0\" Prepoint=\"0\" stayTime=\"20\" Decoder=\"0\"/>"))
+        << Device(
+               2,
+               Motion("<Policy DevID=\"4\" Channel=\"0\" window=\"0\" Prepoint=\"0\" stayTime=\"20\" Decoder=\"0\"/>"))
         << true;
 }
 
@@ -180,7 +184,8 @@ void tst_AlarmLinkFile::loadFailures()
     CAlarmLinkManager model;
     model.AddAlarmDevice(5, 0, 0);
     QCOMPARE(model.Load(nullptr), CAlarmLinkManager::kNoPath);
-    QCOMPARE(model.Load(m_dir.filePath(QStringLiteral("absent.xml")).toUtf8().constData()), CAlarmLinkManager::kFileError);
+    QCOMPARE(model.Load(m_dir.filePath(QStringLiteral("absent.xml")).toUtf8().constData()),
+             CAlarmLinkManager::kFileError);
     const QString broken = m_dir.filePath(QStringLiteral("broken.xml"));
     QFile file(broken);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -223,18 +228,19 @@ void tst_AlarmLinkFile::writesElementsAndAttributesInOrder()
     QCOMPARE(model.Save(path.constData()), 0);
     const QString settings =
         QStringLiteral("AlarmRecord=0 TimeBefore=10 TimeAfter=60 Emap=0 Capture=0 Sound=0 WndCount=4 Open=0");
-    QCOMPARE(XmlTestFiles::Outline(path), QStringList({
-        XmlTestFiles::kDeclaration,
-        "AlarmLink",
-        "  AlarmDevice DevID=10 Channel=0 ChannelType=2",
-        "    Disconnect " + settings,
-        "  AlarmDevice DevID=2 Channel=1 ChannelType=0",
-        "    MotionDetecet " + settings,
-        "      Time Week=1 BeginHour=1 BeginSec=3 BeginMin=2 EndHour=4 EndSec=6 EndMin=5",
-        "      Policy DevID=7 Channel=3 window=1 Prepoint=0 stayTime=20 Decoder=0 DecoderChanner=-1 Stream=2",
-        "    VideoLost " + settings,
-        "    FaceDetect " + settings,
-    }));
+    QCOMPARE(XmlTestFiles::Outline(path),
+             QStringList({
+                 XmlTestFiles::kDeclaration,
+                 "AlarmLink",
+                 "  AlarmDevice DevID=10 Channel=0 ChannelType=2",
+                 "    Disconnect " + settings,
+                 "  AlarmDevice DevID=2 Channel=1 ChannelType=0",
+                 "    MotionDetecet " + settings,
+                 "      Time Week=1 BeginHour=1 BeginSec=3 BeginMin=2 EndHour=4 EndSec=6 EndMin=5",
+                 "      Policy DevID=7 Channel=3 window=1 Prepoint=0 stayTime=20 Decoder=0 DecoderChanner=-1 Stream=2",
+                 "    VideoLost " + settings,
+                 "    FaceDetect " + settings,
+             }));
 }
 
 void tst_AlarmLinkFile::reloadKeepsWhatTheWriterWrote()
@@ -267,10 +273,12 @@ void tst_AlarmLinkFile::reloadKeepsWhatTheWriterWrote()
 
 void tst_AlarmLinkFile::numbersKeepTheirLow16Bits()
 {
-    const QByteArray policy =
-        "<Policy DevID=\"4\" Channel=\"65538\" window=\"1\" Prepoint=\"0\" stayTime=\"20\" Decoder=\"0\" Stream=\"1\"/>";
+    const QByteArray policy = "<Policy DevID=\"4\" Channel=\"65538\" window=\"1\" Prepoint=\"0\" stayTime=\"20\" "
+                              "Decoder=\"0\" Stream=\"1\"/>";
     CAlarmLinkManager model;
-    QCOMPARE(model.Load(WriteFile(Device(1, Motion(policy), "Channel=\" 65537\" ChannelType=\"0\"")).toUtf8().constData()), 0);
+    QCOMPARE(
+        model.Load(WriteFile(Device(1, Motion(policy), "Channel=\" 65537\" ChannelType=\"0\"")).toUtf8().constData()),
+        0);
     const CAlarmLinkDevice* device = model.GetAlarmDevice(1, 1, 0);
     QVERIFY(device);
     ALARMLINKITEM link;

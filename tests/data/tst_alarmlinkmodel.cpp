@@ -46,7 +46,10 @@ QStringList WalkKeys(CAlarmLinkManager& model)
 {
     QStringList keys;
     for (CAlarmLinkDevice* device = model.GetFirstDevice(); device; device = model.GetNextDevice())
-        keys << QStringLiteral("%1:%2:%3").arg(device->GetDevID()).arg(device->GetChannel()).arg(device->GetChannelType());
+        keys << QStringLiteral("%1:%2:%3")
+                    .arg(device->GetDevID())
+                    .arg(device->GetChannel())
+                    .arg(device->GetChannelType());
     return keys;
 }
 

@@ -3,10 +3,10 @@
 #include "DataXmlFixture.h"
 #include "FixedText.h"
 
-#include <QtTest>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QtTest>
 
 #include <thread>
 
@@ -44,14 +44,15 @@ private slots:
 namespace {
 
 // Root 0 > A 2 > A1 3 > A2 4; root > B 5; a top-level sibling 7 of the root.
-const QByteArray kStoreFile = File(
-    20,
-    Org(0, 0, "Root", Org(2, 0, "A", Org(3, 2, "A1", Org(4, 3, "A2"))) + Org(5, 0, "B")) + Org(7, 0, "Sibling", Org(8, 7, "Inside")),
-    Device(10, 0, "10.0.0.10", 80) + Device(11, 2, "10.0.0.11", 80) + Device(12, 3, "10.0.0.12", 80)
-        + Device(13, 4, "10.0.0.13", 80) + Device(14, 5, "10.0.0.14", 80) + Device(15, 7, "10.0.0.15", 80)
-        + Device(16, 0, "p2p-0123456789abcdef0123456789ab", 0, 3) + Device(17, 0, "ddns", 80, 2, "DDNS-ID-1")
-        + Device(18, 0, "mac-device", 81, 0, "AA:BB"),
-    Video(11, 0, 2) + Video(12, 1, 3) + Video(13, 0, 4) + Video(14, 0, 5) + Video(99, 0, 5) + Video(14, 1, 42));
+const QByteArray kStoreFile =
+    File(20,
+         Org(0, 0, "Root", Org(2, 0, "A", Org(3, 2, "A1", Org(4, 3, "A2"))) + Org(5, 0, "B")) +
+             Org(7, 0, "Sibling", Org(8, 7, "Inside")),
+         Device(10, 0, "10.0.0.10", 80) + Device(11, 2, "10.0.0.11", 80) + Device(12, 3, "10.0.0.12", 80) +
+             Device(13, 4, "10.0.0.13", 80) + Device(14, 5, "10.0.0.14", 80) + Device(15, 7, "10.0.0.15", 80) +
+             Device(16, 0, "p2p-0123456789abcdef0123456789ab", 0, 3) + Device(17, 0, "ddns", 80, 2, "DDNS-ID-1") +
+             Device(18, 0, "mac-device", 81, 0, "AA:BB"),
+         Video(11, 0, 2) + Video(12, 1, 3) + Video(13, 0, 4) + Video(14, 0, 5) + Video(99, 0, 5) + Video(14, 1, 42));
 
 DEVICEINFO NewDevice(int orgId, const char* address, int port, int bIp = 0, const char* mac = "")
 {
@@ -137,8 +138,10 @@ void tst_DataCenter::addDevice_data()
     QTest::newRow("sibling's organisation") << 7 << QByteArray("10.0.0.99") << 80 << 0 << QByteArray() << false << -1;
     QTest::newRow("same address and port") << 2 << QByteArray("10.0.0.11") << 80 << 0 << QByteArray() << false << 0;
     QTest::newRow("same address, other port") << 2 << QByteArray("10.0.0.11") << 81 << 0 << QByteArray() << true << 0;
-    QTest::newRow("same MAC as a device in the file") << 2 << QByteArray("10.0.0.99") << 80 << 0 << QByteArray("AA:BB") << false << 0;
-    QTest::newRow("DDNS: new id, taken address and port") << 2 << QByteArray("10.0.0.11") << 80 << 2 << QByteArray("DDNS-NEW") << true << 0;
+    QTest::newRow("same MAC as a device in the file")
+        << 2 << QByteArray("10.0.0.99") << 80 << 0 << QByteArray("AA:BB") << false << 0;
+    QTest::newRow("DDNS: new id, taken address and port")
+        << 2 << QByteArray("10.0.0.11") << 80 << 2 << QByteArray("DDNS-NEW") << true << 0;
     QTest::newRow("DDNS: taken id") << 2 << QByteArray("10.0.0.99") << 80 << 2 << QByteArray("DDNS-ID-1") << false << 0;
 }
 
@@ -214,10 +217,12 @@ void tst_DataCenter::modifyDevice_data()
     QTest::addColumn<QByteArray>("mac");
     QTest::addColumn<int>("result");
     QTest::newRow("new port") << 10 << 0 << QByteArray("10.0.0.10") << 8080 << QByteArray() << 0;
-    QTest::newRow("address and port of another IP device") << 10 << 0 << QByteArray("10.0.0.11") << 80 << QByteArray() << -1;
-    QTest::newRow("host name taking an IP device's address") << 10 << 1 << QByteArray("10.0.0.11") << 80 << QByteArray() << -1;
-    QTest::newRow("address and port of a P2P device") << 10 << 0 << QByteArray("p2p-0123456789abcdef0123456789ab") << 0
-                                                      << QByteArray() << 0;
+    QTest::newRow("address and port of another IP device")
+        << 10 << 0 << QByteArray("10.0.0.11") << 80 << QByteArray() << -1;
+    QTest::newRow("host name taking an IP device's address")
+        << 10 << 1 << QByteArray("10.0.0.11") << 80 << QByteArray() << -1;
+    QTest::newRow("address and port of a P2P device")
+        << 10 << 0 << QByteArray("p2p-0123456789abcdef0123456789ab") << 0 << QByteArray() << 0;
     QTest::newRow("P2P id of another P2P device (first 32 characters)")
         << 10 << 3 << QByteArray("p2p-0123456789abcdef0123456789abXYZ") << 0 << QByteArray() << -1;
     QTest::newRow("DDNS id of another DDNS device") << 10 << 2 << QByteArray("x") << 1 << QByteArray("DDNS-ID-1") << -1;
@@ -339,8 +344,8 @@ void tst_DataCenter::deletedDeviceStaysValidUntilReleased()
 
 void tst_DataCenter::addressIndexFollowsDeleteAndModify()
 {
-    DataStoreFixture fixture(File(9, Org(0, 0, "Root"),
-                                  Device(1, 0, "shared", 80) + Device(2, 0, "shared", 81) + Device(3, 0, "single", 80)));
+    DataStoreFixture fixture(File(
+        9, Org(0, 0, "Root"), Device(1, 0, "shared", 80) + Device(2, 0, "shared", 81) + Device(3, 0, "single", 80)));
     CDataCenter* store = fixture.LoadStore();
     QCOMPARE(store->GetDeviceIdByAddress(QStringLiteral("shared")), 1);
 
@@ -489,9 +494,9 @@ void tst_DataCenter::walksArePerThread()
 
 void tst_DataCenter::exitSaveDropsCloudOrgsFromFileOnly()
 {
-    DataStoreFixture fixture(File(9, Org(0, 0, "Root", Org(2, 0, "Cloud account") + Org(3, 0, "Mixed")),
-                                  Device(1, 2, "cloud-a", 34567, 9) + Device(2, 3, "cloud-b", 34567, 16)
-                                      + Device(3, 3, "10.0.0.3", 80)));
+    DataStoreFixture fixture(
+        File(9, Org(0, 0, "Root", Org(2, 0, "Cloud account") + Org(3, 0, "Mixed")),
+             Device(1, 2, "cloud-a", 34567, 9) + Device(2, 3, "cloud-b", 34567, 16) + Device(3, 3, "10.0.0.3", 80)));
     CDataCenter* store = fixture.LoadStore();
     store->m_nDanaleOrgId = 2;
     store->m_nAliOrgId = 3;
@@ -533,18 +538,21 @@ void tst_DataCenter::demoFileLoads()
 
     QStringList endpoints;
     for (DEVICEINFO* device = store->GetFirstDevice(); device; device = store->GetNextDevice()) {
-        endpoints << QString::fromUtf8(IpPortText(*device)) + QLatin1Char(' ') + QString::fromUtf8(FixedText(device->UserName))
-                + QLatin1Char('/') + QString::fromUtf8(FixedText(device->PassWord));
+        endpoints << QString::fromUtf8(IpPortText(*device)) + QLatin1Char(' ') +
+                         QString::fromUtf8(FixedText(device->UserName)) + QLatin1Char('/') +
+                         QString::fromUtf8(FixedText(device->PassWord));
         device->Release();
     }
     // The demo devices are the ones the simulator serves for the demo run.
-    QFile simulatorConfig(qEnvironmentVariable("WELO_SOURCE_DIR") + QStringLiteral("/resources/DeviceSim/devicesim.json"));
+    QFile simulatorConfig(qEnvironmentVariable("WELO_SOURCE_DIR") +
+                          QStringLiteral("/resources/DeviceSim/devicesim.json"));
     QVERIFY(simulatorConfig.open(QIODevice::ReadOnly));
     QStringList simulated;
     const QJsonArray devices = QJsonDocument::fromJson(simulatorConfig.readAll()).object().value("devices").toArray();
     for (const QJsonValue& device : devices) {
         const QJsonObject d = device.toObject();
-        simulated << QStringLiteral("127.0.0.1:%1 %2/%3").arg(d.value("port").toInt())
+        simulated << QStringLiteral("127.0.0.1:%1 %2/%3")
+                         .arg(d.value("port").toInt())
                          .arg(d.value("user").toString(), d.value("password").toString());
     }
     QCOMPARE(endpoints, simulated);

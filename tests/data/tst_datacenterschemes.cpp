@@ -17,7 +17,8 @@ namespace {
 
 const QByteArray kAlarmLink =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><AlarmLink><AlarmDevice DevID=\"4\" Channel=\"1\" ChannelType=\"0\">"
-    "<VideoLost AlarmRecord=\"0\" TimeBefore=\"10\" TimeAfter=\"60\" Emap=\"0\" Capture=\"1\" Sound=\"0\" WndCount=\"4\" "
+    "<VideoLost AlarmRecord=\"0\" TimeBefore=\"10\" TimeAfter=\"60\" Emap=\"0\" Capture=\"1\" Sound=\"0\" "
+    "WndCount=\"4\" "
     "Open=\"1\"/></AlarmDevice></AlarmLink>";
 
 const QByteArray kScheme =

@@ -40,12 +40,14 @@ void tst_DataCenterStores::loadAllReadsListAndPlan()
     DataStoreFixture fixture;
     fixture.Tree().WriteFile("Organization/userlist.xml",
                              "<Userinfo><GlobalID ID=\"4\"/><User UserID=\"3\" UserName=\"operator\"/></Userinfo>");
-    fixture.Tree().WriteFile("Organization/backup.xml",
-                             "<BackupManager><Maininfo PacketTime=\"20\"/><ChannelS>"
-                             "<Channel DevID=\"2\" ChannelNo=\"1\" Name=\"Channel1\" channeltype=\"2\"/></ChannelS></BackupManager>");
-    fixture.Tree().WriteFile("Organization/backupPeriod.xml",
-                             "<BackupManager><Weeks><Week WeekNo=\"1\"><Period Status=\"2\" StartTime=\"0\" EndTime=\"60\" type=\"4\"/>"
-                             "</Week></Weeks></BackupManager>");
+    fixture.Tree().WriteFile(
+        "Organization/backup.xml",
+        "<BackupManager><Maininfo PacketTime=\"20\"/><ChannelS>"
+        "<Channel DevID=\"2\" ChannelNo=\"1\" Name=\"Channel1\" channeltype=\"2\"/></ChannelS></BackupManager>");
+    fixture.Tree().WriteFile(
+        "Organization/backupPeriod.xml",
+        "<BackupManager><Weeks><Week WeekNo=\"1\"><Period Status=\"2\" StartTime=\"0\" EndTime=\"60\" type=\"4\"/>"
+        "</Week></Weeks></BackupManager>");
     CDataCenter* store = fixture.LoadStore();
 
     USERLISTINFO entry;

@@ -1,8 +1,8 @@
 // Several threads reading, editing and saving the store at once while its save thread runs:
 // built with -DSANITIZE=thread this must report nothing, and the file must end in step with
 // the store.
-#include "DataXmlFixture.h"
 #include "ChannelKey.h"
+#include "DataXmlFixture.h"
 #include "FixedText.h"
 
 #include <QtTest>
@@ -91,7 +91,8 @@ void ReadStore(CDataCenter* store)
         QList<DEVSTATUSINFO> tree;
         store->GetOrgTreeDevices(0, tree);
         ORGINFO org;
-        for (int r = store->GetFirstOrg(&org); r == 0; r = store->GetNextOrg(&org)) {}
+        for (int r = store->GetFirstOrg(&org); r == 0; r = store->GetNextOrg(&org)) {
+        }
         store->GetOrgIdByName("Half");
         store->GetDeviceIdByAddress(QStringLiteral("127.0.0.1"));
     }
@@ -109,7 +110,8 @@ void WriteChannelState(CDataCenter* store)
         bool recording = false;
         QString walked;
         for (int r = store->GetFirstRecordingChannel(recording, walked); r == 0;
-             r = store->GetNextRecordingChannel(recording, walked)) {}
+             r = store->GetNextRecordingChannel(recording, walked)) {
+        }
         PRESETINFO preset = {};
         preset.byPresetNo = static_cast<unsigned char>(1 + i % 8);
         store->AddPreset(key, preset);

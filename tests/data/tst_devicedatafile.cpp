@@ -225,8 +225,8 @@ void tst_DeviceDataFile::orgWithUnknownParentGoesUnderOrgInfo()
 void tst_DeviceDataFile::deletingRootWithoutRemoveSelfKeepsItsElement()
 {
     DataStoreFixture fixture(File(20, Org(0, 0, "Root", Org(2, 0, "A", Org(3, 2, "A1"))) + Org(6, 0, "Sibling"),
-                                  Device(10, 0, "10.0.0.10", 80) + Device(11, 2, "10.0.0.11", 80)
-                                      + Device(12, 3, "10.0.0.12", 80) + Device(13, 6, "10.0.0.13", 80)));
+                                  Device(10, 0, "10.0.0.10", 80) + Device(11, 2, "10.0.0.11", 80) +
+                                      Device(12, 3, "10.0.0.12", 80) + Device(13, 6, "10.0.0.13", 80)));
     XMLDeviceInfo file;
     file.Load(fixture.DataPath());
     QCOMPARE(file.DeleteOrg(0, false), 0);
@@ -439,8 +439,9 @@ void tst_DeviceDataFile::reparentedOrgMovesWithItsSubtree()
 
 void tst_DeviceDataFile::deviceWalkSurvivesDeletionOfNextDevice()
 {
-    DataStoreFixture fixture(File(9, Org(0, 0, "Root"),
-                                  Device(1, 0, "10.0.0.1", 80) + Device(2, 0, "10.0.0.2", 80) + Device(3, 0, "10.0.0.3", 80)));
+    DataStoreFixture fixture(
+        File(9, Org(0, 0, "Root"),
+             Device(1, 0, "10.0.0.1", 80) + Device(2, 0, "10.0.0.2", 80) + Device(3, 0, "10.0.0.3", 80)));
     XMLDeviceInfo file;
     file.Load(fixture.DataPath());
     DEVICEINFO device;

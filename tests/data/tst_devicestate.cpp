@@ -205,7 +205,8 @@ void tst_DeviceState::recordingWalk()
 
     store.SetChannelRecording(QStringLiteral("1:0"), false);
     QStringList keys;
-    for (int r = store.GetFirstRecordingChannel(recording, key); r == 0; r = store.GetNextRecordingChannel(recording, key))
+    for (int r = store.GetFirstRecordingChannel(recording, key); r == 0;
+         r = store.GetNextRecordingChannel(recording, key))
         keys << key + (recording ? "+" : "-");
     QCOMPARE(keys, QStringList({"1:0-", "2:1+"}));
 }
@@ -222,7 +223,8 @@ void tst_DeviceState::recordingWalksArePerThread()
         bool r = false;
         QString k;
         store.GetFirstRecordingChannel(r, k);
-        while (store.GetNextRecordingChannel(r, k) == 0) {}
+        while (store.GetNextRecordingChannel(r, k) == 0) {
+        }
     });
     other.join();
     QCOMPARE(store.GetNextRecordingChannel(recording, key), 0);

@@ -43,8 +43,9 @@ QStringList Stored(CLanSearchStore& store)
     for (int fac : {0, 1, 2, 3, 11}) {
         SEARCHDEVINFO result = {};
         for (int r = store.GetFirstSearchResult(&result, fac); r == 0; r = store.GetNextSearchResult(&result, fac))
-            all << QStringLiteral("%1:%2:%3").arg(fac).arg(QString::fromUtf8(FixedText(result.szIp)),
-                                                          QString::fromUtf8(FixedText(result.szDevName)));
+            all << QStringLiteral("%1:%2:%3")
+                       .arg(fac)
+                       .arg(QString::fromUtf8(FixedText(result.szIp)), QString::fromUtf8(FixedText(result.szDevName)));
     }
     return all;
 }
@@ -56,14 +57,17 @@ void tst_LanSearch::resultsAreFiledByFactoryRules_data()
     QTest::addColumn<QList<QStringList>>("replies"); // fac, ip, name
     QTest::addColumn<QStringList>("stored");
     QTest::newRow("factory 2 keeps the later reply")
-        << QList<QStringList>{{"2", "10.0.0.1", "first"}, {"2", "10.0.0.1", "second"}} << QStringList{"2:10.0.0.1:second"};
+        << QList<QStringList>{{"2", "10.0.0.1", "first"}, {"2", "10.0.0.1", "second"}}
+        << QStringList{"2:10.0.0.1:second"};
     QTest::newRow("group 0 keeps the first reply")
-        << QList<QStringList>{{"0", "10.0.0.1", "first"}, {"0", "10.0.0.1", "second"}} << QStringList{"0:10.0.0.1:first"};
+        << QList<QStringList>{{"0", "10.0.0.1", "first"}, {"0", "10.0.0.1", "second"}}
+        << QStringList{"0:10.0.0.1:first"};
     QTest::newRow("factory 1 drops an address listed anywhere")
         << QList<QStringList>{{"2", "10.0.0.1", "by 2"}, {"1", "10.0.0.1", "by 1"}, {"1", "10.0.0.2", "new"}}
         << QStringList{"1:10.0.0.2:new", "2:10.0.0.1:by 2"};
     QTest::newRow("factory 1 drops its own repeat")
-        << QList<QStringList>{{"1", "10.0.0.1", "first"}, {"1", "10.0.0.1", "second"}} << QStringList{"1:10.0.0.1:first"};
+        << QList<QStringList>{{"1", "10.0.0.1", "first"}, {"1", "10.0.0.1", "second"}}
+        << QStringList{"1:10.0.0.1:first"};
     QTest::newRow("factory 3 defers to factory 11")
         << QList<QStringList>{{"11", "10.0.0.1", "by 11"}, {"3", "10.0.0.1", "by 3"}, {"3", "10.0.0.2", "new"}}
         << QStringList{"3:10.0.0.2:new", "11:10.0.0.1:by 11"};

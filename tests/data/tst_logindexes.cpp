@@ -62,7 +62,8 @@ bool RunOn(const QString& dbPath, const QStringList& statements)
 
 QStringList IndexesOf(const QString& dbPath)
 {
-    QStringList indexes = SqliteColumn(dbPath, QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND sql IS NOT NULL"));
+    QStringList indexes =
+        SqliteColumn(dbPath, QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND sql IS NOT NULL"));
     indexes.sort();
     return indexes;
 }
@@ -114,7 +115,11 @@ QStringList Found(CProcessInfoDb& db, Alarm_Log_Query_t query)
     const int count = db.QueryAlarms(query);
     QStringList found;
     for (int i = 0; i < count; ++i)
-        found << QStringLiteral("%1/%2/%3/%4").arg(rows[i].nDevId).arg(rows[i].nChannel).arg(rows[i].nAlarmType).arg(rows[i].nAlarmTime);
+        found << QStringLiteral("%1/%2/%3/%4")
+                     .arg(rows[i].nDevId)
+                     .arg(rows[i].nChannel)
+                     .arg(rows[i].nAlarmType)
+                     .arg(rows[i].nAlarmTime);
     return found;
 }
 
@@ -184,8 +189,10 @@ void tst_LogIndexes::everySearchUsesItsIndex_data()
     QTest::newRow("alarms of one type") << int(ALARMS_OF_TYPE) << "alarmadmin_time";
     QTest::newRow("alarms of one device") << int(ALARMS_OF_DEVICE) << "alarmadmin_device_time";
     QTest::newRow("alarms of one device and type") << int(ALARMS_OF_DEVICE_AND_TYPE) << "alarmadmin_device_type_time";
-    QTest::newRow("device-wide alarms, channel ignored") << int(ALARMS_OF_DEVICE_WIDE_TYPE) << "alarmadmin_device_type_time";
-    QTest::newRow("alarms of one channel and type") << int(ALARMS_OF_CHANNEL_AND_TYPE) << "alarmadmin_device_channel_time";
+    QTest::newRow("device-wide alarms, channel ignored")
+        << int(ALARMS_OF_DEVICE_WIDE_TYPE) << "alarmadmin_device_type_time";
+    QTest::newRow("alarms of one channel and type")
+        << int(ALARMS_OF_CHANNEL_AND_TYPE) << "alarmadmin_device_channel_time";
     QTest::newRow("alarms of one channel, every type") << int(ALARMS_OF_CHANNEL) << "alarmadmin_device_channel_time";
     QTest::newRow("operations") << int(OPERATIONS) << "operateradmin_time";
     QTest::newRow("manual recordings of a channel") << int(RECORDINGS_OF_CHANNEL) << "ManualRecord_channel_span";
@@ -265,7 +272,8 @@ void tst_LogIndexes::everySearchUsesItsIndex()
         break;
     case OLDEST_RECORDINGS_UNDER_FOLDER:
         dbPath = RecordingPath();
-        statement = CStorageInfoDb::OldestUnderStatement(QStringLiteral("/records"), STORAGE_MANUAL_RECORD, nullptr, 10);
+        statement =
+            CStorageInfoDb::OldestUnderStatement(QStringLiteral("/records"), STORAGE_MANUAL_RECORD, nullptr, 10);
         break;
     case OLDEST_RECORDINGS_AFTER_ROW:
         dbPath = RecordingPath();
@@ -281,7 +289,8 @@ void tst_LogIndexes::everySearchUsesItsIndex()
     QVERIFY2(!plan.isEmpty(), qPrintable(statement.sql));
     const QString steps = plan.join(QLatin1String(" | "));
     // "SEARCH t USING INDEX i (...)", or "USING COVERING INDEX" when the index holds every column read.
-    QVERIFY2(QRegularExpression(QStringLiteral("USING (COVERING )?INDEX %1\\b").arg(index)).match(steps).hasMatch(), qPrintable(steps));
+    QVERIFY2(QRegularExpression(QStringLiteral("USING (COVERING )?INDEX %1\\b").arg(index)).match(steps).hasMatch(),
+             qPrintable(steps));
     // Neither a read of the whole table nor a sort of what it found.
     for (const QString& step : plan) {
         QVERIFY2(!step.contains(QLatin1String("TEMP B-TREE")), qPrintable(steps));
@@ -316,10 +325,11 @@ void tst_LogIndexes::oldLogFileGainsIndexesAndKeepsAnswers()
     QFETCH(int, limit);
     MakeTree();
     // The tables as an earlier version made them: no index beyond the row id.
-    QStringList old{QStringLiteral("CREATE TABLE alarmadmin(id INTEGER PRIMARY KEY AUTOINCREMENT, devID INTEGER NOT NULL, "
-                                   "channelNo INTEGER NOT NULL, alarmType INTEGER NOT NULL, receiveTime datetime)"),
-                    QStringLiteral("CREATE TABLE operateradmin(id INTEGER PRIMARY KEY AUTOINCREMENT, receiveTime datetime, "
-                                   "description VARCHAR(256) NOT NULL)")};
+    QStringList old{
+        QStringLiteral("CREATE TABLE alarmadmin(id INTEGER PRIMARY KEY AUTOINCREMENT, devID INTEGER NOT NULL, "
+                       "channelNo INTEGER NOT NULL, alarmType INTEGER NOT NULL, receiveTime datetime)"),
+        QStringLiteral("CREATE TABLE operateradmin(id INTEGER PRIMARY KEY AUTOINCREMENT, receiveTime datetime, "
+                       "description VARCHAR(256) NOT NULL)")};
     QVERIFY(RunOn(LogPath(), old + OldAlarmRows()));
     QVERIFY(IndexesOf(LogPath()).isEmpty());
 
@@ -331,8 +341,9 @@ void tst_LogIndexes::oldLogFileGainsIndexesAndKeepsAnswers()
     const QStringList before = Found(db, query);
     db.CreateTables();
 
-    QCOMPARE(IndexesOf(LogPath()), QStringList({"alarmadmin_device_channel_time", "alarmadmin_device_time",
-                                                "alarmadmin_device_type_time", "alarmadmin_time", "operateradmin_time"}));
+    QCOMPARE(IndexesOf(LogPath()),
+             QStringList({"alarmadmin_device_channel_time", "alarmadmin_device_time", "alarmadmin_device_type_time",
+                          "alarmadmin_time", "operateradmin_time"}));
     QCOMPARE(SqliteColumn(LogPath(), QStringLiteral("SELECT count(*) FROM alarmadmin")), QStringList({"240"}));
     QCOMPARE(Found(db, query), before);
     db.StopCleanup();
@@ -342,14 +353,16 @@ void tst_LogIndexes::oldLogFileGainsIndexesAndKeepsAnswers()
 void tst_LogIndexes::oldRecordingIndexGainsIndexesAndKeepsAnswers()
 {
     MakeTree();
-    QStringList old{QStringLiteral("CREATE TABLE ManualRecord (id INTEGER PRIMARY KEY AUTOINCREMENT,devID INTEGER NOT NULL, "
-                                   "ip VARCHAR(256) NOT NULL,channelNo INTEGER NOT NULL, startTime INTEGER NOT NULL, "
-                                   "endTime INTEGER NOT NULL, recordType INTEGER NOT NULL, filesize INTEGER NOT NULL, "
-                                   "fileDriver VARCHAR(256) NOT NULL,filePath VARCHAR(256) NOT NULL)")};
+    QStringList old{
+        QStringLiteral("CREATE TABLE ManualRecord (id INTEGER PRIMARY KEY AUTOINCREMENT,devID INTEGER NOT NULL, "
+                       "ip VARCHAR(256) NOT NULL,channelNo INTEGER NOT NULL, startTime INTEGER NOT NULL, "
+                       "endTime INTEGER NOT NULL, recordType INTEGER NOT NULL, filesize INTEGER NOT NULL, "
+                       "fileDriver VARCHAR(256) NOT NULL,filePath VARCHAR(256) NOT NULL)")};
     // Ten-minute files of two channels from 08:00, in the order they were written.
     for (int i = 0; i < 40; ++i) {
         const qint64 start = At(8, 0) + (i / 2) * 600;
-        old << QStringLiteral("INSERT INTO ManualRecord (devID,ip,channelNo,startTime,endTime,recordType,fileSize,fileDriver,filePath)"
+        old << QStringLiteral("INSERT INTO ManualRecord "
+                              "(devID,ip,channelNo,startTime,endTime,recordType,fileSize,fileDriver,filePath)"
                               "VALUES(3,'192.168.1.64',%1,%2,%3,4,2048,'','/records/%4.mp4')")
                    .arg(i % 2)
                    .arg(start)

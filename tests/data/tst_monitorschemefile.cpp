@@ -34,22 +34,23 @@ namespace {
 
 QByteArray Task(int id, int windows, const QByteArray& inside = QByteArray())
 {
-    return "<Task id=\"" + QByteArray::number(id) + "\" name=\"t" + QByteArray::number(id) + "\" windows=\""
-        + QByteArray::number(windows) + "\" time=\"10\">" + inside + "</Task>";
+    return "<Task id=\"" + QByteArray::number(id) + "\" name=\"t" + QByteArray::number(id) + "\" windows=\"" +
+           QByteArray::number(windows) + "\" time=\"10\">" + inside + "</Task>";
 }
 
 QByteArray Window(int wndNO, int channels)
 {
     QByteArray window = "<Window wndNO=\"" + QByteArray::number(wndNO) + "\">";
     for (int no = 0; no < channels; ++no)
-        window += "<Channel id=\"1\" no=\"" + QByteArray::number(no) + "\" subStream=\"2\" timeSpan=\"5\" presetPos=\"-1\"/>";
+        window +=
+            "<Channel id=\"1\" no=\"" + QByteArray::number(no) + "\" subStream=\"2\" timeSpan=\"5\" presetPos=\"-1\"/>";
     return window + "</Window>";
 }
 
 QByteArray Plans(const QByteArray& tasks, int idPlan = 1)
 {
-    return "<Plans idCreator=\"3\"><Plan idPlan=\"" + QByteArray::number(idPlan) + "\" name=\"plan\">" + tasks
-        + "</Plan></Plans>";
+    return "<Plans idCreator=\"3\"><Plan idPlan=\"" + QByteArray::number(idPlan) + "\" name=\"plan\">" + tasks +
+           "</Plan></Plans>";
 }
 
 // Windows holding channels, as "slot:channels".
@@ -84,18 +85,18 @@ void tst_MonitorSchemeFile::writesElementsAndAttributesInOrder()
     QCOMPARE(scheme.Save(), 0);
 
     QCOMPARE(XmlTestFiles::Outline(path), QStringList({
-        XmlTestFiles::kDeclaration,
-        "MonitorScheme",
-        "  Plans idCreator=1",
-        "    Plan idPlan=1 name=day & night",
-        "      Task id=1 name=t<1> windows=2 time=30",
-        "        Window wndNO=1",
-        "        Window wndNO=2",
-        "          Channel id=7 no=3 subStream=1 timeSpan=15 presetPos=0",
-        "  Projects",
-        "    Project name=week",
-        "      ITask id=1 beginTime=480 endTime=30",
-    }));
+                                              XmlTestFiles::kDeclaration,
+                                              "MonitorScheme",
+                                              "  Plans idCreator=1",
+                                              "    Plan idPlan=1 name=day & night",
+                                              "      Task id=1 name=t<1> windows=2 time=30",
+                                              "        Window wndNO=1",
+                                              "        Window wndNO=2",
+                                              "          Channel id=7 no=3 subStream=1 timeSpan=15 presetPos=0",
+                                              "  Projects",
+                                              "    Project name=week",
+                                              "      ITask id=1 beginTime=480 endTime=30",
+                                          }));
 }
 
 void tst_MonitorSchemeFile::writesBareRootWithoutPlansAndProjects()
@@ -118,7 +119,8 @@ void tst_MonitorSchemeFile::sectionsAreOptional_data()
     QTest::addColumn<int>("plans");
     QTest::addColumn<int>("projects");
     QTest::newRow("plans only") << Plans(Task(1, 4)) << 1 << 0;
-    QTest::newRow("projects only") << QByteArray("<Projects><Project name=\"p\"/><Project name=\"q\"/></Projects>") << 0 << 2;
+    QTest::newRow("projects only") << QByteArray("<Projects><Project name=\"p\"/><Project name=\"q\"/></Projects>") << 0
+                                   << 2;
     QTest::newRow("neither") << QByteArray() << 0 << 0;
 }
 
@@ -223,10 +225,12 @@ void tst_MonitorSchemeFile::missingAttributeNamesIt_data()
     QTest::addColumn<QByteArray>("inside");
     QTest::addColumn<QByteArray>("attribute");
     QTest::addColumn<int>("tasksRead");
-    const QByteArray channel = "<Window wndNO=\"1\"><Channel id=\"1\" no=\"0\" subStream=\"2\" timeSpan=\"5\"/></Window>";
-    QTest::newRow("channel without presetPos") << Plans(Task(1, 4) + Task(2, 4, channel) + Task(3, 4)) << QByteArray("presetPos") << 2;
-    QTest::newRow("plans without idCreator") << QByteArray("<Plans><Plan idPlan=\"1\" name=\"p\"/></Plans>")
-                                             << QByteArray("idCreator") << 0;
+    const QByteArray channel =
+        "<Window wndNO=\"1\"><Channel id=\"1\" no=\"0\" subStream=\"2\" timeSpan=\"5\"/></Window>";
+    QTest::newRow("channel without presetPos")
+        << Plans(Task(1, 4) + Task(2, 4, channel) + Task(3, 4)) << QByteArray("presetPos") << 2;
+    QTest::newRow("plans without idCreator")
+        << QByteArray("<Plans><Plan idPlan=\"1\" name=\"p\"/></Plans>") << QByteArray("idCreator") << 0;
     QTest::newRow("task without windows")
         << Plans(Task(1, 4) + "<Task id=\"2\" name=\"t\" time=\"10\"/>") << QByteArray("windows") << 1;
     QTest::newRow("timetable item without beginTime")

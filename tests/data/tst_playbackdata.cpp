@@ -101,7 +101,7 @@ void tst_PlaybackData::deletedResultIsGone()
     VG_Record_Result_Info copy;
     QCOMPARE(store.GetQueryResult(8, &copy), 0);
     QCOMPARE(copy.nTotal, 3);
-    QCOMPARE(copy.pRecords, stored.pRecords);  // shared, not copied
+    QCOMPARE(copy.pRecords, stored.pRecords); // shared, not copied
     QCOMPARE(store.DelQueryResult(8), 0);
     QCOMPARE(store.GetQueryResult(8, &copy), -1);
     QCOMPARE(store.DelQueryResult(8), -1);
@@ -113,11 +113,9 @@ void tst_PlaybackData::oldestResultOfAChannelWins_data()
     QTest::addColumn<QList<int>>("layout");
     QTest::addColumn<int>("deviceId");
     QTest::addColumn<int>("channel");
-    QTest::addColumn<int>("foundTotal");  // 0: none found
-    QTest::newRow("two of one channel: the lower id")
-        << QList<int>{1, 0, 4, 1, 0, 7, 2, 0, 9} << 1 << 0 << 4;
-    QTest::newRow("empty result skipped")
-        << QList<int>{1, 0, 0, 1, 0, 7, 2, 0, 9} << 1 << 0 << 7;
+    QTest::addColumn<int>("foundTotal"); // 0: none found
+    QTest::newRow("two of one channel: the lower id") << QList<int>{1, 0, 4, 1, 0, 7, 2, 0, 9} << 1 << 0 << 4;
+    QTest::newRow("empty result skipped") << QList<int>{1, 0, 0, 1, 0, 7, 2, 0, 9} << 1 << 0 << 7;
     QTest::newRow("only empty results: none") << QList<int>{1, 0, 0, 1, 0, 0, 2, 0, 9} << 1 << 0 << 0;
     QTest::newRow("other channel") << QList<int>{1, 0, 4, 1, 1, 5, 2, 0, 9} << 1 << 1 << 5;
     QTest::newRow("other device") << QList<int>{1, 0, 4, 1, 1, 5, 2, 0, 9} << 2 << 0 << 9;

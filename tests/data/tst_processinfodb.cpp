@@ -36,7 +36,8 @@ Alarm_Log_Entry_t Alarm(int deviceId, int channel, int type, qint64 time)
 // The table names of a database file.
 QStringList TablesOf(const QString& path)
 {
-    QStringList tables = SqliteColumn(path, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name<>'sqlite_sequence'"));
+    QStringList tables = SqliteColumn(
+        path, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name<>'sqlite_sequence'"));
     tables.sort();
     return tables;
 }
@@ -91,7 +92,10 @@ void tst_ProcessInfoDb::cleanup()
 void tst_ProcessInfoDb::OpenStore(int alarmDays, int operationDays)
 {
     m_tree = std::make_unique<FixtureTree>();
-    m_tree->WriteConfig(QStringLiteral("[Logs]\nAlarmLogSaveTime=%1\nSystemLogSaveTime=%2\n").arg(alarmDays).arg(operationDays).toUtf8());
+    m_tree->WriteConfig(QStringLiteral("[Logs]\nAlarmLogSaveTime=%1\nSystemLogSaveTime=%2\n")
+                            .arg(alarmDays)
+                            .arg(operationDays)
+                            .toUtf8());
     CGlobalContext::CreateInstance(m_tree->ProgramFolder());
     m_db = std::make_unique<CProcessInfoDb>();
     m_db->SetCurrentUser(kUser);
@@ -314,7 +318,8 @@ void tst_ProcessInfoDb::cleanupKeepsRetention_data()
     const qint64 now = At(12, 0, 0);
     const qint64 later = At(13, 0, 0);
     QTest::newRow("0 days: everything up to now goes") << 0 << 0 << QList<qint64>{later} << QList<qint64>{later};
-    QTest::newRow("2 days of alarms, 0 of operations") << 2 << 0 << QList<qint64>{dayAgo, now, later} << QList<qint64>{later};
+    QTest::newRow("2 days of alarms, 0 of operations")
+        << 2 << 0 << QList<qint64>{dayAgo, now, later} << QList<qint64>{later};
     QTest::newRow("0 days of alarms, 5 of operations")
         << 0 << 5 << QList<qint64>{later} << QList<qint64>{threeDaysAgo, dayAgo, now, later};
 }

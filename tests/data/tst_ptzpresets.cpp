@@ -49,7 +49,9 @@ QStringList StoredPresets(const CPtzPresetStore& store)
     if (!store.GetPresetList(kKey, &list))
         return {"absent"};
     for (int i = 0; i < list.nCount; ++i)
-        presets << QStringLiteral("%1:%2").arg(list.presets[i].byPresetNo).arg(QString::fromUtf8(FixedText(list.presets[i].szName)));
+        presets << QStringLiteral("%1:%2")
+                       .arg(list.presets[i].byPresetNo)
+                       .arg(QString::fromUtf8(FixedText(list.presets[i].szName)));
     return presets;
 }
 
@@ -91,7 +93,8 @@ void tst_PtzPresets::presetListMerges_data()
     QTest::addColumn<QList<int>>("before");
     QTest::addColumn<QList<int>>("block");
     QTest::addColumn<QStringList>("after");
-    QTest::newRow("replace, keep, append") << QList<int>{1, 3} << QList<int>{1, 2} << QStringList{"1:new", "3:old", "2:new"};
+    QTest::newRow("replace, keep, append")
+        << QList<int>{1, 3} << QList<int>{1, 2} << QStringList{"1:new", "3:old", "2:new"};
     QTest::newRow("into an absent channel") << QList<int>{} << QList<int>{4, 4} << QStringList{"4:new"};
 }
 

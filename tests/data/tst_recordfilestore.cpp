@@ -37,7 +37,8 @@ Record_File_Info_t Entry(const QString& path, qint64 begin, qint64 end, int devi
     return entry;
 }
 
-Query_Condition_t Condition(qint64 begin, qint64 end, int deviceId = 3, int channel = 1, int type = 4, bool picture = false)
+Query_Condition_t Condition(qint64 begin, qint64 end, int deviceId = 3, int channel = 1, int type = 4,
+                            bool picture = false)
 {
     Query_Condition_t condition;
     condition.bPicture = picture ? 1 : 0;
@@ -131,7 +132,10 @@ void tst_RecordFileStore::OpenStore(int miniLimitSpace)
 {
     m_tree = std::make_unique<FixtureTree>();
     QVERIFY(QDir().mkpath(Records()));
-    m_tree->WriteConfig(QStringLiteral("[Storage]\nHandleRecordPath=%1\nMiniLimitSpace=%2\n").arg(Records()).arg(miniLimitSpace).toUtf8());
+    m_tree->WriteConfig(QStringLiteral("[Storage]\nHandleRecordPath=%1\nMiniLimitSpace=%2\n")
+                            .arg(Records())
+                            .arg(miniLimitSpace)
+                            .toUtf8());
     CGlobalContext::CreateInstance(m_tree->ProgramFolder());
     m_store = CRecordFileStore::GetInstance();
 }
@@ -216,7 +220,8 @@ void tst_RecordFileStore::tableByPictureFlagAndType()
     QCOMPARE(ColumnOf(DbPath(), table, "filePath"), QStringList{path});
 
     std::vector<Record_File_Info_t> files(320);
-    const int count = m_store->QueryFiles(Condition(At(9, 0), At(11, 0), 3, 1, searchedType, searchedPicture), files.data());
+    const int count =
+        m_store->QueryFiles(Condition(At(9, 0), At(11, 0), 3, 1, searchedType, searchedPicture), files.data());
     QCOMPARE(count, found ? 1 : 0);
     if (found)
         QCOMPARE(files[0].bPicture, uint8_t(searchedPicture ? 1 : 0));

@@ -57,8 +57,8 @@ void tst_RecordPlanFiles::mainValuesOnLoad_data()
     QTest::addColumn<int>("reserveTime");
     QTest::newRow("no Maininfo") << QByteArray("<BackupManager/>") << 0 << 15 << false << 1 << 5;
     QTest::newRow("Maininfo without PacketTime")
-        << QByteArray("<BackupManager><Maininfo Cover=\"5\" Reservetime=\"7\" Linkpackettime=\"2\"/></BackupManager>") << 0
-        << 0 << true << 2 << 7;
+        << QByteArray("<BackupManager><Maininfo Cover=\"5\" Reservetime=\"7\" Linkpackettime=\"2\"/></BackupManager>")
+        << 0 << 0 << true << 2 << 7;
     QTest::newRow("no root") << QByteArray("<Backup/>") << int(CXmlBackUpManager::kNoRoot) << 15 << false << 1 << 5;
 }
 
@@ -77,7 +77,8 @@ void tst_RecordPlanFiles::mainValuesOnLoad()
 
 void tst_RecordPlanFiles::coverIsWrittenAsOne()
 {
-    m_files->Write("backup.xml", "<BackupManager><Maininfo Name=\"plan\" PacketTime=\"30\" Cover=\"5\"/></BackupManager>");
+    m_files->Write("backup.xml",
+                   "<BackupManager><Maininfo Name=\"plan\" PacketTime=\"30\" Cover=\"5\"/></BackupManager>");
     CXmlBackUpManager plan;
     QCOMPARE(plan.Load(m_files->Path("backup.xml")), 0);
     QCOMPARE(plan.Save(), 0);
@@ -133,9 +134,10 @@ void tst_RecordPlanFiles::channelsRoundTrip()
 
 void tst_RecordPlanFiles::channelWithoutNameStopsTheLoad()
 {
-    m_files->Write("backup.xml", "<BackupManager><ChannelS><Channel DevID=\"1\" ChannelNo=\"0\" Name=\"Channel0\" channeltype=\"2\"/>"
-                                 "<Channel DevID=\"1\" ChannelNo=\"1\"/><Channel DevID=\"1\" ChannelNo=\"2\" Name=\"x\"/>"
-                                 "</ChannelS></BackupManager>");
+    m_files->Write("backup.xml",
+                   "<BackupManager><ChannelS><Channel DevID=\"1\" ChannelNo=\"0\" Name=\"Channel0\" channeltype=\"2\"/>"
+                   "<Channel DevID=\"1\" ChannelNo=\"1\"/><Channel DevID=\"1\" ChannelNo=\"2\" Name=\"x\"/>"
+                   "</ChannelS></BackupManager>");
     CXmlBackUpManager plan;
     QCOMPARE(plan.Load(m_files->Path("backup.xml")), int(CXmlBackUpManager::kChannelWithoutName));
     QVERIFY(plan.GetFirstChannel());
@@ -144,7 +146,8 @@ void tst_RecordPlanFiles::channelWithoutNameStopsTheLoad()
 
 void tst_RecordPlanFiles::disks()
 {
-    m_files->Write("backup.xml", "<BackupManager><Maininfo><Disk Diskid=\"3\"/><Disk Diskid=\"4\"/></Maininfo></BackupManager>");
+    m_files->Write("backup.xml",
+                   "<BackupManager><Maininfo><Disk Diskid=\"3\"/><Disk Diskid=\"4\"/></Maininfo></BackupManager>");
     CXmlBackUpManager plan;
     QCOMPARE(plan.Load(m_files->Path("backup.xml")), 0);
     QVERIFY(plan.HasDisk(3));

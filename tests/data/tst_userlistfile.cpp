@@ -84,10 +84,10 @@ void tst_UserListFile::loadResults_data()
     QTest::newRow("name missing") << QByteArray("<Userinfo><User UserID=\"1\" UserName=\"a\"/><User UserID=\"2\"/>"
                                                 "<User UserID=\"3\" UserName=\"c\"/></Userinfo>")
                                   << int(XMLUserList::kMissingName) << QStringList{"a"} << 2;
-    QTest::newRow("id missing") << QByteArray("<Userinfo><User UserName=\"a\"/></Userinfo>") << int(XMLUserList::kMissingId)
-                                << QStringList{} << 2;
-    QTest::newRow("counter without ID") << QByteArray("<Userinfo><GlobalID/></Userinfo>") << int(XMLUserList::kMissingId)
-                                        << QStringList{} << 2;
+    QTest::newRow("id missing") << QByteArray("<Userinfo><User UserName=\"a\"/></Userinfo>")
+                                << int(XMLUserList::kMissingId) << QStringList{} << 2;
+    QTest::newRow("counter without ID") << QByteArray("<Userinfo><GlobalID/></Userinfo>")
+                                        << int(XMLUserList::kMissingId) << QStringList{} << 2;
     QTest::newRow("no root") << QByteArray("<Other/>") << int(XMLUserList::kNoRoot) << QStringList{} << 2;
 }
 

@@ -139,14 +139,14 @@ void tst_UserStore::listWalksIdsUpToCounter()
 {
     QFETCH(QByteArray, counter);
     QFETCH(QString, roleId);
-    m_files->Write("userinfo.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?><UserInfo><MaxID value=\"" + counter
-                                       + "\"/><Users>"
-                                         "<User id=\"1\" name=\"a\" roleID=\"2\"/>"
-                                         "<User id=\"07\" name=\"b\" roleID=\"2\"/>"
-                                         "<User id=\"7\" name=\"c\" roleID=\"2\"/>"
-                                         "<User id=\"3\" name=\"d\" roleID=\"3\"/>"
-                                         "<User id=\"7\" name=\"e\" roleID=\"2\"/>"
-                                         "</Users></UserInfo>");
+    m_files->Write("userinfo.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?><UserInfo><MaxID value=\"" + counter +
+                                       "\"/><Users>"
+                                       "<User id=\"1\" name=\"a\" roleID=\"2\"/>"
+                                       "<User id=\"07\" name=\"b\" roleID=\"2\"/>"
+                                       "<User id=\"7\" name=\"c\" roleID=\"2\"/>"
+                                       "<User id=\"3\" name=\"d\" roleID=\"3\"/>"
+                                       "<User id=\"7\" name=\"e\" roleID=\"2\"/>"
+                                       "</Users></UserInfo>");
     RightsMap listed;
     QVERIFY(XMLUserInfo::GetUserList(listed, roleId));
     QTEST(listed, "listed");
@@ -194,7 +194,8 @@ void tst_UserStore::modifyReplacesChannelsAndKeepsPassword()
 void tst_UserStore::modifyUnknownIdChangesNothing()
 {
     // Attributes the element lacks are not added either.
-    m_files->Write("userinfo.xml", "<UserInfo><MaxID value=\"1\"/><Users><User id=\"1\" name=\"a\"/></Users></UserInfo>");
+    m_files->Write("userinfo.xml",
+                   "<UserInfo><MaxID value=\"1\"/><Users><User id=\"1\" name=\"a\"/></Users></UserInfo>");
     XMLUserInfo::ModifyUser("1", "a", 4, "desc", "RIGHT", {});
     const QByteArray once = m_files->Read("userinfo.xml");
     QCOMPARE(WrittenXml::AttributeNames(WrittenXml(once).First("User")), (QStringList{"id", "name"}));

@@ -62,7 +62,8 @@ void tst_ViewStore::groupsAndViewsShareTheCounter()
     QCOMPARE(written.Attribute("monitor", "id"), QString("1"));
     QCOMPARE(written.Attribute("MaxID", "value"), QString("2"));
     QCOMPARE(WrittenXml::AttributeNames(written.First("Groud")), (QStringList{"id", "Name"}));
-    QCOMPARE(WrittenXml::AttributeNames(written.First("monitor")), (QStringList{"id", "Groudid", "ScreenNumber", "Name"}));
+    QCOMPARE(WrittenXml::AttributeNames(written.First("monitor")),
+             (QStringList{"id", "Groudid", "ScreenNumber", "Name"}));
     QCOMPARE(WrittenXml::AttributeNames(written.First("Wnd")),
              (QStringList{"WndNo", "RealPlayType", "DevID", "ChannelNo", "PlayStatus", "ShowType", "NerverFocus"}));
     QVERIFY(XMLViewInfo::GroupNameExists("ViewGroud"));

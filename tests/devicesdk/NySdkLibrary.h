@@ -10,6 +10,7 @@
 class NySdkLibrary
 {
 public:
+    // clang-format off
 #define NYSDK_TEST_FUNCTIONS(X)                                                                    \
     X(Brav_InitSDK) X(Brav_UnInitSDK) X(Brav_SetMessageCallback) X(BRAV_InitP2PServerAddress)      \
     X(Brav_LoginDevice) X(Brav_Logout) X(BRAV_AddPreLink) X(Brav_StartRealPlay) X(Brav_StopRealPlay) \
@@ -22,11 +23,15 @@ public:
     X(BRAV_Upgrade) X(BRAV_CheckUpgradeFromServer) X(BRAV_StartUpgradeFromServer)                  \
     X(BRAV_ZQ_GerDevState) X(BRAV_SetDevStatusChangeCallback) X(BRAV_LoginNyUser)                   \
     X(BRAV_GetNyDevList) X(BRAV_Importend) X(BRAV_LoginUser) X(BRAV_GetDeviceList)
+    // clang-format on
 #define NYSDK_TEST_MEMBER(name) decltype(&::name) name = nullptr;
     NYSDK_TEST_FUNCTIONS(NYSDK_TEST_MEMBER)
 #undef NYSDK_TEST_MEMBER
 
-    static QString Path(const QString& bin_folder) { return bin_folder + QStringLiteral("/SDK/libNySDK.so"); }
+    static QString Path(const QString& bin_folder)
+    {
+        return bin_folder + QStringLiteral("/SDK/libNySDK.so");
+    }
 
     bool Load(const QString& bin_folder)
     {
@@ -34,15 +39,18 @@ public:
         if (!m_library.load())
             return false;
         bool all = true;
-#define NYSDK_TEST_RESOLVE(name)                                                                   \
-    name = reinterpret_cast<decltype(&::name)>(m_library.resolve(#name));                          \
+#define NYSDK_TEST_RESOLVE(name)                                                                                       \
+    name = reinterpret_cast<decltype(&::name)>(m_library.resolve(#name));                                              \
     all = all && name != nullptr;
         NYSDK_TEST_FUNCTIONS(NYSDK_TEST_RESOLVE)
 #undef NYSDK_TEST_RESOLVE
         return all;
     }
 
-    QString ErrorString() const { return m_library.errorString(); }
+    QString ErrorString() const
+    {
+        return m_library.errorString();
+    }
 
 private:
     QLibrary m_library;

@@ -52,7 +52,7 @@ void tst_CheckedRecord::readsOutsideGiveZeros()
     QByteArray bytes("\x01\x00\x00\x00\x02", 5);
     const CheckedRecord record(&bytes);
     QCOMPARE(record.Int(0), 1);
-    QCOMPARE(record.Int(2), 0);  // crosses the end
+    QCOMPARE(record.Int(2), 0); // crosses the end
     QCOMPARE(record.Byte(4), 2);
     QCOMPARE(record.Byte(5), 0);
     QCOMPARE(record.Bytes(3, 4), QByteArray(4, '\0'));
@@ -68,7 +68,7 @@ void tst_CheckedRecord::textsAreCutAndTheFieldCleared()
     QCOMPARE(record.Text(2, 6), std::string("abcde"));
     QVERIFY(!record.PutText(8, 6, "a"));
     QCOMPARE(bytes.right(4), QByteArray("xxxx"));
-    QCOMPARE(record.Text(8, 4), std::string("xxxx"));  // a full field without a zero
+    QCOMPARE(record.Text(8, 4), std::string("xxxx")); // a full field without a zero
 }
 
 void tst_CheckedRecord::copiesCheckBothSides()
@@ -79,8 +79,8 @@ void tst_CheckedRecord::copiesCheckBothSides()
     CheckedRecord target(&to);
     QVERIFY(target.CopyFrom(1, source, 4, 4));
     QCOMPARE(to, QByteArray("-4567-"));
-    QVERIFY(!target.CopyFrom(4, source, 0, 4));   // the target is too small
-    QVERIFY(!target.CopyFrom(0, source, 8, 4));   // the source is
+    QVERIFY(!target.CopyFrom(4, source, 0, 4)); // the target is too small
+    QVERIFY(!target.CopyFrom(0, source, 8, 4)); // the source is
     QCOMPARE(to, QByteArray("-4567-"));
 }
 

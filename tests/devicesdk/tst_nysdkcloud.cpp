@@ -19,8 +19,8 @@ QByteArray CloudConfig()
 {
     return QByteArray(R"({
       "directory": {"port": 0, "user": "p2p", "password": "p2p-secret"},
-      "cloud": {"port": 0, "client_id": ")") + NySdkTestRig::kClientId + R"(", "client_key": ")"
-        + NySdkTestRig::kClientKey + R"(",
+      "cloud": {"port": 0, "client_id": ")") +
+           NySdkTestRig::kClientId + R"(", "client_key": ")" + NySdkTestRig::kClientKey + R"(",
         "accounts": [
           {"account": "owner", "password": "cloud-pass", "generated_devices": 130},
           {"account": "groups", "password": "other-pass",
@@ -142,8 +142,10 @@ void tst_NySdkCloud::deviceListComesInPages()
     QCOMPARE(devices.size(), count);
     for (int index = 0; index < devices.size(); ++index) {
         QCOMPARE(devices[index].nType, 1);
-        QCOMPARE(QByteArray(devices[index].szName), QStringLiteral("Cloud camera %1").arg(first + index, 3, 10, QLatin1Char('0')).toUtf8());
-        QCOMPARE(QByteArray(devices[index].szDevId), QStringLiteral("owner-%1").arg(first + index, 4, 10, QLatin1Char('0')).toUtf8());
+        QCOMPARE(QByteArray(devices[index].szName),
+                 QStringLiteral("Cloud camera %1").arg(first + index, 3, 10, QLatin1Char('0')).toUtf8());
+        QCOMPARE(QByteArray(devices[index].szDevId),
+                 QStringLiteral("owner-%1").arg(first + index, 4, 10, QLatin1Char('0')).toUtf8());
         QCOMPARE(QByteArray(devices[index].szUserName), QByteArray("admin"));
     }
 }

@@ -148,8 +148,8 @@ void tst_NySdkConfig::cleanupTestCase()
 
 bool tst_NySdkConfig::Get(int device, int command, int channel, QByteArray* record, int extra, int kind)
 {
-    return m_rig.sdk.Brav_GetDevConfig(m_logins[device], command, channel, reinterpret_cast<const void*>(intptr_t(extra)),
-                                       record->data(), 0, kind, false);
+    return m_rig.sdk.Brav_GetDevConfig(m_logins[device], command, channel,
+                                       reinterpret_cast<const void*>(intptr_t(extra)), record->data(), 0, kind, false);
 }
 
 bool tst_NySdkConfig::Set(int device, int command, int channel, const QByteArray& record, int extra)
@@ -159,7 +159,9 @@ bool tst_NySdkConfig::Set(int device, int command, int channel, const QByteArray
 
 QStringList tst_NySdkConfig::Log(int device)
 {
-    return m_rig.sim.Control(QStringLiteral("configlog %1").arg(device)).mid(3).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return m_rig.sim.Control(QStringLiteral("configlog %1").arg(device))
+        .mid(3)
+        .split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
 void tst_NySdkConfig::ClearLogs()
@@ -174,7 +176,7 @@ void tst_NySdkConfig::copiedCommandsRoundTrip_data()
     QTest::addColumn<int>("channel");
     QTest::addColumn<int>("writeBytes");
     QTest::addColumn<int>("readBytes");
-    QTest::addColumn<int>("slot");  // not 0: only this slot of the channel moves
+    QTest::addColumn<int>("slot"); // not 0: only this slot of the channel moves
     struct Row
     {
         int command;
@@ -184,15 +186,15 @@ void tst_NySdkConfig::copiedCommandsRoundTrip_data()
         int slot;
     };
     const Row rows[] = {
-        {43, -1, 3840, 3840, 0},   {43, 5, 3840, 3840, 60},   {44, -1, 3840, 3840, 0},   {56, -1, 5120, 80, 0},
-        {57, -1, 24, 24, 0},       {58, 2, 212, 212, 0},      {63, -1, 4664, 4664, 0},   {64, -1, 96, 96, 0},
-        {65, -1, 8, 8, 0},         {66, -1, 2184, 2184, 0},   {101, -1, 99328, 99328, 0}, {101, 3, 99328, 99328, 1552},
-        {111, -1, 516, 516, 0},    {113, -1, 1680, 1680, 0},  {114, -1, 524, 524, 0},    {115, -1, 540, 540, 0},
-        {118, -1, 1720, 1720, 0},  {119, -1, 16, 16, 0},      {120, -1, 208, 208, 0},    {122, -1, 284, 284, 0},
-        {124, -1, 216, 216, 0},    {125, -1, 212, 212, 0},    {126, -1, 208, 208, 0},    {127, -1, 412, 412, 0},
-        {129, -1, 1380, 1380, 0},  {130, -1, 68, 68, 0},      {131, -1, 124, 124, 0},    {132, -1, 68, 68, 0},
-        {144, -1, 324, 324, 0},    {145, -1, 4, 4, 0},        {148, -1, 288, 288, 0},    {149, -1, 1640, 1640, 0},
-        {152, -1, 104, 104, 0},    {153, -1, 8, 8, 0},
+        {43, -1, 3840, 3840, 0},  {43, 5, 3840, 3840, 60},  {44, -1, 3840, 3840, 0},    {56, -1, 5120, 80, 0},
+        {57, -1, 24, 24, 0},      {58, 2, 212, 212, 0},     {63, -1, 4664, 4664, 0},    {64, -1, 96, 96, 0},
+        {65, -1, 8, 8, 0},        {66, -1, 2184, 2184, 0},  {101, -1, 99328, 99328, 0}, {101, 3, 99328, 99328, 1552},
+        {111, -1, 516, 516, 0},   {113, -1, 1680, 1680, 0}, {114, -1, 524, 524, 0},     {115, -1, 540, 540, 0},
+        {118, -1, 1720, 1720, 0}, {119, -1, 16, 16, 0},     {120, -1, 208, 208, 0},     {122, -1, 284, 284, 0},
+        {124, -1, 216, 216, 0},   {125, -1, 212, 212, 0},   {126, -1, 208, 208, 0},     {127, -1, 412, 412, 0},
+        {129, -1, 1380, 1380, 0}, {130, -1, 68, 68, 0},     {131, -1, 124, 124, 0},     {132, -1, 68, 68, 0},
+        {144, -1, 324, 324, 0},   {145, -1, 4, 4, 0},       {148, -1, 288, 288, 0},     {149, -1, 1640, 1640, 0},
+        {152, -1, 104, 104, 0},   {153, -1, 8, 8, 0},
     };
     for (const Row& row : rows) {
         QTest::addRow("command %d, channel %d", row.command, row.channel)
@@ -241,7 +243,8 @@ void tst_NySdkConfig::networkRoundTrip()
     QCOMPARE(read.nValueA, 80);
     QCOMPARE(read.nValueC, 8081);
     QCOMPARE(read.nRead, 1);
-    QCOMPARE(QByteArray(reinterpret_cast<const char*>(read.byFlags), 4), QByteArray(reinterpret_cast<const char*>(flags), 4));
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(read.byFlags), 4),
+             QByteArray(reinterpret_cast<const char*>(flags), 4));
 }
 
 void tst_NySdkConfig::channelTitleRoundTrip()
@@ -312,7 +315,7 @@ void tst_NySdkConfig::tourRoundTrip()
             const int at = kEntry + 56 + 660 * item;
             QCOMPARE(read.mid(at, 584 + 32), written.mid(at, 584 + 32));
             QCOMPARE(IntAt(read, at + 616), modes[item]);
-            QCOMPARE(IntAt(read, at + 640), 1);  // written back as enabled
+            QCOMPARE(IntAt(read, at + 640), 1); // written back as enabled
         }
         const int year = IntAt(read, kEntry + 42296);
         QCOMPARE(year, 2016);
@@ -514,7 +517,7 @@ void tst_NySdkConfig::rawCommandsGoUnchanged()
 {
     QByteArray record(16, '\x55');
     QVERIFY(m_rig.sdk.Brav_GetDevConfig(m_logins[2], 999, 3, nullptr, record.data(), 0, 0, true));
-    QCOMPARE(record, QByteArray(16, '\x55'));  // no length given: nothing written
+    QCOMPARE(record, QByteArray(16, '\x55')); // no length given: nothing written
     QVERIFY(m_rig.sdk.Brav_SetDevConfig(m_logins[2], 998, 3, record.constData(), 0, true));
     QCOMPARE(Log(2), (QStringList{"get:999:3:0", "set:998:3:0"}));
 }
@@ -525,7 +528,8 @@ void tst_NySdkConfig::accountTextsMustBeUtf8()
     PutText(&account, 0, "operator");
     PutText(&account, 32, "Zoë");
     QVERIFY(Set(2, 134, -1, account));
-    QVERIFY(m_rig.sim.Control(QStringLiteral("item 2 2 -1")).startsWith(QStringLiteral("OK ") + QString::fromLatin1(QByteArray("operator").toHex())));
+    QVERIFY(m_rig.sim.Control(QStringLiteral("item 2 2 -1"))
+                .startsWith(QStringLiteral("OK ") + QString::fromLatin1(QByteArray("operator").toHex())));
     PutText(&account, 32, "\xff\xfe");
     QVERIFY(!Set(2, 134, -1, account));
 }

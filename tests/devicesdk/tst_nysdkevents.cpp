@@ -126,8 +126,8 @@ void tst_NySdkEvents::unmappedTypeAndChannelBeyondTheRowAreIgnored()
 {
     const int login = m_rig.Login(7);
     QVERIFY(login != 0);
-    Alarm(QStringLiteral("7 0 3 on"));        // no such alarm kind in the table
-    Alarm(QStringLiteral("7 35 motion on"));  // beyond the 32 bytes of a row
+    Alarm(QStringLiteral("7 0 3 on"));       // no such alarm kind in the table
+    Alarm(QStringLiteral("7 35 motion on")); // beyond the 32 bytes of a row
     Alarm(QStringLiteral("7 1 motion on"));
     Fence(login);
     QCOMPARE(m_recorder.alarms.Count(), 1);

@@ -163,7 +163,7 @@ void tst_NySdkLan::networkWriteOverTheLanReachesTheDevice()
     QCOMPARE(m_rig.sdk.BRAV_SetConfigOverNet(41, 3, &network, sizeof(network), 1), 1);
     QCOMPARE(QByteArray(Search(&found).value(MacOf(2)).szIp), QByteArray("10.0.0.9"));
     std::memcpy(network.szMac, "00:00:00:00:00:00", 18);
-    QCOMPARE(m_rig.sdk.BRAV_SetConfigOverNet(20, -1, &network, sizeof(network), 0), 0);  // no such device
+    QCOMPARE(m_rig.sdk.BRAV_SetConfigOverNet(20, -1, &network, sizeof(network), 0), 0); // no such device
 }
 
 void tst_NySdkLan::timeSyncSetsTheDeviceClock()
@@ -216,7 +216,8 @@ void tst_NySdkLan::overLongUpgradePathIsRefused()
     Collected<UpgradeReport> reports;
     const QByteArray path = "/tmp/" + QByteArray(300, 'f');
     QCOMPARE(m_rig.sdk.BRAV_Upgrade(login, path.constData(), 0, &OnUpgrade, &reports), 0);
-    QCOMPARE(m_rig.sim.Control(QStringLiteral("upgrades 3")).section(QLatin1Char(' '), 1, 1), QStringLiteral("upgrades=0"));
+    QCOMPARE(m_rig.sim.Control(QStringLiteral("upgrades 3")).section(QLatin1Char(' '), 1, 1),
+             QStringLiteral("upgrades=0"));
     m_rig.sdk.Brav_Logout(login);
 }
 
@@ -232,7 +233,7 @@ void tst_NySdkLan::upgradeFromTheServer()
     QTRY_VERIFY_WITH_TIMEOUT(UpgradeEnded(reports), kWait_ms);
     QCOMPARE(reports.Items().last().state, kUpgradeDone);
     QVERIFY(m_rig.sdk.BRAV_CheckUpgradeFromServer(login, answer, 5000) != 0);
-    QCOMPARE(QByteArray(answer), QByteArray());  // up to date now
+    QCOMPARE(QByteArray(answer), QByteArray()); // up to date now
     QVERIFY(m_rig.sim.Control(QStringLiteral("upgrades 5")).endsWith(QStringLiteral("firmware=V3.0.1 build 240301")));
     m_rig.sdk.Brav_Logout(login);
 }

@@ -22,7 +22,8 @@ struct Recorder
 
 int OnLiveData(int real_play, int data_type, const unsigned char* buffer, int length, void* user)
 {
-    static_cast<Recorder*>(user)->frames.Add(Frame{real_play, data_type, QByteArray(reinterpret_cast<const char*>(buffer), length)});
+    static_cast<Recorder*>(user)->frames.Add(
+        Frame{real_play, data_type, QByteArray(reinterpret_cast<const char*>(buffer), length)});
     return 0;
 }
 
@@ -127,7 +128,8 @@ void tst_NySdkLive::liveFramesDecodeToTheStreamSize()
         QCOMPARE(frame.handle, handle);
         NyFrameHeader header{};
         QByteArray payload;
-        QVERIFY(ParseNyFrame(reinterpret_cast<const unsigned char*>(frame.data.constData()), frame.data.size(), &header, &payload));
+        QVERIFY(ParseNyFrame(reinterpret_cast<const unsigned char*>(frame.data.constData()), frame.data.size(), &header,
+                             &payload));
         QCOMPARE(int(header.channel), channel);
         QCOMPARE(int(header.codec), int(NY_CODEC_H264));
         QCOMPARE(int(header.width), width);
@@ -136,7 +138,8 @@ void tst_NySdkLive::liveFramesDecodeToTheStreamSize()
     QCOMPARE(decoder.Pictures(), frames.size());
     QCOMPARE(decoder.Width(), width);
     QCOMPARE(decoder.Height(), height);
-    QTRY_VERIFY_WITH_TIMEOUT(m_rig.sim.Control(QStringLiteral("sessions 1")).contains(QLatin1String("streams=0")), kWait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(m_rig.sim.Control(QStringLiteral("sessions 1")).contains(QLatin1String("streams=0")),
+                             kWait_ms);
 }
 
 void tst_NySdkLive::keyFrameEverySecondWithParameterSets()
@@ -153,14 +156,16 @@ void tst_NySdkLive::keyFrameEverySecondWithParameterSets()
     for (int index = 0; index < 60; ++index) {
         NyFrameHeader header{};
         QByteArray payload;
-        QVERIFY(ParseNyFrame(reinterpret_cast<const unsigned char*>(frames[index].data.constData()), frames[index].data.size(),
-                             &header, &payload));
+        QVERIFY(ParseNyFrame(reinterpret_cast<const unsigned char*>(frames[index].data.constData()),
+                             frames[index].data.size(), &header, &payload));
         if (header.type != NY_FRAME_KEY)
             continue;
         keys << index;
         // SPS (7) and PPS (8) come with every key frame.
-        QVERIFY(payload.contains(QByteArray("\x00\x00\x01\x67", 4)) || payload.contains(QByteArray("\x00\x00\x00\x01\x67", 5)));
-        QVERIFY(payload.contains(QByteArray("\x00\x00\x01\x68", 4)) || payload.contains(QByteArray("\x00\x00\x00\x01\x68", 5)));
+        QVERIFY(payload.contains(QByteArray("\x00\x00\x01\x67", 4)) ||
+                payload.contains(QByteArray("\x00\x00\x00\x01\x67", 5)));
+        QVERIFY(payload.contains(QByteArray("\x00\x00\x01\x68", 4)) ||
+                payload.contains(QByteArray("\x00\x00\x00\x01\x68", 5)));
     }
     QCOMPARE(keys, (QList<int>{0, 25, 50}));
 }
@@ -184,9 +189,10 @@ void tst_NySdkLive::audioFollowsTheSwitch()
             continue;
         NyFrameHeader header{};
         QByteArray payload;
-        QVERIFY(ParseNyFrame(reinterpret_cast<const unsigned char*>(frame.data.constData()), frame.data.size(), &header, &payload));
+        QVERIFY(ParseNyFrame(reinterpret_cast<const unsigned char*>(frame.data.constData()), frame.data.size(), &header,
+                             &payload));
         QCOMPARE(int(header.codec), int(NY_CODEC_G711A));
-        QCOMPARE(payload.size(), 320);  // 40 ms at 8 kHz
+        QCOMPARE(payload.size(), 320); // 40 ms at 8 kHz
     }
 }
 
@@ -194,10 +200,10 @@ void tst_NySdkLive::unknownChannelIsRefusedWithTheLibraryError()
 {
     int error = -1;
     QCOMPARE(m_rig.sdk.Brav_StartRealPlay(m_login, 9, 1, 0, &OnLiveData, &m_recorder, &error), 0);
-    QCOMPARE(error, 3);  // the library's "no such channel"
+    QCOMPARE(error, 3); // the library's "no such channel"
     error = -1;
     QCOMPARE(m_rig.sdk.Brav_StartRealPlay(987654, 0, 1, 0, &OnLiveData, &m_recorder, &error), 0);
-    QCOMPARE(error, 1);  // the library's "invalid handle"
+    QCOMPARE(error, 1); // the library's "invalid handle"
 }
 
 void tst_NySdkLive::talkIsEchoed()
@@ -214,7 +220,8 @@ void tst_NySdkLive::talkIsEchoed()
     QCOMPARE(echo.type, int(NY_FRAME_AUDIO));
     NyFrameHeader header{};
     QByteArray echoed;
-    QVERIFY(ParseNyFrame(reinterpret_cast<const unsigned char*>(echo.data.constData()), echo.data.size(), &header, &echoed));
+    QVERIFY(ParseNyFrame(reinterpret_cast<const unsigned char*>(echo.data.constData()), echo.data.size(), &header,
+                         &echoed));
     QCOMPARE(int(header.codec), int(NY_CODEC_G711A));
     QCOMPARE(echoed, payload);
     QVERIFY(m_rig.sim.Control(QStringLiteral("sessions 1")).contains(QLatin1String("talkframes=3")));
@@ -243,7 +250,7 @@ void tst_NySdkLive::ptzTranslation_data()
     QTest::addColumn<int>("b");
     QTest::addColumn<int>("c");
     QTest::addColumn<bool>("stop");
-    QTest::addColumn<QString>("sent");  // channel:command:value1:value2:value3:stop; empty: refused
+    QTest::addColumn<QString>("sent"); // channel:command:value1:value2:value3:stop; empty: refused
 
     QTest::newRow("up: speed from B") << 0 << 3 << 6 << 0 << false << "2:0:4:3:0:0";
     QTest::newRow("right, stopping") << 3 << 1 << 7 << 2 << true << "2:3:4:1:2:1";
@@ -298,7 +305,7 @@ void tst_NySdkLive::releaseTakesBackTheRelaysOfRunningStreams()
     // The stream stays open in the device library, but nothing may reach the freed adapter.
     m_rig.sdk.Brav_UnInitSDK();
     const int released_at = m_recorder.frames.Count();
-    QTest::qWait(400);  // ten frame periods
+    QTest::qWait(400); // ten frame periods
     QCOMPARE(m_recorder.frames.Count(), released_at);
     // A fresh adapter serves the same login.
     QVERIFY(m_rig.sdk.Brav_InitSDK(0));

@@ -6,8 +6,8 @@
 
 namespace {
 
-constexpr int kErrorPreset = 32;  // what the client presets; left when no error is reported
-constexpr int kInfoPreset = 9;    // a caller value the login must keep when the device does not report it
+constexpr int kErrorPreset = 32; // what the client presets; left when no error is reported
+constexpr int kInfoPreset = 9;   // a caller value the login must keep when the device does not report it
 
 } // namespace
 
@@ -49,7 +49,7 @@ int tst_NySdkLogin::LoginKind(const QByteArray& address, int port, const char* p
 
 void tst_NySdkLogin::login_data()
 {
-    QTest::addColumn<int>("device");       // whose port a direct login uses; 0: port 1
+    QTest::addColumn<int>("device"); // whose port a direct login uses; 0: port 1
     QTest::addColumn<QByteArray>("address");
     QTest::addColumn<QByteArray>("password");
     QTest::addColumn<int>("kind");
@@ -62,33 +62,35 @@ void tst_NySdkLogin::login_data()
 
     const QByteArray local("127.0.0.1");
     QTest::newRow("direct DVR") << 1 << local << QByteArray("good") << 0 << true << 1 << 1 << 4 << 4 << 4;
-    QTest::newRow("direct, mode bits above the kind") << 1 << local << QByteArray("good") << 0x20 << true << 1 << 1 << 4 << 4 << 4;
+    QTest::newRow("direct, mode bits above the kind")
+        << 1 << local << QByteArray("good") << 0x20 << true << 1 << 1 << 4 << 4 << 4;
     QTest::newRow("wrong password") << 1 << local << QByteArray("bad") << 0 << false << 7 << 0 << 0 << 0 << 0;
     QTest::newRow("nothing listening") << 0 << local << QByteArray("good") << 0 << false << 0 << 0 << 0 << 0 << 0;
-    QTest::newRow("address off this machine is refused") << 1 << QByteArray("192.0.2.10") << QByteArray("good") << 0
-                                                         << false << 0 << 0 << 0 << 0 << 0;
-    QTest::newRow("address over 63 characters") << 1 << QByteArray(64, '1') << QByteArray("good") << 0 << false
-                                                << kErrorPreset << 0 << 0 << 0 << 0;
-    QTest::newRow("NVR: type 4, digital count at word 3") << 2 << local << QByteArray("good") << 0 << true << 1 << 4 << 16
-                                                          << 16 << 4;
+    QTest::newRow("address off this machine is refused")
+        << 1 << QByteArray("192.0.2.10") << QByteArray("good") << 0 << false << 0 << 0 << 0 << 0 << 0;
+    QTest::newRow("address over 63 characters")
+        << 1 << QByteArray(64, '1') << QByteArray("good") << 0 << false << kErrorPreset << 0 << 0 << 0 << 0;
+    QTest::newRow("NVR: type 4, digital count at word 3")
+        << 2 << local << QByteArray("good") << 0 << true << 1 << 4 << 16 << 16 << 4;
     QTest::newRow("model with KQ: type 3") << 3 << local << QByteArray("good") << 0 << true << 1 << 3 << 1 << 1 << 4;
-    QTest::newRow("unreported alarm inputs keep the caller's value") << 4 << local << QByteArray("good") << 0 << true << 1
-                                                                     << 1 << 4 << 4 << kInfoPreset;
-    QTest::newRow("device without channels") << 6 << local << QByteArray("good") << 0 << false << kErrorPreset << 0 << 0
-                                             << 0 << 0;
-    QTest::newRow("ZQ P2P through the port server") << 1 << QByteArray("ZQ-DVR-1") << QByteArray("good") << 3 << true << 1
-                                                    << 1 << 4 << 4 << 4;
-    QTest::newRow("ZQ P2P, unknown identifier") << 1 << QByteArray("ZQ-NONE") << QByteArray("good") << 3 << false
-                                                << -11302 << 0 << 0 << 0 << 0;
-    QTest::newRow("ZQ P2P, device refuses P2P") << 5 << QByteArray("ZQ-NOP2P-5") << QByteArray("good") << 3 << false
-                                                << -11307 << 0 << 0 << 0 << 0;
-    QTest::newRow("TUTK P2P by identifier") << 1 << QByteArray("ZQ-DVR-1") << QByteArray("good") << 5 << true << 1 << 1
-                                            << 4 << 4 << 4;
+    QTest::newRow("unreported alarm inputs keep the caller's value")
+        << 4 << local << QByteArray("good") << 0 << true << 1 << 1 << 4 << 4 << kInfoPreset;
+    QTest::newRow("device without channels")
+        << 6 << local << QByteArray("good") << 0 << false << kErrorPreset << 0 << 0 << 0 << 0;
+    QTest::newRow("ZQ P2P through the port server")
+        << 1 << QByteArray("ZQ-DVR-1") << QByteArray("good") << 3 << true << 1 << 1 << 4 << 4 << 4;
+    QTest::newRow("ZQ P2P, unknown identifier")
+        << 1 << QByteArray("ZQ-NONE") << QByteArray("good") << 3 << false << -11302 << 0 << 0 << 0 << 0;
+    QTest::newRow("ZQ P2P, device refuses P2P")
+        << 5 << QByteArray("ZQ-NOP2P-5") << QByteArray("good") << 3 << false << -11307 << 0 << 0 << 0 << 0;
+    QTest::newRow("TUTK P2P by identifier")
+        << 1 << QByteArray("ZQ-DVR-1") << QByteArray("good") << 5 << true << 1 << 1 << 4 << 4 << 4;
     QTest::newRow("second TUTK kind") << 1 << QByteArray("ZQ-DVR-1") << QByteArray("good") << 6 << true << 1 << 1 << 4
                                       << 4 << 4;
     QTest::newRow("Danale cloud") << 1 << QByteArray("ZQ-DVR-1") << QByteArray("good") << 7 << true << 1 << 1 << 4 << 4
                                   << 4;
-    QTest::newRow("Ali cloud") << 1 << QByteArray("ZQ-DVR-1") << QByteArray("good") << 8 << true << 1 << 1 << 4 << 4 << 4;
+    QTest::newRow("Ali cloud") << 1 << QByteArray("ZQ-DVR-1") << QByteArray("good") << 8 << true << 1 << 1 << 4 << 4
+                               << 4;
 }
 
 void tst_NySdkLogin::login()
@@ -127,9 +129,11 @@ void tst_NySdkLogin::twoLoginsOfOneDeviceAreIndependent()
     const int second = m_rig.Login(1);
     QVERIFY(first != 0 && second != 0);
     QVERIFY(first != second);
-    QTRY_COMPARE(m_rig.sim.Control(QStringLiteral("sessions 1")).section(QLatin1Char(' '), 1, 1), QStringLiteral("logins=2"));
+    QTRY_COMPARE(m_rig.sim.Control(QStringLiteral("sessions 1")).section(QLatin1Char(' '), 1, 1),
+                 QStringLiteral("logins=2"));
     QVERIFY(m_rig.sdk.Brav_Logout(first));
-    QTRY_COMPARE(m_rig.sim.Control(QStringLiteral("sessions 1")).section(QLatin1Char(' '), 1, 1), QStringLiteral("logins=1"));
+    QTRY_COMPARE(m_rig.sim.Control(QStringLiteral("sessions 1")).section(QLatin1Char(' '), 1, 1),
+                 QStringLiteral("logins=1"));
     // The remaining login still works.
     BRAV_PTZ_PARAM param{};
     QVERIFY(m_rig.sdk.Brav_SendPtzCtrl(second, 0, 0, &param, nullptr, 0, false));
@@ -167,7 +171,8 @@ void tst_NySdkLogin::zqP2PLogoutRemovesTheMapping()
     const int login = LoginKind("ZQ-DVR-1", 0, "good", 3, &info, &error);
     QVERIFY(login != 0);
     QVERIFY(m_rig.sdk.Brav_Logout(login));
-    QTRY_COMPARE(m_rig.sim.Control(QStringLiteral("sessions 1")).section(QLatin1Char(' '), 1, 1), QStringLiteral("logins=0"));
+    QTRY_COMPARE(m_rig.sim.Control(QStringLiteral("sessions 1")).section(QLatin1Char(' '), 1, 1),
+                 QStringLiteral("logins=0"));
     // A second logout finds no record and only repeats the library calls.
     QVERIFY(!m_rig.sdk.Brav_Logout(login));
     // The device can be mapped and logged in again.

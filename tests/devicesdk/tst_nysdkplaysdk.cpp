@@ -17,7 +17,8 @@ constexpr int kPictures = 30;
 struct PlayPort
 {
     explicit PlayPort(PlaySdkProbe* probe)
-        : open(PlayApi_OpenStreamEx(kPort, 7680000, 0, &PlaySdkProbe::OnPicture, true, probe) && PlayApi_StartPlay(kPort, 0))
+        : open(PlayApi_OpenStreamEx(kPort, 7680000, 0, &PlaySdkProbe::OnPicture, true, probe) &&
+               PlayApi_StartPlay(kPort, 0))
     {
     }
     ~PlayPort()

@@ -38,7 +38,7 @@ QByteArray RecordingDevices()
 constexpr int kWait_ms = 20000;
 constexpr int kDeviceId = 77;
 constexpr int kFramesPerSecond = 25;
-constexpr int kFastest = 3;  // speed step: 8 times
+constexpr int kFastest = 3; // speed step: 8 times
 
 qint64 At(const QString& time)
 {
@@ -49,7 +49,7 @@ qint64 At(const QString& time)
 struct SearchResult
 {
     QSemaphore done;
-    QSemaphore proceed{1};  // the callback returns once it may
+    QSemaphore proceed{1}; // the callback returns once it may
     int count = -2;
     QList<Record_File_Info_t> files;
 };
@@ -196,7 +196,9 @@ void tst_NySdkRecords::Search(const Query_Condition_t& condition, SearchResult* 
 
 QStringList tst_NySdkRecords::Searches(int device)
 {
-    return m_rig.sim.Control(QStringLiteral("searches %1").arg(device)).mid(3).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return m_rig.sim.Control(QStringLiteral("searches %1").arg(device))
+        .mid(3)
+        .split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
 Record_File_Info_t tst_NySdkRecords::FirstFile(int device, int channel, const QString& from, const QString& to)
@@ -314,7 +316,7 @@ void tst_NySdkRecords::refusedSearchReportsMinusOne()
 void tst_NySdkRecords::secondSearchWhileOneRunsIsRefused()
 {
     SearchResult& first = NewResult();
-    first.proceed.acquire();  // its callback waits until the second search was tried
+    first.proceed.acquire(); // its callback waits until the second search was tried
     const Query_Condition_t condition = Condition(2, 0, QStringLiteral("00:00:00"), QStringLiteral("23:59:59"));
     QCOMPARE(StartSearch(condition, &first), 0);
     QVERIFY(first.done.tryAcquire(1, kWait_ms));
@@ -322,7 +324,7 @@ void tst_NySdkRecords::secondSearchWhileOneRunsIsRefused()
     QCOMPARE(m_rig.sdk.Brav_QueryRecrodFile(&condition, &OnSearch, &second), -1);
     first.proceed.release();
     QCOMPARE(first.count, 64);
-    QCOMPARE(second.count, -2);  // never called
+    QCOMPARE(second.count, -2); // never called
     // Once the first search is over the next one starts.
     QCOMPARE(StartSearch(condition, &second), 0);
     QVERIFY(second.done.tryAcquire(1, kWait_ms));
@@ -335,8 +337,8 @@ void tst_NySdkRecords::downloadByFileMatchesTheRecording()
     QVERIFY(file.nFileSize > 0);
     const QString path = m_dir.filePath(QStringLiteral("byfile.h264"));
     Playback download;
-    const int handle = m_rig.sdk.Brav_DownLoadByRecordFile(m_logins[1], 0, &file, path.toUtf8().constData(), &OnPosition,
-                                                           &download);
+    const int handle =
+        m_rig.sdk.Brav_DownLoadByRecordFile(m_logins[1], 0, &file, path.toUtf8().constData(), &OnPosition, &download);
     QVERIFY(handle != 0);
     QTRY_VERIFY_WITH_TIMEOUT(Ended(download), kWait_ms);
     QVERIFY(m_rig.sdk.Brav_StopDownLoad(handle, 0, 0));
@@ -356,9 +358,9 @@ void tst_NySdkRecords::downloadByTimeIsDecodable()
     // The second half of the first recording and the first half of the second.
     const QString path = m_dir.filePath(QStringLiteral("bytime.h264"));
     Playback download;
-    const int handle = m_rig.sdk.BRAV_DownLoadByTime(m_logins[1], 0, At(QStringLiteral("00:00:10")),
-                                                     At(QStringLiteral("00:10:10")), 0, path.toUtf8().constData(), false,
-                                                     &OnPosition, &download, 0);
+    const int handle =
+        m_rig.sdk.BRAV_DownLoadByTime(m_logins[1], 0, At(QStringLiteral("00:00:10")), At(QStringLiteral("00:10:10")), 0,
+                                      path.toUtf8().constData(), false, &OnPosition, &download, 0);
     QVERIFY(handle != 0);
     QTRY_VERIFY_WITH_TIMEOUT(Ended(download), kWait_ms);
     QVERIFY(m_rig.sdk.Brav_StopDownLoad(handle, 0, 0));
@@ -410,12 +412,12 @@ void tst_NySdkRecords::playbackByFilePlaysEveryFrameAndEnds()
 void tst_NySdkRecords::seekByTimeMovesThePlayback()
 {
     Playback playback;
-    const int handle = m_rig.sdk.Brav_PlaybackByTime(m_logins[1], 0, At(QStringLiteral("00:20:00")),
-                                                     At(QStringLiteral("00:20:20")), &OnPlayData, &OnPosition, &playback,
-                                                     0, 0);
+    const int handle =
+        m_rig.sdk.Brav_PlaybackByTime(m_logins[1], 0, At(QStringLiteral("00:20:00")), At(QStringLiteral("00:20:20")),
+                                      &OnPlayData, &OnPosition, &playback, 0, 0);
     QVERIFY(handle != 0);
     QTRY_VERIFY_WITH_TIMEOUT(playback.frames.Count() > 0, kWait_ms);
-    QVERIFY(!m_rig.sdk.Brav_SeekPlayBack(handle, 100, 200, 0, 0));  // two positions: which one?
+    QVERIFY(!m_rig.sdk.Brav_SeekPlayBack(handle, 100, 200, 0, 0)); // two positions: which one?
     const qint64 target = At(QStringLiteral("00:20:12"));
     QVERIFY(m_rig.sdk.Brav_SeekPlayBack(handle, static_cast<int>(target), -1, 0, 0));
     const auto reached = [&] {

@@ -26,9 +26,9 @@ public:
         m_tree.WriteConfig("[System]\nLanguage=English\n[style]\nstyle=1\n");
         m_tree.WriteFile(QStringLiteral("Organization/data.xml"),
                          "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GlobalID ID=\"10\"/>\n<OrgInfo>\n"
-                         "<Org ID=\"0\" OrgID=\"0\" OrgName=\"Root\" OrgType=\"0\"></Org>\n</OrgInfo>\n<DeviceInfo>\n"
-                             + Device(1, "Gate", "10.0.0.1") + Device(2, "", "10.0.0.2") + Device(5, "Yard", "10.0.0.5")
-                             + "</DeviceInfo>\n");
+                         "<Org ID=\"0\" OrgID=\"0\" OrgName=\"Root\" OrgType=\"0\"></Org>\n</OrgInfo>\n<DeviceInfo>\n" +
+                             Device(1, "Gate", "10.0.0.1") + Device(2, "", "10.0.0.2") + Device(5, "Yard", "10.0.0.5") +
+                             "</DeviceInfo>\n");
         m_tree.WriteFile(QStringLiteral("ResourcesBlank/Qss/dialogsheet.qss"), "QDialog { background: #202020; }\n");
         CDataCenter::ReleaseInstance();
         CGlobalContext::CreateInstance(m_tree.ProgramFolder());
@@ -58,9 +58,10 @@ public:
 private:
     static QByteArray Device(int id, const char* name, const char* address)
     {
-        return QByteArray("<Device ID=\"") + QByteArray::number(id) + "\" bIp=\"0\" MAC=\"\" DevName=\"" + name
-            + "\" Adress=\"" + address + "\" Port=\"80\" UserName=\"admin\" PassWord=\"secret\" TotalChannel=\"4\""
-            " DigitChannel=\"0\" AlarmChannel=\"2\" DevFac=\"0\" DevType=\"1\" OrgID=\"0\"/>\n";
+        return QByteArray("<Device ID=\"") + QByteArray::number(id) + "\" bIp=\"0\" MAC=\"\" DevName=\"" + name +
+               "\" Adress=\"" + address +
+               "\" Port=\"80\" UserName=\"admin\" PassWord=\"secret\" TotalChannel=\"4\""
+               " DigitChannel=\"0\" AlarmChannel=\"2\" DevFac=\"0\" DevType=\"1\" OrgID=\"0\"/>\n";
     }
 
     static QByteArray PngBytes(const QImage& image)
@@ -101,7 +102,8 @@ inline tinyxml2::XMLElement* Add(tinyxml2::XMLElement* parent, const char* name,
 inline int Count(const tinyxml2::XMLElement* parent, const char* name)
 {
     int count = 0;
-    for (const tinyxml2::XMLElement* e = parent ? parent->FirstChildElement(name) : nullptr; e; e = e->NextSiblingElement(name))
+    for (const tinyxml2::XMLElement* e = parent ? parent->FirstChildElement(name) : nullptr; e;
+         e = e->NextSiblingElement(name))
         ++count;
     return count;
 }

@@ -24,7 +24,10 @@ private slots:
 
 private:
     QString MapInfoPath() const { return m_fixture->MapsFolder() + QStringLiteral("map.info"); }
-    void WriteMapInfo(const QByteArray& text) const { m_fixture->Tree().WriteFile(QStringLiteral("Organization/maps/map.info"), text); }
+    void WriteMapInfo(const QByteArray& text) const
+    {
+        m_fixture->Tree().WriteFile(QStringLiteral("Organization/maps/map.info"), text);
+    }
     QByteArray ReadMapInfo() const { return m_fixture->Tree().ReadFile(QStringLiteral("Organization/maps/map.info")); }
 
     std::unique_ptr<EmapFixture> m_fixture;
@@ -60,7 +63,8 @@ void tst_MapFile::noFileSavesTheEmptyStructure()
 void tst_MapFile::loadedDeclarationStays()
 {
     WriteMapInfo("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<EMAPDATA>\n<GlobalID id=\"10003\"/>\n<IMGINFO>"
-                 "<IMG id=\"10003\" name=\"Hall\" image=\"hall.png\" desc=\"\" parentid=\"0\"/></IMGINFO>\n<MAPINFO/>\n</EMAPDATA>\n");
+                 "<IMG id=\"10003\" name=\"Hall\" image=\"hall.png\" desc=\"\" "
+                 "parentid=\"0\"/></IMGINFO>\n<MAPINFO/>\n</EMAPDATA>\n");
     CMapDocument document(m_fixture->MapsFolder());
     QCOMPARE(document.Load(), XmlLoadResult::Loaded);
     QCOMPARE(document.LastPictureId(), 10003);

@@ -61,9 +61,11 @@ void tst_MapLabels::textComesFromTheStore_data()
     const QString alarm = TranslateKey(QStringLiteral("Emap.Alarm Channel"));
     QTest::newRow("camera") << QByteArray("1") << QByteArray("1") << QStringLiteral("Gate:1") << 1;
     QTest::newRow("alarm input") << QByteArray("1") << QByteArray("0") << QStringLiteral("Gate:") + alarm + "1" << 0;
-    QTest::newRow("empty name shows the address") << QByteArray("2") << QByteArray("1") << QStringLiteral("10.0.0.2:1") << 1;
+    QTest::newRow("empty name shows the address")
+        << QByteArray("2") << QByteArray("1") << QStringLiteral("10.0.0.2:1") << 1;
     QTest::newRow("deleted device shows its id") << QByteArray("99") << QByteArray("1") << QStringLiteral("99:1") << 1;
-    QTest::newRow("no channel type is an alarm input") << QByteArray("5") << QByteArray() << QStringLiteral("Yard:") + alarm + "1" << 0;
+    QTest::newRow("no channel type is an alarm input")
+        << QByteArray("5") << QByteArray() << QStringLiteral("Yard:") + alarm + "1" << 0;
 }
 
 void tst_MapLabels::textComesFromTheStore()
@@ -100,7 +102,8 @@ void tst_MapLabels::geometryFollowsTheText_data()
 void tst_MapLabels::geometryFollowsTheText()
 {
     QFETCH(bool, editable);
-    const CMapLabelItem label(MapXml::New(m_document, "IDEV", {{"id", "1"}, {"channel", "3"}, {"channelType", "1"}}), editable);
+    const CMapLabelItem label(MapXml::New(m_document, "IDEV", {{"id", "1"}, {"channel", "3"}, {"channelType", "1"}}),
+                              editable);
     const int tw = QFontMetrics(label.font()).horizontalAdvance(QStringLiteral("Gate:4"));
     QCOMPARE(label.boundingRect(), QRectF(-10, -21, tw + 40, 26));
     QCOMPARE(label.textRect(), QRect(12, -20, tw, 21));
@@ -113,7 +116,8 @@ void tst_MapLabels::removeButtonEmitsOnlyRemoval()
 {
     Stage stage;
     QVERIFY(stage.exposed);
-    auto* label = new CMapLabelItem(MapXml::New(m_document, "IDEV", {{"id", "1"}, {"channel", "0"}, {"channelType", "1"}}), true);
+    auto* label =
+        new CMapLabelItem(MapXml::New(m_document, "IDEV", {{"id", "1"}, {"channel", "0"}, {"channelType", "1"}}), true);
     label->setKey(MapLabelKey(1, 1, 0));
     label->setPosition(40, 30);
     stage.scene.addItem(label);
@@ -165,7 +169,8 @@ void tst_MapLabels::rightAndDoubleClicksAreReported()
 {
     Stage stage;
     QVERIFY(stage.exposed);
-    auto* label = new CMapLabelItem(MapXml::New(m_document, "IDEV", {{"id", "1"}, {"channel", "0"}, {"channelType", "0"}}), false);
+    auto* label = new CMapLabelItem(
+        MapXml::New(m_document, "IDEV", {{"id", "1"}, {"channel", "0"}, {"channelType", "0"}}), false);
     label->setKey(MapLabelKey(1, 0, 0));
     stage.scene.addItem(label);
     QSignalSpy clicked(label, qOverload<int>(&CMapLabelItem::Clicked));

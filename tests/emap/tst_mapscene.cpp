@@ -80,7 +80,8 @@ void tst_MapScene::missingPictureLeavesNoScene()
 
 void tst_MapScene::fileLabelsAreBuiltAndKeyed()
 {
-    MapXml::Add(m_sceneNode, "IDEV", {{"id", "1"}, {"channel", "2"}, {"channelType", "1"}, {"posx", "120"}, {"posy", "-40"}});
+    MapXml::Add(m_sceneNode, "IDEV",
+                {{"id", "1"}, {"channel", "2"}, {"channelType", "1"}, {"posx", "120"}, {"posy", "-40"}});
     MapXml::Add(m_sceneNode, "IIMG", {{"id", "10002"}, {"posx", "5"}, {"posy", "6"}, {"name", "Upstairs"}});
     MapXml::Add(m_sceneNode, "NOTE", {{"id", "3"}});
     MapXml::Add(m_sceneNode, "IDEV", {{"channel", "1"}});
@@ -111,7 +112,8 @@ void tst_MapScene::fileLabelsAreBuiltAndKeyed()
 void tst_MapScene::sameKeyTwiceShowsTwoLabels()
 {
     MapXml::Add(m_sceneNode, "IDEV", {{"id", "1"}, {"channel", "0"}, {"channelType", "1"}});
-    tinyxml2::XMLElement* later = MapXml::Add(m_sceneNode, "IDEV", {{"id", "1"}, {"channel", "0"}, {"channelType", "1"}});
+    tinyxml2::XMLElement* later =
+        MapXml::Add(m_sceneNode, "IDEV", {{"id", "1"}, {"channel", "0"}, {"channelType", "1"}});
     CMapScene scene(nullptr, false);
     scene.loadScene(m_sceneNode);
     QCOMPARE(LabelCount(scene), 2);
@@ -127,8 +129,8 @@ void tst_MapScene::dropsAreKeyed_data()
     QTest::newRow("camera then its alarm input")
         << QList<QByteArray>{"7:3:1", "7:3:1", "7:3:0"} << QList<bool>{true, false, true} << QList<int>{7171, 7683};
     // Channel 512 would take the key of the device's camera 0.
-    QTest::newRow("channel 511 and 512")
-        << QList<QByteArray>{"7:511:0", "7:512:0", "6:-1:1"} << QList<bool>{true, false, false} << QList<int>{7679};
+    QTest::newRow("channel 511 and 512") << QList<QByteArray>{"7:511:0", "7:512:0", "6:-1:1"}
+                                         << QList<bool>{true, false, false} << QList<int>{7679};
     QTest::newRow("channel type 2") << QList<QByteArray>{"7:0:2"} << QList<bool>{false} << QList<int>{};
 }
 
@@ -143,7 +145,8 @@ void tst_MapScene::dropsAreKeyed()
     int expectedChildren = 0;
     for (int i = 0; i < drops.size(); ++i) {
         const QList<QByteArray> parts = drops.at(i).split(':');
-        tinyxml2::XMLElement* node = MapXml::New(*m_document, "IDEV", {{"id", parts[0]}, {"channel", parts[1]}, {"channelType", parts[2]}});
+        tinyxml2::XMLElement* node =
+            MapXml::New(*m_document, "IDEV", {{"id", parts[0]}, {"channel", parts[1]}, {"channelType", parts[2]}});
         QCOMPARE(scene.addMapItem(node, 30 + i, 40), added.at(i));
         if (!added.at(i)) {
             m_document->DeleteNode(node);
@@ -163,7 +166,8 @@ void tst_MapScene::ownPictureIsRefused()
 {
     CMapScene scene(nullptr, true);
     scene.loadScene(m_sceneNode);
-    tinyxml2::XMLElement* own = MapXml::New(*m_document, "IMG", {{"id", "10001"}, {"name", "Ground"}, {"image", "plan.png"}});
+    tinyxml2::XMLElement* own =
+        MapXml::New(*m_document, "IMG", {{"id", "10001"}, {"name", "Ground"}, {"image", "plan.png"}});
     QVERIFY(!scene.addMapItem(own, 10, 10));
     QVERIFY(scene.labels().isEmpty());
     QCOMPARE(MapXml::Count(m_sceneNode, "IIMG"), 0);
@@ -174,7 +178,8 @@ void tst_MapScene::hotPointCopiesThePicture()
 {
     CMapScene scene(nullptr, true);
     scene.loadScene(m_sceneNode);
-    tinyxml2::XMLElement* picture = MapXml::New(*m_document, "IMG", {{"id", "10002"}, {"name", "Upstairs"}, {"image", "up.png"}});
+    tinyxml2::XMLElement* picture =
+        MapXml::New(*m_document, "IMG", {{"id", "10002"}, {"name", "Upstairs"}, {"image", "up.png"}});
     QVERIFY(scene.addMapItem(picture, -12, 34));
     QVERIFY(!picture->Parent());
     const tinyxml2::XMLElement* hotPoint = m_sceneNode->FirstChildElement("IIMG");
@@ -268,7 +273,8 @@ void tst_MapScene::removedLabelLivesUntilTheLoopRuns()
 
 void tst_MapScene::removeButtonRemovesAtOnce()
 {
-    MapXml::Add(m_sceneNode, "IDEV", {{"id", "1"}, {"channel", "0"}, {"channelType", "1"}, {"posx", "100"}, {"posy", "100"}});
+    MapXml::Add(m_sceneNode, "IDEV",
+                {{"id", "1"}, {"channel", "0"}, {"channelType", "1"}, {"posx", "100"}, {"posy", "100"}});
     CMapScene scene(nullptr, true);
     QVERIFY(scene.loadBackground(QStringLiteral("plan.png")));
     scene.loadScene(m_sceneNode);

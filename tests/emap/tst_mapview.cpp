@@ -88,14 +88,16 @@ private:
     void Drag(QPoint from, QPoint to) const
     {
         QWidget* viewport = m_view->viewport();
-        QMouseEvent press(QEvent::MouseButtonPress, from, viewport->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, {});
+        QMouseEvent press(QEvent::MouseButtonPress, from, viewport->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
+                          {});
         QApplication::sendEvent(viewport, &press);
         const QPoint middle = (from + to) / 2;
         QMouseEvent step(QEvent::MouseMove, middle, viewport->mapToGlobal(middle), Qt::NoButton, Qt::LeftButton, {});
         QApplication::sendEvent(viewport, &step);
         QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
         QApplication::sendEvent(viewport, &move);
-        QMouseEvent release(QEvent::MouseButtonRelease, to, viewport->mapToGlobal(to), Qt::LeftButton, Qt::NoButton, {});
+        QMouseEvent release(QEvent::MouseButtonRelease, to, viewport->mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
+                            {});
         QApplication::sendEvent(viewport, &release);
     }
     static QTreeWidgetItem* ChannelItem(int kind, int deviceId, int channel)
@@ -135,7 +137,8 @@ void tst_MapView::buildsEveryBuildableMap()
     view.setMapInfo(m_document->MapInfo(), m_document->ImgInfo());
     QCOMPARE(view.scenes().keys(), (QList<int>{10001, 10002}));
     QVERIFY(!view.currentScene());
-    QCOMPARE(view.scenes().value(10002)->sceneNode(), m_document->MapInfo()->LastChildElement("SCENE")->PreviousSiblingElement());
+    QCOMPARE(view.scenes().value(10002)->sceneNode(),
+             m_document->MapInfo()->LastChildElement("SCENE")->PreviousSiblingElement());
     QCOMPARE(view.findChildren<CMapScene*>().size(), 2);
     QCOMPARE(MapXml::Count(m_document->MapInfo(), "SCENE"), 5);
 
@@ -148,8 +151,10 @@ void tst_MapView::buildsEveryBuildableMap()
 void tst_MapView::showSceneRefreshesAndCentres()
 {
     tinyxml2::XMLElement* upstairs = m_document->MapInfo()->FirstChildElement("SCENE")->NextSiblingElement("SCENE");
-    MapXml::Add(upstairs, "IDEV", {{"id", "1"}, {"channel", "0"}, {"channelType", "1"}, {"posx", "10"}, {"posy", "10"}});
-    MapXml::Add(upstairs, "IDEV", {{"id", "5"}, {"channel", "0"}, {"channelType", "1"}, {"posx", "20"}, {"posy", "20"}});
+    MapXml::Add(upstairs, "IDEV",
+                {{"id", "1"}, {"channel", "0"}, {"channelType", "1"}, {"posx", "10"}, {"posy", "10"}});
+    MapXml::Add(upstairs, "IDEV",
+                {{"id", "5"}, {"channel", "0"}, {"channelType", "1"}, {"posx", "20"}, {"posy", "20"}});
     ShowView();
     m_view->on_moveCenterLeft();
     CDataCenter::GetInstance()->DeleteDevice(1);
@@ -256,10 +261,12 @@ void tst_MapView::wheelNotchZoomsOut()
 {
     ShowView();
     const QPointF at(320, 240);
-    QWheelEvent away(at, m_view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QWheelEvent away(at, m_view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, {},
+                     Qt::NoScrollPhase, false);
     QApplication::sendEvent(m_view->viewport(), &away);
     QCOMPARE(m_view->zoom(), 49.0);
-    QWheelEvent towards(at, m_view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -240), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QWheelEvent towards(at, m_view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -240), Qt::NoButton, {},
+                        Qt::NoScrollPhase, false);
     QApplication::sendEvent(m_view->viewport(), &towards);
     QCOMPARE(m_view->zoom(), 51.0);
 }
@@ -293,8 +300,9 @@ void tst_MapView::handDragMovesTheCentreInScenePixels()
 
 void tst_MapView::labelDragLeavesTheCentre()
 {
-    tinyxml2::XMLElement* label = MapXml::Add(m_document->MapInfo()->FirstChildElement("SCENE"), "IDEV",
-                                              {{"id", "5"}, {"channel", "0"}, {"channelType", "1"}, {"posx", "400"}, {"posy", "300"}});
+    tinyxml2::XMLElement* label =
+        MapXml::Add(m_document->MapInfo()->FirstChildElement("SCENE"), "IDEV",
+                    {{"id", "5"}, {"channel", "0"}, {"channelType", "1"}, {"posx", "400"}, {"posy", "300"}});
     ShowView();
     const QPoint before = m_view->center();
     const QPoint at = m_view->mapFromScene(QPointF(420, 290));
@@ -378,7 +386,8 @@ void tst_MapView::dropOfAPicture()
     QFETCH(int, picture);
     QFETCH(bool, added);
     if (backLink)
-        MapXml::Add(m_document->MapInfo()->FirstChildElement("SCENE")->NextSiblingElement("SCENE"), "IIMG", {{"id", "10001"}});
+        MapXml::Add(m_document->MapInfo()->FirstChildElement("SCENE")->NextSiblingElement("SCENE"), "IIMG",
+                    {{"id", "10001"}});
     ShowView();
     MyMimeData payload;
     payload.setText(QStringLiteral("3"));

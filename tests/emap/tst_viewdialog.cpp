@@ -75,7 +75,8 @@ void tst_ViewDialog::leftDragMovesByTheMouse()
     const QPoint global = dialog.mapToGlobal(local);
     QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, {});
     QApplication::sendEvent(&dialog, &press);
-    QMouseEvent move(QEvent::MouseMove, local + QPoint(30, 20), global + QPoint(30, 20), Qt::NoButton, Qt::LeftButton, {});
+    QMouseEvent move(QEvent::MouseMove, local + QPoint(30, 20), global + QPoint(30, 20), Qt::NoButton, Qt::LeftButton,
+                     {});
     QApplication::sendEvent(&dialog, &move);
     QCOMPARE(dialog.pos(), start + QPoint(30, 20));
     QMouseEvent release(QEvent::MouseButtonRelease, local, global + QPoint(30, 20), Qt::LeftButton, Qt::NoButton, {});

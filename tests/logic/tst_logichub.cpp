@@ -109,9 +109,14 @@ void tst_LogicHub::routesGuiMessagesByIdRange_data()
 {
     QTest::addColumn<int>("msgId");
     QTest::addColumn<int>("module");
-    const struct { int first; int last; int module; } ranges[] = {
+    const struct
+    {
+        int first;
+        int last;
+        int module;
+    } ranges[] = {
         {152, 199, MODULE_REALPLAY}, {202, 249, MODULE_LOGINDEVICE}, {252, 349, MODULE_CONFIGURE},
-        {352, 399, MODULE_DEVTALK}, {402, 499, MODULE_PLAYBACK},
+        {352, 399, MODULE_DEVTALK},  {402, 499, MODULE_PLAYBACK},
     };
     for (const auto& range : ranges) {
         for (int id : {range.first, range.last})
@@ -214,8 +219,11 @@ void tst_LogicHub::deviceDisconnectedReachesLiveViewAndTalk()
     message.nParam[0] = 5; // not passed on
     hub.hub->PostFromGui(message);
 
-    const struct { int module; int msgId; } expected[] = {
-        {MODULE_REALPLAY, MSG_REALPLAY_DEVICE_LOST}, {MODULE_DEVTALK, MSG_TALK_DEVICE_LOST}};
+    const struct
+    {
+        int module;
+        int msgId;
+    } expected[] = {{MODULE_REALPLAY, MSG_REALPLAY_DEVICE_LOST}, {MODULE_DEVTALK, MSG_TALK_DEVICE_LOST}};
     for (const auto& e : expected) {
         RecordingModule* module = hub.modules.at(e.module);
         QVERIFY(module->log.WaitForCount(1));
@@ -306,9 +314,11 @@ void tst_LogicHub::modulesCreatedStoppedAndDeletedInOrder()
         hub.PostFromGui(MSG_REALPLAY_OPEN, INNER_MSG_NOTIFY);
 
     hub.hub.reset();
-    const std::vector<std::pair<int, bool>> expected = {
-        {MODULE_REALPLAY, false}, {MODULE_CONFIGURE, false}, {MODULE_DEVTALK, false},
-        {MODULE_PLAYBACK, false}, {MODULE_LOGINDEVICE, false}};
+    const std::vector<std::pair<int, bool>> expected = {{MODULE_REALPLAY, false},
+                                                        {MODULE_CONFIGURE, false},
+                                                        {MODULE_DEVTALK, false},
+                                                        {MODULE_PLAYBACK, false},
+                                                        {MODULE_LOGINDEVICE, false}};
     QCOMPARE(hub.destroyed, expected);
 }
 

@@ -14,7 +14,10 @@ namespace {
 // The device id of the marker notification (17), which no test device has.
 constexpr int kMarkerDevice = 987654;
 
-QString Text(const QString& value) { return value; }
+QString Text(const QString& value)
+{
+    return value;
+}
 QString Text(const Inner_Msg_t& message)
 {
     return QStringLiteral("%1/%2/%3").arg(message.nMsgId).arg(message.nSeq).arg(message.nParam[0]);

@@ -203,8 +203,10 @@ void TestMainWindowDevices::initTestCase()
 {
     QVERIFY(m_sdk.Start(kSimConfig));
     CSdkManager* manager = m_sdk.Manager();
-    m_rig = std::make_unique<MainWindowRig>(MainWindowParts{}, MainWindowRig::Modules{
-        {MODULE_LOGINDEVICE, [manager](CProcessBase* router) { return new NotedLoginMdl(router, manager, nullptr); }}});
+    m_rig = std::make_unique<MainWindowRig>(
+        MainWindowParts{}, MainWindowRig::Modules{{MODULE_LOGINDEVICE, [manager](CProcessBase* router) {
+                                                       return new NotedLoginMdl(router, manager, nullptr);
+                                                   }}});
     m_window = m_rig->Window();
 }
 

@@ -29,7 +29,10 @@ public:
         Add(QStringLiteral("ack %1 %2").arg(request.nMsgId).arg(response.nSeq));
     }
     void OnLogicMsgNotify(const Inner_Msg_t& message) override { Add(QStringLiteral("notify %1").arg(message.nMsgId)); }
-    void ShowWndMessage(int index, const QString& text) override { Add(QStringLiteral("message %1 %2").arg(index).arg(text)); }
+    void ShowWndMessage(int index, const QString& text) override
+    {
+        Add(QStringLiteral("message %1 %2").arg(index).arg(text));
+    }
 
     QStringList Calls() const
     {
@@ -135,9 +138,11 @@ void tst_MainWindowDispatch::notifications_data()
     QTest::newRow("3 live view failed")
         << Notification(MSG_NOTIFY_REALPLAY_RESULT, RealPlayResultMsg{kChannel, -1, kLiveIndex, kDevice, WND_KIND_LIVE})
         << int(LiveActiveSound) << QStringList{"sig_SetWndMessage"} << "" << QStringList();
-    QTest::newRow("6 live view closed")
-        << Notification(MSG_NOTIFY_REALPLAY_CLOSED, RealPlayClosedMsg{1, 0, kDevice, kChannel}) << int(LiveActiveSound)
-        << QStringList{"sig_resetWnd", "sig_freshRtMonitor", "sig_SetWndMessage"} << "" << QStringList();
+    QTest::newRow("6 live view closed") << Notification(MSG_NOTIFY_REALPLAY_CLOSED,
+                                                        RealPlayClosedMsg{1, 0, kDevice, kChannel})
+                                        << int(LiveActiveSound)
+                                        << QStringList{"sig_resetWnd", "sig_freshRtMonitor", "sig_SetWndMessage"} << ""
+                                        << QStringList();
     QTest::newRow("7 refresh on") << Notification(MSG_NOTIFY_WND_REFRESH_ON, WndRefreshMsg{kDevice, kChannel, 0})
                                   << int(LiveActiveSound) << QStringList{"sig_EnableRefresWnd"}
                                   << QStringLiteral("%1,1").arg(kLiveIndex) << QStringList();
@@ -152,7 +157,8 @@ void tst_MainWindowDispatch::notifications_data()
         << WithTexts(Notification(MSG_NOTIFY_DISK_FULL, RecordClosedMsg{kChannel, RECORD_STOPPED, kDevice, 0, 0}),
                      "c1.mp4", "/rec")
         << int(NoSetup) << QStringList{"sig_showTipMessage"} << "/rec/c1.mp4,1" << QStringList();
-    QTest::newRow("12 failed") << WithTexts(Notification(MSG_NOTIFY_DISK_FULL, RecordClosedMsg{kChannel, RECORD_STOPPED, kDevice, 0, 0}, -1),
+    QTest::newRow("12 failed") << WithTexts(Notification(MSG_NOTIFY_DISK_FULL,
+                                                         RecordClosedMsg{kChannel, RECORD_STOPPED, kDevice, 0, 0}, -1),
                                             "c1.mp4", "/rec")
                                << int(NoSetup) << QStringList() << "" << QStringList();
     QTest::newRow("13 recycle") << MainWindowRig::Notify(MSG_NOTIFY_DISK_RECYCLE) << int(NoSetup) << QStringList() << ""
@@ -162,21 +168,25 @@ void tst_MainWindowDispatch::notifications_data()
         << QStringList{"sig_setVoice"} << "66" << QStringList();
     QTest::newRow("14 window not active") << Notification(MSG_NOTIFY_VOLUME, RealPlayVolumeMsg{kChannel, 66, kDevice})
                                           << int(LiveInactive) << QStringList() << "" << QStringList();
-    QTest::newRow("14 window without sound") << Notification(MSG_NOTIFY_VOLUME, RealPlayVolumeMsg{kChannel, 66, kDevice})
-                                             << int(LiveSilent) << QStringList() << "" << QStringList();
-    QTest::newRow("14 channel in no window") << Notification(MSG_NOTIFY_VOLUME, RealPlayVolumeMsg{kChannel + 1, 66, kDevice})
-                                             << int(LiveActiveSound) << QStringList() << "" << QStringList();
+    QTest::newRow("14 window without sound")
+        << Notification(MSG_NOTIFY_VOLUME, RealPlayVolumeMsg{kChannel, 66, kDevice}) << int(LiveSilent) << QStringList()
+        << "" << QStringList();
+    QTest::newRow("14 channel in no window")
+        << Notification(MSG_NOTIFY_VOLUME, RealPlayVolumeMsg{kChannel + 1, 66, kDevice}) << int(LiveActiveSound)
+        << QStringList() << "" << QStringList();
     QTest::newRow("15 window 74") << Notification(MSG_NOTIFY_DECODE_PASSWORD, DecodePasswordMsg{74, 0}) << int(NoSetup)
                                   << QStringList{"sig_SetWndMessage"} << "74,0," + password << QStringList();
     QTest::newRow("15 window 75") << Notification(MSG_NOTIFY_DECODE_PASSWORD, DecodePasswordMsg{75, 0}) << int(NoSetup)
                                   << QStringList() << "" << QStringList{"message 0 " + password};
-    QTest::newRow("16 picture") << WithTexts(Notification(MSG_NOTIFY_RECORD_FILE, PictureFileMsg{kChannel, 0, kDevice, 0}),
-                                             "/pic/a.jpg")
+    QTest::newRow("16 picture") << WithTexts(
+                                       Notification(MSG_NOTIFY_RECORD_FILE, PictureFileMsg{kChannel, 0, kDevice, 0}),
+                                       "/pic/a.jpg")
                                 << int(NoSetup) << QStringList{"sig_showTipMessage"} << "/pic/a.jpg,1" << QStringList();
     QTest::newRow("16 empty text") << Notification(MSG_NOTIFY_RECORD_FILE, PictureFileMsg{kChannel, 0, kDevice, 0})
                                    << int(NoSetup) << QStringList() << "" << QStringList();
-    QTest::newRow("16 failed") << WithTexts(Notification(MSG_NOTIFY_RECORD_FILE, PictureFileMsg{kChannel, 0, kDevice, 0}, -3),
-                                            "/pic/a.jpg")
+    QTest::newRow("16 failed") << WithTexts(
+                                      Notification(MSG_NOTIFY_RECORD_FILE, PictureFileMsg{kChannel, 0, kDevice, 0}, -3),
+                                      "/pic/a.jpg")
                                << int(NoSetup) << QStringList() << "" << QStringList();
     QTest::newRow("17 device updated") << Notification(MSG_NOTIFY_UPDATE_DEVICE, DeviceMsg{kDevice}) << int(NoSetup)
                                        << QStringList{"sig_UpdateDevice"} << QString::number(kDevice) << QStringList();
@@ -194,18 +204,22 @@ void tst_MainWindowDispatch::notifications_data()
     QTest::newRow("28 device state") << Notification(MSG_NOTIFY_DEV_STATE, CloudAnswerMsg{1, 0}) << int(NoSetup)
                                      << QStringList{"sig_DevStutasResult"} << "1" << QStringList();
     QTest::newRow("29 replay started") << Notification(MSG_NOTIFY_REPLAY_START, ReplayStateMsg{kChannel, 5, kDevice})
-                                       << int(ReplayFlagSet) << QStringList{"sig_ReplayChange"} << "1005,1" << QStringList();
+                                       << int(ReplayFlagSet) << QStringList{"sig_ReplayChange"} << "1005,1"
+                                       << QStringList();
     QTest::newRow("30 replay stopped") << Notification(MSG_NOTIFY_REPLAY_STOP, ReplayStateMsg{kChannel, 0, kDevice})
-                                       << int(ReplayFlagClear) << QStringList{"sig_ReplayChange"} << "1005,0" << QStringList();
+                                       << int(ReplayFlagClear) << QStringList{"sig_ReplayChange"} << "1005,0"
+                                       << QStringList();
     QTest::newRow("31 no record") << MainWindowRig::Notify(MSG_NOTIFY_NO_RECORD) << int(NoSetup)
                                   << QStringList{"sig_showTipMessage"} << "No video file,0" << QStringList();
-    QTest::newRow("32 replay position") << Notification(MSG_NOTIFY_REPLAY_POS, ReplayPosMsg{kChannel, 40, kDevice, 1234})
+    QTest::newRow("32 replay position") << Notification(MSG_NOTIFY_REPLAY_POS,
+                                                        ReplayPosMsg{kChannel, 40, kDevice, 1234})
                                         << int(ReplayFlagSet) << QStringList{"sig_ReplayPos"} << "1005,40,1234"
                                         << QStringList();
     QTest::newRow("32 flag clear") << Notification(MSG_NOTIFY_REPLAY_POS, ReplayPosMsg{kChannel, 40, kDevice, 1234})
                                    << int(ReplayFlagClear) << QStringList() << "" << QStringList();
     QTest::newRow("33 import done") << Notification(MSG_NOTIFY_IMPORT_RESULT, CloudAnswerMsg{0, 0}) << int(NoSetup)
-                                    << QStringList{"sig_showTipMessage"} << "Devices imported for P2P.,0" << QStringList();
+                                    << QStringList{"sig_showTipMessage"} << "Devices imported for P2P.,0"
+                                    << QStringList();
     QTest::newRow("33 import failed") << Notification(MSG_NOTIFY_IMPORT_RESULT, CloudAnswerMsg{-1, 0}) << int(NoSetup)
                                       << QStringList{"sig_showTipMessage"} << "Failed to import devices for P2P!,0"
                                       << QStringList();
@@ -214,8 +228,8 @@ void tst_MainWindowDispatch::notifications_data()
     N operation = WithTexts(Notification(MSG_NOTIFY_LOG, OperationLogMsg{kOperationLogKind, 100}), "[admin]Logout");
     QTest::newRow("5 operation log") << operation << int(NoSetup) << QStringList{"sig_InsertOperateInfo"} << ""
                                      << QStringList();
-    QTest::newRow("5 alarm log") << Notification(MSG_NOTIFY_LOG, AlarmLogMsg{kChannel, 1, kDevice, 100, 1}) << int(NoSetup)
-                                 << QStringList{"sig_InsertAlarmInfo"} << "" << QStringList();
+    QTest::newRow("5 alarm log") << Notification(MSG_NOTIFY_LOG, AlarmLogMsg{kChannel, 1, kDevice, 100, 1})
+                                 << int(NoSetup) << QStringList{"sig_InsertAlarmInfo"} << "" << QStringList();
 }
 
 void tst_MainWindowDispatch::notifications()
@@ -274,9 +288,10 @@ void tst_MainWindowDispatch::responses_data()
     QTest::newRow("261 PTZ function") << int(MSG_PTZ_FUNCTION) << QStringList{"sig_ptzOnLogicMsgAck"} << QStringList();
     QTest::newRow("258 delete tour") << int(MSG_PTZ_DEL_TOUR) << QStringList() << QStringList();
     QTest::newRow("262 without the page") << int(MSG_CFG_GET_CONFIG) << QStringList() << QStringList();
-    QTest::newRow("274 network") << int(MSG_CFG_SET_NET_CONFIG) << QStringList{"sig_ChangeDevInfoResult"} << QStringList();
-    QTest::newRow("275 network over the net") << int(MSG_CFG_SET_NET_OVER_NET) << QStringList{"sig_ChangeOverNetDevInfoResult"}
-                                                << QStringList();
+    QTest::newRow("274 network") << int(MSG_CFG_SET_NET_CONFIG) << QStringList{"sig_ChangeDevInfoResult"}
+                                 << QStringList();
+    QTest::newRow("275 network over the net")
+        << int(MSG_CFG_SET_NET_OVER_NET) << QStringList{"sig_ChangeOverNetDevInfoResult"} << QStringList();
     QTest::newRow("277 upgrade") << int(MSG_CFG_UPGRADE) << QStringList{"sig_UpgradeResult"} << QStringList();
     QTest::newRow("403 playback") << int(MSG_PLAYBACK_START) << QStringList() << QStringList{"ack 403"};
     QTest::newRow("407 control") << int(MSG_PLAYBACK_CONTROL) << QStringList() << QStringList();

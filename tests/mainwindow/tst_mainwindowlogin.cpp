@@ -45,8 +45,8 @@ void tst_MainWindowLogin::loginReachesTheSignals()
 {
     CSdkManager* manager = m_sdk.Manager();
     MainWindowRig rig({}, {{MODULE_LOGINDEVICE, [manager](CProcessBase* router) {
-                               return new CLoginDeviceMdl(router, manager, nullptr);
-                           }}});
+                                return new CLoginDeviceMdl(router, manager, nullptr);
+                            }}});
     const int devId = AddSimDevice();
     QVERIFY(devId > 0);
 
@@ -83,8 +83,8 @@ void tst_MainWindowLogin::quitWithAHungDevice()
 {
     CSdkManager* manager = m_sdk.Manager();
     MainWindowRig rig({}, {{MODULE_LOGINDEVICE, [manager](CProcessBase* router) {
-                               return new CLoginDeviceMdl(router, manager, nullptr);
-                           }}});
+                                return new CLoginDeviceMdl(router, manager, nullptr);
+                            }}});
     const int devId = AddSimDevice();
     QVERIFY(devId > 0);
     CDeviceHandle::GetInstance()->LoginDevice(devId);

@@ -20,7 +20,10 @@ namespace {
 class RecordStopper
 {
 public:
-    explicit RecordStopper(bool stops) : m_stops(stops) {}
+    explicit RecordStopper(bool stops)
+        : m_stops(stops)
+    {
+    }
 
     CLogicMdl::ModuleFactory Factory()
     {

@@ -21,8 +21,8 @@ constexpr auto kFirstBufferWait = std::chrono::seconds(20);
 struct Scenario
 {
     const char* name;
-    bool application;  // a QCoreApplication exists
-    bool eventLoop;    // its event loop runs and quits before the end
+    bool application; // a QCoreApplication exists
+    bool eventLoop;   // its event loop runs and quits before the end
     bool (*run)();
 };
 
@@ -49,8 +49,8 @@ bool CaptureRunning()
 
 bool TalkPortSounding()
 {
-    if (!PlayApi_OpenStream(kTalkPort, nullptr, 0, 1024000) || !PlayApi_StartPlay(kTalkPort, 0)
-        || !PlayApi_PlaySound(kTalkPort))
+    if (!PlayApi_OpenStream(kTalkPort, nullptr, 0, 1024000) || !PlayApi_StartPlay(kTalkPort, 0) ||
+        !PlayApi_PlaySound(kTalkPort))
         return false;
     for (int i = 0; i < kAudioFrames; ++i) {
         const std::vector<uint8_t> audio = NyTestStream::AudioFrame(1600000000000 + i * 40, 320);
@@ -62,8 +62,8 @@ bool TalkPortSounding()
 
 bool SoundClosed()
 {
-    return TalkPortSounding() && PlayApi_StopSoundShare(kTalkPort) && PlayApi_StopSound()
-        && PlayApi_StopPlay(kTalkPort) && PlayApi_CloseStream(kTalkPort);
+    return TalkPortSounding() && PlayApi_StopSoundShare(kTalkPort) && PlayApi_StopSound() &&
+           PlayApi_StopPlay(kTalkPort) && PlayApi_CloseStream(kTalkPort);
 }
 
 bool CaptureClosed()

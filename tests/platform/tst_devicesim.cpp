@@ -2,8 +2,8 @@
 // device library stand-in.
 
 #include "DeviceSimProcess.h"
-#include "NyStreamFormat.h"
 #include "NetSdkModule.h"
+#include "NyStreamFormat.h"
 
 #include <QMutex>
 #include <QtTest>
@@ -75,23 +75,40 @@ void tst_DeviceSim::controlCommands_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("answer");
     QTest::newRow("list") << "list" << QStringLiteral("OK 1:%1:1").arg(m_sim.DevicePort(1));
-    QTest::newRow("sessions") << "sessions 1" << "OK logins=0 streams=0 talks=0 talkframes=0";
-    QTest::newRow("alarm by name") << "alarm 1 1 motion on" << "OK";
-    QTest::newRow("alarm by number") << "alarm 1 0 30 off" << "OK";
-    QTest::newRow("alarm on a missing channel") << "alarm 1 9 motion on" << "ERR no such channel";
-    QTest::newRow("unknown alarm kind") << "alarm 1 0 smoke on" << "ERR unknown alarm kind";
-    QTest::newRow("unknown device") << "drop 9" << "ERR no such device";
-    QTest::newRow("stall needs on or off") << "stall 1 0 maybe" << "ERR bad arguments";
-    QTest::newRow("download limit") << "stalldownload 1 0 45" << "OK";
-    QTest::newRow("download limit lifted") << "stalldownload 1 0 off" << "OK";
-    QTest::newRow("download limit above 100") << "stalldownload 1 0 101" << "ERR bad arguments";
-    QTest::newRow("download limit not a number") << "stalldownload 1 0 half" << "ERR bad arguments";
-    QTest::newRow("download limit on a missing channel") << "stalldownload 1 9 45" << "ERR bad arguments";
-    QTest::newRow("unknown command") << "reboot 1" << "ERR unknown command";
-    QTest::newRow("empty line") << "" << "ERR empty command";
-    QTest::newRow("empty PTZ log") << "ptz 1" << "OK ";
-    QTest::newRow("empty talk log") << "talklog 1" << "OK ";
-    QTest::newRow("talk log cleared") << "talkclear 1" << "OK";
+    QTest::newRow("sessions") << "sessions 1"
+                              << "OK logins=0 streams=0 talks=0 talkframes=0";
+    QTest::newRow("alarm by name") << "alarm 1 1 motion on"
+                                   << "OK";
+    QTest::newRow("alarm by number") << "alarm 1 0 30 off"
+                                     << "OK";
+    QTest::newRow("alarm on a missing channel") << "alarm 1 9 motion on"
+                                                << "ERR no such channel";
+    QTest::newRow("unknown alarm kind") << "alarm 1 0 smoke on"
+                                        << "ERR unknown alarm kind";
+    QTest::newRow("unknown device") << "drop 9"
+                                    << "ERR no such device";
+    QTest::newRow("stall needs on or off") << "stall 1 0 maybe"
+                                           << "ERR bad arguments";
+    QTest::newRow("download limit") << "stalldownload 1 0 45"
+                                    << "OK";
+    QTest::newRow("download limit lifted") << "stalldownload 1 0 off"
+                                           << "OK";
+    QTest::newRow("download limit above 100") << "stalldownload 1 0 101"
+                                              << "ERR bad arguments";
+    QTest::newRow("download limit not a number") << "stalldownload 1 0 half"
+                                                 << "ERR bad arguments";
+    QTest::newRow("download limit on a missing channel") << "stalldownload 1 9 45"
+                                                         << "ERR bad arguments";
+    QTest::newRow("unknown command") << "reboot 1"
+                                     << "ERR unknown command";
+    QTest::newRow("empty line") << ""
+                                << "ERR empty command";
+    QTest::newRow("empty PTZ log") << "ptz 1"
+                                   << "OK ";
+    QTest::newRow("empty talk log") << "talklog 1"
+                                    << "OK ";
+    QTest::newRow("talk log cleared") << "talkclear 1"
+                                      << "OK";
 }
 
 void tst_DeviceSim::controlCommands()
@@ -114,7 +131,7 @@ void tst_DeviceSim::stalledChannelSendsNothingThenResumesAtAKeyFrame()
     QTRY_VERIFY_WITH_TIMEOUT(log.Count() >= 10, kWait_ms);
 
     QCOMPARE(m_sim.Control(QStringLiteral("stall 1 0 on")), QStringLiteral("OK"));
-    QTest::qWait(kQuietWindow_ms);  // frames already on their way drain
+    QTest::qWait(kQuietWindow_ms); // frames already on their way drain
     const int stalled_at = log.Count();
     QTest::qWait(kQuietWindow_ms);
     QCOMPARE(log.Count(), stalled_at);

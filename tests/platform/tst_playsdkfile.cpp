@@ -189,11 +189,11 @@ void tst_playsdkfile::pauseAndFrameSteps()
     const QString path = WriteOwnFile(spec, QStringLiteral("steps.264"));
     PlaySdkProbe probe;
     QVERIFY(Open(path, probe));
-    QVERIFY(!PlayApi_PlayOneByOneBack(kPort));  // nothing shown yet to step back from
+    QVERIFY(!PlayApi_PlayOneByOneBack(kPort)); // nothing shown yet to step back from
     QVERIFY(PlayApi_StartPlay(kPort, 0));
     QTRY_VERIFY_WITH_TIMEOUT(probe.Pictures() >= 3, kWait_ms);
     QVERIFY(PlayApi_PlayPause(kPort, true));
-    QTest::qWait(200);  // a picture already due may still arrive
+    QTest::qWait(200); // a picture already due may still arrive
     const int paused = probe.Pictures();
 
     QVERIFY(PlayApi_PlayOneByOneForhead(kPort));
@@ -228,7 +228,7 @@ void tst_playsdkfile::speedGoesToEightTimesEachWay()
     spec.frames = 10;
     const QString path = WriteOwnFile(spec, QStringLiteral("speed.264"));
     PlaySdkProbe probe;
-    QVERIFY(!PlayApi_PlayFast(kPort));  // no file open
+    QVERIFY(!PlayApi_PlayFast(kPort)); // no file open
     QVERIFY(Open(path, probe));
     for (int i = 0; i < 3; ++i)
         QVERIFY(PlayApi_PlayFast(kPort));

@@ -73,7 +73,7 @@ void tst_playsdkoutput::catchPicWritesJpegOrBmp()
     spec.frames = 3;
     PlaySdkProbe probe;
     QVERIFY(PlayApi_OpenStreamEx(kPort, 7680000, 0, &PlaySdkProbe::OnPicture, true, &probe));
-    QVERIFY(!PlayApi_CatchPic(kPort, path.toUtf8().constData(), format));  // no picture yet
+    QVERIFY(!PlayApi_CatchPic(kPort, path.toUtf8().constData(), format)); // no picture yet
     cleanup();
     Play(probe, spec);
     QVERIFY(PlayApi_CatchPic(kPort, path.toUtf8().constData(), format));
@@ -116,7 +116,7 @@ void tst_playsdkoutput::recordingIsReadableByLibavformat()
     const auto before = NyTestStream::Concatenate({frames.begin(), frames.begin() + 5});
     QVERIFY(PlayApi_InputData(kPort, before.data(), int(before.size()), 0));
     QVERIFY(PlayApi_StartDataRecord(kPort, path.constData(), fileType));
-    QVERIFY(!PlayApi_StartDataRecord(kPort, path.constData(), fileType));  // already recording
+    QVERIFY(!PlayApi_StartDataRecord(kPort, path.constData(), fileType)); // already recording
     const auto after = NyTestStream::Concatenate({frames.begin() + 5, frames.end()});
     QVERIFY(PlayApi_InputData(kPort, after.data(), int(after.size()), 0));
     QVERIFY(PlayApi_StopDataRecord(kPort));
@@ -151,7 +151,7 @@ void tst_playsdkoutput::recordingIsReadableByLibavformat()
 void tst_playsdkoutput::recordingRefusesBadTypesAndPaths()
 {
     const QByteArray path = m_dir.filePath(QStringLiteral("bad.h264")).toUtf8();
-    QVERIFY(!PlayApi_StartDataRecord(kPort, path.constData(), 0));  // nothing open
+    QVERIFY(!PlayApi_StartDataRecord(kPort, path.constData(), 0)); // nothing open
     QVERIFY(PlayApi_OpenStreamEx(kPort, 7680000, 0, nullptr, true, nullptr));
     QVERIFY(!PlayApi_StartDataRecord(kPort, path.constData(), 3));
     QVERIFY(!PlayApi_StartDataRecord(kPort, path.constData(), -1));
@@ -216,7 +216,7 @@ void tst_playsdkoutput::colourValuesAreChecked()
 void tst_playsdkoutput::volumeKeepsTheFullRange()
 {
     QCOMPARE(PlayApi_GetVolume(kPort), 65535);
-    QVERIFY(PlayApi_SetVolume(kPort, 65530));  // level 10 of the client's 0-10 scale
+    QVERIFY(PlayApi_SetVolume(kPort, 65530)); // level 10 of the client's 0-10 scale
     QCOMPARE(PlayApi_GetVolume(kPort), 65530);
     QVERIFY(PlayApi_SetVolume(kPort, 0));
     QCOMPARE(PlayApi_GetVolume(kPort), 0);
@@ -266,7 +266,7 @@ void tst_playsdkoutput::audioCaptureRefusesBadFormats()
     auto capture = [](const char*, int, void*) { return 0; };
     QVERIFY(!PlayApi_OpenAudioRecord(capture, bits, rate, length, 0, nullptr));
     QVERIFY(!PlayApi_OpenAudioRecord(nullptr, 16, 8000, 960, 0, nullptr));
-    QVERIFY(!PlayApi_CloseAudioRecord());  // nothing was opened
+    QVERIFY(!PlayApi_CloseAudioRecord()); // nothing was opened
 }
 
 QTEST_GUILESS_MAIN(tst_playsdkoutput)

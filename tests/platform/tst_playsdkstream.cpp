@@ -97,7 +97,7 @@ void tst_playsdkstream::Feed(int port, const std::vector<uint8_t>& bytes, int ch
         if (PlayApi_InputData(port, bytes.data() + offset, length, 0))
             offset += static_cast<size_t>(length);
         else
-            QThread::msleep(1);  // the port's buffer is full: the decoder catches up
+            QThread::msleep(1); // the port's buffer is full: the decoder catches up
     }
 }
 
@@ -238,7 +238,7 @@ void tst_playsdkstream::picturesTimeIsTheFramesLocalTime()
 {
     NyTestStreamSpec spec;
     spec.frames = 5;
-    spec.start_ms = 1614953229000;  // a fixed moment; the expected fields follow the local zone
+    spec.start_ms = 1614953229000; // a fixed moment; the expected fields follow the local zone
     PlaySdkProbe probe;
     Open(probe);
     int fields[6] = {};
@@ -281,12 +281,12 @@ void tst_playsdkstream::refusesWhatItCannotTake()
     QFETCH(int, bufferSize);
     QFETCH(bool, opens);
     const uint8_t byte = 0;
-    QVERIFY(!PlayApi_InputData(port, &byte, 1, 0));  // nothing open yet
+    QVERIFY(!PlayApi_InputData(port, &byte, 1, 0)); // nothing open yet
     QCOMPARE(PlayApi_OpenStreamEx(port, bufferSize, 0, nullptr, true, nullptr), opens);
     if (!opens)
         return;
-    QVERIFY(!PlayApi_OpenStreamEx(port, bufferSize, 0, nullptr, true, nullptr));  // already open
-    QVERIFY(!PlayApi_CloseFile(port));  // a stream is not a file
+    QVERIFY(!PlayApi_OpenStreamEx(port, bufferSize, 0, nullptr, true, nullptr)); // already open
+    QVERIFY(!PlayApi_CloseFile(port));                                           // a stream is not a file
     QVERIFY(!PlayApi_InputData(port, nullptr, 1, 0));
     QVERIFY(PlayApi_CloseStream(port));
     QVERIFY(!PlayApi_CloseStream(port));

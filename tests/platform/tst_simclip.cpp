@@ -51,7 +51,8 @@ void tst_SimClip::loopDecodesWithKeyFramesOncePerSecond()
         const EncodedFrame& frame = clip.frames[index];
         QCOMPARE(frame.key, index % H264ClipEncoder::kGopFrames == 0);
         if (frame.key)
-            QVERIFY(frame.data.contains(QByteArray("\x00\x00\x00\x01\x67", 5)) && frame.data.contains(QByteArray("\x00\x01\x68", 3)));
+            QVERIFY(frame.data.contains(QByteArray("\x00\x00\x00\x01\x67", 5)) &&
+                    frame.data.contains(QByteArray("\x00\x01\x68", 3)));
         QVERIFY(decoder.Decode(frame.data));
     }
     // The loop starts over with its first key frame and goes on decoding.

@@ -81,7 +81,8 @@ void tst_SimConfig::demoConfigurationIsValid()
 {
     SimConfig config;
     QString error;
-    const QString path = qEnvironmentVariable("WELO_SOURCE_DIR") + QStringLiteral("/resources/DeviceSim/devicesim.json");
+    const QString path =
+        qEnvironmentVariable("WELO_SOURCE_DIR") + QStringLiteral("/resources/DeviceSim/devicesim.json");
     QVERIFY2(SimConfig::Load(path, &config, &error), qPrintable(error));
     QCOMPARE(config.devices.size(), 4);
     for (int index = 0; index < config.devices.size(); ++index)
@@ -99,25 +100,31 @@ void tst_SimConfig::refused_data()
     QTest::newRow("missing id") << QByteArray(R"({"devices": [{"port": 1}]})") << "\"id\" is missing";
     QTest::newRow("same id twice") << QByteArray(R"({"devices": [{"id": 1}, {"id": 1}]})") << "used twice";
     QTest::newRow("port out of range") << QByteArray(R"({"devices": [{"id": 1, "port": 70000}]})") << "\"port\"";
-    QTest::newRow("more than 64 channels") << QByteArray(R"({"devices": [{"id": 1, "analog_channels": 40, "digital_channels": 40}]})")
-                                           << "at most 64 channels";
+    QTest::newRow("more than 64 channels")
+        << QByteArray(R"({"devices": [{"id": 1, "analog_channels": 40, "digital_channels": 40}]})")
+        << "at most 64 channels";
     QTest::newRow("odd picture size") << QByteArray(R"({"devices": [{"id": 1, "main_stream": "705x576"}]})")
                                       << "\"main_stream\"";
-    QTest::newRow("text where a number belongs") << QByteArray(R"({"devices": [{"id": 1, "class": "NVR"}]})") << "\"class\"";
-    QTest::newRow("model too long") << QByteArray(R"({"devices": [{"id": 1, "model": ")" + QByteArray(64, 'M') + R"("}]})")
+    QTest::newRow("text where a number belongs")
+        << QByteArray(R"({"devices": [{"id": 1, "class": "NVR"}]})") << "\"class\"";
+    QTest::newRow("model too long") << QByteArray(R"({"devices": [{"id": 1, "model": ")" + QByteArray(64, 'M') +
+                                                  R"("}]})")
                                     << "\"model\"";
-    QTest::newRow("recordings overlapping") << QByteArray(R"({"devices": [{"id": 1, "recordings": {"length_s": 700}}]})")
-                                            << "\"length_s\" must not exceed";
-    QTest::newRow("bad build date") << QByteArray(R"({"devices": [{"id": 1, "build_date": "20161221"}]})") << "\"build_date\"";
+    QTest::newRow("recordings overlapping")
+        << QByteArray(R"({"devices": [{"id": 1, "recordings": {"length_s": 700}}]})") << "\"length_s\" must not exceed";
+    QTest::newRow("bad build date") << QByteArray(R"({"devices": [{"id": 1, "build_date": "20161221"}]})")
+                                    << "\"build_date\"";
     QTest::newRow("item outside its size")
         << QByteArray(R"({"devices": [{"id": 1, "config_items": [{"item": 9, "size": 8, "ints": {"6": 1}}]}]})")
         << "does not lie inside";
     QTest::newRow("cloud off loopback")
-        << QByteArray(R"({"cloud": {"address": "192.168.1.2", "client_id": "1234567890", "client_key": "0123456789abcdef"},
+        << QByteArray(
+               R"({"cloud": {"address": "192.168.1.2", "client_id": "1234567890", "client_key": "0123456789abcdef"},
                           "devices": [{"id": 1}]})")
         << "127.0.0.0/8";
     QTest::newRow("cloud key of the wrong form")
-        << QByteArray(R"({"cloud": {"client_id": "1234567890", "client_key": "0123456789ABCDEF"}, "devices": [{"id": 1}]})")
+        << QByteArray(
+               R"({"cloud": {"client_id": "1234567890", "client_key": "0123456789ABCDEF"}, "devices": [{"id": 1}]})")
         << "\"client_key\"";
     QTest::newRow("cloud device without id or address")
         << QByteArray(R"({"cloud": {"client_id": "1234567890", "client_key": "0123456789abcdef",

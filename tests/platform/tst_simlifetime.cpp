@@ -62,9 +62,9 @@ void tst_SimLifetime::simulatorEndsWithItsParent()
     QString said;
     QTRY_VERIFY_WITH_TIMEOUT((said += QString::fromUtf8(parent.readAllStandardOutput())).contains(QLatin1Char('\n')),
                              kStart_ms);
-    const QRegularExpressionMatch line = QRegularExpression(QStringLiteral("^simulator (\\d+) control (\\d+)$"),
-                                                            QRegularExpression::MultilineOption)
-                                             .match(said);
+    const QRegularExpressionMatch line =
+        QRegularExpression(QStringLiteral("^simulator (\\d+) control (\\d+)$"), QRegularExpression::MultilineOption)
+            .match(said);
     QVERIFY2(line.hasMatch(), qPrintable(said));
     const qint64 simulator = line.captured(1).toLongLong();
     const quint16 control = static_cast<quint16>(line.captured(2).toUInt());

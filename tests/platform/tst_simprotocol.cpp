@@ -79,7 +79,7 @@ void tst_SimProtocol::fieldsRoundTrip()
     SimFields fields;
     fields.Set("model", "NY=1\nX").Set("channel", -12).Set("empty", "");
     const SimFields back = SimFields::Parse(fields.Format());
-    QCOMPARE(back.Text("model"), std::string("NY=1 X"));  // a line break cannot survive a line
+    QCOMPARE(back.Text("model"), std::string("NY=1 X")); // a line break cannot survive a line
     QCOMPARE(back.Number("channel"), -12LL);
     QVERIFY(back.Has("empty"));
     QCOMPARE(back.Number("model", 99), 99LL);

@@ -12,8 +12,8 @@
 // joined by spaces in slot order; free slots are left out unless asked for.
 inline QString PeriodText(const Record_Period_t& p)
 {
-    return QString::asprintf("%02d:%02d:%02d-%02d:%02d:%02d/%d", p.BeginHour, p.BeginMin, p.BeginSec, p.EndHour, p.EndMin,
-                             p.EndSec, p.Type);
+    return QString::asprintf("%02d:%02d:%02d-%02d:%02d:%02d/%d", p.BeginHour, p.BeginMin, p.BeginSec, p.EndHour,
+                             p.EndMin, p.EndSec, p.Type);
 }
 
 inline QString DayText(const Record_Period_t* day, bool withFree = false)
@@ -32,7 +32,8 @@ inline Record_Period_t ParsePeriod(const QString& text)
     const QStringList ends = typed.at(0).split(QLatin1Char('-'));
     const QStringList b = ends.at(0).split(QLatin1Char(':'));
     const QStringList e = ends.at(1).split(QLatin1Char(':'));
-    return {b.at(0).toInt(), b.at(1).toInt(), b.at(2).toInt(), e.at(0).toInt(), e.at(1).toInt(), e.at(2).toInt(), typed.at(1).toInt()};
+    return {b.at(0).toInt(), b.at(1).toInt(), b.at(2).toInt(),    e.at(0).toInt(),
+            e.at(1).toInt(), e.at(2).toInt(), typed.at(1).toInt()};
 }
 
 // The inverse: "08:00:00-10:00:00/4 09:00:00-11:00:00/6" fills slots 0 and 1, the rest free.

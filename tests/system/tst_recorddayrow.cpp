@@ -1,7 +1,7 @@
 // The record plan's day row: strokes at cell positions, the six-period refusals, and painting.
+#include "../widgets/ModalAnswer.h"
 #include "CInformation.h"
 #include "CRecordTable.h"
-#include "../widgets/ModalAnswer.h"
 #include "RecordDayText.h"
 #include "RecordPeriodRules.h"
 #include "RecordPlanFixture.h"
@@ -57,8 +57,8 @@ void Stroke(QWidget* widget, const QList<int>& xs)
     Mouse(widget, QEvent::MouseButtonRelease, xs.last());
 }
 
-const QString kSixRegular = QStringLiteral(
-    "00:00:00-00:30:00/4 02:00:00-02:30:00/4 04:00:00-04:30:00/4 06:00:00-06:30:00/4 08:00:00-08:30:00/4 10:00:00-12:00:00/4");
+const QString kSixRegular = QStringLiteral("00:00:00-00:30:00/4 02:00:00-02:30:00/4 04:00:00-04:30:00/4 "
+                                           "06:00:00-06:30:00/4 08:00:00-08:30:00/4 10:00:00-12:00:00/4");
 const QString kThreeAlarms = QStringLiteral("20:00:00-20:30:00/1 21:00:00-21:30:00/1 22:00:00-22:30:00/1");
 const QString kFiveAlarms = QStringLiteral("18:00:00-18:30:00/1 19:00:00-19:30:00/1 ") + kThreeAlarms;
 const QString kLimitText = QStringLiteral("RecordPlan.The Period amount shall not be more than 6!");
@@ -76,19 +76,25 @@ void tst_RecordDayRow::strokes_data()
     QTest::newRow("click cell 0 (Regular)") << "" << 4 << QList<int>{CellX(0)} << "00:00:00-00:30:00/4" << 0;
     QTest::newRow("click cell 47") << "" << 4 << QList<int>{CellX(47)} << "23:30:00-24:00:00/4" << 0;
     QTest::newRow("press 3, move into 5") << "" << 4 << QList<int>{CellX(3), CellX(5)} << "01:30:00-02:30:00/4" << 0;
-    QTest::newRow("press 3, move into 5, on into 6") << "" << 4 << QList<int>{CellX(3), CellX(5), CellX(6)} << "01:30:00-03:00:00/4" << 0;
-    QTest::newRow("press 5, move left into 3") << "" << 4 << QList<int>{CellX(5), CellX(3)} << "01:30:00-03:00:00/4" << 0;
-    QTest::newRow("drag past the right end") << "" << 2 << QList<int>{CellX(46), kRowWidth + 30} << "23:00:00-24:00:00/2" << 0;
+    QTest::newRow("press 3, move into 5, on into 6")
+        << "" << 4 << QList<int>{CellX(3), CellX(5), CellX(6)} << "01:30:00-03:00:00/4" << 0;
+    QTest::newRow("press 5, move left into 3")
+        << "" << 4 << QList<int>{CellX(5), CellX(3)} << "01:30:00-03:00:00/4" << 0;
+    QTest::newRow("drag past the right end")
+        << "" << 2 << QList<int>{CellX(46), kRowWidth + 30} << "23:00:00-24:00:00/2" << 0;
     QTest::newRow("press in the legend paints cell 0") << "" << 1 << QList<int>{3} << "00:00:00-00:30:00/1" << 0;
-    QTest::newRow("paint touching a Regular period") << "02:00:00-03:00:00/4" << 4 << QList<int>{CellX(6)} << "02:00:00-03:30:00/4" << 0;
+    QTest::newRow("paint touching a Regular period")
+        << "02:00:00-03:00:00/4" << 4 << QList<int>{CellX(6)} << "02:00:00-03:30:00/4" << 0;
     QTest::newRow("a seventh separate period") << kSixRegular << 4 << QList<int>{CellX(30)} << kSixRegular << 1;
-    QTest::newRow("extending one of six")
-        << kSixRegular << 4 << QList<int>{CellX(24)}
-        << "00:00:00-00:30:00/4 02:00:00-02:30:00/4 04:00:00-04:30:00/4 06:00:00-06:30:00/4 08:00:00-08:30:00/4 10:00:00-12:30:00/4" << 0;
+    QTest::newRow("extending one of six") << kSixRegular << 4 << QList<int>{CellX(24)}
+                                          << "00:00:00-00:30:00/4 02:00:00-02:30:00/4 04:00:00-04:30:00/4 "
+                                             "06:00:00-06:30:00/4 08:00:00-08:30:00/4 10:00:00-12:30:00/4"
+                                          << 0;
     QTest::newRow("six in use: erase a middle") << kSixRegular << 4 << QList<int>{CellX(21)} << kSixRegular << 1;
-    QTest::newRow("six in use: erase an end")
-        << kSixRegular << 4 << QList<int>{CellX(23)}
-        << "00:00:00-00:30:00/4 02:00:00-02:30:00/4 04:00:00-04:30:00/4 06:00:00-06:30:00/4 08:00:00-08:30:00/4 10:00:00-11:30:00/4" << 0;
+    QTest::newRow("six in use: erase an end") << kSixRegular << 4 << QList<int>{CellX(23)}
+                                              << "00:00:00-00:30:00/4 02:00:00-02:30:00/4 04:00:00-04:30:00/4 "
+                                                 "06:00:00-06:30:00/4 08:00:00-08:30:00/4 10:00:00-11:30:00/4"
+                                              << 0;
     QTest::newRow("MD press on a Regular-only cell")
         << "02:00:00-03:00:00/4" << 2 << QList<int>{CellX(4)} << "02:00:00-03:00:00/4 02:00:00-02:30:00/2" << 0;
     QTest::newRow("erase across two adjacent Regular periods")
@@ -96,7 +102,8 @@ void tst_RecordDayRow::strokes_data()
     QTest::newRow("erase MD from Regular+MD: Regular keeps the whole period")
         << "02:00:00-04:00:00/6" << 2 << QList<int>{CellX(4)} << "02:30:00-04:00:00/2 02:00:00-04:00:00/4" << 0;
     QTest::newRow("erase the middle of Regular+MD with two slots free")
-        << "02:00:00-04:00:00/6 " + kThreeAlarms << 4 << QList<int>{CellX(5)} << "02:00:00-04:00:00/6 " + kThreeAlarms << 1;
+        << "02:00:00-04:00:00/6 " + kThreeAlarms << 4 << QList<int>{CellX(5)} << "02:00:00-04:00:00/6 " + kThreeAlarms
+        << 1;
     // The erase needs more slots than are free in ways the listed refusals do not catch.
     QTest::newRow("two overlapping Regular periods both split, one slot free")
         << "08:00:00-12:00:00/4 07:00:00-13:00:00/4 " + kThreeAlarms << 4 << QList<int>{CellX(20)}
@@ -106,7 +113,8 @@ void tst_RecordDayRow::strokes_data()
         << "08:00:00-10:00:00/6 09:30:00-11:00:00/6 " + kThreeAlarms << 1;
     // Painting next to a period with more types splits them; with no slot free that would lose MD.
     QTest::newRow("paint beside Regular+MD on a full day")
-        << "09:00:00-11:00:00/6 " + kFiveAlarms << 4 << QList<int>{CellX(17)} << "09:00:00-11:00:00/6 " + kFiveAlarms << 1;
+        << "09:00:00-11:00:00/6 " + kFiveAlarms << 4 << QList<int>{CellX(17)} << "09:00:00-11:00:00/6 " + kFiveAlarms
+        << 1;
 }
 
 void tst_RecordDayRow::strokes()
@@ -202,14 +210,16 @@ void tst_RecordDayRow::eraseRemovesOnlyTheRange()
         const int count = random.bounded(1, 7);
         for (int k = 0; k < count; ++k) {
             const int begin = random.bounded(0, 1439);
-            day[k] = Record_Period_t::FromSeconds(begin * 60, random.bounded(begin + 1, 1441) * 60, random.bounded(1, 8));
+            day[k] =
+                Record_Period_t::FromSeconds(begin * 60, random.bounded(begin + 1, 1441) * 60, random.bounded(1, 8));
         }
         if (random.bounded(2))
             NormalizeRecordPeriods(day);
         const int type = types[random.bounded(3)];
         row.SetRecordType(type);
         const int first = random.bounded(0, 48);
-        const Record_Period_t range = Record_Period_t::FromSeconds(first * 1800, random.bounded(first + 1, 49) * 1800, type);
+        const Record_Period_t range =
+            Record_Period_t::FromSeconds(first * 1800, random.bounded(first + 1, 49) * 1800, type);
 
         const QString before = DayText(day, true);
         Coverage expected = Covered(day);
@@ -221,7 +231,8 @@ void tst_RecordDayRow::eraseRemovesOnlyTheRange()
         const int t = type == kRecordRegular ? 0 : type == kRecordMD ? 1 : 2;
         for (int minute = range.BeginSeconds() / 60; minute < range.EndSeconds() / 60; ++minute)
             expected[t].reset(minute);
-        QVERIFY2(Covered(day) == expected, qPrintable(before + " erasing " + PeriodText(range) + " gave " + DayText(day)));
+        QVERIFY2(Covered(day) == expected,
+                 qPrintable(before + " erasing " + PeriodText(range) + " gave " + DayText(day)));
     }
     // Both outcomes occur.
     QVERIFY(refused > 0 && refused < 3000);

@@ -55,7 +55,8 @@ bool PressOk(CTimeSect& dialog)
     return dialog.result() == QDialog::Accepted;
 }
 
-const char* const kDayBoxNames[kRecordPlanDays] = {"m_ckSun", "m_skMon", "m_cktue", "m_ckwed", "m_cksurs", "m_ckfr", "m_cksat"};
+const char* const kDayBoxNames[kRecordPlanDays] = {"m_ckSun",  "m_skMon", "m_cktue", "m_ckwed",
+                                                   "m_cksurs", "m_ckfr",  "m_cksat"};
 
 } // namespace
 
@@ -63,17 +64,28 @@ void tst_RecordTimeSect::formTexts_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
-    QTest::newRow("title") << "labtitle" << "RecordPlan.Record Plan Time";
-    QTest::newRow("start") << "m_lbStart" << "RecordPlan.StartTime";
-    QTest::newRow("stop") << "m_lbStop" << "RecordPlan.StopTime";
-    QTest::newRow("Regular") << "labRegular" << "RecordPlan.Regular";
-    QTest::newRow("MD") << "labMD" << "RecordPlan.MD";
-    QTest::newRow("Alarm") << "labAlarm" << "RecordPlan.Alarm";
-    QTest::newRow("section 6") << "m_lbSect_6" << "RecordPlan.Sect_6";
-    QTest::newRow("copy all") << "m_copyall_checkbox" << "RecordPlan.CopyAll";
-    QTest::newRow("Wednesday") << "m_ckwed" << "RecordPlan.Webnesday";
-    QTest::newRow("OK") << "btnOk" << "RecordPlan.OK";
-    QTest::newRow("Cancel") << "btnCancel" << "RecordPlan.Cancel";
+    QTest::newRow("title") << "labtitle"
+                           << "RecordPlan.Record Plan Time";
+    QTest::newRow("start") << "m_lbStart"
+                           << "RecordPlan.StartTime";
+    QTest::newRow("stop") << "m_lbStop"
+                          << "RecordPlan.StopTime";
+    QTest::newRow("Regular") << "labRegular"
+                             << "RecordPlan.Regular";
+    QTest::newRow("MD") << "labMD"
+                        << "RecordPlan.MD";
+    QTest::newRow("Alarm") << "labAlarm"
+                           << "RecordPlan.Alarm";
+    QTest::newRow("section 6") << "m_lbSect_6"
+                               << "RecordPlan.Sect_6";
+    QTest::newRow("copy all") << "m_copyall_checkbox"
+                              << "RecordPlan.CopyAll";
+    QTest::newRow("Wednesday") << "m_ckwed"
+                               << "RecordPlan.Webnesday";
+    QTest::newRow("OK") << "btnOk"
+                        << "RecordPlan.OK";
+    QTest::newRow("Cancel") << "btnCancel"
+                            << "RecordPlan.Cancel";
 }
 
 void tst_RecordTimeSect::formTexts()
@@ -122,16 +134,18 @@ void tst_RecordTimeSect::sectionsOnOk_data()
     QTest::addColumn<int>("type2");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("23:59:30 is the end of the day") << QTime(20, 0) << QTime(23, 59, 30) << 4 << QTime() << QTime() << 0
-                                                    << "20:00:00-24:00:00/4";
-    QTest::newRow("23:58:59 stays") << QTime(20, 0) << QTime(23, 58, 59) << 4 << QTime() << QTime() << 0 << "20:00:00-23:58:59/4";
-    QTest::newRow("Regular and MD make one period") << QTime(8, 0) << QTime(12, 0) << 6 << QTime() << QTime() << 0
-                                                    << "08:00:00-12:00:00/6";
-    QTest::newRow("overlapping Regular sections join") << QTime(8, 0) << QTime(10, 0) << 4 << QTime(9, 0) << QTime(11, 0) << 4
-                                                       << "08:00:00-11:00:00/4";
-    QTest::newRow("an untyped section is dropped") << QTime(8, 0) << QTime(10, 0) << 0 << QTime(11, 0) << QTime(12, 0) << 1
-                                                   << "11:00:00-12:00:00/1";
-    QTest::newRow("equal times are accepted") << QTime(8, 0) << QTime(8, 0) << 2 << QTime() << QTime() << 0 << "08:00:00-08:00:00/2";
+    QTest::newRow("23:59:30 is the end of the day")
+        << QTime(20, 0) << QTime(23, 59, 30) << 4 << QTime() << QTime() << 0 << "20:00:00-24:00:00/4";
+    QTest::newRow("23:58:59 stays") << QTime(20, 0) << QTime(23, 58, 59) << 4 << QTime() << QTime() << 0
+                                    << "20:00:00-23:58:59/4";
+    QTest::newRow("Regular and MD make one period")
+        << QTime(8, 0) << QTime(12, 0) << 6 << QTime() << QTime() << 0 << "08:00:00-12:00:00/6";
+    QTest::newRow("overlapping Regular sections join")
+        << QTime(8, 0) << QTime(10, 0) << 4 << QTime(9, 0) << QTime(11, 0) << 4 << "08:00:00-11:00:00/4";
+    QTest::newRow("an untyped section is dropped")
+        << QTime(8, 0) << QTime(10, 0) << 0 << QTime(11, 0) << QTime(12, 0) << 1 << "11:00:00-12:00:00/1";
+    QTest::newRow("equal times are accepted")
+        << QTime(8, 0) << QTime(8, 0) << 2 << QTime() << QTime() << 0 << "08:00:00-08:00:00/2";
 }
 
 void tst_RecordTimeSect::sectionsOnOk()
@@ -213,13 +227,14 @@ void tst_RecordTimeSect::copyDays_data()
     QTest::addColumn<QString>("expectedDays");
     QTest::addColumn<bool>("copyAllChecked");
     QTest::newRow("copy all sets the six others") << QStringList{"m_copyall_checkbox"} << "1111111" << true;
-    QTest::newRow("copy all and back keeps the current day") << QStringList{"m_copyall_checkbox", "m_copyall_checkbox"} << "0010000"
-                                                             << false;
+    QTest::newRow("copy all and back keeps the current day")
+        << QStringList{"m_copyall_checkbox", "m_copyall_checkbox"} << "0010000" << false;
     QTest::newRow("copy all, then untick Friday") << QStringList{"m_copyall_checkbox", "m_ckfr"} << "1111101" << false;
-    QTest::newRow("tick all six by hand") << QStringList{"m_ckSun", "m_skMon", "m_ckwed", "m_cksurs", "m_ckfr", "m_cksat"} << "1111111"
-                                          << true;
-    QTest::newRow("tick all six, untick one") << QStringList{"m_ckSun", "m_skMon", "m_ckwed", "m_cksurs", "m_ckfr", "m_cksat", "m_skMon"}
-                                              << "1011111" << false;
+    QTest::newRow("tick all six by hand")
+        << QStringList{"m_ckSun", "m_skMon", "m_ckwed", "m_cksurs", "m_ckfr", "m_cksat"} << "1111111" << true;
+    QTest::newRow("tick all six, untick one")
+        << QStringList{"m_ckSun", "m_skMon", "m_ckwed", "m_cksurs", "m_ckfr", "m_cksat", "m_skMon"} << "1011111"
+        << false;
     QTest::newRow("tick Friday") << QStringList{"m_ckfr"} << "0010010" << false;
 }
 

@@ -105,7 +105,8 @@ void tst_RecordWeek::firstCellSaved()
     Click(week.widget.Row(1), FirstCellX(week.widget.Row(1)));
     week.Save();
     QCOMPARE(saved.count(), 1);
-    QCOMPARE(StoredDay(fixture.StorePath(), 1), QStringList({"0-1800/4", kFreeStored, kFreeStored, kFreeStored, kFreeStored, kFreeStored}).join(' '));
+    QCOMPARE(StoredDay(fixture.StorePath(), 1),
+             QStringList({"0-1800/4", kFreeStored, kFreeStored, kFreeStored, kFreeStored, kFreeStored}).join(' '));
 }
 
 void tst_RecordWeek::lastCellSavedAsMidnight()
@@ -138,7 +139,10 @@ void tst_RecordWeek::storedPeriodsLoaded_data()
     QStringList six;
     for (int i = 0; i < 8; ++i) {
         eight += QStringLiteral("<Period Status=\"2\" StartTime=\"%1\" EndTime=\"%2\" type=\"%3\"/>")
-                     .arg(i * 7200).arg(i * 7200 + 3600).arg(1 + i % 7).toUtf8();
+                     .arg(i * 7200)
+                     .arg(i * 7200 + 3600)
+                     .arg(1 + i % 7)
+                     .toUtf8();
         if (i < 6)
             six << QString::asprintf("%02d:00:00-%02d:00:00/%d", i * 2, i * 2 + 1, 1 + i % 7);
     }
@@ -147,10 +151,11 @@ void tst_RecordWeek::storedPeriodsLoaded_data()
         << QByteArray("<Period Status=\"2\" StartTime=\"500\" EndTime=\"500\" type=\"4\"/>"
                       "<Period Status=\"2\" StartTime=\"-60\" EndTime=\"100\" type=\"4\"/>"
                       "<Period Status=\"2\" StartTime=\"80000\" EndTime=\"90000\" type=\"2\"/>"
-                      "<Period Status=\"2\" StartTime=\"700\" EndTime=\"600\" type=\"1\"/>" + ten)
+                      "<Period Status=\"2\" StartTime=\"700\" EndTime=\"600\" type=\"1\"/>" +
+                      ten)
         << "10:00:00-10:30:00/4";
-    QTest::newRow("unknown type bits dropped") << QByteArray("<Period Status=\"1\" StartTime=\"0\" EndTime=\"86400\" type=\"14\"/>")
-                                               << "00:00:00-24:00:00/6";
+    QTest::newRow("unknown type bits dropped")
+        << QByteArray("<Period Status=\"1\" StartTime=\"0\" EndTime=\"86400\" type=\"14\"/>") << "00:00:00-24:00:00/6";
 }
 
 void tst_RecordWeek::storedPeriodsLoaded()
@@ -158,7 +163,8 @@ void tst_RecordWeek::storedPeriodsLoaded()
     QFETCH(QByteArray, periods);
     QFETCH(QString, expected);
     RecordPlanFixture fixture;
-    fixture.Tree().WriteFile(QStringLiteral("Organization/backupPeriod.xml"), PlanFile("<Week WeekNo=\"3\">" + periods + "</Week>"));
+    fixture.Tree().WriteFile(QStringLiteral("Organization/backupPeriod.xml"),
+                             PlanFile("<Week WeekNo=\"3\">" + periods + "</Week>"));
     CXmlBackupPeriodTimeManager store;
     QCOMPARE(store.Load(fixture.StorePath()), 0);
     CRecordTimeWidget widget(&store, nullptr);
@@ -183,8 +189,9 @@ void tst_RecordWeek::untouchedWeekSavesFreeSlots()
 void tst_RecordWeek::dayDialogWritesFlaggedDays()
 {
     RecordPlanFixture fixture;
-    fixture.Tree().WriteFile(QStringLiteral("Organization/backupPeriod.xml"),
-                             PlanFile("<Week WeekNo=\"1\"><Period Status=\"2\" StartTime=\"0\" EndTime=\"1800\" type=\"1\"/></Week>"));
+    fixture.Tree().WriteFile(
+        QStringLiteral("Organization/backupPeriod.xml"),
+        PlanFile("<Week WeekNo=\"1\"><Period Status=\"2\" StartTime=\"0\" EndTime=\"1800\" type=\"1\"/></Week>"));
     CXmlBackupPeriodTimeManager store;
     store.Load(fixture.StorePath());
     CRecordTimeWidget widget(&store, nullptr);
@@ -283,7 +290,9 @@ void tst_RecordWeek::demoWeekLoads()
 {
     RecordPlanFixture fixture;
     CXmlBackupPeriodTimeManager store;
-    QCOMPARE(store.Load(qEnvironmentVariable("WELO_SOURCE_DIR") + QStringLiteral("/resources/Organization/backupPeriod.xml")), 0);
+    QCOMPARE(store.Load(qEnvironmentVariable("WELO_SOURCE_DIR") +
+                        QStringLiteral("/resources/Organization/backupPeriod.xml")),
+             0);
     CRecordTimeWidget widget(&store, nullptr);
     QCOMPARE(DayText(widget.Row(0)->Periods()), QString());
     QCOMPARE(DayText(widget.Row(2)->Periods()),

@@ -30,7 +30,10 @@ public:
     const FixtureTree& Tree() const { return m_tree; }
     QString SplitInfoPath() const { return m_tree.OrgFolder() + QStringLiteral("/SplitInfo.xml"); }
     bool SplitInfoExists() const { return QFile::exists(SplitInfoPath()); }
-    void WriteSplitInfo(const QByteArray& xml) const { m_tree.WriteFile(QStringLiteral("Organization/SplitInfo.xml"), xml); }
+    void WriteSplitInfo(const QByteArray& xml) const
+    {
+        m_tree.WriteFile(QStringLiteral("Organization/SplitInfo.xml"), xml);
+    }
     QByteArray ReadSplitInfo() const { return m_tree.ReadFile(QStringLiteral("Organization/SplitInfo.xml")); }
 
 private:

@@ -20,8 +20,17 @@ public:
     int titleWnd = -1;
     QString speedText;
 
-    void showTitle(int wnd) override { titleWnd = wnd; Log("showTitle", {wnd}); }
-    void hideTitle(int wnd) override { if (wnd == titleWnd) titleWnd = -1; Log("hideTitle", {wnd}); }
+    void showTitle(int wnd) override
+    {
+        titleWnd = wnd;
+        Log("showTitle", {wnd});
+    }
+    void hideTitle(int wnd) override
+    {
+        if (wnd == titleWnd)
+            titleWnd = -1;
+        Log("hideTitle", {wnd});
+    }
     void hideTit() override { Log("hideTit", {}); }
     void setText(QString text, int wnd) override { log << QStringLiteral("setText %1 %2").arg(text).arg(wnd); }
     void setChecked(Btn_type_EX kind, bool checked, int wnd) override { Log("setChecked", {kind, checked, wnd}); }

@@ -68,12 +68,14 @@ void tst_GridSkin::noOrganisationFolder()
 void tst_GridSkin::styleSheetNamesSkinPictures()
 {
     GridFixture fixture(2);
-    fixture.Tree().WriteFile("ResourcesWhite/Qss/liveviewsheet.qss",
-                             "QToolButton#btnEditSplit{image:url(.*?/LiveView/edit.png)}\nQLabel{image:url(.*?/a.png)}");
+    fixture.Tree().WriteFile(
+        "ResourcesWhite/Qss/liveviewsheet.qss",
+        "QToolButton#btnEditSplit{image:url(.*?/LiveView/edit.png)}\nQLabel{image:url(.*?/a.png)}");
     const CMosaiqSkin* skin = CMosaiqSkin::GetInstance();
     const QString folder = skin->m_strSkinPath;
-    QCOMPARE(skin->ReadStyleSheet("liveviewsheet.qss"),
-             "QToolButton#btnEditSplit{image:url(" + folder + "/LiveView/edit.png)}\nQLabel{image:url(" + folder + "/a.png)}");
+    QCOMPARE(skin->ReadStyleSheet("liveviewsheet.qss"), "QToolButton#btnEditSplit{image:url(" + folder +
+                                                            "/LiveView/edit.png)}\nQLabel{image:url(" + folder +
+                                                            "/a.png)}");
     QCOMPARE(skin->ReadStyleSheet("missing.qss"), QString());
 }
 

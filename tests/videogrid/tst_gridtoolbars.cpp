@@ -27,7 +27,8 @@
 
 namespace {
 
-const QStringList SPLIT_BUTTONS{"btnSignalFrame", "btnFourFrame", "btnSixFrame", "btnEightFrame", "btnNineFrame", "btnSixteenFrame"};
+const QStringList SPLIT_BUTTONS{"btnSignalFrame", "btnFourFrame", "btnSixFrame",
+                                "btnEightFrame",  "btnNineFrame", "btnSixteenFrame"};
 
 QStringList CheckedSplitButtons(const CMonitorToolBar& bar)
 {
@@ -381,9 +382,10 @@ void tst_GridToolBars::buttonStates()
     CPlaybackToolBar* bar = PlaybackBar();
     bar->SetBtnState(kind, state);
     auto* record = bar->findChild<QToolButton*>("m_saveBtn");
-    QCOMPARE((QList<bool>{record->isChecked(), record->isEnabled(), bar->findChild<QToolButton*>("m_playBtn")->isChecked(),
-                          bar->findChild<QToolButton*>("m_audioBtn")->isChecked()}),
-             expected);
+    QCOMPARE(
+        (QList<bool>{record->isChecked(), record->isEnabled(), bar->findChild<QToolButton*>("m_playBtn")->isChecked(),
+                     bar->findChild<QToolButton*>("m_audioBtn")->isChecked()}),
+        expected);
 }
 
 void tst_GridToolBars::recordDisabledUntilEnabledAgain()
@@ -415,10 +417,12 @@ void tst_GridToolBars::disablingPlayClearsTheTimeLine()
     QCOMPARE(bar->ProgressBar()->GetValue(), 0);
     QVERIFY(!bar->findChild<QToolButton*>("m_playBtn")->isChecked());
     QVERIFY(!bar->findChild<QToolButton*>("m_saveBtn")->isChecked());
-    for (const char* name : {"m_playBtn", "m_stopBtn", "m_quickBtn", "m_slowBtn", "m_saveBtn", "m_clipBtn", "m_screenshotBtn"})
+    for (const char* name :
+         {"m_playBtn", "m_stopBtn", "m_quickBtn", "m_slowBtn", "m_saveBtn", "m_clipBtn", "m_screenshotBtn"})
         QVERIFY2(!bar->findChild<QToolButton*>(name)->isEnabled(), name);
     QVERIFY(!bar->ProgressBar()->isEnabled());
-    for (const char* name : {"m_openBtn", "m_downloadBtn", "m_btn1", "m_btn4", "m_typeBtn", "btnPVplayer", "m_audioBtn"})
+    for (const char* name :
+         {"m_openBtn", "m_downloadBtn", "m_btn1", "m_btn4", "m_typeBtn", "btnPVplayer", "m_audioBtn"})
         QVERIFY2(bar->findChild<QToolButton*>(name)->isEnabled(), name);
 }
 
@@ -476,12 +480,18 @@ void tst_GridToolBars::hoverTips_data()
     QTest::addColumn<bool>("playing");
     QTest::addColumn<QString>("tip");
 
-    QTest::newRow("slow with the active window's speed") << "m_slowBtn" << "1/2X" << false << "Slow1/2X";
-    QTest::newRow("fast without an active window") << "m_quickBtn" << "" << false << "Fast";
-    QTest::newRow("play") << "m_playBtn" << "" << false << "Play";
-    QTest::newRow("pause while playing") << "m_playBtn" << "" << true << "Pause";
-    QTest::newRow("stop") << "m_stopBtn" << "" << false << "Stop";
-    QTest::newRow("clip") << "m_clipBtn" << "" << false << "Clip";
+    QTest::newRow("slow with the active window's speed") << "m_slowBtn"
+                                                         << "1/2X" << false << "Slow1/2X";
+    QTest::newRow("fast without an active window") << "m_quickBtn"
+                                                   << "" << false << "Fast";
+    QTest::newRow("play") << "m_playBtn"
+                          << "" << false << "Play";
+    QTest::newRow("pause while playing") << "m_playBtn"
+                                         << "" << true << "Pause";
+    QTest::newRow("stop") << "m_stopBtn"
+                          << "" << false << "Stop";
+    QTest::newRow("clip") << "m_clipBtn"
+                          << "" << false << "Clip";
 }
 
 void tst_GridToolBars::hoverTips()

@@ -79,7 +79,8 @@ private:
 
 void tst_MosaiqInterface::initTestCase()
 {
-    CMosaiq::SetLanguageFile(qEnvironmentVariable("WELO_SOURCE_DIR") + QStringLiteral("/resources/Language/English.ini"));
+    CMosaiq::SetLanguageFile(qEnvironmentVariable("WELO_SOURCE_DIR") +
+                             QStringLiteral("/resources/Language/English.ini"));
 }
 
 void tst_MosaiqInterface::init()
@@ -306,8 +307,8 @@ void tst_MosaiqInterface::titleBarButtons_data()
     QTest::newRow("live zoom twice") << int(WND_TYPE_LIVEVIEW) << "btnZoomIn" << 2
                                      << QList<int>{BTN_DIGITAL_ZOOM, BTN_DIGITAL_ZOOM} << 0;
     QTest::newRow("live snapshot") << int(WND_TYPE_LIVEVIEW) << "btnsnapshot" << 1 << QList<int>{BTN_SNAPSHOT} << 0;
-    QTest::newRow("live leaves remote control silently") << int(WND_TYPE_LIVEVIEW) << "btnRemoteControl" << 1
-                                                         << QList<int>{} << 0;
+    QTest::newRow("live leaves remote control silently")
+        << int(WND_TYPE_LIVEVIEW) << "btnRemoteControl" << 1 << QList<int>{} << 0;
 }
 
 void tst_MosaiqInterface::titleBarButtons()

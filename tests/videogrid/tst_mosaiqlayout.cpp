@@ -348,7 +348,8 @@ void tst_MosaiqLayout::exchange()
 
     QWidget* label = Label(grid, source);
     // Below the cells: the live tool bar.
-    const QPoint releaseAt = target == -1 ? grid.mapToGlobal(QPoint(GRID_WIDTH / 2, GRID_HEIGHT - 10)) : CellCentre(grid, target);
+    const QPoint releaseAt =
+        target == -1 ? grid.mapToGlobal(QPoint(GRID_WIDTH / 2, GRID_HEIGHT - 10)) : CellCentre(grid, target);
     GridEvents::Press(label, label->rect().center());
     GridEvents::Move(label, label->mapFromGlobal(releaseAt), Qt::LeftButton);
     GridEvents::Release(label, label->mapFromGlobal(releaseAt));

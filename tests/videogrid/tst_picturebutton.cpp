@@ -66,9 +66,11 @@ void Perform(CVideoPicButton& button, const QString& action)
     else if (action == "leave")
         Send(button, QEvent(QEvent::Leave));
     else if (action == "press")
-        Send(button, QMouseEvent(QEvent::MouseButtonPress, inside, inside, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+        Send(button,
+             QMouseEvent(QEvent::MouseButtonPress, inside, inside, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
     else if (action == "release")
-        Send(button, QMouseEvent(QEvent::MouseButtonRelease, inside, inside, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+        Send(button,
+             QMouseEvent(QEvent::MouseButtonRelease, inside, inside, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
     else if (action == "disable")
         button.SetBtnEnable(false);
     else if (action == "enable")
@@ -89,7 +91,8 @@ void tst_PictureButton::init()
 {
     m_fixture = std::make_unique<GridFixture>();
     QByteArray ini = "[Mosaiq_Switch_bar]\n";
-    const char* keys[] = {"Normal", "Hover", "Click", "Disable", "CheckNormal", "CheckHover", "CheckClick", "CheckDisable"};
+    const char* keys[] = {"Normal",      "Hover",      "Click",      "Disable",
+                          "CheckNormal", "CheckHover", "CheckClick", "CheckDisable"};
     for (int state = 0; state < 8; ++state) {
         QImage picture(4, 4, QImage::Format_RGB32);
         picture.fill(StateColour(state));
@@ -174,8 +177,10 @@ void tst_PictureButton::textColours_data()
     QTest::addColumn<QString>("hoverSheet");
 
     const QString hover = "%1/s1.png";
-    QTest::newRow("style sheet with colours") << "Mosaiq_Switch_bar" << true << "QToolButton{ color:#000011;background-image:url(" + hover + ")}";
-    QTest::newRow("style sheet, no normal colour") << "NoNormalFont" << true << "QToolButton{background-image:url(" + hover + ")}";
+    QTest::newRow("style sheet with colours")
+        << "Mosaiq_Switch_bar" << true << "QToolButton{ color:#000011;background-image:url(" + hover + ")}";
+    QTest::newRow("style sheet, no normal colour")
+        << "NoNormalFont" << true << "QToolButton{background-image:url(" + hover + ")}";
     QTest::newRow("palette with colours") << "Mosaiq_Switch_bar" << false << "QToolButton{ color:#000011}";
     QTest::newRow("palette, no normal colour") << "NoNormalFont" << false << "";
     QTest::newRow("missing group") << "NoSuchGroup" << true << "QToolButton{background-image:url(%1/)}";

@@ -115,7 +115,8 @@ QPoint tst_SplitEditor::At(double column, double row) const
 {
     const int w = m_area->width() / m_area->Grid().cols;
     const int h = m_area->height() / m_area->Grid().rows;
-    return QPoint(qMin(static_cast<int>(column * w), m_area->width() - 1), qMin(static_cast<int>(row * h), m_area->height() - 1));
+    return QPoint(qMin(static_cast<int>(column * w), m_area->width() - 1),
+                  qMin(static_cast<int>(row * h), m_area->height() - 1));
 }
 
 QPoint tst_SplitEditor::ClickPoint(const QStringList& words) const
@@ -165,28 +166,37 @@ void tst_SplitEditor::editsAreSaved_data()
     QTest::newRow("1x1 to 2 columns") << SplitOf(1, 1, {{0, 0, 1, 1}}) << "cols 2" << 1 << 2
                                       << CellList{{0, 0, 1, 1}, {0, 1, 1, 2}} << true;
     const CellList rightMerged{{0, 0, 1, 1}, {0, 1, 2, 2}, {1, 0, 2, 1}};
-    QTest::newRow("2x2: right half of the middle row line") << UnitCells(2, 2) << "click 1.5 1" << 2 << 2 << rightMerged << true;
+    QTest::newRow("2x2: right half of the middle row line")
+        << UnitCells(2, 2) << "click 1.5 1" << 2 << 2 << rightMerged << true;
     const CellList leftMerged{{0, 0, 2, 1}, {0, 1, 1, 2}, {1, 1, 2, 2}};
     QTest::newRow("2x2: 1 pixel past the line") << UnitCells(2, 2) << "click 0.5 1 0 1" << 2 << 2 << leftMerged << true;
-    QTest::newRow("2x2: 2 pixels before the line") << UnitCells(2, 2) << "click 0.5 1 0 -2" << 2 << 2 << leftMerged << true;
-    QTest::newRow("2x2: 3 pixels before the line") << UnitCells(2, 2) << "click 0.5 1 0 -3" << 2 << 2 << UnitCells(2, 2).wnds << false;
-    QTest::newRow("six windows: rows 6 to 3") << DefaultNormalSplit(2) << "rows 3" << 3 << 6
-                                              << CellList{{0, 0, 3, 4}, {0, 4, 2, 6}, {2, 4, 3, 6}} << true;
+    QTest::newRow("2x2: 2 pixels before the line")
+        << UnitCells(2, 2) << "click 0.5 1 0 -2" << 2 << 2 << leftMerged << true;
+    QTest::newRow("2x2: 3 pixels before the line")
+        << UnitCells(2, 2) << "click 0.5 1 0 -3" << 2 << 2 << UnitCells(2, 2).wnds << false;
+    QTest::newRow("six windows: rows 6 to 3")
+        << DefaultNormalSplit(2) << "rows 3" << 3 << 6 << CellList{{0, 0, 3, 4}, {0, 4, 2, 6}, {2, 4, 3, 6}} << true;
     CellList grown{{0, 0, 3, 4}, {0, 4, 2, 6}, {2, 4, 3, 6}};
     for (int k = 0; k < 18; ++k)
         grown.append({3 + k / 6, k % 6, 4 + k / 6, k % 6 + 1});
-    QTest::newRow("six windows: rows 6 to 3 and back") << DefaultNormalSplit(2) << "rows 3;rows 6" << 6 << 6 << grown << true;
-    QTest::newRow("six windows: short line goes whole") << DefaultNormalSplit(2) << "click 4.5 2" << 6 << 6
-                                                        << CellList{{0, 0, 4, 4}, {0, 4, 4, 6}, {4, 0, 6, 2}, {4, 2, 6, 4}, {4, 4, 6, 6}} << true;
-    QTest::newRow("add a line across a cell") << SplitOf(2, 2, {{0, 0, 2, 2}}) << "click 1 0.5" << 2 << 2
-                                              << CellList{{0, 0, 2, 1}, {0, 1, 2, 2}} << true;
+    QTest::newRow("six windows: rows 6 to 3 and back")
+        << DefaultNormalSplit(2) << "rows 3;rows 6" << 6 << 6 << grown << true;
+    QTest::newRow("six windows: short line goes whole")
+        << DefaultNormalSplit(2) << "click 4.5 2" << 6 << 6
+        << CellList{{0, 0, 4, 4}, {0, 4, 4, 6}, {4, 0, 6, 2}, {4, 2, 6, 4}, {4, 4, 6, 6}} << true;
+    QTest::newRow("add a line across a cell")
+        << SplitOf(2, 2, {{0, 0, 2, 2}}) << "click 1 0.5" << 2 << 2 << CellList{{0, 0, 2, 1}, {0, 1, 2, 2}} << true;
     QTest::newRow("add then remove") << SplitOf(2, 2, {{0, 0, 2, 2}}) << "click 1 0.5;click 1 1.5" << 2 << 2
                                      << CellList{{0, 0, 2, 2}} << true;
-    QTest::newRow("a line left ending in the open goes to the next crossing") << UnitCells(2, 3) << "click 1.5 1;click 2 0.5" << 2 << 3
-                                                                              << CellList{{0, 0, 1, 1}, {0, 1, 2, 3}, {1, 0, 2, 1}} << true;
-    QTest::newRow("click on the frame alone does nothing") << UnitCells(2, 2) << "click 2 0.5" << 2 << 2 << UnitCells(2, 2).wnds << false;
-    QTest::newRow("click where a line meets the frame keeps the frame") << UnitCells(2, 2) << "click 1 2" << 2 << 2 << UnitCells(2, 2).wnds << true;
-    QTest::newRow("click at a frame corner does nothing") << UnitCells(2, 2) << "click 0 2" << 2 << 2 << UnitCells(2, 2).wnds << false;
+    QTest::newRow("a line left ending in the open goes to the next crossing")
+        << UnitCells(2, 3) << "click 1.5 1;click 2 0.5" << 2 << 3 << CellList{{0, 0, 1, 1}, {0, 1, 2, 3}, {1, 0, 2, 1}}
+        << true;
+    QTest::newRow("click on the frame alone does nothing")
+        << UnitCells(2, 2) << "click 2 0.5" << 2 << 2 << UnitCells(2, 2).wnds << false;
+    QTest::newRow("click where a line meets the frame keeps the frame")
+        << UnitCells(2, 2) << "click 1 2" << 2 << 2 << UnitCells(2, 2).wnds << true;
+    QTest::newRow("click at a frame corner does nothing")
+        << UnitCells(2, 2) << "click 0 2" << 2 << 2 << UnitCells(2, 2).wnds << false;
 }
 
 void tst_SplitEditor::editsAreSaved()
@@ -219,7 +229,8 @@ void tst_SplitEditor::editsAreSaved()
         return;
     }
     QCOMPARE(SavedCells(m_fixture->ReadSplitInfo(), 1), int(cells.size()));
-    QCOMPARE(m_editor->findChild<CSplitButton*>("tab1")->findChild<QLabel*>("label")->text(), QString::number(cells.size()));
+    QCOMPARE(m_editor->findChild<CSplitButton*>("tab1")->findChild<QLabel*>("label")->text(),
+             QString::number(cells.size()));
     // The other splits are saved as they were.
     QCOMPARE(SavedCells(m_fixture->ReadSplitInfo(), 2), 4);
 }
@@ -232,8 +243,10 @@ void tst_SplitEditor::hoverPreviews_data()
     QTest::addColumn<QRectF>("marked");
 
     // Marked areas in grid units (column, row, width, height); a line is one unit thin.
-    QTest::newRow("add: from line to line") << SplitOf(2, 2, {{0, 0, 2, 2}}) << QPointF(1, 0.5) << "#00fa00" << QRectF(1, 0, 0, 2);
-    QTest::newRow("remove: the stub goes too") << DefaultNormalSplit(2) << QPointF(4.5, 2) << "#fa0000" << QRectF(4, 2, 2, 0);
+    QTest::newRow("add: from line to line")
+        << SplitOf(2, 2, {{0, 0, 2, 2}}) << QPointF(1, 0.5) << "#00fa00" << QRectF(1, 0, 0, 2);
+    QTest::newRow("remove: the stub goes too")
+        << DefaultNormalSplit(2) << QPointF(4.5, 2) << "#fa0000" << QRectF(4, 2, 2, 0);
     QTest::newRow("near the frame: nothing") << UnitCells(2, 2) << QPointF(2, 0.5) << "" << QRectF();
     QTest::newRow("frame corner: nothing") << UnitCells(2, 2) << QPointF(2, 2) << "" << QRectF();
 }

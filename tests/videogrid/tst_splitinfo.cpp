@@ -104,8 +104,8 @@ void tst_SplitInfo::writeThenReadIsExact()
     QVERIFY(written.indexOf("<NormalSplit") < written.indexOf("<CustoSplit"));
     QVERIFY(written.contains("<Split NID=\"1\" row=\"2\" col=\"3\" count=\"3\">"));
     QVERIFY(written.contains("<Wnd ID=\"2\" x1=\"1\" y1=\"2\" x2=\"2\" y2=\"3\"/>"));
-    QCOMPARE(int(written.count("<Wnd ")), 3 + 49 + 36 + 25 + 16 + 9 + 8 + 6 + 4 + 1  // normal
-                                         + 1 + 4 + 6 + 8 + 1 + 16 + 25 + 36 + 49 + 3); // custom
+    QCOMPARE(int(written.count("<Wnd ")), 3 + 49 + 36 + 25 + 16 + 9 + 8 + 6 + 4 + 1         // normal
+                                              + 1 + 4 + 6 + 8 + 1 + 16 + 25 + 36 + 49 + 3); // custom
 
     Split_Info_t expectedNormal[SPLIT_TABLE_SIZE];
     Split_Info_t expectedCustom[SPLIT_TABLE_SIZE];
@@ -123,15 +123,16 @@ void tst_SplitInfo::splitsArePlacedByNid()
 {
     GridFixture fixture;
     // Out of order, with IDs that mean nothing; NID 2 of the custom section is absent.
-    fixture.WriteSplitInfo("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<SplitInfo>\n"
-                           "<NormalSplit count=\"10\">\n"
-                           "<Split NID=\"3\" row=\"1\" col=\"2\" count=\"2\"><Wnd ID=\"7\" x1=\"0\" y1=\"1\" x2=\"1\" y2=\"2\"/>"
-                           "<Wnd ID=\"7\" x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\"/></Split>\n"
-                           "<Split NID=\"1\" row=\"1\" col=\"1\" count=\"1\"><Wnd x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\"/></Split>\n"
-                           "</NormalSplit>\n<CustoSplit count=\"10\">\n"
-                           "<Split NID=\"1\" row=\"2\" col=\"1\" count=\"2\"><Wnd ID=\"0\" x1=\"1\" y1=\"0\" x2=\"2\" y2=\"1\"/>"
-                           "<Wnd ID=\"1\" x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\"/></Split>\n"
-                           "</CustoSplit>\n</SplitInfo>\n");
+    fixture.WriteSplitInfo(
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<SplitInfo>\n"
+        "<NormalSplit count=\"10\">\n"
+        "<Split NID=\"3\" row=\"1\" col=\"2\" count=\"2\"><Wnd ID=\"7\" x1=\"0\" y1=\"1\" x2=\"1\" y2=\"2\"/>"
+        "<Wnd ID=\"7\" x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\"/></Split>\n"
+        "<Split NID=\"1\" row=\"1\" col=\"1\" count=\"1\"><Wnd x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\"/></Split>\n"
+        "</NormalSplit>\n<CustoSplit count=\"10\">\n"
+        "<Split NID=\"1\" row=\"2\" col=\"1\" count=\"2\"><Wnd ID=\"0\" x1=\"1\" y1=\"0\" x2=\"2\" y2=\"1\"/>"
+        "<Wnd ID=\"1\" x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\"/></Split>\n"
+        "</CustoSplit>\n</SplitInfo>\n");
     CMosaiqSkin* skin = CMosaiqSkin::GetInstance();
     FillDistinctTables(skin);
     const Split_Info_t keptNormal = skin->m_normalSplits[1];
@@ -154,23 +155,43 @@ void tst_SplitInfo::unusableFileGivesDefaults_data()
     // Each case spoils every match in a file written from distinct tables.
     const QByteArray firstSplit = "<Split NID=\"1\" row=\"2\" col=\"3\" count=\"3\">";
     const QByteArray firstWnd = "<Wnd ID=\"0\" x1=\"0\" y1=\"0\" x2=\"2\" y2=\"2\"/>";
-    QTest::newRow("not XML") << QByteArray("<SplitInfo>") << QByteArray("<SplitInfo") << int(XMLSplitInfo::READ_NO_FILE);
+    QTest::newRow("not XML") << QByteArray("<SplitInfo>") << QByteArray("<SplitInfo")
+                             << int(XMLSplitInfo::READ_NO_FILE);
     QTest::newRow("other root") << QByteArray("SplitInfo>") << QByteArray("Splits>") << int(XMLSplitInfo::READ_NO_ROOT);
-    QTest::newRow("no normal section") << QByteArray("NormalSplit") << QByteArray("NormalSplits") << int(XMLSplitInfo::READ_NO_FILE);
-    QTest::newRow("no custom section") << QByteArray("CustoSplit") << QByteArray("CustomSplit") << int(XMLSplitInfo::READ_NO_FILE);
-    QTest::newRow("Wnd without y2") << firstWnd << QByteArray("<Wnd ID=\"0\" x1=\"0\" y1=\"0\" x2=\"2\"/>") << int(XMLSplitInfo::READ_MISSING_ATTRIBUTE);
-    QTest::newRow("Split without count") << firstSplit << QByteArray("<Split NID=\"1\" row=\"2\" col=\"3\">") << int(XMLSplitInfo::READ_MISSING_ATTRIBUTE);
-    QTest::newRow("NID 0") << firstSplit << QByteArray("<Split NID=\"0\" row=\"2\" col=\"3\" count=\"3\">") << int(XMLSplitInfo::READ_INVALID_VALUE);
-    QTest::newRow("NID 11") << firstSplit << QByteArray("<Split NID=\"11\" row=\"2\" col=\"3\" count=\"3\">") << int(XMLSplitInfo::READ_INVALID_VALUE);
-    QTest::newRow("NID not a number") << firstSplit << QByteArray("<Split NID=\"one\" row=\"2\" col=\"3\" count=\"3\">") << int(XMLSplitInfo::READ_INVALID_VALUE);
-    QTest::newRow("count above Wnd elements") << firstSplit << QByteArray("<Split NID=\"1\" row=\"2\" col=\"3\" count=\"4\">") << int(XMLSplitInfo::READ_INVALID_VALUE);
-    QTest::newRow("count below Wnd elements") << firstSplit << QByteArray("<Split NID=\"1\" row=\"2\" col=\"3\" count=\"2\">") << int(XMLSplitInfo::READ_INVALID_VALUE);
-    QTest::newRow("9 rows") << firstSplit << QByteArray("<Split NID=\"1\" row=\"9\" col=\"3\" count=\"3\">") << int(XMLSplitInfo::READ_INVALID_VALUE);
-    QTest::newRow("9 columns") << firstSplit << QByteArray("<Split NID=\"1\" row=\"2\" col=\"9\" count=\"3\">") << int(XMLSplitInfo::READ_INVALID_VALUE);
-    QTest::newRow("no rows") << firstSplit << QByteArray("<Split NID=\"1\" row=\"0\" col=\"3\" count=\"3\">") << int(XMLSplitInfo::READ_INVALID_VALUE);
-    QTest::newRow("cell below the grid") << firstWnd << QByteArray("<Wnd ID=\"0\" x1=\"0\" y1=\"0\" x2=\"3\" y2=\"2\"/>") << int(XMLSplitInfo::READ_INVALID_VALUE);
-    QTest::newRow("cell left of the grid") << firstWnd << QByteArray("<Wnd ID=\"0\" x1=\"0\" y1=\"-1\" x2=\"2\" y2=\"2\"/>") << int(XMLSplitInfo::READ_INVALID_VALUE);
-    QTest::newRow("cell upside down") << firstWnd << QByteArray("<Wnd ID=\"0\" x1=\"2\" y1=\"0\" x2=\"0\" y2=\"2\"/>") << int(XMLSplitInfo::READ_INVALID_VALUE);
+    QTest::newRow("no normal section") << QByteArray("NormalSplit") << QByteArray("NormalSplits")
+                                       << int(XMLSplitInfo::READ_NO_FILE);
+    QTest::newRow("no custom section") << QByteArray("CustoSplit") << QByteArray("CustomSplit")
+                                       << int(XMLSplitInfo::READ_NO_FILE);
+    QTest::newRow("Wnd without y2") << firstWnd << QByteArray("<Wnd ID=\"0\" x1=\"0\" y1=\"0\" x2=\"2\"/>")
+                                    << int(XMLSplitInfo::READ_MISSING_ATTRIBUTE);
+    QTest::newRow("Split without count") << firstSplit << QByteArray("<Split NID=\"1\" row=\"2\" col=\"3\">")
+                                         << int(XMLSplitInfo::READ_MISSING_ATTRIBUTE);
+    QTest::newRow("NID 0") << firstSplit << QByteArray("<Split NID=\"0\" row=\"2\" col=\"3\" count=\"3\">")
+                           << int(XMLSplitInfo::READ_INVALID_VALUE);
+    QTest::newRow("NID 11") << firstSplit << QByteArray("<Split NID=\"11\" row=\"2\" col=\"3\" count=\"3\">")
+                            << int(XMLSplitInfo::READ_INVALID_VALUE);
+    QTest::newRow("NID not a number") << firstSplit << QByteArray("<Split NID=\"one\" row=\"2\" col=\"3\" count=\"3\">")
+                                      << int(XMLSplitInfo::READ_INVALID_VALUE);
+    QTest::newRow("count above Wnd elements")
+        << firstSplit << QByteArray("<Split NID=\"1\" row=\"2\" col=\"3\" count=\"4\">")
+        << int(XMLSplitInfo::READ_INVALID_VALUE);
+    QTest::newRow("count below Wnd elements")
+        << firstSplit << QByteArray("<Split NID=\"1\" row=\"2\" col=\"3\" count=\"2\">")
+        << int(XMLSplitInfo::READ_INVALID_VALUE);
+    QTest::newRow("9 rows") << firstSplit << QByteArray("<Split NID=\"1\" row=\"9\" col=\"3\" count=\"3\">")
+                            << int(XMLSplitInfo::READ_INVALID_VALUE);
+    QTest::newRow("9 columns") << firstSplit << QByteArray("<Split NID=\"1\" row=\"2\" col=\"9\" count=\"3\">")
+                               << int(XMLSplitInfo::READ_INVALID_VALUE);
+    QTest::newRow("no rows") << firstSplit << QByteArray("<Split NID=\"1\" row=\"0\" col=\"3\" count=\"3\">")
+                             << int(XMLSplitInfo::READ_INVALID_VALUE);
+    QTest::newRow("cell below the grid") << firstWnd
+                                         << QByteArray("<Wnd ID=\"0\" x1=\"0\" y1=\"0\" x2=\"3\" y2=\"2\"/>")
+                                         << int(XMLSplitInfo::READ_INVALID_VALUE);
+    QTest::newRow("cell left of the grid")
+        << firstWnd << QByteArray("<Wnd ID=\"0\" x1=\"0\" y1=\"-1\" x2=\"2\" y2=\"2\"/>")
+        << int(XMLSplitInfo::READ_INVALID_VALUE);
+    QTest::newRow("cell upside down") << firstWnd << QByteArray("<Wnd ID=\"0\" x1=\"2\" y1=\"0\" x2=\"0\" y2=\"2\"/>")
+                                      << int(XMLSplitInfo::READ_INVALID_VALUE);
 }
 
 void tst_SplitInfo::unusableFileGivesDefaults()

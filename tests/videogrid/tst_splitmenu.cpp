@@ -51,7 +51,10 @@ QImage IconImage(const QToolButton* button)
 
 QImage Preview(bool custom, int index)
 {
-    return CMosaiqSkin::GetInstance()->DrawSplitPixmap(custom, index, "#5c6576", "#eeeeee").toImage().convertToFormat(QImage::Format_RGB32);
+    return CMosaiqSkin::GetInstance()
+        ->DrawSplitPixmap(custom, index, "#5c6576", "#eeeeee")
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 } // namespace
@@ -119,7 +122,8 @@ void tst_SplitMenu::customPicturesRedrawnOnShow()
 
 void tst_SplitMenu::textsAndSheetFromSkin()
 {
-    m_fixture->Tree().WriteFile("ResourcesBlank/Qss/liveviewsheet.qss", "QToolButton#btnEditSplit{image:url(.*?/LiveView/EditSplit.png)}");
+    m_fixture->Tree().WriteFile("ResourcesBlank/Qss/liveviewsheet.qss",
+                                "QToolButton#btnEditSplit{image:url(.*?/LiveView/EditSplit.png)}");
     CSplitCustomDialog menu;
     const QString skin = CMosaiqSkin::GetInstance()->m_strSkinPath;
     QCOMPARE(menu.styleSheet(), "QToolButton#btnEditSplit{image:url(" + skin + "/LiveView/EditSplit.png)}");
@@ -191,7 +195,8 @@ void tst_SplitMenu::splitButtonColours()
     button.SetText("8");
     button.SetSelected(selected);
     const QString sheet = button.styleSheet();
-    QVERIFY2(sheet.startsWith("background-color:" + background.name() + ";color:" + text.name() + ";"), qPrintable(sheet));
+    QVERIFY2(sheet.startsWith("background-color:" + background.name() + ";color:" + text.name() + ";"),
+             qPrintable(sheet));
 
     // Drawn: the label's background and its text in those colours.
     const QImage picture = button.grab().toImage();

@@ -80,7 +80,8 @@ private:
 void tst_TimeLine::init()
 {
     m_fixture = std::make_unique<GridFixture>();
-    m_fixture->Tree().WriteFile(QStringLiteral("ResourcesBlank/playback/PlaybackThumb.png"), SolidPng(Qt::red, QSize(THUMB_WIDTH, 12)));
+    m_fixture->Tree().WriteFile(QStringLiteral("ResourcesBlank/playback/PlaybackThumb.png"),
+                                SolidPng(Qt::red, QSize(THUMB_WIDTH, 12)));
     m_view = std::make_unique<CPlaybackSliderWidget>();
     m_view->resize(VIEW_WIDTH, 50);
     m_view->show();
@@ -105,7 +106,8 @@ void tst_TimeLine::scaleLevels_data()
     QTest::newRow("every 2 hours") << 1.0 << 48 << QStringList{"0:00", "2:00", "4:00"} << 13 << QList<int>{6, 3};
     QTest::newRow("every hour") << 1.7 << 120 << QStringList{"0:00", "1:00", "2:00"} << 25 << QList<int>{6, 3};
     QTest::newRow("every 30 minutes") << 3.4 << 144 << QStringList{"0:00", "0:30", "1:00"} << 49 << QList<int>{6, 3};
-    QTest::newRow("every 15 minutes") << 5.3 << 288 << QStringList{"0:00", "0:15", "0:30", "0:45", "1:00"} << 97 << QList<int>{6, 3};
+    QTest::newRow("every 15 minutes") << 5.3 << 288 << QStringList{"0:00", "0:15", "0:30", "0:45", "1:00"} << 97
+                                      << QList<int>{6, 3};
     QTest::newRow("every 10 minutes") << 8.0 << 1440 << QStringList{"0:00", "0:10", "0:20"} << 145 << QList<int>{6, 3};
     QTest::newRow("every 5 minutes") << 16.0 << 1440 << QStringList{"0:00", "0:05", "0:10"} << 289 << QList<int>{4, 1};
     QTest::newRow("every minute") << 192.0 << 2880 << QStringList{"0:00", "0:01", "0:02"} << 1441 << QList<int>{6, 3};

@@ -32,10 +32,18 @@ CVideoWidget* MakeCell(int type, QWidget* grid)
 {
     CVideoWidget* cell = nullptr;
     switch (type) {
-    case WND_TYPE_ALARM: cell = new CAlarmWidget(WND, grid); break;
-    case WND_TYPE_PLAYBACK: cell = new CPlaybackWidget(WND, grid); break;
-    case WND_TYPE_TOUR: cell = new CTourWidget(WND, grid); break;
-    default: cell = new CMonitorWidget(WND, grid); break;
+    case WND_TYPE_ALARM:
+        cell = new CAlarmWidget(WND, grid);
+        break;
+    case WND_TYPE_PLAYBACK:
+        cell = new CPlaybackWidget(WND, grid);
+        break;
+    case WND_TYPE_TOUR:
+        cell = new CTourWidget(WND, grid);
+        break;
+    default:
+        cell = new CMonitorWidget(WND, grid);
+        break;
     }
     cell->SetWndType(static_cast<_WND_TYPE>(type));
     return cell;
@@ -144,7 +152,8 @@ void tst_VideoCells::titleBarClicks_data()
     QTest::newRow("zoom") << false << "btnZoomIn" << QStringList{"wndBtnClick 6"};
     QTest::newRow("close") << false << "btnclose" << QStringList{"wndBtnClick 9"};
     QTest::newRow("restore") << false << "btnRemoteControl" << QStringList{"wndBtnClick 12"};
-    QTest::newRow("alarm close: close, then stop alarm video") << true << "btnclose" << QStringList{"wndBtnClick 9", "wndBtnClick 25"};
+    QTest::newRow("alarm close: close, then stop alarm video")
+        << true << "btnclose" << QStringList{"wndBtnClick 9", "wndBtnClick 25"};
 }
 
 void tst_VideoCells::titleBarClicks()
@@ -163,8 +172,14 @@ void tst_VideoCells::titleBarClicks()
 void tst_VideoCells::titleBarChecksTextAndLeave()
 {
     CVideoTitleWidget bar(m_grid.get());
-    const struct { Btn_type_EX kind; const char* button; } checkable[] = {
-        {BTN_LOCAL_RECORD, "btnLocalRecord"}, {BTN_AUDIO, "btnAudio"}, {BTN_INSTANT_PLAYBACK, "btninstant"}, {BTN_DIGITAL_ZOOM, "btnZoomIn"}};
+    const struct
+    {
+        Btn_type_EX kind;
+        const char* button;
+    } checkable[] = {{BTN_LOCAL_RECORD, "btnLocalRecord"},
+                     {BTN_AUDIO, "btnAudio"},
+                     {BTN_INSTANT_PLAYBACK, "btninstant"},
+                     {BTN_DIGITAL_ZOOM, "btnZoomIn"}};
     for (const auto& entry : checkable) {
         bar.SetBtnChecked(entry.kind, true);
         QVERIFY2(bar.findChild<QPushButton*>(entry.button)->isChecked(), entry.button);
@@ -188,14 +203,19 @@ void tst_VideoCells::cellButtons_data()
     QTest::addColumn<QList<bool>>("recordSoundZoom");
 
     QTest::newRow("zoom twice") << QList<int>{6, 6}
-                                << QStringList{"setChecked 6 1 5", "btnClicked 5 6", "setChecked 6 0 5", "btnClicked 5 6"}
+                                << QStringList{"setChecked 6 1 5", "btnClicked 5 6", "setChecked 6 0 5",
+                                               "btnClicked 5 6"}
                                 << QList<bool>{false, false, false};
-    QTest::newRow("record") << QList<int>{1} << QStringList{"setChecked 1 1 5", "btnClicked 5 1"} << QList<bool>{true, false, false};
-    QTest::newRow("sound") << QList<int>{4} << QStringList{"setChecked 4 1 5", "btnClicked 5 4"} << QList<bool>{false, true, false};
-    QTest::newRow("snapshot keeps no state") << QList<int>{3} << QStringList{"btnClicked 5 3"} << QList<bool>{false, false, false};
-    QTest::newRow("restore ends the enlargement silently") << QList<int>{12} << QStringList{"setMousMsg 5 0"} << QList<bool>{false, false, false};
-    QTest::newRow("close ends the enlargement and reports") << QList<int>{9} << QStringList{"setMousMsg 5 0", "btnClicked 5 9"}
-                                                             << QList<bool>{false, false, false};
+    QTest::newRow("record") << QList<int>{1} << QStringList{"setChecked 1 1 5", "btnClicked 5 1"}
+                            << QList<bool>{true, false, false};
+    QTest::newRow("sound") << QList<int>{4} << QStringList{"setChecked 4 1 5", "btnClicked 5 4"}
+                           << QList<bool>{false, true, false};
+    QTest::newRow("snapshot keeps no state")
+        << QList<int>{3} << QStringList{"btnClicked 5 3"} << QList<bool>{false, false, false};
+    QTest::newRow("restore ends the enlargement silently")
+        << QList<int>{12} << QStringList{"setMousMsg 5 0"} << QList<bool>{false, false, false};
+    QTest::newRow("close ends the enlargement and reports")
+        << QList<int>{9} << QStringList{"setMousMsg 5 0", "btnClicked 5 9"} << QList<bool>{false, false, false};
 }
 
 void tst_VideoCells::cellButtons()
@@ -208,7 +228,8 @@ void tst_VideoCells::cellButtons()
     for (int kind : kinds)
         cell->slot_wndBtnClick(static_cast<Btn_type_EX>(kind));
     QCOMPARE(m_grid->log, log);
-    QCOMPARE((QList<bool>{cell->GetBtnCheck(BTN_LOCAL_RECORD), cell->GetBtnCheck(BTN_AUDIO), cell->GetBtnCheck(BTN_DIGITAL_ZOOM)}),
+    QCOMPARE((QList<bool>{cell->GetBtnCheck(BTN_LOCAL_RECORD), cell->GetBtnCheck(BTN_AUDIO),
+                          cell->GetBtnCheck(BTN_DIGITAL_ZOOM)}),
              recordSoundZoom);
 }
 
@@ -238,7 +259,8 @@ void tst_VideoCells::surfaceReportsCarryTheWindow()
     QCoreApplication::postEvent(surface->Label(), new QEvent(QMyLabel::CloseRequestEvent));
     QCoreApplication::processEvents();
 
-    QCOMPARE(m_grid->log, (QStringList{"setActiveWnd 5", "setActiveWnd 5", "rightClick 5", "dbClick 5 1", "btnClicked 5 0"}));
+    QCOMPARE(m_grid->log,
+             (QStringList{"setActiveWnd 5", "setActiveWnd 5", "rightClick 5", "dbClick 5 1", "btnClicked 5 0"}));
     QCOMPARE(ptz.count(), 1);
     QCOMPARE(ptz.at(0), QVariantList({WND, 4, 0}));
     QCOMPARE(region.count(), 1);
@@ -376,7 +398,8 @@ void tst_VideoCells::resetClearsTheWindow()
     emit cell->sig_resetWnd();
     QVERIFY(cell->TitleText().isEmpty());
     QVERIFY(cell->SubWidget()->Label()->Message().isEmpty());
-    QVERIFY(!cell->GetBtnCheck(BTN_LOCAL_RECORD) && !cell->GetBtnCheck(BTN_AUDIO) && !cell->GetBtnCheck(BTN_DIGITAL_ZOOM));
+    QVERIFY(!cell->GetBtnCheck(BTN_LOCAL_RECORD) && !cell->GetBtnCheck(BTN_AUDIO) &&
+            !cell->GetBtnCheck(BTN_DIGITAL_ZOOM));
     QVERIFY(!cell->IsInstantPlaybackOpen());
     QVERIFY(!cell->SubWidget()->IsPtzMode());
     QVERIFY(cell->SubWidget()->IsRefreshEnabled());

@@ -99,7 +99,8 @@ void tst_VideoSurface::initTestCase()
 {
     // The first surface of the process reads the idle picture, so the skin has it from the start.
     m_fixture = std::make_unique<GridFixture>();
-    m_fixture->Tree().WriteFile(QStringLiteral("ResourcesBlank/LiveView/wndBackGround.png"), SolidPng(IDLE_COLOUR, QSize(32, 18)));
+    m_fixture->Tree().WriteFile(QStringLiteral("ResourcesBlank/LiveView/wndBackGround.png"),
+                                SolidPng(IDLE_COLOUR, QSize(32, 18)));
 }
 
 void tst_VideoSurface::init()
@@ -213,14 +214,16 @@ void tst_VideoSurface::mousePtz_data()
     QTest::newRow("press in the dead zone, drag right, release")
         << "mpMr" << QList<QPoint>{centre, centre, right, right} << QList<PtzCommand>{{0, 0}, {4, 0}, {4, 1}};
     QTest::newRow("dragging across directions stops the old one first")
-        << "mpMMr" << QList<QPoint>{right, right, upLeft, upLeft, upLeft} << QList<PtzCommand>{{4, 0}, {4, 1}, {5, 0}, {5, 1}};
+        << "mpMMr" << QList<QPoint>{right, right, upLeft, upLeft, upLeft}
+        << QList<PtzCommand>{{4, 0}, {4, 1}, {5, 0}, {5, 1}};
     QTest::newRow("back into the dead zone stops without a start")
         << "mpMr" << QList<QPoint>{right, right, centre, centre} << QList<PtzCommand>{{4, 0}, {4, 1}, {0, 1}};
     QTest::newRow("leaving the picture stops the direction")
         << "mpMM" << QList<QPoint>{centre, centre, right, outside} << QList<PtzCommand>{{0, 0}, {4, 0}, {4, 1}};
     QTest::newRow("leaving without a press still sends a stop")
         << "mm" << QList<QPoint>{right, outside} << QList<PtzCommand>{{0, 1}};
-    QTest::newRow("moving without a press sends nothing") << "mm" << QList<QPoint>{right, upLeft} << QList<PtzCommand>{};
+    QTest::newRow("moving without a press sends nothing")
+        << "mm" << QList<QPoint>{right, upLeft} << QList<PtzCommand>{};
 }
 
 void tst_VideoSurface::mousePtz()
@@ -233,10 +236,18 @@ void tst_VideoSurface::mousePtz()
     QSignalSpy spy(Surface(), &QSubWidget::sig_sendPtzCommand);
     for (int i = 0; i < steps.size(); ++i) {
         switch (steps.at(i).toLatin1()) {
-        case 'm': Move(Label(), points.at(i)); break;
-        case 'M': Move(Label(), points.at(i), Qt::LeftButton); break;
-        case 'p': Press(Label(), points.at(i)); break;
-        case 'r': Release(Label(), points.at(i)); break;
+        case 'm':
+            Move(Label(), points.at(i));
+            break;
+        case 'M':
+            Move(Label(), points.at(i), Qt::LeftButton);
+            break;
+        case 'p':
+            Press(Label(), points.at(i));
+            break;
+        case 'r':
+            Release(Label(), points.at(i));
+            break;
         }
     }
     QCOMPARE(Commands(spy), commands);
@@ -364,9 +375,11 @@ void tst_VideoSurface::drops_data()
     QTest::newRow("alarm input of device 3") << "0" << false << QVariant(3) << QVariant(3) << true << true << false;
     QTest::newRow("item without a node") << "0" << false << none << QVariant(3) << true << true << false;
     QTest::newRow("organisation tree on a tour cell") << "0" << true << QVariant(2) << none << true << true << true;
-    QTest::newRow("channel picker on a live cell") << "2" << false << QVariant(2) << QVariant(5) << true << true << false;
+    QTest::newRow("channel picker on a live cell")
+        << "2" << false << QVariant(2) << QVariant(5) << true << true << false;
     QTest::newRow("channel picker on a tour cell") << "2" << true << QVariant(2) << QVariant(5) << true << true << true;
-    QTest::newRow("device from the picker on a tour cell") << "2" << true << QVariant(1) << none << true << true << false;
+    QTest::newRow("device from the picker on a tour cell")
+        << "2" << true << QVariant(1) << none << true << true << false;
     QTest::newRow("user tree") << "1" << false << QVariant(2) << none << true << true << false;
     QTest::newRow("drag from outside the process") << "0" << false << QVariant(2) << none << false << true << false;
     QTest::newRow("payload without an item") << "0" << false << QVariant(2) << none << true << false << false;
@@ -453,7 +466,8 @@ void tst_VideoSurface::rendererPaintsThroughTheLabel()
 {
     const QSize picture(352, 288);
     const QByteArray bars = ColourBars::MakeI420(picture.width(), picture.height());
-    const I420Picture planes = I420Picture::FromPacked(reinterpret_cast<const uchar*>(bars.constData()), picture.width(), picture.height());
+    const I420Picture planes =
+        I420Picture::FromPacked(reinterpret_cast<const uchar*>(bars.constData()), picture.width(), picture.height());
 
     // As the program does: the renderer binds to the label the grid hands out, and the label
     // is marked as showing video.

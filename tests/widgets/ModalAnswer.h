@@ -30,7 +30,8 @@ public:
         auto* dialog = qobject_cast<Dialog*>(watched);
         if (dialog && event->type() == QEvent::Show) {
             ++m_count;
-            QMetaObject::invokeMethod(dialog, [this, dialog] { m_answer(dialog); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                dialog, [this, dialog] { m_answer(dialog); }, Qt::QueuedConnection);
         }
         return false;
     }

@@ -9,8 +9,8 @@
 // "hh:mm:ss-hh:mm:ss" joined by spaces, empty slots left out unless asked for.
 inline QString SlotText(const Time_Section_t& slot)
 {
-    return QString::asprintf("%02d:%02d:%02d-%02d:%02d:%02d", slot.BeginHour, slot.BeginMin, slot.BeginSec, slot.EndHour,
-                             slot.EndMin, slot.EndSec);
+    return QString::asprintf("%02d:%02d:%02d-%02d:%02d:%02d", slot.BeginHour, slot.BeginMin, slot.BeginSec,
+                             slot.EndHour, slot.EndMin, slot.EndSec);
 }
 
 inline QString DayText(const Time_Section_t* day, bool withEmpty = false)
@@ -33,6 +33,7 @@ inline void SetDay(Time_Section_t* day, const QString& text)
         const QStringList ends = periods.at(k).split(QLatin1Char('-'));
         const QStringList begin = ends.at(0).split(QLatin1Char(':'));
         const QStringList end = ends.at(1).split(QLatin1Char(':'));
-        day[k] = {begin.at(0).toInt(), begin.at(1).toInt(), begin.at(2).toInt(), end.at(0).toInt(), end.at(1).toInt(), end.at(2).toInt()};
+        day[k] = {begin.at(0).toInt(), begin.at(1).toInt(), begin.at(2).toInt(),
+                  end.at(0).toInt(),   end.at(1).toInt(),   end.at(2).toInt()};
     }
 }

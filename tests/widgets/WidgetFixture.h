@@ -21,7 +21,8 @@ public:
 
     void WriteSkinFile(const QString& relativePath, const QByteArray& content) const
     {
-        m_tree.WriteFile(SkinFolderName(CGlobalContext::GetInstance()->m_nStyle) + QLatin1Char('/') + relativePath, content);
+        m_tree.WriteFile(SkinFolderName(CGlobalContext::GetInstance()->m_nStyle) + QLatin1Char('/') + relativePath,
+                         content);
     }
     QString SkinFolder() const { return CGlobalContext::GetInstance()->m_strSkinPath; }
     const FixtureTree& Tree() const { return m_tree; }

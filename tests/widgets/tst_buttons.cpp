@@ -144,11 +144,13 @@ void tst_Buttons::iconButtonStrip_data()
     QTest::newRow("light skin at rest: part 3") << 2 << true << false << QStringList() << QColor(Qt::yellow);
     QTest::newRow("hovered: part 1") << 1 << true << false << QStringList{"enter"} << QColor(Qt::green);
     QTest::newRow("pressed: part 2") << 1 << true << false << QStringList{"enter", "press"} << QColor(Qt::blue);
-    QTest::newRow("released over it: part 1") << 1 << true << false << QStringList{"enter", "press", "release"} << QColor(Qt::green);
+    QTest::newRow("released over it: part 1")
+        << 1 << true << false << QStringList{"enter", "press", "release"} << QColor(Qt::green);
     QTest::newRow("left: rest") << 2 << true << false << QStringList{"enter", "leave"} << QColor(Qt::yellow);
     QTest::newRow("checked by a click keeps the hover part")
         << 1 << true << true << QStringList{"enter", "press", "release"} << QColor(Qt::green);
-    QTest::newRow("checked, then left: rest") << 1 << true << true << QStringList{"enter", "press", "release", "leave"} << rest;
+    QTest::newRow("checked, then left: rest")
+        << 1 << true << true << QStringList{"enter", "press", "release", "leave"} << rest;
     QTest::newRow("disabled keeps its icon") << 1 << false << false << QStringList{"enter", "press", "release"} << rest;
     QTest::newRow("disabled, leave") << 2 << false << false << QStringList{"enter", "leave"} << QColor(Qt::yellow);
 }

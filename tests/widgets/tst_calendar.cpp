@@ -313,7 +313,9 @@ void tst_Calendar::editReadsTheSkinSheet()
                           "#CalPushBtnT1{image:url(.*?/Playback/al.png);}#CalTopWidget{background:url(.*?/x.png);}");
     DefDateTimeEdit edit;
     const QString skin = context.SkinFolder();
-    QCOMPARE(edit.styleSheet(), QStringLiteral("#CalPushBtnT1{image:url(%1/Playback/al.png);}#CalTopWidget{background:url(%1/x.png);}").arg(skin));
+    QCOMPARE(edit.styleSheet(),
+             QStringLiteral("#CalPushBtnT1{image:url(%1/Playback/al.png);}#CalTopWidget{background:url(%1/x.png);}")
+                 .arg(skin));
 
     WidgetFixture bare;
     DefDateTimeEdit plain;

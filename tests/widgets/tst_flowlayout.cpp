@@ -64,12 +64,12 @@ void tst_FlowLayout::rows_data()
     const QSize tile(100, 20);
     QTest::newRow("330: one row") << 330 << Sizes{tile, tile, tile} << Points{{0, 0}, {110, 0}, {220, 0}} << 20;
     QTest::newRow("320: the third wraps") << 320 << Sizes{tile, tile, tile} << Points{{0, 0}, {110, 0}, {0, 30}} << 50;
-    QTest::newRow("next row below the tallest") << 220 << Sizes{tile, {100, 50}, tile}
-                                                << Points{{0, 0}, {110, 0}, {0, 60}} << 80;
-    QTest::newRow("a height of 0 does not fill the row") << 150 << Sizes{{100, 0}, tile}
-                                                         << Points{{0, 0}, {110, 0}} << 20;
-    QTest::newRow("too wide: alone at the start of its row") << 300 << Sizes{tile, {400, 20}, tile}
-                                                             << Points{{0, 0}, {0, 30}, {0, 60}} << 80;
+    QTest::newRow("next row below the tallest")
+        << 220 << Sizes{tile, {100, 50}, tile} << Points{{0, 0}, {110, 0}, {0, 60}} << 80;
+    QTest::newRow("a height of 0 does not fill the row")
+        << 150 << Sizes{{100, 0}, tile} << Points{{0, 0}, {110, 0}} << 20;
+    QTest::newRow("too wide: alone at the start of its row")
+        << 300 << Sizes{tile, {400, 20}, tile} << Points{{0, 0}, {0, 30}, {0, 60}} << 80;
     QTest::newRow("no items") << 300 << Sizes{} << Points{} << 0;
 }
 
@@ -181,7 +181,8 @@ void tst_FlowLayout::spacingFromTheSurroundings()
 {
     QWidget page;
     FlowLayout* onPage = new FlowLayout(&page, 0, -1, -1);
-    QCOMPARE(onPage->horizontalSpacing(), page.style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, &page));
+    QCOMPARE(onPage->horizontalSpacing(),
+             page.style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, &page));
     QCOMPARE(onPage->verticalSpacing(), page.style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing, nullptr, &page));
 
     auto* inner = new FlowLayout(nullptr, 0, -1, 3);

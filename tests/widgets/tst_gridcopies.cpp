@@ -18,7 +18,7 @@
 namespace {
 // The grid library answers these from its own skin settings; the test from a temporary skin.
 QString g_skinFolder;
-}
+} // namespace
 
 QString TitleDialogQssFolder()
 {

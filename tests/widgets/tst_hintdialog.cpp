@@ -64,7 +64,6 @@ void FlushDeletes()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-
 // Receives the URLs the desktop services are asked to open.
 class UrlCatcher : public QObject
 {
@@ -81,12 +80,18 @@ void tst_HintDialog::folderOfPath_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("folder");
-    QTest::newRow("slashes") << "D:/rec/cam1/a.mp4" << "D:/rec/cam1";
-    QTest::newRow("backslashes") << "C:\\pics\\x.jpg" << "C:\\pics";
-    QTest::newRow("slash is later") << "a\\b/c" << "a\\b";
-    QTest::newRow("backslash is later") << "a/b\\c" << "a/b";
-    QTest::newRow("no separator") << "snapshot.jpg" << "snapshot.jpg";
-    QTest::newRow("local path") << "/home/op/Videos/x.mp4" << "/home/op/Videos";
+    QTest::newRow("slashes") << "D:/rec/cam1/a.mp4"
+                             << "D:/rec/cam1";
+    QTest::newRow("backslashes") << "C:\\pics\\x.jpg"
+                                 << "C:\\pics";
+    QTest::newRow("slash is later") << "a\\b/c"
+                                    << "a\\b";
+    QTest::newRow("backslash is later") << "a/b\\c"
+                                        << "a/b";
+    QTest::newRow("no separator") << "snapshot.jpg"
+                                  << "snapshot.jpg";
+    QTest::newRow("local path") << "/home/op/Videos/x.mp4"
+                                << "/home/op/Videos";
 }
 
 void tst_HintDialog::folderOfPath()
@@ -173,7 +178,8 @@ void tst_HintDialog::slidesInOverOneSecond()
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect area = wholeScreen ? screen->geometry() : screen->availableGeometry();
     const QSize size = notice->size();
-    QCOMPARE(slide->startValue().toRect(), QRect(area.right() - size.width(), area.bottom(), size.width(), size.height()));
+    QCOMPARE(slide->startValue().toRect(),
+             QRect(area.right() - size.width(), area.bottom(), size.width(), size.height()));
     QCOMPARE(slide->endValue().toRect(),
              QRect(area.right() - size.width(), area.bottom() - size.height(), size.width(), size.height()));
     // Showing restarts the countdown.
@@ -270,7 +276,8 @@ void tst_HintDialog::lightSkinSquaresCorners()
     QCOMPARE(notice->styleSheet(), sheet);
     notice->ShowHint();
     QVERIFY(notice->styleSheet().startsWith(sheet));
-    QVERIFY(notice->styleSheet().contains(QStringLiteral("QFrame#titlebar{border-top-left-radius:0px; border-top-right-radius:0px;}")));
+    QVERIFY(notice->styleSheet().contains(
+        QStringLiteral("QFrame#titlebar{border-top-left-radius:0px; border-top-right-radius:0px;}")));
     delete notice;
 }
 

@@ -43,7 +43,10 @@ struct EditorWindow
 
     bool Activated() { return QTest::qWaitForWindowActive(&window); }
 
-    int FocusedField() const { return static_cast<int>(fields.indexOf(qobject_cast<COneIPLineEdit*>(QApplication::focusWidget()))); }
+    int FocusedField() const
+    {
+        return static_cast<int>(fields.indexOf(qobject_cast<COneIPLineEdit*>(QApplication::focusWidget())));
+    }
 
     // Each character goes to whichever field has the focus at that moment.
     void Type(const QString& keys) const
@@ -61,16 +64,26 @@ void tst_IPAddressEdit::typingHops_data()
     QTest::addColumn<QString>("firstField");
     QTest::addColumn<int>("focusedField");
 
-    QTest::newRow("1,9 waits") << "19" << "19" << 0;
-    QTest::newRow("1,9,2 hops at the third digit") << "192" << "192" << 1;
-    QTest::newRow("3,0 hops: first digit above 2") << "30" << "30" << 1;
-    QTest::newRow("2,6 hops: 2 then above 5") << "26" << "26" << 1;
-    QTest::newRow("2,5 waits for a third digit") << "25" << "25" << 0;
-    QTest::newRow("2,5,6: the 6 is refused") << "256" << "25" << 0;
-    QTest::newRow("2,5,5 hops") << "255" << "255" << 1;
-    QTest::newRow("a digit replaces a lone 0") << "07" << "7" << 0;
-    QTest::newRow("0,1,2: no three digits with a leading zero") << "012" << "12" << 0;
-    QTest::newRow("letters are refused") << "1a" << "1" << 0;
+    QTest::newRow("1,9 waits") << "19"
+                               << "19" << 0;
+    QTest::newRow("1,9,2 hops at the third digit") << "192"
+                                                   << "192" << 1;
+    QTest::newRow("3,0 hops: first digit above 2") << "30"
+                                                   << "30" << 1;
+    QTest::newRow("2,6 hops: 2 then above 5") << "26"
+                                              << "26" << 1;
+    QTest::newRow("2,5 waits for a third digit") << "25"
+                                                 << "25" << 0;
+    QTest::newRow("2,5,6: the 6 is refused") << "256"
+                                             << "25" << 0;
+    QTest::newRow("2,5,5 hops") << "255"
+                                << "255" << 1;
+    QTest::newRow("a digit replaces a lone 0") << "07"
+                                               << "7" << 0;
+    QTest::newRow("0,1,2: no three digits with a leading zero") << "012"
+                                                                << "12" << 0;
+    QTest::newRow("letters are refused") << "1a"
+                                         << "1" << 0;
 }
 
 void tst_IPAddressEdit::typingHops()

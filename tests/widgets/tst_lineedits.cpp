@@ -98,12 +98,19 @@ void tst_LineEdits::browseAsksByMode_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("filter");
 
-    QTest::newRow("wav") << 1 << false << "file" << "Select a wav file" << "Wav File(*.wav)";
-    QTest::newRow("wav, binary set") << 1 << true << "file" << "Select a wav file" << "Wav File(*.wav)";
-    QTest::newRow("xml, binary set") << 2 << true << "file" << "Select a xml file" << "Xml File(*.xml)";
+    QTest::newRow("wav") << 1 << false << "file"
+                         << "Select a wav file"
+                         << "Wav File(*.wav)";
+    QTest::newRow("wav, binary set") << 1 << true << "file"
+                                     << "Select a wav file"
+                                     << "Wav File(*.wav)";
+    QTest::newRow("xml, binary set") << 2 << true << "file"
+                                     << "Select a xml file"
+                                     << "Xml File(*.xml)";
     QTest::newRow("binary") << 0 << true << "file" << QString() << "*.bin;;*.*";
     QTest::newRow("binary, other mode") << 7 << true << "file" << QString() << "*.bin;;*.*";
-    QTest::newRow("folder") << 0 << false << "folder" << "/rec/start" << QString();
+    QTest::newRow("folder") << 0 << false << "folder"
+                            << "/rec/start" << QString();
 }
 
 void tst_LineEdits::browseAsksByMode()
@@ -132,13 +139,20 @@ void tst_LineEdits::browseResult_data()
     QTest::addColumn<QString>("expected");
 
     // "@" stands for the test's temporary folder, which holds a readable alarm.wav.
-    QTest::newRow("readable file") << 1 << false << "@/alarm.wav" << "@/alarm.wav";
-    QTest::newRow("readable file, dotted path") << 1 << false << "@/sub/../alarm.wav" << "@/alarm.wav";
-    QTest::newRow("cancelled file") << 1 << false << "" << "old";
-    QTest::newRow("unreadable file") << 2 << false << "@/missing.xml" << "old";
-    QTest::newRow("folder") << 0 << false << "/media/records" << "/media/records";
-    QTest::newRow("folder with backslashes") << 0 << false << "D:\\media\\records" << "D:/media/records";
-    QTest::newRow("cancelled folder") << 0 << false << "" << "old";
+    QTest::newRow("readable file") << 1 << false << "@/alarm.wav"
+                                   << "@/alarm.wav";
+    QTest::newRow("readable file, dotted path") << 1 << false << "@/sub/../alarm.wav"
+                                                << "@/alarm.wav";
+    QTest::newRow("cancelled file") << 1 << false << ""
+                                    << "old";
+    QTest::newRow("unreadable file") << 2 << false << "@/missing.xml"
+                                     << "old";
+    QTest::newRow("folder") << 0 << false << "/media/records"
+                            << "/media/records";
+    QTest::newRow("folder with backslashes") << 0 << false << "D:\\media\\records"
+                                             << "D:/media/records";
+    QTest::newRow("cancelled folder") << 0 << false << ""
+                                      << "old";
 }
 
 void tst_LineEdits::browseResult()

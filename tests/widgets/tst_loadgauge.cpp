@@ -46,7 +46,10 @@ struct WorkerLog
 class ScriptedSampler : public CLoadSampler
 {
 public:
-    explicit ScriptedSampler(std::shared_ptr<WorkerLog> log = std::make_shared<WorkerLog>()) : m_log(std::move(log)) {}
+    explicit ScriptedSampler(std::shared_ptr<WorkerLog> log = std::make_shared<WorkerLog>())
+        : m_log(std::move(log))
+    {
+    }
 
     std::atomic<int> cpuPercent{0};
     std::atomic<int> memoryPercent{0};
@@ -100,7 +103,8 @@ struct ScriptedGauge
     ScriptedSampler* sampler = nullptr;
     std::unique_ptr<CPUandRAM> gauge;
 
-    ScriptedGauge(int cpu, int memory, const QString& report = QString(), std::shared_ptr<WorkerLog> log = std::make_shared<WorkerLog>())
+    ScriptedGauge(int cpu, int memory, const QString& report = QString(),
+                  std::shared_ptr<WorkerLog> log = std::make_shared<WorkerLog>())
     {
         auto owned = std::make_unique<ScriptedSampler>(std::move(log));
         sampler = owned.get();
@@ -139,13 +143,20 @@ void tst_LoadGauge::barsAndBusySignal_data()
     QTest::addColumn<QString>("memoryColour");
     QTest::addColumn<bool>("busy");
 
-    QTest::newRow("cpu 80: yellow, normal") << 80 << 10 << "yellow" << "#1ff474" << false;
-    QTest::newRow("cpu 81: red, busy") << 81 << 10 << "red" << "#1ff474" << true;
-    QTest::newRow("cpu 50: green") << 50 << 50 << "green" << "#1ff474" << false;
-    QTest::newRow("cpu 51: yellow") << 51 << 51 << "yellow" << "yellow" << false;
-    QTest::newRow("memory 80: yellow, normal") << 0 << 80 << "green" << "yellow" << false;
-    QTest::newRow("memory 81: red, busy") << 0 << 81 << "green" << "red" << true;
-    QTest::newRow("cpu 100") << 100 << 100 << "red" << "red" << true;
+    QTest::newRow("cpu 80: yellow, normal") << 80 << 10 << "yellow"
+                                            << "#1ff474" << false;
+    QTest::newRow("cpu 81: red, busy") << 81 << 10 << "red"
+                                       << "#1ff474" << true;
+    QTest::newRow("cpu 50: green") << 50 << 50 << "green"
+                                   << "#1ff474" << false;
+    QTest::newRow("cpu 51: yellow") << 51 << 51 << "yellow"
+                                    << "yellow" << false;
+    QTest::newRow("memory 80: yellow, normal") << 0 << 80 << "green"
+                                               << "yellow" << false;
+    QTest::newRow("memory 81: red, busy") << 0 << 81 << "green"
+                                          << "red" << true;
+    QTest::newRow("cpu 100") << 100 << 100 << "red"
+                             << "red" << true;
 }
 
 void tst_LoadGauge::barsAndBusySignal()
@@ -278,7 +289,8 @@ void tst_LoadGauge::procSamplerReadsTheFiles()
                   "cpu  100 20 30 400 50 6 7 8 9 10\ncpu0 50 10 15 200 25 3 3 4 4 5\nintr 12345\n");
     WriteProcFile(proc.path(), QStringLiteral("meminfo"),
                   "MemTotal:        8000000 kB\nMemFree:          1000000 kB\nMemAvailable:    2000000 kB\n");
-    WriteProcFile(proc.path(), QStringLiteral("self/status"), "Name:\tWelo\nVmPeak:\t  900000 kB\nVmRSS:\t   12345 kB\n");
+    WriteProcFile(proc.path(), QStringLiteral("self/status"),
+                  "Name:\tWelo\nVmPeak:\t  900000 kB\nVmRSS:\t   12345 kB\n");
 
     CProcLoadSampler sampler(proc.path());
     CLoadSampler::SystemTimes times;

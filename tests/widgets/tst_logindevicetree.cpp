@@ -51,13 +51,13 @@ namespace {
 
 // Root 0 > A 2 > A1 3; Root > B 5. Devices: 10 in A, 11 in A1, 12 in B (not logged in), 13 in
 // the root. Every device has 4 channels and 2 alarm inputs.
-const QByteArray kTreeFile = File(
-    20, Org(0, 0, "Root", Org(2, 0, "A", Org(3, 2, "A1")) + Org(5, 0, "B")),
-    Device(10, 2, "10.0.0.10", 80) + Device(11, 3, "10.0.0.11", 80) + Device(12, 5, "10.0.0.12", 80)
-        + Device(13, 0, "10.0.0.13", 80));
+const QByteArray kTreeFile = File(20, Org(0, 0, "Root", Org(2, 0, "A", Org(3, 2, "A1")) + Org(5, 0, "B")),
+                                  Device(10, 2, "10.0.0.10", 80) + Device(11, 3, "10.0.0.11", 80) +
+                                      Device(12, 5, "10.0.0.12", 80) + Device(13, 0, "10.0.0.13", 80));
 
-const char* const kIconNames[] = {"Group", "DVROnline", "DVROffline", "CameraMonitor", "CameraOnline", "CameraPlayback",
-                                  "IPCOnline", "IPCOffline", "IPCMonitor", "IPCPlayback", "AlarmIn", "AlarmOut"};
+const char* const kIconNames[] = {"Group",        "DVROnline",      "DVROffline", "CameraMonitor",
+                                  "CameraOnline", "CameraPlayback", "IPCOnline",  "IPCOffline",
+                                  "IPCMonitor",   "IPCPlayback",    "AlarmIn",    "AlarmOut"};
 
 QByteArray ColouredPng(int index)
 {
@@ -74,7 +74,8 @@ public:
         m_tree.WriteConfig("[style]\nstyle=1\n");
         m_tree.WriteFile(QStringLiteral("Organization/data.xml"), kTreeFile);
         for (int i = 0; i < int(std::size(kIconNames)); ++i)
-            m_tree.WriteFile(QStringLiteral("ResourcesBlank/TreeIcon/%1.png").arg(QLatin1String(kIconNames[i])), ColouredPng(i));
+            m_tree.WriteFile(QStringLiteral("ResourcesBlank/TreeIcon/%1.png").arg(QLatin1String(kIconNames[i])),
+                             ColouredPng(i));
         CDataCenter::ReleaseInstance();
         CGlobalContext::CreateInstance(m_tree.ProgramFolder())->LoadImages();
         Store()->LoadAll();
@@ -153,7 +154,11 @@ QImage IconImage(const QTreeWidgetItem* item)
 
 QImage ExpectedIcon(int kind, int state)
 {
-    return CGlobalContext::GetInstance()->GetTreeIcon(kind, state)->pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    return CGlobalContext::GetInstance()
+        ->GetTreeIcon(kind, state)
+        ->pixmap(16, 16)
+        .toImage()
+        .convertToFormat(QImage::Format_ARGB32);
 }
 
 } // namespace

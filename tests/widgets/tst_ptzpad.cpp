@@ -6,8 +6,8 @@
 #include "WidgetFixture.h"
 
 #include <QSignalSpy>
-#include <QtTest>
 #include <QWindow>
+#include <QtTest>
 
 #include <cmath>
 #include <memory>
@@ -83,7 +83,10 @@ struct ShownPad
         pad.show();
     }
     void Press(const QPoint& point) { QTest::mousePress(pad.windowHandle(), Qt::LeftButton, Qt::NoModifier, point); }
-    void Release(const QPoint& point) { QTest::mouseRelease(pad.windowHandle(), Qt::LeftButton, Qt::NoModifier, point); }
+    void Release(const QPoint& point)
+    {
+        QTest::mouseRelease(pad.windowHandle(), Qt::LeftButton, Qt::NoModifier, point);
+    }
 
     WidgetFixture fixture;
     CPTZButtons pad{nullptr};
@@ -104,10 +107,10 @@ void tst_PtzPad::vertices_data()
     QTest::addColumn<QPoint>("outer");
     QTest::addColumn<QPoint>("inner");
     const int table[16][4] = {
-        {62, 0, 62, 37},    {86, 5, 72, 39},    {106, 18, 80, 44},  {119, 38, 85, 52},
-        {124, 62, 87, 62},  {119, 86, 85, 72},  {106, 106, 80, 80}, {86, 119, 72, 85},
-        {62, 124, 62, 87},  {38, 119, 52, 85},  {18, 106, 44, 80},  {5, 86, 39, 72},
-        {0, 62, 37, 62},    {5, 38, 39, 52},    {18, 18, 44, 44},   {38, 5, 52, 39},
+        {62, 0, 62, 37},   {86, 5, 72, 39},   {106, 18, 80, 44},  {119, 38, 85, 52},
+        {124, 62, 87, 62}, {119, 86, 85, 72}, {106, 106, 80, 80}, {86, 119, 72, 85},
+        {62, 124, 62, 87}, {38, 119, 52, 85}, {18, 106, 44, 80},  {5, 86, 39, 72},
+        {0, 62, 37, 62},   {5, 38, 39, 52},   {18, 18, 44, 44},   {38, 5, 52, 39},
     };
     for (int k = 0; k < 16; ++k) {
         QTest::newRow(qPrintable(QStringLiteral("vertex %1").arg(k)))
@@ -160,7 +163,8 @@ void tst_PtzPad::segments()
     PadRecorder recorder(pad);
     QTest::mousePress(segment, Qt::LeftButton, Qt::NoModifier, QPoint(62, 62));
     QTest::mouseRelease(segment, Qt::LeftButton, Qt::NoModifier, QPoint(62, 62));
-    QCOMPARE(recorder.reports, QStringList({QStringLiteral("%1/0").arg(expected.id), QStringLiteral("%1/1").arg(expected.id)}));
+    QCOMPARE(recorder.reports,
+             QStringList({QStringLiteral("%1/0").arg(expected.id), QStringLiteral("%1/1").arg(expected.id)}));
 }
 
 void tst_PtzPad::pressReachesSegment_data()
@@ -184,7 +188,8 @@ void tst_PtzPad::pressReachesSegment()
     QVERIFY(QTest::qWaitForWindowExposed(&shown.pad));
     shown.Press(point);
     shown.Release(point);
-    const QStringList expected = id < 0 ? QStringList() : QStringList({QStringLiteral("%1/0").arg(id), QStringLiteral("%1/1").arg(id)});
+    const QStringList expected =
+        id < 0 ? QStringList() : QStringList({QStringLiteral("%1/0").arg(id), QStringLiteral("%1/1").arg(id)});
     QCOMPARE(shown.recorder.reports, expected);
 }
 
@@ -204,10 +209,13 @@ void tst_PtzPad::skinPictures()
     WritePadPictures(fixture);
     CPTZButtons pad(nullptr);
     const QString skin = fixture.SkinFolder();
-    QVERIFY(pad.styleSheet().contains(QStringLiteral("QToolButton{background-image:url(%1/LiveView/1234567.png);}").arg(skin)));
-    QVERIFY(pad.styleSheet().contains(QStringLiteral("QToolButton:hover{background-image:url(%1/LiveView/12345678.png);}").arg(skin)));
     QVERIFY(pad.styleSheet().contains(
-        QStringLiteral("\t\tQToolButton:pressed,QToolButton:checked{background-image:url(%1/LiveView/123456789.png);}").arg(skin)));
+        QStringLiteral("QToolButton{background-image:url(%1/LiveView/1234567.png);}").arg(skin)));
+    QVERIFY(pad.styleSheet().contains(
+        QStringLiteral("QToolButton:hover{background-image:url(%1/LiveView/12345678.png);}").arg(skin)));
+    QVERIFY(pad.styleSheet().contains(
+        QStringLiteral("\t\tQToolButton:pressed,QToolButton:checked{background-image:url(%1/LiveView/123456789.png);}")
+            .arg(skin)));
 }
 
 QTEST_MAIN(tst_PtzPad)

@@ -38,8 +38,9 @@ struct SearchFixture
         layout->addWidget(edit);
         layout->addWidget(tree);
         const QList<std::pair<const char*, const char*>> nodes = {
-            {"Root", ""}, {"GroupA", "Root"}, {"Cam Gate", "GroupA"}, {"Gate 1", "Cam Gate"}, {"Gate 2", "Cam Gate"},
-            {"Cam Hall", "GroupA"}, {"Hall 1", "Cam Hall"}, {"GroupB", "Root"}, {"Yard gate", "GroupB"}};
+            {"Root", ""},           {"GroupA", "Root"},     {"Cam Gate", "GroupA"},
+            {"Gate 1", "Cam Gate"}, {"Gate 2", "Cam Gate"}, {"Cam Hall", "GroupA"},
+            {"Hall 1", "Cam Hall"}, {"GroupB", "Root"},     {"Yard gate", "GroupB"}};
         for (const auto& [name, parent] : nodes) {
             auto* item = *parent ? new QTreeWidgetItem(items.value(parent), {name}) : new QTreeWidgetItem(tree, {name});
             items[name] = item;
@@ -79,13 +80,13 @@ void tst_SearchEdit::filter_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("button");
     QTest::addColumn<QStringList>("shown");
-    QTest::newRow("part of a device name") << "Cam G" << false
-                                           << QStringList{"Root", "GroupA", "Cam Gate", "Gate 1", "Gate 2"};
-    QTest::newRow("several matches") << "ate" << false
-                                     << QStringList{"Root", "GroupA", "Cam Gate", "Gate 1", "Gate 2", "GroupB", "Yard gate"};
+    QTest::newRow("part of a device name")
+        << "Cam G" << false << QStringList{"Root", "GroupA", "Cam Gate", "Gate 1", "Gate 2"};
+    QTest::newRow("several matches") << "ate" << false << QStringList{"Root",   "GroupA", "Cam Gate", "Gate 1",
+                                                                      "Gate 2", "GroupB", "Yard gate"};
     QTest::newRow("letter case counts") << "gate" << false << QStringList{"Root", "GroupB", "Yard gate"};
-    QTest::newRow("a group shows its subtree") << "GroupA" << false
-                                               << QStringList{"Root", "GroupA", "Cam Gate", "Gate 1", "Gate 2", "Cam Hall", "Hall 1"};
+    QTest::newRow("a group shows its subtree")
+        << "GroupA" << false << QStringList{"Root", "GroupA", "Cam Gate", "Gate 1", "Gate 2", "Cam Hall", "Hall 1"};
     QTest::newRow("nowhere") << "zzz" << false << QStringList{};
     QTest::newRow("button: exact name") << "Cam Hall" << true << QStringList{"Root", "GroupA", "Cam Hall", "Hall 1"};
     QTest::newRow("button: part of a name") << "Cam" << true << QStringList{};

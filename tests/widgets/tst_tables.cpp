@@ -47,7 +47,8 @@ class CheckTable
 {
 public:
     CheckTable()
-        : table(nullptr), header(new CCheckBoxHeaderView(0, Qt::Horizontal, &table))
+        : table(nullptr)
+        , header(new CCheckBoxHeaderView(0, Qt::Horizontal, &table))
     {
         table.setColumnCount(3);
         table.setRowCount(3);
@@ -209,7 +210,8 @@ void tst_Tables::ipSortKey()
 void tst_Tables::ipColumnOrder()
 {
     QTableWidget table(0, 1);
-    const QStringList texts{"192.168.1.20", "abc", "10.0.0.5", "255.255.255.255", "0.0.0.0", "192.168.1.3", "300.1.1.1"};
+    const QStringList texts{"192.168.1.20", "abc",         "10.0.0.5", "255.255.255.255",
+                            "0.0.0.0",      "192.168.1.3", "300.1.1.1"};
     for (const QString& text : texts) {
         table.insertRow(table.rowCount());
         table.setItem(table.rowCount() - 1, 0, new CIPTableWidgetItem(text));
@@ -219,7 +221,8 @@ void tst_Tables::ipColumnOrder()
     for (int row = 0; row < table.rowCount(); ++row)
         order << table.item(row, 0)->text();
     // Texts that are no address come first, among themselves as text.
-    QCOMPARE(order, QStringList({"300.1.1.1", "abc", "0.0.0.0", "10.0.0.5", "192.168.1.3", "192.168.1.20", "255.255.255.255"}));
+    QCOMPARE(order, QStringList(
+                        {"300.1.1.1", "abc", "0.0.0.0", "10.0.0.5", "192.168.1.3", "192.168.1.20", "255.255.255.255"}));
 }
 
 void tst_Tables::lineEditDelegates_data()
@@ -229,17 +232,61 @@ void tst_Tables::lineEditDelegates_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("written");
-    QTest::newRow("stay: 3 is written as 5") << "time" << "60" << "3" << "3" << "5";
-    QTest::newRow("stay: nothing is written as 5") << "time" << "60" << "" << "" << "5";
-    QTest::newRow("stay: 5") << "time" << "60" << "5" << "5" << "5";
-    QTest::newRow("stay: 43200 is the most") << "time" << "60" << "43200" << "43200" << "43200";
-    QTest::newRow("stay: 43201 cannot be typed") << "time" << "60" << "43201" << "4320" << "4320";
-    QTest::newRow("stay: 50000 cannot be typed") << "time" << "60" << "50000" << "5000" << "5000";
-    QTest::newRow("stay: no leading zero") << "time" << "60" << "030" << "30" << "30";
-    QTest::newRow("stay: no letters") << "time" << "60" << "1a2" << "12" << "12";
-    QTest::newRow("name: 16 characters") << "line" << "Lobby" << "Entrance camera1" << "Entrance camera1" << "Entrance camera1";
-    QTest::newRow("name: a 17th cannot be typed") << "line" << "Lobby" << "Entrance camera12" << "Entrance camera1" << "Entrance camera1";
-    QTest::newRow("name: cleared keeps the old name") << "line" << "Lobby" << "" << "" << "Lobby";
+    QTest::newRow("stay: 3 is written as 5") << "time"
+                                             << "60"
+                                             << "3"
+                                             << "3"
+                                             << "5";
+    QTest::newRow("stay: nothing is written as 5") << "time"
+                                                   << "60"
+                                                   << ""
+                                                   << ""
+                                                   << "5";
+    QTest::newRow("stay: 5") << "time"
+                             << "60"
+                             << "5"
+                             << "5"
+                             << "5";
+    QTest::newRow("stay: 43200 is the most") << "time"
+                                             << "60"
+                                             << "43200"
+                                             << "43200"
+                                             << "43200";
+    QTest::newRow("stay: 43201 cannot be typed") << "time"
+                                                 << "60"
+                                                 << "43201"
+                                                 << "4320"
+                                                 << "4320";
+    QTest::newRow("stay: 50000 cannot be typed") << "time"
+                                                 << "60"
+                                                 << "50000"
+                                                 << "5000"
+                                                 << "5000";
+    QTest::newRow("stay: no leading zero") << "time"
+                                           << "60"
+                                           << "030"
+                                           << "30"
+                                           << "30";
+    QTest::newRow("stay: no letters") << "time"
+                                      << "60"
+                                      << "1a2"
+                                      << "12"
+                                      << "12";
+    QTest::newRow("name: 16 characters") << "line"
+                                         << "Lobby"
+                                         << "Entrance camera1"
+                                         << "Entrance camera1"
+                                         << "Entrance camera1";
+    QTest::newRow("name: a 17th cannot be typed") << "line"
+                                                  << "Lobby"
+                                                  << "Entrance camera12"
+                                                  << "Entrance camera1"
+                                                  << "Entrance camera1";
+    QTest::newRow("name: cleared keeps the old name") << "line"
+                                                      << "Lobby"
+                                                      << ""
+                                                      << ""
+                                                      << "Lobby";
 }
 
 void tst_Tables::lineEditDelegates()
@@ -308,7 +355,8 @@ void tst_Tables::comboDelegates()
         delegate.reset(new CmbStreamDelegate(nullptr));
     }
     QWidget parent;
-    std::unique_ptr<QWidget> editor(delegate->createEditor(&parent, CellOption(QRect(0, 0, 120, 24)), model.index(0, 0)));
+    std::unique_ptr<QWidget> editor(
+        delegate->createEditor(&parent, CellOption(QRect(0, 0, 120, 24)), model.index(0, 0)));
     auto* combo = qobject_cast<QComboBox*>(editor.get());
     delegate->setEditorData(combo, model.index(0, 0));
     QCOMPARE(combo->count(), entries);
@@ -325,7 +373,8 @@ void tst_Tables::streamDelegateWritesStreamNumber()
     model.setData(model.index(0, 0), QStringLiteral("EventCfg.Main Stream"));
     CmbStreamDelegate delegate(nullptr);
     QWidget parent;
-    std::unique_ptr<QWidget> editor(delegate.createEditor(&parent, CellOption(QRect(0, 0, 120, 24)), model.index(0, 0)));
+    std::unique_ptr<QWidget> editor(
+        delegate.createEditor(&parent, CellOption(QRect(0, 0, 120, 24)), model.index(0, 0)));
     auto* combo = qobject_cast<QComboBox*>(editor.get());
     combo->setCurrentIndex(1);
     delegate.setModelData(combo, &model, model.index(0, 0));

@@ -52,7 +52,8 @@ QCheckBox* Box(const CDefTimeSet& dialog, const QString& name)
     return dialog.findChild<QCheckBox*>(name);
 }
 
-const char* const kDayBoxNames[kScheduleDays] = {"m_ckSun", "m_skMon", "m_cktue", "m_ckwed", "m_cksurs", "m_ckfr", "m_cksat"};
+const char* const kDayBoxNames[kScheduleDays] = {"m_ckSun",  "m_skMon", "m_cktue", "m_ckwed",
+                                                 "m_cksurs", "m_ckfr",  "m_cksat"};
 
 } // namespace
 
@@ -60,15 +61,24 @@ void tst_TimeSectionDialog::formTexts_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
-    QTest::newRow("title") << "labtitle" << "EventCfg.Defence Time";
-    QTest::newRow("start") << "m_lbStart" << "RecordPlan.StartTime";
-    QTest::newRow("stop") << "m_lbStop" << "RecordPlan.StopTime";
-    QTest::newRow("row 6") << "m_lbSect_6" << "RecordPlan.Sect_6";
-    QTest::newRow("dash") << "label_9" << "——";
-    QTest::newRow("copy all") << "m_copyall_checkbox" << "RecordPlan.CopyAll";
-    QTest::newRow("Wednesday") << "m_ckwed" << "RecordPlan.Webnesday";
-    QTest::newRow("OK") << "btnOk" << "RecordPlan.OK";
-    QTest::newRow("Cancel") << "btnCancel" << "RecordPlan.Cancel";
+    QTest::newRow("title") << "labtitle"
+                           << "EventCfg.Defence Time";
+    QTest::newRow("start") << "m_lbStart"
+                           << "RecordPlan.StartTime";
+    QTest::newRow("stop") << "m_lbStop"
+                          << "RecordPlan.StopTime";
+    QTest::newRow("row 6") << "m_lbSect_6"
+                           << "RecordPlan.Sect_6";
+    QTest::newRow("dash") << "label_9"
+                          << "——";
+    QTest::newRow("copy all") << "m_copyall_checkbox"
+                              << "RecordPlan.CopyAll";
+    QTest::newRow("Wednesday") << "m_ckwed"
+                               << "RecordPlan.Webnesday";
+    QTest::newRow("OK") << "btnOk"
+                        << "RecordPlan.OK";
+    QTest::newRow("Cancel") << "btnCancel"
+                            << "RecordPlan.Cancel";
 }
 
 void tst_TimeSectionDialog::formTexts()
@@ -179,7 +189,8 @@ void tst_TimeSectionDialog::copyDays_data()
         << QStringList{"m_copyall_checkbox", "m_ckfr"} << "1111101" << false;
     QTest::newRow("untick Friday and tick it again")
         << QStringList{"m_copyall_checkbox", "m_ckfr", "m_ckfr"} << "1111111" << true;
-    QTest::newRow("copy to all and back") << QStringList{"m_copyall_checkbox", "m_copyall_checkbox"} << "0100000" << false;
+    QTest::newRow("copy to all and back")
+        << QStringList{"m_copyall_checkbox", "m_copyall_checkbox"} << "0100000" << false;
     QTest::newRow("tick every other day by hand")
         << QStringList{"m_ckSun", "m_cktue", "m_ckwed", "m_cksurs", "m_ckfr", "m_cksat"} << "1111111" << true;
     QTest::newRow("tick Friday") << QStringList{"m_ckfr"} << "0100010" << false;

@@ -53,7 +53,8 @@ void PressAt(QWidget* dialog, QPoint local, Qt::MouseButton button)
 
 void MoveTo(QWidget* dialog, QPoint global)
 {
-    QMouseEvent move(QEvent::MouseMove, dialog->mapFromGlobal(global), global, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, dialog->mapFromGlobal(global), global, Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(dialog, &move);
 }
 
@@ -90,12 +91,14 @@ void tst_TitleDialog::partsCarryTheSkinNames()
 void tst_TitleDialog::sheetPutsSkinFolderForEveryPlaceholder()
 {
     WidgetFixture fixture;
-    fixture.WriteSkinFile(QStringLiteral("Qss/dialogsheet.qss"),
-                          "QToolButton#close{image:url(.*?/Dialog/close.png)}QFrame#titlebar{border-image:url(.*?/t.png)}");
+    fixture.WriteSkinFile(
+        QStringLiteral("Qss/dialogsheet.qss"),
+        "QToolButton#close{image:url(.*?/Dialog/close.png)}QFrame#titlebar{border-image:url(.*?/t.png)}");
     ProbeDialog dialog;
     const QString skin = fixture.SkinFolder();
     QCOMPARE(dialog.styleSheet(), QStringLiteral("QToolButton#close{image:url(%1/Dialog/close.png)}"
-                                                 "QFrame#titlebar{border-image:url(%1/t.png)}").arg(skin));
+                                                 "QFrame#titlebar{border-image:url(%1/t.png)}")
+                                      .arg(skin));
 }
 
 void tst_TitleDialog::missingSheetLeavesDialogUnstyled()
@@ -177,9 +180,7 @@ void tst_TitleDialog::closeButtonEndsExecWithZero()
     ProbeDialog dialog;
     QSignalSpy rejected(&dialog, &QDialog::rejected);
     QSignalSpy finished(&dialog, &QDialog::finished);
-    QTimer::singleShot(0, &dialog, [&dialog] {
-        dialog.findChild<QToolButton*>(QStringLiteral("close"))->click();
-    });
+    QTimer::singleShot(0, &dialog, [&dialog] { dialog.findChild<QToolButton*>(QStringLiteral("close"))->click(); });
     QCOMPARE(dialog.exec(), 0);
     QVERIFY(dialog.isHidden());
     QCOMPARE(rejected.count(), 0);

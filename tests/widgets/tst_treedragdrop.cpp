@@ -101,11 +101,14 @@ DragAnswer SendDrag(QAbstractItemView* view, QEvent::Type type, QPoint position,
 {
     std::unique_ptr<QDropEvent> event;
     if (type == QEvent::DragEnter)
-        event = std::make_unique<QDragEnterEvent>(position, Qt::MoveAction | Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        event = std::make_unique<QDragEnterEvent>(position, Qt::MoveAction | Qt::CopyAction, data, Qt::LeftButton,
+                                                  Qt::NoModifier);
     else if (type == QEvent::DragMove)
-        event = std::make_unique<QDragMoveEvent>(position, Qt::MoveAction | Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        event = std::make_unique<QDragMoveEvent>(position, Qt::MoveAction | Qt::CopyAction, data, Qt::LeftButton,
+                                                 Qt::NoModifier);
     else
-        event = std::make_unique<QDropEvent>(QPointF(position), Qt::MoveAction | Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        event = std::make_unique<QDropEvent>(QPointF(position), Qt::MoveAction | Qt::CopyAction, data, Qt::LeftButton,
+                                             Qt::NoModifier);
     event->setDropAction(Qt::CopyAction);
     event->ignore();
     QApplication::sendEvent(view->viewport(), event.get());
@@ -181,15 +184,31 @@ void tst_TreeDragDrop::deviceTreeDrop_data()
 {
     QTest::addColumn<QString>("dragged");
     QTest::addColumn<QString>("target");
-    QTest::addColumn<QString>("group");   // empty: nothing is emitted
-    QTest::newRow("device onto a channel of another device") << "DevA1" << "ChB1" << "GroupB";
-    QTest::newRow("device onto a device") << "DevA1" << "DevB1" << "GroupB";
-    QTest::newRow("device onto a group") << "DevA1" << "GroupB" << "GroupB";
-    QTest::newRow("group onto a group") << "GroupA" << "GroupB" << "GroupB";
-    QTest::newRow("group onto itself") << "GroupA" << "GroupA" << "";
-    QTest::newRow("group onto its own device") << "GroupB" << "DevB1" << "";
-    QTest::newRow("channel onto a group") << "ChA1" << "GroupB" << "";
-    QTest::newRow("device onto empty space") << "DevA1" << "" << "";
+    QTest::addColumn<QString>("group"); // empty: nothing is emitted
+    QTest::newRow("device onto a channel of another device") << "DevA1"
+                                                             << "ChB1"
+                                                             << "GroupB";
+    QTest::newRow("device onto a device") << "DevA1"
+                                          << "DevB1"
+                                          << "GroupB";
+    QTest::newRow("device onto a group") << "DevA1"
+                                         << "GroupB"
+                                         << "GroupB";
+    QTest::newRow("group onto a group") << "GroupA"
+                                        << "GroupB"
+                                        << "GroupB";
+    QTest::newRow("group onto itself") << "GroupA"
+                                       << "GroupA"
+                                       << "";
+    QTest::newRow("group onto its own device") << "GroupB"
+                                               << "DevB1"
+                                               << "";
+    QTest::newRow("channel onto a group") << "ChA1"
+                                          << "GroupB"
+                                          << "";
+    QTest::newRow("device onto empty space") << "DevA1"
+                                             << ""
+                                             << "";
 }
 
 void tst_TreeDragDrop::deviceTreeDrop()
@@ -227,10 +246,18 @@ void tst_TreeDragDrop::deviceTreeRefusesOtherPayloads_data()
     QTest::addColumn<QString>("treeTag");
     QTest::addColumn<QString>("payloadTag");
     QTest::addColumn<QString>("source");
-    QTest::newRow("other tag") << "0" << "2" << "devicetree";
-    QTest::newRow("user tree with a matching tag") << "1" << "1" << "usertree";
-    QTest::newRow("no source") << "0" << "0" << "none";
-    QTest::newRow("plain text payload") << "0" << "plain" << "devicetree";
+    QTest::newRow("other tag") << "0"
+                               << "2"
+                               << "devicetree";
+    QTest::newRow("user tree with a matching tag") << "1"
+                                                   << "1"
+                                                   << "usertree";
+    QTest::newRow("no source") << "0"
+                               << "0"
+                               << "none";
+    QTest::newRow("plain text payload") << "0"
+                                        << "plain"
+                                        << "devicetree";
 }
 
 void tst_TreeDragDrop::deviceTreeRefusesOtherPayloads()
@@ -242,7 +269,7 @@ void tst_TreeDragDrop::deviceTreeRefusesOtherPayloads()
     f.tree.m_strTag = treeTag;
     CUsertreewidget userTree(nullptr);
     QWidget* sourceWidget = source == "devicetree" ? static_cast<QWidget*>(&f.tree)
-                          : source == "usertree"   ? static_cast<QWidget*>(&userTree)
+                            : source == "usertree" ? static_cast<QWidget*>(&userTree)
                                                    : nullptr;
     QSignalSpy drops(&f.tree, &CDeviceTreeWidget::sig_drop);
     std::unique_ptr<QMimeData> data;
@@ -341,7 +368,8 @@ struct UserTreeFixture
             item->setIcon(0, SomeIcon());
             items[role] = item;
         }
-        for (const auto& [user, role] : {std::pair{"admin", "Administrators"}, {"alice", "Operators"}, {"Admin", "Operators"}}) {
+        for (const auto& [user, role] :
+             {std::pair{"admin", "Administrators"}, {"alice", "Operators"}, {"Admin", "Operators"}}) {
             auto* item = new QTreeWidgetItem(items.value(role), {QString::fromLatin1(user)});
             item->setIcon(0, SomeIcon());
             items[user] = item;
@@ -360,12 +388,22 @@ void tst_TreeDragDrop::userTreeDrop_data()
 {
     QTest::addColumn<QString>("dragged");
     QTest::addColumn<QString>("target");
-    QTest::addColumn<QString>("role");   // empty: nothing is emitted
-    QTest::newRow("onto another user") << "alice" << "admin" << "Administrators";
-    QTest::newRow("onto a role") << "alice" << "Administrators" << "Administrators";
-    QTest::newRow("onto its own role") << "alice" << "Operators" << "Operators";
-    QTest::newRow("onto itself") << "alice" << "alice" << "Operators";
-    QTest::newRow("onto empty space") << "alice" << "" << "";
+    QTest::addColumn<QString>("role"); // empty: nothing is emitted
+    QTest::newRow("onto another user") << "alice"
+                                       << "admin"
+                                       << "Administrators";
+    QTest::newRow("onto a role") << "alice"
+                                 << "Administrators"
+                                 << "Administrators";
+    QTest::newRow("onto its own role") << "alice"
+                                       << "Operators"
+                                       << "Operators";
+    QTest::newRow("onto itself") << "alice"
+                                 << "alice"
+                                 << "Operators";
+    QTest::newRow("onto empty space") << "alice"
+                                      << ""
+                                      << "";
 }
 
 void tst_TreeDragDrop::userTreeDrop()

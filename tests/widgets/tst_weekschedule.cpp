@@ -77,23 +77,57 @@ void tst_WeekSchedule::dayRules_data()
     QTest::addColumn<bool>("done");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("add to an empty day") << "" << "add" << "09:15" << "09:30" << true << "09:15:00-09:30:00";
-    QTest::newRow("add over a whole period") << "09:00:00-10:00:00" << "add" << "08:00" << "11:00" << true << "08:00:00-11:00:00";
-    QTest::newRow("add inside a period") << "09:00:00-10:00:00" << "add" << "09:15" << "09:30" << true << "09:00:00-10:00:00";
-    QTest::newRow("add over a start") << "09:00:00-10:00:00" << "add" << "08:00" << "09:00" << true << "08:00:00-10:00:00";
-    QTest::newRow("add over an end") << "09:00:00-10:00:00" << "add" << "10:00" << "10:30" << true << "09:00:00-10:30:00";
-    QTest::newRow("add apart") << "09:00:00-10:00:00" << "add" << "11:00" << "12:00" << true << "09:00:00-10:00:00 11:00:00-12:00:00";
-    QTest::newRow("add to a full day, touching none") << kSixPeriods << "add" << "12:00" << "12:15" << false << kSixPeriods;
+    QTest::newRow("add to an empty day") << ""
+                                         << "add"
+                                         << "09:15"
+                                         << "09:30" << true << "09:15:00-09:30:00";
+    QTest::newRow("add over a whole period") << "09:00:00-10:00:00"
+                                             << "add"
+                                             << "08:00"
+                                             << "11:00" << true << "08:00:00-11:00:00";
+    QTest::newRow("add inside a period") << "09:00:00-10:00:00"
+                                         << "add"
+                                         << "09:15"
+                                         << "09:30" << true << "09:00:00-10:00:00";
+    QTest::newRow("add over a start") << "09:00:00-10:00:00"
+                                      << "add"
+                                      << "08:00"
+                                      << "09:00" << true << "08:00:00-10:00:00";
+    QTest::newRow("add over an end") << "09:00:00-10:00:00"
+                                     << "add"
+                                     << "10:00"
+                                     << "10:30" << true << "09:00:00-10:30:00";
+    QTest::newRow("add apart") << "09:00:00-10:00:00"
+                               << "add"
+                               << "11:00"
+                               << "12:00" << true << "09:00:00-10:00:00 11:00:00-12:00:00";
+    QTest::newRow("add to a full day, touching none") << kSixPeriods << "add"
+                                                      << "12:00"
+                                                      << "12:15" << false << kSixPeriods;
     // The range extends the first slot to 11:00, then the merge joins the second.
-    QTest::newRow("paint between two periods joins them")
-        << "09:00:00-10:00:00 11:00:00-12:00:00" << "paint" << "10:00" << "11:00" << true << "09:00:00-12:00:00";
-    QTest::newRow("remove splits into the first free slot")
-        << "08:00:00-10:00:00" << "remove" << "08:45" << "09:00" << true << "08:00:00-08:45:00 09:00:00-10:00:00";
-    QTest::newRow("remove two whole periods")
-        << "09:00:00-10:00:00 11:00:00-12:00:00 13:00:00-14:00:00" << "remove" << "08:30" << "12:30" << true << "13:00:00-14:00:00";
-    QTest::newRow("remove a start") << "09:00:00-10:00:00" << "remove" << "08:00" << "09:15" << true << "09:15:00-10:00:00";
-    QTest::newRow("remove an end") << "09:00:00-10:00:00" << "remove" << "09:45" << "11:00" << true << "09:00:00-09:45:00";
-    QTest::newRow("remove a split from a full day") << kSixPeriods << "remove" << "10:15" << "10:30" << false << kSixPeriods;
+    QTest::newRow("paint between two periods joins them") << "09:00:00-10:00:00 11:00:00-12:00:00"
+                                                          << "paint"
+                                                          << "10:00"
+                                                          << "11:00" << true << "09:00:00-12:00:00";
+    QTest::newRow("remove splits into the first free slot") << "08:00:00-10:00:00"
+                                                            << "remove"
+                                                            << "08:45"
+                                                            << "09:00" << true << "08:00:00-08:45:00 09:00:00-10:00:00";
+    QTest::newRow("remove two whole periods") << "09:00:00-10:00:00 11:00:00-12:00:00 13:00:00-14:00:00"
+                                              << "remove"
+                                              << "08:30"
+                                              << "12:30" << true << "13:00:00-14:00:00";
+    QTest::newRow("remove a start") << "09:00:00-10:00:00"
+                                    << "remove"
+                                    << "08:00"
+                                    << "09:15" << true << "09:15:00-10:00:00";
+    QTest::newRow("remove an end") << "09:00:00-10:00:00"
+                                   << "remove"
+                                   << "09:45"
+                                   << "11:00" << true << "09:00:00-09:45:00";
+    QTest::newRow("remove a split from a full day") << kSixPeriods << "remove"
+                                                    << "10:15"
+                                                    << "10:30" << false << kSixPeriods;
 }
 
 void tst_WeekSchedule::dayRules()
@@ -126,8 +160,9 @@ void tst_WeekSchedule::mergeMovesUsedSlotsFirst()
     sections[5] = {9, 30, 0, 11, 0, 0};
     DaySections::Merge(sections);
     // Order of first appearance, not of time.
-    QCOMPARE(DayText(sections, true), QStringLiteral("13:00:00-14:00:00 09:00:00-11:00:00 00:00:00-00:00:00 00:00:00-00:00:00 "
-                                                  "00:00:00-00:00:00 00:00:00-00:00:00"));
+    QCOMPARE(DayText(sections, true),
+             QStringLiteral("13:00:00-14:00:00 09:00:00-11:00:00 00:00:00-00:00:00 00:00:00-00:00:00 "
+                            "00:00:00-00:00:00 00:00:00-00:00:00"));
 }
 
 void tst_WeekSchedule::strokes_data()
@@ -140,13 +175,15 @@ void tst_WeekSchedule::strokes_data()
 
     QTest::newRow("click on free cell 37") << "" << CellX(37) << -1 << CellX(37) << "09:15:00-09:30:00";
     QTest::newRow("drag from end to end") << "" << 10 << kBarWidth << kBarWidth << "00:00:00-24:00:00";
-    QTest::newRow("drag past the right end") << "" << CellX(94) << kBarWidth + 40 << kBarWidth + 40 << "23:30:00-24:00:00";
+    QTest::newRow("drag past the right end")
+        << "" << CellX(94) << kBarWidth + 40 << kBarWidth + 40 << "23:30:00-24:00:00";
     QTest::newRow("click on a painted cell erases it")
         << "08:00:00-10:00:00" << CellX(35) << -1 << CellX(35) << "08:00:00-08:45:00 09:00:00-10:00:00";
     QTest::newRow("paint 10-11 between 09-10 and 11-12")
         << "09:00:00-10:00:00 11:00:00-12:00:00" << CellX(40) << CellX(44) << CellX(44) << "09:00:00-12:00:00";
     QTest::newRow("drag leftwards") << "" << CellX(44) << CellX(40) << CellX(40) << "10:00:00-11:15:00";
-    QTest::newRow("erase by dragging") << "08:00:00-12:00:00" << CellX(40) << CellX(48) << CellX(48) << "08:00:00-10:00:00";
+    QTest::newRow("erase by dragging") << "08:00:00-12:00:00" << CellX(40) << CellX(48) << CellX(48)
+                                       << "08:00:00-10:00:00";
     QTest::newRow("press in the left margin") << "" << 3 << -1 << 3 << "";
 }
 
@@ -181,9 +218,9 @@ void tst_WeekSchedule::seventhPeriodRefused_data()
     QTest::newRow("paint touching none") << 48 << 1 << kSixPeriods;
     QTest::newRow("paint extending a period") << 1 << 0 << changed;
     QTest::newRow("erase inside a period") << 41 << 1 << kSixPeriods;
-    QTest::newRow("erase the end of a period")
-        << 43 << 0
-        << "00:00:00-00:15:00 02:00:00-02:15:00 04:00:00-04:15:00 06:00:00-06:15:00 08:00:00-08:15:00 10:00:00-10:45:00";
+    QTest::newRow("erase the end of a period") << 43 << 0
+                                               << "00:00:00-00:15:00 02:00:00-02:15:00 04:00:00-04:15:00 "
+                                                  "06:00:00-06:15:00 08:00:00-08:15:00 10:00:00-10:45:00";
 }
 
 void tst_WeekSchedule::seventhPeriodRefused()
@@ -267,7 +304,8 @@ void tst_WeekSchedule::bindingMergesCallerWeek()
     CDefenceTimeWidget form(nullptr);
     form.SetWeekTime(week);
     QCOMPARE(DayText(week + 2 * kSectionsPerDay), QStringLiteral("10:00:00-14:00:00"));
-    QCOMPARE(DayText(week + 4 * kSectionsPerDay, true).section(QLatin1Char(' '), 0, 0), QStringLiteral("07:00:00-08:00:00"));
+    QCOMPARE(DayText(week + 4 * kSectionsPerDay, true).section(QLatin1Char(' '), 0, 0),
+             QStringLiteral("07:00:00-08:00:00"));
     QCOMPARE(form.DayBar(2)->Sections(), week + 2 * kSectionsPerDay);
 }
 

@@ -122,8 +122,8 @@ public:
         m_channels = std::min(m_decoder->ch_layout.nb_channels, 2);
         AVChannelLayout layout{};
         av_channel_layout_default(&layout, m_channels);
-        if (swr_alloc_set_opts2(&m_resampler, &layout, AV_SAMPLE_FMT_S16, m_decoder->sample_rate,
-                                &m_decoder->ch_layout, m_decoder->sample_fmt, m_decoder->sample_rate, 0, nullptr) < 0 ||
+        if (swr_alloc_set_opts2(&m_resampler, &layout, AV_SAMPLE_FMT_S16, m_decoder->sample_rate, &m_decoder->ch_layout,
+                                m_decoder->sample_fmt, m_decoder->sample_rate, 0, nullptr) < 0 ||
             swr_init(m_resampler) < 0)
             return false;
         m_frame = av_frame_alloc();

@@ -95,7 +95,8 @@ QString RefreshStrip()
             p.drawArc(QRectF(part * 20 + 4, 4, 12, 12), 60 * 16, 280 * 16);
             p.setBrush(parts[part]);
             p.setPen(Qt::NoPen);
-            p.drawPolygon(QPolygonF({QPointF(part * 20 + 12.5, 2), QPointF(part * 20 + 16.5, 5.5), QPointF(part * 20 + 11.5, 7.5)}));
+            p.drawPolygon(QPolygonF(
+                {QPointF(part * 20 + 12.5, 2), QPointF(part * 20 + 16.5, 5.5), QPointF(part * 20 + 11.5, 7.5)}));
         }
     });
 }
@@ -163,7 +164,8 @@ QWidget* MakeTableAndPagerSample()
     header->setSortIndicatorShown(true);
     QObject::connect(header, &CCheckBoxHeaderView::sig_HeardCheck, table, &CPortTable::slot_setAllChecked);
     table->setColumnCount(5);
-    table->setHorizontalHeaderLabels({QString(), QStringLiteral("Name"), QStringLiteral("Address"), QStringLiteral("Channels"), QStringLiteral("Edit")});
+    table->setHorizontalHeaderLabels({QString(), QStringLiteral("Name"), QStringLiteral("Address"),
+                                      QStringLiteral("Channels"), QStringLiteral("Edit")});
     table->setItemDelegateForColumn(4, new CEditDelegate(table));
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setAlternatingRowColors(true);
@@ -176,8 +178,11 @@ QWidget* MakeTableAndPagerSample()
         auto* check = new QTableWidgetItem(QString::number(row + 1));
         check->setCheckState(row % 3 == 0 ? Qt::Checked : Qt::Unchecked);
         table->setItem(row, 0, check);
-        table->setItem(row, 1, new QTableWidgetItem(QStringLiteral("%1 NVR %2").arg(QLatin1String(places[row % 6])).arg(row / 6 + 1)));
-        table->setItem(row, 2, new CIPTableWidgetItem(QStringLiteral("192.168.%1.%2").arg(1 + row / 40).arg(10 + row % 40 * 3)));
+        table->setItem(
+            row, 1,
+            new QTableWidgetItem(QStringLiteral("%1 NVR %2").arg(QLatin1String(places[row % 6])).arg(row / 6 + 1)));
+        table->setItem(
+            row, 2, new CIPTableWidgetItem(QStringLiteral("192.168.%1.%2").arg(1 + row / 40).arg(10 + row % 40 * 3)));
         table->setItem(row, 3, new QTableWidgetItem(QString::number(4 << (row % 3))));
         table->setItem(row, 4, new QTableWidgetItem(QStringLiteral("Admin")));
     }

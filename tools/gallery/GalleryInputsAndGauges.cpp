@@ -21,7 +21,11 @@ namespace {
 class SteadyLoad : public CLoadSampler
 {
 public:
-    SteadyLoad(int cpuPercent, int memoryPercent) : m_cpuPercent(cpuPercent), m_memoryPercent(memoryPercent) {}
+    SteadyLoad(int cpuPercent, int memoryPercent)
+        : m_cpuPercent(cpuPercent)
+        , m_memoryPercent(memoryPercent)
+    {
+    }
 
     bool ReadSystemTimes(SystemTimes& times) override
     {
@@ -88,8 +92,10 @@ void ShowEdits(const GallerySave& save)
     password->setEchoMode(QLineEdit::Password);
     password->setText(QStringLiteral("operator"));
     form->addRow(QStringLiteral("Password"), password);
-    form->addRow(QStringLiteral("Alarm sound"), FileEditRow(QStringLiteral("/usr/share/welo/sound/alarm.wav"), CFileLineEdit::WAV_FILE_MODE));
-    form->addRow(QStringLiteral("Record folder"), FileEditRow(QStringLiteral("/home/operator/Videos/Welo"), CFileLineEdit::FOLDER_OR_BINARY_MODE));
+    form->addRow(QStringLiteral("Alarm sound"),
+                 FileEditRow(QStringLiteral("/usr/share/welo/sound/alarm.wav"), CFileLineEdit::WAV_FILE_MODE));
+    form->addRow(QStringLiteral("Record folder"),
+                 FileEditRow(QStringLiteral("/home/operator/Videos/Welo"), CFileLineEdit::FOLDER_OR_BINARY_MODE));
     save(QStringLiteral("inputedits"), &panel);
 }
 

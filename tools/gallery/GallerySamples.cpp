@@ -62,7 +62,11 @@ void FillSampleUserTree(QTreeWidget* tree)
     const QString skin = CGlobalContext::GetInstance()->m_strSkinPath;
     const QIcon roleIcon(skin + QStringLiteral("/User/TreeRole.png"));
     const QIcon userIcon(skin + QStringLiteral("/User/TreeUser.png"));
-    const struct { const char* role; QStringList users; } roles[] = {
+    const struct
+    {
+        const char* role;
+        QStringList users;
+    } roles[] = {
         {"Administrators", {QStringLiteral("admin")}},
         {"Operators", {QStringLiteral("alice"), QStringLiteral("bob"), QStringLiteral("night shift")}},
         {"Guests", {QStringLiteral("visitor")}},
@@ -115,17 +119,18 @@ QWidget* MakeSampleDialogForm()
 QByteArray SampleDataFile()
 {
     const auto device = [](int id, int org, const char* name, int type, int channels, int alarms) {
-        return QByteArray("<Device ID=\"") + QByteArray::number(id) + "\" bIp=\"0\" MAC=\"\" DevName=\"" + name
-            + "\" Adress=\"127.0.0." + QByteArray::number(id) + "\" Port=\"34567\" UserName=\"admin\" PassWord=\"\" TotalChannel=\""
-            + QByteArray::number(channels) + "\" DigitChannel=\"0\" AlarmChannel=\"" + QByteArray::number(alarms)
-            + "\" DevFac=\"0\" DevType=\"" + QByteArray::number(type) + "\" OrgID=\"" + QByteArray::number(org) + "\"/>\n";
+        return QByteArray("<Device ID=\"") + QByteArray::number(id) + "\" bIp=\"0\" MAC=\"\" DevName=\"" + name +
+               "\" Adress=\"127.0.0." + QByteArray::number(id) +
+               "\" Port=\"34567\" UserName=\"admin\" PassWord=\"\" TotalChannel=\"" + QByteArray::number(channels) +
+               "\" DigitChannel=\"0\" AlarmChannel=\"" + QByteArray::number(alarms) + "\" DevFac=\"0\" DevType=\"" +
+               QByteArray::number(type) + "\" OrgID=\"" + QByteArray::number(org) + "\"/>\n";
     };
-    return QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GlobalID ID=\"40\"/>\n<OrgInfo>\n")
-        + "<Org ID=\"0\" OrgID=\"0\" OrgName=\"Headquarters\" OrgType=\"0\">"
-          "<Org ID=\"1\" OrgID=\"0\" OrgName=\"Lobby\" OrgType=\"0\"></Org>"
-          "<Org ID=\"2\" OrgID=\"0\" OrgName=\"Yard\" OrgType=\"0\"></Org></Org>\n</OrgInfo>\n<DeviceInfo>\n"
-        + device(10, 1, "NVR Lobby", 4, 4, 2) + device(11, 1, "Entrance dome", 2, 1, 1) + device(12, 2, "Gate camera", 2, 1, 0)
-        + device(13, 2, "DVR Warehouse", 1, 2, 2) + "</DeviceInfo>\n";
+    return QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GlobalID ID=\"40\"/>\n<OrgInfo>\n") +
+           "<Org ID=\"0\" OrgID=\"0\" OrgName=\"Headquarters\" OrgType=\"0\">"
+           "<Org ID=\"1\" OrgID=\"0\" OrgName=\"Lobby\" OrgType=\"0\"></Org>"
+           "<Org ID=\"2\" OrgID=\"0\" OrgName=\"Yard\" OrgType=\"0\"></Org></Org>\n</OrgInfo>\n<DeviceInfo>\n" +
+           device(10, 1, "NVR Lobby", 4, 4, 2) + device(11, 1, "Entrance dome", 2, 1, 1) +
+           device(12, 2, "Gate camera", 2, 1, 0) + device(13, 2, "DVR Warehouse", 1, 2, 2) + "</DeviceInfo>\n";
 }
 
 void LogInSampleDevices()

@@ -17,7 +17,8 @@ public:
         root.mkpath(QStringLiteral("Organization"));
         for (const char* folder : {"ResourcesBlank", "ResourcesWhite", "Resources", "Language"})
             QFile::link(resources + QLatin1Char('/') + QLatin1String(folder), root.filePath(QLatin1String(folder)));
-        WriteFile(QStringLiteral("Organization/Config.ini"), config + "[style]\nstyle=" + QByteArray::number(style) + "\n");
+        WriteFile(QStringLiteral("Organization/Config.ini"),
+                  config + "[style]\nstyle=" + QByteArray::number(style) + "\n");
     }
 
     QString ProgramFolder() const { return m_dir.path() + QStringLiteral("/bin"); }

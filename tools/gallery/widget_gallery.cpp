@@ -63,7 +63,8 @@ class Gallery
 {
 public:
     Gallery(const QString& outputFolder, int style)
-        : m_folder(outputFolder + QLatin1Char('/') + SkinFolderName(style)), m_style(style)
+        : m_folder(outputFolder + QLatin1Char('/') + SkinFolderName(style))
+        , m_style(style)
     {
         QDir().mkpath(m_folder);
     }
@@ -108,7 +109,12 @@ void ShowInformation(Gallery& gallery)
 
 void ShowHints(Gallery& gallery)
 {
-    const struct { const char* name; const char* text; int type; } hints[] = {
+    const struct
+    {
+        const char* name;
+        const char* text;
+        int type;
+    } hints[] = {
         {"hint_plain", "Recording of Channel3 started", CHintDialog::PLAIN_HINT},
         {"hint_file", "/home/operator/Videos/Welo/NVR Lobby_2_20240501.mp4", CHintDialog::FILE_HINT},
         {"hint_silence", "CPU usage is above 90%", CHintDialog::SILENCE_HINT},
@@ -168,7 +174,8 @@ void ShowTrees(Gallery& gallery)
     CLoginDeviceTree organisationTree(nullptr, 1);
     organisationTree.resize(240, 380);
     organisationTree.TreeWidget()->expandAll();
-    organisationTree.TreeWidget()->setCurrentItem(organisationTree.TreeWidget()->topLevelItem(0)->child(0)->child(0)->child(1));
+    organisationTree.TreeWidget()->setCurrentItem(
+        organisationTree.TreeWidget()->topLevelItem(0)->child(0)->child(0)->child(1));
     gallery.Save(QStringLiteral("organisationtree"), &organisationTree);
 
     auto* userTree = new CUsertreewidget(nullptr);
@@ -179,9 +186,16 @@ void ShowTrees(Gallery& gallery)
 
 void ShowControls(Gallery& gallery)
 {
-    const struct { const char* name; QWidget* (*make)(); } samples[] = {
-        {"weekschedule", MakeWeekScheduleSample}, {"timesection", MakeTimeSectionSample},
-        {"table_pager", MakeTableAndPagerSample}, {"buttons", MakeButtonsSample}, {"ptzpad", MakePtzPadSample},
+    const struct
+    {
+        const char* name;
+        QWidget* (*make)();
+    } samples[] = {
+        {"weekschedule", MakeWeekScheduleSample},
+        {"timesection", MakeTimeSectionSample},
+        {"table_pager", MakeTableAndPagerSample},
+        {"buttons", MakeButtonsSample},
+        {"ptzpad", MakePtzPadSample},
     };
     for (const auto& sample : samples) {
         std::unique_ptr<QWidget> widget(sample.make());
@@ -207,7 +221,8 @@ int main(int argc, char** argv)
         context->LoadImages();
         CDataCenter::GetInstance()->LoadAll();
         LogInSampleDevices();
-        app.setStyleSheet(ReadSkinStyleSheet(context->m_strQssPath + QStringLiteral("/mystylesheet.qss"), context->m_strSkinPath));
+        app.setStyleSheet(
+            ReadSkinStyleSheet(context->m_strQssPath + QStringLiteral("/mystylesheet.qss"), context->m_strSkinPath));
 
         Gallery gallery(output, style);
         ShowTitleDialog(gallery);

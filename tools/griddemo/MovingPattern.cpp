@@ -6,8 +6,8 @@
 
 namespace {
 constexpr int STRIPE_PERIOD = 32;
-constexpr int STRIPE_SPEED = 3;   // pixels a frame
-constexpr int SQUARE_SPEED = 5;   // pixels a frame
+constexpr int STRIPE_SPEED = 3; // pixels a frame
+constexpr int SQUARE_SPEED = 5; // pixels a frame
 constexpr uchar DARK = 50;
 constexpr uchar LIGHT = 150;
 constexpr uchar SQUARE = 235;

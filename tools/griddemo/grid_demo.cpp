@@ -14,8 +14,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QEvent>
+#include <QEventLoop>
 #include <QImage>
 #include <QTextStream>
 #include <QTimer>
@@ -106,8 +106,8 @@ private:
         // Each window starts elsewhere in the pattern's motion, so neighbours differ in a still.
         for (int frame = m_nFirstFrame; !m_bStop; ++frame) {
             const QByteArray& picture = m_pattern.Frame(frame);
-            if (player->CheckFrameSize(m_pEntry, m_pattern.Width(), m_pattern.Height()) == 0
-                && player->InputData(m_pEntry, reinterpret_cast<const uchar*>(picture.constData()), picture.size()) == 0)
+            if (player->CheckFrameSize(m_pEntry, m_pattern.Width(), m_pattern.Height()) == 0 &&
+                player->InputData(m_pEntry, reinterpret_cast<const uchar*>(picture.constData()), picture.size()) == 0)
                 ++m_nFed;
             next += m_period;
             std::this_thread::sleep_until(next);
@@ -141,9 +141,12 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption secondsOption(QStringLiteral("seconds"), QStringLiteral("Seconds of video."), QStringLiteral("N"), QStringLiteral("5"));
-    const QCommandLineOption fpsOption(QStringLiteral("fps"), QStringLiteral("Pictures a second per window."), QStringLiteral("N"), QStringLiteral("25"));
-    const QCommandLineOption screenshotOption(QStringLiteral("screenshot"), QStringLiteral("PNG of the grid at the end."), QStringLiteral("file"));
+    const QCommandLineOption secondsOption(QStringLiteral("seconds"), QStringLiteral("Seconds of video."),
+                                           QStringLiteral("N"), QStringLiteral("5"));
+    const QCommandLineOption fpsOption(QStringLiteral("fps"), QStringLiteral("Pictures a second per window."),
+                                       QStringLiteral("N"), QStringLiteral("25"));
+    const QCommandLineOption screenshotOption(QStringLiteral("screenshot"),
+                                              QStringLiteral("PNG of the grid at the end."), QStringLiteral("file"));
     parser.addOptions({secondsOption, fpsOption, screenshotOption});
     parser.process(app);
     const int seconds = std::max(1, parser.value(secondsOption).toInt());
@@ -230,7 +233,8 @@ int main(int argc, char** argv)
     int fed = 0;
     for (auto& feeder : feeders)
         fed += feeder->Fed();
-    out << QStringLiteral("16 visible windows at %1 fps for %2 s: %3 pictures drawn per window per second (%4 handed in)\n")
+    out << QStringLiteral(
+               "16 visible windows at %1 fps for %2 s: %3 pictures drawn per window per second (%4 handed in)\n")
                .arg(fps)
                .arg(measured_s, 0, 'f', 1)
                .arg(paints.Total() / measured_s / VISIBLE, 0, 'f', 1)

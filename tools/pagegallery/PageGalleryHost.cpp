@@ -78,7 +78,8 @@ bool CopyFolder(const QString& from, const QString& to)
 } // namespace
 
 PageGalleryHost::PageGalleryHost(const QString& resourcesFolder, int style)
-    : m_resources(resourcesFolder), m_style(style)
+    : m_resources(resourcesFolder)
+    , m_style(style)
 {
 }
 

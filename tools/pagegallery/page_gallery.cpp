@@ -46,8 +46,8 @@ std::vector<PageGalleryEntry> Selected(const QStringList& names)
 int RunSkin(int style, const QString& output, const QStringList& names)
 {
     const std::vector<PageGalleryEntry> entries = Selected(names);
-    const bool withSimulator = std::any_of(entries.begin(), entries.end(),
-                                           [](const PageGalleryEntry& entry) { return entry.needsSimulator; });
+    const bool withSimulator =
+        std::any_of(entries.begin(), entries.end(), [](const PageGalleryEntry& entry) { return entry.needsSimulator; });
     const QString resources = qEnvironmentVariable("WELO_RESOURCES_DIR", QStringLiteral(WELO_RESOURCES_DIR));
     PageGalleryHost host(resources, style);
     if (!host.Start(withSimulator))

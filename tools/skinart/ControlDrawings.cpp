@@ -223,7 +223,8 @@ void TimeLineThumb(QPainter& p, const QColor& body, const QColor& edge)
 {
     p.setPen(QPen(edge, 1.0));
     p.setBrush(body);
-    p.drawPolygon(QPolygonF({QPointF(6.5, 0.5), QPointF(12.5, 6.5), QPointF(12.5, 14.5), QPointF(0.5, 14.5), QPointF(0.5, 6.5)}));
+    p.drawPolygon(
+        QPolygonF({QPointF(6.5, 0.5), QPointF(12.5, 6.5), QPointF(12.5, 14.5), QPointF(0.5, 14.5), QPointF(0.5, 6.5)}));
 }
 
 namespace {
@@ -239,7 +240,8 @@ void PtzArrowCursor(QPainter& p, qreal degrees)
     p.rotate(degrees);
     p.setPen(QPen(CURSOR_RIM, 1.2));
     p.setBrush(CURSOR_FILL);
-    p.drawPolygon(QPolygonF({QPointF(0, -11), QPointF(7, -3), QPointF(2.5, -3), QPointF(2.5, 6), QPointF(-2.5, 6), QPointF(-2.5, -3), QPointF(-7, -3)}));
+    p.drawPolygon(QPolygonF({QPointF(0, -11), QPointF(7, -3), QPointF(2.5, -3), QPointF(2.5, 6), QPointF(-2.5, 6),
+                             QPointF(-2.5, -3), QPointF(-7, -3)}));
     p.restore();
 }
 

@@ -8,16 +8,16 @@
 // Colours of one skin's pictures.
 struct SkinColours
 {
-    QColor stroke;   // line work on the skin's background
-    QColor muted;    // offline and disabled
-    QColor accent;   // live, selected, links
+    QColor stroke; // line work on the skin's background
+    QColor muted;  // offline and disabled
+    QColor accent; // live, selected, links
     QColor accentDark;
     QColor success;
     QColor danger;
     QColor warning;
-    QColor fill;     // bodies of devices
+    QColor fill; // bodies of devices
     QColor folder;
-    QColor base;     // background of the trees, used to ring badges
+    QColor base; // background of the trees, used to ring badges
 };
 
 SkinColours DarkSkinColours();

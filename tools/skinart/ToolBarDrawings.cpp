@@ -65,7 +65,8 @@ void Speaker(QPainter& p, const QColor& colour)
 {
     p.setPen(Qt::NoPen);
     p.setBrush(colour);
-    p.drawPolygon(QPolygonF({QPointF(1.5, 6.0), QPointF(4.5, 6.0), QPointF(8.5, 2.5), QPointF(8.5, 13.5), QPointF(4.5, 10.0), QPointF(1.5, 10.0)}));
+    p.drawPolygon(QPolygonF({QPointF(1.5, 6.0), QPointF(4.5, 6.0), QPointF(8.5, 2.5), QPointF(8.5, 13.5),
+                             QPointF(4.5, 10.0), QPointF(1.5, 10.0)}));
 }
 
 } // namespace
@@ -73,20 +74,36 @@ void Speaker(QPainter& p, const QColor& colour)
 void Draw(QPainter& p, Glyph glyph, const QColor& colour)
 {
     switch (glyph) {
-    case Glyph::Split1: Layout(p, colour, 1, 1); break;
-    case Glyph::Split4: Layout(p, colour, 2, 2); break;
-    case Glyph::Split6: Layout(p, colour, 3, 3, 2); break;
-    case Glyph::Split8: Layout(p, colour, 4, 4, 3); break;
-    case Glyph::Split9: Layout(p, colour, 3, 3); break;
-    case Glyph::Split16: Layout(p, colour, 4, 4); break;
+    case Glyph::Split1:
+        Layout(p, colour, 1, 1);
+        break;
+    case Glyph::Split4:
+        Layout(p, colour, 2, 2);
+        break;
+    case Glyph::Split6:
+        Layout(p, colour, 3, 3, 2);
+        break;
+    case Glyph::Split8:
+        Layout(p, colour, 4, 4, 3);
+        break;
+    case Glyph::Split9:
+        Layout(p, colour, 3, 3);
+        break;
+    case Glyph::Split16:
+        Layout(p, colour, 4, 4);
+        break;
     case Glyph::MoreSplits:
         p.setPen(Qt::NoPen);
         p.setBrush(colour);
         for (qreal x : {3.5, 8.0, 12.5})
             p.drawEllipse(QPointF(x, 8.0), 1.5, 1.5);
         break;
-    case Glyph::PreviousPage: Chevron(p, colour, false); break;
-    case Glyph::NextPage: Chevron(p, colour, true); break;
+    case Glyph::PreviousPage:
+        Chevron(p, colour, false);
+        break;
+    case Glyph::NextPage:
+        Chevron(p, colour, true);
+        break;
     case Glyph::FullScreen:
         p.setPen(Stroke(colour, 1.6));
         p.setBrush(Qt::NoBrush);
@@ -98,7 +115,8 @@ void Draw(QPainter& p, Glyph glyph, const QColor& colour)
     case Glyph::SaveView:
         p.setPen(Stroke(colour, 1.2));
         p.setBrush(Qt::NoBrush);
-        p.drawPolygon(QPolygonF({QPointF(2.5, 2.5), QPointF(11.5, 2.5), QPointF(13.5, 4.5), QPointF(13.5, 13.5), QPointF(2.5, 13.5)}));
+        p.drawPolygon(QPolygonF(
+            {QPointF(2.5, 2.5), QPointF(11.5, 2.5), QPointF(13.5, 4.5), QPointF(13.5, 13.5), QPointF(2.5, 13.5)}));
         p.drawRect(QRectF(5.0, 2.5, 5.5, 3.5));
         p.drawRect(QRectF(4.5, 8.5, 7.0, 5.0));
         break;
@@ -114,7 +132,9 @@ void Draw(QPainter& p, Glyph glyph, const QColor& colour)
         p.drawPolyline(QPolygonF({QPointF(4.5, back), QPointF(8.0, tip), QPointF(11.5, back)}));
         break;
     }
-    case Glyph::Snapshot: Camera(p, colour); break;
+    case Glyph::Snapshot:
+        Camera(p, colour);
+        break;
     case Glyph::Record:
         p.setPen(Stroke(colour, 1.2));
         p.setBrush(Qt::NoBrush);
@@ -140,7 +160,9 @@ void Draw(QPainter& p, Glyph glyph, const QColor& colour)
         Triangle(p, colour, 1.5, 8.0, true);
         Triangle(p, colour, 8.0, 14.5, true);
         break;
-    case Glyph::Play: Triangle(p, colour, 4.0, 13.5, true); break;
+    case Glyph::Play:
+        Triangle(p, colour, 4.0, 13.5, true);
+        break;
     case Glyph::Pause:
         p.setPen(Qt::NoPen);
         p.setBrush(colour);
@@ -168,7 +190,8 @@ void Draw(QPainter& p, Glyph glyph, const QColor& colour)
     case Glyph::Restore:
         p.setPen(Stroke(colour, 1.2));
         p.setBrush(Qt::NoBrush);
-        p.drawPolyline(QPolygonF({QPointF(5.5, 4.5), QPointF(5.5, 2.5), QPointF(13.5, 2.5), QPointF(13.5, 9.5), QPointF(11.5, 9.5)}));
+        p.drawPolyline(QPolygonF(
+            {QPointF(5.5, 4.5), QPointF(5.5, 2.5), QPointF(13.5, 2.5), QPointF(13.5, 9.5), QPointF(11.5, 9.5)}));
         p.drawRect(QRectF(2.5, 5.5, 8.0, 8.0));
         break;
     case Glyph::InstantPlayback:

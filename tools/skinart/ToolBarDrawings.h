@@ -8,11 +8,33 @@
 namespace ToolBarDrawing {
 
 enum class Glyph {
-    Split1, Split4, Split6, Split8, Split9, Split16, MoreSplits,
-    PreviousPage, NextPage, FullScreen, SaveView,
-    Download, OpenFile, Snapshot, Record, Clip,
-    Slow, Play, Pause, Stop, Fast, Sound, Mute,
-    Restore, InstantPlayback, Zoom, Close,
+    Split1,
+    Split4,
+    Split6,
+    Split8,
+    Split9,
+    Split16,
+    MoreSplits,
+    PreviousPage,
+    NextPage,
+    FullScreen,
+    SaveView,
+    Download,
+    OpenFile,
+    Snapshot,
+    Record,
+    Clip,
+    Slow,
+    Play,
+    Pause,
+    Stop,
+    Fast,
+    Sound,
+    Mute,
+    Restore,
+    InstantPlayback,
+    Zoom,
+    Close,
 };
 
 void Draw(QPainter& p, Glyph glyph, const QColor& colour);

@@ -19,14 +19,16 @@ class SkinWriter
 {
 public:
     SkinWriter(const QString& skinFolder, const SkinColours& colours)
-        : m_folder(skinFolder), m_colours(colours)
+        : m_folder(skinFolder)
+        , m_colours(colours)
     {
     }
 
     const SkinColours& Colours() const { return m_colours; }
 
     // One picture; a strip draws `states` drawings side by side or stacked.
-    bool Write(const QString& relativePath, QSize size, const QList<Drawing>& states, Qt::Orientation strip = Qt::Horizontal)
+    bool Write(const QString& relativePath, QSize size, const QList<Drawing>& states,
+               Qt::Orientation strip = Qt::Horizontal)
     {
         const int count = static_cast<int>(states.size());
         const QSize total = strip == Qt::Horizontal ? QSize(size.width() * count, size.height())
@@ -45,7 +47,10 @@ public:
         return written;
     }
 
-    bool WriteIcon(const QString& relativePath, const Drawing& drawing) { return Write(relativePath, QSize(16, 16), {drawing}); }
+    bool WriteIcon(const QString& relativePath, const Drawing& drawing)
+    {
+        return Write(relativePath, QSize(16, 16), {drawing});
+    }
 
 private:
     QString m_folder;
@@ -103,7 +108,8 @@ bool DrawDialogPictures(SkinWriter& w)
     // Normal, hover, pressed, disabled: the search button's style sheet picks one 18-pixel state.
     ok &= w.Write(QStringLiteral("User/Search.png"), QSize(18, 18),
                   {[&](QPainter& p) { Magnifier(p, c.muted); }, [&](QPainter& p) { Magnifier(p, c.accent); },
-                   [&](QPainter& p) { Magnifier(p, c.accentDark); }, [&](QPainter& p) { Magnifier(p, Faded(c.muted, 0.4)); }});
+                   [&](QPainter& p) { Magnifier(p, c.accentDark); },
+                   [&](QPainter& p) { Magnifier(p, Faded(c.muted, 0.4)); }});
     ok &= w.Write(QStringLiteral("Dialog/close.png"), QSize(18, 18), {[&](QPainter& p) { Cross(p, c.stroke); }});
     ok &= w.Write(QStringLiteral("Dialog/close_hover.png"), QSize(18, 18), {[&](QPainter& p) { Cross(p, Qt::white); }});
     ok &= w.Write(QStringLiteral("Dialog/file.png"), QSize(23, 23), {[&](QPainter& p) {
@@ -114,12 +120,16 @@ bool DrawDialogPictures(SkinWriter& w)
     ok &= w.Write(QStringLiteral("Common/Warning_tip.png"), QSize(34, 30), {[&](QPainter& p) { WarningBadge(p, c); }});
     // Normal, hover, pressed stacked from the top; the hint shows the first.
     ok &= w.Write(QStringLiteral("TabImages/TextTip.png"), QSize(16, 16),
-                  {[&](QPainter& p) { InfoBadge(p, c.accent); }, [&](QPainter& p) { InfoBadge(p, c.accent.lighter(115)); },
+                  {[&](QPainter& p) { InfoBadge(p, c.accent); },
+                   [&](QPainter& p) { InfoBadge(p, c.accent.lighter(115)); },
                    [&](QPainter& p) { InfoBadge(p, c.accentDark); }},
                   Qt::Vertical);
-    ok &= w.Write(QStringLiteral("Common/branch_closed.png"), QSize(10, 10), {[&](QPainter& p) { Chevron(p, c.muted, false); }});
-    ok &= w.Write(QStringLiteral("Common/branch_open.png"), QSize(10, 10), {[&](QPainter& p) { Chevron(p, c.stroke, true); }});
-    ok &= w.Write(QStringLiteral("Common/arrow_down.png"), QSize(10, 10), {[&](QPainter& p) { Chevron(p, c.stroke, true); }});
+    ok &= w.Write(QStringLiteral("Common/branch_closed.png"), QSize(10, 10),
+                  {[&](QPainter& p) { Chevron(p, c.muted, false); }});
+    ok &= w.Write(QStringLiteral("Common/branch_open.png"), QSize(10, 10),
+                  {[&](QPainter& p) { Chevron(p, c.stroke, true); }});
+    ok &= w.Write(QStringLiteral("Common/arrow_down.png"), QSize(10, 10),
+                  {[&](QPainter& p) { Chevron(p, c.stroke, true); }});
     ok &= w.Write(QStringLiteral("Common/arrow_up.png"), QSize(10, 10), {[&](QPainter& p) { ChevronUp(p, c.stroke); }});
     return ok;
 }
@@ -129,10 +139,16 @@ bool DrawControlPictures(SkinWriter& w)
     using namespace ControlDrawing;
     const SkinColours& c = w.Colours();
     bool ok = true;
-    ok &= w.Write(QStringLiteral("Playback/color_green.png"), QSize(4, 32), {[&](QPainter& p) { PeriodFill(p, c.success); }});
+    ok &= w.Write(QStringLiteral("Playback/color_green.png"), QSize(4, 32),
+                  {[&](QPainter& p) { PeriodFill(p, c.success); }});
     // The record plan's bands: Regular, MD, Alarm.
-    const struct { const char* name; QColor colour; } bands[] = {
-        {"RecordPlan/color_green.png", c.success}, {"RecordPlan/color_yellow.png", c.warning}, {"RecordPlan/color_red.png", c.danger}};
+    const struct
+    {
+        const char* name;
+        QColor colour;
+    } bands[] = {{"RecordPlan/color_green.png", c.success},
+                 {"RecordPlan/color_yellow.png", c.warning},
+                 {"RecordPlan/color_red.png", c.danger}};
     for (const auto& band : bands)
         ok &= w.Write(QLatin1String(band.name), QSize(4, 32), {[&](QPainter& p) { PeriodFill(p, band.colour); }});
     ok &= w.Write(QStringLiteral("RecordPlan/draw.png"), QSize(24, 24), {[](QPainter& p) { PencilCursor(p); }});
@@ -144,9 +160,16 @@ bool DrawControlPictures(SkinWriter& w)
     // Hover, normal (not shown), pressed, disabled: the edit delegate's sheet picks them.
     ok &= w.Write(QStringLiteral("User/Edit.png"), QSize(18, 18),
                   {[&](QPainter& p) { EditBadge(p, c, c.accent); }, [&](QPainter& p) { EditBadge(p, c, c.stroke); },
-                   [&](QPainter& p) { EditBadge(p, c, c.accentDark); }, [&](QPainter& p) { EditBadge(p, c, Faded(c.muted, 0.5)); }});
-    const struct { const char* name; int direction; } arrows[] = {
-        {"Common/page_first.png", -2}, {"Common/page_previous.png", -1}, {"Common/page_next.png", 1}, {"Common/page_last.png", 2}};
+                   [&](QPainter& p) { EditBadge(p, c, c.accentDark); },
+                   [&](QPainter& p) { EditBadge(p, c, Faded(c.muted, 0.5)); }});
+    const struct
+    {
+        const char* name;
+        int direction;
+    } arrows[] = {{"Common/page_first.png", -2},
+                  {"Common/page_previous.png", -1},
+                  {"Common/page_next.png", 1},
+                  {"Common/page_last.png", 2}};
     for (const auto& arrow : arrows) {
         // Normal, hover, disabled.
         ok &= w.Write(QLatin1String(arrow.name), QSize(12, 12),
@@ -154,13 +177,26 @@ bool DrawControlPictures(SkinWriter& w)
                        [&](QPainter& p) { PagerArrow(p, c.accent, arrow.direction); },
                        [&](QPainter& p) { PagerArrow(p, Faded(c.muted, 0.5), arrow.direction); }});
     }
-    const struct { const char* name; int state; bool enabled; } boxes[] = {
-        {"Dialog/Unchecked.png", 0, true}, {"Dialog/Checked.png", 2, true}, {"Dialog/PartChecked.png", 1, true},
-        {"Dialog/UncheckedDisabled.png", 0, false}, {"Dialog/CheckedDisabled.png", 2, false}};
+    const struct
+    {
+        const char* name;
+        int state;
+        bool enabled;
+    } boxes[] = {{"Dialog/Unchecked.png", 0, true},
+                 {"Dialog/Checked.png", 2, true},
+                 {"Dialog/PartChecked.png", 1, true},
+                 {"Dialog/UncheckedDisabled.png", 0, false},
+                 {"Dialog/CheckedDisabled.png", 2, false}};
     for (const auto& box : boxes)
-        ok &= w.Write(QLatin1String(box.name), QSize(16, 16), {[&](QPainter& p) { CheckIndicator(p, c, box.state, box.enabled); }});
-    const struct { const char* name; Look look; } pads[] = {
-        {"LiveView/1234567.png", Look::Rest}, {"LiveView/12345678.png", Look::Hover}, {"LiveView/123456789.png", Look::Pressed}};
+        ok &= w.Write(QLatin1String(box.name), QSize(16, 16),
+                      {[&](QPainter& p) { CheckIndicator(p, c, box.state, box.enabled); }});
+    const struct
+    {
+        const char* name;
+        Look look;
+    } pads[] = {{"LiveView/1234567.png", Look::Rest},
+                {"LiveView/12345678.png", Look::Hover},
+                {"LiveView/123456789.png", Look::Pressed}};
     for (const auto& pad : pads)
         ok &= w.Write(QLatin1String(pad.name), QSize(127, 127), {[&](QPainter& p) { DirectionPad(p, c, pad.look); }});
     return ok;
@@ -171,18 +207,24 @@ bool DrawGridPictures(SkinWriter& w)
     using namespace SkinDrawing;
     const SkinColours& c = w.Colours();
     bool ok = true;
-    ok &= w.Write(QStringLiteral("LiveView/EditSplit.png"), QSize(21, 17), {[&](QPainter& p) { LayoutPencil(p, c.stroke, c.accent); }});
+    ok &= w.Write(QStringLiteral("LiveView/EditSplit.png"), QSize(21, 17),
+                  {[&](QPainter& p) { LayoutPencil(p, c.stroke, c.accent); }});
     ok &= w.Write(QStringLiteral("LiveView/EditSplit_hover.png"), QSize(21, 17),
                   {[&](QPainter& p) { LayoutPencil(p, c.accent, c.accent.lighter(120)); }});
-    const struct { const char* name; qreal degrees; } arrows[] = {
-        {"ptzup", 0}, {"ptzrightup", 45}, {"ptzright", 90}, {"ptzrightdown", 135},
-        {"ptzdown", 180}, {"ptzleftdown", 225}, {"ptzleft", 270}, {"ptzleftup", 315}};
+    const struct
+    {
+        const char* name;
+        qreal degrees;
+    } arrows[] = {{"ptzup", 0},     {"ptzrightup", 45},   {"ptzright", 90}, {"ptzrightdown", 135},
+                  {"ptzdown", 180}, {"ptzleftdown", 225}, {"ptzleft", 270}, {"ptzleftup", 315}};
     for (const auto& arrow : arrows) {
         ok &= w.Write(QStringLiteral("VideoWidget/%1.png").arg(QLatin1String(arrow.name)), QSize(24, 24),
                       {[&](QPainter& p) { ControlDrawing::PtzArrowCursor(p, arrow.degrees); }});
     }
-    ok &= w.Write(QStringLiteral("VideoWidget/ptzcenter.png"), QSize(24, 24), {[&](QPainter& p) { ControlDrawing::PtzCentreCursor(p); }});
-    ok &= w.Write(QStringLiteral("VideoWidget/window_Drag.png"), QSize(24, 24), {[&](QPainter& p) { ControlDrawing::MoveCursor(p); }});
+    ok &= w.Write(QStringLiteral("VideoWidget/ptzcenter.png"), QSize(24, 24),
+                  {[&](QPainter& p) { ControlDrawing::PtzCentreCursor(p); }});
+    ok &= w.Write(QStringLiteral("VideoWidget/window_Drag.png"), QSize(24, 24),
+                  {[&](QPainter& p) { ControlDrawing::MoveCursor(p); }});
     // The grid looks for its time-line thumb in a folder of this exact name.
     ok &= w.Write(QStringLiteral("playback/PlaybackThumb.png"), QSize(13, 15),
                   {[&](QPainter& p) { ControlDrawing::TimeLineThumb(p, c.accent, c.accentDark); }});
@@ -208,7 +250,8 @@ bool DrawButtonPictures(const QString& folder)
         for (const ButtonState& state : states) {
             Canvas canvas(24, 24);
             ViewSwitch(canvas.Painter(), state.body, state.mark, timeline);
-            const QString name = QStringLiteral("Switch_%1%2.png").arg(timeline ? QStringLiteral("check_") : QString(), QLatin1String(state.name));
+            const QString name = QStringLiteral("Switch_%1%2.png")
+                                     .arg(timeline ? QStringLiteral("check_") : QString(), QLatin1String(state.name));
             ok &= canvas.Save(folder + QLatin1Char('/') + name);
         }
     }
@@ -221,31 +264,72 @@ bool DrawToolBarPictures(SkinWriter& w)
 {
     using ToolBarDrawing::Glyph;
     const SkinColours& c = w.Colours();
-    const struct { const char* name; Glyph glyph; QColor colour; } pictures[] = {
-        {"split1", Glyph::Split1, c.stroke}, {"split4", Glyph::Split4, c.stroke}, {"split6", Glyph::Split6, c.stroke},
-        {"split8", Glyph::Split8, c.stroke}, {"split9", Glyph::Split9, c.stroke}, {"split16", Glyph::Split16, c.stroke},
-        {"split1_check", Glyph::Split1, c.accent}, {"split4_check", Glyph::Split4, c.accent}, {"split6_check", Glyph::Split6, c.accent},
-        {"split8_check", Glyph::Split8, c.accent}, {"split9_check", Glyph::Split9, c.accent}, {"split16_check", Glyph::Split16, c.accent},
-        {"more", Glyph::MoreSplits, c.stroke}, {"previous", Glyph::PreviousPage, c.stroke}, {"next", Glyph::NextPage, c.stroke},
-        {"fullscreen", Glyph::FullScreen, c.stroke}, {"saveview", Glyph::SaveView, c.stroke},
-        {"download", Glyph::Download, c.stroke}, {"open", Glyph::OpenFile, c.stroke}, {"snapshot", Glyph::Snapshot, c.stroke},
-        {"record", Glyph::Record, c.stroke}, {"record_check", Glyph::Record, c.danger}, {"clip", Glyph::Clip, c.stroke},
-        {"slow", Glyph::Slow, c.stroke}, {"play", Glyph::Play, c.stroke}, {"pause", Glyph::Pause, c.accent},
-        {"stop", Glyph::Stop, c.stroke}, {"fast", Glyph::Fast, c.stroke}, {"mute", Glyph::Mute, c.stroke},
+    const struct
+    {
+        const char* name;
+        Glyph glyph;
+        QColor colour;
+    } pictures[] = {
+        {"split1", Glyph::Split1, c.stroke},
+        {"split4", Glyph::Split4, c.stroke},
+        {"split6", Glyph::Split6, c.stroke},
+        {"split8", Glyph::Split8, c.stroke},
+        {"split9", Glyph::Split9, c.stroke},
+        {"split16", Glyph::Split16, c.stroke},
+        {"split1_check", Glyph::Split1, c.accent},
+        {"split4_check", Glyph::Split4, c.accent},
+        {"split6_check", Glyph::Split6, c.accent},
+        {"split8_check", Glyph::Split8, c.accent},
+        {"split9_check", Glyph::Split9, c.accent},
+        {"split16_check", Glyph::Split16, c.accent},
+        {"more", Glyph::MoreSplits, c.stroke},
+        {"previous", Glyph::PreviousPage, c.stroke},
+        {"next", Glyph::NextPage, c.stroke},
+        {"fullscreen", Glyph::FullScreen, c.stroke},
+        {"saveview", Glyph::SaveView, c.stroke},
+        {"download", Glyph::Download, c.stroke},
+        {"open", Glyph::OpenFile, c.stroke},
+        {"snapshot", Glyph::Snapshot, c.stroke},
+        {"record", Glyph::Record, c.stroke},
+        {"record_check", Glyph::Record, c.danger},
+        {"clip", Glyph::Clip, c.stroke},
+        {"slow", Glyph::Slow, c.stroke},
+        {"play", Glyph::Play, c.stroke},
+        {"pause", Glyph::Pause, c.accent},
+        {"stop", Glyph::Stop, c.stroke},
+        {"fast", Glyph::Fast, c.stroke},
+        {"mute", Glyph::Mute, c.stroke},
         {"sound", Glyph::Sound, c.accent},
-        {"disabled_slow", Glyph::Slow, c.muted}, {"disabled_play", Glyph::Play, c.muted}, {"disabled_stop", Glyph::Stop, c.muted},
-        {"disabled_fast", Glyph::Fast, c.muted}, {"disabled_record", Glyph::Record, c.muted}, {"disabled_clip", Glyph::Clip, c.muted},
-        {"disabled_snapshot", Glyph::Snapshot, c.muted}, {"disabled_mute", Glyph::Mute, c.muted},
+        {"disabled_slow", Glyph::Slow, c.muted},
+        {"disabled_play", Glyph::Play, c.muted},
+        {"disabled_stop", Glyph::Stop, c.muted},
+        {"disabled_fast", Glyph::Fast, c.muted},
+        {"disabled_record", Glyph::Record, c.muted},
+        {"disabled_clip", Glyph::Clip, c.muted},
+        {"disabled_snapshot", Glyph::Snapshot, c.muted},
+        {"disabled_mute", Glyph::Mute, c.muted},
         {"close", Glyph::Close, c.stroke},
     };
     // The title bar lies over the video: light glyphs in both skins.
     const QColor light("#e6e9ee");
     const QColor lit("#4c9cf0");
-    const struct { const char* name; Glyph glyph; QColor colour; } titlePictures[] = {
-        {"restore", Glyph::Restore, light}, {"record", Glyph::Record, light}, {"record_check", Glyph::Record, QColor("#e5484d")},
-        {"snapshot", Glyph::Snapshot, light}, {"mute", Glyph::Mute, light}, {"sound", Glyph::Sound, lit},
-        {"instant", Glyph::InstantPlayback, light}, {"instant_check", Glyph::InstantPlayback, lit}, {"zoom", Glyph::Zoom, light},
-        {"zoom_check", Glyph::Zoom, lit}, {"close", Glyph::Close, light},
+    const struct
+    {
+        const char* name;
+        Glyph glyph;
+        QColor colour;
+    } titlePictures[] = {
+        {"restore", Glyph::Restore, light},
+        {"record", Glyph::Record, light},
+        {"record_check", Glyph::Record, QColor("#e5484d")},
+        {"snapshot", Glyph::Snapshot, light},
+        {"mute", Glyph::Mute, light},
+        {"sound", Glyph::Sound, lit},
+        {"instant", Glyph::InstantPlayback, light},
+        {"instant_check", Glyph::InstantPlayback, lit},
+        {"zoom", Glyph::Zoom, light},
+        {"zoom_check", Glyph::Zoom, lit},
+        {"close", Glyph::Close, light},
     };
     bool ok = true;
     for (const auto& picture : pictures) {
@@ -264,11 +348,14 @@ bool DrawCalendarAndGaugePictures(SkinWriter& w)
     using namespace SkinDrawing;
     const SkinColours& c = w.Colours();
     bool ok = true;
-    ok &= w.Write(QStringLiteral("Playback/al.png"), QSize(20, 20), {[&](QPainter& p) { SideChevron(p, c.stroke, true); }});
-    ok &= w.Write(QStringLiteral("Playback/ar.png"), QSize(20, 20), {[&](QPainter& p) { SideChevron(p, c.stroke, false); }});
+    ok &= w.Write(QStringLiteral("Playback/al.png"), QSize(20, 20),
+                  {[&](QPainter& p) { SideChevron(p, c.stroke, true); }});
+    ok &= w.Write(QStringLiteral("Playback/ar.png"), QSize(20, 20),
+                  {[&](QPainter& p) { SideChevron(p, c.stroke, false); }});
     ok &= w.WriteIcon(QStringLiteral("Playback/calendar.png"), [&](QPainter& p) { CalendarSheet(p, c); });
     const QSize gauge(150, 88);
-    ok &= w.Write(QStringLiteral("TabImages/menu_background.png"), gauge, {[&](QPainter& p) { GaugePanel(p, c, gauge); }});
+    ok &= w.Write(QStringLiteral("TabImages/menu_background.png"), gauge,
+                  {[&](QPainter& p) { GaugePanel(p, c, gauge); }});
     return ok;
 }
 
@@ -278,26 +365,36 @@ bool DrawEmapPictures(SkinWriter& w)
     using namespace EmapDrawing;
     const SkinColours& c = w.Colours();
     bool ok = true;
-    ok &= w.WriteIcon(QStringLiteral("Emap/map_camera.png"), [&](QPainter& p) { SkinDrawing::ChannelCamera(p, c, QColor("#e6e9ee")); });
+    ok &= w.WriteIcon(QStringLiteral("Emap/map_camera.png"),
+                      [&](QPainter& p) { SkinDrawing::ChannelCamera(p, c, QColor("#e6e9ee")); });
     ok &= w.WriteIcon(QStringLiteral("Emap/map_Alarm.png"), [&](QPainter& p) { SkinDrawing::AlarmInput(p, c); });
     ok &= w.WriteIcon(QStringLiteral("Emap/map_scene.png"), [&](QPainter& p) { FloorPlan(p, c); });
     ok &= w.WriteIcon(QStringLiteral("TreeIcon/close_white.png"), [](QPainter& p) { WhiteCross(p); });
     // The panel's keys, each with a lit picture for the hover.
-    const struct { const char* name; qreal degrees; } arrows[] = {{"up", 0}, {"right", 90}, {"down", 180}, {"left", 270}};
+    const struct
+    {
+        const char* name;
+        qreal degrees;
+    } arrows[] = {{"up", 0}, {"right", 90}, {"down", 180}, {"left", 270}};
     for (const auto& arrow : arrows) {
         for (bool lit : {false, true}) {
-            ok &= w.WriteIcon(QStringLiteral("Emap/%1%2.png").arg(QLatin1String(arrow.name), QLatin1String(lit ? "_hover" : "")),
-                              [&](QPainter& p) { PanelArrow(p, lit ? c.accent : c.stroke, arrow.degrees); });
+            ok &= w.WriteIcon(
+                QStringLiteral("Emap/%1%2.png").arg(QLatin1String(arrow.name), QLatin1String(lit ? "_hover" : "")),
+                [&](QPainter& p) { PanelArrow(p, lit ? c.accent : c.stroke, arrow.degrees); });
         }
     }
     for (bool larger : {true, false}) {
         for (bool lit : {false, true}) {
-            ok &= w.WriteIcon(QStringLiteral("Emap/%1%2.png").arg(QLatin1String(larger ? "larger" : "smaller"), QLatin1String(lit ? "_hover" : "")),
-                              [&](QPainter& p) { ZoomKey(p, lit ? c.accent : c.stroke, larger); });
+            ok &=
+                w.WriteIcon(QStringLiteral("Emap/%1%2.png")
+                                .arg(QLatin1String(larger ? "larger" : "smaller"), QLatin1String(lit ? "_hover" : "")),
+                            [&](QPainter& p) { ZoomKey(p, lit ? c.accent : c.stroke, larger); });
         }
     }
-    ok &= w.Write(QStringLiteral("Emap/thumbnail_show.png"), QSize(15, 15), {[&](QPainter& p) { ThumbnailKey(p, c, false); }});
-    ok &= w.Write(QStringLiteral("Emap/thumbnail_hide.png"), QSize(15, 15), {[&](QPainter& p) { ThumbnailKey(p, c, true); }});
+    ok &= w.Write(QStringLiteral("Emap/thumbnail_show.png"), QSize(15, 15),
+                  {[&](QPainter& p) { ThumbnailKey(p, c, false); }});
+    ok &= w.Write(QStringLiteral("Emap/thumbnail_hide.png"), QSize(15, 15),
+                  {[&](QPainter& p) { ThumbnailKey(p, c, true); }});
     return ok;
 }
 

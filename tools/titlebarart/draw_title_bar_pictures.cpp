@@ -16,19 +16,19 @@ namespace {
 
 struct Palette
 {
-    QColor glyph;     // line work on the tab row
-    QColor hover;     // translucent plate behind a hovered button
+    QColor glyph; // line work on the tab row
+    QColor hover; // translucent plate behind a hovered button
     QColor accent;
     QColor danger;
-    QColor rowTop;    // tab row background, top and bottom
+    QColor rowTop; // tab row background, top and bottom
     QColor rowBottom;
-    QColor rowLine;   // the row's bottom edge
+    QColor rowLine; // the row's bottom edge
 };
 
 const Palette kDark = {QColor("#d8dee9"), QColor(255, 255, 255, 34), QColor("#4d9de8"), QColor("#e5484d"),
-                       QColor("#16191e"), QColor("#1e2127"), QColor("#2d333c")};
+                       QColor("#16191e"), QColor("#1e2127"),         QColor("#2d333c")};
 const Palette kLight = {QColor("#3b4452"), QColor(31, 41, 51, 26), QColor("#2f7dd1"), QColor("#d93a3f"),
-                        QColor("#e6e9ee"), QColor("#f5f6f8"), QColor("#d3d8df")};
+                        QColor("#e6e9ee"), QColor("#f5f6f8"),      QColor("#d3d8df")};
 
 using Drawing = std::function<void(QPainter&, const QSize&)>;
 
@@ -188,7 +188,8 @@ void TitleDrawing(QPainter& p, const QSize& size, const Palette& palette)
     font.setBold(true);
     p.setFont(font);
     p.setPen(palette.glyph);
-    p.drawText(QRectF(37, 0, size.width() - 37, size.height()), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Welo"));
+    p.drawText(QRectF(37, 0, size.width() - 37, size.height()), Qt::AlignVCenter | Qt::AlignLeft,
+               QStringLiteral("Welo"));
 }
 
 void RowBackground(QPainter& p, const QSize& size, const Palette& palette)
@@ -229,19 +230,19 @@ bool DrawSkin(const QString& folder, const Palette& palette)
                 WindowGlyph(p, s, QLatin1String(kind), hovered && closing ? QColor(Qt::white) : palette.glyph);
             });
         }
-        ok &= Draw(path(hovered ? "user_pass" : "user"), icon, [&](QPainter& p, const QSize& s) {
-            UserGlyph(p, s, hovered ? palette.accent : palette.glyph);
-        });
-        ok &= Draw(path(hovered ? "setting_pass" : "setting"), icon, [&](QPainter& p, const QSize& s) {
-            GearGlyph(p, s, hovered ? palette.accent : palette.glyph);
-        });
+        ok &= Draw(path(hovered ? "user_pass" : "user"), icon,
+                   [&](QPainter& p, const QSize& s) { UserGlyph(p, s, hovered ? palette.accent : palette.glyph); });
+        ok &= Draw(path(hovered ? "setting_pass" : "setting"), icon,
+                   [&](QPainter& p, const QSize& s) { GearGlyph(p, s, hovered ? palette.accent : palette.glyph); });
     }
     ok &= Draw(path("title"), QSize(96, 32), [&](QPainter& p, const QSize& s) { TitleDrawing(p, s, palette); });
     ok &= Draw(path("blank"), QSize(8, 32), [&](QPainter& p, const QSize& s) { RowBackground(p, s, palette); });
     ok &= Draw(path("cpu"), icon, [&](QPainter& p, const QSize& s) { ChipGlyph(p, s, palette.glyph); });
     ok &= Draw(path("cpu_red"), icon, [&](QPainter& p, const QSize& s) { ChipGlyph(p, s, palette.danger); });
-    ok &= Draw(path("alarm_voice_on"), icon, [&](QPainter& p, const QSize& s) { SpeakerGlyph(p, s, palette.glyph, true); });
-    ok &= Draw(path("alarm_voice_off"), icon, [&](QPainter& p, const QSize& s) { SpeakerGlyph(p, s, palette.danger, false); });
+    ok &= Draw(path("alarm_voice_on"), icon,
+               [&](QPainter& p, const QSize& s) { SpeakerGlyph(p, s, palette.glyph, true); });
+    ok &= Draw(path("alarm_voice_off"), icon,
+               [&](QPainter& p, const QSize& s) { SpeakerGlyph(p, s, palette.danger, false); });
     // The unhandled-alarm count is drawn onto this badge by the main window.
     ok &= Draw(path("alarm_warning"), QSize(30, 20), [&](QPainter& p, const QSize& s) {
         p.setPen(Qt::NoPen);
@@ -261,8 +262,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString resources = QString::fromLocal8Bit(argv[1]);
-    const bool ok = DrawSkin(resources + "/ResourcesBlank/TabImages", kDark)
-        && DrawSkin(resources + "/ResourcesWhite/TabImages", kLight);
+    const bool ok = DrawSkin(resources + "/ResourcesBlank/TabImages", kDark) &&
+                    DrawSkin(resources + "/ResourcesWhite/TabImages", kLight);
     if (!ok)
         std::fprintf(stderr, "some pictures could not be written\n");
     return ok ? 0 : 1;

@@ -10,8 +10,11 @@
 #include <algorithm>
 
 CPlayUnit::CPlayUnit(int handle, int transmode, unsigned long window, CPlayMdl& playMdl)
-    : m_handle(handle), m_transmode(transmode), m_window(window), m_playMdl(playMdl),
-      m_graph(std::make_unique<CDecGraph>(playMdl.decoderType(), playMdl.displayBuffer_ms()))
+    : m_handle(handle)
+    , m_transmode(transmode)
+    , m_window(window)
+    , m_playMdl(playMdl)
+    , m_graph(std::make_unique<CDecGraph>(playMdl.decoderType(), playMdl.displayBuffer_ms()))
 {
 }
 
@@ -22,8 +25,8 @@ CPlayUnit::~CPlayUnit()
 
 void CPlayUnit::Start()
 {
-    m_graph->Init(m_handle, this,
-                  m_transmode != 0 ? CDecGraph::kQueueCapacityLive : CDecGraph::kQueueCapacityRecorded, m_transmode);
+    m_graph->Init(m_handle, this, m_transmode != 0 ? CDecGraph::kQueueCapacityLive : CDecGraph::kQueueCapacityRecorded,
+                  m_transmode);
     m_graph->Resume();
     m_graph->StartRenderThread();
     if (m_renderManager.OpenVideo(m_handle, m_window, CRenderManager::kModeOverlay) != 0)
@@ -158,8 +161,7 @@ void CPlayUnit::onVideoFrame(uint8_t* picture, int time, int width, int height)
     m_renderManager.Draw(picture, u, v, width, height);
 }
 
-bool CPlayUnit::onAudioData(const uint8_t* data, int size, int time, int bitsPerSample, int samplesPerSec,
-                            int channels)
+bool CPlayUnit::onAudioData(const uint8_t* data, int size, int time, int bitsPerSample, int samplesPerSec, int channels)
 {
     if (m_playMdl.hasAudioCallback()) {
         if (bitsPerSample != m_lastBits || samplesPerSec != m_lastRate || channels != m_lastChannels) {

@@ -127,9 +127,8 @@ bool Corv_Play_Reset(int handle)
 
 int Corv_Play_GetCurTime(int handle)
 {
-    return WithUnit(handle, 0, [](CPlayUnit& unit) {
-        return static_cast<int>(static_cast<uint32_t>(unit.graph().currentTime()));
-    });
+    return WithUnit(
+        handle, 0, [](CPlayUnit& unit) { return static_cast<int>(static_cast<uint32_t>(unit.graph().currentTime())); });
 }
 
 bool Corv_Play_GetPlayInfo(int handle, int* info)

@@ -1,7 +1,6 @@
 #include "ColorAdjust.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <cmath>
 #include <cstddef>
 #include <emmintrin.h>
@@ -29,8 +28,10 @@ inline void AdjustChroma8(uint8_t* u, uint8_t* v, __m128i c, __m128i s, __m128i 
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128i bias = _mm_set1_epi16(128);
-    const __m128i du = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(u)), zero), bias);
-    const __m128i dv = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(v)), zero), bias);
+    const __m128i du =
+        _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(u)), zero), bias);
+    const __m128i dv =
+        _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(v)), zero), bias);
     const __m128i duC = _mm_srai_epi16(_mm_mullo_epi16(du, c), 7);
     const __m128i dvS = _mm_srai_epi16(_mm_mullo_epi16(dv, s), 7);
     const __m128i dvC = _mm_srai_epi16(_mm_mullo_epi16(dv, c), 7);

@@ -34,7 +34,10 @@ inline uint8_t Clamp255(int value)
 struct ChromaPlanes
 {
     ChromaPlanes(const uint8_t* u, const uint8_t* v, int width, int height)
-        : u(u), v(v), width(width / 2), height(height / 2)
+        : u(u)
+        , v(v)
+        , width(width / 2)
+        , height(height / 2)
     {
     }
     bool empty() const { return width == 0 || height == 0; }

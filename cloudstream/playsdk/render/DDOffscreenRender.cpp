@@ -158,8 +158,8 @@ int DDOffscreenRender::Draw(const uint8_t* y, const uint8_t* u, const uint8_t* v
         return 0;
     if (!PrepareImage())
         return -1;
-    m_colorConvert(y, u, v, reinterpret_cast<uint8_t*>(m_image->data) + m_image->offsets[0], m_image->pitches[0],
-                   width, height);
+    m_colorConvert(y, u, v, reinterpret_cast<uint8_t*>(m_image->data) + m_image->offsets[0], m_image->pitches[0], width,
+                   height);
     XErrorTrap trap(m_display);
     if (!m_gc)
         m_gc = XCreateGC(m_display, m_window, 0, nullptr);

@@ -83,8 +83,8 @@ bool GDIRender::PrepareImage(int width, int height, Visual* visual, int depth)
     m_imageVisual = visual;
     XShmSegmentInfo* shm = nullptr;
     m_image = XShmQueryExtension(m_display)
-                  ? XShmCreateImage(m_display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr,
-                                    m_shm.info(), static_cast<unsigned>(width), static_cast<unsigned>(height))
+                  ? XShmCreateImage(m_display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, m_shm.info(),
+                                    static_cast<unsigned>(width), static_cast<unsigned>(height))
                   : nullptr;
     if (m_image) {
         if (m_shm.Attach(m_display, static_cast<size_t>(m_image->bytes_per_line) * height)) {
@@ -127,7 +127,8 @@ void GDIRender::Stretch()
         // The buffer is bottom-up: the picture's first row is its last.
         const uint8_t* source = m_rgb.data() + static_cast<size_t>(m_rgbHeight - 1 - pictureRow) * stride;
         if (packed32) {
-            auto* out = reinterpret_cast<uint32_t*>(m_image->data + static_cast<ptrdiff_t>(y) * m_image->bytes_per_line);
+            auto* out =
+                reinterpret_cast<uint32_t*>(m_image->data + static_cast<ptrdiff_t>(y) * m_image->bytes_per_line);
             for (int x = 0; x < outWidth; ++x) {
                 const uint8_t* bgr = source + sourceColumn[static_cast<size_t>(x)];
                 out[x] = static_cast<uint32_t>(red.Place(bgr[2]) | green.Place(bgr[1]) | blue.Place(bgr[0]));

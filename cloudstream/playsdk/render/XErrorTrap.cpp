@@ -27,7 +27,9 @@ void InstallOnce()
 
 } // namespace
 
-XErrorTrap::XErrorTrap(Display* display) : m_display(display), m_outer(t_trapped)
+XErrorTrap::XErrorTrap(Display* display)
+    : m_display(display)
+    , m_outer(t_trapped)
 {
     InstallOnce();
     t_trapped = &m_error;

@@ -21,7 +21,11 @@ constexpr auto kSlotPollInterval = std::chrono::milliseconds(100);
 class LoopLock
 {
 public:
-    explicit LoopLock(pa_threaded_mainloop* loop) : m_loop(loop) { pa_threaded_mainloop_lock(m_loop); }
+    explicit LoopLock(pa_threaded_mainloop* loop)
+        : m_loop(loop)
+    {
+        pa_threaded_mainloop_lock(m_loop);
+    }
     ~LoopLock() { pa_threaded_mainloop_unlock(m_loop); }
     LoopLock(const LoopLock&) = delete;
     LoopLock& operator=(const LoopLock&) = delete;
@@ -262,7 +266,8 @@ int CPcmRender::Write(const uint8_t* data, int size)
         // The slot plays after the ones queued before it, or from now when they have all played.
         const auto start = m_slotEnds.empty() ? std::chrono::steady_clock::now()
                                               : std::max(m_slotEnds.back(), std::chrono::steady_clock::now());
-        m_slotEnds.push_back(start + std::chrono::microseconds(pa_bytes_to_usec(chunk, pa_stream_get_sample_spec(m_stream))));
+        m_slotEnds.push_back(start +
+                             std::chrono::microseconds(pa_bytes_to_usec(chunk, pa_stream_get_sample_spec(m_stream))));
     }
     return 0;
 }

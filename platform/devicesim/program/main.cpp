@@ -23,9 +23,8 @@ constexpr int kControlWait_ms = 5000;
 
 int Usage()
 {
-    std::fprintf(stderr,
-                 "usage: NyDeviceSim --config <file.json>\n"
-                 "       NyDeviceSim --control <port> <command> [arguments...]\n");
+    std::fprintf(stderr, "usage: NyDeviceSim --config <file.json>\n"
+                         "       NyDeviceSim --control <port> <command> [arguments...]\n");
     return 2;
 }
 

@@ -57,14 +57,16 @@ std::shared_ptr<DeviceSession> DeviceSession::Login(const LoopbackEndpoint& endp
     }
     const std::string digest = SimLoginDigest(link->Nonce(), credentials.user, credentials.password);
     SimMessage answer;
-    if (!link->Request(NY_SIM_LOGIN, SimFields().Set("user", credentials.user).Set("digest", digest).Format(), &answer, wait_ms)) {
+    if (!link->Request(NY_SIM_LOGIN, SimFields().Set("user", credentials.user).Set("digest", digest).Format(), &answer,
+                       wait_ms)) {
         *connect_flag = NETSDK_FLAG_UNREACHABLE;
         SetLastNetSdkError(NETSDK_ERR_TIMEOUT);
         return nullptr;
     }
     if (answer.status != NY_SIM_OK) {
         *connect_flag = answer.status;
-        SetLastNetSdkError(answer.status == NY_SIM_ERR_BAD_CREDENTIALS ? NETSDK_ERR_BAD_CREDENTIALS : NETSDK_ERR_DEVICE);
+        SetLastNetSdkError(answer.status == NY_SIM_ERR_BAD_CREDENTIALS ? NETSDK_ERR_BAD_CREDENTIALS
+                                                                       : NETSDK_ERR_DEVICE);
         return nullptr;
     }
     const SimFields fields = SimFields::Parse(answer.body);
@@ -72,8 +74,7 @@ std::shared_ptr<DeviceSession> DeviceSession::Login(const LoopbackEndpoint& endp
     std::shared_ptr<DeviceSession> session(new DeviceSession(NextStandInHandle(), std::move(link)));
     session->m_token = fields.Text("session");
     DeviceSession* raw = session.get();
-    session->m_link->SetHandlers([raw](const SimMessage& message) { raw->OnEvent(message); },
-                                 [raw] { raw->OnLost(); });
+    session->m_link->SetHandlers([raw](const SimMessage& message) { raw->OnEvent(message); }, [raw] { raw->OnLost(); });
     *connect_flag = NETSDK_FLAG_CONNECTED;
     return session;
 }
@@ -93,27 +94,29 @@ DeviceSession::~DeviceSession()
 bool DeviceSession::Request(uint16_t command, const SimFields& fields)
 {
     SimMessage answer;
-    return m_link->Request(command, fields.Format(), &answer, NetSdkContext::Instance().wait_ms)
-        && answer.status == NY_SIM_OK;
+    return m_link->Request(command, fields.Format(), &answer, NetSdkContext::Instance().wait_ms) &&
+           answer.status == NY_SIM_OK;
 }
 
 bool DeviceSession::Ask(uint16_t command, const SimFields& fields, SimFields* answer, int wait_ms)
 {
     SimMessage message;
-    if (!m_link->Request(command, fields.Format(), &message, wait_ms > 0 ? wait_ms : NetSdkContext::Instance().wait_ms.load())) {
+    if (!m_link->Request(command, fields.Format(), &message,
+                         wait_ms > 0 ? wait_ms : NetSdkContext::Instance().wait_ms.load())) {
         SetLastNetSdkError(IsAlive() ? NETSDK_ERR_TIMEOUT : NETSDK_ERR_NOT_LOGGED_IN);
         return false;
     }
     if (message.status != NY_SIM_OK) {
-        SetLastNetSdkError(message.status == NY_SIM_ERR_NO_SUCH_CHANNEL ? NETSDK_ERR_NO_SUCH_CHANNEL : NETSDK_ERR_DEVICE);
+        SetLastNetSdkError(message.status == NY_SIM_ERR_NO_SUCH_CHANNEL ? NETSDK_ERR_NO_SUCH_CHANNEL
+                                                                        : NETSDK_ERR_DEVICE);
         return false;
     }
     *answer = SimFields::Parse(message.body);
     return true;
 }
 
-std::unique_ptr<SimLink> DeviceSession::OpenCompanion(uint16_t command, SimFields fields, SimLink::EventHandler on_event,
-                                                      int* error)
+std::unique_ptr<SimLink> DeviceSession::OpenCompanion(uint16_t command, SimFields fields,
+                                                      SimLink::EventHandler on_event, int* error)
 {
     const int wait_ms = NetSdkContext::Instance().wait_ms;
     SimLink::Options options;
@@ -131,8 +134,8 @@ std::unique_ptr<SimLink> DeviceSession::OpenCompanion(uint16_t command, SimField
     }
     if (answer.status != NY_SIM_OK) {
         *error = answer.status == NY_SIM_ERR_NO_SUCH_CHANNEL ? NETSDK_ERR_NO_SUCH_CHANNEL
-               : answer.status == NY_SIM_ERR_NOT_LOGGED_IN  ? NETSDK_ERR_NOT_LOGGED_IN
-                                                            : NETSDK_ERR_DEVICE;
+                 : answer.status == NY_SIM_ERR_NOT_LOGGED_IN ? NETSDK_ERR_NOT_LOGGED_IN
+                                                             : NETSDK_ERR_DEVICE;
         return nullptr;
     }
     return link;

@@ -36,7 +36,8 @@ public:
     // Opens a stream or talk connection of this login: connects, installs the event handler,
     // and asks with `command` (the session token is added). Null with the device's answer or a
     // NETSDK_ERR_ value in `error` on failure.
-    std::unique_ptr<SimLink> OpenCompanion(uint16_t command, SimFields fields, SimLink::EventHandler on_event, int* error);
+    std::unique_ptr<SimLink> OpenCompanion(uint16_t command, SimFields fields, SimLink::EventHandler on_event,
+                                           int* error);
     // Says goodbye to the device and closes the connection.
     void Logout();
 

@@ -24,7 +24,10 @@ constexpr size_t kMaxDatagram_bytes = 65536;
 class UdpSocket
 {
 public:
-    UdpSocket() : m_fd(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {}
+    UdpSocket()
+        : m_fd(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0))
+    {
+    }
     ~UdpSocket()
     {
         if (m_fd >= 0)
@@ -67,8 +70,8 @@ bool Exchange(const SimMessage& request, int timeout_ms, SimMessage* answer)
             continue;
         SimMessageReader reader;
         reader.Append(datagram.data(), static_cast<size_t>(received));
-        if (reader.Next(answer) == SimMessageReader::Result::Message && answer->kind == NY_SIM_ANSWER
-            && answer->sequence == request.sequence)
+        if (reader.Next(answer) == SimMessageReader::Result::Message && answer->kind == NY_SIM_ANSWER &&
+            answer->sequence == request.sequence)
             return true;
     }
 }
@@ -86,7 +89,8 @@ namespace LanSearchClient {
 bool Search(char* buffer, int length, int* returned, int timeout_ms, const std::string& local_address)
 {
     std::string loopback;
-    if (!buffer || !returned || length < 0 || (!local_address.empty() && !ToLoopbackAddress(local_address, &loopback))) {
+    if (!buffer || !returned || length < 0 ||
+        (!local_address.empty() && !ToLoopbackAddress(local_address, &loopback))) {
         SetLastNetSdkError(NETSDK_ERR_CONNECT);
         return false;
     }
@@ -112,8 +116,8 @@ bool SetNetwork(const std::string& record, int timeout_ms)
     request.sequence = NextSequence();
     request.body = SimFields().SetData("data", record).Format();
     SimMessage answer;
-    return Exchange(request, timeout_ms > 0 ? timeout_ms : NetSdkContext::kDefaultWait_ms, &answer)
-        && answer.status == NY_SIM_OK;
+    return Exchange(request, timeout_ms > 0 ? timeout_ms : NetSdkContext::kDefaultWait_ms, &answer) &&
+           answer.status == NY_SIM_OK;
 }
 
 } // namespace LanSearchClient

@@ -12,9 +12,9 @@ std::shared_ptr<LiveStream> LiveStream::Open(DeviceSession& session, const NetSd
     std::shared_ptr<LiveStream> stream(new LiveStream(NextStandInHandle()));
     LiveStream* raw = stream.get();
     int error = NETSDK_ERR_NONE;
-    stream->m_link = session.OpenCompanion(NY_SIM_STREAM_OPEN,
-                                           SimFields().Set("channel", request.channel).Set("stream", request.stream),
-                                           [raw](const SimMessage& message) { raw->OnEvent(message); }, &error);
+    stream->m_link = session.OpenCompanion(
+        NY_SIM_STREAM_OPEN, SimFields().Set("channel", request.channel).Set("stream", request.stream),
+        [raw](const SimMessage& message) { raw->OnEvent(message); }, &error);
     if (!stream->m_link) {
         SetLastNetSdkError(error);
         return nullptr;
@@ -36,15 +36,15 @@ bool LiveStream::EnableAudio(bool on)
 {
     SimMessage answer;
     return m_link->Request(NY_SIM_AUDIO_ENABLE, SimFields().Set("on", on ? 1 : 0).Format(), &answer,
-                           NetSdkContext::Instance().wait_ms)
-        && answer.status == NY_SIM_OK;
+                           NetSdkContext::Instance().wait_ms) &&
+           answer.status == NY_SIM_OK;
 }
 
 bool LiveStream::Start()
 {
     SimMessage answer;
-    return m_link->Request(NY_SIM_STREAM_START, std::string(), &answer, NetSdkContext::Instance().wait_ms)
-        && answer.status == NY_SIM_OK;
+    return m_link->Request(NY_SIM_STREAM_START, std::string(), &answer, NetSdkContext::Instance().wait_ms) &&
+           answer.status == NY_SIM_OK;
 }
 
 void LiveStream::Close()

@@ -46,8 +46,8 @@ int WriteItem(int login, const std::string& item, int channel, const void* buffe
     SimFields answer;
     return session->Ask(NY_SIM_CONFIG_SET, SimFields().Set("item", item).Set("channel", channel).SetData("data", data),
                         &answer, wait_ms)
-        ? 1
-        : 0;
+               ? 1
+               : 0;
 }
 
 } // namespace
@@ -68,11 +68,11 @@ int NetSdk_Ord12(int command, int channel, const void* buffer, int length, int t
 {
     if (command != NETSDK_ITEM_NETWORK || !buffer || length != NETSDK_NET_RECORD_BYTES)
         return 0;
-    (void)channel;  // a network record names its device by MAC, not by channel
+    (void)channel; // a network record names its device by MAC, not by channel
     return LanSearchClient::SetNetwork(std::string(static_cast<const char*>(buffer), static_cast<size_t>(length)),
                                        timeout_ms)
-        ? 1
-        : 0;
+               ? 1
+               : 0;
 }
 
 int NetSdk_Ord13(int login, int extra, void* buffer, int length, int timeout_ms)

@@ -35,7 +35,8 @@ int StartUpgrade(int login, std::string firmware, NetSdkUpgradeCallback callback
 
 extern "C" {
 
-int NetSdk_Ord32(int login, const char* path, int /*value*/, NetSdkUpgradeCallback callback, void* user, int /*reserved*/)
+int NetSdk_Ord32(int login, const char* path, int /*value*/, NetSdkUpgradeCallback callback, void* user,
+                 int /*reserved*/)
 {
     if (!path)
         return 0;
@@ -54,8 +55,8 @@ int NetSdk_Ord32(int login, const char* path, int /*value*/, NetSdkUpgradeCallba
 
 int NetSdk_Ord37(char* buffer, int length, int* returned, int timeout_ms, const char* local_address)
 {
-    const std::string address = local_address ? std::string(local_address, strnlen(local_address, kLocalAddress_bytes))
-                                              : std::string();
+    const std::string address =
+        local_address ? std::string(local_address, strnlen(local_address, kLocalAddress_bytes)) : std::string();
     return LanSearchClient::Search(buffer, length, returned, timeout_ms, address) ? 1 : 0;
 }
 

@@ -46,8 +46,9 @@ bool FindDevice(const char* address, int port, int mode, int wait_ms, LoopbackEn
     options.connect_timeout_ms = wait_ms;
     std::unique_ptr<SimLink> directory = SimLink::Open(Context().Directory(), options);
     SimMessage answer;
-    if (!directory || !directory->Request(NY_SIM_DIR_LOOKUP, SimFields().Set("id", address).Format(), &answer, wait_ms)
-        || answer.status != NY_SIM_OK)
+    if (!directory ||
+        !directory->Request(NY_SIM_DIR_LOOKUP, SimFields().Set("id", address).Format(), &answer, wait_ms) ||
+        answer.status != NY_SIM_OK)
         return false;
     const SimFields fields = SimFields::Parse(answer.body);
     endpoint->port = static_cast<int>(fields.Number("port"));
@@ -168,14 +169,13 @@ int NetSdk_Ord20(int real_play, NetSdkRealDataRelay /*relay*/, void* /*user*/)
 int NetSdk_Ord35(int login, int channel, int command, int value1, int value2, int value3, int stop)
 {
     std::shared_ptr<DeviceSession> session = FindSession(login);
-    return AsResult(session
-                    && session->Request(NY_SIM_PTZ, SimFields()
-                                                         .Set("channel", channel)
-                                                         .Set("command", command)
-                                                         .Set("value1", value1)
-                                                         .Set("value2", value2)
-                                                         .Set("value3", value3)
-                                                         .Set("stop", stop)));
+    return AsResult(session && session->Request(NY_SIM_PTZ, SimFields()
+                                                                .Set("channel", channel)
+                                                                .Set("command", command)
+                                                                .Set("value1", value1)
+                                                                .Set("value2", value2)
+                                                                .Set("value3", value3)
+                                                                .Set("stop", stop)));
 }
 
 int NetSdk_Ord38(int login, NetSdkTalkDataCallback callback, void* user)
@@ -208,7 +208,8 @@ int NetSdk_Ord40(int talk)
 int NetSdk_Ord56(int login, int channel, int stream)
 {
     std::shared_ptr<DeviceSession> session = FindSession(login);
-    return AsResult(session && session->Request(NY_SIM_KEY_FRAME, SimFields().Set("channel", channel).Set("stream", stream)));
+    return AsResult(session &&
+                    session->Request(NY_SIM_KEY_FRAME, SimFields().Set("channel", channel).Set("stream", stream)));
 }
 
 int NetSdk_Ord61(NetSdkDevStatusCallback callback, void* user)

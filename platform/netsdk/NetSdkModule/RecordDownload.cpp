@@ -5,7 +5,8 @@
 #include "NetSdkContext.h"
 
 std::shared_ptr<RecordDownload> RecordDownload::Open(DeviceSession& session, const SimFields& request,
-                                                     const std::string& path, NetSdkPlayPosCallback progress, void* user)
+                                                     const std::string& path, NetSdkPlayPosCallback progress,
+                                                     void* user)
 {
     std::shared_ptr<RecordDownload> download(new RecordDownload(NextStandInHandle()));
     download->m_file = std::fopen(path.c_str(), "wb");
@@ -16,8 +17,8 @@ std::shared_ptr<RecordDownload> RecordDownload::Open(DeviceSession& session, con
     download->m_progress.Set(progress, user);
     RecordDownload* raw = download.get();
     int error = NETSDK_ERR_NONE;
-    download->m_link = session.OpenCompanion(NY_SIM_DOWNLOAD_OPEN, request,
-                                             [raw](const SimMessage& message) { raw->OnEvent(message); }, &error);
+    download->m_link = session.OpenCompanion(
+        NY_SIM_DOWNLOAD_OPEN, request, [raw](const SimMessage& message) { raw->OnEvent(message); }, &error);
     if (!download->m_link) {
         SetLastNetSdkError(error);
         return nullptr;
@@ -39,7 +40,7 @@ void RecordDownload::Close()
 {
     m_progress.Set(nullptr, nullptr);
     if (m_link)
-        m_link->Close();  // waits for the reader: the file is ours alone afterwards
+        m_link->Close(); // waits for the reader: the file is ours alone afterwards
     CloseFile();
 }
 
@@ -58,7 +59,7 @@ void RecordDownload::OnEvent(const SimMessage& message)
         m_total = SimFields::Parse(message.body).Number("total");
     } else if (message.command == NY_SIM_DOWNLOAD_DATA && m_file) {
         if (std::fwrite(message.body.data(), 1, message.body.size(), m_file) != message.body.size()) {
-            CloseFile();  // a full disk: what was written stays, the rest is lost
+            CloseFile(); // a full disk: what was written stays, the rest is lost
             return;
         }
         m_written += static_cast<long long>(message.body.size());

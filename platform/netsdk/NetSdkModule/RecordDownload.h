@@ -19,8 +19,8 @@ class RecordDownload
 public:
     // `request`: the file's name, or channel, start and end (time_t) and type. Null with the last
     // error set when the file cannot be created or the device refuses.
-    static std::shared_ptr<RecordDownload> Open(DeviceSession& session, const SimFields& request, const std::string& path,
-                                                NetSdkPlayPosCallback progress, void* user);
+    static std::shared_ptr<RecordDownload> Open(DeviceSession& session, const SimFields& request,
+                                                const std::string& path, NetSdkPlayPosCallback progress, void* user);
     ~RecordDownload();
 
     int Handle() const { return m_handle; }
@@ -33,7 +33,7 @@ private:
     void CloseFile();
 
     int m_handle = 0;
-    std::FILE* m_file = nullptr;  // written on the connection's reader thread only
+    std::FILE* m_file = nullptr; // written on the connection's reader thread only
     long long m_total = 0;
     long long m_written = 0;
     RelaySlot<NetSdkPlayPosCallback> m_progress;

@@ -15,8 +15,8 @@ std::shared_ptr<RecordPlayback> RecordPlayback::Open(DeviceSession& session, con
     playback->m_position.Set(callbacks.position, callbacks.position_user);
     RecordPlayback* raw = playback.get();
     int error = NETSDK_ERR_NONE;
-    playback->m_link = session.OpenCompanion(NY_SIM_PLAYBACK_OPEN, request,
-                                             [raw](const SimMessage& message) { raw->OnEvent(message); }, &error);
+    playback->m_link = session.OpenCompanion(
+        NY_SIM_PLAYBACK_OPEN, request, [raw](const SimMessage& message) { raw->OnEvent(message); }, &error);
     if (!playback->m_link) {
         SetLastNetSdkError(error);
         return nullptr;
@@ -38,8 +38,8 @@ bool RecordPlayback::Control(int code, int value)
 {
     SimMessage answer;
     return m_link->Request(NY_SIM_PLAYBACK_CONTROL, SimFields().Set("code", code).Set("value", value).Format(), &answer,
-                           NetSdkContext::Instance().wait_ms)
-        && answer.status == NY_SIM_OK;
+                           NetSdkContext::Instance().wait_ms) &&
+           answer.status == NY_SIM_OK;
 }
 
 void RecordPlayback::Close()
@@ -54,7 +54,8 @@ void RecordPlayback::OnEvent(const SimMessage& message)
 {
     if (message.command == NY_SIM_PLAYBACK_POSITION) {
         const SimFields fields = SimFields::Parse(message.body);
-        m_position.Call(m_handle, static_cast<int>(fields.Number("total")), static_cast<int>(fields.Number("position")));
+        m_position.Call(m_handle, static_cast<int>(fields.Number("total")),
+                        static_cast<int>(fields.Number("position")));
         return;
     }
     if (message.command != NY_SIM_MEDIA || message.body.size() < sizeof(NyFrameHeader))

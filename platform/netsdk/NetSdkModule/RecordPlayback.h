@@ -24,7 +24,8 @@ public:
 
     // `request`: the file's name, or channel, start and end (time_t) and value. Null with the
     // last error set when the device refuses.
-    static std::shared_ptr<RecordPlayback> Open(DeviceSession& session, const SimFields& request, const Callbacks& callbacks);
+    static std::shared_ptr<RecordPlayback> Open(DeviceSession& session, const SimFields& request,
+                                                const Callbacks& callbacks);
     ~RecordPlayback();
 
     int Handle() const { return m_handle; }

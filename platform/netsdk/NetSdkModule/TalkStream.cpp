@@ -11,8 +11,8 @@ std::shared_ptr<TalkStream> TalkStream::Open(DeviceSession& session, NetSdkTalkD
     talk->m_callback.Set(callback, user);
     TalkStream* raw = talk.get();
     int error = NETSDK_ERR_NONE;
-    talk->m_link = session.OpenCompanion(NY_SIM_TALK_OPEN, SimFields(),
-                                         [raw](const SimMessage& message) { raw->OnEvent(message); }, &error);
+    talk->m_link = session.OpenCompanion(
+        NY_SIM_TALK_OPEN, SimFields(), [raw](const SimMessage& message) { raw->OnEvent(message); }, &error);
     if (!talk->m_link) {
         SetLastNetSdkError(error);
         return nullptr;

@@ -22,9 +22,9 @@ std::shared_ptr<UpgradeJob> UpgradeJob::Start(DeviceSession& session, int login,
     job->m_callback.Set(callback, user);
     UpgradeJob* raw = job.get();
     int error = NETSDK_ERR_NONE;
-    job->m_link = session.OpenCompanion(NY_SIM_UPGRADE_OPEN,
-                                        SimFields().Set("size", static_cast<long long>(job->m_firmware.size())),
-                                        [raw](const SimMessage& message) { raw->OnEvent(message); }, &error);
+    job->m_link = session.OpenCompanion(
+        NY_SIM_UPGRADE_OPEN, SimFields().Set("size", static_cast<long long>(job->m_firmware.size())),
+        [raw](const SimMessage& message) { raw->OnEvent(message); }, &error);
     if (!job->m_link) {
         SetLastNetSdkError(error);
         return nullptr;
@@ -58,8 +58,8 @@ void UpgradeJob::Run()
     for (size_t sent = 0; sent < m_firmware.size();) {
         const size_t piece = std::min(kPiece_bytes, m_firmware.size() - sent);
         SimMessage answer;
-        if (!m_link->Request(NY_SIM_UPGRADE_DATA, m_firmware.substr(sent, piece), &answer, wait_ms)
-            || answer.status != NY_SIM_OK) {
+        if (!m_link->Request(NY_SIM_UPGRADE_DATA, m_firmware.substr(sent, piece), &answer, wait_ms) ||
+            answer.status != NY_SIM_OK) {
             m_finished = true;
             Report(kStageTransfer, static_cast<int>(sent * 100 / m_firmware.size()), kStateFailed);
             return;

@@ -82,7 +82,8 @@ int CloudClient::Post(const std::string& path, const SimFields& fields, SimField
     request.headers["X-Ny-Signature"] = SimCloudSignature(m_identity.client_key, request.method, path, request.body);
     std::string bytes;
     SimHttpResponse response;
-    if (!Exchange(endpoint, FormatSimHttpRequest(request, endpoint.host), &bytes) || !ParseSimHttpResponse(bytes, &response))
+    if (!Exchange(endpoint, FormatSimHttpRequest(request, endpoint.host), &bytes) ||
+        !ParseSimHttpResponse(bytes, &response))
         return 0;
     *answer = SimFields::Parse(response.body);
     return response.status;
@@ -96,9 +97,10 @@ int CloudClient::Login(const std::string& account, const std::string& password)
         return status;
     const std::string nonce = challenge.Text("nonce");
     SimFields answer;
-    const int login = Post("/login",
-                           SimFields().Set("account", account).Set("nonce", nonce).Set("digest", SimLoginDigest(nonce, account, password)),
-                           &answer);
+    const int login = Post(
+        "/login",
+        SimFields().Set("account", account).Set("nonce", nonce).Set("digest", SimLoginDigest(nonce, account, password)),
+        &answer);
     if (login == 200) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_session = answer.Text("session");

@@ -34,7 +34,7 @@ private:
     LoopbackEndpoint Endpoint() const;
 
     Identity m_identity;
-    mutable std::mutex m_mutex;  // the endpoint and the session
+    mutable std::mutex m_mutex; // the endpoint and the session
     LoopbackEndpoint m_endpoint;
     std::string m_session;
 };

@@ -19,12 +19,12 @@ extern "C" {
 // item. Texts are zero-terminated in the local code page.
 enum {
     NPC_HTTP_DEV_ITEM_BYTES = 660,
-    NPC_HTTP_DEV_KIND = 24,       // int: 0 group, 1 device
-    NPC_HTTP_DEV_NAME = 39,       // 128 bytes
-    NPC_HTTP_DEV_ID = 440,        // 40 bytes: the cloud id; empty for a device known by address
-    NPC_HTTP_DEV_ADDRESS = 480,   // 40 bytes: the address of a device known by address
-    NPC_HTTP_DEV_USER = 522,      // 64 bytes
-    NPC_HTTP_DEV_PASSWORD = 586,  // 64 bytes
+    NPC_HTTP_DEV_KIND = 24,      // int: 0 group, 1 device
+    NPC_HTTP_DEV_NAME = 39,      // 128 bytes
+    NPC_HTTP_DEV_ID = 440,       // 40 bytes: the cloud id; empty for a device known by address
+    NPC_HTTP_DEV_ADDRESS = 480,  // 40 bytes: the address of a device known by address
+    NPC_HTTP_DEV_USER = 522,     // 64 bytes
+    NPC_HTTP_DEV_PASSWORD = 586, // 64 bytes
 };
 enum { NPC_HTTP_ADDRESS_BYTES = 32, NPC_HTTP_SERVER_TEXT_BYTES = 50 };
 

@@ -76,7 +76,8 @@ int NPC_S_HTTP_SRV_GET_BEST_SERVER(int handle, const char* account, char* name, 
 {
     std::shared_ptr<CloudClient> client = Clients().Find(handle);
     SimFields answer;
-    if (!client || !account || !name || !address || client->Post("/best-server", SimFields().Set("account", account), &answer) != 200)
+    if (!client || !account || !name || !address ||
+        client->Post("/best-server", SimFields().Set("account", account), &answer) != 200)
         return -1;
     std::memset(name, 0, NPC_HTTP_SERVER_TEXT_BYTES);
     std::memset(address, 0, NPC_HTTP_SERVER_TEXT_BYTES);
@@ -112,7 +113,8 @@ int NPC_S_HTTP_SRV_DEV_LIST(int handle, const char* group, int page, int page_si
         return 0;
     SimFields answer;
     const int status = client->Post(
-        "/devices", SimFields().Set("session", client->Session()).Set("group", group).Set("page", page).Set("size", page_size),
+        "/devices",
+        SimFields().Set("session", client->Session()).Set("group", group).Set("page", page).Set("size", page_size),
         &answer);
     if (status != 200)
         return status;

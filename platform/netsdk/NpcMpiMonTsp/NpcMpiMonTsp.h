@@ -25,8 +25,8 @@ enum { NPC_DNP_SERVER_ADDRESS_BYTES = 32 };
 NPC_TSP_API int NPC_F_MPI_MON_DNP_GetBestSrv(const char* address, unsigned short port, char* best_address,
                                              unsigned short* best_port);
 // Connects and logs in to a port server; its handle, 0 on failure.
-NPC_TSP_API int NPC_F_MPI_MON_DNP_CreateDevNetPortServer(const char* address, unsigned short port, const char* user_name,
-                                                         const char* password, int flag);
+NPC_TSP_API int NPC_F_MPI_MON_DNP_CreateDevNetPortServer(const char* address, unsigned short port,
+                                                         const char* user_name, const char* password, int flag);
 NPC_TSP_API int NPC_F_MPI_MON_DNP_CheckSrvConnState(int server);
 // Maps a device to a local port; 0 on success, else a positive error code.
 NPC_TSP_API int NPC_F_MPI_MON_DNP_AddPortByChNo(int server, const char* device_id, int channel,
@@ -35,9 +35,10 @@ NPC_TSP_API void NPC_F_MPI_MON_DNP_DelPort(int server, unsigned short local_port
 
 // The device-state server, on the same connection: a list of device identifiers whose online
 // state is asked for in one query.
-typedef struct NpcDevStateRecord {
-    char device_id[64];     // zero-terminated
-    int state;              // 1 online, 0 offline
+typedef struct NpcDevStateRecord
+{
+    char device_id[64]; // zero-terminated
+    int state;          // 1 online, 0 offline
 } NpcDevStateRecord;
 
 NPC_TSP_API int NPC_F_MPI_MON_DNP_DevState_ClearList(int server);

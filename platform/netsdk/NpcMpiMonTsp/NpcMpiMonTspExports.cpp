@@ -21,7 +21,8 @@ HandleTable<PortServer>& Servers()
 
 extern "C" {
 
-int NPC_F_MPI_MON_DNP_GetBestSrv(const char* address, unsigned short port, char* best_address, unsigned short* best_port)
+int NPC_F_MPI_MON_DNP_GetBestSrv(const char* address, unsigned short port, char* best_address,
+                                 unsigned short* best_port)
 {
     LoopbackEndpoint endpoint;
     endpoint.port = port;
@@ -31,14 +32,14 @@ int NPC_F_MPI_MON_DNP_GetBestSrv(const char* address, unsigned short port, char*
     options.connect_timeout_ms = kDirectoryWait_ms;
     std::unique_ptr<SimLink> link = SimLink::Open(endpoint, options);
     SimMessage answer;
-    if (!link || !link->Request(NY_SIM_DIR_BEST_SERVER, std::string(), &answer, kDirectoryWait_ms)
-        || answer.status != NY_SIM_OK)
+    if (!link || !link->Request(NY_SIM_DIR_BEST_SERVER, std::string(), &answer, kDirectoryWait_ms) ||
+        answer.status != NY_SIM_OK)
         return -1;
     const SimFields fields = SimFields::Parse(answer.body);
     std::string best;
     const long long best_port_number = fields.Number("port");
-    if (!ToLoopbackAddress(fields.Text("address"), &best) || best.size() >= NPC_DNP_SERVER_ADDRESS_BYTES
-        || best_port_number < 1 || best_port_number > 65535)
+    if (!ToLoopbackAddress(fields.Text("address"), &best) || best.size() >= NPC_DNP_SERVER_ADDRESS_BYTES ||
+        best_port_number < 1 || best_port_number > 65535)
         return -1;
     std::memset(best_address, 0, NPC_DNP_SERVER_ADDRESS_BYTES);
     std::memcpy(best_address, best.data(), best.size());
@@ -53,7 +54,8 @@ int NPC_F_MPI_MON_DNP_CreateDevNetPortServer(const char* address, unsigned short
     endpoint.port = port;
     if (!address || !ToLoopbackAddress(address, &endpoint.host))
         return 0;
-    std::unique_ptr<PortServer> server = PortServer::Connect(endpoint, user_name ? user_name : "", password ? password : "");
+    std::unique_ptr<PortServer> server =
+        PortServer::Connect(endpoint, user_name ? user_name : "", password ? password : "");
     if (!server)
         return 0;
     const int handle = NextStandInHandle();

@@ -42,9 +42,9 @@ std::unique_ptr<PortForwarder> PortForwarder::Start(const LoopbackEndpoint& targ
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
     socklen_t length = sizeof(address);
-    if (bind(forwarder->m_listen_fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0
-        || listen(forwarder->m_listen_fd, 16) != 0
-        || getsockname(forwarder->m_listen_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    if (bind(forwarder->m_listen_fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        listen(forwarder->m_listen_fd, 16) != 0 ||
+        getsockname(forwarder->m_listen_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
         return nullptr;
     forwarder->m_local_port = ntohs(address.sin_port);
     PortForwarder* raw = forwarder.get();

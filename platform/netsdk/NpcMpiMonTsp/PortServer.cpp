@@ -25,8 +25,8 @@ std::unique_ptr<PortServer> PortServer::Connect(const LoopbackEndpoint& endpoint
     const std::string digest = SimLoginDigest(link->Nonce(), user, password);
     SimMessage answer;
     if (!link->Request(NY_SIM_DIR_LOGIN, SimFields().Set("user", user).Set("digest", digest).Format(), &answer,
-                       kConnectWait_ms)
-        || answer.status != NY_SIM_OK)
+                       kConnectWait_ms) ||
+        answer.status != NY_SIM_OK)
         return nullptr;
     return std::unique_ptr<PortServer>(new PortServer(std::move(link)));
 }

@@ -36,7 +36,7 @@ private:
     std::unique_ptr<SimLink> m_link;
     std::mutex m_mutex;
     std::map<unsigned short, std::unique_ptr<PortForwarder>> m_forwarders;
-    mutable std::mutex m_state_mutex;  // the list and the answers
+    mutable std::mutex m_state_mutex; // the list and the answers
     std::vector<std::string> m_state_list;
     std::map<std::string, int> m_states;
 };

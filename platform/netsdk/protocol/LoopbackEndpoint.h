@@ -6,7 +6,7 @@
 // loopback addresses (127.0.0.0/8) and "localhost" are accepted.
 struct LoopbackEndpoint
 {
-    std::string host;  // dotted 127.x.y.z
+    std::string host; // dotted 127.x.y.z
     int port = 0;
 };
 

@@ -14,9 +14,7 @@ std::string NewSimNonce()
 std::string SimLoginDigest(const std::string& nonce, const std::string& user, const std::string& password)
 {
     const std::string text = nonce + ":" + user + ":" + password;
-    return QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Sha256)
-        .toHex()
-        .toStdString();
+    return QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Sha256).toHex().toStdString();
 }
 
 bool SimDigestEquals(const std::string& a, const std::string& b)

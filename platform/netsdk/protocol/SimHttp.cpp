@@ -78,16 +78,16 @@ std::string FormatSimHttpRequest(const SimHttpRequest& request, const std::strin
     std::string text = request.method + " " + request.path + " HTTP/1.1\r\nHost: " + host + "\r\n";
     for (const auto& [name, value] : request.headers)
         text += name + ": " + value + "\r\n";
-    text += "Content-Type: text/plain\r\nContent-Length: " + std::to_string(request.body.size())
-          + "\r\nConnection: close\r\n\r\n" + request.body;
+    text += "Content-Type: text/plain\r\nContent-Length: " + std::to_string(request.body.size()) +
+            "\r\nConnection: close\r\n\r\n" + request.body;
     return text;
 }
 
 std::string FormatSimHttpResponse(const SimHttpResponse& response)
 {
-    return "HTTP/1.1 " + std::to_string(response.status) + " " + Reason(response.status)
-         + "\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(response.body.size())
-         + "\r\nConnection: close\r\n\r\n" + response.body;
+    return "HTTP/1.1 " + std::to_string(response.status) + " " + Reason(response.status) +
+           "\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(response.body.size()) +
+           "\r\nConnection: close\r\n\r\n" + response.body;
 }
 
 SimHttpRequestReader::Result SimHttpRequestReader::Append(const char* data, size_t length, SimHttpRequest* request)

@@ -9,7 +9,7 @@ struct SimHttpRequest
 {
     std::string method;
     std::string path;
-    std::map<std::string, std::string> headers;  // names in lower case
+    std::map<std::string, std::string> headers; // names in lower case
     std::string body;
 };
 

@@ -37,9 +37,9 @@ struct SimLink::State
     std::mutex send_mutex;
     std::atomic<uint32_t> next_sequence{1};
 
-    std::mutex mutex;  // guards everything below
+    std::mutex mutex; // guards everything below
     std::condition_variable answered;
-    std::map<uint32_t, SimMessage*> pending;  // sequence -> where its answer goes
+    std::map<uint32_t, SimMessage*> pending; // sequence -> where its answer goes
     std::map<uint32_t, bool> done;
     bool open = true;
     bool closing = false;
@@ -62,7 +62,7 @@ struct SimLink::State
             if (n <= 0) {
                 if (n < 0 && errno == EINTR)
                     continue;
-                shutdown(fd, SHUT_RDWR);  // the reader notices and reports the loss
+                shutdown(fd, SHUT_RDWR); // the reader notices and reports the loss
                 return false;
             }
             sent += static_cast<size_t>(n);
@@ -140,7 +140,8 @@ struct SimLink::State
                 if (closing)
                     break;
             }
-            if (options.link_timeout_ms > 0 && Clock::now() - last_receive > std::chrono::milliseconds(options.link_timeout_ms)) {
+            if (options.link_timeout_ms > 0 &&
+                Clock::now() - last_receive > std::chrono::milliseconds(options.link_timeout_ms)) {
                 lost = true;
                 break;
             }
@@ -149,7 +150,7 @@ struct SimLink::State
                 SimMessage ping;
                 ping.command = NY_SIM_PING;
                 ping.sequence = next_sequence++;
-                SendAll(EncodeSimMessage(ping));  // the answer is unmatched: it only proves life
+                SendAll(EncodeSimMessage(ping)); // the answer is unmatched: it only proves life
             }
         }
         LostHandler handler;
@@ -188,7 +189,7 @@ std::unique_ptr<SimLink> SimLink::Open(const LoopbackEndpoint& endpoint, const O
         if (result == SimMessageReader::Result::NeedMore && poll(&waiter, 1, MillisecondsUntil(deadline)) == 1)
             n = recv(fd, buffer, sizeof(buffer), 0);
         if (n <= 0)
-            return nullptr;  // the state closes the descriptor
+            return nullptr; // the state closes the descriptor
         state->reader.Append(buffer, static_cast<size_t>(n));
     }
     state->nonce = SimFields::Parse(hello.body).Text("nonce");
@@ -239,9 +240,8 @@ bool SimLink::Request(uint16_t command, const std::string& body, SimMessage* ans
     bool answered = false;
     if (m_state->SendAll(EncodeSimMessage(request))) {
         std::unique_lock<std::mutex> lock(m_state->mutex);
-        m_state->answered.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] {
-            return m_state->done.count(request.sequence) != 0 || !m_state->open;
-        });
+        m_state->answered.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                                   [&] { return m_state->done.count(request.sequence) != 0 || !m_state->open; });
         answered = m_state->done.erase(request.sequence) != 0;
     }
     std::lock_guard<std::mutex> lock(m_state->mutex);
@@ -277,7 +277,7 @@ void SimLink::Close()
     }
     shutdown(m_state->fd, SHUT_RDWR);
     if (m_state->thread.get_id() == std::this_thread::get_id()) {
-        m_state->thread.detach();  // the reader ends when the running handler returns
+        m_state->thread.detach(); // the reader ends when the running handler returns
     } else if (m_state->thread.joinable()) {
         m_state->thread.join();
     }

@@ -19,8 +19,8 @@ public:
     struct Options
     {
         int connect_timeout_ms = 5000;
-        int keepalive_ms = 0;     // 0: no keep-alive pings
-        int link_timeout_ms = 0;  // 0: silence never counts as loss
+        int keepalive_ms = 0;    // 0: no keep-alive pings
+        int link_timeout_ms = 0; // 0: silence never counts as loss
     };
 
     // Connects and reads the server's greeting; null when the endpoint cannot be reached in time.

@@ -26,7 +26,8 @@ std::string Base64(const std::string& data)
     std::string out;
     for (size_t i = 0; i < data.size(); i += 3) {
         const size_t left = data.size() - i;
-        const unsigned group = (unsigned(uint8_t(data[i])) << 16) | (left > 1 ? unsigned(uint8_t(data[i + 1])) << 8 : 0) |
+        const unsigned group = (unsigned(uint8_t(data[i])) << 16) |
+                               (left > 1 ? unsigned(uint8_t(data[i + 1])) << 8 : 0) |
                                (left > 2 ? unsigned(uint8_t(data[i + 2])) : 0);
         out += kAlphabet[(group >> 18) & 63];
         out += kAlphabet[(group >> 12) & 63];
@@ -66,7 +67,8 @@ void CloudSimProcess::WriteSettings(const std::string& extraLines) const
     const std::string base = BaseUrl();
     std::ofstream ini(PkiFolder() + "/Corvane.ini", std::ios::trunc);
     ini << "LoginBaseUrl=" << base << "\nAepBaseUrl=" << base << "\nCaFile=ca.pem\n"
-        << "LoginPublicKeyFile=login-public.pem\n" << extraLines << "\n";
+        << "LoginPublicKeyFile=login-public.pem\n"
+        << extraLines << "\n";
 }
 
 bool CloudSimProcess::Start(const std::string& configJson)

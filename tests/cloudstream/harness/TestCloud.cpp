@@ -14,7 +14,8 @@ std::string TestCloudConfig(const std::string& devicesJson)
     return std::string("{\"appKeys\":[{\"appKey\":\"") + kTestAppKey + "\",\"appSecret\":\"" + kTestAppSecret +
            "\"}],\"accounts\":[{\"loginId\":\"" + kTestLoginId + "\",\"password\":\"" + kTestPassword +
            "\",\"identityId\":\"identity-alice\",\"devices\":" + devicesJson +
-           "}],\"aep\":{\"productKey\":\"a1TestProduct\",\"deviceName\":\"client-device\",\"deviceSecret\":\"client-secret\"}}";
+           "}],\"aep\":{\"productKey\":\"a1TestProduct\",\"deviceName\":\"client-device\",\"deviceSecret\":\"client-"
+           "secret\"}}";
 }
 
 std::string NumberedDevices(int count)

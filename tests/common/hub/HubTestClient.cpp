@@ -88,8 +88,8 @@ std::vector<Inner_Msg_t> HubTestClient::Notifications(int msgId, int deviceId) c
 {
     std::vector<Inner_Msg_t> found;
     for (const Inner_Msg_t& message : Received()) {
-        if (message.nMsgType == INNER_MSG_NOTIFY && message.nMsgId == msgId
-            && (deviceId == 0 || message.nParam[6] == deviceId))
+        if (message.nMsgType == INNER_MSG_NOTIFY && message.nMsgId == msgId &&
+            (deviceId == 0 || message.nParam[6] == deviceId))
             found.push_back(message);
     }
     return found;

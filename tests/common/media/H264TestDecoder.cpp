@@ -11,10 +11,11 @@ bool ParseNyFrame(const unsigned char* data, int length, NyFrameHeader* header, 
     if (!data || length < static_cast<int>(sizeof(NyFrameHeader)))
         return false;
     std::memcpy(header, data, sizeof(NyFrameHeader));
-    if (std::memcmp(header->magic, NY_FRAME_MAGIC, 4) != 0
-        || header->length != static_cast<uint32_t>(length) - sizeof(NyFrameHeader))
+    if (std::memcmp(header->magic, NY_FRAME_MAGIC, 4) != 0 ||
+        header->length != static_cast<uint32_t>(length) - sizeof(NyFrameHeader))
         return false;
-    *payload = QByteArray(reinterpret_cast<const char*>(data) + sizeof(NyFrameHeader), static_cast<int>(header->length));
+    *payload =
+        QByteArray(reinterpret_cast<const char*>(data) + sizeof(NyFrameHeader), static_cast<int>(header->length));
     return true;
 }
 
@@ -50,7 +51,8 @@ bool H264TestDecoder::Decode(const QByteArray& payload)
         m_height = m_frame->height;
         m_luma.resize(static_cast<qsizetype>(m_width) * m_height);
         for (int row = 0; row < m_height; ++row)
-            std::memcpy(m_luma.data() + row * m_width, m_frame->data[0] + row * m_frame->linesize[0], static_cast<size_t>(m_width));
+            std::memcpy(m_luma.data() + row * m_width, m_frame->data[0] + row * m_frame->linesize[0],
+                        static_cast<size_t>(m_width));
         ++m_pictures;
         pictured = true;
     }

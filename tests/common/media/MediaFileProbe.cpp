@@ -25,12 +25,12 @@ MediaFileProbe MediaFileProbe::Decode(const QString& path)
     if (avformat_open_input(&format, path.toUtf8().constData(), nullptr, nullptr) != 0)
         return probe;
     const int video = avformat_find_stream_info(format, nullptr) >= 0
-        ? av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0)
-        : -1;
+                          ? av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0)
+                          : -1;
     const AVCodec* codec = video >= 0 ? avcodec_find_decoder(format->streams[video]->codecpar->codec_id) : nullptr;
     AVCodecContext* context = codec ? avcodec_alloc_context3(codec) : nullptr;
-    if (context && avcodec_parameters_to_context(context, format->streams[video]->codecpar) >= 0
-        && avcodec_open2(context, codec, nullptr) == 0) {
+    if (context && avcodec_parameters_to_context(context, format->streams[video]->codecpar) >= 0 &&
+        avcodec_open2(context, codec, nullptr) == 0) {
         probe.opened = true;
         AVPacket* packet = av_packet_alloc();
         AVFrame* frame = av_frame_alloc();

@@ -155,7 +155,7 @@ std::vector<uint8_t> NyTestStream::AudioFrame(int64_t pts_ms, int samples)
 {
     std::vector<uint8_t> codes(static_cast<size_t>(samples));
     for (int i = 0; i < samples; ++i)
-        codes[static_cast<size_t>(i)] = (i / 8) % 2 ? 0xD5 : 0xD4;  // A-law codes near zero
+        codes[static_cast<size_t>(i)] = (i / 8) % 2 ? 0xD5 : 0xD4; // A-law codes near zero
     NyTestStreamSpec audio;
     return WrapFrame(audio, NY_FRAME_AUDIO, pts_ms, codes.data(), codes.size());
 }

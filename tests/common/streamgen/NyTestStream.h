@@ -9,13 +9,13 @@
 // (NyStreamFormat.h), each frame a complete header plus Annex-B payload.
 struct NyTestStreamSpec
 {
-    int codec = 1;                        // NY_CODEC_H264 or NY_CODEC_H265
+    int codec = 1; // NY_CODEC_H264 or NY_CODEC_H265
     int width = 320;
     int height = 240;
     int frames = 25;
     int fps = 25;
-    int keyInterval = 10;                 // pictures from one key frame to the next
-    int64_t start_ms = 1600000000000;     // time of the first frame, ms since 1970
+    int keyInterval = 10;             // pictures from one key frame to the next
+    int64_t start_ms = 1600000000000; // time of the first frame, ms since 1970
     int channel = 0;
     // Fine moving texture over the bars: a camera-like decoding load for benchmarks instead of
     // flat areas that decode almost for free.

@@ -22,9 +22,7 @@ ConfigureHubFixture::ConfigureHubFixture(CSdkManager* sdkManager, int searchWork
     CDataCenter::GetInstance()->LoadAll();
 
     Start({{MODULE_CONFIGURE,
-            [=](CProcessBase* router) {
-                return new CConfigureMdl(router, sdkManager, searchWorkers, searchWait_ms);
-            }},
+            [=](CProcessBase* router) { return new CConfigureMdl(router, sdkManager, searchWorkers, searchWait_ms); }},
            {MODULE_LOGINDEVICE, [this](CProcessBase* router) {
                 auto* module = new RecordingModule(MODULE_LOGINDEVICE, router);
                 module->onRequest = [this](RecordingModule& self, const Inner_Msg_Envelope_t& request) {
@@ -69,8 +67,8 @@ int ConfigureHubFixture::LogIn(int deviceId)
         return 0;
     DEVLOGININFO reply{};
     int error = 0;
-    const int handle = sdk->Brav_LoginDevice(device->Adress, device->Port, device->UserName, device->PassWord, &reply,
-                                             &error, 0);
+    const int handle =
+        sdk->Brav_LoginDevice(device->Adress, device->Port, device->UserName, device->PassWord, &reply, &error, 0);
     if (handle != 0) {
         device->LoginHandle = handle;
         Store()->SetDeviceStatus(deviceId, kLoggedIn);

@@ -6,8 +6,8 @@
 #include "CSdkManager.h"
 #include "ConfigBuffer.h"
 #include "ConfigureHubFixture.h"
-#include "DeviceSimProcess.h"
 #include "DeviceRef.h"
+#include "DeviceSimProcess.h"
 #include "DigiChTourBlock.h"
 #include "FixedText.h"
 
@@ -157,8 +157,8 @@ void tst_ConfigureMdl::cleanupTestCase()
 void tst_ConfigureMdl::unknownDeviceIsRefused_data()
 {
     QTest::addColumn<int>("msgId");
-    for (int msgId : {252, 253, 254, 255, 256, 257, 258, 259, 260, 261, 262, 263, 264, 265, 267, 268, 269, 270, 271,
-                      272, 273, 277})
+    for (int msgId :
+         {252, 253, 254, 255, 256, 257, 258, 259, 260, 261, 262, 263, 264, 265, 267, 268, 269, 270, 271, 272, 273, 277})
         QTest::addRow("%d", msgId) << msgId;
 }
 

@@ -193,8 +193,8 @@ void tst_ConfigureRecords::linkedEntryFields()
     std::vector<char> block(kDigiChTourBytes, '\x11');
     LinkDigiChEntry(block.data(), 63, source, 6);
     const unsigned char* entry = reinterpret_cast<const unsigned char*>(block.data()) + DigiChEntryOffset(63);
-    for (const auto& [offset, value] : std::vector<std::pair<int, int>>{
-             {0, 1}, {8, 0}, {16, 0}, {56, 1}, {604, 9001}, {672, 0}, {676, 6}, {692, 0}})
+    for (const auto& [offset, value] :
+         std::vector<std::pair<int, int>>{{0, 1}, {8, 0}, {16, 0}, {56, 1}, {604, 9001}, {672, 0}, {676, 6}, {692, 0}})
         QCOMPARE(IntAt(entry, offset), value);
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(entry) + 92), QByteArray("192.168.3.4"));
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(entry) + 608), QByteArray("viewer"));

@@ -34,10 +34,10 @@ DecodeSdkRig::DecodeSdkRig()
     m_fixture.InstallPlaySdk(QStringLiteral("libNyPlaySDK.so"));
     m_fixture.InstallPlaySdk(QStringLiteral("libPlay3.so"));
     m_fixture.InstallPlaySdk(QStringLiteral("libPlay5.so"));
-    m_fixture.WriteSdkInfo("<NetSDK><Total Number=\"4\">" + NetEntry(0, 0) + NetEntry(1, 2) + NetEntry(3, 4)
-                           + NetEntry(6, 3) + "</Total></NetSDK><PlaySDK><Total Number=\"3\">"
-                           + PlayEntry("libNyPlaySDK.so", 0) + PlayEntry("libPlay3.so", 3)
-                           + PlayEntry("libPlay5.so", 5) + "</Total></PlaySDK>");
+    m_fixture.WriteSdkInfo("<NetSDK><Total Number=\"4\">" + NetEntry(0, 0) + NetEntry(1, 2) + NetEntry(3, 4) +
+                           NetEntry(6, 3) + "</Total></NetSDK><PlaySDK><Total Number=\"3\">" +
+                           PlayEntry("libNyPlaySDK.so", 0) + PlayEntry("libPlay3.so", 3) + PlayEntry("libPlay5.so", 5) +
+                           "</Total></PlaySDK>");
     const QString programFolder = m_fixture.ProgramFolder();
     m_manager = std::make_unique<CSdkManager>([programFolder] { return programFolder; });
     m_manager->Init();

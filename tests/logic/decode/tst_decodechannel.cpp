@@ -216,8 +216,7 @@ void tst_DecodeChannel::sizeNotices()
     QCOMPARE(channel.RemoveWindow(&later, 0), 2);
     QCOMPARE(channel.RemoveWindow(&preview, 0), 1);
     QTRY_COMPARE(Of(laterNotices), SizeNotices({QSize(kWidth, kHeight), QSize(176, 144), QSize(0, 0)}));
-    QTRY_COMPARE(Of(liveNotices),
-                 SizeNotices({QSize(kWidth, kHeight), QSize(kWidth, kHeight), QSize(176, 144)}));
+    QTRY_COMPARE(Of(liveNotices), SizeNotices({QSize(kWidth, kHeight), QSize(kWidth, kHeight), QSize(176, 144)}));
     QVERIFY(channel.StopPlay(kPort, 0));
     QVERIFY(channel.CloseStream(kPort));
     QTRY_COMPARE(liveNotices.size(), 4);

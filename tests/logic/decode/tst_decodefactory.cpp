@@ -15,8 +15,7 @@ constexpr int kPort = 11;
 // Whether the open succeeded is not part of the case.
 constexpr int kAnyResult = -1;
 
-enum FileContent
-{
+enum FileContent {
     OWN_STREAM_FILE,    // "264DV" header and stream frames
     OWN_HEADER_ONLY,    // the 1036-byte header and nothing else
     OWN_HEADER_AND_ONE, // the header and one byte

@@ -132,17 +132,15 @@ void tst_DecodeManager::passwordNotices_data()
     QTest::addColumn<QList<QList<int>>>("requests");
     QTest::addColumn<QList<QList<int>>>("notices");
     QTest::newRow("a repeat within 10 s is dropped")
-        << QList<QList<int>>{{4, 1, 0}, {4, 1, 5}, {4, 1, 10}, {4, 1, 11}}
-        << QList<QList<int>>{{4, 1}, {4, 1}};
+        << QList<QList<int>>{{4, 1, 0}, {4, 1, 5}, {4, 1, 10}, {4, 1, 11}} << QList<QList<int>>{{4, 1}, {4, 1}};
     QTest::newRow("the quiet time counts from the last notice")
         << QList<QList<int>>{{4, 1, 0}, {4, 1, 11}, {4, 1, 21}, {4, 1, 22}}
         << QList<QList<int>>{{4, 1}, {4, 1}, {4, 1}};
-    QTest::newRow("another status at once") << QList<QList<int>>{{4, 1, 0}, {4, 2, 5}}
-                                            << QList<QList<int>>{{4, 1}, {4, 2}};
-    QTest::newRow("channels apart") << QList<QList<int>>{{4, 1, 0}, {80, 1, 0}}
-                                    << QList<QList<int>>{{4, 1}, {80, 1}};
-    QTest::newRow("ports outside the channels") << QList<QList<int>>{{90, 1, 0}, {-1, 1, 0}, {99, 1, 0}}
-                                                << QList<QList<int>>{};
+    QTest::newRow("another status at once")
+        << QList<QList<int>>{{4, 1, 0}, {4, 2, 5}} << QList<QList<int>>{{4, 1}, {4, 2}};
+    QTest::newRow("channels apart") << QList<QList<int>>{{4, 1, 0}, {80, 1, 0}} << QList<QList<int>>{{4, 1}, {80, 1}};
+    QTest::newRow("ports outside the channels")
+        << QList<QList<int>>{{90, 1, 0}, {-1, 1, 0}, {99, 1, 0}} << QList<QList<int>>{};
 }
 
 void tst_DecodeManager::passwordNotices()

@@ -160,8 +160,8 @@ std::vector<Inner_Msg_t> tst_AlarmHandle::Outcome(const Inner_Msg_t& alarm)
     while (!deadline.hasExpired()) {
         for (const Inner_Msg_t& message : m_store->TakeGuiMessages()) {
             Alarm_Event_t event{};
-            if (message.nMsgId == MSG_NOTIFY_ALARM_LINK
-                && m_store->Context()->TakeAlarmEvent(message.nParam[0], event) == 0) {
+            if (message.nMsgId == MSG_NOTIFY_ALARM_LINK &&
+                m_store->Context()->TakeAlarmEvent(message.nParam[0], event) == 0) {
                 if (event.nChannel == kSentinelChannel) {
                     CHandleRegistry::Release(event.nLinkageKey);
                     return before;
@@ -259,7 +259,8 @@ void tst_AlarmHandle::outcome()
     AddLink(m_store->Store(), device, 3, linkChannelType, kind, open);
     m_store->Context()->m_bAcceptAll = acceptAll;
     QList<int> ids;
-    for (const Inner_Msg_t& message : Outcome(DeviceAlarm(device, 3, kind, state, QDateTime::currentSecsSinceEpoch()))) {
+    for (const Inner_Msg_t& message :
+         Outcome(DeviceAlarm(device, 3, kind, state, QDateTime::currentSecsSinceEpoch()))) {
         ids.append(message.nMsgId);
         if (message.nMsgId == MSG_NOTIFY_ALARM_LINK)
             QCOMPARE(message.nParam[2], state);

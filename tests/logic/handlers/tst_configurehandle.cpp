@@ -87,16 +87,36 @@ void tst_ConfigureHandle::requestsCarryTheirPayload()
     QFETCH(QList<int>, params);
     QSignalSpy logined(m_handle, &CConfigureHandle::sig_deviceLogined);
     switch (operation) {
-    case 0: m_handle->GetRemoteConfig(7, 2, 33, 40, 41, 6); break;
-    case 1: m_handle->SetRemoteConfig(7, 2, 33, 41, 6); break;
-    case 2: m_handle->GetChannelName(7); break;
-    case 3: m_handle->GetDigiChTour(7, 5, 41); break;
-    case 4: m_handle->SetDigiChTour(7, 5, 41); break;
-    case 5: m_handle->LinkDecoderCfg(8, 2, 7, 5); break;
-    case 6: m_handle->GetScreenDiv(7); break;
-    case 7: m_handle->SetScreenDiv(7, 1, 3); break;
-    case 8: m_handle->SetAlarmOutput(7, 2, 1, 1); break;
-    case 9: m_handle->OnDeviceLogined(7); break;
+    case 0:
+        m_handle->GetRemoteConfig(7, 2, 33, 40, 41, 6);
+        break;
+    case 1:
+        m_handle->SetRemoteConfig(7, 2, 33, 41, 6);
+        break;
+    case 2:
+        m_handle->GetChannelName(7);
+        break;
+    case 3:
+        m_handle->GetDigiChTour(7, 5, 41);
+        break;
+    case 4:
+        m_handle->SetDigiChTour(7, 5, 41);
+        break;
+    case 5:
+        m_handle->LinkDecoderCfg(8, 2, 7, 5);
+        break;
+    case 6:
+        m_handle->GetScreenDiv(7);
+        break;
+    case 7:
+        m_handle->SetScreenDiv(7, 1, 3);
+        break;
+    case 8:
+        m_handle->SetAlarmOutput(7, 2, 1, 1);
+        break;
+    case 9:
+        m_handle->OnDeviceLogined(7);
+        break;
     }
     const std::vector<Inner_Msg_t> posted = m_mainWindow->Posted();
     QCOMPARE(posted.size(), size_t(1));

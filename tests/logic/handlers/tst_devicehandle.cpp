@@ -527,8 +527,7 @@ void tst_DeviceHandle::deletingAShownDeviceLogsOutAfterTheStop()
     m_handle->OnResponse(stop[0], ReplyTo(stop[0], answer));
     const auto logout = m_mainWindow->Posted();
     QCOMPARE(IdsOf(logout), QList<int>{MSG_LOGOUT_DEVICE});
-    QCOMPARE((QList<int>{logout[0].nParam[6], logout[0].nParam[7], logout[0].nParam[1]}),
-             (QList<int>{m_devId, 41, 6}));
+    QCOMPARE((QList<int>{logout[0].nParam[6], logout[0].nParam[7], logout[0].nParam[1]}), (QList<int>{m_devId, 41, 6}));
 
     // Without a window the logout goes out at once.
     m_mainWindow->Clear();

@@ -39,8 +39,8 @@ bool LoginSdkEnvironment::PointSdkAtCloud()
     QFile settings(m_sdkSettings.filePath(QStringLiteral("NySDK.ini")));
     if (!m_sdkSettings.isValid() || !settings.open(QIODevice::WriteOnly))
         return false;
-    settings.write(QByteArray("[Cloud]\nHost=127.0.0.1\nClientKey=") + kCloudClientKey + "\nClientId=" + kCloudClientId
-                   + "\n");
+    settings.write(QByteArray("[Cloud]\nHost=127.0.0.1\nClientKey=") + kCloudClientKey +
+                   "\nClientId=" + kCloudClientId + "\n");
     qputenv("NYSDK_SETTINGS", settings.fileName().toLocal8Bit());
     qputenv("NY_NPC_HTTP_PORT", QByteArray::number(m_sim.CloudPort()));
     return true;

@@ -14,7 +14,7 @@ class RecordingMainWindow : public IMainWindowDevices
 public:
     struct Call
     {
-        QString operation;      // "AddDevice", "UpdateDevice", "DelDevice" or "AddGroupOrg"
+        QString operation; // "AddDevice", "UpdateDevice", "DelDevice" or "AddGroupOrg"
         DEVICEINFO device;
         ORGINFO org;
         bool bOnGuiThread = false;

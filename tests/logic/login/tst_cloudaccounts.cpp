@@ -101,10 +101,11 @@ private:
 void tst_CloudAccounts::initTestCase()
 {
     QVERIFY(QDir().mkpath(m_sdkFolder.SdkFolder()));
-    QVERIFY(QFile::copy(QStringLiteral(FAKE_CLOUD_SDK_PATH), m_sdkFolder.SdkFolder() + QLatin1Char('/') + kCloudSdkName));
-    m_sdkFolder.WriteSdkInfo("<NetSDK><Total Number=\"1\"><NetSDKName path=\"" + kCloudSdkName.toUtf8()
-                             + "\" fac=\"0\" Dirpath=\".\" Info=\"Cloud\" decode=\"0\"/></Total></NetSDK>"
-                               "<PlaySDK><Total Number=\"0\"/></PlaySDK>");
+    QVERIFY(
+        QFile::copy(QStringLiteral(FAKE_CLOUD_SDK_PATH), m_sdkFolder.SdkFolder() + QLatin1Char('/') + kCloudSdkName));
+    m_sdkFolder.WriteSdkInfo("<NetSDK><Total Number=\"1\"><NetSDKName path=\"" + kCloudSdkName.toUtf8() +
+                             "\" fac=\"0\" Dirpath=\".\" Info=\"Cloud\" decode=\"0\"/></Total></NetSDK>"
+                             "<PlaySDK><Total Number=\"0\"/></PlaySDK>");
     const QString programFolder = m_sdkFolder.ProgramFolder();
     m_manager = std::make_unique<CSdkManager>([programFolder] { return programFolder; });
     m_manager->Init();
@@ -271,9 +272,11 @@ void tst_CloudAccounts::singleCallAnswers_data()
     QTest::addColumn<int>("answerId");
     QTest::addColumn<QString>("call");
     QTest::newRow("208 register") << 208 << QByteArray("BRAV_Registered") << 20 << "BRAV_Registered(a)";
-    QTest::newRow("209 registration check") << 209 << QByteArray("BRAV_UserRegCheck") << 21 << "BRAV_UserRegCheck(a,b,c)";
+    QTest::newRow("209 registration check")
+        << 209 << QByteArray("BRAV_UserRegCheck") << 21 << "BRAV_UserRegCheck(a,b,c)";
     QTest::newRow("210 password recovery") << 210 << QByteArray("BRAV_ForgetPwd") << 22 << "BRAV_ForgetPwd(a)";
-    QTest::newRow("211 recovery check") << 211 << QByteArray("BRAV_ForgetPwdCheck") << 23 << "BRAV_ForgetPwdCheck(a,b,c)";
+    QTest::newRow("211 recovery check") << 211 << QByteArray("BRAV_ForgetPwdCheck") << 23
+                                        << "BRAV_ForgetPwdCheck(a,b,c)";
     QTest::newRow("215 share") << 215 << QByteArray("BRAV_DeviceShare") << 27 << "BRAV_DeviceShare(a,b,c,9)";
 }
 
@@ -305,7 +308,11 @@ void tst_CloudAccounts::addEditRemoveCloudDevice()
     QCOMPARE(OperationLogs(), QStringList{QStringLiteral("Add device,CloudID:DN-7")});
 
     // A renamed device keeps its own type.
-    QVERIFY(m_mainWindow->UpdateDevice([&] { DEVICEINFO typed = device; typed.DevType = 4; return typed; }()) == 0);
+    QVERIFY(m_mainWindow->UpdateDevice([&] {
+        DEVICEINFO typed = device;
+        typed.DevType = 4;
+        return typed;
+    }()) == 0);
     QCOMPARE(Ask(CloudNotify(MSG_CLOUD_EDIT_DEVICE, "DN-7", "front porch"), 26).nParam[6], 0);
     device = StoredDevice(Store(), "DN-7");
     QCOMPARE(FixedText(device.DevName), QByteArray("front porch"));
@@ -394,8 +401,8 @@ void tst_CloudAccounts::statePollRunsAfterQueryWithFlag()
     // Each pass of the poll: 28 with 0, the query, 28 with 1.
     QVERIFY(m_hub->WaitForNotifications(MSG_NOTIFY_DEV_STATE, 0, 5));
     const std::vector<Inner_Msg_t> answers = m_hub->Notifications(MSG_NOTIFY_DEV_STATE);
-    const auto passStarts = std::count_if(answers.begin(), answers.end(),
-                                          [](const Inner_Msg_t& answer) { return answer.nParam[6] == 0; });
+    const auto passStarts =
+        std::count_if(answers.begin(), answers.end(), [](const Inner_Msg_t& answer) { return answer.nParam[6] == 0; });
     QVERIFY(passStarts >= 1);
     // The ones: the answer and one for each finished pass.
     QVERIFY(static_cast<size_t>(passStarts) <= answers.size() - passStarts);

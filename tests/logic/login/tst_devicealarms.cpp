@@ -153,7 +153,8 @@ std::vector<Edge> tst_DeviceAlarms::Edges() const
     std::vector<Edge> edges;
     for (const Inner_Msg_t& alarm : m_hub->Notifications(MSG_NOTIFY_DEVICE_ALARM, m_deviceId)) {
         if (alarm.nParam[1] != CLoginDeviceMdl::kAlarmDisconnection)
-            edges.push_back({alarm.nParam[1], alarm.nParam[0], alarm.nParam[2], static_cast<uint32_t>(alarm.nParam[7])});
+            edges.push_back(
+                {alarm.nParam[1], alarm.nParam[0], alarm.nParam[2], static_cast<uint32_t>(alarm.nParam[7])});
     }
     return edges;
 }

@@ -23,7 +23,6 @@ const QByteArray kSimConfig = R"({
 constexpr int kNothingListens = 1;
 constexpr int kStatusLoggedIn = 2;
 
-
 DEVICEINFO Record(CDataCenter* store, int deviceId)
 {
     const DeviceRef device(store->GetDevice(deviceId));
@@ -63,7 +62,7 @@ void tst_LoginDevice::initTestCase()
 
 void tst_LoginDevice::loginAnswers_data()
 {
-    QTest::addColumn<int>("simDevice");   // whose port; 0: a port where nothing listens
+    QTest::addColumn<int>("simDevice"); // whose port; 0: a port where nothing listens
     QTest::addColumn<QByteArray>("password");
     QTest::addColumn<int>("factory");
     QTest::addColumn<bool>("stored");
@@ -74,10 +73,9 @@ void tst_LoginDevice::loginAnswers_data()
     QTest::newRow("DVR logs in") << 1 << QByteArray("good") << 0 << true << 0 << int(kConnLoggedIn) << 4;
     QTest::newRow("NVR logs in") << 2 << QByteArray("good") << 0 << true << 0 << int(kConnLoggedIn) << 16;
     QTest::newRow("wrong password: SDK error 7") << 1 << QByteArray("bad") << 0 << true << -2 << 9 << 0;
-    QTest::newRow("nothing listening: error 0") << 0 << QByteArray("good") << 0 << true << -2 << int(kConnRefused)
-                                                << 0;
-    QTest::newRow("no network SDK for its factory") << 1 << QByteArray("good") << 7 << true << -1
-                                                    << int(kConnLoggedOut) << 0;
+    QTest::newRow("nothing listening: error 0") << 0 << QByteArray("good") << 0 << true << -2 << int(kConnRefused) << 0;
+    QTest::newRow("no network SDK for its factory")
+        << 1 << QByteArray("good") << 7 << true << -1 << int(kConnLoggedOut) << 0;
     QTest::newRow("unknown device") << 1 << QByteArray("good") << 0 << false << -1 << int(kConnLoggedOut) << 0;
 }
 
@@ -92,8 +90,8 @@ void tst_LoginDevice::loginAnswers()
     QFETCH(int, totalChannels);
 
     LoginHubFixture hub(Manager(), {LoginWorker::Relogin});
-    DEVICEINFO device = LoginHubFixture::DirectDevice(simDevice ? SimPort(simDevice) : kNothingListens,
-                                                      password.constData());
+    DEVICEINFO device =
+        LoginHubFixture::DirectDevice(simDevice ? SimPort(simDevice) : kNothingListens, password.constData());
     device.DevFac = factory;
     const int deviceId = stored ? hub.AddDevice(device) : 4242;
     QVERIFY(deviceId != 0);
@@ -175,10 +173,9 @@ void tst_LoginDevice::ddnsDevice_data()
     QTest::addColumn<int>("result");
     QTest::addColumn<QByteArray>("address");
     QTest::addColumn<int>("connState");
-    QTest::newRow("known id logs in at its current address") << QByteArray("CAM-ONE") << 0
-                                                           << QByteArray("127.0.0.1") << int(kConnLoggedIn);
-    QTest::newRow("unknown id: -2, state kept") << QByteArray("CAM-NONE") << -2 << QByteArray("old.example")
-                                               << 5;
+    QTest::newRow("known id logs in at its current address")
+        << QByteArray("CAM-ONE") << 0 << QByteArray("127.0.0.1") << int(kConnLoggedIn);
+    QTest::newRow("unknown id: -2, state kept") << QByteArray("CAM-NONE") << -2 << QByteArray("old.example") << 5;
 }
 
 void tst_LoginDevice::ddnsDevice()

@@ -43,9 +43,9 @@ private:
 void tst_LoginErrors::initTestCase()
 {
     QVERIFY(m_sdkFolder.InstallFakeNetSdk(QStringLiteral("full"), kFakeName));
-    m_sdkFolder.WriteSdkInfo("<NetSDK><Total Number=\"1\"><NetSDKName path=\"" + kFakeName.toUtf8()
-                             + "\" fac=\"0\" Dirpath=\".\" Info=\"Scripted\" decode=\"0\"/></Total></NetSDK>"
-                               "<PlaySDK><Total Number=\"0\"/></PlaySDK>");
+    m_sdkFolder.WriteSdkInfo("<NetSDK><Total Number=\"1\"><NetSDKName path=\"" + kFakeName.toUtf8() +
+                             "\" fac=\"0\" Dirpath=\".\" Info=\"Scripted\" decode=\"0\"/></Total></NetSDK>"
+                             "<PlaySDK><Total Number=\"0\"/></PlaySDK>");
     const QString programFolder = m_sdkFolder.ProgramFolder();
     m_manager = std::make_unique<CSdkManager>([programFolder] { return programFolder; });
     m_manager->Init();
@@ -95,8 +95,7 @@ void tst_LoginErrors::refusalGivesConnState()
     QCOMPARE(hub.Request(MSG_LOGIN_DEVICE, deviceId), -2);
     QVERIFY(hub.Settle());
     QCOMPARE(ConnStateOf(hub.Store(), deviceId), connState);
-    QCOMPARE(hub.Notifications(MSG_NOTIFY_UPDATE_DEVICE, deviceId).size(),
-             size_t(connState == kConnLoggedOut ? 0 : 1));
+    QCOMPARE(hub.Notifications(MSG_NOTIFY_UPDATE_DEVICE, deviceId).size(), size_t(connState == kConnLoggedOut ? 0 : 1));
     QVERIFY(hub.Notifications(MSG_NOTIFY_DEVICE_DISCONNECT, deviceId).empty());
     QCOMPARE(m_control.Log().filter(QStringLiteral("Brav_LoginDevice(127.0.0.1,9000,admin,good,0)")).size(), 2);
 }
@@ -122,7 +121,8 @@ void tst_LoginErrors::loginAfterRefusals()
     QCOMPARE(hub.Notifications(MSG_NOTIFY_SAVE_DEVICE, deviceId).size(), size_t(1));
     // The configuration read right after the login: channel names, talk audio, resolutions.
     const QStringList reads = m_control.Log().filter(QStringLiteral("Brav_GetDevConfig("));
-    QCOMPARE(reads, QStringList({"full:Brav_GetDevConfig(77,1,-1,null,-1,0,0)", "full:Brav_GetDevConfig(77,2,-1,null,1000,0,0)",
+    QCOMPARE(reads, QStringList({"full:Brav_GetDevConfig(77,1,-1,null,-1,0,0)",
+                                 "full:Brav_GetDevConfig(77,2,-1,null,1000,0,0)",
                                  "full:Brav_GetDevConfig(77,7,-1,null,1000,0,0)"}));
 }
 

@@ -18,8 +18,8 @@ QByteArray SimConfig()
 {
     return QByteArray(R"({
       "control_port": 0,
-      "cloud": {"port": 0, "client_id": ")") + LoginSdkEnvironment::kCloudClientId + R"(", "client_key": ")"
-        + LoginSdkEnvironment::kCloudClientKey + R"(",
+      "cloud": {"port": 0, "client_id": ")") +
+           LoginSdkEnvironment::kCloudClientId + R"(", "client_key": ")" + LoginSdkEnvironment::kCloudClientKey + R"(",
         "accounts": [
           {"account": "owner", "password": "cloud-pass",
            "devices": [{"name": "Door", "id": "NY-DOOR", "password": "door-pass"},
@@ -150,7 +150,10 @@ void tst_MakerCloud::devicesComeInPages()
     QCOMPARE(Import(account.constData(), "pass"), 0);
     const QStringList stored = DevicesOf(Store(), Store()->GetOrgIdByName(account.constData()));
     QCOMPARE(stored.size(), devices);
-    QCOMPARE(stored.last(), QStringLiteral("Cloud camera %1@%2-%3").arg(devices).arg(QString::fromLatin1(account)).arg(devices, 4, 10, QLatin1Char('0')));
+    QCOMPARE(stored.last(), QStringLiteral("Cloud camera %1@%2-%3")
+                                .arg(devices)
+                                .arg(QString::fromLatin1(account))
+                                .arg(devices, 4, 10, QLatin1Char('0')));
 }
 
 void tst_MakerCloud::refusedLoginImportsNothing()

@@ -115,7 +115,8 @@ void tst_Relogin::failingDeviceCadence()
 
     // Three attempts back to back, then one on every fifth pass of its entry.
     const std::vector<unsigned long> cadence = {A, A, A, S, S, A, S, S, S, S, A, S, S, S, S, A};
-    QVERIFY(hub.WaitUntil([&] { return FromFirstAttempt(hub.Clock().Pauses(LoginWorker::Relogin)).size() >= cadence.size(); }));
+    QVERIFY(hub.WaitUntil(
+        [&] { return FromFirstAttempt(hub.Clock().Pauses(LoginWorker::Relogin)).size() >= cadence.size(); }));
     std::vector<unsigned long> seen = FromFirstAttempt(hub.Clock().Pauses(LoginWorker::Relogin));
     seen.resize(cadence.size());
     QCOMPARE(seen, cadence);

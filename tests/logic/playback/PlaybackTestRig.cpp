@@ -31,10 +31,10 @@ QByteArray DataXml(quint16 port)
 {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GlobalID ID=\"10\"/>\n<OrgInfo>\n"
            "<Org ID=\"2\" OrgID=\"0\" OrgName=\"site\" OrgType=\"0\"></Org>\n</OrgInfo>\n<DeviceInfo>\n"
-           "<Device ID=\"1\" bIp=\"0\" MAC=\"\" DevName=\"sim\" Adress=\"127.0.0.1\" Port=\""
-        + QByteArray::number(port)
-        + "\" UserName=\"admin\" PassWord=\"\" TotalChannel=\"2\" DigitChannel=\"0\" AlarmChannel=\"4\""
-          " DevFac=\"0\" DevType=\"1\" OrgID=\"2\"/>\n</DeviceInfo>\n";
+           "<Device ID=\"1\" bIp=\"0\" MAC=\"\" DevName=\"sim\" Adress=\"127.0.0.1\" Port=\"" +
+           QByteArray::number(port) +
+           "\" UserName=\"admin\" PassWord=\"\" TotalChannel=\"2\" DigitChannel=\"0\" AlarmChannel=\"4\""
+           " DevFac=\"0\" DevType=\"1\" OrgID=\"2\"/>\n</DeviceInfo>\n";
 }
 
 struct SearchAnswer
@@ -72,8 +72,8 @@ bool PlaybackTestRig::Start()
         m_error = QStringLiteral("simulator: ") + sim.Output();
         return false;
     }
-    m_tree.WriteConfig("[System]\nLanguage=English\n[Storage]\nRemoteRecordPath=" + DownloadFolder().toUtf8()
-                       + "\nRecord=0\n");
+    m_tree.WriteConfig("[System]\nLanguage=English\n[Storage]\nRemoteRecordPath=" + DownloadFolder().toUtf8() +
+                       "\nRecord=0\n");
     m_tree.WriteFile(QStringLiteral("Organization/data.xml"), DataXml(sim.DevicePort(kDeviceId)));
     CDataCenter::ReleaseInstance();
     CGlobalContext::CreateInstance(m_tree.ProgramFolder());
@@ -87,7 +87,8 @@ bool PlaybackTestRig::Start()
         m_error = QStringLiteral("NySDK is not loaded from ") + runTree;
         return false;
     }
-    m_decodeManager = std::make_unique<CDecodeManager>(m_sdkManager.get(), [] { return QDateTime::currentSecsSinceEpoch(); });
+    m_decodeManager =
+        std::make_unique<CDecodeManager>(m_sdkManager.get(), [] { return QDateTime::currentSecsSinceEpoch(); });
     m_decodeManager->CreateChannels(CDecodeManager::MAX_CHANNEL_COUNT);
     NewPlayer::GetInstance();
 

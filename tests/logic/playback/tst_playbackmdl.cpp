@@ -11,10 +11,10 @@
 #include "VideoWindow.h"
 
 #include <QDeadlineTimer>
-#include <climits>
 #include <QFile>
 #include <QFileInfo>
 #include <QtTest>
+#include <climits>
 
 namespace {
 
@@ -49,8 +49,8 @@ private slots:
 private:
     // Sends a request from the user interface's side and waits for its answer; its result, or
     // INT_MIN when none came.
-    int Ask(int msgId, int serial, int mode = 0, const QByteArray& text = QByteArray(), int param6 = 0,
-            int param2 = 0, int param7 = 0);
+    int Ask(int msgId, int serial, int mode = 0, const QByteArray& text = QByteArray(), int param6 = 0, int param2 = 0,
+            int param7 = 0);
     // A 402 that starts once the SDK's last search is over.
     int Search(int queryId);
     Query_Condition_t Condition(int queryId, const QString& from, const QString& to) const;
@@ -230,8 +230,10 @@ void tst_PlaybackMdl::secondStartOfAChannelIsRefused()
     VideoWindow window;
     const int first = NextSerial();
     const int second = NextSerial();
-    const Time_Play_Info_t firstRequest = TimeRequest(first, QStringLiteral("01:00:00"), QStringLiteral("01:00:20"), &window);
-    const Time_Play_Info_t secondRequest = TimeRequest(second, QStringLiteral("01:10:00"), QStringLiteral("01:10:20"), &window);
+    const Time_Play_Info_t firstRequest =
+        TimeRequest(first, QStringLiteral("01:00:00"), QStringLiteral("01:00:20"), &window);
+    const Time_Play_Info_t secondRequest =
+        TimeRequest(second, QStringLiteral("01:10:00"), QStringLiteral("01:10:20"), &window);
     m_rig.store.SetTimePlayInfo(first, &firstRequest);
     m_rig.store.SetTimePlayInfo(second, &secondRequest);
     QCOMPARE(Ask(MSG_PLAYBACK_START, first, PLAYBACK_MODE_TIME), 0);
@@ -252,12 +254,13 @@ void tst_PlaybackMdl::startFailures_data()
     QTest::newRow("unknown serial") << false << int(PlaybackTestRig::kDeviceId) << int(PLAYBACK_MODE_TIME)
                                     << QByteArray() << -1;
     QTest::newRow("unknown device") << true << 99 << int(PLAYBACK_MODE_TIME) << QByteArray() << -7;
-    QTest::newRow("download target refused") << true << int(PlaybackTestRig::kDeviceId)
-                                             << int(PLAYBACK_MODE_DOWNLOAD_TIME) << QByteArray("/proc/welo/x.h264") << -9;
-    QTest::newRow("download without target") << true << int(PlaybackTestRig::kDeviceId)
-                                             << int(PLAYBACK_MODE_DOWNLOAD_TIME) << QByteArray() << -9;
-    QTest::newRow("range without recordings") << true << int(PlaybackTestRig::kDeviceId)
-                                              << int(PLAYBACK_MODE_DOWNLOAD_TIME) << QByteArray("none.h264") << -1;
+    QTest::newRow("download target refused")
+        << true << int(PlaybackTestRig::kDeviceId) << int(PLAYBACK_MODE_DOWNLOAD_TIME)
+        << QByteArray("/proc/welo/x.h264") << -9;
+    QTest::newRow("download without target")
+        << true << int(PlaybackTestRig::kDeviceId) << int(PLAYBACK_MODE_DOWNLOAD_TIME) << QByteArray() << -9;
+    QTest::newRow("range without recordings")
+        << true << int(PlaybackTestRig::kDeviceId) << int(PLAYBACK_MODE_DOWNLOAD_TIME) << QByteArray("none.h264") << -1;
 }
 
 void tst_PlaybackMdl::startFailures()
@@ -282,7 +285,8 @@ void tst_PlaybackMdl::controlOfMode2NamesATimeRequest()
 {
     VideoWindow window;
     const int serial = NextSerial();
-    const Time_Play_Info_t request = TimeRequest(serial, QStringLiteral("02:00:00"), QStringLiteral("02:00:20"), &window);
+    const Time_Play_Info_t request =
+        TimeRequest(serial, QStringLiteral("02:00:00"), QStringLiteral("02:00:20"), &window);
     m_rig.store.SetTimePlayInfo(serial, &request);
     QCOMPARE(Ask(MSG_PLAYBACK_START, serial, PLAYBACK_MODE_TIME), 0);
     QCOMPARE(Ask(MSG_PLAYBACK_CONTROL, serial, PLAYBACK_MODE_DOWNLOAD_FILE, {}, 0, kFaster, kFastestStep), 0);
@@ -295,7 +299,8 @@ void tst_PlaybackMdl::playbackByTimeNotifiesTimes()
     VideoWindow window;
     QSignalSpy sizes(&window, &VideoWindow::sig_VideoResize);
     const int serial = NextSerial();
-    const Time_Play_Info_t request = TimeRequest(serial, QStringLiteral("03:00:00"), QStringLiteral("03:00:20"), &window);
+    const Time_Play_Info_t request =
+        TimeRequest(serial, QStringLiteral("03:00:00"), QStringLiteral("03:00:20"), &window);
     m_rig.store.SetTimePlayInfo(serial, &request);
     QCOMPARE(Ask(MSG_PLAYBACK_START, serial, PLAYBACK_MODE_TIME), 0);
     QCOMPARE(Ask(MSG_PLAYBACK_CONTROL, serial, PLAYBACK_MODE_TIME, {}, 0, kFaster, kFastestStep), 0);
@@ -315,13 +320,14 @@ void tst_PlaybackMdl::downloadByTimeWritesTheRecording()
     Record_File_Info_t recording;
     QVERIFY(m_rig.FindRecording(0, QStringLiteral("04:00:00"), QStringLiteral("04:05:00"), &recording));
     const int serial = NextSerial();
-    const Time_Play_Info_t request = TimeRequest(serial, QStringLiteral("04:00:00"), QStringLiteral("04:00:20"), nullptr);
+    const Time_Play_Info_t request =
+        TimeRequest(serial, QStringLiteral("04:00:00"), QStringLiteral("04:00:20"), nullptr);
     m_rig.store.SetTimePlayInfo(serial, &request);
     QCOMPARE(Ask(MSG_PLAYBACK_START, serial, PLAYBACK_MODE_DOWNLOAD_TIME, "module/bytime.h264"), 0);
     QTRY_VERIFY_WITH_TIMEOUT(!Notified().isEmpty() && Notified().last().value == PLAYBACK_PROGRESS_DONE, kWait_ms);
     const QList<Inner_Msg_Envelope_t> messages = NotifiedMessages(MSG_NOTIFY_PLAYBACK_EVENT);
     QCOMPARE(messages.last().nParam[1], int(PLAYBACK_MODE_DOWNLOAD_TIME));
-    QCOMPARE(messages.last().nParam[8], recording.nFileSize);  // the total
+    QCOMPARE(messages.last().nParam[8], recording.nFileSize); // the total
     QCOMPARE(Ask(MSG_PLAYBACK_STOP, serial, PLAYBACK_MODE_DOWNLOAD_TIME), 0);
     const QString path = m_rig.DownloadFolder() + QStringLiteral("/module/bytime.h264");
     QCOMPARE(QFileInfo(path).size(), qint64(recording.nFileSize));
@@ -412,7 +418,8 @@ void tst_PlaybackMdl::pausedPlaybackIsNoticedByTheWatchdog()
 {
     VideoWindow window;
     const int serial = NextSerial();
-    const Time_Play_Info_t request = TimeRequest(serial, QStringLiteral("06:00:00"), QStringLiteral("06:00:20"), &window);
+    const Time_Play_Info_t request =
+        TimeRequest(serial, QStringLiteral("06:00:00"), QStringLiteral("06:00:20"), &window);
     m_rig.store.SetTimePlayInfo(serial, &request);
     QCOMPARE(Ask(MSG_PLAYBACK_START, serial, PLAYBACK_MODE_TIME), 0);
     QTRY_VERIFY_WITH_TIMEOUT(!Notified().isEmpty(), kWait_ms);

@@ -15,7 +15,7 @@
 namespace {
 
 constexpr int kWait_ms = PlaybackTestRig::kWait_ms;
-constexpr int kFastestStep = 3;  // 8 times
+constexpr int kFastestStep = 3; // 8 times
 constexpr int kFaster = 1;
 // Long enough for the session's thread to report once more if it were going to.
 constexpr int kQuiet_ms = 1500;

@@ -38,10 +38,10 @@ QByteArray SimConfig()
 
 QByteArray DeviceXml(int id, const char* name, int port)
 {
-    return QByteArray("<Device ID=\"") + QByteArray::number(id) + "\" bIp=\"0\" MAC=\"\" DevName=\"" + name
-        + "\" Adress=\"127.0.0.1\" Port=\"" + QByteArray::number(port)
-        + "\" UserName=\"admin\" PassWord=\"secret\" TotalChannel=\"4\" DigitChannel=\"0\" AlarmChannel=\"0\""
-          " DevFac=\"0\" DevType=\"1\" OrgID=\"0\"/>\n";
+    return QByteArray("<Device ID=\"") + QByteArray::number(id) + "\" bIp=\"0\" MAC=\"\" DevName=\"" + name +
+           "\" Adress=\"127.0.0.1\" Port=\"" + QByteArray::number(port) +
+           "\" UserName=\"admin\" PassWord=\"secret\" TotalChannel=\"4\" DigitChannel=\"0\" AlarmChannel=\"0\""
+           " DevFac=\"0\" DevType=\"1\" OrgID=\"0\"/>\n";
 }
 
 } // namespace
@@ -66,9 +66,9 @@ bool RealPlayRig::Start()
     m_tree.WriteConfig("[System]\nLanguage=English\n");
     m_tree.WriteFile(QStringLiteral("Organization/data.xml"),
                      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GlobalID ID=\"10\"/>\n<OrgInfo>\n"
-                     "<Org ID=\"0\" OrgID=\"0\" OrgName=\"Root\" OrgType=\"0\"></Org>\n</OrgInfo>\n<DeviceInfo>\n"
-                         + DeviceXml(1, "Gate", m_sim.DevicePort(1)) + DeviceXml(2, "Yard", m_sim.DevicePort(2))
-                         + DeviceXml(3, "Absent", 1) + "</DeviceInfo>\n");
+                     "<Org ID=\"0\" OrgID=\"0\" OrgName=\"Root\" OrgType=\"0\"></Org>\n</OrgInfo>\n<DeviceInfo>\n" +
+                         DeviceXml(1, "Gate", m_sim.DevicePort(1)) + DeviceXml(2, "Yard", m_sim.DevicePort(2)) +
+                         DeviceXml(3, "Absent", 1) + "</DeviceInfo>\n");
     CDataCenter::ReleaseInstance();
     CGlobalContext* const context = CGlobalContext::CreateInstance(m_tree.ProgramFolder());
     context->m_strHandleRecordPath = RecordFolder();
@@ -82,7 +82,8 @@ bool RealPlayRig::Start()
     const QString programFolder = DeviceSimProcess::BinFolder();
     m_sdkManager = std::make_unique<CSdkManager>([programFolder] { return programFolder; });
     m_sdkManager->Init();
-    m_decodePool = std::make_unique<CDecodeManager>(m_sdkManager.get(), [] { return QDateTime::currentSecsSinceEpoch(); });
+    m_decodePool =
+        std::make_unique<CDecodeManager>(m_sdkManager.get(), [] { return QDateTime::currentSecsSinceEpoch(); });
     if (!m_decodePool->CreateChannels(CDecodeManager::MAX_CHANNEL_COUNT)) {
         m_failure = QStringLiteral("no decode channels");
         return false;
@@ -100,7 +101,8 @@ bool RealPlayRig::LoginDevices()
     for (int id : {1, 2}) {
         DEVLOGININFO info{};
         int error = -1;
-        const int login = netSdk->Brav_LoginDevice("127.0.0.1", m_sim.DevicePort(id), "admin", "secret", &info, &error, 0);
+        const int login =
+            netSdk->Brav_LoginDevice("127.0.0.1", m_sim.DevicePort(id), "admin", "secret", &info, &error, 0);
         const DeviceRef device(CDataCenter::GetInstance()->GetDevice(id));
         if (login == 0 || !device) {
             m_failure = QStringLiteral("device %1 did not log in (%2)").arg(id).arg(error);

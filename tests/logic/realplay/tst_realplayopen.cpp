@@ -11,8 +11,8 @@
 
 #include <QDir>
 
-#include <array>
 #include <QtTest>
+#include <array>
 
 using namespace RealPlayMsg;
 

@@ -165,7 +165,8 @@ void tst_RealPlayRecord::packIntervalCutsTheFile()
     QCOMPARE(packed.nParam[1], 1);
     QCOMPARE(qint64(packed.nParam[7]), start_s);
     QCOMPARE(qint64(packed.nParam[8]), start_s + cut_min * 60);
-    QVERIFY(QString::fromUtf8(packed.szText1).contains(QDateTime::fromSecsSinceEpoch(start_s).toString("yyyyMMdd_hhmmss")));
+    QVERIFY(
+        QString::fromUtf8(packed.szText1).contains(QDateTime::fromSecsSinceEpoch(start_s).toString("yyyyMMdd_hhmmss")));
 
     // The next file runs in the same format, named after the time of the cut.
     QCOMPARE(Ask(MSG_REALPLAY_STOP_RECORD, 1, 0), 0);
@@ -173,8 +174,8 @@ void tst_RealPlayRecord::packIntervalCutsTheFile()
     QCOMPARE(next.nParam[1], 0);
     QCOMPARE(qint64(next.nParam[7]), start_s + cut_min * 60);
     const QString nextName = QString::fromUtf8(next.szText1);
-    QVERIFY2(nextName.endsWith(QLatin1String(".h264"))
-                 && nextName.contains(QDateTime::fromSecsSinceEpoch(start_s + cut_min * 60).toString("yyyyMMdd_hhmmss")),
+    QVERIFY2(nextName.endsWith(QLatin1String(".h264")) &&
+                 nextName.contains(QDateTime::fromSecsSinceEpoch(start_s + cut_min * 60).toString("yyyyMMdd_hhmmss")),
              qPrintable(nextName));
 }
 
@@ -232,12 +233,14 @@ void tst_RealPlayRecord::snapshotNames_data()
     QTest::addColumn<QString>("tag");
     QTest::addColumn<QString>("extension");
     QTest::addColumn<QByteArray>("magic");
-    QTest::newRow("user, JPEG") << kUserCapture << 0 << "[RealCapture]" << ".jpg" << QByteArray("\xFF\xD8\xFF");
-    QTest::newRow("user, BMP") << kUserCapture << 1 << "[RealCapture]" << ".bmp" << QByteArray("BM");
-    QTest::newRow("motion alarm") << 12 << 0 << "[" + TranslateKey("Alarm.Motion") + "]" << ".jpg"
-                                  << QByteArray("\xFF\xD8\xFF");
-    QTest::newRow("other alarm") << 5 << 0 << "[" + TranslateKey("Alarm.AlarmSensor") + "]" << ".jpg"
-                                 << QByteArray("\xFF\xD8\xFF");
+    QTest::newRow("user, JPEG") << kUserCapture << 0 << "[RealCapture]"
+                                << ".jpg" << QByteArray("\xFF\xD8\xFF");
+    QTest::newRow("user, BMP") << kUserCapture << 1 << "[RealCapture]"
+                               << ".bmp" << QByteArray("BM");
+    QTest::newRow("motion alarm") << 12 << 0 << "[" + TranslateKey("Alarm.Motion") + "]"
+                                  << ".jpg" << QByteArray("\xFF\xD8\xFF");
+    QTest::newRow("other alarm") << 5 << 0 << "[" + TranslateKey("Alarm.AlarmSensor") + "]"
+                                 << ".jpg" << QByteArray("\xFF\xD8\xFF");
 }
 
 void tst_RealPlayRecord::snapshotNames()

@@ -75,12 +75,17 @@ void tst_RealPlaySession::safeFileNamePart_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("safe");
-    QTest::newRow("plain") << "Gate 1" << "Gate 1";
-    QTest::newRow("parent folder") << "../../etc" << "______etc";
-    QTest::newRow("separators") << "a/b\\c" << "a_b_c";
-    QTest::newRow("reserved") << "a<b>c:d\"e|f?g*h" << "a_b_c_d_e_f_g_h";
+    QTest::newRow("plain") << "Gate 1"
+                           << "Gate 1";
+    QTest::newRow("parent folder") << "../../etc"
+                                   << "______etc";
+    QTest::newRow("separators") << "a/b\\c"
+                                << "a_b_c";
+    QTest::newRow("reserved") << "a<b>c:d\"e|f?g*h"
+                              << "a_b_c_d_e_f_g_h";
     QTest::newRow("control") << QString("a\nb") + QChar(0x7f) << "a_b_";
-    QTest::newRow("dots inside") << "v1.2..3" << "v1.2__3";
+    QTest::newRow("dots inside") << "v1.2..3"
+                                 << "v1.2__3";
 }
 
 void tst_RealPlaySession::safeFileNamePart()

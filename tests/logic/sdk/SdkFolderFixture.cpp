@@ -26,8 +26,8 @@ bool SdkFolderFixture::InstallFakeNetSdk(const QString& variant, const QString& 
     QDir().mkpath(SdkFolder());
     const QString build = FakeNetSdkControl::BuildFolder() + QLatin1Char('/');
     const QString logLibrary = FakeNetSdkControl::LogLibraryFileName();
-    return CopyReplacing(build + FakeNetSdkControl::FileName(variant), SdkFolder() + QLatin1Char('/') + name)
-        && CopyReplacing(build + logLibrary, SdkFolder() + QLatin1Char('/') + logLibrary);
+    return CopyReplacing(build + FakeNetSdkControl::FileName(variant), SdkFolder() + QLatin1Char('/') + name) &&
+           CopyReplacing(build + logLibrary, SdkFolder() + QLatin1Char('/') + logLibrary);
 }
 
 bool SdkFolderFixture::InstallPlaySdk(const QString& name) const

@@ -28,16 +28,17 @@ char g_buffer[1188] = {};
 
 // Every operation of the binder, called with plain values; rows only for the exports that
 // "include" accepts.
-#define OP(export_name, kind, ...)                                                                        \
-    if (include(QStringLiteral(#export_name)))                                                            \
-    QTest::newRow(#export_name) << QStringLiteral(#export_name)                                           \
-                                << Operation([](CNetSdkApi& api) { return QVariant(api.export_name(__VA_ARGS__)); }) \
+#define OP(export_name, kind, ...)                                                                                     \
+    if (include(QStringLiteral(#export_name)))                                                                         \
+    QTest::newRow(#export_name) << QStringLiteral(#export_name)                                                        \
+                                << Operation([](CNetSdkApi& api) { return QVariant(api.export_name(__VA_ARGS__)); })   \
                                 << int(kind)
-#define OP_VOID(export_name, ...)                                                                         \
-    if (include(QStringLiteral(#export_name)))                                                            \
-    QTest::newRow(#export_name) << QStringLiteral(#export_name)                                           \
-                                << Operation([](CNetSdkApi& api) { api.export_name(__VA_ARGS__); return QVariant(); }) \
-                                << int(NoResult)
+#define OP_VOID(export_name, ...)                                                                                      \
+    if (include(QStringLiteral(#export_name)))                                                                         \
+    QTest::newRow(#export_name) << QStringLiteral(#export_name) << Operation([](CNetSdkApi& api) {                     \
+        api.export_name(__VA_ARGS__);                                                                                  \
+        return QVariant();                                                                                             \
+    }) << int(NoResult)
 
 void AddOperationRows(const std::function<bool(const QString&)>& include)
 {
@@ -111,8 +112,8 @@ QVariant DefaultResult(int kind)
 
 std::unique_ptr<QLibrary> LoadFake(const QString& variant)
 {
-    auto library = std::make_unique<QLibrary>(FakeNetSdkControl::BuildFolder() + QLatin1Char('/')
-                                              + FakeNetSdkControl::FileName(variant));
+    auto library = std::make_unique<QLibrary>(FakeNetSdkControl::BuildFolder() + QLatin1Char('/') +
+                                              FakeNetSdkControl::FileName(variant));
     return library->load() ? std::move(library) : nullptr;
 }
 
@@ -157,10 +158,11 @@ private:
 
 void tst_NetSdkApi::initTestCase()
 {
-    m_fixture.WriteConfig("[tarko]\nServerIP=127.0.0.1\nServerPort=6000\nLoginName=p2p-user\nLoginPwd="
-                          + EncodeStoredSecret(QStringLiteral("p2p-secret")).toUtf8() + "\ntype=3\n");
+    m_fixture.WriteConfig("[tarko]\nServerIP=127.0.0.1\nServerPort=6000\nLoginName=p2p-user\nLoginPwd=" +
+                          EncodeStoredSecret(QStringLiteral("p2p-secret")).toUtf8() + "\ntype=3\n");
     CGlobalContext::CreateInstance(m_fixture.ProgramFolder());
-    QVERIFY(m_control.Attach(FakeNetSdkControl::BuildFolder() + QLatin1Char('/') + FakeNetSdkControl::FileName("full")));
+    QVERIFY(
+        m_control.Attach(FakeNetSdkControl::BuildFolder() + QLatin1Char('/') + FakeNetSdkControl::FileName("full")));
 }
 
 void tst_NetSdkApi::init()
@@ -244,8 +246,9 @@ void tst_NetSdkApi::constructionInitialisesWithFactoryAndP2PSettings()
     CNetSdkApi api(4, LoadFake("full"));
     QVERIFY(api.IsInitialised());
     QCOMPARE(api.GetFactoryId(), 4);
-    QCOMPARE(m_control.Log(), QStringList({QStringLiteral("full:Brav_InitSDK(4)"),
-                                           QStringLiteral("full:BRAV_InitP2PServerAddress(127.0.0.1,6000,p2p-user,p2p-secret,3)")}));
+    QCOMPARE(m_control.Log(),
+             QStringList({QStringLiteral("full:Brav_InitSDK(4)"),
+                          QStringLiteral("full:BRAV_InitP2PServerAddress(127.0.0.1,6000,p2p-user,p2p-secret,3)")}));
 }
 
 void tst_NetSdkApi::libraryWithoutInitStillGetsBinder()
@@ -255,8 +258,9 @@ void tst_NetSdkApi::libraryWithoutInitStillGetsBinder()
     QVERIFY(api.HasModule());
     m_control.SetResult("Brav_LoginDevice", 17);
     QCOMPARE(api.Brav_LoginDevice("127.0.0.1", 8000, "admin", "pw", &g_loginInfo, &g_outValue, 0), 17);
-    QCOMPARE(m_control.Log(), QStringList({QStringLiteral("bare:BRAV_InitP2PServerAddress(127.0.0.1,6000,p2p-user,p2p-secret,3)"),
-                                           QStringLiteral("bare:Brav_LoginDevice(127.0.0.1,8000,admin,pw,0)")}));
+    QCOMPARE(m_control.Log(),
+             QStringList({QStringLiteral("bare:BRAV_InitP2PServerAddress(127.0.0.1,6000,p2p-user,p2p-secret,3)"),
+                          QStringLiteral("bare:Brav_LoginDevice(127.0.0.1,8000,admin,pw,0)")}));
 }
 
 void tst_NetSdkApi::missingZqGerDevStateAffectsOnlyItself()
@@ -283,7 +287,8 @@ void tst_NetSdkApi::exportsAreLookedUpOnEveryCall()
     module->setFileName(FakeNetSdkControl::BuildFolder() + QLatin1Char('/') + FakeNetSdkControl::FileName("bare"));
     QVERIFY(module->load());
     api.Brav_Logout(2);
-    QCOMPARE(m_control.Log(), QStringList({QStringLiteral("full:Brav_Logout(1)"), QStringLiteral("bare:Brav_Logout(2)")}));
+    QCOMPARE(m_control.Log(),
+             QStringList({QStringLiteral("full:Brav_Logout(1)"), QStringLiteral("bare:Brav_Logout(2)")}));
 }
 
 void tst_NetSdkApi::resultsConvertedToCallersTypes_data()
@@ -301,13 +306,16 @@ void tst_NetSdkApi::resultsConvertedToCallersTypes_data()
         return QVariant(api.Brav_LoginDevice("127.0.0.1", 1, "u", "p", &g_loginInfo, &g_outValue, 0));
     };
     // An int whose low byte is zero still means true.
-    QTest::newRow("int export as bool: 256") << QByteArray("Brav_StopTalk") << 256 << stopTalk << QVariant(true) << QByteArray();
-    QTest::newRow("int export as bool: 0") << QByteArray("Brav_StopTalk") << 0 << stopTalk << QVariant(false) << QByteArray();
-    QTest::newRow("int export as bool: -1") << QByteArray("BRAV_LoginUser") << -1 << loginUser << QVariant(true) << QByteArray();
-    QTest::newRow("bool export as int: true") << QByteArray("Brav_StopRealPlay") << 7 << stopRealPlay << QVariant(1)
-                                              << QByteArray("--------1\n");
-    QTest::newRow("bool export as int: false") << QByteArray("Brav_SendTalkData") << 0 << sendTalk << QVariant(0)
-                                               << QByteArray("--------0\n");
+    QTest::newRow("int export as bool: 256")
+        << QByteArray("Brav_StopTalk") << 256 << stopTalk << QVariant(true) << QByteArray();
+    QTest::newRow("int export as bool: 0")
+        << QByteArray("Brav_StopTalk") << 0 << stopTalk << QVariant(false) << QByteArray();
+    QTest::newRow("int export as bool: -1")
+        << QByteArray("BRAV_LoginUser") << -1 << loginUser << QVariant(true) << QByteArray();
+    QTest::newRow("bool export as int: true")
+        << QByteArray("Brav_StopRealPlay") << 7 << stopRealPlay << QVariant(1) << QByteArray("--------1\n");
+    QTest::newRow("bool export as int: false")
+        << QByteArray("Brav_SendTalkData") << 0 << sendTalk << QVariant(0) << QByteArray("--------0\n");
     QTest::newRow("negative int") << QByteArray("Brav_LoginDevice") << -11301 << login << QVariant(-11301)
                                   << QByteArray("---------11301\n");
 }
@@ -394,8 +402,8 @@ void tst_NetSdkApi::callsFromManyThreadsAtOnce()
             threads.emplace_back([&, t] {
                 for (int i = 0; i < kCallsPerThread; ++i) {
                     char output[8] = {};
-                    if (api.Brav_GetDevConfig(t, 1, -1, nullptr, output, 1000, 0, false)
-                        && api.BRAV_GetDeviceList(nullptr, i, 40) == 3)
+                    if (api.Brav_GetDevConfig(t, 1, -1, nullptr, output, 1000, 0, false) &&
+                        api.BRAV_GetDeviceList(nullptr, i, 40) == 3)
                         ++succeeded;
                 }
             });

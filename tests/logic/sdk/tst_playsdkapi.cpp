@@ -18,8 +18,8 @@ using Operation = std::function<QVariant(CPlaySdkApi&)>;
 char g_buffer[1028] = {};
 int g_outValues[4] = {};
 
-#define OP(export_name, fallback, ...)                                                                    \
-    QTest::newRow(#export_name) << Operation([](CPlaySdkApi& api) { return QVariant(api.export_name(__VA_ARGS__)); }) \
+#define OP(export_name, fallback, ...)                                                                                 \
+    QTest::newRow(#export_name) << Operation([](CPlaySdkApi& api) { return QVariant(api.export_name(__VA_ARGS__)); })  \
                                 << QVariant(fallback)
 
 // Every operation of the binder with the default it gives when it cannot call the library.
@@ -150,7 +150,8 @@ void tst_PlaySdkApi::libraryWithoutPlayExportsGivesDefaults()
 {
     QFETCH(Operation, operation);
     QFETCH(QVariant, fallback);
-    CPlaySdkApi api(4, LoadLibrary(FakeNetSdkControl::BuildFolder() + QLatin1Char('/') + FakeNetSdkControl::FileName("full")));
+    CPlaySdkApi api(
+        4, LoadLibrary(FakeNetSdkControl::BuildFolder() + QLatin1Char('/') + FakeNetSdkControl::FileName("full")));
     QVERIFY(api.HasModule());
     CallSilently(operation, api, fallback);
 }

@@ -12,8 +12,8 @@ namespace {
 
 QByteArray Description(const QByteArray& netTotal, const QByteArray& playTotal)
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<NetSDK>" + netTotal + "</NetSDK>\n<PlaySDK>" + playTotal
-         + "</PlaySDK>\n";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<NetSDK>" + netTotal + "</NetSDK>\n<PlaySDK>" + playTotal +
+           "</PlaySDK>\n";
 }
 
 QByteArray Total(int number, const QByteArray& entries)
@@ -37,7 +37,10 @@ QStringList NetRows(const CSdkInfoXml& info)
 {
     QStringList rows;
     for (const NETSDKINFO& entry : info.NetSdkInfos())
-        rows << QStringLiteral("%1/%2/%3/%4/%5").arg(entry.fac).arg(entry.decode).arg(entry.path, entry.Dirpath, entry.Info);
+        rows << QStringLiteral("%1/%2/%3/%4/%5")
+                    .arg(entry.fac)
+                    .arg(entry.decode)
+                    .arg(entry.path, entry.Dirpath, entry.Info);
     return rows;
 }
 
@@ -106,65 +109,68 @@ void tst_SdkInfoXml::readsEntries_data()
         << Description(Total(1, NetEntry("path=\"libB.so\" fac=\"1\"") + a0), kPlay3) << QStringList() << 0
         << QStringList() << QStringList("3/libP.so/.") << QStringList();
     QTest::newRow("duplicate fac: the later wins")
-        << Description(Total(2, NetEntry("path=\"libA.so\" fac=\"2\" Info=\"first\" decode=\"3\"")
-                                    + NetEntry("path=\"libB.so\" fac=\"2\" Info=\"second\" decode=\"4\"")),
-                       Total(2, PlayEntry("path=\"libP.so\" fac=\"3\" Dirpath=\"a\"")
-                                    + PlayEntry("path=\"libQ.so\" fac=\"3\" Dirpath=\"b\"")))
+        << Description(Total(2, NetEntry("path=\"libA.so\" fac=\"2\" Info=\"first\" decode=\"3\"") +
+                                    NetEntry("path=\"libB.so\" fac=\"2\" Info=\"second\" decode=\"4\"")),
+                       Total(2, PlayEntry("path=\"libP.so\" fac=\"3\" Dirpath=\"a\"") +
+                                    PlayEntry("path=\"libQ.so\" fac=\"3\" Dirpath=\"b\"")))
         << QStringList() << 0 << QStringList("2/4/libB.so//second") << QStringList("3/libQ.so/b")
         << QStringList("2:second");
     QTest::newRow("network fac outside 0-9: refused")
-        << Description(Total(3, NetEntry("path=\"libA.so\" fac=\"10\" Info=\"ten\" decode=\"0\"")
-                                    + NetEntry("path=\"libB.so\" fac=\"-1\" Info=\"minus\" decode=\"0\"")
-                                    + NetEntry("path=\"libC.so\" fac=\"9\" Info=\"nine\" decode=\"0\"")),
+        << Description(Total(3, NetEntry("path=\"libA.so\" fac=\"10\" Info=\"ten\" decode=\"0\"") +
+                                    NetEntry("path=\"libB.so\" fac=\"-1\" Info=\"minus\" decode=\"0\"") +
+                                    NetEntry("path=\"libC.so\" fac=\"9\" Info=\"nine\" decode=\"0\"")),
                        kPlay3)
-        << QStringList() << 0 << QStringList("9/0/libC.so//nine") << QStringList("3/libP.so/.") << QStringList("9:nine");
+        << QStringList() << 0 << QStringList("9/0/libC.so//nine") << QStringList("3/libP.so/.")
+        << QStringList("9:nine");
     QTest::newRow("fac that is no number reads as 0")
         << Description(Total(1, NetEntry("path=\"libA.so\" fac=\"x1\" Info=\"A\" decode=\"y\"")), kPlay3)
         << QStringList() << 0 << QStringList("0/0/libA.so//A") << QStringList("3/libP.so/.") << QStringList("0:A");
     QTest::newRow("present library with missing Filepath: dropped")
         << Description(Total(1, NetEntry("path=\"libA.so\" fac=\"0\" Info=\"A\" decode=\"3\"",
-                                         "<Filepath path=\"dep1.so\"/><Filepath path=\"dep2.so\"/>")), kPlay3)
+                                         "<Filepath path=\"dep1.so\"/><Filepath path=\"dep2.so\"/>")),
+                       kPlay3)
         << QStringList({"libA.so", "dep1.so"}) << 0 << QStringList() << QStringList("3/libP.so/.") << QStringList();
     QTest::newRow("present library with its Filepath files: kept")
         << Description(Total(1, NetEntry("path=\"libA.so\" fac=\"0\" Info=\"A\" decode=\"3\"",
-                                         "<Filepath path=\"dep1.so\"/><Filepath path=\"sub/dep2.so\"/>")), kPlay3)
+                                         "<Filepath path=\"dep1.so\"/><Filepath path=\"sub/dep2.so\"/>")),
+                       kPlay3)
         << QStringList({"libA.so", "dep1.so", "sub/dep2.so"}) << 0 << QStringList("0/3/libA.so//A")
         << QStringList("3/libP.so/.") << QStringList("0:A");
     QTest::newRow("absent library: Filepath not looked at")
-        << Description(Total(1, NetEntry("path=\"libA.so\" fac=\"0\" Info=\"A\" decode=\"3\"",
-                                         "<Filepath path=\"dep1.so\"/>")), kPlay3)
+        << Description(
+               Total(1, NetEntry("path=\"libA.so\" fac=\"0\" Info=\"A\" decode=\"3\"", "<Filepath path=\"dep1.so\"/>")),
+               kPlay3)
         << QStringList() << 0 << QStringList("0/3/libA.so//A") << QStringList("3/libP.so/.") << QStringList("0:A");
     QTest::newRow("Filepath without path: dropped")
         << Description(Total(1, NetEntry("path=\"libA.so\" fac=\"0\" Info=\"A\" decode=\"3\"", "<Filepath/>")), kPlay3)
         << QStringList("libA.so") << 0 << QStringList() << QStringList("3/libP.so/.") << QStringList();
     QTest::newRow("Filepath leaving the SDK folder: dropped")
         << Description(Total(2, NetEntry("path=\"libA.so\" fac=\"0\" Info=\"A\" decode=\"3\"",
-                                         "<Filepath path=\"../SDK/dep1.so\"/>")
-                                    + NetEntry("path=\"libA.so\" fac=\"1\" Info=\"B\" decode=\"3\"",
-                                               "<Filepath path=\"/etc/hostname\"/>")),
+                                         "<Filepath path=\"../SDK/dep1.so\"/>") +
+                                    NetEntry("path=\"libA.so\" fac=\"1\" Info=\"B\" decode=\"3\"",
+                                             "<Filepath path=\"/etc/hostname\"/>")),
                        kPlay3)
         << QStringList({"libA.so", "dep1.so"}) << 0 << QStringList() << QStringList("3/libP.so/.") << QStringList();
     QTest::newRow("library path leaving the SDK folder: kept, never probed")
         << Description(Total(1, NetEntry("path=\"../SDK/libA.so\" fac=\"0\" Info=\"A\" decode=\"3\"",
-                                         "<Filepath path=\"missing.so\"/>")), kPlay3)
+                                         "<Filepath path=\"missing.so\"/>")),
+                       kPlay3)
         << QStringList("libA.so") << 0 << QStringList("0/3/../SDK/libA.so//A") << QStringList("3/libP.so/.")
         << QStringList("0:A");
     QTest::newRow("play entry without Dirpath: dropped; play fac not limited")
-        << Description(Total(1, a0), Total(2, PlayEntry("path=\"libP.so\" fac=\"4\"")
-                                                  + PlayEntry("path=\"libQ.so\" fac=\"11\" Dirpath=\"q\"")))
+        << Description(Total(1, a0), Total(2, PlayEntry("path=\"libP.so\" fac=\"4\"") +
+                                                  PlayEntry("path=\"libQ.so\" fac=\"11\" Dirpath=\"q\"")))
         << QStringList() << 0 << QStringList("0/3/libA.so/./A") << QStringList("11/libQ.so/q") << QStringList("0:A");
-    QTest::newRow("no Total: nothing of that kind")
-        << Description(QByteArray(), kPlay3) << QStringList() << 0 << QStringList() << QStringList("3/libP.so/.")
-        << QStringList();
+    QTest::newRow("no Total: nothing of that kind") << Description(QByteArray(), kPlay3) << QStringList() << 0
+                                                    << QStringList() << QStringList("3/libP.so/.") << QStringList();
     QTest::newRow("Total without Number: nothing of that kind")
         << Description("<Total>" + a0 + "</Total>", kPlay3) << QStringList() << 0 << QStringList()
         << QStringList("3/libP.so/.") << QStringList();
     QTest::newRow("negative Number: nothing of that kind")
         << Description(Total(-1, a0), kPlay3) << QStringList() << 0 << QStringList() << QStringList("3/libP.so/.")
         << QStringList();
-    QTest::newRow("NetSDK missing: nothing read")
-        << QByteArray("<PlaySDK>" + kPlay3 + "</PlaySDK>") << QStringList() << -201 << QStringList() << QStringList()
-        << QStringList();
+    QTest::newRow("NetSDK missing: nothing read") << QByteArray("<PlaySDK>" + kPlay3 + "</PlaySDK>") << QStringList()
+                                                  << -201 << QStringList() << QStringList() << QStringList();
     QTest::newRow("PlaySDK missing: nothing read")
         << QByteArray("<NetSDK>" + Total(1, a0) + "</NetSDK>") << QStringList() << -201 << QStringList()
         << QStringList() << QStringList();
@@ -228,8 +234,8 @@ void tst_SdkInfoXml::secondLoadReplacesNetworkTableOnly()
 {
     SdkFolderFixture first;
     first.WriteSdkInfo(Description(Total(1, NetEntry("path=\"libA.so\" fac=\"0\" Info=\"A\" decode=\"3\"")),
-                                   Total(2, PlayEntry("path=\"libP.so\" fac=\"3\" Dirpath=\".\"")
-                                                + PlayEntry("path=\"libQ.so\" fac=\"4\" Dirpath=\".\""))));
+                                   Total(2, PlayEntry("path=\"libP.so\" fac=\"3\" Dirpath=\".\"") +
+                                                PlayEntry("path=\"libQ.so\" fac=\"4\" Dirpath=\".\""))));
     SdkFolderFixture second;
     second.WriteSdkInfo(Description(Total(1, NetEntry("path=\"libB.so\" fac=\"1\" Info=\"B\" decode=\"4\"")),
                                     Total(1, PlayEntry("path=\"libR.so\" fac=\"4\" Dirpath=\"r\""))));

@@ -33,8 +33,8 @@ QByteArray PlayEntry(const QString& path, int fac)
 
 QByteArray Description(int netCount, const QByteArray& net, int playCount, const QByteArray& play)
 {
-    return "<NetSDK><Total Number=\"" + QByteArray::number(netCount) + "\">" + net + "</Total></NetSDK>"
-         + "<PlaySDK><Total Number=\"" + QByteArray::number(playCount) + "\">" + play + "</Total></PlaySDK>";
+    return "<NetSDK><Total Number=\"" + QByteArray::number(netCount) + "\">" + net + "</Total></NetSDK>" +
+           "<PlaySDK><Total Number=\"" + QByteArray::number(playCount) + "\">" + play + "</Total></PlaySDK>";
 }
 
 template <typename Binder>
@@ -98,14 +98,12 @@ void tst_SdkManager::initTestCase()
     QVERIFY(m_fixture.InstallPlaySdk("libNyPlaySDK.so"));
     QVERIFY(m_fixture.InstallPlaySdk("libPlay3.so"));
     const QString absolute = m_fixture.SdkFolder() + QStringLiteral("/libNet0.so");
-    m_fixture.WriteSdkInfo(Description(5,
-                                       NetEntry("libNet0.so", 0, 3, "Zero") + NetEntry("libNet2.so", 2, 0, "Two")
-                                           + NetEntry("libMissing.so", 5, 4, "Missing")
-                                           + NetEntry("../SDK/libNet0.so", 6, 3, "Parent")
-                                           + NetEntry(absolute, 7, 3, "Absolute"),
-                                       3,
-                                       PlayEntry("libNyPlaySDK.so", 0) + PlayEntry("libPlay3.so", 3)
-                                           + PlayEntry("libNothing.so", 4)));
+    m_fixture.WriteSdkInfo(
+        Description(5,
+                    NetEntry("libNet0.so", 0, 3, "Zero") + NetEntry("libNet2.so", 2, 0, "Two") +
+                        NetEntry("libMissing.so", 5, 4, "Missing") + NetEntry("../SDK/libNet0.so", 6, 3, "Parent") +
+                        NetEntry(absolute, 7, 3, "Absolute"),
+                    3, PlayEntry("libNyPlaySDK.so", 0) + PlayEntry("libPlay3.so", 3) + PlayEntry("libNothing.so", 4)));
     // The fixture's copy is the first fake this process loads, so its log library is the one
     // beside it.
     QVERIFY(m_control.Attach(m_fixture.SdkFolder() + QStringLiteral("/libNet0.so")));
@@ -241,8 +239,8 @@ void tst_SdkManager::clientEndingStopsPlaySdkCapture()
     auto ignore = [](const char*, int, void*) { return 0; };
     QVERIFY(playSdk->PlayApi_OpenAudioRecord(ignore, 16, 8000, 320, 0, nullptr));
     m_manager->StopPlaySdkAudio();
-    QVERIFY(!playSdk->PlayApi_CloseAudioRecord());  // already closed
-    QVERIFY(playSdk->PlayApi_OpenAudioRecord(ignore, 16, 8000, 320, 0, nullptr));  // the one capture is free
+    QVERIFY(!playSdk->PlayApi_CloseAudioRecord());                                // already closed
+    QVERIFY(playSdk->PlayApi_OpenAudioRecord(ignore, 16, 8000, 320, 0, nullptr)); // the one capture is free
     QVERIFY(playSdk->PlayApi_CloseAudioRecord());
 }
 

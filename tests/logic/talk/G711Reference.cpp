@@ -85,8 +85,8 @@ int PeakFrequency_hz(const std::vector<int16_t>& samples)
             beforePrevious = previous;
             previous = current;
         }
-        const double power = previous * previous + beforePrevious * beforePrevious
-            - coefficient * previous * beforePrevious;
+        const double power =
+            previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
         if (power > peakPower) {
             peakPower = power;
             peak_hz = frequency_hz;

@@ -9,8 +9,8 @@
 #include "CSdkManager.h"
 
 #include <QAudioDevice>
-#include <QDateTime>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QMediaDevices>
 #include <QProcess>
 #include <QRegularExpression>
@@ -28,9 +28,9 @@ QByteArray SimConfig(int deviceCount, int refusingCount)
 {
     QByteArray devices;
     for (int id = 1; id <= deviceCount + refusingCount; ++id) {
-        devices += (id > 1 ? "," : "") + QByteArray("{\"id\": ") + QByteArray::number(id)
-            + ", \"port\": 0, \"password\": \"good\", \"analog_channels\": 1, \"talk_echo\": true"
-            + ", \"talk_channels\": " + (id > deviceCount ? "0" : "1") + "}";
+        devices += (id > 1 ? "," : "") + QByteArray("{\"id\": ") + QByteArray::number(id) +
+                   ", \"port\": 0, \"password\": \"good\", \"analog_channels\": 1, \"talk_echo\": true" +
+                   ", \"talk_channels\": " + (id > deviceCount ? "0" : "1") + "}";
     }
     return "{\"control_port\": 0, \"devices\": [" + devices + "]}";
 }
@@ -66,8 +66,8 @@ bool TalkRig::Start(int deviceCount, int refusingCount)
     const QString runTree = DeviceSimProcess::BinFolder();
     m_sdkManager = std::make_unique<CSdkManager>([runTree] { return runTree; });
     m_sdkManager->Init();
-    m_decodeManager = std::make_unique<CDecodeManager>(m_sdkManager.get(),
-                                                       [] { return QDateTime::currentSecsSinceEpoch(); });
+    m_decodeManager =
+        std::make_unique<CDecodeManager>(m_sdkManager.get(), [] { return QDateTime::currentSecsSinceEpoch(); });
     if (!m_sdkManager->GetNetSdk(0) || !m_sdkManager->GetPlaySdk(0)) {
         m_error = QStringLiteral("the run tree's NySDK or play SDK did not load from ") + runTree;
         return false;
@@ -83,11 +83,11 @@ bool TalkRig::LoginAndStore(int simulated)
 {
     DEVLOGININFO info{};
     int error = 0;
-    const int login = NetSdk().Brav_LoginDevice("127.0.0.1", m_sim.DevicePort(simulated), "admin", "good", &info,
-                                                &error, 0);
+    const int login =
+        NetSdk().Brav_LoginDevice("127.0.0.1", m_sim.DevicePort(simulated), "admin", "good", &info, &error, 0);
     TALKAUDIOCAPS caps{};
-    if (login == 0
-        || !NetSdk().Brav_GetDevConfig(login, kTalkCapsCommand, 0, nullptr, &caps, kConfigWait_ms, 0, false)) {
+    if (login == 0 ||
+        !NetSdk().Brav_GetDevConfig(login, kTalkCapsCommand, 0, nullptr, &caps, kConfigWait_ms, 0, false)) {
         m_error = QStringLiteral("device %1 did not log in (error %2)").arg(simulated).arg(error);
         return false;
     }

@@ -64,10 +64,14 @@ void tst_AudioCollection::capturesTheDefaultInputOnce()
                                              reinterpret_cast<long>(&other));
     });
     QVERIFY(first);
-    QVERIFY(!second);  // the running capture stays
+    QVERIFY(!second); // the running capture stays
     QVERIFY(collection->IsOpen());
-    QTRY_VERIFY_WITH_TIMEOUT([&] { QMutexLocker lock(&captured.mutex); return captured.pcm.size() >= kOneSecond_bytes; }(),
-                             kWait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            QMutexLocker lock(&captured.mutex);
+            return captured.pcm.size() >= kOneSecond_bytes;
+        }(),
+        kWait_ms);
     OnWorkerThread([&] {
         bool unused = false;
         collection->CloseAudioRecord(&unused);

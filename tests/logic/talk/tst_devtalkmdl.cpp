@@ -49,7 +49,7 @@ void tst_DevTalkMdl::initTestCase()
 
 void tst_DevTalkMdl::cleanupTestCase()
 {
-    m_hub.reset();  // the module's destructor ends a talk still running
+    m_hub.reset(); // the module's destructor ends a talk still running
     QTRY_COMPARE_WITH_TIMEOUT(Talks(1) + Talks(2), 0, kWait_ms);
 }
 
@@ -135,10 +135,10 @@ void tst_DevTalkMdl::lostDeviceEndsOnlyItsOwnTalk()
     QCOMPARE(Ask(MSG_TALK_START, 2), 0);
     // The user interface reports a lost connection to the hub, which tells the talk module.
     Notify(MSG_DEVICE_DISCONNECTED, 1);
-    QCOMPARE(Ask(MSG_TALK_STOP, 1), -1);  // device 2 still talks
+    QCOMPARE(Ask(MSG_TALK_STOP, 1), -1); // device 2 still talks
     QCOMPARE(Talks(2), 1);
     Notify(MSG_DEVICE_DISCONNECTED, 2);
-    QCOMPARE(Ask(MSG_TALK_STOP, 1), 0);  // taken after the loss: nothing talks any more
+    QCOMPARE(Ask(MSG_TALK_STOP, 1), 0); // taken after the loss: nothing talks any more
     QTRY_COMPARE_WITH_TIMEOUT(Talks(2), 0, kWait_ms);
 }
 

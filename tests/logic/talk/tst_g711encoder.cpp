@@ -83,7 +83,7 @@ void tst_G711Encoder::decodedLevelsEncodeToTheirCode()
     QCOMPARE(encoded_bytes, 256);
     for (int code = 0; code < 256; ++code) {
         if (!aLaw && code == 0x7F)
-            continue;  // mu-law's negative zero comes back as the positive one
+            continue; // mu-law's negative zero comes back as the positive one
         if (quint8(encoded[code]) != code)
             QFAIL(qPrintable(QStringLiteral("level %1 of code 0x%2 encodes to 0x%3")
                                  .arg(levels[size_t(code)])
@@ -131,7 +131,7 @@ void tst_G711Encoder::bufferEncodersWriteOneBytePerWholeSample()
                                                input_bytes, &written),
              1);
     QCOMPARE(written, output_bytes);
-    QCOMPARE(output[output_bytes], '\x5A');  // nothing beyond
+    QCOMPARE(output[output_bytes], '\x5A'); // nothing beyond
     for (int i = 0; i < output_bytes; ++i) {
         short sample = 0;
         std::memcpy(&sample, input.constData() + 1 + 2 * i, 2);

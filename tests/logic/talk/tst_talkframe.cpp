@@ -69,7 +69,7 @@ void tst_TalkFrame::frames()
 
     const int frame_bytes = TalkFrame::Build(audioType, bitsPerSample, capture.constData(), capture.size(), bytes);
 
-    QCOMPARE(capture, captured);  // the capture buffer is the play SDK's and stays as it was
+    QCOMPARE(capture, captured); // the capture buffer is the play SDK's and stays as it was
     if (header.isEmpty()) {
         QCOMPARE(frame_bytes, 0);
         QCOMPARE(frame, QByteArray(TalkFrame::kBuffer_bytes, '\0'));

@@ -50,9 +50,8 @@ void tst_TalkNoAudio::captureIsRefused()
 {
     CAudioCollection* const collection = CAudioCollection::GetInstance();
     bool opened = true;
-    std::unique_ptr<QThread> worker(QThread::create([&] {
-        opened = collection->OpenAudioRecord(reinterpret_cast<void*>(&OnCaptured), 16, 8000, 960, 0, 1);
-    }));
+    std::unique_ptr<QThread> worker(QThread::create(
+        [&] { opened = collection->OpenAudioRecord(reinterpret_cast<void*>(&OnCaptured), 16, 8000, 960, 0, 1); }));
     worker->start();
     QTRY_VERIFY_WITH_TIMEOUT(worker->isFinished(), kWait_ms);
     QVERIFY(!opened);

@@ -84,9 +84,8 @@ void tst_TalkSession::sineArrivesInFramesAndDecodesBack()
     QVERIFY(session->Start());
     QVERIFY(session->GetTalkHandle() != 0);
     QCOMPARE(m_rig.SessionValue(kSimulated, QStringLiteral("talks")), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(m_rig.SessionValue(kSimulated, QStringLiteral("talkframes")) - framesBefore
-                                 >= framesPerSecond,
-                             kWait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_rig.SessionValue(kSimulated, QStringLiteral("talkframes")) - framesBefore >= framesPerSecond, kWait_ms);
     QVERIFY(session->Stop());
     QCOMPARE(session->GetTalkHandle(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(m_rig.SessionValue(kSimulated, QStringLiteral("talks")), 0, kWait_ms);
@@ -130,7 +129,7 @@ void tst_TalkSession::notLoggedInOpensNoMicrophone()
     const bool started = session->Start();
     store->SetDeviceStatus(deviceId, 2);
     QVERIFY(!started);
-    QVERIFY(!m_rig.PlaySdk().PlayApi_CloseAudioRecord());  // no capture was open
+    QVERIFY(!m_rig.PlaySdk().PlayApi_CloseAudioRecord()); // no capture was open
 }
 
 void tst_TalkSession::refusedTalkLeavesNothingOpen()
@@ -141,7 +140,7 @@ void tst_TalkSession::refusedTalkLeavesNothingOpen()
     QVERIFY(!session->Start());
     QCOMPARE(session->GetTalkHandle(), 0);
     QVERIFY(!m_rig.PlaySdk().PlayApi_CloseAudioRecord());
-    QVERIFY(!m_rig.PlaySdk().PlayApi_StopPlay(session->GetPlayPort()));  // the play port is closed
+    QVERIFY(!m_rig.PlaySdk().PlayApi_StopPlay(session->GetPlayPort())); // the play port is closed
     QTRY_VERIFY_WITH_TIMEOUT(TalkRig::AudioStreamsOfThisProcess().isEmpty(), kWait_ms);
 }
 
@@ -174,9 +173,8 @@ void tst_TalkSession::startAndStopOpenAndCloseInOrder()
     QTRY_VERIFY_WITH_TIMEOUT(TalkRig::AudioStreamsOfThisProcess().isEmpty(), kWait_ms);
     const QByteArray captureRemoved = "'remove' on " + capture.toUtf8() + '\n';
     const QByteArray playbackRemoved = "'remove' on " + playback.toUtf8() + '\n';
-    QTRY_VERIFY_WITH_TIMEOUT((seen += events.readAllStandardOutput()).contains(captureRemoved)
-                                 && seen.contains(playbackRemoved),
-                             kWait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (seen += events.readAllStandardOutput()).contains(captureRemoved) && seen.contains(playbackRemoved), kWait_ms);
     events.kill();
     events.waitForFinished();
 
@@ -184,7 +182,8 @@ void tst_TalkSession::startAndStopOpenAndCloseInOrder()
     for (const QString& line : QString::fromUtf8(seen).split(QLatin1Char('\n'))) {
         for (const QString& stream : {capture, playback}) {
             if (line.endsWith(QLatin1Char(' ') + stream) && (line.contains("'new'") || line.contains("'remove'")))
-                order << line.section(QLatin1Char('\''), 1, 1) + QLatin1Char(' ') + stream.section(QLatin1Char(' '), 0, 0);
+                order << line.section(QLatin1Char('\''), 1, 1) + QLatin1Char(' ') +
+                             stream.section(QLatin1Char(' '), 0, 0);
         }
     }
     QCOMPARE(order, QStringList({"new source-output", "new sink-input", "remove source-output", "remove sink-input"}));

@@ -320,5 +320,5 @@ void tst_NewPlayer::windowRemovedWhileDecoding()
 }
 
 QTEST_MAIN(tst_NewPlayer)
-#include "tst_newplayer.moc"
 #include "moc_VideoTestSupport.cpp"
+#include "tst_newplayer.moc"

@@ -264,5 +264,5 @@ void tst_VideoRender::imageRenderHandsOutEachPicture()
 }
 
 QTEST_MAIN(tst_VideoRender)
-#include "tst_videorender.moc"
 #include "moc_VideoTestSupport.cpp"
+#include "tst_videorender.moc"

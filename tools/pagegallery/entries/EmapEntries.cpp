@@ -62,9 +62,15 @@ CMapDocument* DemoDocument()
     addImage(10002, "First floor", "gallery_first.png");
     tinyxml2::XMLElement* scene = xml.NewElement("SCENE");
     scene->SetAttribute("id", 10001);
-    const struct { int device; int channel; int type; int x; int y; } labels[] = {
-        {1, 0, 1, 120, 150}, {1, 1, 1, 450, 130}, {1, 2, 1, 780, 170}, {1, 0, 0, 300, 580},
-        {2, 0, 1, 620, 520}, {2, 3, 1, 790, 500}, {3, 0, 1, 140, 480}, {4, 1, 0, 560, 240}};
+    const struct
+    {
+        int device;
+        int channel;
+        int type;
+        int x;
+        int y;
+    } labels[] = {{1, 0, 1, 120, 150}, {1, 1, 1, 450, 130}, {1, 2, 1, 780, 170}, {1, 0, 0, 300, 580},
+                  {2, 0, 1, 620, 520}, {2, 3, 1, 790, 500}, {3, 0, 1, 140, 480}, {4, 1, 0, 560, 240}};
     for (const auto& label : labels) {
         tinyxml2::XMLElement* element = xml.NewElement("IDEV");
         element->SetAttribute("id", static_cast<unsigned>(label.device));

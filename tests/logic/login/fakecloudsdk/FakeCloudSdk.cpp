@@ -187,8 +187,8 @@ FAKE_CLOUD_EXPORT int BRAV_ZQ_GerDevState(void* states, int count)
     std::string call = "BRAV_ZQ_GerDevState(" + std::to_string(count);
     for (int i = 0; i < count; ++i) {
         const CloudStateEntry& entry = static_cast<const CloudStateEntry*>(states)[i];
-        call += "," + std::string(entry.szCloudId, strnlen(entry.szCloudId, sizeof(entry.szCloudId))) + "="
-            + std::to_string(entry.nOnline);
+        call += "," + std::string(entry.szCloudId, strnlen(entry.szCloudId, sizeof(entry.szCloudId))) + "=" +
+                std::to_string(entry.nOnline);
     }
     Record(call + ")");
     return 0;
@@ -201,7 +201,8 @@ FAKE_CLOUD_EXPORT int BRAV_Registered(const char* account)
 
 FAKE_CLOUD_EXPORT int BRAV_UserRegCheck(const char* text1, const char* text2, const char* text3)
 {
-    return Answer("BRAV_UserRegCheck", "BRAV_UserRegCheck(" + Text(text1) + "," + Text(text2) + "," + Text(text3) + ")");
+    return Answer("BRAV_UserRegCheck",
+                  "BRAV_UserRegCheck(" + Text(text1) + "," + Text(text2) + "," + Text(text3) + ")");
 }
 
 FAKE_CLOUD_EXPORT int BRAV_ForgetPwd(const char* account)
@@ -232,6 +233,6 @@ FAKE_CLOUD_EXPORT int BRAV_DeviceEdit(const char* text1, const char* text2)
 
 FAKE_CLOUD_EXPORT int BRAV_DeviceShare(const char* text1, const char* text2, const char* text3, int value)
 {
-    return Answer("BRAV_DeviceShare", "BRAV_DeviceShare(" + Text(text1) + "," + Text(text2) + "," + Text(text3) + ","
-                                          + std::to_string(value) + ")");
+    return Answer("BRAV_DeviceShare", "BRAV_DeviceShare(" + Text(text1) + "," + Text(text2) + "," + Text(text3) + "," +
+                                          std::to_string(value) + ")");
 }

@@ -68,8 +68,8 @@ FAKE_NETSDK_EXPORT bool Brav_Logout(int login)
 }
 
 // Delivers one block of data at once, so a test sees the callback and its user come through.
-FAKE_NETSDK_EXPORT int Brav_StartRealPlay(int login, int channel, int stream, int window,
-                                          BravRealDataCallback callback, void* user, int* error)
+FAKE_NETSDK_EXPORT int Brav_StartRealPlay(int login, int channel, int stream, int window, BravRealDataCallback callback,
+                                          void* user, int* error)
 {
     Record("Brav_StartRealPlay(%d,%d,%d,%d)", login, channel, stream, window);
     const int handle = FakeNetSdk_Result("Brav_StartRealPlay");
@@ -102,8 +102,8 @@ FAKE_NETSDK_EXPORT bool Brav_SendTalkData(int talk, const char* packet, int leng
 FAKE_NETSDK_EXPORT bool Brav_GetDevConfig(int login, int command, int channel, const void* input, void* output,
                                           int wait_ms, int extra, bool raw)
 {
-    Record("Brav_GetDevConfig(%d,%d,%d,%s,%d,%d,%d)", login, command, channel, input ? "input" : "null", wait_ms,
-           extra, raw ? 1 : 0);
+    Record("Brav_GetDevConfig(%d,%d,%d,%s,%d,%d,%d)", login, command, channel, input ? "input" : "null", wait_ms, extra,
+           raw ? 1 : 0);
     if (output)
         *static_cast<int*>(output) = FakeNetSdk_Result("Brav_GetDevConfig.output");
     return FakeNetSdk_Result("Brav_GetDevConfig") != 0;
