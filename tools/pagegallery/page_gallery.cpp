@@ -77,6 +77,10 @@ int RunSkin(int style, const QString& output, const QStringList& names)
 
 int main(int argc, char** argv)
 {
+    // Without a display (a terminal session, CI) draw offscreen rather than fail to start.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QStringList arguments = QCoreApplication::arguments().mid(1);
     int style = 0;
