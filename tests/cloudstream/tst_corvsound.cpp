@@ -52,7 +52,7 @@ bool WaitUntil(Condition condition)
     return true;
 }
 
-// A sound stream of this process with the given sample specification: other test programs may
+// A sound stream of this process with the given sample format: other test programs may
 // play into the same server meanwhile.
 bool SinkInputWith(const std::string& spec)
 {

@@ -33,6 +33,6 @@ public:
     // The 1036-byte header of an own stream file ("264DV").
     static std::vector<uint8_t> OwnFileHeader(const NyTestStreamSpec& spec);
     static bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
-    // Time of a frame of the spec, as written into its header.
+    // Time of a frame of the described stream, as written into its header.
     static int64_t FrameTime_ms(const NyTestStreamSpec& spec, int index);
 };
