@@ -80,10 +80,7 @@ bool CAudioCapture::End()
     m_callback = nullptr;
     m_user = nullptr;
     m_pending.clear();
-    pa_stream_set_state_callback(closing, nullptr, nullptr);
-    pa_stream_set_read_callback(closing, nullptr, nullptr);
-    pa_stream_disconnect(closing);
-    pa_stream_unref(closing);
+    CPulseContext::ReleaseStream(closing);
     return true;
 }
 

@@ -125,6 +125,35 @@ void CPulseContext::OnContextState(pa_context*, void* self)
     pulse->Signal();
 }
 
+void CPulseContext::ReleaseStream(pa_stream* stream)
+{
+    pa_stream_set_read_callback(stream, nullptr, nullptr);
+    if (pa_stream_get_state(stream) == PA_STREAM_CREATING) {
+        // The reference is let go when the stream ends.
+        pa_stream_set_state_callback(stream, &CPulseContext::DisconnectWhenMade, nullptr);
+        return;
+    }
+    pa_stream_set_state_callback(stream, nullptr, nullptr);
+    pa_stream_disconnect(stream);
+    pa_stream_unref(stream);
+}
+
+void CPulseContext::DisconnectWhenMade(pa_stream* stream, void*)
+{
+    switch (pa_stream_get_state(stream)) {
+    case PA_STREAM_READY:
+        pa_stream_disconnect(stream);
+        break;
+    case PA_STREAM_FAILED:
+    case PA_STREAM_TERMINATED:
+        pa_stream_set_state_callback(stream, nullptr, nullptr);
+        pa_stream_unref(stream);
+        break;
+    default:
+        break;
+    }
+}
+
 void CPulseContext::Shutdown()
 {
     // From inside a stream's callback the loop could not be stopped; the process's end (or the

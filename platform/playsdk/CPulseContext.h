@@ -1,6 +1,7 @@
 #pragma once
 
 #include <pulse/context.h>
+#include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
 
 #include <atomic>
@@ -53,6 +54,11 @@ public:
     // goes; it releases the streams of one part of the SDK.
     void AddShutdownStep(std::function<void()> step);
 
+    // Under a Lock: disconnects a stream of the SDK and lets go of its reference. The server
+    // refuses to disconnect a stream it has not finished making, which would then live on it as
+    // long as the context: such a stream is disconnected as soon as it is made.
+    static void ReleaseStream(pa_stream* stream);
+
     // Streams, then the context, then the main loop: stopped and released in that order. Runs
     // once, from the application's end or the process's (or the SDK's unloading), whichever
     // comes first; SDK calls after it find no context.
@@ -62,6 +68,7 @@ private:
     CPulseContext() = default;
     void ReleaseContext();
     static void OnContextState(pa_context* context, void* self);
+    static void DisconnectWhenMade(pa_stream* stream, void* unused);
 
     // Taken by every SDK call around the main loop's own lock, so Shutdown never frees the loop
     // under a caller. The audio thread never takes it (it would wait for a caller that waits for

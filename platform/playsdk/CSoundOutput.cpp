@@ -111,8 +111,7 @@ void CSoundOutput::CloseStream(int port)
         return;
     pa_stream* const stream = found->second.stream;
     m_streams.erase(found);
-    pa_stream_disconnect(stream);
-    pa_stream_unref(stream);
+    CPulseContext::ReleaseStream(stream);
 }
 
 void CSoundOutput::CloseAllStreams()

@@ -1,3 +1,4 @@
+#include "AudioServerStreams.h"
 #include "NyStreamFormat.h"
 #include "NyTestStream.h"
 #include "PlayApi.h"
@@ -7,6 +8,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -28,6 +30,7 @@ private slots:
     void colourValuesAreChecked();
     void volumeKeepsTheFullRange();
     void soundWorksWithOrWithoutADevice();
+    void soundStoppedAtOnceLeavesNoStream();
     void audioCaptureRefusesBadFormats_data();
     void audioCaptureRefusesBadFormats();
 
@@ -246,6 +249,24 @@ void tst_playsdkoutput::soundWorksWithOrWithoutADevice()
     QVERIFY(PlayApi_StopSound());
     QVERIFY(PlayApi_StopPlay(talkPort));
     QVERIFY(PlayApi_CloseStream(talkPort));
+}
+
+void tst_playsdkoutput::soundStoppedAtOnceLeavesNoStream()
+{
+    if (QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("info")}) != 0)
+        QSKIP("no sound server (scripts/run-tests.sh starts one)");
+    QVERIFY(AudioServerStreams::OfThisProcess().isEmpty());
+    // Stopped before the server has made the stream, as a refused talk does at once.
+    const int port = 98;
+    QVERIFY(PlayApi_OpenStream(port, nullptr, 0, 1024000));
+    QVERIFY(PlayApi_StartPlay(port, 0));
+    for (int i = 0; i < 20; ++i) {
+        QVERIFY(PlayApi_PlaySound(port));
+        QVERIFY(PlayApi_StopSoundShare(port));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(AudioServerStreams::OfThisProcess().isEmpty(), kWait_ms);
+    QVERIFY(PlayApi_StopPlay(port));
+    QVERIFY(PlayApi_CloseStream(port));
 }
 
 void tst_playsdkoutput::audioCaptureRefusesBadFormats_data()

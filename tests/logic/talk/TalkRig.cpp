@@ -9,10 +9,8 @@
 #include "CSdkManager.h"
 
 #include <QAudioDevice>
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QMediaDevices>
-#include <QProcess>
 #include <QRegularExpression>
 
 namespace {
@@ -141,27 +139,6 @@ QList<QByteArray> TalkRig::TalkLog(int simulated) const
 void TalkRig::ClearTalkLog(int simulated) const
 {
     m_sim.Control(QStringLiteral("talkclear %1").arg(simulated));
-}
-
-QStringList TalkRig::AudioStreamsOfThisProcess()
-{
-    const QString pid = QString::number(QCoreApplication::applicationPid());
-    QStringList streams;
-    for (const QString& kind : {QStringLiteral("source-output"), QStringLiteral("sink-input")}) {
-        QProcess pactl;
-        pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), kind + QLatin1Char('s')});
-        if (!pactl.waitForFinished(kConfigWait_ms))
-            continue;
-        // One block per stream: its "#index" heading, then its properties.
-        const QString listing = QString::fromUtf8(pactl.readAllStandardOutput());
-        const QRegularExpression heading(QStringLiteral("#(\\d+)\\s*$"), QRegularExpression::MultilineOption);
-        for (const QString& block : listing.split(QStringLiteral("\n\n"), Qt::SkipEmptyParts)) {
-            const QRegularExpressionMatch index = heading.match(block);
-            if (index.hasMatch() && block.contains(QStringLiteral("application.process.id = \"%1\"").arg(pid)))
-                streams << kind + QStringLiteral(" #") + index.captured(1);
-        }
-    }
-    return streams;
 }
 
 bool TalkRig::HasTestSineSource(QString* reason)

@@ -44,10 +44,6 @@ public:
     QList<QByteArray> TalkLog(int simulated) const;
     void ClearTalkLog(int simulated) const;
 
-    // The audio server's streams of this process ("source-output #12", "sink-input #7"); empty
-    // without pactl or a server.
-    static QStringList AudioStreamsOfThisProcess();
-
     // Whether the default audio input is the test audio server's 440 Hz source; the reason to
     // skip otherwise.
     static bool HasTestSineSource(QString* reason);

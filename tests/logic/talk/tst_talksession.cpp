@@ -1,6 +1,7 @@
 // The talk worker end to end: the test audio server's 440 Hz source captured through the play
 // SDK, encoded, framed and sent through NySDK to the device simulator, which echoes it back.
 
+#include "AudioServerStreams.h"
 #include "CDataCenter.h"
 #include "CPlaySdkApi.h"
 #include "CTalkSession.h"
@@ -141,7 +142,7 @@ void tst_TalkSession::refusedTalkLeavesNothingOpen()
     QCOMPARE(session->GetTalkHandle(), 0);
     QVERIFY(!m_rig.PlaySdk().PlayApi_CloseAudioRecord());
     QVERIFY(!m_rig.PlaySdk().PlayApi_StopPlay(session->GetPlayPort())); // the play port is closed
-    QTRY_VERIFY_WITH_TIMEOUT(TalkRig::AudioStreamsOfThisProcess().isEmpty(), kWait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(AudioServerStreams::OfThisProcess().isEmpty(), kWait_ms);
 }
 
 void tst_TalkSession::startAndStopOpenAndCloseInOrder()
@@ -165,12 +166,12 @@ void tst_TalkSession::startAndStopOpenAndCloseInOrder()
     auto session = NewSession(kSimulated, 2);
     QVERIFY(session->Start());
     QStringList streams;
-    QTRY_COMPARE_WITH_TIMEOUT((streams = TalkRig::AudioStreamsOfThisProcess()).size(), 2, kWait_ms);
+    QTRY_COMPARE_WITH_TIMEOUT((streams = AudioServerStreams::OfThisProcess()).size(), 2, kWait_ms);
     const QString capture = streams.filter(QStringLiteral("source-output")).value(0);
     const QString playback = streams.filter(QStringLiteral("sink-input")).value(0);
     QVERIFY(!capture.isEmpty() && !playback.isEmpty());
     session->Stop();
-    QTRY_VERIFY_WITH_TIMEOUT(TalkRig::AudioStreamsOfThisProcess().isEmpty(), kWait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(AudioServerStreams::OfThisProcess().isEmpty(), kWait_ms);
     const QByteArray captureRemoved = "'remove' on " + capture.toUtf8() + '\n';
     const QByteArray playbackRemoved = "'remove' on " + playback.toUtf8() + '\n';
     QTRY_VERIFY_WITH_TIMEOUT(
