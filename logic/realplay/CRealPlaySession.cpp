@@ -402,7 +402,8 @@ bool CRealPlaySession::StopReplay()
     CNetSdkApi* const netSdk = NetSdk();
     if (!m_nInstant || !netSdk)
         return false;
-    const bool stopped = netSdk->Brav_StopPlayback(m_nSdkHandle, 0, 0);
+    // A seek the device refused has stopped the SDK playback already.
+    const bool stopped = m_nSdkHandle == 0 || netSdk->Brav_StopPlayback(m_nSdkHandle, 0, 0);
     if (CDecodeChannel* const decode = DecodeChannel()) {
         decode->StopPlay(decode->GetPort(), 0);
         decode->CloseStream(decode->GetPort());
@@ -433,8 +434,14 @@ int CRealPlaySession::SeekReplay(int position)
     const qint64 begin_s = m_nReplayBegin_s;
     const qint64 end_s = m_nReplayEnd_s;
     const int playHandle = StartPlaybackByTime(qint64(position) * (end_s - begin_s) / 1000 + begin_s, end_s, 0);
-    if (playHandle != 0)
+    if (playHandle != 0) {
         m_nSdkHandle = playHandle;
+        return 0;
+    }
+    // The device recorded nothing from there to the span's end: that is the end of the span.
+    m_nSdkHandle = 0;
+    if (IReplayOwner* const owner = m_pOwner)
+        owner->OnReplayProgress(m_nDeviceId, m_nChannel, -1, 0);
     return 0;
 }
 

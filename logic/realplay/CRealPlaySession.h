@@ -73,10 +73,12 @@ public:
     // Instant playback of the last Basic/ReplayTime minutes in place of live view: the playback
     // handle, or 0 (live view is restored when the device refused the playback).
     int StartReplay(QWidget* widget, WId handle, IReplayOwner* owner);
-    // Back to live view in the saved window; the SDK's answer to stopping the playback.
+    // Back to live view in the saved window; the SDK's answer to stopping the playback (true
+    // when a refused seek had stopped it already).
     bool StopReplay();
     bool PauseReplay(bool pause);
-    // Restarts the playback at thousandths of the span; 0.
+    // Restarts the playback at thousandths of the span; 0. When the device has nothing to play
+    // from there on, the owner hears of the span's end.
     int SeekReplay(int position);
 
     // 0 nothing new, 1 no packet since the last check (the first such check after a start is

@@ -2,6 +2,7 @@
 // picture, against the device simulator's recordings through NySDK and the play SDK.
 #include "CDataCenter.h"
 #include "CGlobalContext.h"
+#include "NotifyMessages.h"
 #include "RealPlayRig.h"
 #include "StoreRecords.h"
 
@@ -17,6 +18,13 @@ constexpr int kPeriod_ms = 100;
 constexpr int kReplayMinutes = 5;
 constexpr int kWindowNumber = 1007;
 
+// The simulated device records 55 s of every minute of the day.
+qint64 SecondOfThisMinute_s(int second)
+{
+    const qint64 now_s = QDateTime::currentSecsSinceEpoch();
+    return now_s - now_s % 60 + second;
+}
+
 } // namespace
 
 class tst_RealPlayReplay : public QObject
@@ -30,6 +38,7 @@ private slots:
     void noRecordingKeepsLiveView();
     void replayReportsPositionsSeeksAndReturnsToLive();
     void endOfSpanReturnsToLiveOnce();
+    void seekPastTheLastRecordingReturnsToLive();
 
 private:
     void OpenLive(int channel);
@@ -144,6 +153,7 @@ void tst_RealPlayReplay::replayReportsPositionsSeeksAndReturnsToLive()
 
 void tst_RealPlayReplay::endOfSpanReturnsToLiveOnce()
 {
+    m_rig.FixClock(SecondOfThisMinute_s(30)); // the span ends inside a recording
     OpenLive(0);
     StartReplay(0);
     m_hub->WaitFor(MSG_NOTIFY_REPLAY_START);
@@ -151,6 +161,25 @@ void tst_RealPlayReplay::endOfSpanReturnsToLiveOnce()
     m_hub->WaitFor(MSG_NOTIFY_REPLAY_POS);
     Send(MSG_REALPLAY_REPLAY_SEEK, 0, 995);
     QCOMPARE(m_hub->WaitFor(MSG_NOTIFY_REPLAY_STOP).nParam[0], 0);
+    QVERIFY(!CDataCenter::GetInstance()->GetChannelFlag(QStringLiteral("1:0")));
+    QVERIFY(m_rig.DecodeChannelOf(&m_window->Widget()) >= 0);
+    QVERIFY(m_hub->Drain());
+    QCOMPARE(m_hub->Count(MSG_NOTIFY_REPLAY_STOP), 1);
+}
+
+void tst_RealPlayReplay::seekPastTheLastRecordingReturnsToLive()
+{
+    // The last 1.5 s of the span fall between two recordings: the device has nothing to replay.
+    m_rig.FixClock(SecondOfThisMinute_s(58));
+    OpenLive(0);
+    StartReplay(0);
+    m_hub->WaitFor(MSG_NOTIFY_REPLAY_START);
+    m_hub->WaitFor(MSG_NOTIFY_REPLAY_POS);
+    Send(MSG_REALPLAY_REPLAY_SEEK, 0, 995);
+    const ReplayStateMsg stopped = ReadMsg<ReplayStateMsg>(m_hub->WaitFor(MSG_NOTIFY_REPLAY_STOP));
+    QCOMPARE(stopped.deviceId, 1);
+    QCOMPARE(stopped.channel, 0);
+    QCOMPARE(stopped.wndNo, 0);
     QVERIFY(!CDataCenter::GetInstance()->GetChannelFlag(QStringLiteral("1:0")));
     QVERIFY(m_rig.DecodeChannelOf(&m_window->Widget()) >= 0);
     QVERIFY(m_hub->Drain());
