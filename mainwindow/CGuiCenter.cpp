@@ -103,5 +103,14 @@ void CGuiCenter::slot_Creat(int kind)
     const auto factory = Factories().find(kind);
     if (factory == Factories().end())
         return;
-    page->store(factory->second(liveSlot));
+    QWidget* made = factory->second(liveSlot);
+    page->store(made);
+    // A page goes with the window that holds it when that window is destroyed; the registry
+    // then makes a new one on the next demand instead of handing out a dead one.
+    if (made) {
+        connect(made, &QObject::destroyed, this, [page, made] {
+            QWidget* expected = made;
+            page->compare_exchange_strong(expected, nullptr);
+        });
+    }
 }

@@ -11,7 +11,8 @@
 class QWidget;
 
 // The registry of the pages that stand in tabs: each is made once, on first demand, without a
-// parent, and kept for the life of the process; the live-view page exists once per slot 0-3.
+// parent, and kept for the life of the process (or until the window holding it is destroyed);
+// the live-view page exists once per slot 0-3.
 // The pages themselves come from factories that start-up installs, so this folder links no
 // page folder; a kind without a factory has no page and its getter gives null.
 // Getters may be called from any thread; pages are made on the GUI thread only.

@@ -11,6 +11,8 @@
 #include "CPUandRAM.h"
 #include "CRecordFileStore.h"
 #include "CSdkManager.h"
+#include "ChildTabWidget.h"
+#include "FatherTabBar.h"
 #include "GuiThread.h"
 #include "MessageView.h"
 #include "NewPlayer.h"
@@ -47,7 +49,7 @@ void FatherTabWidget::SetInstance(FatherTabWidget* window)
 }
 
 FatherTabWidget::FatherTabWidget(QWidget* parent)
-    : QTabWidget(parent)
+    : CPageTabWindow(parent, new FatherTabBar(nullptr))
     , m_parts(g_parts)
 {
     ASSERT_GUI_THREAD();
@@ -69,11 +71,9 @@ FatherTabWidget::FatherTabWidget(QWidget* parent)
     // The painted frame comes later; until then the system frames the window.
     setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    setMouseTracking(true);
-    setTabsClosable(true);
-    setUsesScrollButtons(false);
-    setMovable(true);
-    setTabShape(QTabWidget::Triangular);
+    auto* bar = static_cast<FatherTabBar*>(Bar());
+    connect(bar, &FatherTabBar::sig_tabDrag, this, &FatherTabWidget::sloself_tabDrag);
+    connect(bar, &FatherTabBar::sig_tabcount0, this, &FatherTabWidget::slo_tabcount0);
 
     // The clock and the gauge wait, hidden, for the painted title area.
     m_pTimeLabel = new CMyLabel(this);
@@ -136,10 +136,14 @@ void FatherTabWidget::CreateParts()
         m_pAlarmCounter = m_parts.alarmCounter();
         m_pAlarmCounter->setVisible(CGlobalContext::GetInstance()->m_bEventDialog);
     }
-    if (m_parts.tearOffWindow) {
-        for (QWidget*& window : m_pTearOffWindows)
-            window = m_parts.tearOffWindow();
+    for (ChildTabWidget*& window : m_pTearOffWindows) {
+        window = new ChildTabWidget();
+        connect(window, &ChildTabWidget::sig_tabDrag, this, &FatherTabWidget::slo_tabDrag);
+        connect(window, &CPageTabWindow::sig_tabown, this, &FatherTabWidget::slo_tabown);
+        connect(window, &CPageTabWindow::sig_previewown, this, &FatherTabWidget::slo_previewown);
     }
+    connect(this, &CPageTabWindow::sig_tabown, this, &FatherTabWidget::slo_tabown);
+    connect(this, &CPageTabWindow::sig_previewown, this, &FatherTabWidget::slo_previewown);
 }
 
 void FatherTabWidget::RelayDeviceSignals()
@@ -210,5 +214,10 @@ void FatherTabWidget::ProcessLogicMsgLoop()
 
 void FatherTabWidget::LoadPreview()
 {
+    // The pages of the last run are not reopened yet: the window starts on the start page, with
+    // a live-view page beside it when the settings ask for one.
+    AddNewTab();
+    if (CGlobalContext::GetInstance()->m_nInitPage == 1)
+        AppendTab(TAB_LIVEVIEW);
     LoginAllDevices();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CMyThread.h"
+#include "CPageTabWindow.h"
 #include "CPlayWndInfo.h"
 #include "IMainWindowCalls.h"
 #include "IMainWindowDevices.h"
@@ -10,7 +11,6 @@
 #include "SdkRecords.h"
 
 #include <QString>
-#include <QTabWidget>
 #include <QTreeWidgetItem>
 
 #include <array>
@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 
+class ChildTabWidget;
 class CMyLabel;
 class CPUandRAM;
 
@@ -27,7 +28,7 @@ class CPUandRAM;
 // callback and dispatched, one message at a time, by the window's pump thread. The window's
 // signals are the broadcast point the pages connect to. Built and destroyed on the GUI thread;
 // the destructor runs the quit sequence.
-class FatherTabWidget : public QTabWidget, public IMainWindowCalls, public IMainWindowDevices
+class FatherTabWidget : public CPageTabWindow, public IMainWindowCalls, public IMainWindowDevices
 {
     Q_OBJECT
 public:
@@ -72,6 +73,10 @@ public:
 
     // Reopens the pages and live windows of the last run, as the settings allow.
     void LoadPreview();
+
+    // Tear-off window 0-16; null outside.
+    ChildTabWidget* TearOffWindow(int position) const;
+    enum { TEAR_OFF_WINDOWS = 17 };
 
     // Emitters: each emits its signal on the calling thread.
     void EmitLoginDevice(long devId) override;
@@ -187,8 +192,6 @@ signals:
     void sig_ReplayChange(int, bool);
     void sig_ReplayPos(int, int, long);
     void sig_AliLoginResult(int, int);
-    void sig_tabown(QString);
-    void sig_previewown(QString);
     void sig_searchResult(int, int, int);
     void sig_updateView();
 
@@ -196,8 +199,34 @@ public slots:
     // GUI thread: the corner hint of a tip.
     void slot_showTipMessage(QString text, int type);
 
+    // Opens or selects the page of a kind in whichever window holds it. Type 0 puts the page in
+    // place of the current tab, any other value keeps the current tab to its right.
+    void slot_TabOpen(tab_type tabType, int type);
+    void slot_TabOpen(tab_type tabType) override;
+    // The main bar lost its last tab to a drag: a start tab takes its place.
+    void slo_tabcount0();
+    // A main-window tab was dragged out to the screen point: a tear-off window takes it.
+    void sloself_tabDrag(int index, QPoint globalPos);
+    // A tear-off window's tab (the sender's) was dragged out to the screen point.
+    void slo_tabDrag(int index, QPoint globalPos);
+    // Selects the first tab of that name, in this window or a visible tear-off window.
+    void slo_tabown(QString name);
+    // Recounts the open live-view pages; with all four open, selects the first.
+    void slo_previewown(QString name);
+
+protected:
+    int ReservedWidth() const override;
+    QString TabSheetFile() const override;
+    void LastTabClosed() override;
+
 private:
-    enum { TEAR_OFF_WINDOWS = 17 };
+    // The first window holding a tab of that name, this one included; -1 index when none.
+    CPageTabWindow* FindTabWindow(const QString& name, int& index) const;
+    // Moves a tab of `from` into `to` at the front and brings `to` up.
+    void MoveTabToFront(CPageTabWindow* from, int index, CPageTabWindow* to, bool activate);
+    // Moves a tab of `from` into the first free tear-off window at the screen point; false when
+    // none is free.
+    bool MoveTabToFreeWindow(CPageTabWindow* from, int index, const QPoint& globalPos, bool activate);
 
     static void SetInstance(FatherTabWidget* window);
     void InitLogic();
@@ -217,7 +246,7 @@ private:
     QString m_strTime;
     CMyLabel* m_pTimeLabel = nullptr;
     QWidget* m_pAlarmCounter = nullptr;
-    std::array<QWidget*, TEAR_OFF_WINDOWS> m_pTearOffWindows{};
+    std::array<ChildTabWidget*, TEAR_OFF_WINDOWS> m_pTearOffWindows{};
     IAlarmVideoDialog* m_pAlarmVideoDlg = nullptr;
     IEMapDialog* m_pEMapDlg = nullptr;
     CPUandRAM* m_pGauge = nullptr;

@@ -4,6 +4,7 @@
 #include "FatherTabWidget.h"
 
 #include "CAlarmHandle.h"
+#include "ChildTabWidget.h"
 #include "CConfigureHandle.h"
 #include "CDataCenter.h"
 #include "CDecodeManager.h"
@@ -36,7 +37,7 @@ FatherTabWidget::~FatherTabWidget()
     SetInstance(nullptr);
     delete m_pTimeLabel;
     m_pTimeLabel = nullptr;
-    for (QWidget*& window : m_pTearOffWindows) {
+    for (ChildTabWidget*& window : m_pTearOffWindows) {
         delete window;
         window = nullptr;
     }

@@ -65,8 +65,6 @@ struct MainWindowParts
     std::function<IEMapDialog*(QWidget* window)> emapDialog;
     // The floating alarm counter, without a parent.
     std::function<QWidget*()> alarmCounter;
-    // One tear-off window, without a parent; the window makes 17.
-    std::function<QWidget*()> tearOffWindow;
     // Quit: stop every playback window, release the playback handler; stop a running tour's
     // scheduler, release the scheme command handler.
     std::function<void()> stopPlayback;

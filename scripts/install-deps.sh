@@ -11,7 +11,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev openssl librtmp-dev libcjson-dev
   libmosquitto-dev mosquitto
   libgtest-dev libgmock-dev
-  xvfb xauth sqlite3 fonts-dejavu-core tzdata
+  xvfb xauth xdotool sqlite3 fonts-dejavu-core tzdata
   # The run command: ss names the program holding a demo port, setpriv ties the simulator to it.
   iproute2 util-linux
   # Sound and microphone: the play SDK talks to PulseAudio through libpulse; Qt Multimedia's

@@ -6,6 +6,7 @@
 #include "CLogicMdl.h"
 #include "MessageTypes.h"
 #include "MessageView.h"
+#include "SkinStaging.h"
 
 #include <QMetaMethod>
 #include <QtTest>
@@ -29,10 +30,12 @@ QString Text(const T& value)
 }
 } // namespace
 
-MainWindowRig::MainWindowRig(const MainWindowParts& parts, Modules modules)
+MainWindowRig::MainWindowRig(const MainWindowParts& parts, Modules modules, int skinStyle)
 {
     RegisterMessageTypes();
     m_tree.WriteEmptyOrganisation();
+    if (skinStyle != 0)
+        StageSkins(m_tree, skinStyle);
     // The English texts the program ships, so translated texts read as the operator sees them.
     QFile english(qEnvironmentVariable("WELO_SOURCE_DIR") + "/resources/Language/English.ini");
     if (english.open(QIODevice::ReadOnly))

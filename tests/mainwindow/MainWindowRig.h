@@ -26,7 +26,8 @@ public:
     using Modules = std::vector<std::pair<int, CLogicMdl::ModuleFactory>>;
 
     // Builds the context, store, hub and window; the parts are handed to the window first.
-    explicit MainWindowRig(const MainWindowParts& parts = {}, Modules modules = {});
+    // A skin style of 1 or 2 stages the shipped skins and picks that one.
+    explicit MainWindowRig(const MainWindowParts& parts = {}, Modules modules = {}, int skinStyle = 0);
     ~MainWindowRig() override;
 
     FatherTabWidget* Window() const { return m_window.get(); }

@@ -3,6 +3,7 @@
 #include "CalendarGaugeDrawings.h"
 #include "ControlDrawings.h"
 #include "EmapDrawings.h"
+#include "PageDrawings.h"
 #include "SkinPainter.h"
 #include "ToolBarDrawings.h"
 
@@ -398,6 +399,50 @@ bool DrawEmapPictures(SkinWriter& w)
     return ok;
 }
 
+// The page kinds: the white skin's picture tabs (the caption goes in the band below y 44) and
+// the start page's tiles, which are named without an extension.
+bool DrawPagePictures(SkinWriter& w)
+{
+    using PageDrawing::Page;
+    const SkinColours& c = w.Colours();
+    const struct
+    {
+        Page page;
+        const char* tab;
+        const char* tile;
+    } pages[] = {
+        {Page::Home, "Home", nullptr},
+        {Page::LiveView, "Monitor_normal", "LiveView"},
+        {Page::Event, "AlarmInfo_normal", "Event"},
+        {Page::Playback, "playback_normal", "Playback"},
+        {Page::Map, "Map_normal", "Map"},
+        {Page::Log, "VersionInfo_normal", "Log"},
+        {Page::DeviceConfig, "DeviceConfig_normal", "DeviceCFG"},
+        {Page::Users, "UserManager_normal", "User2"},
+        {Page::Devices, "DeviceManager_normal", "Devices"},
+        {Page::TourTask, "TourConfig_normal", "TourTask"},
+        {Page::EventConfig, "AlarmConfig_normal", "EventConfig"},
+        {Page::RecordPlan, "RecordPlan_normal", "RecordPlan"},
+    };
+    bool ok = true;
+    for (const auto& page : pages) {
+        ok &= w.Write(QStringLiteral("TabImages/%1.png").arg(QLatin1String(page.tab)), QSize(100, 64),
+                      {[&](QPainter& p) {
+                          p.translate(32, 3);
+                          p.scale(36.0 / 48.0, 36.0 / 48.0);
+                          PageDrawing::Draw(p, page.page, c);
+                      }});
+        if (!page.tile)
+            continue;
+        ok &= w.Write(QStringLiteral("Newtab/%1.png").arg(QLatin1String(page.tile)), QSize(96, 96),
+                      {[&](QPainter& p) {
+                          p.scale(2.0, 2.0);
+                          PageDrawing::Draw(p, page.page, c);
+                      }});
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -419,6 +464,7 @@ int main(int argc, char** argv)
         ok &= DrawToolBarPictures(*skin);
         ok &= DrawCalendarAndGaugePictures(*skin);
         ok &= DrawEmapPictures(*skin);
+        ok &= DrawPagePictures(*skin);
     }
     ok &= DrawButtonPictures(resources + QStringLiteral("/Resources/buttons"));
     return ok ? 0 : 1;

@@ -1,0 +1,319 @@
+#include "CPageTabWindow.h"
+
+#include "CAction.h"
+#include "CGlobalContext.h"
+#include "CGuiCenter.h"
+#include "CNewtab.h"
+#include "CPageTabBar.h"
+#include "PageKinds.h"
+#include "SkinStyleSheet.h"
+
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QMenu>
+#include <QToolButton>
+
+namespace {
+
+constexpr int kTabSlotWidth = 100;
+
+} // namespace
+
+CPageTabWindow::CPageTabWindow(QWidget* parent, CPageTabBar* bar)
+    : QTabWidget(parent)
+    , m_pBar(bar)
+{
+    setTabBar(bar);
+    setTabsClosable(true);
+    setMovable(true);
+    setUsesScrollButtons(false);
+    setTabShape(QTabWidget::Triangular);
+    setMouseTracking(true);
+    connect(this, &QTabWidget::tabCloseRequested, this, &CPageTabWindow::RemoveSubTabSlot);
+
+    // Until the window paints its own frame, the two tab-row buttons sit at the end of the row.
+    const QString images = CGlobalContext::GetInstance()->m_strSkinPath + QStringLiteral("/TabImages/");
+    auto* corner = new QWidget(this);
+    auto* layout = new QHBoxLayout(corner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_pTabList = new QToolButton(corner);
+    m_pTabList->setObjectName(QStringLiteral("tabListButton"));
+    m_pTabList->setIcon(QIcon(images + QStringLiteral("tab_list.png")));
+    m_pTabList->setAutoRaise(true);
+    m_pTabList->hide();
+    m_pAddTab = new QToolButton(corner);
+    m_pAddTab->setObjectName(QStringLiteral("addTabButton"));
+    m_pAddTab->setIcon(QIcon(images + QStringLiteral("addtab.png")));
+    m_pAddTab->setAutoRaise(true);
+    layout->addWidget(m_pTabList);
+    layout->addWidget(m_pAddTab);
+    setCornerWidget(corner, Qt::TopRightCorner);
+    connect(m_pAddTab, &QToolButton::clicked, this, &CPageTabWindow::slot_AddTabClicked);
+    connect(m_pTabList, &QToolButton::clicked, this,
+            [this] { ShowTabList(TabListPoint()); });
+}
+
+QPoint CPageTabWindow::TabListPoint() const
+{
+    return m_pTabList->mapToGlobal(QPoint(0, m_pTabList->height()));
+}
+
+CPageTabWindow::~CPageTabWindow() = default;
+
+int CPageTabWindow::TitlePictureWidth(const QString& name)
+{
+    const QSize size =
+        QImageReader(CGlobalContext::GetInstance()->m_strSkinPath + QStringLiteral("/TabImages/") + name).size();
+    return size.isValid() ? size.width() : 0;
+}
+
+QWidget* CPageTabWindow::PageOf(tab_type kind, int liveSlot)
+{
+    CGuiCenter* registry = CGuiCenter::GetInstance();
+    switch (kind) {
+    case TAB_LIVEVIEW:
+        return registry->GetLiveViewWidget(liveSlot);
+    case TAB_EVENT:
+        return registry->GetEventWidget();
+    case TAB_PLAYBACK:
+        return registry->GetPlayBackWidget();
+    case TAB_EMAP:
+        return registry->GetEMapEditPage();
+    case TAB_LOG:
+        return registry->GetLogWidget();
+    case TAB_DEVICECFG:
+        return registry->GetDeviceConfig();
+    case TAB_USER:
+        return registry->GetUsersWidget();
+    case TAB_DEVICES:
+        return registry->GetDevicesWidget();
+    case TAB_TOURTASK:
+        return registry->GetTourTaskWidget();
+    case TAB_EVENTCFG:
+        return registry->GetEventCfg();
+    case TAB_RECORDPLAN:
+        return registry->GetRecordPlanWidget();
+    default:
+        return nullptr;
+    }
+}
+
+QString CPageTabWindow::TabName(int index) const
+{
+    const QString data = m_pBar->tabData(index).toString();
+    return data.isEmpty() ? m_pBar->tabText(index) : data;
+}
+
+int CPageTabWindow::FindTab(const QString& name) const
+{
+    for (int i = 0; i < count(); ++i) {
+        if (TabName(i) == name)
+            return i;
+    }
+    return -1;
+}
+
+int CPageTabWindow::VisibleTabCount() const
+{
+    return m_pBar->VisibleTabCount();
+}
+
+CPageTabWindow::TabContent CPageTabWindow::TabAt(int index) const
+{
+    return {widget(index), m_pBar->tabText(index), m_pBar->tabData(index), m_pBar->tabIcon(index)};
+}
+
+int CPageTabWindow::InsertTab(int index, const TabContent& tab)
+{
+    // Inserting a page this window holds already would list it twice: it only moves.
+    const int held = indexOf(tab.page);
+    if (held >= 0) {
+        const int to = index < 0 ? count() - 1 : qBound(0, index, count() - 1);
+        m_pBar->moveTab(held, to);
+        return to;
+    }
+    const int at = insertTab(index, tab.page, tab.icon, tab.text);
+    m_pBar->setTabData(at, tab.data);
+    return at;
+}
+
+void CPageTabWindow::SelectTab(int index)
+{
+    if (index >= VisibleTabCount()) {
+        m_pBar->moveTab(index, 0);
+        index = 0;
+    }
+    setCurrentIndex(index);
+    setWindowState(Qt::WindowActive);
+    activateWindow();
+}
+
+bool CPageTabWindow::BandContains(const QPoint& globalPos, int bandHeight) const
+{
+    const QRect area = geometry();
+    return globalPos.x() > area.x() && globalPos.x() < area.x() + area.width() && globalPos.y() > area.y() &&
+           globalPos.y() < area.y() + bandHeight;
+}
+
+void CPageTabWindow::AddNewTab()
+{
+    ++CGlobalContext::GetInstance()->m_nOpenPages;
+    auto* page = new CNewtab(this);
+    insertTab(0, page, PageTitle(TAB_NONE));
+    setCurrentIndex(0);
+    UpdateTabLayout();
+    connect(page, &CNewtab::sig_TabOpen, this, &CPageTabWindow::slot_TabOpen);
+}
+
+int CPageTabWindow::AppendTab(tab_type kind)
+{
+    if (kind == TAB_DEVICECFG)
+        return 0;
+    if (kind == TAB_NONE) {
+        AddNewTab();
+        return 1;
+    }
+    if (!FindPageKind(kind))
+        return 1;
+    CGlobalContext* context = CGlobalContext::GetInstance();
+    if (!MayOpenPage(kind, context->m_nUserRights))
+        return 0;
+    QString title = PageTitle(kind);
+    int liveSlot = 0;
+    if (kind == TAB_LIVEVIEW) {
+        // Four live-view pages at most, whatever a restore file names.
+        liveSlot = context->GetFreeLiveViewSlot();
+        if (liveSlot < 0)
+            return 0;
+        title = LiveViewTitle(liveSlot);
+    }
+    QWidget* page = PageOf(kind, liveSlot);
+    if (!page || indexOf(page) >= 0)
+        return 0;
+    if (kind == TAB_LIVEVIEW)
+        context->m_bLiveViewPageOpen[liveSlot] = 1;
+    ++context->m_nOpenPages;
+    const int current = currentIndex();
+    insertTab(count(), page, title);
+    if (current >= 0)
+        setCurrentIndex(current);
+    return 1;
+}
+
+void CPageTabWindow::OpenPage(tab_type kind, bool replaceCurrent)
+{
+    CGlobalContext* context = CGlobalContext::GetInstance();
+    if (!FindPageKind(kind) || kind == TAB_NONE || !MayOpenPage(kind, context->m_nUserRights))
+        return;
+    // The context's page-opening flag is the tab-found flag: the search sets it when it
+    // selected an open tab, in whichever window.
+    context->m_bPageOpening = 0;
+    if (kind == TAB_LIVEVIEW)
+        emit sig_previewown(PageTitle(TAB_LIVEVIEW));
+    else
+        emit sig_tabown(PageTitle(kind));
+    if (context->m_bPageOpening)
+        return;
+
+    QString title = PageTitle(kind);
+    int liveSlot = 0;
+    if (kind == TAB_LIVEVIEW) {
+        liveSlot = context->GetFreeLiveViewSlot();
+        if (liveSlot < 0)
+            return;
+        title = LiveViewTitle(liveSlot);
+    }
+    QWidget* page = PageOf(kind, liveSlot);
+    if (!page)
+        return;
+    // The search covers every window that can hold a tab; should this one hold the page
+    // anyway, it is only selected.
+    if (indexOf(page) >= 0) {
+        SelectTab(indexOf(page));
+        return;
+    }
+    const int current = qMax(currentIndex(), 0);
+    const int replaced = count() > 0 ? current + 1 : -1;
+    insertTab(current, page, title);
+    if (replaceCurrent && replaced >= 0 && replaced < count())
+        RemoveReplacedTab(replaced);
+    setCurrentIndex(current);
+    UpdateTabLayout();
+}
+
+void CPageTabWindow::RemoveReplacedTab(int index)
+{
+    QWidget* page = widget(index);
+    removeTab(index);
+    if (qobject_cast<CNewtab*>(page))
+        page->deleteLater();
+}
+
+void CPageTabWindow::UpdateTabLayout()
+{
+    m_nTabCapacity = qMax(0, (width() - ReservedWidth()) / kTabSlotWidth);
+    const int visible = count() > m_nTabCapacity ? m_nTabCapacity : count();
+    m_pBar->SetVisibleTabCount(visible);
+    m_pTabList->setVisible(count() > visible);
+    const CGlobalContext* context = CGlobalContext::GetInstance();
+    const QString sheet = ReadSkinStyleSheet(context->m_strQssPath + TabSheetFile(), context->m_strSkinPath);
+    // Setting a sheet polishes the bar again, so only a change is set.
+    if (sheet != m_pBar->styleSheet())
+        m_pBar->setStyleSheet(sheet);
+    update();
+}
+
+void CPageTabWindow::resizeEvent(QResizeEvent* event)
+{
+    QTabWidget::resizeEvent(event);
+    UpdateTabLayout();
+}
+
+void CPageTabWindow::RemoveSubTabSlot(int index)
+{
+    if (index < 0 || index >= count())
+        return;
+    RemoveReplacedTab(index);
+    --CGlobalContext::GetInstance()->m_nOpenPages;
+    UpdateTabLayout();
+    if (count() == 0)
+        LastTabClosed();
+}
+
+void CPageTabWindow::slot_AddTabClicked()
+{
+    if (CGlobalContext::GetInstance()->m_nOpenPages < kMaxOpenTabs)
+        AddNewTab();
+}
+
+void CPageTabWindow::ShowTabList(const QPoint& globalPos)
+{
+    m_tabListActions.clear();
+    if (m_pTabListMenu)
+        m_pTabListMenu->deleteLater();
+    m_pTabListMenu = new QMenu(this);
+    m_pTabListMenu->setAttribute(Qt::WA_DeleteOnClose);
+    for (int i = VisibleTabCount(); i < count(); ++i) {
+        auto* action = new CAction(TabName(i), m_pTabListMenu);
+        m_pTabListMenu->addAction(action);
+        connect(action, &QAction::triggered, this, &CPageTabWindow::SetTabSelectedSlot);
+        m_tabListActions.append(action);
+    }
+    m_pTabListMenu->popup(globalPos);
+}
+
+void CPageTabWindow::SetTabSelectedSlot()
+{
+    for (int position = 0; position < m_tabListActions.size(); ++position) {
+        const CAction* action = m_tabListActions.at(position);
+        if (!action || !action->IsTriggered())
+            continue;
+        const int index = position + VisibleTabCount();
+        if (index < count()) {
+            m_pBar->moveTab(index, 0);
+            setCurrentIndex(0);
+        }
+        return;
+    }
+}
