@@ -66,6 +66,13 @@ int main(int argc, char** argv)
     for (int position = 0; position < FatherTabWidget::TEAR_OFF_WINDOWS; ++position)
         inUse += window->TearOffWindow(position)->isVisible() ? 1 : 0;
 
+    const auto allTabs = [window] {
+        int tabs = window->count();
+        for (int position = 0; position < FatherTabWidget::TEAR_OFF_WINDOWS; ++position)
+            tabs += window->TearOffWindow(position)->count();
+        return tabs;
+    };
+    const int tabsBefore = allTabs();
     std::vector<double> opening;
     for (int round = 0; round < kRounds; ++round) {
         for (tab_type kind : kKinds) {
@@ -74,6 +81,8 @@ int main(int argc, char** argv)
             opening.push_back(MillisecondsSince(start));
         }
     }
+
+    const int tabsAfter = allTabs();
 
     // Live view 1 out onto the first tear-off window's band, and home again.
     ChildTabWidget* first = window->TearOffWindow(0);
@@ -98,8 +107,8 @@ int main(int argc, char** argv)
         bar40.InsertTab(-1, {page, title, {}, {}});
     }
     bar40.show();
-    bar40.Bar()->SetVisibleTabCount(kPictureTabs);
-    bar40.Bar()->resize(kPictureTabs * 100, bar40.Bar()->height());
+    bar40.UpdateTabLayout();
+    QApplication::processEvents();
     bar40.Bar()->repaint();
     int pictures = 0;
     for (int i = 0; i < bar40.count(); ++i)
@@ -112,9 +121,10 @@ int main(int argc, char** argv)
     }
 
     std::printf("tear-off windows in use: %d of %d\n", inUse, int(FatherTabWidget::TEAR_OFF_WINDOWS));
-    std::printf("open or select one kind (all open): median %.3f ms over %zu\n", Median(opening), opening.size());
+    std::printf("open or select one kind (all open, tabs %d before, %d after): median %.3f ms over %zu\n", tabsBefore,
+                tabsAfter, Median(opening), opening.size());
     std::printf("tear a tab off and bring it back: median %.3f ms over %zu\n", Median(tearOff), tearOff.size());
-    std::printf("repaint of %d picture tabs (white skin): median %.3f ms over %zu\n", pictures, Median(repaint),
-                repaint.size());
+    std::printf("repaint of %d picture tabs (white skin, bar %dx%d): median %.3f ms over %zu\n", pictures,
+                bar40.Bar()->width(), bar40.Bar()->height(), Median(repaint), repaint.size());
     return 0;
 }
