@@ -72,6 +72,16 @@ void CIniFile::SetValue(const QString& group, const QString& key, const QVariant
         m_actualGroups.insert(actual.left(slash).toLower(), actual.left(slash));
 }
 
+void CIniFile::Remove(const QString& group, const QString& key)
+{
+    const QString lower = JoinKey(group, key).toLower();
+    const auto found = m_actualKeys.constFind(lower);
+    if (found == m_actualKeys.constEnd())
+        return;
+    m_settings->remove(found.value());
+    m_actualKeys.remove(lower);
+}
+
 bool CIniFile::Sync()
 {
     m_settings->sync();

@@ -23,6 +23,8 @@ public:
     bool Contains(const QString& group, const QString& key) const;
 
     void SetValue(const QString& group, const QString& key, const QVariant& value);
+    // Removes the key in whatever letter case the file spells it; nothing when it is absent.
+    void Remove(const QString& group, const QString& key);
 
     // Writes pending changes to the file; false when the file could not be written.
     bool Sync();

@@ -9,10 +9,9 @@
 
 namespace {
 
-QString SetAsideName(const QString& path)
+QString SetAsideName(const QString& path, const QString& marker)
 {
-    const QString base =
-        path + QStringLiteral(".corrupt-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString base = path + marker + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString name = base;
     for (int n = 1; QFile::exists(name); ++n)
         name = base + QStringLiteral("-%1").arg(n);
@@ -41,13 +40,24 @@ XmlLoadResult LoadXmlFile(tinyxml2::XMLDocument& document, const QString& path, 
 
 bool SetXmlFileAside(const QString& path, const QString& reason, QString& keptAs)
 {
-    const QString aside = SetAsideName(path);
+    const QString aside = SetAsideName(path, QStringLiteral(".corrupt-"));
     if (!QFile::rename(path, aside)) {
         qWarning("%s cannot be read (%s) nor renamed to %s", qPrintable(path), qPrintable(reason), qPrintable(aside));
         return false;
     }
     keptAs = aside;
     qWarning("%s cannot be read (%s); kept as %s", qPrintable(path), qPrintable(reason), qPrintable(aside));
+    return true;
+}
+
+bool KeepXmlFileAs(const QString& path, const QString& marker, QString& keptAs)
+{
+    const QString aside = SetAsideName(path, marker);
+    if (!QFile::rename(path, aside)) {
+        qWarning("%s cannot be renamed to %s", qPrintable(path), qPrintable(aside));
+        return false;
+    }
+    keptAs = aside;
     return true;
 }
 

@@ -25,6 +25,10 @@ XmlLoadResult LoadXmlFile(tinyxml2::XMLDocument& document, const QString& path, 
 // it could not be renamed.
 bool SetXmlFileAside(const QString& path, const QString& reason, QString& keptAs);
 
+// Renames a file that is about to be replaced to "<path><marker><yyyyMMdd-HHmmss>" (with "-<n>"
+// added when that name is taken); the new name goes to keptAs. False when it could not be renamed.
+bool KeepXmlFileAs(const QString& path, const QString& marker, QString& keptAs);
+
 // Writes the document through a temporary file that replaces the old one only when complete,
 // so a crash or a full disk never leaves a truncated file. False when it cannot be written.
 bool WriteXmlFile(const tinyxml2::XMLDocument& document, const QString& path);

@@ -6,6 +6,7 @@
 #include "CInitLanguage.h"
 #include "CInitialization.h"
 #include "CLogin.h"
+#include "CLogining.h"
 #include "CSdkManager.h"
 #include "FatherTabWidget.h"
 #include "InstanceLock.h"
@@ -59,7 +60,7 @@ bool RunLogin(const QString& title)
     return login.exec() == QDialog::Accepted;
 }
 
-int RunMainWindow(QApplication& app, const QString& title)
+int RunMainWindow(QApplication& app, const QString& title, CLogining& splash)
 {
     FatherTabWidget mainWindow;
     mainWindow.setWindowTitle(title);
@@ -71,6 +72,7 @@ int RunMainWindow(QApplication& app, const QString& title)
     }
     mainWindow.LoadPreview();
     mainWindow.show();
+    splash.close();
     // However the client ends (window closed, quit, a termination signal), sound and capture
     // stop while the main window and everything a callback could reach still stand.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &mainWindow,
@@ -110,9 +112,14 @@ int RunStartup(QApplication& app, const QString& programFolder)
         road = RunLogin(title) ? Road::MainWindow : Road::Exit;
     if (road == Road::Exit)
         return 0;
+    // Covers the time the main window takes to come up.
+    CLogining splash;
+    splash.resize(754, 478);
+    splash.show();
+    QCoreApplication::processEvents();
     // The pages reach the logic modules through the hub; the main window releases it as it goes.
     CreateLogicHub(*context);
     // The page registry makes the event page at once, so it is first made here.
     CGuiCenter::GetInstance();
-    return RunMainWindow(app, title);
+    return RunMainWindow(app, title, splash);
 }

@@ -1,17 +1,52 @@
 #include "CGlobalContext.h"
+#include "CInformation.h"
 #include "FixtureTree.h"
 #include "InstanceLock.h"
+#include "PasswordCipher.h"
 #include "StartupSequence.h"
+#include "UserRights.h"
+#include "XMLUserInfo.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
 
 namespace {
+
+const QString kPassword = QStringLiteral("Adm1n-pass");
+
+// The administrator in the installation's user store, as the first-run wizard leaves it.
+void WriteAdministrator(const FixtureTree& tree)
+{
+    CGlobalContext::CreateInstance(tree.ProgramFolder());
+    QByteArray password;
+    EncryptPassword(kPassword.toUtf8(), password, "admin");
+    UserInfo_t admin;
+    admin.name = QStringLiteral("admin");
+    admin.pwd = QString::fromLatin1(password);
+    admin.roleID = 1;
+    admin.right = EncodeMenuRights(ALL_MENU_RIGHTS, admin.name);
+    XMLUserInfo::CreateDefault();
+    XMLUserInfo::AddUser(admin);
+    CGlobalContext::ReleaseInstance();
+}
+
+// Login keys under which the login dialog logs the administrator in without showing itself.
+QByteArray RememberedAutoLogin()
+{
+    QByteArray password;
+    EncryptPassword(kPassword.toUtf8(), password, "admin");
+    return "[Login]\nAutoLogin=true\nRemeberPW=true\nUser=admin\nPW=" + password + "\n";
+}
+
+template <class T>
+T* Child(QWidget* parent, const char* name)
+{
+    return parent->findChild<T*>(QLatin1String(name));
+}
 
 // Plays the operator: every few milliseconds it looks at what start-up shows, notes it and
 // answers it as the script says.
@@ -35,9 +70,13 @@ private:
     void Step()
     {
         if (QWidget* modal = QApplication::activeModalWidget()) {
-            Answer answer = modal->objectName() == "CInitialization" ? m_wizard : m_login;
             seen << modal->objectName();
-            Respond(modal, answer);
+            if (modal->objectName() == "CInitialization")
+                RespondWizard(modal, m_wizard);
+            else if (modal->objectName() == "CLogin")
+                RespondLogin(modal, m_login);
+            else if (auto* box = qobject_cast<CInformation*>(modal))
+                box->btnOk_click();
             return;
         }
         for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -49,23 +88,32 @@ private:
         }
     }
 
-    static void Respond(QWidget* dialog, Answer answer)
+    static void RespondWizard(QWidget* wizard, Answer answer)
     {
-        if (auto* user = dialog->findChild<QLineEdit*>())
-            user->setText("admin");
-        if (auto* autoLogin = dialog->findChild<QCheckBox*>())
-            autoLogin->setChecked(answer != AcceptWithoutAutoLogin);
+        if (answer == Reject) {
+            Child<QPushButton>(wizard, "butCancel")->click();
+            return;
+        }
+        Child<QLineEdit>(wizard, "linePassword")->setText(kPassword);
+        Child<QLineEdit>(wizard, "lineConfirm")->setText(kPassword);
+        Child<QCheckBox>(wizard, "checkLogin")->setChecked(answer != AcceptWithoutAutoLogin);
+        Child<QPushButton>(wizard, "btnNext")->click();
+        for (const char* name : {"lineAnswer1", "lineAnswer2", "lineAnswer3"})
+            Child<QLineEdit>(wizard, name)->setText("blue");
         if (answer == AcceptAskingRestart)
             CGlobalContext::GetInstance()->m_bRestartPending = 1;
-        auto* buttons = dialog->findChild<QDialogButtonBox*>();
-        const QDialogButtonBox::ButtonRole role =
-            answer == Reject ? QDialogButtonBox::RejectRole : QDialogButtonBox::AcceptRole;
-        for (QAbstractButton* button : buttons->buttons()) {
-            if (buttons->buttonRole(button) == role) {
-                button->click();
-                return;
-            }
+        Child<QPushButton>(wizard, "btnOk")->click();
+    }
+
+    static void RespondLogin(QWidget* login, Answer answer)
+    {
+        if (answer == Reject) {
+            Child<QPushButton>(login, "butclose")->click();
+            return;
         }
+        Child<QLineEdit>(login, "lineUserName")->setText("admin");
+        Child<QLineEdit>(login, "linePassword")->setText(kPassword);
+        Child<QPushButton>(login, "butLogin")->click();
     }
 
     QTimer m_timer;
@@ -116,7 +164,7 @@ void tst_Startup::roads_data()
                                       << QStringList{"CInitialization"} << 0;
     QTest::newRow("wizard asks for a restart") << QByteArray("[Login]\nFirst=true\n") << int(O::AcceptAskingRestart)
                                                << int(O::Accept) << QStringList{"CInitialization"} << 0;
-    QTest::newRow("auto login skips the dialog") << QByteArray("[Login]\nAutoLogin=true\nUser=admin\n")
+    QTest::newRow("auto login skips the dialog") << RememberedAutoLogin()
                                                  << int(O::Accept) << int(O::Reject) << QStringList{mainWindow} << 7;
 }
 
@@ -130,6 +178,7 @@ void tst_Startup::roads()
 
     FixtureTree tree;
     tree.WriteConfig(config);
+    WriteAdministrator(tree);
     ScriptedOperator op(ScriptedOperator::Answer(wizard), ScriptedOperator::Answer(login), 7);
     const int exitCode = RunStartup(*qApp, tree.ProgramFolder());
     QCOMPARE(op.seen, expectedSeen);
@@ -161,7 +210,8 @@ void tst_Startup::styleSheetReplacesSkinPath()
     QFETCH(QByteArray, sheet);
     QFETCH(QString, expected);
     FixtureTree tree;
-    tree.WriteConfig("[Login]\nAutoLogin=true\n[style]\nstyle=1\n");
+    tree.WriteConfig(RememberedAutoLogin() + "[style]\nstyle=1\n");
+    WriteAdministrator(tree);
     tree.WriteFile("ResourcesBlank/Qss/mystylesheet.qss", sheet);
     ScriptedOperator op(ScriptedOperator::Accept, ScriptedOperator::Accept, 0);
     RunStartup(*qApp, tree.ProgramFolder());

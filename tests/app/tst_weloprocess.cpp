@@ -1,9 +1,30 @@
-// The real program in a throw-away installation: it comes up on the first-run wizard and leaves
-// cleanly when its session asks it to stop.
+// The real program in a throw-away installation: it comes up on the first-run wizard, or logs the
+// administrator in from the user store by itself, and leaves cleanly when its session asks it to
+// stop.
 #include "FixtureTree.h"
+#include "PasswordCipher.h"
 
 #include <QtTest>
 #include <csignal>
+
+namespace {
+QByteArray Cipher(const QByteArray& plain, const QByteArray& suffix)
+{
+    QByteArray text;
+    EncryptPassword(plain, text, suffix);
+    return text;
+}
+
+// An administrator in userinfo.xml and its password remembered for the automatic login.
+QByteArray WriteAdministrator(const FixtureTree& tree)
+{
+    tree.WriteFile("Organization/userinfo.xml",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<UserInfo>\n<MaxID value=\"1\"/>\n<Users>\n"
+                   "<User id=\"1\" name=\"admin\" pwd=\"" + Cipher("Gate-k33per", "admin") + "\" roleID=\"1\" right=\""
+                       + Cipher("65535", "admin") + "\" desc=\"admin user\"/>\n</Users>\n</UserInfo>\n");
+    return "[Login]\nAutoLogin=true\nRemeberPW=true\nUser=admin\nPW=" + Cipher("Gate-k33per", "admin") + "\n";
+}
+} // namespace
 
 class tst_WeloProcess : public QObject
 {
@@ -16,15 +37,17 @@ private slots:
 void tst_WeloProcess::quitsCleanlyOnTerminationSignal_data()
 {
     QTest::addColumn<QByteArray>("config");
-    QTest::newRow("first-run wizard") << QByteArray("[Login]\nFirst=true\n[style]\nstyle=1\n");
-    QTest::newRow("main window") << QByteArray("[Login]\nAutoLogin=true\nUser=admin\n[style]\nstyle=2\n");
+    QTest::addColumn<bool>("loggedIn");
+    QTest::newRow("first-run wizard") << QByteArray("[Login]\nFirst=true\n[style]\nstyle=1\n") << false;
+    QTest::newRow("main window") << QByteArray("[style]\nstyle=2\n") << true;
 }
 
 void tst_WeloProcess::quitsCleanlyOnTerminationSignal()
 {
     QFETCH(QByteArray, config);
+    QFETCH(bool, loggedIn);
     FixtureTree tree;
-    tree.WriteConfig(config);
+    tree.WriteConfig(loggedIn ? WriteAdministrator(tree) + config : config);
     const QString program = tree.ProgramFolder() + "/Welo";
     QVERIFY(QFile::copy(qEnvironmentVariable("WELO_DIST_DIR") + "/bin/Welo", program));
 
@@ -35,8 +58,12 @@ void tst_WeloProcess::quitsCleanlyOnTerminationSignal()
     // The lock is taken once start-up reached the organisation folder; a loaded machine may take
     // a while to get there.
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(tree.OrgFolder() + "/Welo.lock"), 20000);
+    // The data store opens the log database only once a user is logged in.
+    if (loggedIn)
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(tree.OrgFolder() + "/ProcessInfo.db"), 20000);
     QTest::qWait(300);
     QCOMPARE(welo.state(), QProcess::Running);
+    QCOMPARE(QFile::exists(tree.OrgFolder() + "/ProcessInfo.db"), loggedIn);
 
     ::kill(pid_t(welo.processId()), SIGTERM);
     QVERIFY(welo.waitForFinished(10000));

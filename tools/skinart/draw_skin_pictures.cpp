@@ -3,6 +3,7 @@
 #include "CalendarGaugeDrawings.h"
 #include "ControlDrawings.h"
 #include "EmapDrawings.h"
+#include "LoginDrawings.h"
 #include "PageDrawings.h"
 #include "SkinPainter.h"
 #include "ToolBarDrawings.h"
@@ -440,6 +441,35 @@ bool DrawPagePictures(SkinWriter& w)
                           PageDrawing::Draw(p, page.page, c);
                       }});
     }
+bool DrawLoginPictures(SkinWriter& w, bool dark)
+{
+    using namespace LoginDrawing;
+    const SkinColours& c = w.Colours();
+    bool ok = true;
+    ok &= w.Write(QStringLiteral("TabImages/bg.png"), QSize(754, 478),
+                  {[&](QPainter& p) { LoginBackground(p, c, dark); }});
+    // Four slices each; the dark skin shows the first, the light one the fourth.
+    const QColor glyph = dark ? c.stroke : c.accentDark;
+    const QList<QColor> states = {glyph, c.accent, c.accentDark, glyph};
+    QList<Drawing> users;
+    QList<Drawing> locks;
+    for (const QColor& colour : states) {
+        users.append([colour](QPainter& p) { UserGlyph(p, colour); });
+        locks.append([colour](QPainter& p) { PadlockGlyph(p, colour); });
+    }
+    ok &= w.Write(QStringLiteral("TabImages/UserName.png"), QSize(41, 41), users);
+    ok &= w.Write(QStringLiteral("TabImages/Password.png"), QSize(41, 41), locks);
+    ok &= w.Write(QStringLiteral("TabImages/see.png"), QSize(20, 20), {[&](QPainter& p) { EyeGlyph(p, c.muted, true); }});
+    ok &= w.Write(QStringLiteral("TabImages/see_on.png"), QSize(20, 20),
+                  {[&](QPainter& p) { EyeGlyph(p, c.accent, false); }});
+    ok &= w.Write(QStringLiteral("TabImages/Information.png"), QSize(23, 23), {[&](QPainter& p) {
+                      p.scale(23.0 / 16.0, 23.0 / 16.0);
+                      SkinDrawing::InfoBadge(p, c.accent);
+                  }});
+    ok &= w.Write(QStringLiteral("Dialog/step1_check.png"), QSize(325, 41), {[&](QPainter& p) { StepBand(p, c, true); }});
+    ok &= w.Write(QStringLiteral("Dialog/step1_normal.png"), QSize(325, 41), {[&](QPainter& p) { StepBand(p, c, false); }});
+    ok &= w.Write(QStringLiteral("Dialog/step2_check.png"), QSize(325, 41), {[&](QPainter& p) { StepBand(p, c, true); }});
+    ok &= w.Write(QStringLiteral("Dialog/step2_normal.png"), QSize(325, 41), {[&](QPainter& p) { StepBand(p, c, false); }});
     return ok;
 }
 
@@ -465,6 +495,7 @@ int main(int argc, char** argv)
         ok &= DrawCalendarAndGaugePictures(*skin);
         ok &= DrawEmapPictures(*skin);
         ok &= DrawPagePictures(*skin);
+        ok &= DrawLoginPictures(*skin, skin == &dark);
     }
     ok &= DrawButtonPictures(resources + QStringLiteral("/Resources/buttons"));
     return ok ? 0 : 1;

@@ -1,0 +1,141 @@
+#include "PasswordRules.h"
+
+#include "CInitLanguage.h"
+#include "LoginFormParts.h"
+#include "LoginSession.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace {
+const QString kLit = QStringLiteral("background-color:rgba(237,70,2);");
+const QString kUnlit = QStringLiteral("background-color:rgba(20,25,30);");
+constexpr int kMinChars = 8;
+
+void ShowError(QLabel* label, const char* key)
+{
+    label->setText(TranslateKey(QLatin1String(key)));
+    label->show();
+}
+} // namespace
+
+QValidator* MakePasswordValidator(QObject* parent)
+{
+    static const QRegularExpression allowed(QStringLiteral("[a-zA-Z0-9-`=\\;',./~!@#$%^&*()_+|{}:\"<>?]*"));
+    return new QRegularExpressionValidator(allowed, parent);
+}
+
+int PasswordGrade(const QString& password)
+{
+    bool lower = false;
+    bool upper = false;
+    bool digit = false;
+    bool other = false;
+    for (const char byte : password.toLatin1()) {
+        if (byte >= 'a' && byte <= 'z')
+            lower = true;
+        else if (byte >= 'A' && byte <= 'Z')
+            upper = true;
+        else if (byte >= '0' && byte <= '9')
+            digit = true;
+        else
+            other = true;
+    }
+    return int(lower) + int(upper) + int(digit) + int(other);
+}
+
+void ShowPasswordGrade(const PasswordForm& form, int grade)
+{
+    form.labGrade[0]->setStyleSheet(grade >= 1 ? kLit : kUnlit);
+    form.labGrade[1]->setStyleSheet(grade >= 2 ? kLit : kUnlit);
+    form.labGrade[2]->setStyleSheet(grade >= 4 ? kLit : kUnlit);
+}
+
+bool CheckNewPassword(const PasswordForm& form, int grade)
+{
+    const QString password = form.linePassword->text();
+    if (password.isEmpty()) {
+        ShowError(form.labError1, "Login.Password should not be empty!");
+        return false;
+    }
+    if (password.size() < kMinChars) {
+        ShowError(form.labError1, "Login.Password should not be less than 8 characters!");
+        return false;
+    }
+    // Longer passwords would not come back whole from the cipher's stored text.
+    if (password.size() > kPasswordMaxChars) {
+        ShowError(form.labError1, "Login.Password should not be more than 32 characters!");
+        return false;
+    }
+    const char* problem = nullptr;
+    if (form.lineConfirm->text().isEmpty())
+        problem = "Login.Please confirm password!";
+    else if (form.lineConfirm->text() != password)
+        problem = "Login.Password is noy same!";
+    else if (grade < 2)
+        problem = "Login.Please enter a min of two different types of character!";
+    if (!problem)
+        return true;
+    form.labError1->hide();
+    ShowError(form.labError2, problem);
+    return false;
+}
+
+namespace {
+QLineEdit* AddFieldRow(QWidget* column, QVBoxLayout* layout, const QString& labelName, const char* key,
+                       const QString& fieldName)
+{
+    auto* row = new QHBoxLayout;
+    QLabel* label = NamedLabel(column, labelName, TranslateKey(QLatin1String(key)));
+    label->setMinimumWidth(120);
+    auto* field = new QLineEdit(column);
+    field->setObjectName(fieldName);
+    field->setMinimumHeight(23);
+    field->setEchoMode(QLineEdit::Password);
+    row->addWidget(label);
+    row->addWidget(field);
+    layout->addLayout(row);
+    return field;
+}
+} // namespace
+
+PasswordForm BuildPasswordRows(QWidget* column, QVBoxLayout* layout)
+{
+    PasswordForm form;
+    form.linePassword = AddFieldRow(column, layout, QStringLiteral("labPassword"), "Login.Password",
+                                    QStringLiteral("linePassword"));
+    form.labError1 = ErrorLabel(column, QStringLiteral("labError1"));
+    layout->addWidget(form.labError1);
+
+    auto* bars = new QHBoxLayout;
+    QLabel* strength =
+        NamedLabel(column, QStringLiteral("labSrtength"), TranslateKey(QStringLiteral("Login.Password Strengrh")));
+    strength->setMinimumWidth(120);
+    bars->addWidget(strength);
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0)
+            bars->addSpacing(20);
+        form.labGrade[i] = NamedLabel(column, QStringLiteral("labGrade%1").arg(i + 1));
+        form.labGrade[i]->setMinimumWidth(50);
+        form.labGrade[i]->setMaximumHeight(10);
+        bars->addWidget(form.labGrade[i]);
+    }
+    bars->addStretch();
+    layout->addLayout(bars);
+
+    form.lineConfirm = AddFieldRow(column, layout, QStringLiteral("labConfirm"), "Login.Comfirm Password",
+                                   QStringLiteral("lineConfirm"));
+    form.labError2 = ErrorLabel(column, QStringLiteral("labError2"));
+    layout->addWidget(form.labError2);
+
+    QValidator* validator = MakePasswordValidator(column);
+    form.linePassword->setValidator(validator);
+    form.lineConfirm->setValidator(validator);
+    form.labError1->hide();
+    form.labError2->hide();
+    ShowPasswordGrade(form, 0);
+    return form;
+}

@@ -1,0 +1,31 @@
+// The login, the loading splash, the first-run wizard and the administrator password reset.
+#include "PageGalleryHost.h"
+#include "PageGalleryRegistry.h"
+
+#include "CForgotpwd.h"
+#include "CInitialization.h"
+#include "CLogin.h"
+#include "CLogining.h"
+
+#include <QStackedWidget>
+
+namespace {
+template <class Dialog>
+QWidget* OnPage(int index)
+{
+    auto* dialog = new Dialog(nullptr);
+    dialog->template findChild<QStackedWidget*>(QStringLiteral("stackedWidget"))->setCurrentIndex(index);
+    return dialog;
+}
+} // namespace
+
+REGISTER_GALLERY_PAGE("login", QSize(754, 478), false, [](PageGalleryHost&) -> QWidget* { return new CLogin; });
+REGISTER_GALLERY_PAGE("login_splash", QSize(754, 478), false, [](PageGalleryHost&) -> QWidget* { return new CLogining; });
+REGISTER_GALLERY_PAGE("first_run_wizard", QSize(568, 376), false,
+                      [](PageGalleryHost&) { return OnPage<CInitialization>(CInitialization::PAGE_PASSWORD); });
+REGISTER_GALLERY_PAGE("first_run_wizard_questions", QSize(568, 376), false,
+                      [](PageGalleryHost&) { return OnPage<CInitialization>(CInitialization::PAGE_QUESTIONS); });
+REGISTER_GALLERY_PAGE("password_reset_questions", QSize(541, 377), false,
+                      [](PageGalleryHost&) { return OnPage<CForgotpwd>(CForgotpwd::PAGE_QUESTIONS); });
+REGISTER_GALLERY_PAGE("password_reset_password", QSize(541, 377), false,
+                      [](PageGalleryHost&) { return OnPage<CForgotpwd>(CForgotpwd::PAGE_PASSWORD); });
