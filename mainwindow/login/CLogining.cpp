@@ -71,8 +71,7 @@ CLogining::CLogining(QWidget* parent)
     m_waiting->SetShowWhenStopped(true);
     m_waiting->Start();
 
-    m_labGif->setScaledContents(true);
-    m_labGif->setPixmap(m_background);
+    m_labGif->setPixmap(m_background.scaled(m_labGif->minimumSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     setCursor(Qt::WaitCursor);
 }
 

@@ -33,6 +33,8 @@ QPushButton* NamedButton(QWidget* parent, const QString& name, const char* key, 
 
 QStackedWidget* TwoPageStack(QWidget* parent, QRect place, QWidget*& passwordPage, QWidget*& questionsPage)
 {
+    // The stack is placed, not laid out, so the form's own widget must claim the room.
+    parent->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto* stack = new QStackedWidget(parent);
     stack->setObjectName(QStringLiteral("stackedWidget"));
     stack->setGeometry(place);

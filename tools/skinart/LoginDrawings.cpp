@@ -14,13 +14,13 @@ void LoginBackground(QPainter& p, const SkinColours& c, bool dark)
     p.setBrush(fill);
     p.drawRoundedRect(panel, 10, 10);
 
-    // The header band with the product's name above the fields.
-    QPainterPath band;
-    band.addRoundedRect(QRectF(1, 1, 752, 100), 10, 10);
-    band.addRect(QRectF(1, 50, 752, 51));
-    p.setPen(Qt::NoPen);
-    p.setBrush(c.accentDark);
-    p.drawPath(band.simplified());
+    // The header band with the product's name above the fields, inside the panel's corners.
+    QPainterPath outline;
+    outline.addRoundedRect(panel, 10, 10);
+    p.save();
+    p.setClipPath(outline);
+    p.fillRect(QRectF(1, 1, 752, 100), c.accentDark);
+    p.restore();
     QFont font(QStringLiteral("Sans"));
     font.setPixelSize(34);
     font.setBold(true);

@@ -441,6 +441,9 @@ bool DrawPagePictures(SkinWriter& w)
                           PageDrawing::Draw(p, page.page, c);
                       }});
     }
+    return ok;
+}
+
 bool DrawLoginPictures(SkinWriter& w, bool dark)
 {
     using namespace LoginDrawing;
