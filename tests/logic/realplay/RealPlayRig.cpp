@@ -23,17 +23,21 @@ namespace {
 
 constexpr int kLoggedIn = 2;
 
+// The replays reach back minutes from now, which after midnight is yesterday: the device has
+// recorded 55 s of every minute since yesterday's start.
 QByteArray SimConfig()
 {
-    return R"({
+    QByteArray config = R"({
       "control_port": 0,
       "devices": [
         {"id": 1, "name": "Gate", "port": 0, "password": "secret", "analog_channels": 4, "audio": true,
          "main_stream": "352x288", "sub_stream": "176x144",
-         "recordings": {"first": "00:00:00", "count": 1440, "length_s": 55, "period_s": 60, "channels": [0, 1, 2]}},
+         "recordings": {"day": "YESTERDAY", "first": "00:00:00", "count": 2880, "length_s": 55, "period_s": 60,
+                        "channels": [0, 1, 2]}},
         {"id": 2, "name": "Yard", "port": 0, "password": "secret", "analog_channels": 2, "h265": true,
          "main_stream": "352x288", "sub_stream": "176x144"}
       ]})";
+    return config.replace("YESTERDAY", QDate::currentDate().addDays(-1).toString(Qt::ISODate).toLatin1());
 }
 
 QByteArray DeviceXml(int id, const char* name, int port)
