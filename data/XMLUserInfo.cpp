@@ -70,6 +70,22 @@ bool XMLUserInfo::UserExists(const QString& name)
     return file.Load() && file.Find(kUser, "name", name);
 }
 
+bool XMLUserInfo::GetUser(const QString& name, UserInfo_t& user)
+{
+    CountedXmlFile file = UserFile();
+    const tinyxml2::XMLElement* element = file.Load() ? file.Find(kUser, "name", name) : nullptr;
+    if (!element)
+        return false;
+    user.name = name;
+    user.pwd = AttributeText(element, "pwd");
+    user.roleID = AttributeText(element, "roleID").toInt();
+    user.right = AttributeText(element, "right");
+    user.desc = AttributeText(element, "desc");
+    user.chnl.clear();
+    ReadChannelRights(element, user.chnl);
+    return true;
+}
+
 QString XMLUserInfo::GetUserPassword(const QString& name)
 {
     return UserAttribute(name, "pwd");

@@ -20,6 +20,9 @@ public:
     static void CreateDefault();
 
     static bool UserExists(const QString& name);
+    // The whole record of the user in one reading of the file; false (record untouched) when
+    // there is no such user or no loadable file.
+    static bool GetUser(const QString& name, UserInfo_t& user);
     static QString GetUserPassword(const QString& name);
     static QString GetUserRoleId(const QString& name);
     static QString GetUserId(const QString& name);

@@ -9,7 +9,7 @@
 #include "PasswordCipher.h"
 #include "SkinStyleSheet.h"
 #include "UserRights.h"
-#include "XMLUserInfo.h"
+#include "UserInfo_t.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -143,8 +143,9 @@ void CLogin::butLogin_click()
     // Taken as typed: "admin " is not "admin".
     const QString name = m_lineUserName->text();
     const QString password = m_linePassword->text();
-    if (CheckUserPassword(name, password)) {
-        CompleteLogin(name, password);
+    UserInfo_t user;
+    if (CheckUserPassword(name, password, &user)) {
+        CompleteLogin(user, password);
         return;
     }
     m_bLoginFailed = true;
@@ -155,17 +156,15 @@ void CLogin::butLogin_click()
     box.exec();
 }
 
-void CLogin::CompleteLogin(const QString& name, const QString& password)
+void CLogin::CompleteLogin(const UserInfo_t& user, const QString& password)
 {
     hide();
     const bool autoLogin = m_checkAutoLogin->isChecked();
-    WriteLoginKeys(name, password, m_checkRemember->isChecked(), autoLogin);
-    QMap<QString, QString> channelRights;
-    if (name == QLatin1String("admin"))
-        channelRights.insert(QStringLiteral("admin"), QStringLiteral("admin"));
-    else
-        XMLUserInfo::GetUserInfo(channelRights, name);
-    OpenSession(name, DecodeMenuRights(XMLUserInfo::GetUserRight(name), name), channelRights, autoLogin);
+    WriteLoginKeys(user.name, password, m_checkRemember->isChecked(), autoLogin);
+    QMap<QString, QString> channelRights = user.chnl;
+    if (user.name == QLatin1String("admin"))
+        channelRights = {{QStringLiteral("admin"), QStringLiteral("admin")}};
+    OpenSession(user.name, DecodeMenuRights(user.right, user.name), channelRights, autoLogin);
     accept();
 }
 

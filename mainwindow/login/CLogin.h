@@ -9,6 +9,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
+struct UserInfo_t;
 
 // The gate of the program: checks a local user against userinfo.xml, remembers the last user and
 // the two check boxes in Config.ini, fills the context with the user and its rights and loads the
@@ -42,7 +43,7 @@ protected:
 private:
     void BuildForm(QWidget* form);
     void ReadRemembered();
-    void CompleteLogin(const QString& name, const QString& password);
+    void CompleteLogin(const UserInfo_t& user, const QString& password);
 
     QLineEdit* m_lineUserName = nullptr;
     QLineEdit* m_linePassword = nullptr;

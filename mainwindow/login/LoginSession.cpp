@@ -36,15 +36,18 @@ QString EncodeAnswer(const QString& answer)
     return QString::fromLatin1(stored);
 }
 
-bool CheckUserPassword(const QString& name, const QString& password)
+bool CheckUserPassword(const QString& name, const QString& password, UserInfo_t* user)
 {
     // An over-long entry can match nothing the store could have written.
-    if (!NamePasswordFits(name, password) || !XMLUserInfo::UserExists(name))
+    UserInfo_t record;
+    if (!NamePasswordFits(name, password) || !XMLUserInfo::GetUser(name, record))
         return false;
     QByteArray plain;
-    if (!DecryptPassword(XMLUserInfo::GetUserPassword(name).toLatin1(), plain, name.toUtf8()))
+    if (!DecryptPassword(record.pwd.toLatin1(), plain, name.toUtf8()) || QString::fromUtf8(plain) != password)
         return false;
-    return QString::fromUtf8(plain) == password;
+    if (user)
+        *user = record;
+    return true;
 }
 
 void WriteLoginKeys(const QString& name, const QString& password, bool remember, bool autoLogin)

@@ -21,8 +21,10 @@ bool AnswerFits(const QString& answer);
 // The stored form of a security answer; empty when it does not fit.
 QString EncodeAnswer(const QString& answer);
 
-// True when the user exists and the password, as typed, is the one the store deciphers.
-bool CheckUserPassword(const QString& name, const QString& password);
+struct UserInfo_t;
+// True when the user exists and the password, as typed, is the one the store deciphers; the
+// user's record then goes to `user` when one is given. One reading of the user file.
+bool CheckUserPassword(const QString& name, const QString& password, UserInfo_t* user = nullptr);
 
 // Config.ini Login/User, PW, RemeberPW and AutoLogin after a successful login. The password is
 // kept (enciphered with the name) only while it is to be remembered.

@@ -112,6 +112,10 @@ void tst_UserStore::gettersOfMissingUserOrFile()
 {
     QVERIFY(!XMLUserInfo::UserExists("admin"));
     QVERIFY(XMLUserInfo::GetUserPassword("admin").isEmpty());
+    UserInfo_t untouched;
+    untouched.desc = "kept";
+    QVERIFY(!XMLUserInfo::GetUser("admin", untouched));
+    QCOMPARE(untouched.desc, QString("kept"));
     RightsMap users;
     QVERIFY(!XMLUserInfo::GetUserList(users, "1"));
     QVERIFY2(!m_files->Exists("userinfo.xml"), "reading creates no file");
@@ -122,6 +126,19 @@ void tst_UserStore::gettersOfMissingUserOrFile()
     RightsMap rights;
     XMLUserInfo::GetUserInfo(rights, "guard");
     QVERIFY(rights.isEmpty());
+    QVERIFY(!XMLUserInfo::GetUser("guard", untouched));
+
+    // The whole record in one reading.
+    const UserInfo_t guard = User("guard", 2, 0x8001, {{"5:1", "3"}});
+    XMLUserInfo::AddUser(guard);
+    UserInfo_t read;
+    QVERIFY(XMLUserInfo::GetUser("guard", read));
+    QCOMPARE(read.name, guard.name);
+    QCOMPARE(read.pwd, guard.pwd);
+    QCOMPARE(read.roleID, 2);
+    QCOMPARE(read.right, guard.right);
+    QCOMPARE(read.desc, guard.desc);
+    QCOMPARE(read.chnl, guard.chnl);
 }
 
 void tst_UserStore::listWalksIdsUpToCounter_data()
