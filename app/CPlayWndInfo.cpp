@@ -52,6 +52,10 @@ void CPlayWndInfo::Reset()
     m_bHoldPosition = 0;
     m_nAlarmValue[0] = 0;
     m_nAlarmValue[1] = 0;
+    m_nPauseState = 0;
+    m_bStarted = 0;
+    m_nSource = 0;
+    m_strClipPath.clear();
     m_pLinkedWnd = nullptr;
     m_bLinked = 0;
     m_strTitle.clear();

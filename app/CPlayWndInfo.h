@@ -77,6 +77,14 @@ public:
     int m_nFunctionMode = -1; // -1 none, 1 mouse PTZ, 2 playback zoom
     char m_bHoldPosition = 0;
     int m_nAlarmValue[2] = {0, 0};
+    // Playback: 1 playing, 2 paused (0 outside playback).
+    int m_nPauseState = 0;
+    // Playback: the reply to the window's start has arrived.
+    char m_bStarted = 0;
+    // Playback by file: the source of the file playing, 0 device, 1 local.
+    int m_nSource = 0;
+    // The clip being recorded from the window, empty when none.
+    QString m_strClipPath;
     CPlayWndInfo* m_pLinkedWnd = nullptr;
     char m_bLinked = 0;
     QString m_strTitle;

@@ -105,7 +105,7 @@ public:
     void EmitShowTipMessage(const QString& text, bool show, int type) override;
     void EmitShowAlarmVideoDlg() override;
     void EmitShowEmap() override;
-    void EmitSetToolBtnEnable(bool first, bool second);
+    void EmitSetToolBtnEnable(bool first, bool second) override;
     void EmitUpdateCmbTourPlan();
     void EmitUpdateView();
     void EmitBackStatusChange();

@@ -92,7 +92,7 @@ struct VG_Record_Result_Info
 // A request to play or download one or more found files.
 struct Series_Play_Info_t
 {
-    int32_t nSource; // the entries' nSource; left unset
+    int32_t nSource = 0; // the entries' nSource
     int32_t lPlayID = 0;
     int32_t lDevID = 0;
     int32_t nChannel = 0;
@@ -113,13 +113,13 @@ struct Series_Play_Info_t
 struct Time_Play_Info_t
 {
     int32_t lPlayID = 0;
-    int32_t nReserved1; // left unset
+    int32_t nReserved1 = 0;
     int32_t tBegin = 0;
-    int32_t tPlay; // position to play from; left unset
+    int32_t tPlay = 0; // position to play from
     int32_t tEnd = 0;
     int32_t nReserved2 = 0;
-    int32_t lDevID;   // left unset
-    int32_t nChannel; // left unset
+    int32_t lDevID = 0;
+    int32_t nChannel = 0;
     int32_t nWndNo = -1;
     int32_t nReserved3 = -1;
     QWidget* pWnd = nullptr;

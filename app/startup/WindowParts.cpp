@@ -1,5 +1,6 @@
 #include "WindowParts.h"
 
+#include "CPlaybackHandle.h"
 #include "FatherTabWidget.h"
 #include "GuiThread.h"
 
@@ -8,5 +9,7 @@ void RegisterMainWindowParts()
     ASSERT_GUI_THREAD();
     MainWindowParts parts;
     // Each folder fills in its piece here as it lands, e.g. parts.emapDialog = ...
+    parts.stopPlayback = [] { CPlaybackHandle::GetInstance()->StopAll(); };
+    parts.releasePlayback = [] { CPlaybackHandle::ReleaseInstance(); };
     FatherTabWidget::SetParts(parts);
 }

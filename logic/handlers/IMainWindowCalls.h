@@ -43,6 +43,8 @@ public:
     virtual void EmitStartReconnectTimer() = 0;
     virtual void EmitOnLogicMsgNotify(Inner_Msg_t& message) = 0;
     virtual void EmitShowTipMessage(const QString& text, bool show, int type) = 0;
+    // The playback page's tool bar: its playback controls and its sound controls.
+    virtual void EmitSetToolBtnEnable(bool playback, bool sound) = 0;
     virtual void EmitShowAlarmVideoDlg() = 0;
     virtual void EmitShowEmap() = 0;
     // Stores an operation-log row: an OperationLogMsg with its UTF-8 text in szText1.

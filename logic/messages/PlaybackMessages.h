@@ -25,12 +25,16 @@ struct PlaybackQueryReplyMsg
 struct PlaybackRefMsg
 {
     int32_t serial = 0;
-    int32_t mode = 0; // PLAYBACK_MODE
+    int32_t mode = 0;       // PLAYBACK_MODE
+    int32_t linkedWnd = -1; // the window tied to the request's, -1 none
+    bool flag = false;      // 404: the final stop of a file playback; 405: pause (else resume)
+    int32_t window = 0;     // playback window 0-8
 
     static constexpr auto Words()
     {
         using V = PlaybackRefMsg;
-        return std::make_tuple(Word(0, &V::serial), Word(1, &V::mode));
+        return std::make_tuple(Word(0, &V::serial), Word(1, &V::mode), Word(3, &V::linkedWnd), Word(6, &V::flag),
+                               Word(8, &V::window));
     }
 };
 
@@ -53,13 +57,16 @@ struct PlaybackSeekMsg
 {
     int32_t serial = 0;
     int32_t mode = 0;
+    int32_t linkedWnd = -1; // the window tied to the request's, -1 none
     bool restart = false;
-    int32_t ratio = 0; // the position in a file
+    int32_t ratio = 0;  // the position in a file, in thousandths
+    int32_t window = 0; // playback window 0-8
 
     static constexpr auto Words()
     {
         using V = PlaybackSeekMsg;
-        return std::make_tuple(Word(0, &V::serial), Word(1, &V::mode), Word(6, &V::restart), Word(7, &V::ratio));
+        return std::make_tuple(Word(0, &V::serial), Word(1, &V::mode), Word(3, &V::linkedWnd), Word(6, &V::restart),
+                               Word(7, &V::ratio), Word(8, &V::window));
     }
 };
 
@@ -68,8 +75,8 @@ struct PlaybackControlMsg
 {
     int32_t serial = 0;
     int32_t mode = 0;
-    int32_t command = 0;
-    int32_t value = 0;
+    int32_t command = 0; // speed: 1 normal or faster, 0 slower
+    int32_t value = 0;   // speed: steps from normal, 0-3
 
     static constexpr auto Words()
     {

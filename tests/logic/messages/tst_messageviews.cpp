@@ -222,8 +222,8 @@ void tst_MessageViews::playbackViews_data()
     AddRow("402 query", PlaybackQueryMsg{17}, {{0, 17}});
     AddRow("402 answer", PlaybackQueryReplyMsg{-1}, {{0, -1}});
     AddRow("403 start", PlaybackStartMsg{17, 1, true}, {{0, 17}, {1, 1}, {6, 1}});
-    AddRow("404 stop", PlaybackRefMsg{17, 2}, {{0, 17}, {1, 2}});
-    AddRow("406 seek", PlaybackSeekMsg{17, 0, true, 40}, {{0, 17}, {6, 1}, {7, 40}});
+    AddRow("404 stop", PlaybackRefMsg{17, 2, -1, true, 4}, {{0, 17}, {1, 2}, {3, -1}, {6, 1}, {8, 4}});
+    AddRow("406 seek", PlaybackSeekMsg{17, 0, -1, true, 40, 4}, {{0, 17}, {3, -1}, {6, 1}, {7, 40}, {8, 4}});
     AddRow("407 control", PlaybackControlMsg{17, 3, 5, 2}, {{0, 17}, {1, 3}, {2, 5}, {7, 2}});
 }
 
