@@ -22,14 +22,6 @@ namespace {
 std::mutex g_instanceMutex;
 CPlaybackHandle* g_instance = nullptr;
 
-Inner_Msg_t Request(int msgId)
-{
-    Inner_Msg_t message{};
-    message.nMsgId = msgId;
-    message.nMsgType = INNER_MSG_REQUEST;
-    return message;
-}
-
 } // namespace
 
 CPlaybackHandle* CPlaybackHandle::GetInstance()
@@ -70,6 +62,14 @@ CDecodeChannel* CPlaybackHandle::Channel(int wndNo) const
     if (wndNo < 0 || wndNo >= WINDOW_COUNT || !m_services.decodeManager)
         return nullptr;
     return m_services.decodeManager->GetChannel(wndNo + CDecodeManager::PLAYBACK_CHANNEL_BASE);
+}
+
+Inner_Msg_t CPlaybackHandle::Request(int msgId)
+{
+    Inner_Msg_t message{};
+    message.nMsgId = msgId;
+    message.nMsgType = INNER_MSG_REQUEST;
+    return message;
 }
 
 int CPlaybackHandle::NextSerial() const
@@ -213,20 +213,20 @@ bool CPlaybackHandle::DownloadByTime(Time_Play_Info_t* request, const QString& p
 
 bool CPlaybackHandle::StopDownloadFile(int serial)
 {
-    ASSERT_GUI_THREAD();
-    Inner_Msg_t stop = Request(MSG_PLAYBACK_STOP);
-    PlaybackRefMsg view{serial, PLAYBACK_MODE_DOWNLOAD_FILE};
-    view.linkedWnd = 0;
-    WriteMsg(view, stop);
-    Post(stop);
-    return true;
+    return PostDownloadStop(serial, PLAYBACK_MODE_DOWNLOAD_FILE);
 }
 
 bool CPlaybackHandle::StopDownloadByTime(int serial)
 {
+    return PostDownloadStop(serial, PLAYBACK_MODE_DOWNLOAD_TIME);
+}
+
+bool CPlaybackHandle::PostDownloadStop(int serial, int mode) const
+{
     ASSERT_GUI_THREAD();
     Inner_Msg_t stop = Request(MSG_PLAYBACK_STOP);
-    PlaybackRefMsg view{serial, PLAYBACK_MODE_DOWNLOAD_TIME};
+    // A download has no window.
+    PlaybackRefMsg view{serial, mode};
     view.linkedWnd = 0;
     WriteMsg(view, stop);
     Post(stop);

@@ -103,7 +103,9 @@ private:
     CPlayWndInfo* Wnd(int wndNo) const;
     // The window's decode channel, null outside 0-8.
     CDecodeChannel* Channel(int wndNo) const;
+    static Inner_Msg_t Request(int msgId);
     int NextSerial() const;
+    bool PostDownloadStop(int serial, int mode) const;
     void Post(Inner_Msg_t& message) const;
     void ResetButtons(int wndNo) const;
     // File playback on the device's side runs by time except for P2P devices that said so.

@@ -24,14 +24,6 @@ bool IsPlaying(const CPlayWndInfo* wnd)
     return wnd && (wnd->m_nPlayState == PLAY_REMOTE || wnd->m_nPlayState == PLAY_LOCAL);
 }
 
-Inner_Msg_t Request(int msgId)
-{
-    Inner_Msg_t message{};
-    message.nMsgId = msgId;
-    message.nMsgType = INNER_MSG_REQUEST;
-    return message;
-}
-
 // Steps of a speed from normal: 0 for 1024, 1 for 2048 or 512, ... 3 for 8192 or 128.
 int SpeedStep(int speed)
 {
