@@ -1,6 +1,7 @@
 #include "MessageTypes.h"
 
 #include "InnerMsg.h"
+#include "PlaybackRecordTypes.h"
 #include "SdkRecords.h"
 
 #include <QByteArray>
@@ -18,6 +19,7 @@ void RegisterWithReference(const char* name)
 void RegisterMessageTypes()
 {
     RegisterWithReference<Inner_Msg_t>("Inner_Msg_t");
+    RegisterWithReference<VG_Record_Result_Info>("VG_Record_Result_Info");
     RegisterWithReference<LOGININFO>("LOGININFO");
     RegisterWithReference<VG_NET_CONFIGURE>("VG_NET_CONFIGURE");
     RegisterWithReference<VG_CONFIG_NET_COMMON>("VG_CONFIG_NET_COMMON");

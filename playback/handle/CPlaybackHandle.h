@@ -83,6 +83,8 @@ public:
     void SetVolume(int wndNo, int volume);
     // 1-10; 1 for an idle window.
     int GetVolume(int wndNo);
+    // The play position of the window's decode channel, 0.0-1.0; -1.0 without a channel.
+    float GetPlayPos(int wndNo) const;
     bool CapturePicture(int wndNo, const QString& path, int format);
     // start: begins a clip into path; otherwise ends the running one.
     bool SetLocalRecord(int wndNo, const QString& path, int format, bool start);

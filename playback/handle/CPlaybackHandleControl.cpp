@@ -186,6 +186,12 @@ int CPlaybackHandle::GetVolume(int wndNo)
     return steps < kVolumeSteps ? steps + 1 : kVolumeSteps;
 }
 
+float CPlaybackHandle::GetPlayPos(int wndNo) const
+{
+    CDecodeChannel* const channel = Channel(wndNo);
+    return channel ? channel->GetPlayPos(channel->GetPort()) : -1.0f;
+}
+
 bool CPlaybackHandle::CapturePicture(int wndNo, const QString& path, int format)
 {
     ASSERT_GUI_THREAD();

@@ -1,5 +1,6 @@
 #include "InnerMsg.h"
 #include "MessageTypes.h"
+#include "PlaybackRecordTypes.h"
 #include "SdkRecords.h"
 
 #include <QtTest>
@@ -43,6 +44,8 @@ void tst_MessageTypes::registeredUnderNameAndReference_data()
     QTest::addColumn<QMetaType>("type");
     QTest::addColumn<int>("size");
     QTest::newRow("Inner_Msg_t") << QMetaType::fromType<Inner_Msg_t>() << 832;
+    QTest::newRow("VG_Record_Result_Info") << QMetaType::fromType<VG_Record_Result_Info>()
+                                           << int(sizeof(VG_Record_Result_Info));
     QTest::newRow("LOGININFO") << QMetaType::fromType<LOGININFO>() << 164;
     QTest::newRow("VG_NET_CONFIGURE") << QMetaType::fromType<VG_NET_CONFIGURE>() << 112;
     QTest::newRow("VG_CONFIG_NET_COMMON") << QMetaType::fromType<VG_CONFIG_NET_COMMON>() << 144;

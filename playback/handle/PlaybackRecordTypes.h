@@ -1,0 +1,9 @@
+#pragma once
+
+// The playback records that queued signals carry by value.
+
+#include "PlaybackRecords.h"
+
+#include <QMetaType>
+
+Q_DECLARE_METATYPE(VG_Record_Result_Info)
