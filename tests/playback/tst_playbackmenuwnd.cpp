@@ -12,6 +12,7 @@
 #include "CRecordFileStore.h"
 #include "DeviceRef.h"
 #include "FixedText.h"
+#include "ORGINFO.h"
 #include "HandlerStoreFixture.h"
 #include "../widgets/ModalAnswer.h"
 #include "PlaybackMessages.h"
@@ -49,6 +50,8 @@ private slots:
     void cleanup();
     void treeFollowsBroadcasts_data();
     void treeFollowsBroadcasts();
+    void treeFollowsGroupBroadcasts_data();
+    void treeFollowsGroupBroadcasts();
     void channelsNeedThePlaybackRight_data();
     void channelsNeedThePlaybackRight();
     void tenthCheckEvictsTheFirst();
@@ -225,6 +228,60 @@ void tst_PlaybackMenuwnd::treeFollowsBroadcasts()
     emit broadcasts->sig_DelDevice(beta, 0);
     CDataCenter::GetInstance()->DeleteDevice(beta);
     QCOMPARE(Items(panel->Tree()), afterDelete);
+}
+
+void tst_PlaybackMenuwnd::treeFollowsGroupBroadcasts_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("device panel") << 0;
+    QTest::newRow("local panel") << 1;
+}
+
+void tst_PlaybackMenuwnd::treeFollowsGroupBroadcasts()
+{
+    QFETCH(int, mode);
+    const QString ch1 = TranslateKey(QStringLiteral("PlayBack.Channel")) + QStringLiteral("1");
+    CDeviceBroadcasts* const broadcasts = CDeviceBroadcasts::GetInstance();
+    CDataCenter* const store = CDataCenter::GetInstance();
+    const int alpha = AddDevice("alpha", 1, true);
+    const auto panel = Panel(mode);
+
+    ORGINFO site;
+    CopyFixedText(site.OrgName, "site");
+    const int siteId = store->AddOrg(&site);
+    QVERIFY(siteId > 0);
+    emit broadcasts->sig_AddGroupOrg(siteId);
+    const int gamma = AddDevice("gamma", 1, true, siteId);
+    // The device panel learns of a device at its login, the local panel when it is added.
+    if (mode == 0)
+        emit broadcasts->sig_LoginDevice(gamma);
+    else
+        emit broadcasts->sig_AddDevice(gamma);
+    QCOMPARE(Items(panel->Tree()), (QStringList{QStringLiteral("alpha"), QStringLiteral("alpha/") + ch1,
+                                                QStringLiteral("site"), QStringLiteral("site/gamma"),
+                                                QStringLiteral("site/gamma/") + ch1}));
+
+    ORGINFO renamed;
+    QCOMPARE(store->GetOrg(siteId, &renamed), 0);
+    CopyFixedText(renamed.OrgName, "yard");
+    QCOMPARE(store->ModifyOrg(renamed), 0);
+    emit broadcasts->sig_EditGroupOrg(siteId);
+    emit broadcasts->sig_DropDevice(alpha, siteId);
+    ORGINFO inner;
+    CopyFixedText(inner.OrgName, "inner");
+    const int innerId = store->AddOrg(&inner);
+    emit broadcasts->sig_AddGroupOrg(innerId);
+    emit broadcasts->sig_DropGroup(innerId, siteId);
+    QCOMPARE(Items(panel->Tree()),
+             (QStringList{QStringLiteral("yard"), QStringLiteral("yard/gamma"), QStringLiteral("yard/gamma/") + ch1,
+                          QStringLiteral("yard/alpha"), QStringLiteral("yard/alpha/") + ch1,
+                          QStringLiteral("yard/inner")}));
+
+    if (mode == 0)
+        ChannelItem(*panel, gamma, 0)->setCheckState(0, Qt::Checked);
+    emit broadcasts->sig_DelGroupOrg(siteId);
+    QVERIFY(Items(panel->Tree()).isEmpty());
+    QVERIFY(panel->CheckedItems().isEmpty());
 }
 
 void tst_PlaybackMenuwnd::channelsNeedThePlaybackRight_data()
