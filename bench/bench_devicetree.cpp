@@ -2,6 +2,7 @@
 // from the store, and one keystroke of the search filter over it (with the relayout the
 // operator waits for).
 
+#include "BenchOrganisation.h"
 #include "BenchTiming.h"
 #include "CDataCenter.h"
 #include "CDeviceTreeWidget.h"
@@ -55,18 +56,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QTemporaryDir root;
-    QDir(root.path()).mkpath(QStringLiteral("bin"));
-    QDir(root.path()).mkpath(QStringLiteral("Organization"));
-    QFile config(root.filePath(QStringLiteral("Organization/Config.ini")));
-    config.open(QIODevice::WriteOnly);
-    config.write("[style]\nstyle=1\n");
-    config.close();
-    QFile data(root.filePath(QStringLiteral("Organization/data.xml")));
-    data.open(QIODevice::WriteOnly);
-    data.write(DataFile());
-    data.close();
-
-    CGlobalContext::CreateInstance(root.filePath(QStringLiteral("bin")))->LoadImages();
+    CGlobalContext::CreateInstance(WriteBenchOrganisation(root, DataFile()))->LoadImages();
     CDataCenter* store = CDataCenter::GetInstance();
     store->LoadAll();
     for (int d = 0; d < kDevices; ++d)

@@ -2,6 +2,7 @@
 // drawing the day timeline of 320 found files, and a local search of one channel's day in a
 // recording index of 100,000 rows.
 
+#include "BenchOrganisation.h"
 #include "BenchTiming.h"
 #include "CDataCenter.h"
 #include "CGlobalContext.h"
@@ -60,18 +61,8 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QTemporaryDir root;
-    QDir(root.path()).mkpath(QStringLiteral("bin"));
+    CGlobalContext* const context = CGlobalContext::CreateInstance(WriteBenchOrganisation(root, DataFile()));
     QDir(root.path()).mkpath(QStringLiteral("Organization/records"));
-    QFile config(root.filePath(QStringLiteral("Organization/Config.ini")));
-    config.open(QIODevice::WriteOnly);
-    config.write("[style]\nstyle=1\n");
-    config.close();
-    QFile data(root.filePath(QStringLiteral("Organization/data.xml")));
-    data.open(QIODevice::WriteOnly);
-    data.write(DataFile());
-    data.close();
-
-    CGlobalContext* const context = CGlobalContext::CreateInstance(root.filePath(QStringLiteral("bin")));
     context->LoadImages();
     context->userChannelRights = {{QStringLiteral("admin"), QStringLiteral("admin")}};
     CDataCenter* const store = CDataCenter::GetInstance();
