@@ -49,12 +49,6 @@ QByteArray DataFile()
            devices + "</DeviceInfo>\n";
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
