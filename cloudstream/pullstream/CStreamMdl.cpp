@@ -1,0 +1,500 @@
+#include "CStreamMdl.h"
+
+#include "CStreamUnit.h"
+#include "PullLogTag.h"
+#include "SdkLog.h"
+
+#include <cstring>
+
+CStreamMdl* CStreamMdl::GetInstance()
+{
+    static CStreamMdl* const instance = new CStreamMdl;
+    return instance;
+}
+
+CStreamMdl::~CStreamMdl()
+{
+    for (auto& entry : m_units) {
+        entry.second->Close();
+        delete entry.second;
+    }
+}
+
+int CStreamMdl::Insert(int port, CStreamUnit* unit)
+{
+    std::lock_guard<std::mutex> guard(m_registryLock);
+    m_units[port] = unit;
+    return port;
+}
+
+int CStreamMdl::open(const char* url, bool encrypted, const uint8_t* iv, const uint8_t* key, int realtime,
+                     unsigned long window)
+{
+    SdkLog(2, kPullLogTag, "before CStreamMdl::open");
+    int port = 0;
+    {
+        std::lock_guard<std::mutex> guard(m_registryLock);
+        port = ++m_nPortCounter;
+    }
+    auto* unit = new CStreamUnit(this);
+    if (encrypted)
+        unit->SetKeys(iv, key);
+    if (unit->Start("", port, url, realtime, window) < 0) {
+        delete unit;
+        port = 0;
+    } else {
+        Insert(port, unit);
+    }
+    SdkLog(2, kPullLogTag, "after CStreamMdl::open");
+    return port;
+}
+
+int CStreamMdl::p2pOpen(const char* iotId, const CorvP2PServerRecord* server, const char* url, bool encrypted,
+                        const uint8_t* iv, const uint8_t* key, int realtime, unsigned long window)
+{
+    SdkLog(2, kPullLogTag, "before CStreamMdl::p2pOpen");
+    int port = 0;
+    {
+        std::lock_guard<std::mutex> guard(m_registryLock);
+        port = ++m_nPortCounter;
+    }
+    auto* unit = new CStreamUnit(this);
+    if (encrypted)
+        unit->SetKeys(iv, key);
+    if (unit->StartP2p(iotId, port, server, url, realtime, window) < 0) {
+        delete unit;
+        port = 0;
+    } else {
+        Insert(port, unit);
+    }
+    SdkLog(2, kPullLogTag, "after CStreamMdl::p2pOpen, port=%d", port);
+    return port;
+}
+
+bool CStreamMdl::close(int port)
+{
+    SdkLog(2, kPullLogTag, "port=%d, before CStreamMdl::close", port);
+    CStreamUnit* unit = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(m_registryLock);
+        auto found = m_units.find(port);
+        if (found != m_units.end()) {
+            unit = found->second;
+            m_units.erase(found);
+        }
+    }
+    if (unit) {
+        unit->Close();
+        delete unit;
+    }
+    SdkLog(2, kPullLogTag, "port=%d, after CStreamMdl::close", port);
+    return true;
+}
+
+namespace {
+
+template <typename Result, typename Operation>
+Result OnUnit(std::mutex& lock, std::map<int, CStreamUnit*>& units, int port, Result absent, Operation operation)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = units.find(port);
+    if (found == units.end())
+        return absent;
+    return operation(found->second);
+}
+
+} // namespace
+
+bool CStreamMdl::seek(int port, int position_ms)
+{
+    SdkLog(2, kPullLogTag, "before CStreamMdl::seek");
+    const bool result =
+        OnUnit(m_registryLock, m_units, port, false, [&](CStreamUnit* unit) { return unit->Seek(position_ms); });
+    SdkLog(2, kPullLogTag, "after CStreamMdl::seek");
+    return result;
+}
+
+bool CStreamMdl::pause(int port, bool pause)
+{
+    SdkLog(2, kPullLogTag, "before CStreamMdl::pause, %d", pause ? 1 : 0);
+    const bool result = OnUnit(m_registryLock, m_units, port, false, [&](CStreamUnit* unit) { return unit->Pause(pause); });
+    SdkLog(2, kPullLogTag, "after CStreamMdl::pause");
+    return result;
+}
+
+bool CStreamMdl::SetSpeed(int port, int speed)
+{
+    SdkLog(2, kPullLogTag, "CStreamMdl::SetSpeed, speed=[%d]", speed);
+    return OnUnit(m_registryLock, m_units, port, false,
+                  [&](CStreamUnit* unit) { return Corv_Play_SetSpeed(unit->PlayerHandle(), speed); });
+}
+
+double CStreamMdl::GetDuration(int port)
+{
+    return OnUnit(m_registryLock, m_units, port, 0.0, [](CStreamUnit* unit) { return unit->GetDuration(); });
+}
+
+int CStreamMdl::GetCurrentDuration(int port)
+{
+    return OnUnit(m_registryLock, m_units, port, 0, [](CStreamUnit* unit) {
+        const int current = Corv_Play_GetCurTime(unit->PlayerHandle());
+        return current != 0 ? current : unit->LastSeek();
+    });
+}
+
+bool CStreamMdl::GetPlayInfo(int port, int* info)
+{
+    OnUnit(m_registryLock, m_units, port, false,
+           [&](CStreamUnit* unit) { return Corv_Play_GetPlayInfo(unit->PlayerHandle(), info); });
+    return false;
+}
+
+bool CStreamMdl::StartConvMp4(int port, const char* path)
+{
+    SdkLog(2, kPullLogTag, "before CStreamMdl::StartConvMp4");
+    const bool result =
+        OnUnit(m_registryLock, m_units, port, false, [&](CStreamUnit* unit) { return unit->StartConvMp4(path); });
+    SdkLog(2, kPullLogTag, "after CStreamMdl::StartConvMp4");
+    return result;
+}
+
+bool CStreamMdl::StopConvMp4(int port)
+{
+    SdkLog(2, kPullLogTag, "before CStreamMdl::StopConvMp4");
+    const bool result = OnUnit(m_registryLock, m_units, port, false,
+                               [](CStreamUnit* unit) { return Corv_Play_StopConvMp4(unit->PlayerHandle()); });
+    SdkLog(2, kPullLogTag, "after CStreamMdl::StopConvMp4");
+    return result;
+}
+
+bool CStreamMdl::SetTalkFormat(int port, int format, int bitsPerSample, int samplesPerSec, int channels)
+{
+    return OnUnit(m_registryLock, m_units, port, false, [&](CStreamUnit* unit) {
+        return unit->SetTalkFormat(bitsPerSample, samplesPerSec, channels, format);
+    });
+}
+
+bool CStreamMdl::SendTalkData(int port, const void* data, int len, uint32_t time_ms)
+{
+    return OnUnit(m_registryLock, m_units, port, false,
+                  [&](CStreamUnit* unit) { return unit->SendTalkData(data, len, time_ms); });
+}
+
+bool CStreamMdl::SetColor(int port, int brightness, int contrast, int saturation, int hue)
+{
+    OnUnit(m_registryLock, m_units, port, true, [&](CStreamUnit* unit) {
+        return Corv_Play_SetColor(unit->PlayerHandle(), brightness, contrast, saturation, hue);
+    });
+    return true;
+}
+
+bool CStreamMdl::GetColor(int port, int* brightness, int* contrast, int* saturation, int* hue)
+{
+    OnUnit(m_registryLock, m_units, port, true, [&](CStreamUnit* unit) {
+        return Corv_Play_GetColor(unit->PlayerHandle(), brightness, contrast, saturation, hue);
+    });
+    return true;
+}
+
+int CStreamMdl::GetDecType(int port)
+{
+    return OnUnit(m_registryLock, m_units, port, 0,
+                  [](CStreamUnit* unit) { return Corv_Play_GetDecType(unit->PlayerHandle()); });
+}
+
+uint8_t* CStreamMdl::LockAndGetBuffer(int port, int* width, int* height)
+{
+    m_registryLock.lock();
+    auto found = m_units.find(port);
+    if (found == m_units.end())
+        return nullptr;
+    return Corv_Play_LockAndGetBuffer(found->second->PlayerHandle(), width, height);
+}
+
+bool CStreamMdl::ReleaseBuffer(int port)
+{
+    auto found = m_units.find(port);
+    const bool known = found != m_units.end();
+    if (known)
+        Corv_Play_ReleaseBuffer(found->second->PlayerHandle());
+    m_registryLock.unlock();
+    return known;
+}
+
+bool CStreamMdl::PlaySound(int port)
+{
+    return OnUnit(m_registryLock, m_units, port, false,
+                  [](CStreamUnit* unit) { return Corv_Play_PlaySound(unit->PlayerHandle()); });
+}
+
+int CStreamMdl::p2pGetConnType(int port)
+{
+    SdkLog(1, kPullLogTag, "before CStreamMdl::p2pGetConnType");
+    const int type = OnUnit(m_registryLock, m_units, port, 2, [](CStreamUnit* unit) {
+        if (!unit->P2pConnected())
+            return 2;
+        const int connectType = Ali_peerConn_getConnectType(unit->P2pConnection());
+        return connectType == 0 || connectType == 1 ? connectType : 2;
+    });
+    SdkLog(1, kPullLogTag, "after CStreamMdl::p2pGetConnType");
+    return type;
+}
+
+void CStreamMdl::SetEventCallBack(Corv_Stream_EventCallBack cb, void* user)
+{
+    std::lock_guard<std::mutex> guard(m_settingsLock);
+    m_eventCallBack = cb;
+    m_eventUser = user;
+}
+
+void CStreamMdl::SetStreamCallBack(Corv_Stream_StreamCallBack cb, void* user)
+{
+    std::lock_guard<std::mutex> guard(m_settingsLock);
+    m_streamCallBack = cb;
+    m_streamUser = user;
+}
+
+void CStreamMdl::SetDisplayCallBack(Corv_Play_DisplayCallBack cb)
+{
+    std::lock_guard<std::mutex> guard(m_settingsLock);
+    m_displayCallBack = cb;
+}
+
+void CStreamMdl::SetAudioCallBack(Corv_Play_AudioCallBack cb, void* user)
+{
+    std::lock_guard<std::mutex> guard(m_settingsLock);
+    m_audioCallBack = cb;
+    m_audioUser = user;
+}
+
+void CStreamMdl::SetSignalCallBack(Corv_Stream_SignalCallBack cb, void* user)
+{
+    std::lock_guard<std::mutex> guard(m_settingsLock);
+    m_signalCallBack = cb;
+    m_signalUser = user;
+}
+
+void CStreamMdl::SetDumpDir(const char* dir, unsigned len)
+{
+    std::lock_guard<std::mutex> guard(m_settingsLock);
+    if (!dir || len >= sizeof(m_dumpDir)) {
+        m_dumpEnabled = false;
+        return;
+    }
+    memset(m_dumpDir, 0, sizeof(m_dumpDir));
+    strncpy(m_dumpDir, dir, len);
+    m_dumpDir[len] = '\0';
+    m_dumpEnabled = true;
+}
+
+std::string CStreamMdl::GetDumpDir() const
+{
+    std::lock_guard<std::mutex> guard(m_settingsLock);
+    return m_dumpDir;
+}
+
+bool CStreamMdl::DumpEnabled() const
+{
+    std::lock_guard<std::mutex> guard(m_settingsLock);
+    return m_dumpEnabled;
+}
+
+void CStreamMdl::SetAuthInfo(const CorvAuthInfo& info)
+{
+    std::lock_guard<std::mutex> guard(m_authLock);
+    m_auth = info;
+}
+
+CorvAuthInfo CStreamMdl::GetAuthInfo() const
+{
+    std::lock_guard<std::mutex> guard(m_authLock);
+    return m_auth;
+}
+
+void CStreamMdl::SendSignal(const std::string& text)
+{
+    // Without the account's MQTT link the text has nowhere to go.
+    SdkLog(1, kPullLogTag, "p2p signal of %zu bytes dropped: no account link", text.size());
+}
+
+void CStreamMdl::CallEventCallBack(int port, int code, const char* text, int len)
+{
+    Corv_Stream_EventCallBack callback = nullptr;
+    void* user = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(m_settingsLock);
+        callback = m_eventCallBack;
+        user = m_eventUser;
+    }
+    if (callback)
+        callback(port, code, text, len, user);
+}
+
+void CStreamMdl::RaiseEvent(int port, int code, const char* text, int len)
+{
+    std::lock_guard<std::mutex> guard(m_callbackLock);
+    CallEventCallBack(port, code, text, len);
+}
+
+void CStreamMdl::RaiseAuthFailed(const char* text, int len)
+{
+    std::lock_guard<std::mutex> guard(m_registryLock);
+    CallEventCallBack(0, CORV_EVENT_AUTH_FAILED, text, len);
+}
+
+bool CStreamMdl::GetStreamCallBack(Corv_Stream_StreamCallBack* cb, void** user) const
+{
+    std::lock_guard<std::mutex> guard(m_settingsLock);
+    if (cb)
+        *cb = m_streamCallBack;
+    if (user)
+        *user = m_streamUser;
+    return m_streamCallBack != nullptr;
+}
+
+void CStreamMdl::AddPlayerHandle(int handle, int port)
+{
+    std::lock_guard<std::mutex> guard(m_settingsLock);
+    m_handleToPort[handle] = port;
+}
+
+int CStreamMdl::PortOfHandle(int handle) const
+{
+    std::lock_guard<std::mutex> guard(m_settingsLock);
+    auto found = m_handleToPort.find(handle);
+    return found == m_handleToPort.end() ? 0 : found->second;
+}
+
+int CStreamMdl::PortCounter()
+{
+    std::lock_guard<std::mutex> guard(m_registryLock);
+    return m_nPortCounter;
+}
+
+void CStreamMdl::OnPlayDisplay(int handle, uint8_t* picture, int size, int width, int height, int time, void* user)
+{
+    Corv_Play_DisplayCallBack callback = nullptr;
+    int port = 0;
+    {
+        std::lock_guard<std::mutex> guard(m_settingsLock);
+        callback = m_displayCallBack;
+        auto found = m_handleToPort.find(handle);
+        port = found == m_handleToPort.end() ? 0 : found->second;
+    }
+    if (callback)
+        callback(port, picture, size, width, height, time, user);
+}
+
+bool CStreamMdl::OnPlayAudio(int handle, const void* data, int size, int time, int kind, void* user)
+{
+    Corv_Play_AudioCallBack callback = nullptr;
+    int port = 0;
+    {
+        std::lock_guard<std::mutex> guard(m_settingsLock);
+        callback = m_audioCallBack;
+        auto found = m_handleToPort.find(handle);
+        port = found == m_handleToPort.end() ? 0 : found->second;
+    }
+    return callback ? callback(port, data, size, time, kind, user) : true;
+}
+
+bool CStreamMdl::OnPlayEvent(int handle, int type, const char*, int, void*)
+{
+    const int code = type == 1 ? CORV_EVENT_PLAYING : type == 2 ? CORV_EVENT_DECODE_ERRORS : CORV_EVENT_BUFFERING;
+    RaiseEvent(PortOfHandle(handle), code);
+    return true;
+}
+
+void CStreamMdl::PlayDisplayRelay(int handle, uint8_t* picture, int size, int width, int height, int time,
+                                  void* user)
+{
+    GetInstance()->OnPlayDisplay(handle, picture, size, width, height, time, user);
+}
+
+bool CStreamMdl::PlayAudioRelay(int handle, const void* data, int size, int time, int kind, void* user)
+{
+    return GetInstance()->OnPlayAudio(handle, data, size, time, kind, user);
+}
+
+void CStreamMdl::PlayEventRelay(int handle, int type, const char* text, int value, void* user)
+{
+    GetInstance()->OnPlayEvent(handle, type, text, value, user);
+}
+
+void CStreamMdl::OnConnect(int result, int port)
+{
+    SdkLog(2, kPullLogTag, "before p2p OnConnect");
+    {
+        std::lock_guard<std::mutex> guard(m_registryLock);
+        auto found = m_units.find(port);
+        if (found != m_units.end() && result >= 0)
+            found->second->p2pOnConnect_Imp(result);
+    }
+    SdkLog(2, kPullLogTag, "after p2p OnConnect");
+}
+
+void CStreamMdl::OnDisconnect(int port)
+{
+    SdkLog(3, kPullLogTag, "before p2p OnDisconnect");
+    bool hadIFrame = false;
+    {
+        std::lock_guard<std::mutex> guard(m_registryLock);
+        auto found = m_units.find(port);
+        if (found != m_units.end()) {
+            hadIFrame = found->second->P2pFirstIFrame();
+            found->second->SetP2pLost();
+        }
+    }
+    if (hadIFrame) {
+        SdkLog(3, kPullLogTag, "p2p time out, and had recv I Frame");
+        RaiseEvent(port, CORV_EVENT_STREAM_LOST);
+    }
+    SdkLog(3, kPullLogTag, "after p2p OnDisconnect");
+}
+
+void CStreamMdl::OnData(int type, const PeerConnFrame* frame, int port)
+{
+    std::lock_guard<std::mutex> guard(m_registryLock);
+    auto found = m_units.find(port);
+    if (found != m_units.end())
+        found->second->OnP2pFrame(type, frame);
+}
+
+void CStreamMdl::OnSignalData(const char* text)
+{
+    SdkLog(2, kPullLogTag, "before p2p OnSignalData");
+    SendSignal(text ? text : "");
+    SdkLog(2, kPullLogTag, "after p2p OnSignalData");
+}
+
+namespace {
+
+void PeerConnect(int result, int, int, int user)
+{
+    CStreamMdl::GetInstance()->OnConnect(result, user);
+}
+
+void PeerDisconnect(int, int, int user)
+{
+    CStreamMdl::GetInstance()->OnDisconnect(user);
+}
+
+void PeerData(int, int, int type, const PeerConnFrame* frame, int user)
+{
+    CStreamMdl::GetInstance()->OnData(type, frame, user);
+}
+
+void PeerReserved() {}
+
+void PeerSignal(int, const char* text)
+{
+    CStreamMdl::GetInstance()->OnSignalData(text);
+}
+
+} // namespace
+
+const PeerConnCallbacks* CStreamMdl::PeerCallbacks()
+{
+    static const PeerConnCallbacks callbacks = {&PeerConnect, &PeerDisconnect, &PeerData, &PeerReserved, &PeerSignal};
+    return &callbacks;
+}

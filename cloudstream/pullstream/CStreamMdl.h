@@ -1,0 +1,134 @@
+#pragma once
+
+#include "CorvAuthInfo.h"
+#include "CorvanePlaysdk.h"
+#include "CorvanePullStream.h"
+#include "PeerConnectionSdk.h"
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+
+class CStreamUnit;
+
+// The registry behind the puller's exports: ports, the unit of each port, the caller's
+// callbacks, the relays of the player's callbacks and the peer connection library's callbacks.
+//
+// Locks, always taken in this order: the registry lock (port counter and unit map; held while
+// a per-port operation runs and from LockAndGetBuffer to ReleaseBuffer), then the callback lock
+// (held while the caller's event callback runs). The stored callbacks, the handle map and the
+// dump settings have a lock of their own, never held while calling out, so the player's relays
+// never wait for a caller that holds the registry lock across LockAndGetBuffer.
+class CStreamMdl
+{
+public:
+    // The process-wide registry, created once on first use and never destroyed.
+    static CStreamMdl* GetInstance();
+
+    // Tests make registries of their own; the exports use GetInstance.
+    CStreamMdl() = default;
+    CStreamMdl(const CStreamMdl&) = delete;
+    CStreamMdl& operator=(const CStreamMdl&) = delete;
+    virtual ~CStreamMdl();
+
+    // Caller's thread. Port, 0 on failure; a failed start keeps its port number.
+    int open(const char* url, bool encrypted, const uint8_t* iv, const uint8_t* key, int realtime,
+             unsigned long window);
+    int p2pOpen(const char* iotId, const CorvP2PServerRecord* server, const char* url, bool encrypted,
+                const uint8_t* iv, const uint8_t* key, int realtime, unsigned long window);
+    // Caller's thread, without the registry lock held. Always true.
+    bool close(int port);
+
+    // Per-port operations, caller's thread; the value after the name is the one returned when no
+    // unit has the port.
+    bool seek(int port, int position_ms);              // false
+    bool pause(int port, bool pause);                  // false
+    bool SetSpeed(int port, int speed);                // false
+    double GetDuration(int port);                      // 0
+    int GetCurrentDuration(int port);                  // 0
+    bool GetPlayInfo(int port, int* info);             // false; false in every case
+    bool StartConvMp4(int port, const char* path);     // false
+    bool StopConvMp4(int port);                        // false
+    bool SetTalkFormat(int port, int format, int bitsPerSample, int samplesPerSec, int channels); // false
+    bool SendTalkData(int port, const void* data, int len, uint32_t time_ms);                      // false
+    bool SetColor(int port, int brightness, int contrast, int saturation, int hue);                // true
+    bool GetColor(int port, int* brightness, int* contrast, int* saturation, int* hue);            // true
+    int GetDecType(int port);                          // 0
+    // Returns with the registry lock held, unit or not (null then); ReleaseBuffer on the same
+    // thread releases it and is false when no unit has the port.
+    uint8_t* LockAndGetBuffer(int port, int* width, int* height);
+    bool ReleaseBuffer(int port);
+    bool PlaySound(int port);                          // false
+    int p2pGetConnType(int port);                      // 2
+
+    // Callbacks and settings; any thread.
+    void SetEventCallBack(Corv_Stream_EventCallBack cb, void* user);
+    void SetStreamCallBack(Corv_Stream_StreamCallBack cb, void* user);
+    void SetDisplayCallBack(Corv_Play_DisplayCallBack cb);
+    void SetAudioCallBack(Corv_Play_AudioCallBack cb, void* user);
+    void SetSignalCallBack(Corv_Stream_SignalCallBack cb, void* user);
+    // dir null or len 512 or more disables dumping and keeps the stored text.
+    void SetDumpDir(const char* dir, unsigned len);
+    std::string GetDumpDir() const;
+    bool DumpEnabled() const;
+
+    // The account's authentication data (the account session stores them).
+    void SetAuthInfo(const CorvAuthInfo& info);
+    CorvAuthInfo GetAuthInfo() const;
+    // Publishes a signalling text for the peer on the account's link; dropped without one.
+    void SendSignal(const std::string& text);
+
+    // What the units use. Any thread.
+    void RaiseEvent(int port, int code, const char* text = "", int len = 0);
+    // Event 12 (the cloud refused the account): under the registry lock, not the callback lock.
+    void RaiseAuthFailed(const char* text, int len);
+    bool GetStreamCallBack(Corv_Stream_StreamCallBack* cb, void** user) const;
+    void AddPlayerHandle(int handle, int port);
+    int PortOfHandle(int handle) const;
+
+    // Relays installed in the player; the player's threads.
+    void OnPlayDisplay(int handle, uint8_t* picture, int size, int width, int height, int time, void* user);
+    bool OnPlayAudio(int handle, const void* data, int size, int time, int kind, void* user);
+    bool OnPlayEvent(int handle, int type, const char* text, int value, void* user);
+    static void PlayDisplayRelay(int handle, uint8_t* picture, int size, int width, int height, int time,
+                                 void* user);
+    static bool PlayAudioRelay(int handle, const void* data, int size, int time, int kind, void* user);
+    static void PlayEventRelay(int handle, int type, const char* text, int value, void* user);
+
+    // The peer connection library's callbacks; its threads.
+    void OnConnect(int result, int port);
+    void OnDisconnect(int port);
+    void OnData(int type, const PeerConnFrame* frame, int port);
+    void OnSignalData(const char* text);
+    // The five callback pointers given to Ali_peerConn_init, relaying to GetInstance.
+    static const PeerConnCallbacks* PeerCallbacks();
+
+    int PortCounter();
+
+private:
+    int Insert(int port, CStreamUnit* unit);
+    void CallEventCallBack(int port, int code, const char* text, int len);
+
+    int m_nPortCounter = 0;
+    std::map<int, CStreamUnit*> m_units;
+    std::mutex m_registryLock;
+    std::mutex m_callbackLock;
+
+    mutable std::mutex m_settingsLock;
+    Corv_Stream_StreamCallBack m_streamCallBack = nullptr;
+    void* m_streamUser = nullptr;
+    std::map<int, int> m_handleToPort;
+    char m_dumpDir[512] = {};
+    bool m_dumpEnabled = false;
+    Corv_Play_DisplayCallBack m_displayCallBack = nullptr;
+    Corv_Play_AudioCallBack m_audioCallBack = nullptr;
+    void* m_audioUser = nullptr;
+    Corv_Stream_SignalCallBack m_signalCallBack = nullptr;
+    void* m_signalUser = nullptr;
+    Corv_Stream_EventCallBack m_eventCallBack = nullptr;
+    void* m_eventUser = nullptr;
+
+    mutable std::mutex m_authLock;
+    CorvAuthInfo m_auth;
+};

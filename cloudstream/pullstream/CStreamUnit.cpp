@@ -1,0 +1,254 @@
+#include "CStreamUnit.h"
+
+#include "CAacDecoder.h"
+#include "CStreamMdl.h"
+#include "CTalkPacketizer.h"
+#include "PullLogTag.h"
+#include "RtmpStatusCommand.h"
+#include "SdkLog.h"
+#include "SdkTick.h"
+
+#include <librtmp/rtmp.h>
+
+#include <cstring>
+#include <sys/socket.h>
+#include <unistd.h>
+
+CStreamUnit::CStreamUnit(CStreamMdl* registry)
+    : m_pRegistry(registry), m_frameBuffer(kFrameBufferBytes), m_pcmBuffer(kPcmBufferBytes)
+{
+}
+
+CStreamUnit::~CStreamUnit()
+{
+    m_recvThread.Join();
+}
+
+void CStreamUnit::SetKeys(const uint8_t* iv, const uint8_t* key)
+{
+    memcpy(m_iv, iv, sizeof(m_iv));
+    memcpy(m_key, key, sizeof(m_key));
+    m_bEncrypted = true;
+}
+
+int CStreamUnit::Start(const char* deviceId, int port, const char* url, int realtime, unsigned long window)
+{
+    // Nothing to pull: neither a relay URL nor a P2P link.
+    if ((!url || !*url) && m_nP2pConnection == 0)
+        return -1;
+    m_nPort = port;
+    m_strUrl = url ? url : "";
+    m_nRealtime = realtime;
+    m_window = window;
+    m_strDeviceId = deviceId ? deviceId : "";
+    if (!m_pRegistry->GetStreamCallBack(nullptr, nullptr)) {
+        m_nPlayerHandle = Corv_Play_OpenStream(realtime, window);
+        m_pRegistry->AddPlayerHandle(m_nPlayerHandle, m_nPort);
+    }
+    if (!m_recvThread.started() && !m_recvThread.Start([this] { RecvThreadFunc(); })) {
+        if (m_nPlayerHandle > 0)
+            Corv_Play_CloseStream(m_nPlayerHandle);
+        m_nPlayerHandle = 0;
+        return -1;
+    }
+    return 0;
+}
+
+int CStreamUnit::StartP2p(const char* deviceId, int port, const CorvP2PServerRecord* server, const char* url,
+                          int realtime, unsigned long window)
+{
+    m_strDeviceId = deviceId ? deviceId : "";
+    m_nPort = port;
+    if (server && server->session[0] != '\0') {
+        PeerConnServer block;
+        memset(&block, 0, sizeof(block));
+        memcpy(block.host, server->host, sizeof(block.host) - 1);
+        block.port = server->port;
+        memcpy(block.key, server->key, sizeof(block.key) - 1);
+        char session[sizeof(server->session)] = {};
+        memcpy(session, server->session, sizeof(session) - 1);
+        m_nP2pConnection = Ali_peerConn_connect(&block, session, port);
+        m_nP2pConnectTime_ms = SdkGetTickMs();
+        SdkLog(2, kPullLogTag, "peerConn_connect, handle=%d, time=%llu", m_nP2pConnection.load(),
+               static_cast<unsigned long long>(m_nP2pConnectTime_ms.load()));
+    }
+    return Start(m_strDeviceId.c_str(), port, url, realtime, window);
+}
+
+int CStreamUnit::Close()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_rtmpLock);
+        if (m_nRealtime != 1 && m_bSourcePaused && m_pRtmp)
+            RTMP_SendPause(m_pRtmp, 0, m_pRtmp->m_pauseStamp);
+        SdkLog(2, kPullLogTag, "port=%d, close", m_nPort);
+        m_bStop = true;
+        // Ends a read blocked in the library; the receive thread then sees the stop flag.
+        if (m_nSocketDup >= 0)
+            shutdown(m_nSocketDup, SHUT_RDWR);
+    }
+    if (m_recvThread.started())
+        m_recvThread.Join();
+    const int connection = m_nP2pConnection.exchange(0);
+    if (connection > 0)
+        Ali_peerConn_close(connection);
+    if (!CallbackMode())
+        Corv_Play_CloseStream(m_nPlayerHandle);
+    CloseRtmp();
+    return 0;
+}
+
+bool CStreamUnit::Seek(int position_ms)
+{
+    Corv_Play_Reset(m_nPlayerHandle);
+    m_nLastSeek = position_ms;
+    {
+        std::lock_guard<std::mutex> guard(m_rtmpLock);
+        if (!m_pRtmp || m_nRealtime == 1)
+            return false;
+    }
+    if (!CallbackMode())
+        Corv_Play_Pause(m_nPlayerHandle, 0);
+    if (m_bP2pConnected) {
+        char text[64] = {};
+        snprintf(text, sizeof(text), "playback:seek:%d", position_ms);
+        Ali_peerConn_sendData(m_nP2pConnection, text, 0);
+        return true;
+    }
+    m_nPendingSeek = position_ms;
+    return false;
+}
+
+bool CStreamUnit::Pause(bool pause)
+{
+    SdkLog(2, kPullLogTag, "port=%d, pause=[%d]", m_nPort, pause ? 1 : 0);
+    if (m_nRealtime == 1)
+        return true;
+    m_bUserPaused = pause;
+    if (CallbackMode()) {
+        PauseSource(pause);
+        return true;
+    }
+    if (!pause)
+        m_nLastRecvTime_ms = SdkGetTickMs();
+    Corv_Play_Pause(m_nPlayerHandle, pause ? 1 : 0);
+    return true;
+}
+
+double CStreamUnit::GetDuration()
+{
+    std::lock_guard<std::mutex> guard(m_rtmpLock);
+    if (m_nRealtime != 0 || !m_pRtmp)
+        return 0.0;
+    return m_pRtmp->m_fDuration * 1000.0;
+}
+
+bool CStreamUnit::StartConvMp4(const char* path)
+{
+    const bool started = Corv_Play_StartConvMp4(m_nPlayerHandle, path) != 0;
+    if (m_bP2pConnected) {
+        Ali_peerConn_sendData(m_nP2pConnection, "realplay:forceIFrame", 0);
+    } else {
+        std::lock_guard<std::mutex> guard(m_rtmpLock);
+        if (m_pRtmp) {
+            static const char kCode[] = "NetStream.ForceIFrame.Start";
+            SendStatusCommand(m_pRtmp, kCode, static_cast<int>(sizeof(kCode) - 1), false);
+        }
+    }
+    return started;
+}
+
+bool CStreamUnit::SetTalkFormat(int bitsPerSample, int samplesPerSec, int channels, int format)
+{
+    std::lock_guard<std::mutex> guard(m_rtmpLock);
+    if (!m_pRtmp)
+        return false;
+    m_pTalk.reset();
+    CorvTalkConfig config;
+    if (format == 1)
+        config.soundFormat = 7;
+    else if (format == 2)
+        config.soundFormat = 10;
+    else {
+        SdkLog(4, kPullLogTag, "Not support audio_format=%d", format);
+        return false;
+    }
+    if (bitsPerSample != 8 && bitsPerSample != 16) {
+        SdkLog(4, kPullLogTag, "Not support bits_per_sample=%d", bitsPerSample);
+        return false;
+    }
+    config.soundSize = bitsPerSample == 16 ? 1 : 0;
+    if (channels != 1 && channels != 2) {
+        SdkLog(4, kPullLogTag, "Not support audio_channel=%d", channels);
+        return false;
+    }
+    config.soundType = channels - 1;
+    if (samplesPerSec != 8000 && samplesPerSec != 16000) {
+        SdkLog(4, kPullLogTag, "Not support samples_per_sec=%d", samplesPerSec);
+        return false;
+    }
+    config.samplingIndex = samplesPerSec == 8000 ? 11 : 8;
+    if (m_bEncrypted) {
+        config.encrypted = 1;
+        memcpy(config.iv, m_iv, sizeof(config.iv));
+        memcpy(config.key, m_key, sizeof(config.key));
+    }
+    m_pTalk = std::make_unique<CTalkPacketizer>();
+    m_pTalk->Configure(config);
+    return true;
+}
+
+bool CStreamUnit::SendTalkData(const void* data, int len, uint32_t time_ms)
+{
+    std::lock_guard<std::mutex> guard(m_rtmpLock);
+    if (!m_pTalk || !m_pRtmp)
+        return false;
+    if (m_bTalkReady)
+        m_pTalk->Send(m_pRtmp, static_cast<const uint8_t*>(data), len, time_ms);
+    return true;
+}
+
+void CStreamUnit::p2pOnConnect_Imp(int result)
+{
+    SdkLog(2, kPullLogTag, "p2pOnConnect_Imp, result = %d\n", result);
+    if (result < 0)
+        return;
+    m_bP2pConnected = true;
+    m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_P2P_CONNECTED);
+}
+
+void CStreamUnit::PauseSource(bool pause)
+{
+    if (m_bP2pConnected) {
+        Ali_peerConn_sendData(m_nP2pConnection, pause ? "playback:pause" : "playback:resume", 0);
+        return;
+    }
+    std::lock_guard<std::mutex> guard(m_rtmpLock);
+    if (!m_pRtmp)
+        return;
+    if (pause) {
+        const int channel = m_pRtmp->m_mediaChannel;
+        m_pRtmp->m_pauseStamp = channel < m_pRtmp->m_channelsAllocatedIn && m_pRtmp->m_channelTimestamp
+                                    ? m_pRtmp->m_channelTimestamp[channel]
+                                    : 0;
+    }
+    RTMP_SendPause(m_pRtmp, pause ? 1 : 0, m_pRtmp->m_pauseStamp);
+}
+
+void CStreamUnit::FlowControl(const char* logText)
+{
+    if (Corv_Play_GetRemainFrameCount(m_nPlayerHandle) >= kPauseAtFrames && !m_bSourcePaused) {
+        PauseSource(true);
+        m_bSourcePaused = true;
+        SdkLog(1, kPullLogTag, logText, m_nPort);
+    }
+}
+
+void CStreamUnit::ResumeSourceIfDrained(const char* logText)
+{
+    if (m_bSourcePaused && Corv_Play_GetRemainFrameCount(m_nPlayerHandle) <= kResumeAtFrames) {
+        PauseSource(false);
+        m_bSourcePaused = false;
+        SdkLog(2, kPullLogTag, logText, m_nPort);
+    }
+}

@@ -1,0 +1,173 @@
+#pragma once
+
+#include "COSThread.h"
+#include "CorvanePlaysdk.h"
+#include "CorvanePullStream.h"
+#include "PeerConnectionSdk.h"
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct RTMP;
+struct RTMPPacket;
+class CStreamMdl;
+class CAacDecoder;
+class CTalkPacketizer;
+
+// One pulled stream: an RTMP relay, optionally with a P2P link beside it that takes over once
+// it delivers an I frame. The receive thread reads the relay, parses its FLV tags and hands each
+// frame to the unit's player, or to the caller's stream callback when one is set.
+//
+// Threads: the receive thread runs RecvThreadFunc and the tag parsers; the caller's threads run
+// the control operations through the registry, which holds its registry lock for each call;
+// the peer connection library's threads run p2pOnConnect_Imp and OnP2pFrame under that lock.
+class CStreamUnit
+{
+public:
+    static constexpr int kFrameBufferBytes = 153600;
+    static constexpr int kParamSetBytes = 128;
+    static constexpr int kPcmBufferBytes = 16000;
+    static constexpr int kIdleSleep_ms = 15;
+    static constexpr int kRetrySleep_ms = 1000;
+    static constexpr int kP2pWaitStep_ms = 5;
+    static constexpr uint64_t kP2pConnectTimeout_ms = 5000;
+    static constexpr uint64_t kSilenceLimit_ms = 8000;
+    static constexpr int kRecordingReceiveTimeout_ms = 2000;
+    static constexpr int kPauseAtFrames = 150;
+    static constexpr int kResumeAtFrames = 50;
+
+    explicit CStreamUnit(CStreamMdl* registry);
+    CStreamUnit(const CStreamUnit&) = delete;
+    CStreamUnit& operator=(const CStreamUnit&) = delete;
+    virtual ~CStreamUnit();
+
+    // Caller's thread, before the start.
+    void SetKeys(const uint8_t* iv, const uint8_t* key);
+
+    // Caller's thread. 0, or -1 when there is nothing to pull (no URL and no P2P link) or no
+    // thread could be started.
+    int Start(const char* deviceId, int port, const char* url, int realtime, unsigned long window);
+    int StartP2p(const char* deviceId, int port, const CorvP2PServerRecord* server, const char* url, int realtime,
+                 unsigned long window);
+    // Caller's thread, after the unit left the registry: ends the thread, the P2P link, the
+    // player and the connection. Aborts a blocked read by shutting the socket down.
+    int Close();
+
+    // Caller's thread under the registry lock.
+    bool Seek(int position_ms);
+    bool Pause(bool pause);
+    double GetDuration();
+    bool StartConvMp4(const char* path);
+    bool SetTalkFormat(int bitsPerSample, int samplesPerSec, int channels, int format);
+    bool SendTalkData(const void* data, int len, uint32_t time_ms);
+    int PlayerHandle() const { return m_nPlayerHandle; }
+    int LastSeek() const { return m_nLastSeek; }
+
+    // Peer connection library's threads, under the registry lock.
+    void p2pOnConnect_Imp(int result);
+    void OnP2pFrame(int type, const PeerConnFrame* frame);
+    int P2pConnection() const { return m_nP2pConnection; }
+    bool P2pConnected() const { return m_bP2pConnected; }
+    bool P2pFirstIFrame() const { return m_bP2pFirstIFrame; }
+    void SetP2pLost() { m_bP2pLost = true; }
+
+    // The tag parsers, on the receive thread (tests call them directly). The frame carries the
+    // message time stamp; -1 when the tag was refused or dropped.
+    int OnVideoTag(const uint8_t* body, int len, Corv_Play_Frame& frame);
+    int OnAudioTag(const uint8_t* body, int len, Corv_Play_Frame& frame);
+    // Decrypts len bytes in place (the buffer has 16 bytes of room behind them). Always 0.
+    int DecryptPayload(uint8_t* buffer, uint32_t len);
+
+    // What the parsers keep; the receive thread.
+    int SpsLen() const { return m_nSpsLen; }
+    int PpsLen() const { return m_nPpsLen; }
+    int VpsLen() const { return m_nVpsLen; }
+    int SamplesPerSec() const { return m_nSamplesPerSec; }
+    int BitsPerSample() const { return m_nBitsPerSample; }
+    int Channels() const { return m_nChannels; }
+
+private:
+    void RecvThreadFunc();
+    int OpenRtmp();
+    void CloseRtmp();
+    int ReopenRtmp();
+    int ReconnectP2p();
+    void SuperviseP2p();
+    void HandleStatus(RTMPPacket* packet);
+    void PauseSource(bool pause);
+    void ResumeSourceIfDrained(const char* logText);
+    void FlowControl(const char* logText);
+    bool RequestLiveUrl(struct CorvLiveUrlResult* result);
+    // Copies len bytes into the decryption buffer, decrypts them and strips a checked PKCS#7
+    // padding unless keepPadding; the plain length, -1 when the padding is not sound.
+    int DecryptCopy(const uint8_t* data, int len, bool keepPadding, uint8_t** plain);
+    int ParseAvcConfig(const uint8_t* record, int len);
+    int ParseHevcConfig(const uint8_t* record, int len);
+    void HandOnAudio(Corv_Play_Frame& frame, int codec);
+    // The caller's stream callback with the frame; codec as Corv_Stream_FrameInfo names it.
+    void CallStreamCallBack(const Corv_Play_Frame& frame, int codec);
+    bool DecodeAac(const uint8_t* data, int len, int sampleRate, int channels, int* pcmBytes);
+    // Units opened while a stream callback was set have no player and feed the callback.
+    bool CallbackMode() const { return m_nPlayerHandle == 0; }
+    void WriteStartCode(int& written);
+
+    CStreamMdl* m_pRegistry = nullptr;
+    int m_nPort = 0;
+    std::string m_strDeviceId;
+    std::string m_strUrl;
+    int m_nRealtime = 0;
+    unsigned long m_window = 0;
+    int m_nPlayerHandle = 0;
+    COSThread m_recvThread;
+
+    std::atomic<bool> m_bStop{false};
+    std::atomic<bool> m_bUserPaused{false};
+    std::atomic<bool> m_bSourcePaused{false};
+    std::atomic<int> m_nPendingSeek{-1};
+    int m_nLastSeek = 0;
+    std::atomic<uint64_t> m_nLastRecvTime_ms{0};
+
+    RTMP* m_pRtmp = nullptr;
+    // A duplicate of the connection's socket: Close shuts it down to end a blocked read, and it
+    // stays valid even when the library has closed its own descriptor meanwhile.
+    int m_nSocketDup = -1;
+    std::mutex m_rtmpLock;
+    std::atomic<bool> m_bSeeking{false};
+
+    std::atomic<int> m_nP2pConnection{0};
+    std::atomic<bool> m_bP2pConnected{false};
+    std::atomic<bool> m_bP2pLost{false};
+    std::atomic<bool> m_bP2pFirstIFrame{false};
+    std::atomic<uint64_t> m_nP2pConnectTime_ms{0};
+
+    uint8_t m_sps[kParamSetBytes] = {};
+    uint8_t m_pps[kParamSetBytes] = {};
+    uint8_t m_vps[kParamSetBytes] = {};
+    int m_nSpsLen = 0;
+    int m_nPpsLen = 0;
+    int m_nVpsLen = 0;
+    int m_nVideoCodec = 0;
+    std::atomic<int> m_nBitsPerSample{16};
+    std::atomic<int> m_nSamplesPerSec{8000};
+    std::atomic<int> m_nChannels{1};
+    std::atomic<int> m_nVideoFrames{0};
+    bool m_bFirstVideoReported = false;
+    std::vector<uint8_t> m_frameBuffer;
+    std::vector<uint8_t> m_decryptBuffer;
+    std::unique_ptr<CAacDecoder> m_pAacDecoder;
+    std::mutex m_decoderLock;
+    std::vector<uint8_t> m_pcmBuffer;
+
+    bool m_bEncrypted = false;
+    uint8_t m_iv[16] = {};
+    uint8_t m_key[16] = {};
+    std::atomic<bool> m_bTalkReady{false};
+    std::unique_ptr<CTalkPacketizer> m_pTalk;
+
+    FILE* m_pDumpFile = nullptr;
+};

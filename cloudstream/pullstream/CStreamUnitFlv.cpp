@@ -1,0 +1,433 @@
+// FLV tag parsing of a stream unit: relay video and audio tags and P2P frames become whole
+// frames (Annex B video, A-law or PCM audio) for the player or the caller's stream callback.
+// Every read is checked against the body's length; a short or inconsistent body drops the tag.
+#include "CStreamUnit.h"
+
+#include "CAacDecoder.h"
+#include "CStreamMdl.h"
+#include "CorvAes.h"
+#include "PullLogTag.h"
+#include "SdkLog.h"
+#include "SdkTick.h"
+
+#include <librtmp/rtmp.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr int kTagHeaderBytes = 5;
+constexpr int kMinKeyFrameBytes = 100;
+constexpr uint8_t kAvcKeyFrame = 0x17;
+constexpr uint8_t kHevcKeyFrame = 0x1C;
+constexpr int kSoundFormatAlaw = 7;
+constexpr int kSoundFormatAac = 10;
+constexpr int kAacObjectLc = 2;
+constexpr int kSamplingFrequencies[13] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
+                                          22050, 16000, 12000, 11025, 8000,  7350};
+constexpr uint8_t kStartCode[4] = {0, 0, 0, 1};
+
+unsigned long long Now()
+{
+    return static_cast<unsigned long long>(SdkGetTickMs());
+}
+
+int Read16(const uint8_t* p)
+{
+    return p[0] << 8 | p[1];
+}
+
+uint32_t Read32(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
+           p[3];
+}
+
+// Reads one parameter set of the given kind at offset: a 2-byte length (1..127) and the bytes.
+// Advances offset; false when out of range or past the record's end.
+bool ReadParamSet(const uint8_t* record, int len, int& offset, uint8_t* out, int& outLen, int port,
+                  const char* rangeMessage)
+{
+    outLen = 0;
+    if (offset + 2 > len)
+        return false;
+    const int size = Read16(record + offset);
+    if (size < 1 || size >= CStreamUnit::kParamSetBytes) {
+        SdkLog(3, kPullLogTag, rangeMessage, port, size, CStreamUnit::kParamSetBytes);
+        return false;
+    }
+    offset += 2;
+    if (offset + size > len)
+        return false;
+    memcpy(out, record + offset, size);
+    outLen = size;
+    offset += size;
+    return true;
+}
+
+} // namespace
+
+int CStreamUnit::DecryptPayload(uint8_t* buffer, uint32_t len)
+{
+    const uint32_t rounded = (len + 15) / 16 * 16;
+    CorvAesCbcDecrypt(m_key, m_iv, buffer, rounded);
+    return 0;
+}
+
+int CStreamUnit::DecryptCopy(const uint8_t* data, int len, bool keepPadding, uint8_t** plain)
+{
+    if (len <= 0)
+        return -1;
+    if (static_cast<size_t>(len) + 16 > m_decryptBuffer.size())
+        m_decryptBuffer.resize(static_cast<size_t>(len) * 3 / 2 + 16);
+    memcpy(m_decryptBuffer.data(), data, len);
+    memset(m_decryptBuffer.data() + len, 0, 16);
+    DecryptPayload(m_decryptBuffer.data(), static_cast<uint32_t>(len));
+    *plain = m_decryptBuffer.data();
+    if (keepPadding)
+        return len;
+    // A wrong key or a damaged payload shows as unsound padding: drop it rather than cut it.
+    const int padding = CorvPkcs7PaddingBytes(m_decryptBuffer.data(), len);
+    return padding < 0 ? -1 : len - padding;
+}
+
+int CStreamUnit::ParseAvcConfig(const uint8_t* record, int len)
+{
+    m_nVideoCodec = 0;
+    m_nVpsLen = 0;
+    int offset = 6;
+    if (!ReadParamSet(record, len, offset, m_sps, m_nSpsLen, m_nPort,
+                      "port=%d, H264 sps length=%d is out of range (0, %d]"))
+        return -1;
+    if (offset >= len || record[offset] != 1) {
+        SdkLog(3, kPullLogTag, "port=%d, H264 invalid pps.", m_nPort);
+        m_nPpsLen = 0;
+        return -1;
+    }
+    ++offset;
+    if (!ReadParamSet(record, len, offset, m_pps, m_nPpsLen, m_nPort,
+                      "port=%d, H264 pps length=%d is out of range (0, %d]"))
+        return -1;
+    return 0;
+}
+
+int CStreamUnit::ParseHevcConfig(const uint8_t* record, int len)
+{
+    m_nVideoCodec = 1;
+    int offset = 26;
+    if (!ReadParamSet(record, len, offset, m_vps, m_nVpsLen, m_nPort,
+                      "port=%d, H265 vps length=%d is out of range (0, %d]"))
+        return -1;
+    offset += 3;
+    if (!ReadParamSet(record, len, offset, m_sps, m_nSpsLen, m_nPort,
+                      "port=%d, H265 sps length=%d is out of range (0, %d]"))
+        return -1;
+    offset += 3;
+    if (!ReadParamSet(record, len, offset, m_pps, m_nPpsLen, m_nPort,
+                      "port=%d, H265 pps length=%d is out of range (0, %d]"))
+        return -1;
+    return 0;
+}
+
+void CStreamUnit::WriteStartCode(int& written)
+{
+    memcpy(m_frameBuffer.data() + written, kStartCode, sizeof(kStartCode));
+    written += sizeof(kStartCode);
+}
+
+int CStreamUnit::OnVideoTag(const uint8_t* body, int len, Corv_Play_Frame& frame)
+{
+    if (!body || len < kTagHeaderBytes)
+        return -1;
+    const bool avcKey = body[0] == kAvcKeyFrame;
+    const bool hevcKey = body[0] == kHevcKeyFrame;
+    if ((avcKey || hevcKey) && body[1] == 0) {
+        const uint8_t* record = body + kTagHeaderBytes;
+        int recordLen = len - kTagHeaderBytes;
+        uint8_t* plain = nullptr;
+        if (m_bEncrypted) {
+            recordLen = DecryptCopy(record, recordLen, true, &plain);
+            record = plain;
+        }
+        const int result = avcKey ? ParseAvcConfig(record, recordLen) : ParseHevcConfig(record, recordLen);
+        if (result == 0)
+            SdkLog(1, kPullLogTag, "port=%d, %s recv sps, dts=%llu time=%llu", m_nPort, avcKey ? "H264" : "H265",
+                   static_cast<unsigned long long>(frame.timeStamp), Now());
+        return result;
+    }
+    if (m_nSpsLen == 0 || m_nPpsLen == 0) {
+        SdkLog(1, kPullLogTag, "port=%d, spsLen=%d or ppsLen=%d is 0.", m_nPort, m_nSpsLen, m_nPpsLen);
+        return -1;
+    }
+    if (static_cast<size_t>(len) + 384 > m_frameBuffer.size())
+        m_frameBuffer.assign(static_cast<size_t>(len) * 3 / 2 + 384, 0);
+
+    const bool key = (avcKey || hevcKey) && body[1] == 1;
+    int written = 0;
+    if (key) {
+        if (len < kMinKeyFrameBytes) {
+            SdkLog(1, kPullLogTag, "port=%d, key frame of %d bytes dropped", m_nPort, len);
+            return -1;
+        }
+        frame.keyFrame = 1;
+        if (m_nVpsLen != 0) {
+            WriteStartCode(written);
+            memcpy(m_frameBuffer.data() + written, m_vps, m_nVpsLen);
+            written += m_nVpsLen;
+        }
+        WriteStartCode(written);
+        memcpy(m_frameBuffer.data() + written, m_sps, m_nSpsLen);
+        written += m_nSpsLen;
+        WriteStartCode(written);
+        memcpy(m_frameBuffer.data() + written, m_pps, m_nPpsLen);
+        written += m_nPpsLen;
+    }
+    const uint8_t* payload = body + kTagHeaderBytes;
+    int remaining = len - kTagHeaderBytes;
+    if (m_bEncrypted && key) {
+        uint8_t* plain = nullptr;
+        remaining = DecryptCopy(payload, remaining, false, &plain);
+        if (remaining < 0) {
+            SdkLog(3, kPullLogTag, "port=%d, key frame does not decrypt, dropped", m_nPort);
+            return -1;
+        }
+        payload = plain;
+    }
+    while (remaining > 4) {
+        const uint32_t nalLen = Read32(payload);
+        const long room = static_cast<long>(m_frameBuffer.size()) - written - 4;
+        if (nalLen > static_cast<uint32_t>(room) || nalLen > static_cast<uint32_t>(remaining - 4)) {
+            SdkLog(4, kPullLogTag, "port=%d, nal len is too big, nal len=[%u], rest buf len=[%ld]", m_nPort, nalLen,
+                   room);
+            return -1;
+        }
+        WriteStartCode(written);
+        memcpy(m_frameBuffer.data() + written, payload + 4, nalLen);
+        written += static_cast<int>(nalLen);
+        payload += 4 + nalLen;
+        remaining -= static_cast<int>(4 + nalLen);
+    }
+    const int frameNumber = ++m_nVideoFrames;
+    if (key)
+        SdkLog(2, kPullLogTag,
+               "port=%d, video rtmp packet, I Frame, video frame num=%d, bodyLen=%d, dts=%llu, time=%llu", m_nPort,
+               frameNumber, len, static_cast<unsigned long long>(frame.timeStamp), Now());
+    else
+        SdkLog(1, kPullLogTag, "port=%d, video rtmp packet, video frame num=%d, bodyLen=%d, dts=%llu, time=%llu",
+               m_nPort, frameNumber, len, static_cast<unsigned long long>(frame.timeStamp), Now());
+
+    frame.encType = m_nVideoCodec;
+    frame.data = m_frameBuffer.data();
+    frame.size = written;
+    if (CallbackMode()) {
+        if (!m_bP2pFirstIFrame)
+            CallStreamCallBack(frame, m_nVideoCodec);
+        return 0;
+    }
+    if (!m_bP2pFirstIFrame) {
+        Corv_Play_InputFrame(m_nPlayerHandle, &frame, 0);
+        if (m_pDumpFile && m_pRegistry->DumpEnabled())
+            fwrite(frame.data, 1, frame.size, m_pDumpFile);
+        if (m_nRealtime != 1)
+            FlowControl("port=%d, pause 1");
+    }
+    if (!m_bFirstVideoReported) {
+        m_bFirstVideoReported = true;
+        m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_FIRST_VIDEO_FRAME);
+        SdkLog(2, kPullLogTag, "port=%d, recv first video frame", m_nPort);
+    }
+    return 0;
+}
+
+void CStreamUnit::CallStreamCallBack(const Corv_Play_Frame& frame, int codec)
+{
+    Corv_Stream_StreamCallBack callback = nullptr;
+    void* user = nullptr;
+    if (!m_pRegistry->GetStreamCallBack(&callback, &user))
+        return;
+    Corv_Stream_FrameInfo info = {};
+    info.isAudio = frame.isVideo ? 0 : 1;
+    info.codec = codec;
+    info.keyFrame = frame.keyFrame;
+    info.data = frame.data;
+    info.len = frame.size;
+    info.timestamp = static_cast<uint32_t>(frame.timeStamp);
+    if (!frame.isVideo) {
+        info.bitsPerSample = frame.bitsPerSample;
+        info.samplesPerSec = frame.samplesPerSec;
+        info.channels = frame.channels;
+    }
+    callback(m_nPort, &info, user);
+}
+
+void CStreamUnit::HandOnAudio(Corv_Play_Frame& frame, int codec)
+{
+    if (CallbackMode())
+        CallStreamCallBack(frame, codec);
+    else
+        Corv_Play_InputFrame(m_nPlayerHandle, &frame, 0);
+}
+
+bool CStreamUnit::DecodeAac(const uint8_t* data, int len, int sampleRate, int channels, int* pcmBytes)
+{
+    std::lock_guard<std::mutex> guard(m_decoderLock);
+    *pcmBytes = 0;
+    if (!m_pAacDecoder) {
+        auto decoder = std::make_unique<CAacDecoder>();
+        if (!decoder->Init(sampleRate, channels))
+            return false;
+        m_pAacDecoder = std::move(decoder);
+    }
+    return m_pAacDecoder->Decode(data, len, m_pcmBuffer.data(), static_cast<int>(m_pcmBuffer.size()), pcmBytes) ==
+               1 &&
+           *pcmBytes > 0;
+}
+
+int CStreamUnit::OnAudioTag(const uint8_t* body, int len, Corv_Play_Frame& frame)
+{
+    if (!body || len <= 0)
+        return -1;
+    if (m_bEncrypted) {
+        uint8_t* plain = nullptr;
+        len = DecryptCopy(body, len, false, &plain);
+        if (len < 0) {
+            SdkLog(3, kPullLogTag, "port=%d, audio does not decrypt, dropped", m_nPort);
+            return -1;
+        }
+        body = plain;
+    }
+    if (len < 2)
+        return -1;
+    const int soundFormat = body[0] >> 4;
+    frame.isVideo = 0;
+    if (soundFormat == kSoundFormatAlaw) {
+        if (body[1] == 0) {
+            if (len < 3)
+                return -1;
+            const int index = body[2] >> 4;
+            // Outside the table the previous rate stays in force.
+            if (index < 13)
+                m_nSamplesPerSec = kSamplingFrequencies[index];
+            m_nBitsPerSample = (body[0] & 0x02) ? 16 : 8;
+            m_nChannels = (body[0] & 0x01) + 1;
+            frame.data = nullptr;
+            frame.size = 0;
+            frame.encType = CORV_ENC_ALAW;
+            frame.bitsPerSample = m_nBitsPerSample;
+            frame.samplesPerSec = m_nSamplesPerSec;
+            frame.channels = m_nChannels;
+            // The format reaches the player's registry even without a player of this unit.
+            Corv_Play_InputFrame(m_nPlayerHandle, &frame, 0);
+            return 0;
+        }
+        frame.data = const_cast<uint8_t*>(body + 2);
+        frame.size = len - 2;
+        frame.encType = CORV_ENC_ALAW;
+        frame.bitsPerSample = m_nBitsPerSample;
+        frame.samplesPerSec = m_nSamplesPerSec;
+        frame.channels = m_nChannels;
+        HandOnAudio(frame, 1);
+        return 0;
+    }
+    if (soundFormat != kSoundFormatAac)
+        return -1;
+    if (m_bP2pFirstIFrame) {
+        SdkLog(3, kPullLogTag, "rtmp recv aac frame, but p2p is ok");
+        return -1;
+    }
+    if (body[1] == 0) {
+        if (len < 4)
+            return -1;
+        const int objectType = body[2] >> 3;
+        const int index = (body[2] & 7) << 1 | body[3] >> 7;
+        const int channels = (body[3] >> 3) & 15;
+        if (channels > 0)
+            m_nChannels = channels;
+        if (objectType == kAacObjectLc && index < 13)
+            m_nSamplesPerSec = kSamplingFrequencies[index];
+        m_nBitsPerSample = 16;
+        frame.data = nullptr;
+        frame.size = 0;
+        frame.encType = CORV_ENC_PCM;
+        frame.bitsPerSample = 16;
+        frame.samplesPerSec = m_nSamplesPerSec;
+        frame.channels = m_nChannels;
+        Corv_Play_InputFrame(m_nPlayerHandle, &frame, 0);
+        return 0;
+    }
+    if (body[1] != 1)
+        return -1;
+    int pcmBytes = 0;
+    const bool decoded = DecodeAac(body + 2, len - 2, m_nSamplesPerSec, m_nChannels, &pcmBytes);
+    const bool seeking = m_pRtmp && (m_pRtmp->m_read.flags & RTMP_READ_SEEKING);
+    if (!decoded || seeking)
+        return -1;
+    frame.data = m_pcmBuffer.data();
+    frame.size = pcmBytes;
+    frame.encType = CORV_ENC_PCM;
+    frame.bitsPerSample = m_nBitsPerSample;
+    frame.samplesPerSec = m_nSamplesPerSec;
+    frame.channels = m_nChannels;
+    HandOnAudio(frame, 0);
+    SdkLog(1, kPullLogTag, "frame.encType=%d, dts=%llu, frame.size=%d", frame.encType,
+           static_cast<unsigned long long>(frame.timeStamp), frame.size);
+    return 0;
+}
+
+void CStreamUnit::OnP2pFrame(int type, const PeerConnFrame* record)
+{
+    if (!record || !record->data || record->length <= 0)
+        return;
+    Corv_Play_Frame frame = {};
+    frame.keyFrame = record->frameType == 0 ? 1 : 0;
+    frame.timeStamp = record->timeStamp;
+    int codec = 0;
+    if (type == PEERCONN_TYPE_AUDIO || record->kind == 1) {
+        m_nBitsPerSample = record->bitsPerSample;
+        m_nSamplesPerSec = record->samplesPerSec;
+        m_nChannels = record->channels;
+        SdkLog(1, kPullLogTag, "p2p audio frame, len=%d, time=%llu, %d-%d-%d", record->length,
+               static_cast<unsigned long long>(record->timeStamp), record->bitsPerSample, record->samplesPerSec,
+               record->channels);
+        if (record->codec == 4) {
+            int pcmBytes = 0;
+            if (!DecodeAac(record->data, record->length, record->samplesPerSec, record->channels, &pcmBytes))
+                return;
+            frame.data = m_pcmBuffer.data();
+            frame.size = pcmBytes;
+            frame.encType = CORV_ENC_PCM;
+            codec = 0;
+        } else {
+            frame.data = record->data;
+            frame.size = record->length;
+            frame.encType = CORV_ENC_ALAW;
+            codec = 1;
+        }
+        frame.bitsPerSample = record->bitsPerSample;
+        frame.samplesPerSec = record->samplesPerSec;
+        frame.channels = record->channels;
+    } else {
+        frame.isVideo = 1;
+        frame.encType = record->codec == 0 ? CORV_ENC_H264 : CORV_ENC_H265;
+        codec = frame.encType;
+        frame.data = record->data;
+        frame.size = record->length;
+        const int frameNumber = m_nVideoFrames++;
+        SdkLog(1, kPullLogTag, "p2p video frame, enctype=%d, video frame num=%d, time=%llu", frame.encType,
+               frameNumber, static_cast<unsigned long long>(record->timeStamp));
+        if (frame.keyFrame) {
+            if (!m_bP2pFirstIFrame.exchange(true)) {
+                SdkLog(2, kPullLogTag, "p2p recv first I Frame");
+                m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_P2P_FIRST_I_FRAME);
+            }
+            SdkLog(1, kPullLogTag, "p2p video frame, I Frame, video frame num=%d, time=%llu", frameNumber,
+                   static_cast<unsigned long long>(record->timeStamp));
+        }
+    }
+    if (CallbackMode()) {
+        CallStreamCallBack(frame, codec);
+        return;
+    }
+    Corv_Play_InputFrame(m_nPlayerHandle, &frame, 0);
+    FlowControl("port=%d, pause");
+}

@@ -1,0 +1,423 @@
+// The receive thread of a stream unit: the relay connection, its packets, reopening, and the
+// hand-over to and supervision of the P2P link.
+#include "CStreamUnit.h"
+
+#include "CStreamMdl.h"
+#include "CorvaneGetUrl.h"
+#include "PullLogTag.h"
+#include "RtmpStatusCommand.h"
+#include "SdkLog.h"
+#include "SdkTick.h"
+
+#include <librtmp/amf.h>
+#include <librtmp/rtmp.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+void SleepMs(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+unsigned long long Now()
+{
+    return static_cast<unsigned long long>(SdkGetTickMs());
+}
+
+bool IsText(const AVal& value, const char* text)
+{
+    const size_t len = strlen(text);
+    return value.av_len == static_cast<int>(len) && memcmp(value.av_val, text, len) == 0;
+}
+
+// The URL without its query (tokens, keys), for the log.
+std::string LoggableUrl(const std::string& url)
+{
+    return url.substr(0, url.find('?'));
+}
+
+// librtmp keeps pointers into the URL it was set up with: each connection owns its copy.
+struct RtmpWithUrl
+{
+    RTMP rtmp;
+    char url[1];
+};
+
+} // namespace
+
+int CStreamUnit::OpenRtmp()
+{
+    SdkLog(2, kPullLogTag, "port=%d, open rtmp, time=%llu", m_nPort, Now());
+    // One block holds the connection and the URL it points into, freed together by CloseRtmp.
+    auto* block = static_cast<RtmpWithUrl*>(calloc(1, sizeof(RtmpWithUrl) + m_strUrl.size()));
+    if (!block)
+        return -1;
+    RTMP* rtmp = &block->rtmp;
+    memcpy(block->url, m_strUrl.c_str(), m_strUrl.size() + 1);
+    RTMP_Init(rtmp);
+    rtmp->m_nBufferMS = 3600000;
+    rtmp->Link.timeout = 8;
+    rtmp->m_nBWCheckCounter = 1;
+    if (!RTMP_SetupURL(rtmp, block->url)) {
+        free(block);
+        return -1;
+    }
+    SdkLog(2, kPullLogTag, "port=%d, rtmp connect %s", m_nPort, LoggableUrl(m_strUrl).c_str());
+    rtmp->Link.lFlags |= RTMP_LF_LIVE;
+    if (!RTMP_Connect(rtmp, nullptr)) {
+        RTMP_Close(rtmp);
+        free(block);
+        SdkLog(4, kPullLogTag, "port=%d, rtmp connect failed.", m_nPort);
+        return -1;
+    }
+    if (m_nRealtime == 1) {
+        SdkLog(2, kPullLogTag, "port=%d, request audio type g711a", m_nPort);
+        static const char kCode[] = "NetStream.RequestAudioType";
+        SendStatusCommand(rtmp, kCode, static_cast<int>(sizeof(kCode) - 1), true);
+    }
+    SdkLog(2, kPullLogTag, "port=%d, rtmp connect stream", m_nPort);
+    {
+        // Close can end the stream's set-up too.
+        std::lock_guard<std::mutex> guard(m_rtmpLock);
+        if (m_bStop) {
+            RTMP_Close(rtmp);
+            free(block);
+            return -1;
+        }
+        m_nSocketDup = dup(rtmp->m_sb.sb_socket);
+    }
+    if (!RTMP_ConnectStream(rtmp, 0)) {
+        std::lock_guard<std::mutex> guard(m_rtmpLock);
+        RTMP_Close(rtmp);
+        free(block);
+        if (m_nSocketDup >= 0)
+            close(m_nSocketDup);
+        m_nSocketDup = -1;
+        SdkLog(4, kPullLogTag, "port=%d, rtmp connect stream failed.", m_nPort);
+        return -1;
+    }
+    SdkLog(2, kPullLogTag, "port=%d, rtmp connect stream ok.", m_nPort);
+    if (m_nRealtime != 1) {
+        timeval timeout = {kRecordingReceiveTimeout_ms / 1000, (kRecordingReceiveTimeout_ms % 1000) * 1000};
+        setsockopt(rtmp->m_sb.sb_socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+    }
+    std::lock_guard<std::mutex> guard(m_rtmpLock);
+    m_pRtmp = rtmp;
+    return 0;
+}
+
+void CStreamUnit::CloseRtmp()
+{
+    std::lock_guard<std::mutex> guard(m_rtmpLock);
+    if (m_pRtmp) {
+        RTMP_Close(m_pRtmp);
+        free(reinterpret_cast<RtmpWithUrl*>(m_pRtmp));
+        m_pRtmp = nullptr;
+    }
+    if (m_nSocketDup >= 0)
+        close(m_nSocketDup);
+    m_nSocketDup = -1;
+}
+
+bool CStreamUnit::RequestLiveUrl(CorvLiveUrlResult* result)
+{
+    const CorvAuthInfo info = m_pRegistry->GetAuthInfo();
+    CorvAuthRecord auth;
+    memset(&auth, 0, sizeof(auth));
+    strncpy(auth.appKey, info.appKey.c_str(), sizeof(auth.appKey) - 1);
+    strncpy(auth.appSecret, info.appSecret.c_str(), sizeof(auth.appSecret) - 1);
+    strncpy(auth.apiBaseUrl, info.apiBaseUrl.c_str(), sizeof(auth.apiBaseUrl) - 1);
+    strncpy(auth.iotToken, info.iotToken.c_str(), sizeof(auth.iotToken) - 1);
+    memset(result, 0, sizeof(*result));
+    Corvane_GetLiveUrl(&auth, m_strDeviceId.c_str(), result);
+    return result->code == 200;
+}
+
+int CStreamUnit::ReopenRtmp()
+{
+    CloseRtmp();
+    if (m_strDeviceId.empty())
+        return -2;
+    CorvLiveUrlResult result;
+    if (RequestLiveUrl(&result)) {
+        m_strUrl.assign(result.url, strnlen(result.url, sizeof(result.url)));
+        SetKeys(result.iv, result.key);
+        return OpenRtmp();
+    }
+    if (result.code == 401) {
+        SdkLog(4, kPullLogTag, "!Auth Error");
+        const int len = static_cast<int>(strnlen(result.message, sizeof(result.message) - 1));
+        m_pRegistry->RaiseAuthFailed(result.message, len);
+    }
+    return -1;
+}
+
+int CStreamUnit::ReconnectP2p()
+{
+    const int connection = m_nP2pConnection.exchange(0);
+    if (connection > 0)
+        Ali_peerConn_close(connection);
+    if (m_strDeviceId.empty())
+        return -2;
+    CorvLiveUrlResult result;
+    if (!RequestLiveUrl(&result))
+        return -3;
+    char session[128] = {};
+    sscanf(result.signalUrl, "%*[^&]&session=%127s", session);
+    PeerConnServer block;
+    memset(&block, 0, sizeof(block));
+    sscanf(result.stunUrl, "%63[^:]:%d?key=%31s", block.host, &block.port, block.key);
+    m_nP2pConnection = Ali_peerConn_connect(&block, session, m_nPort);
+    m_nP2pConnectTime_ms = SdkGetTickMs();
+    return 0;
+}
+
+void CStreamUnit::RecvThreadFunc()
+{
+    if (OpenRtmp() < 0) {
+        while (SdkGetTickMs() - m_nP2pConnectTime_ms < kP2pConnectTimeout_ms && !m_bStop) {
+            if (m_bP2pConnected) {
+                SdkLog(3, kPullLogTag, "port=%d, RecvThreadFunc_Imp, wait p2p ok", m_nPort);
+                CloseRtmp();
+                return;
+            }
+            SleepMs(kP2pWaitStep_ms);
+        }
+        if (m_bP2pConnected) {
+            SdkLog(3, kPullLogTag, "port=%d, RecvThreadFunc_Imp, wait p2p ok", m_nPort);
+            CloseRtmp();
+            return;
+        }
+        if (!m_bStop)
+            m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_RTMP_OPEN_FAILED);
+        return;
+    }
+    m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_RTMP_OPEN);
+    m_nLastRecvTime_ms = SdkGetTickMs();
+    bool reopenNeeded = false;
+    bool lostReported = false;
+
+    if (m_pRegistry->DumpEnabled()) {
+        const std::string path = m_pRegistry->GetDumpDir() + "/" + std::to_string(m_nPort) + ".video";
+        m_pDumpFile = fopen(path.c_str(), "wb");
+    }
+
+    RTMPPacket packet;
+    memset(&packet, 0, sizeof(packet));
+    while (!m_bStop && !m_bP2pFirstIFrame) {
+        // a. The P2P link gets 5000 ms to connect.
+        if (m_nP2pConnection > 0 && !m_bP2pConnected) {
+            if (SdkGetTickMs() - m_nP2pConnectTime_ms > kP2pConnectTimeout_ms) {
+                SdkLog(4, kPullLogTag, "port=%d, p2p timeout,close it", m_nPort);
+                Ali_peerConn_close(m_nP2pConnection.exchange(0));
+                if (reopenNeeded) {
+                    m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_STREAM_LOST);
+                    break;
+                }
+            } else if (reopenNeeded) {
+                SleepMs(kRetrySleep_ms);
+                continue;
+            }
+        }
+        RTMP* rtmp = m_pRtmp; // only this thread replaces the connection
+        if (rtmp) {
+            // c. A seek asked for by the caller.
+            const int pendingSeek = m_nPendingSeek.exchange(-1);
+            if (m_nRealtime != 1 && pendingSeek >= 0) {
+                std::lock_guard<std::mutex> guard(m_rtmpLock);
+                RTMP_SendSeek(rtmp, pendingSeek);
+            }
+            // d. One packet, or one chunk of it.
+            if (RTMP_ReadPacket(rtmp, &packet)) {
+                if (RTMPPacket_IsReady(&packet)) {
+                    m_nLastRecvTime_ms = SdkGetTickMs();
+                    switch (packet.m_packetType) {
+                    case RTMP_PACKET_TYPE_VIDEO:
+                        if (RTMP_ClientPacket(rtmp, &packet)) {
+                            Corv_Play_Frame frame = {};
+                            frame.isVideo = 1;
+                            frame.timeStamp = packet.m_nTimeStamp;
+                            OnVideoTag(reinterpret_cast<uint8_t*>(packet.m_body),
+                                       static_cast<int>(packet.m_nBodySize), frame);
+                        } else {
+                            SdkLog(1, kPullLogTag, "pc.type=%d, time=%llu", packet.m_packetType, Now());
+                        }
+                        break;
+                    case RTMP_PACKET_TYPE_AUDIO:
+                    case 24:
+                        if (RTMP_ClientPacket(rtmp, &packet)) {
+                            SdkLog(1, kPullLogTag, "port=%d, audio rtmp packet, bodyLen=%u, dts=%u, time=%llu", m_nPort,
+                                   packet.m_nBodySize, packet.m_nTimeStamp, Now());
+                            Corv_Play_Frame frame = {};
+                            frame.timeStamp = packet.m_nTimeStamp;
+                            OnAudioTag(reinterpret_cast<uint8_t*>(packet.m_body),
+                                       static_cast<int>(packet.m_nBodySize), frame);
+                        } else {
+                            SdkLog(1, kPullLogTag, "pc.type=%d, time=%llu", packet.m_packetType, Now());
+                        }
+                        break;
+                    case RTMP_PACKET_TYPE_INFO:
+                        if (RTMP_ClientPacket(rtmp, &packet))
+                            SdkLog(1, kPullLogTag, "port=%d, pc.type=%d, time=%llu, bodyLen=%u", m_nPort,
+                                   packet.m_packetType, Now(), packet.m_nBodySize);
+                        else
+                            SdkLog(1, kPullLogTag, "pc.type=%d, time=%llu", packet.m_packetType, Now());
+                        break;
+                    case RTMP_PACKET_TYPE_INVOKE:
+                        HandleStatus(&packet);
+                        break;
+                    default:
+                        // Control messages (chunk size, acknowledgements, pings) keep the
+                        // connection working.
+                        if (packet.m_packetType >= RTMP_PACKET_TYPE_CHUNK_SIZE &&
+                            packet.m_packetType <= RTMP_PACKET_TYPE_CLIENT_BW)
+                            RTMP_ClientPacket(rtmp, &packet);
+                        SdkLog(1, kPullLogTag, "pc.type=%d, time=%llu", packet.m_packetType, Now());
+                        break;
+                    }
+                    RTMPPacket_Free(&packet);
+                }
+            } else {
+                RTMPPacket_Free(&packet);
+                // e. Nothing read.
+                if (m_bStop) {
+                    SdkLog(3, kPullLogTag, "port=%d, rtmp read %s", m_nPort,
+                           RTMP_IsConnected(rtmp) ? "timed out" : "interrupted");
+                    break;
+                }
+                if (m_nRealtime == 1) {
+                    reopenNeeded = true;
+                } else {
+                    ResumeSourceIfDrained("port=%d, pause 0");
+                    if (!m_bUserPaused && SdkGetTickMs() - m_nLastRecvTime_ms > kSilenceLimit_ms) {
+                        SdkLog(3, kPullLogTag, "port=%d, not recv data for a long time", m_nPort);
+                        reopenNeeded = true;
+                    }
+                }
+                // f. The server or the library closed the connection.
+                if (!reopenNeeded && !RTMP_IsConnected(rtmp)) {
+                    SdkLog(3, kPullLogTag, "port=%d, is_connect=%d", m_nPort, 0);
+                    reopenNeeded = true;
+                }
+                if (!reopenNeeded)
+                    SleepMs(kIdleSleep_ms);
+            }
+        }
+        // g.
+        if (!reopenNeeded)
+            continue;
+        // h. Reopen, or hand over to the P2P link.
+        if (m_nRealtime == 1 && m_nP2pConnection > 0 && !m_bP2pLost) {
+            SdkLog(3, kPullLogTag, "port=%d, rtmp read error, try p2p", m_nPort);
+            SleepMs(kIdleSleep_ms);
+            continue;
+        }
+        if (!lostReported && !m_bStop) {
+            m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_STREAM_LOST);
+            lostReported = true;
+        }
+        if (m_nRealtime != 1 || m_bStop)
+            break;
+        const int reopened = ReopenRtmp();
+        if (reopened == -2)
+            break;
+        if (reopened < 0) {
+            SleepMs(kRetrySleep_ms);
+            continue;
+        }
+        reopenNeeded = false;
+        lostReported = false;
+        SdkLog(3, kPullLogTag, "port=%d, rtmp reopen ok", m_nPort);
+    }
+    RTMPPacket_Free(&packet);
+    CloseRtmp();
+    if (m_pDumpFile) {
+        fclose(m_pDumpFile);
+        m_pDumpFile = nullptr;
+    }
+    if (m_bP2pConnected && !m_bStop)
+        SuperviseP2p();
+    SdkLog(2, kPullLogTag, "port=%d, RecvThreadFunc exit", m_nPort);
+}
+
+void CStreamUnit::SuperviseP2p()
+{
+    while (!m_bStop) {
+        if (m_nRealtime != 1) {
+            if (!CallbackMode())
+                ResumeSourceIfDrained("port=%d, resume");
+        } else {
+            if (m_bP2pLost) {
+                m_bP2pConnected = false;
+                const int result = ReconnectP2p();
+                if (result == -2)
+                    break;
+                if (result == -3) {
+                    SdkLog(2, kPullLogTag, "port=%d, get p2p service error", m_nPort);
+                    SleepMs(kRetrySleep_ms);
+                } else {
+                    m_bP2pLost = false;
+                }
+            }
+            if (!m_bP2pConnected && !m_bP2pLost &&
+                SdkGetTickMs() - m_nP2pConnectTime_ms > kP2pConnectTimeout_ms) {
+                SdkLog(2, kPullLogTag, "port=%d, get p2p service error", m_nPort);
+                m_bP2pLost = true;
+            }
+        }
+        SleepMs(kIdleSleep_ms);
+    }
+}
+
+void CStreamUnit::HandleStatus(RTMPPacket* packet)
+{
+    SdkLog(1, kPullLogTag, "port=%d, pc.type=%d, bodyLen=%u", m_nPort, packet->m_packetType, packet->m_nBodySize);
+    RTMP* rtmp = m_pRtmp;
+    if (rtmp->m_read.flags & RTMP_READ_SEEKING) {
+        RTMP_ClientPacket(rtmp, packet);
+        if (!(rtmp->m_read.flags & RTMP_READ_SEEKING)) {
+            SdkLog(1, kPullLogTag, "NetStream.seek.notify");
+            if (!CallbackMode())
+                Corv_Play_Reset(m_nPlayerHandle);
+            m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_SEEK_DONE);
+            return;
+        }
+    }
+    const char* body = packet->m_body;
+    if (packet->m_nBodySize < 1 || body[0] != AMF_STRING)
+        return;
+    AMFObject object;
+    if (AMF_Decode(&object, body, static_cast<int>(packet->m_nBodySize), FALSE) < 0)
+        return;
+    AVal method = {};
+    AMFProp_GetString(AMF_GetProp(&object, nullptr, 0), &method);
+    AMFObject info = {};
+    AMFObjectProperty* fourth = AMF_GetProp(&object, nullptr, 3);
+    AVal code = {};
+    if (IsText(method, "onStatus") && fourth && AMFProp_GetType(fourth) == AMF_OBJECT) {
+        AMFProp_GetObject(fourth, &info);
+        AVal codeName = {const_cast<char*>("code"), 4};
+        AMFObjectProperty* codeProp = AMF_GetProp(&info, &codeName, -1);
+        if (codeProp && AMFProp_GetType(codeProp) == AMF_STRING)
+            AMFProp_GetString(codeProp, &code);
+        const std::string codeText(code.av_val ? code.av_val : "", code.av_val ? code.av_len : 0);
+        SdkLog(1, kPullLogTag, "port=%d, onStatus: code=%s", m_nPort, codeText.c_str());
+        if (codeText == "NetStream.TalkReady") {
+            SdkLog(1, kPullLogTag, "port=%d, NetStream.TalkReady received, _talk_ready=true", m_nPort);
+            m_bTalkReady = true;
+            m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_TALK_READY);
+        } else if (codeText == "NetStream.Play.Complete") {
+            SdkLog(1, kPullLogTag, "port=%d, NetStream.Play.Complete received", m_nPort);
+            m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_PLAY_COMPLETE);
+        }
+    }
+    AMF_Reset(&object);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "CStreamMdl.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// The events and log lines a registry raises, collected for a test to wait on.
+class PullEvents
+{
+public:
+    struct Event
+    {
+        int port = 0;
+        int code = 0;
+        std::string text;
+    };
+
+    // Installs itself as the registry's event callback and as the log sink.
+    explicit PullEvents(CStreamMdl& registry);
+    ~PullEvents();
+
+    std::vector<Event> Events() const;
+    std::vector<int> Codes(int port) const;
+    int Count(int port, int code) const;
+    // Waits until the event has come count times; false after timeout_ms.
+    bool WaitFor(int port, int code, int count = 1, int timeout_ms = 20000) const;
+    // Waits until a log line containing text was written.
+    bool WaitForLog(const std::string& text, int timeout_ms = 20000) const;
+    bool Logged(const std::string& text) const;
+
+private:
+    static void OnEvent(int port, int code, const char* text, int len, void* user);
+    static void OnLog(void* user, int level, const char* text);
+
+    CStreamMdl& m_registry;
+    mutable std::mutex m_lock;
+    mutable std::condition_variable m_changed;
+    std::vector<Event> m_events;
+    std::vector<std::string> m_log;
+};

@@ -1,0 +1,391 @@
+// FLV tag parsing of a stream unit on crafted tags: parameter sets, key frames, NAL lengths,
+// audio formats, encrypted payloads and truncated headers. The unit runs in stream-callback
+// mode, so every parsed frame reaches the test.
+#include "CStreamMdl.h"
+#include "CStreamUnit.h"
+#include "CorvAes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Captured
+{
+    Corv_Stream_FrameInfo info = {};
+    Bytes data;
+};
+
+bool Collect(int, const Corv_Stream_FrameInfo* frame, void* user)
+{
+    Captured captured;
+    captured.info = *frame;
+    captured.data.assign(frame->data, frame->data + frame->len);
+    static_cast<std::vector<Captured>*>(user)->push_back(captured);
+    return true;
+}
+
+void Put16(Bytes& out, int value)
+{
+    out.push_back(static_cast<uint8_t>(value >> 8));
+    out.push_back(static_cast<uint8_t>(value));
+}
+
+void Put32(Bytes& out, uint32_t value)
+{
+    Put16(out, static_cast<int>(value >> 16));
+    Put16(out, static_cast<int>(value & 0xFFFF));
+}
+
+Bytes Filled(int len, uint8_t first)
+{
+    Bytes bytes(len, 0x5A);
+    if (len > 0)
+        bytes[0] = first;
+    return bytes;
+}
+
+Bytes AvcSequenceHeader(int spsLen, int ppsCount, int ppsLen)
+{
+    Bytes body = {0x17, 0x00, 0x00, 0x00, 0x00, 0x01, 0x64, 0x00, 0x1F, 0xFF, 0xE1};
+    Put16(body, spsLen);
+    const Bytes sps = Filled(spsLen, 0x67);
+    body.insert(body.end(), sps.begin(), sps.end());
+    body.push_back(static_cast<uint8_t>(ppsCount));
+    for (int i = 0; i < ppsCount; ++i) {
+        Put16(body, ppsLen);
+        const Bytes pps = Filled(ppsLen, 0x68);
+        body.insert(body.end(), pps.begin(), pps.end());
+    }
+    return body;
+}
+
+Bytes HevcSequenceHeader(int vpsLen, int spsLen, int ppsLen)
+{
+    Bytes body = {0x1C, 0x00, 0x00, 0x00, 0x00};
+    Bytes record(22, 0x01);
+    record.push_back(3); // arrays
+    const int types[3] = {32, 33, 34};
+    const int lens[3] = {vpsLen, spsLen, ppsLen};
+    for (int i = 0; i < 3; ++i) {
+        record.push_back(static_cast<uint8_t>(types[i]));
+        Put16(record, 1);
+        Put16(record, lens[i]);
+        const Bytes nal = Filled(lens[i], static_cast<uint8_t>(types[i] << 1));
+        record.insert(record.end(), nal.begin(), nal.end());
+    }
+    body.insert(body.end(), record.begin(), record.end());
+    return body;
+}
+
+// A video frame tag with the given NAL units, each behind its 4-byte length.
+Bytes VideoFrame(uint8_t first, const std::vector<Bytes>& nals)
+{
+    Bytes body = {first, 0x01, 0x00, 0x00, 0x00};
+    for (const Bytes& nal : nals) {
+        Put32(body, static_cast<uint32_t>(nal.size()));
+        body.insert(body.end(), nal.begin(), nal.end());
+    }
+    return body;
+}
+
+// A key frame tag of exactly len bytes: one NAL unit filling it.
+Bytes KeyFrameOfLength(uint8_t first, int len)
+{
+    return VideoFrame(first, {Filled(len - 9, 0x65)});
+}
+
+Bytes AnnexB(const std::vector<Bytes>& nals)
+{
+    Bytes out;
+    for (const Bytes& nal : nals) {
+        out.insert(out.end(), {0, 0, 0, 1});
+        out.insert(out.end(), nal.begin(), nal.end());
+    }
+    return out;
+}
+
+class FlvParseTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { registry.SetStreamCallBack(&Collect, &frames); }
+
+    int Video(const Bytes& body)
+    {
+        Corv_Play_Frame frame = {};
+        frame.isVideo = 1;
+        frame.timeStamp = 4000;
+        return unit.OnVideoTag(body.data(), static_cast<int>(body.size()), frame);
+    }
+    int Audio(const Bytes& body)
+    {
+        Corv_Play_Frame frame = {};
+        frame.timeStamp = 4000;
+        return unit.OnAudioTag(body.data(), static_cast<int>(body.size()), frame);
+    }
+
+    CStreamMdl registry;
+    std::vector<Captured> frames;
+    CStreamUnit unit{&registry};
+};
+
+struct SpsCase
+{
+    int spsLen;
+    int ppsCount;
+    int ppsLen;
+    int result;
+    int keptSps;
+    int keptPps;
+};
+
+class AvcSequenceHeaderTest : public FlvParseTest, public ::testing::WithParamInterface<SpsCase>
+{};
+
+TEST_P(AvcSequenceHeaderTest, KeepsParameterSetsWithinTheBounds)
+{
+    const SpsCase& c = GetParam();
+    EXPECT_EQ(Video(AvcSequenceHeader(c.spsLen, c.ppsCount, c.ppsLen)), c.result);
+    EXPECT_EQ(unit.SpsLen(), c.keptSps);
+    EXPECT_EQ(unit.PpsLen(), c.keptPps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounds, AvcSequenceHeaderTest,
+                         ::testing::Values(SpsCase{127, 1, 4, 0, 127, 4}, SpsCase{128, 1, 4, -1, 0, 0},
+                                           SpsCase{0, 1, 4, -1, 0, 0}, SpsCase{20, 2, 4, -1, 20, 0},
+                                           SpsCase{20, 0, 4, -1, 20, 0}, SpsCase{20, 1, 127, 0, 20, 127},
+                                           SpsCase{20, 1, 128, -1, 20, 0}));
+
+TEST_F(FlvParseTest, FramesBeforeParameterSetsAreRefused)
+{
+    EXPECT_EQ(Video(KeyFrameOfLength(0x17, 200)), -1);
+    EXPECT_TRUE(frames.empty());
+}
+
+TEST_F(FlvParseTest, AvcKeyFramesCarryTheParameterSetsInFront)
+{
+    ASSERT_EQ(Video(AvcSequenceHeader(10, 1, 4)), 0);
+    EXPECT_EQ(Video(KeyFrameOfLength(0x17, 99)), -1);
+    EXPECT_TRUE(frames.empty());
+    const Bytes key = KeyFrameOfLength(0x17, 100);
+    ASSERT_EQ(Video(key), 0);
+    ASSERT_EQ(frames.size(), 1u);
+    const Bytes nal(key.begin() + 9, key.end());
+    EXPECT_EQ(frames[0].data, AnnexB({Filled(10, 0x67), Filled(4, 0x68), nal}));
+    EXPECT_EQ(frames[0].info.keyFrame, 1);
+    EXPECT_EQ(frames[0].info.codec, 0);
+    EXPECT_EQ(frames[0].info.isAudio, 0);
+    EXPECT_EQ(frames[0].info.timestamp, 4000u);
+
+    // Inter frames: NAL units only, several per frame.
+    const Bytes a = Filled(30, 0x41);
+    const Bytes b = Filled(7, 0x41);
+    ASSERT_EQ(Video(VideoFrame(0x27, {a, b})), 0);
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[1].data, AnnexB({a, b}));
+    EXPECT_EQ(frames[1].info.keyFrame, 0);
+}
+
+TEST_F(FlvParseTest, HevcKeyFramesCarryVpsSpsAndPps)
+{
+    ASSERT_EQ(Video(HevcSequenceHeader(24, 40, 8)), 0);
+    EXPECT_EQ(unit.VpsLen(), 24);
+    EXPECT_EQ(Video(KeyFrameOfLength(0x1C, 99)), -1);
+    const Bytes key = KeyFrameOfLength(0x1C, 100);
+    ASSERT_EQ(Video(key), 0);
+    ASSERT_EQ(frames.size(), 1u);
+    const Bytes nal(key.begin() + 9, key.end());
+    EXPECT_EQ(frames[0].data, AnnexB({Filled(24, 64), Filled(40, 66), Filled(8, 68), nal}));
+    EXPECT_EQ(frames[0].info.codec, 1);
+}
+
+TEST_F(FlvParseTest, HevcParameterSetsOutOfRangeAreRefused)
+{
+    EXPECT_EQ(Video(HevcSequenceHeader(128, 40, 8)), -1);
+    EXPECT_EQ(unit.VpsLen(), 0);
+    EXPECT_EQ(Video(HevcSequenceHeader(24, 128, 8)), -1);
+    EXPECT_EQ(unit.SpsLen(), 0);
+    EXPECT_EQ(Video(HevcSequenceHeader(24, 40, 0)), -1);
+    EXPECT_EQ(unit.PpsLen(), 0);
+}
+
+TEST_F(FlvParseTest, NalLengthsBeyondTheRoomOrTheBodyDropTheFrame)
+{
+    ASSERT_EQ(Video(AvcSequenceHeader(10, 1, 4)), 0);
+    // Larger than the frame buffer's remaining room.
+    Bytes tooBig = {0x27, 0x01, 0, 0, 0};
+    Put32(tooBig, 200000);
+    tooBig.resize(1000, 0x41);
+    EXPECT_EQ(Video(tooBig), -1);
+    // Within the room but past the end of the body.
+    Bytes pastEnd = {0x27, 0x01, 0, 0, 0};
+    Put32(pastEnd, 500);
+    pastEnd.resize(300, 0x41);
+    EXPECT_EQ(Video(pastEnd), -1);
+    EXPECT_TRUE(frames.empty());
+}
+
+TEST_F(FlvParseTest, EveryTruncatedHeaderIsDroppedSafely)
+{
+    const std::vector<Bytes> whole = {AvcSequenceHeader(20, 1, 4), HevcSequenceHeader(24, 40, 8)};
+    for (const Bytes& body : whole) {
+        for (size_t len = 0; len < body.size(); ++len) {
+            CStreamUnit fresh(&registry);
+            Corv_Play_Frame frame = {};
+            EXPECT_EQ(fresh.OnVideoTag(body.data(), static_cast<int>(len), frame), -1) << "length " << len;
+        }
+    }
+    ASSERT_EQ(Video(AvcSequenceHeader(10, 1, 4)), 0);
+    const Bytes key = KeyFrameOfLength(0x17, 120);
+    for (size_t len = 0; len < 5; ++len) {
+        Corv_Play_Frame frame = {};
+        EXPECT_EQ(unit.OnVideoTag(key.data(), static_cast<int>(len), frame), -1);
+    }
+    const std::vector<Bytes> audio = {{0x72, 0x00, 0xB0}, {0xAF, 0x00, 0x15, 0x88}};
+    for (const Bytes& body : audio)
+        for (size_t len = 0; len < body.size(); ++len) {
+            Corv_Play_Frame frame = {};
+            EXPECT_EQ(unit.OnAudioTag(body.data(), static_cast<int>(len), frame), -1) << "length " << len;
+        }
+    EXPECT_TRUE(frames.empty());
+}
+
+struct AlawCase
+{
+    uint8_t header;
+    uint8_t rateByte;
+    int rate;
+    int bits;
+    int channels;
+};
+
+class AlawFormatTest : public FlvParseTest, public ::testing::WithParamInterface<AlawCase>
+{};
+
+TEST_P(AlawFormatTest, TheFormatHeaderSetsTheAudioFormat)
+{
+    const AlawCase& c = GetParam();
+    ASSERT_EQ(Audio({c.header, 0x00, c.rateByte, 0x00}), 0);
+    EXPECT_EQ(unit.SamplesPerSec(), c.rate);
+    EXPECT_EQ(unit.BitsPerSample(), c.bits);
+    EXPECT_EQ(unit.Channels(), c.channels);
+    ASSERT_EQ(Audio({c.header, 0x01, 0xD5, 0xD5, 0x55}), 0);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].data, (Bytes{0xD5, 0xD5, 0x55}));
+    EXPECT_EQ(frames[0].info.isAudio, 1);
+    EXPECT_EQ(frames[0].info.codec, 1);
+    EXPECT_EQ(frames[0].info.samplesPerSec, c.rate);
+}
+
+// An index of 13 or more lies outside the table: the previous rate (8000 at first) stays.
+INSTANTIATE_TEST_SUITE_P(Rates, AlawFormatTest,
+                         ::testing::Values(AlawCase{0x72, 0xB0, 8000, 16, 1}, AlawCase{0x71, 0x80, 16000, 8, 2},
+                                           AlawCase{0x72, 0xD0, 8000, 16, 1}, AlawCase{0x72, 0xF0, 8000, 16, 1}));
+
+TEST_F(FlvParseTest, AnAacSequenceHeaderOfAnotherObjectTypeKeepsTheRate)
+{
+    // AAC-LC at index 8 (16000 Hz), stereo.
+    ASSERT_EQ(Audio({0xAF, 0x00, 0x14, 0x10}), 0);
+    EXPECT_EQ(unit.SamplesPerSec(), 16000);
+    EXPECT_EQ(unit.Channels(), 2);
+    // Object type 5 at index 11, mono: the channels change, the rate stays.
+    ASSERT_EQ(Audio({0xAF, 0x00, 0x2D, 0x88}), 0);
+    EXPECT_EQ(unit.SamplesPerSec(), 16000);
+    EXPECT_EQ(unit.Channels(), 1);
+    EXPECT_EQ(unit.BitsPerSample(), 16);
+    EXPECT_TRUE(frames.empty());
+}
+
+TEST_F(FlvParseTest, OtherSoundFormatsAndAacPacketTypesAreDropped)
+{
+    EXPECT_EQ(Audio({0x22, 0x01, 0x00, 0x00}), -1);
+    EXPECT_EQ(Audio({0xAF, 0x02, 0x00, 0x00}), -1);
+    EXPECT_TRUE(frames.empty());
+}
+
+const uint8_t kKey[16] = {0x10, 0x21, 0x32, 0x43, 0x54, 0x65, 0x76, 0x87, 0x98, 0xA9, 0xBA, 0xCB, 0xDC, 0xED, 0xFE, 0x0F};
+const uint8_t kIv[16] = {0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8, 0xA9, 0xAA, 0xAB, 0xAC, 0xAD, 0xAE, 0xAF};
+
+Bytes Encrypted(Bytes plain, const uint8_t* key)
+{
+    const size_t padding = 16 - plain.size() % 16;
+    plain.insert(plain.end(), padding, static_cast<uint8_t>(padding));
+    CorvAesCbcEncrypt(key, kIv, plain.data(), plain.size());
+    return plain;
+}
+
+TEST_F(FlvParseTest, EncryptedAudioLosesItsPadding)
+{
+    unit.SetKeys(kIv, kKey);
+    // 16 bytes of audio and 16 bytes of padding 0x10: a 16-byte body.
+    Bytes plain = {0x72, 0x01};
+    plain.resize(16, 0xD5);
+    const Bytes message = Encrypted(plain, kKey);
+    ASSERT_EQ(message.size(), 32u);
+    ASSERT_EQ(Audio(message), 0);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].data, Bytes(14, 0xD5));
+}
+
+TEST_F(FlvParseTest, AWrongKeyDropsInsteadOfCutting)
+{
+    uint8_t wrongKey[16];
+    memcpy(wrongKey, kKey, sizeof(wrongKey));
+    wrongKey[0] ^= 0x01;
+    unit.SetKeys(kIv, kKey);
+    Bytes plain = {0x72, 0x01};
+    plain.resize(100, 0xD5);
+    int dropped = 0;
+    // A damaged payload still ends in sound-looking padding now and then; most are dropped.
+    for (int i = 0; i < 32; ++i) {
+        plain[5] = static_cast<uint8_t>(i);
+        if (Audio(Encrypted(plain, wrongKey)) == -1)
+            ++dropped;
+    }
+    EXPECT_GE(dropped, 28);
+}
+
+TEST_F(FlvParseTest, EncryptedKeyFramesAndSequenceHeadersDecrypt)
+{
+    unit.SetKeys(kIv, kKey);
+    const Bytes header = AvcSequenceHeader(10, 1, 4);
+    Bytes encryptedHeader(header.begin(), header.begin() + 5);
+    const Bytes record = Encrypted(Bytes(header.begin() + 5, header.end()), kKey);
+    encryptedHeader.insert(encryptedHeader.end(), record.begin(), record.end());
+    ASSERT_EQ(Video(encryptedHeader), 0);
+    EXPECT_EQ(unit.SpsLen(), 10);
+
+    const Bytes key = KeyFrameOfLength(0x17, 150);
+    Bytes encryptedKey(key.begin(), key.begin() + 5);
+    const Bytes payload = Encrypted(Bytes(key.begin() + 5, key.end()), kKey);
+    encryptedKey.insert(encryptedKey.end(), payload.begin(), payload.end());
+    ASSERT_EQ(Video(encryptedKey), 0);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].data, AnnexB({Filled(10, 0x67), Filled(4, 0x68), Bytes(key.begin() + 9, key.end())}));
+
+    // Inter frames travel in the clear.
+    const Bytes inter = Filled(40, 0x41);
+    ASSERT_EQ(Video(VideoFrame(0x27, {inter})), 0);
+    EXPECT_EQ(frames.back().data, AnnexB({inter}));
+}
+
+TEST(Pkcs7Padding, CountsOnlySoundPadding)
+{
+    Bytes block(32, 0x33);
+    block[31] = 0x10;
+    EXPECT_EQ(CorvPkcs7PaddingBytes(block.data(), 32), -1);
+    std::fill(block.begin() + 16, block.end(), 0x10);
+    EXPECT_EQ(CorvPkcs7PaddingBytes(block.data(), 32), 16);
+    block[31] = 0x01;
+    EXPECT_EQ(CorvPkcs7PaddingBytes(block.data(), 32), 1);
+    block[31] = 0x00;
+    EXPECT_EQ(CorvPkcs7PaddingBytes(block.data(), 32), -1);
+    block[31] = 0x11;
+    EXPECT_EQ(CorvPkcs7PaddingBytes(block.data(), 32), -1);
+}
+
+} // namespace
