@@ -20,6 +20,8 @@ packages=(
   libqt6multimedia6 libpulse0 libpulse-dev pulseaudio pulseaudio-utils
   # The cloud player draws into native X11 windows: XVideo, else XImage over MIT-SHM.
   libx11-dev libxext-dev libxv-dev
+  # The stream puller's tests start nginx with the RTMP module from their own loopback configs.
+  nginx libnginx-mod-rtmp
 )
 
 missing=()
@@ -33,4 +35,17 @@ sudo_cmd=()
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get update -qq
+# Debian's nginx service must neither start nor stay enabled: its default site takes port 80 on
+# every interface. A policy-rc.d that refuses service starts covers the installation.
+policy=/usr/sbin/policy-rc.d
+own_policy=false
+if [ ! -e "$policy" ]; then
+  printf '#!/bin/sh\nexit 101\n' | "${sudo_cmd[@]}" tee "$policy" >/dev/null
+  "${sudo_cmd[@]}" chmod 755 "$policy"
+  own_policy=true
+fi
 "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+$own_policy && "${sudo_cmd[@]}" rm -f "$policy"
+if command -v systemctl >/dev/null && systemctl list-unit-files nginx.service >/dev/null 2>&1; then
+  "${sudo_cmd[@]}" systemctl disable --now nginx >/dev/null 2>&1 || true
+fi

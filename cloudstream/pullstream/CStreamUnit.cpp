@@ -5,6 +5,7 @@
 #include "CTalkPacketizer.h"
 #include "PullLogTag.h"
 #include "RtmpStatusCommand.h"
+#include "ScopedSigpipeBlock.h"
 #include "SdkLog.h"
 #include "SdkTick.h"
 
@@ -77,15 +78,15 @@ int CStreamUnit::StartP2p(const char* deviceId, int port, const CorvP2PServerRec
 
 int CStreamUnit::Close()
 {
+    const ScopedSigpipeBlock noSigpipe;
     {
         std::lock_guard<std::mutex> guard(m_rtmpLock);
-        if (m_nRealtime != 1 && m_bSourcePaused && m_pRtmp)
-            RTMP_SendPause(m_pRtmp, 0, m_pRtmp->m_pauseStamp);
         SdkLog(2, kPullLogTag, "port=%d, close", m_nPort);
         m_bStop = true;
-        // Ends a read blocked in the library; the receive thread then sees the stop flag.
+        // Ends the receive thread's wait for data; it resumes a paused recording on its way out,
+        // so that only one thread at a time drives the connection.
         if (m_nSocketDup >= 0)
-            shutdown(m_nSocketDup, SHUT_RDWR);
+            shutdown(m_nSocketDup, SHUT_RD);
     }
     if (m_recvThread.started())
         m_recvThread.Join();
@@ -149,6 +150,7 @@ bool CStreamUnit::StartConvMp4(const char* path)
     if (m_bP2pConnected) {
         Ali_peerConn_sendData(m_nP2pConnection, "realplay:forceIFrame", 0);
     } else {
+        const ScopedSigpipeBlock noSigpipe;
         std::lock_guard<std::mutex> guard(m_rtmpLock);
         if (m_pRtmp) {
             static const char kCode[] = "NetStream.ForceIFrame.Start";
@@ -200,6 +202,7 @@ bool CStreamUnit::SetTalkFormat(int bitsPerSample, int samplesPerSec, int channe
 
 bool CStreamUnit::SendTalkData(const void* data, int len, uint32_t time_ms)
 {
+    const ScopedSigpipeBlock noSigpipe;
     std::lock_guard<std::mutex> guard(m_rtmpLock);
     if (!m_pTalk || !m_pRtmp)
         return false;
@@ -223,6 +226,7 @@ void CStreamUnit::PauseSource(bool pause)
         Ali_peerConn_sendData(m_nP2pConnection, pause ? "playback:pause" : "playback:resume", 0);
         return;
     }
+    const ScopedSigpipeBlock noSigpipe;
     std::lock_guard<std::mutex> guard(m_rtmpLock);
     if (!m_pRtmp)
         return;

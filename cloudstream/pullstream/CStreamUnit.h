@@ -38,6 +38,7 @@ public:
     static constexpr uint64_t kP2pConnectTimeout_ms = 5000;
     static constexpr uint64_t kSilenceLimit_ms = 8000;
     static constexpr int kRecordingReceiveTimeout_ms = 2000;
+    static constexpr int kLiveReceiveTimeout_ms = 8000;
     static constexpr int kPauseAtFrames = 150;
     static constexpr int kResumeAtFrames = 50;
 
@@ -45,6 +46,9 @@ public:
     CStreamUnit(const CStreamUnit&) = delete;
     CStreamUnit& operator=(const CStreamUnit&) = delete;
     virtual ~CStreamUnit();
+
+    // How long a recording may stay silent before it counts as lost (8000 ms); tests shorten it.
+    static void SetSilenceLimit(uint64_t limit_ms);
 
     // Caller's thread, before the start.
     void SetKeys(const uint8_t* iv, const uint8_t* key);
@@ -93,6 +97,9 @@ public:
 
 private:
     void RecvThreadFunc();
+    // The receive thread's calls into the library, under the RTMP lock.
+    bool ReadPacket(RTMP* rtmp, RTMPPacket* packet);
+    bool ClientPacket(RTMP* rtmp, RTMPPacket* packet);
     int OpenRtmp();
     void CloseRtmp();
     int ReopenRtmp();

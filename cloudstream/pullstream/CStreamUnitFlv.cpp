@@ -193,6 +193,7 @@ int CStreamUnit::OnVideoTag(const uint8_t* body, int len, Corv_Play_Frame& frame
         }
         payload = plain;
     }
+    int nalUnits = 0;
     while (remaining > 4) {
         const uint32_t nalLen = Read32(payload);
         const long room = static_cast<long>(m_frameBuffer.size()) - written - 4;
@@ -206,7 +207,11 @@ int CStreamUnit::OnVideoTag(const uint8_t* body, int len, Corv_Play_Frame& frame
         written += static_cast<int>(nalLen);
         payload += 4 + nalLen;
         remaining -= static_cast<int>(4 + nalLen);
+        ++nalUnits;
     }
+    // An end-of-sequence tag, or any frame without a NAL unit, carries nothing to show.
+    if (nalUnits == 0)
+        return -1;
     const int frameNumber = ++m_nVideoFrames;
     if (key)
         SdkLog(2, kPullLogTag,

@@ -6,21 +6,26 @@
 #include "CorvaneGetUrl.h"
 #include "PullLogTag.h"
 #include "RtmpStatusCommand.h"
+#include "ScopedSigpipeBlock.h"
 #include "SdkLog.h"
 #include "SdkTick.h"
 
 #include <librtmp/amf.h>
 #include <librtmp/rtmp.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <thread>
 #include <unistd.h>
 
 namespace {
+
+std::atomic<uint64_t> s_silenceLimit_ms{CStreamUnit::kSilenceLimit_ms};
 
 void SleepMs(int ms)
 {
@@ -52,6 +57,11 @@ struct RtmpWithUrl
 };
 
 } // namespace
+
+void CStreamUnit::SetSilenceLimit(uint64_t limit_ms)
+{
+    s_silenceLimit_ms = limit_ms;
+}
 
 int CStreamUnit::OpenRtmp()
 {
@@ -180,8 +190,30 @@ int CStreamUnit::ReconnectP2p()
     return 0;
 }
 
+bool CStreamUnit::ReadPacket(RTMP* rtmp, RTMPPacket* packet)
+{
+    // Wait for data outside the RTMP lock, so that talk and control messages go out meanwhile;
+    // Close ends the wait by shutting the socket down. A wait as long as the library's own
+    // receive time-out fails like a timed-out read.
+    if (rtmp->m_sb.sb_size <= 0) {
+        pollfd readable = {m_nSocketDup, POLLIN, 0};
+        const int timeout_ms = m_nRealtime == 1 ? kLiveReceiveTimeout_ms : kRecordingReceiveTimeout_ms;
+        if (poll(&readable, 1, timeout_ms) <= 0 || m_bStop)
+            return false;
+    }
+    std::lock_guard<std::mutex> guard(m_rtmpLock);
+    return RTMP_ReadPacket(rtmp, packet) != 0;
+}
+
+bool CStreamUnit::ClientPacket(RTMP* rtmp, RTMPPacket* packet)
+{
+    std::lock_guard<std::mutex> guard(m_rtmpLock);
+    return RTMP_ClientPacket(rtmp, packet) != 0;
+}
+
 void CStreamUnit::RecvThreadFunc()
 {
+    const ScopedSigpipeBlock noSigpipe;
     if (OpenRtmp() < 0) {
         while (SdkGetTickMs() - m_nP2pConnectTime_ms < kP2pConnectTimeout_ms && !m_bStop) {
             if (m_bP2pConnected) {
@@ -236,12 +268,12 @@ void CStreamUnit::RecvThreadFunc()
                 RTMP_SendSeek(rtmp, pendingSeek);
             }
             // d. One packet, or one chunk of it.
-            if (RTMP_ReadPacket(rtmp, &packet)) {
+            if (ReadPacket(rtmp, &packet)) {
                 if (RTMPPacket_IsReady(&packet)) {
                     m_nLastRecvTime_ms = SdkGetTickMs();
                     switch (packet.m_packetType) {
                     case RTMP_PACKET_TYPE_VIDEO:
-                        if (RTMP_ClientPacket(rtmp, &packet)) {
+                        if (ClientPacket(rtmp, &packet)) {
                             Corv_Play_Frame frame = {};
                             frame.isVideo = 1;
                             frame.timeStamp = packet.m_nTimeStamp;
@@ -253,7 +285,7 @@ void CStreamUnit::RecvThreadFunc()
                         break;
                     case RTMP_PACKET_TYPE_AUDIO:
                     case 24:
-                        if (RTMP_ClientPacket(rtmp, &packet)) {
+                        if (ClientPacket(rtmp, &packet)) {
                             SdkLog(1, kPullLogTag, "port=%d, audio rtmp packet, bodyLen=%u, dts=%u, time=%llu", m_nPort,
                                    packet.m_nBodySize, packet.m_nTimeStamp, Now());
                             Corv_Play_Frame frame = {};
@@ -265,7 +297,7 @@ void CStreamUnit::RecvThreadFunc()
                         }
                         break;
                     case RTMP_PACKET_TYPE_INFO:
-                        if (RTMP_ClientPacket(rtmp, &packet))
+                        if (ClientPacket(rtmp, &packet))
                             SdkLog(1, kPullLogTag, "port=%d, pc.type=%d, time=%llu, bodyLen=%u", m_nPort,
                                    packet.m_packetType, Now(), packet.m_nBodySize);
                         else
@@ -279,7 +311,7 @@ void CStreamUnit::RecvThreadFunc()
                         // connection working.
                         if (packet.m_packetType >= RTMP_PACKET_TYPE_CHUNK_SIZE &&
                             packet.m_packetType <= RTMP_PACKET_TYPE_CLIENT_BW)
-                            RTMP_ClientPacket(rtmp, &packet);
+                            ClientPacket(rtmp, &packet);
                         SdkLog(1, kPullLogTag, "pc.type=%d, time=%llu", packet.m_packetType, Now());
                         break;
                     }
@@ -289,15 +321,15 @@ void CStreamUnit::RecvThreadFunc()
                 RTMPPacket_Free(&packet);
                 // e. Nothing read.
                 if (m_bStop) {
-                    SdkLog(3, kPullLogTag, "port=%d, rtmp read %s", m_nPort,
-                           RTMP_IsConnected(rtmp) ? "timed out" : "interrupted");
+                    SdkLog(3, kPullLogTag, "port=%d, rtmp read interrupted", m_nPort);
                     break;
                 }
                 if (m_nRealtime == 1) {
                     reopenNeeded = true;
                 } else {
+                    SdkLog(1, kPullLogTag, "port=%d, no packet", m_nPort);
                     ResumeSourceIfDrained("port=%d, pause 0");
-                    if (!m_bUserPaused && SdkGetTickMs() - m_nLastRecvTime_ms > kSilenceLimit_ms) {
+                    if (!m_bUserPaused && SdkGetTickMs() - m_nLastRecvTime_ms > s_silenceLimit_ms) {
                         SdkLog(3, kPullLogTag, "port=%d, not recv data for a long time", m_nPort);
                         reopenNeeded = true;
                     }
@@ -338,6 +370,12 @@ void CStreamUnit::RecvThreadFunc()
         SdkLog(3, kPullLogTag, "port=%d, rtmp reopen ok", m_nPort);
     }
     RTMPPacket_Free(&packet);
+    {
+        // A recording paused for flow control is resumed before the connection goes.
+        std::lock_guard<std::mutex> guard(m_rtmpLock);
+        if (m_bStop && m_nRealtime != 1 && m_bSourcePaused && m_pRtmp && RTMP_IsConnected(m_pRtmp))
+            RTMP_SendPause(m_pRtmp, 0, m_pRtmp->m_pauseStamp);
+    }
     CloseRtmp();
     if (m_pDumpFile) {
         fclose(m_pDumpFile);
@@ -382,7 +420,7 @@ void CStreamUnit::HandleStatus(RTMPPacket* packet)
     SdkLog(1, kPullLogTag, "port=%d, pc.type=%d, bodyLen=%u", m_nPort, packet->m_packetType, packet->m_nBodySize);
     RTMP* rtmp = m_pRtmp;
     if (rtmp->m_read.flags & RTMP_READ_SEEKING) {
-        RTMP_ClientPacket(rtmp, packet);
+        ClientPacket(rtmp, packet);
         if (!(rtmp->m_read.flags & RTMP_READ_SEEKING)) {
             SdkLog(1, kPullLogTag, "NetStream.seek.notify");
             if (!CallbackMode())

@@ -68,12 +68,13 @@ bool PullEvents::WaitFor(int port, int code, int count, int timeout_ms) const
     });
 }
 
-bool PullEvents::WaitForLog(const std::string& text, int timeout_ms) const
+bool PullEvents::WaitForLog(const std::string& text, int count, int timeout_ms) const
 {
     std::unique_lock<std::mutex> lock(m_lock);
     return m_changed.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] {
-        return std::any_of(m_log.begin(), m_log.end(),
-                           [&](const std::string& line) { return line.find(text) != std::string::npos; });
+        return std::count_if(m_log.begin(), m_log.end(), [&](const std::string& line) {
+                   return line.find(text) != std::string::npos;
+               }) >= count;
     });
 }
 
@@ -82,4 +83,11 @@ bool PullEvents::Logged(const std::string& text) const
     std::lock_guard<std::mutex> guard(m_lock);
     return std::any_of(m_log.begin(), m_log.end(),
                        [&](const std::string& line) { return line.find(text) != std::string::npos; });
+}
+
+int PullEvents::CountLog(const std::string& text) const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return static_cast<int>(std::count_if(m_log.begin(), m_log.end(),
+                                          [&](const std::string& line) { return line.find(text) != std::string::npos; }));
 }

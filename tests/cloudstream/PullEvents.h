@@ -28,9 +28,10 @@ public:
     int Count(int port, int code) const;
     // Waits until the event has come count times; false after timeout_ms.
     bool WaitFor(int port, int code, int count = 1, int timeout_ms = 20000) const;
-    // Waits until a log line containing text was written.
-    bool WaitForLog(const std::string& text, int timeout_ms = 20000) const;
+    // Waits until count log lines containing text were written.
+    bool WaitForLog(const std::string& text, int count = 1, int timeout_ms = 20000) const;
     bool Logged(const std::string& text) const;
+    int CountLog(const std::string& text) const;
 
 private:
     static void OnEvent(int port, int code, const char* text, int len, void* user);

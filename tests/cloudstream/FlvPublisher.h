@@ -1,0 +1,52 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct FlvPublishSpec
+{
+    int frames = 50; // video frames; 0 or less: until Stop
+    int fps = 25;
+    int width = 320;
+    int height = 240;
+    int keyInterval = 25;
+    bool audio = true; // AAC-LC, mono, 8000 Hz
+    bool paced = false; // frames at their time (a live publisher) rather than at once
+};
+
+// A moving pattern in H.264 (libx264) with an AAC tone, muxed by libavformat as FLV into a file
+// or over rtmp:// to a server, as a camera's publisher would send it.
+class FlvPublisher
+{
+public:
+    FlvPublisher() = default;
+    FlvPublisher(const FlvPublisher&) = delete;
+    FlvPublisher& operator=(const FlvPublisher&) = delete;
+    ~FlvPublisher();
+
+    // Writes the whole stream on the calling thread; false when it could not be written.
+    bool Write(const std::string& target, const FlvPublishSpec& spec);
+    // Publishes on a thread of its own until the frames are sent or Stop.
+    void Start(const std::string& target, const FlvPublishSpec& spec);
+    // Ends the publisher at once: the connection closes without the stream's end.
+    void Stop();
+
+    int VideoFramesSent() const { return m_nVideoFrames; }
+    // md5 of each picture libavcodec decodes from the video sent, in order.
+    std::vector<std::string> ReferenceMd5() const;
+
+private:
+    std::atomic<bool> m_bStop{false};
+    std::atomic<int> m_nVideoFrames{0};
+    std::thread m_thread;
+    mutable std::mutex m_lock;
+    std::vector<uint8_t> m_extradata;
+    std::vector<std::vector<uint8_t>> m_videoPackets;
+};
+
+// md5 of each picture libavcodec decodes from an Annex B H.264 byte stream (a dump file).
+std::vector<std::string> DecodeAnnexBMd5(const std::vector<uint8_t>& stream);

@@ -1,0 +1,120 @@
+#include "NginxRtmpServer.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* kNginx = "/usr/sbin/nginx";
+constexpr const char* kRtmpModule = "/usr/lib/nginx/modules/ngx_rtmp_module.so";
+
+bool Connects(int port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    close(fd);
+    return connected;
+}
+
+} // namespace
+
+int FreeLoopbackPort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    socklen_t len = sizeof(address);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &len);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+bool WaitForListener(int port, int timeout_ms)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!Connects(port)) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+NginxRtmpServer::~NginxRtmpServer()
+{
+    Stop();
+}
+
+bool NginxRtmpServer::Start()
+{
+    if (access(kNginx, X_OK) != 0 || access(kRtmpModule, R_OK) != 0) {
+        m_error = "nginx or libnginx-mod-rtmp is not installed (scripts/install-deps.sh)";
+        return false;
+    }
+    char pattern[] = "/tmp/welo-nginx-XXXXXX";
+    if (!mkdtemp(pattern)) {
+        m_error = "no temporary folder";
+        return false;
+    }
+    m_folder = pattern;
+    m_vodFolder = m_folder + "/vod";
+    mkdir(m_vodFolder.c_str(), 0755);
+    m_nPort = FreeLoopbackPort();
+    const std::string config = m_folder + "/nginx.conf";
+    std::ofstream(config) << "daemon off;\nmaster_process off;\nworker_processes 1;\n"
+                          << "error_log " << m_folder << "/error.log info;\n"
+                          << "pid " << m_folder << "/nginx.pid;\n"
+                          << "load_module " << kRtmpModule << ";\n"
+                          << "events { worker_connections 256; }\n"
+                          << "rtmp {\n  server {\n    listen 127.0.0.1:" << m_nPort << ";\n"
+                          << "    chunk_size 4096;\n"
+                          << "    application live { live on; idle_streams off; }\n"
+                          << "    application vod { play " << m_vodFolder << "; }\n  }\n}\n";
+    const std::string errorLog = m_folder + "/error.log";
+    m_pid = fork();
+    if (m_pid == 0) {
+        execl(kNginx, kNginx, "-p", m_folder.c_str(), "-c", config.c_str(), "-e", errorLog.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (m_pid < 0 || !WaitForListener(m_nPort, 10000)) {
+        m_error = "nginx did not listen; see " + errorLog;
+        Stop();
+        return false;
+    }
+    return true;
+}
+
+void NginxRtmpServer::Stop()
+{
+    if (m_pid > 0) {
+        kill(m_pid, SIGTERM);
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_pid = -1;
+    }
+    if (!m_folder.empty()) {
+        std::system(("rm -rf '" + m_folder + "'").c_str());
+        m_folder.clear();
+    }
+}
+
+std::string NginxRtmpServer::Url(const std::string& app, const std::string& stream) const
+{
+    return "rtmp://127.0.0.1:" + std::to_string(m_nPort) + "/" + app + "/" + stream;
+}

@@ -1,0 +1,231 @@
+// Stream units against nginx's RTMP module on loopback: live streams fed by the test's
+// publisher, recordings played from FLV files the test writes, the dump, flow control, seek,
+// pause, close, and reopening a lost live stream with URLs from the simulated cloud.
+#include "CStreamMdl.h"
+#include "CStreamUnit.h"
+#include "CloudSimProcess.h"
+#include "FlvPublisher.h"
+#include "NginxRtmpServer.h"
+#include "PullEvents.h"
+#include "TestCloud.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace {
+
+const uint8_t kNoKey[16] = {};
+
+class NginxTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_server = new NginxRtmpServer;
+        if (!s_server->Start())
+            return;
+        // Recordings: 2 s for the dump, 20 s for seeking, pausing and flow control.
+        FlvPublishSpec shortClip;
+        s_clipMd5 = new std::vector<std::string>;
+        FlvPublisher clip;
+        if (clip.Write(s_server->VodFolder() + "/short.flv", shortClip))
+            *s_clipMd5 = clip.ReferenceMd5();
+        FlvPublishSpec longClip;
+        longClip.frames = 500;
+        FlvPublisher().Write(s_server->VodFolder() + "/long.flv", longClip);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_server;
+        delete s_clipMd5;
+        s_server = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_server->ErrorText().empty()) << s_server->ErrorText();
+        CStreamUnit::SetSilenceLimit(CStreamUnit::kSilenceLimit_ms);
+    }
+
+    // Starts a live publisher on the stream and waits until nginx carries it.
+    void Publish(FlvPublisher& publisher, const std::string& stream)
+    {
+        FlvPublishSpec live;
+        live.frames = 0;
+        live.paced = true;
+        live.keyInterval = 5;
+        publisher.Start(s_server->Url("live", stream), live);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (publisher.VideoFramesSent() < 3 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_GE(publisher.VideoFramesSent(), 3);
+    }
+    int OpenLive(const std::string& stream)
+    {
+        return registry.open(s_server->Url("live", stream).c_str(), false, kNoKey, kNoKey, 1, 0);
+    }
+    int OpenVod(const std::string& file)
+    {
+        return registry.open(s_server->Url("vod", file).c_str(), false, kNoKey, kNoKey, 0, 0);
+    }
+    static std::string Line(int port, const char* text) { return "port=" + std::to_string(port) + ", " + text; }
+
+    static NginxRtmpServer* s_server;
+    static std::vector<std::string>* s_clipMd5;
+    CStreamMdl registry;
+    PullEvents events{registry};
+};
+
+NginxRtmpServer* NginxTest::s_server = nullptr;
+std::vector<std::string>* NginxTest::s_clipMd5 = nullptr;
+
+TEST_F(NginxTest, ALiveOpenReportsTheConnectionThenTheFirstVideoFrame)
+{
+    FlvPublisher publisher;
+    Publish(publisher, "open");
+    const int port = OpenLive("open");
+    ASSERT_GT(port, 0);
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_FIRST_VIDEO_FRAME));
+    EXPECT_EQ(events.Codes(port), (std::vector<int>{CORV_EVENT_RTMP_OPEN, CORV_EVENT_FIRST_VIDEO_FRAME}));
+    registry.close(port);
+}
+
+TEST_F(NginxTest, AUrlOnlyLiveUnitReportsALostPublisherOnceAndEnds)
+{
+    FlvPublisher publisher;
+    Publish(publisher, "lost");
+    const int port = OpenLive("lost");
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_FIRST_VIDEO_FRAME));
+    publisher.Stop();
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_STREAM_LOST));
+    ASSERT_TRUE(events.WaitForLog(Line(port, "RecvThreadFunc exit")));
+    EXPECT_EQ(events.Count(port, CORV_EVENT_STREAM_LOST), 1);
+    // The port stays valid until closed.
+    EXPECT_TRUE(registry.pause(port, true));
+    registry.close(port);
+}
+
+TEST_F(NginxTest, ASeekInARecordingResetsAndReportsEventFour)
+{
+    const int port = OpenVod("long.flv");
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_FIRST_VIDEO_FRAME));
+    EXPECT_NEAR(registry.GetDuration(port), 20000.0, 100.0);
+    // The receive thread carries the seek out; the call itself reports false.
+    EXPECT_FALSE(registry.seek(port, 12000));
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_SEEK_DONE));
+    registry.close(port);
+}
+
+TEST_F(NginxTest, ASeekInALiveStreamChangesNothing)
+{
+    FlvPublisher publisher;
+    Publish(publisher, "noseek");
+    const int port = OpenLive("noseek");
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_FIRST_VIDEO_FRAME));
+    EXPECT_FALSE(registry.seek(port, 3000));
+    registry.close(port);
+    EXPECT_EQ(events.Count(port, CORV_EVENT_SEEK_DONE), 0);
+}
+
+TEST_F(NginxTest, FlowControlPausesTheSourceAt150FramesAndResumesAt50)
+{
+    const int port = OpenVod("long.flv");
+    // Played four times as fast, the queue drains in a few seconds.
+    ASSERT_TRUE(registry.SetSpeed(port, 6));
+    ASSERT_TRUE(events.WaitForLog(Line(port, "pause 1")));
+    ASSERT_TRUE(events.WaitForLog(Line(port, "pause 0")));
+    registry.close(port);
+    EXPECT_EQ(events.Count(port, CORV_EVENT_STREAM_LOST), 0);
+}
+
+TEST_F(NginxTest, APausedRecordingRaisesNoSilenceEvent)
+{
+    CStreamUnit::SetSilenceLimit(2500);
+    const int port = OpenVod("long.flv");
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_FIRST_VIDEO_FRAME));
+    ASSERT_TRUE(registry.pause(port, true));
+    // The player's queue fills, the source is paused and the reads time out every 2000 ms:
+    // three time-outs in a row are longer than the silence limit.
+    ASSERT_TRUE(events.WaitForLog(Line(port, "pause 1")));
+    ASSERT_TRUE(events.WaitForLog(Line(port, "no packet"), 3));
+    registry.close(port);
+    EXPECT_EQ(events.Count(port, CORV_EVENT_STREAM_LOST), 0);
+    EXPECT_FALSE(events.Logged(Line(port, "not recv data for a long time")));
+}
+
+TEST_F(NginxTest, CloseEndsABlockedReadByShuttingTheSocketDown)
+{
+    const int port = OpenVod("long.flv");
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_FIRST_VIDEO_FRAME));
+    ASSERT_TRUE(registry.pause(port, true));
+    // Just after a read timed out, the next read waits 2000 ms for data that never comes; the
+    // close ends that wait instead of a time-out.
+    ASSERT_TRUE(events.WaitForLog(Line(port, "no packet")));
+    const int timeOuts = events.CountLog(Line(port, "no packet"));
+    registry.close(port);
+    EXPECT_EQ(events.CountLog(Line(port, "no packet")), timeOuts);
+    EXPECT_TRUE(events.Logged(Line(port, "RecvThreadFunc exit")));
+    EXPECT_EQ(events.Count(port, CORV_EVENT_STREAM_LOST), 0);
+}
+
+TEST_F(NginxTest, TheDumpDecodesToTheStreamsPictures)
+{
+    ASSERT_FALSE(s_clipMd5->empty());
+    char folder[] = "/tmp/welo-dump-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    registry.SetDumpDir(folder, static_cast<unsigned>(strlen(folder)));
+    const int port = OpenVod("short.flv");
+    ASSERT_TRUE(events.WaitForLog("video frame num=" + std::to_string(s_clipMd5->size()) + ","));
+    registry.close(port);
+    std::ifstream file(std::string(folder) + "/" + std::to_string(port) + ".video", std::ios::binary);
+    const std::vector<uint8_t> dump((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::vector<std::string> decoded = DecodeAnnexBMd5(dump);
+    ASSERT_EQ(decoded.size(), s_clipMd5->size());
+    EXPECT_EQ(decoded, *s_clipMd5);
+    std::system(("rm -rf '" + std::string(folder) + "'").c_str());
+}
+
+// A live unit of a cloud device reopens with a fresh URL from the cloud every second; a 401
+// answer raises event 12 each time.
+TEST_F(NginxTest, ALostDeviceStreamReopensWithFreshUrls)
+{
+    CloudSimProcess sim;
+    const std::string relay = s_server->Url("live", "");
+    ASSERT_TRUE(sim.Start(TestCloudConfig(NumberedDevices(1)).insert(1, "\"relayBaseUrl\":\"" + relay + "\",")))
+        << sim.ErrorText();
+    CorvAuthRecord auth = TestAuth(sim);
+    ASSERT_TRUE(LogIn(&auth));
+    CorvAuthInfo info;
+    info.appKey = auth.appKey;
+    info.appSecret = auth.appSecret;
+    info.apiBaseUrl = auth.apiBaseUrl;
+    info.iotToken = auth.iotToken;
+    registry.SetAuthInfo(info);
+
+    FlvPublisher publisher;
+    Publish(publisher, "dev-1");
+    CorvP2PServerRecord noP2p = {};
+    const int port =
+        registry.p2pOpen("dev-1", &noP2p, (relay + "dev-1").c_str(), false, kNoKey, kNoKey, 1, 0);
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_FIRST_VIDEO_FRAME));
+    ASSERT_TRUE(sim.Script("/vision/customer/stream/query", 401, "{\"code\":401,\"message\":\"token expired\"}"));
+    ASSERT_TRUE(sim.Script("/vision/customer/stream/query", 401, "{\"code\":401,\"message\":\"token expired\"}"));
+    publisher.Stop();
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_STREAM_LOST));
+    ASSERT_TRUE(events.WaitFor(0, CORV_EVENT_AUTH_FAILED, 2));
+    for (const PullEvents::Event& event : events.Events())
+        if (event.code == CORV_EVENT_AUTH_FAILED)
+            EXPECT_EQ(event.text, "token expired");
+    FlvPublisher again;
+    Publish(again, "dev-1");
+    // The next answer is the relay's URL again, with the relay's keys.
+    ASSERT_TRUE(events.WaitForLog(Line(port, "rtmp reopen ok")));
+    EXPECT_EQ(events.Count(port, CORV_EVENT_STREAM_LOST), 1);
+    registry.close(port);
+}
+
+} // namespace
