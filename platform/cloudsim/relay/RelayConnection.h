@@ -1,0 +1,56 @@
+#pragma once
+
+#include "RelayMedia.h"
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct RTMP;
+class RelayLog;
+
+// One client of the relay on its own thread: the RTMP handshake (librtmp's server side), the
+// client's connect, createStream and play, then the stream's media on a second thread until the
+// client leaves, with pause, seek and the commands of the control port.
+class RelayConnection
+{
+public:
+    RelayConnection(int socket, const RelayMedia& media, RelayLog& log);
+    ~RelayConnection();
+
+    void Start();
+    bool Finished() const { return m_bFinished; }
+    const std::string& Stream() const { return m_stream; }
+
+    // Control port's thread.
+    void SendStatus(const char* code);
+    void Stall(bool stall) { m_bStalled = stall; }
+    void Drop();
+
+private:
+    void Run();
+    void HandleInvoke(const char* body, unsigned size, unsigned timestamp);
+    void SendMedia();
+    bool SendMessage(int channel, int type, unsigned timestamp, int streamId, const RelayBytes& body);
+    void SendResult(double transaction, const char* code, bool withStreamId);
+    void SendOnStatus(const char* code, const char* level);
+
+    int m_nSocket = -1;
+    const RelayMedia& m_media;
+    RelayLog& m_log;
+    RTMP* m_pRtmp = nullptr;
+    std::mutex m_sendLock;
+    std::string m_stream;
+    RelayStreamKind m_kind;
+    std::vector<RelayBytes> m_earlyInvokes;
+    std::atomic<bool> m_bPlaying{false};
+    std::atomic<bool> m_bPaused{false};
+    std::atomic<bool> m_bStalled{false};
+    std::atomic<bool> m_bStop{false};
+    std::atomic<bool> m_bFinished{false};
+    std::atomic<int> m_nSeekFrame{-1};
+    std::thread m_thread;
+    std::thread m_mediaThread;
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// A CorvRelaySim started by one test on free loopback ports; it ends when this object closes its
+// standard input.
+class RelaySimProcess
+{
+public:
+    RelaySimProcess() = default;
+    RelaySimProcess(const RelaySimProcess&) = delete;
+    RelaySimProcess& operator=(const RelaySimProcess&) = delete;
+    ~RelaySimProcess();
+
+    bool Start();
+    void Stop();
+    std::string Url(const std::string& stream) const;
+    // One control command; the answer line.
+    std::string Control(const std::string& command) const;
+
+    struct Message
+    {
+        std::string stream;
+        std::string kind;
+        unsigned timestamp = 0;
+        std::vector<unsigned char> bytes;
+    };
+    // What clients sent on the stream, of the kind ("audio", "invoke", "pause", "resume").
+    std::vector<Message> Log(const std::string& stream, const std::string& kind) const;
+    // Waits until at least count such messages were logged.
+    bool WaitForLog(const std::string& stream, const std::string& kind, size_t count, int timeout_ms = 20000) const;
+
+private:
+    pid_t m_pid = -1;
+    int m_stdin = -1;
+    int m_nPort = 0;
+    int m_nControlPort = 0;
+};
