@@ -65,6 +65,10 @@ function(welo_qt_test folder name)
   target_compile_options(${name} PRIVATE ${WELO_QT_TEST_OPTIONS})
   welo_qt_test_pch()
   target_precompile_headers(${name} REUSE_FROM welo_qt_test_pch)
+  # A test includes its own moc output, so its moc compilation unit is empty: loading the
+  # precompiled QtTest there would cost two seconds per test for nothing.
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+                              PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/${folder}
                         BUILD_RPATH "${WELO_DIST_DIR}/bin")
   add_test(NAME ${folder}.${name} COMMAND ${name})
