@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// Names of the files the download list writes. Device names and addresses come from devices
+// and users, so they pass through SafeFileNamePart: a name never reaches outside its folder.
+
+// ".h264" for factory 4; else ".avi" for record format 1, ".mp4" for 2, ".h264" otherwise. A
+// picture is always ".jpg".
+QString DownloadExtension(int devFac, int recordFormat, bool picture);
+
+// "00_<fac as two digits>_<device label>_<channel + 1>_<yyyyMMdd_hhmmss><extension>".
+QString DownloadFileName(int devFac, const QString& deviceLabel, int channel, qint64 begin_s, const QString& extension);
+
+// "00_<address>_<channel + 1 as two digits>_<yyyyMMdd_hhmmss>-<hhmmss of the end><extension>".
+QString DownloadRangeName(const QString& address, int channel, qint64 begin_s, qint64 end_s, const QString& extension);
+
+// A target path the playback module can take: at most this many bytes of UTF-8.
+constexpr int kMaxDownloadPath_bytes = 255;
