@@ -103,19 +103,24 @@ bool CStreamUnit::Seek(int position_ms)
 {
     Corv_Play_Reset(m_nPlayerHandle);
     m_nLastSeek = position_ms;
-    {
-        std::lock_guard<std::mutex> guard(m_rtmpLock);
-        if (!m_pRtmp || m_nRealtime == 1)
-            return false;
-    }
-    if (!CallbackMode())
-        Corv_Play_Pause(m_nPlayerHandle, 0);
+    if (m_nRealtime == 1)
+        return false;
+    // A recording carried by the P2P link seeks there, also after the relay was closed.
     if (m_bP2pConnected) {
+        if (!CallbackMode())
+            Corv_Play_Pause(m_nPlayerHandle, 0);
         char text[64] = {};
         snprintf(text, sizeof(text), "playback:seek:%d", position_ms);
         Ali_peerConn_sendData(m_nP2pConnection, text, 0);
         return true;
     }
+    {
+        std::lock_guard<std::mutex> guard(m_rtmpLock);
+        if (!m_pRtmp)
+            return false;
+    }
+    if (!CallbackMode())
+        Corv_Play_Pause(m_nPlayerHandle, 0);
     m_nPendingSeek = position_ms;
     return false;
 }

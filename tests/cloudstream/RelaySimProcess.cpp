@@ -37,7 +37,7 @@ bool RelaySimProcess::Start()
     close(output[1]);
     m_stdin = input[1];
     FILE* lines = fdopen(output[0], "r");
-    const bool listening = lines && fscanf(lines, "RELAY %d CONTROL %d", &m_nPort, &m_nControlPort) == 2;
+    const bool listening = lines && fscanf(lines, "RELAY %d CONTROL %d P2P %d", &m_nPort, &m_nControlPort, &m_nP2pPort) == 3;
     if (lines)
         fclose(lines);
     if (!listening)

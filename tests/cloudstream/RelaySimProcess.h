@@ -17,6 +17,7 @@ public:
     bool Start();
     void Stop();
     std::string Url(const std::string& stream) const;
+    int P2pPort() const { return m_nP2pPort; }
     // One control command; the answer line.
     std::string Control(const std::string& command) const;
 
@@ -27,7 +28,8 @@ public:
         unsigned timestamp = 0;
         std::vector<unsigned char> bytes;
     };
-    // What clients sent on the stream, of the kind ("audio", "invoke", "pause", "resume").
+    // What clients sent on the stream, of the kind ("audio", "invoke", "pause", "resume"), or
+    // over P2P links of a session ("text").
     std::vector<Message> Log(const std::string& stream, const std::string& kind) const;
     // Waits until at least count such messages were logged.
     bool WaitForLog(const std::string& stream, const std::string& kind, size_t count, int timeout_ms = 20000) const;
@@ -37,4 +39,5 @@ private:
     int m_stdin = -1;
     int m_nPort = 0;
     int m_nControlPort = 0;
+    int m_nP2pPort = 0;
 };

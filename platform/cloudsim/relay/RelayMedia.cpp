@@ -269,6 +269,29 @@ RelayBytes RelayMedia::VideoFrame(const RelayStreamKind& kind, int index) const
     return kind.encrypted && key ? Encrypt(body, 5) : body;
 }
 
+RelayBytes RelayMedia::AnnexBFrame(bool h265, int index, bool* key) const
+{
+    const Clip& clip = h265 ? m_h265 : m_h264;
+    const size_t i = static_cast<size_t>(index) % clip.frames.size();
+    *key = clip.key[i];
+    RelayBytes frame;
+    const uint8_t startCode[4] = {0, 0, 0, 1};
+    if (*key)
+        for (const RelayBytes& set : clip.parameterSets) {
+            frame.insert(frame.end(), startCode, startCode + 4);
+            frame.insert(frame.end(), set.begin(), set.end());
+        }
+    const RelayBytes& units = clip.frames[i];
+    for (size_t at = 0; at + 4 <= units.size();) {
+        const size_t len = size_t(units[at]) << 24 | size_t(units[at + 1]) << 16 | size_t(units[at + 2]) << 8 |
+                           units[at + 3];
+        frame.insert(frame.end(), startCode, startCode + 4);
+        frame.insert(frame.end(), units.begin() + long(at + 4), units.begin() + long(at + 4 + len));
+        at += 4 + len;
+    }
+    return frame;
+}
+
 RelayBytes RelayMedia::AudioHeader(const RelayStreamKind& kind) const
 {
     // G.711: the format message with the sampling index 11 (8000 Hz); AAC: its configuration.

@@ -36,6 +36,10 @@ public:
     RelayBytes VideoSequenceHeader(const RelayStreamKind& kind) const;
     RelayBytes VideoFrame(const RelayStreamKind& kind, int index) const;
     RelayBytes AudioHeader(const RelayStreamKind& kind) const;
+    // A video frame as a device sends it over P2P: Annex B, parameter sets before key frames.
+    RelayBytes AnnexBFrame(bool h265, int index, bool* key) const;
+    // 40 ms of the tone in G.711 A-law, 8000 Hz, mono.
+    const RelayBytes& AlawBlock() const { return m_alawBlock; }
     // The audio frames that belong to video frame index (AAC frames are 128 ms long).
     std::vector<RelayBytes> AudioFrames(const RelayStreamKind& kind, int index) const;
 

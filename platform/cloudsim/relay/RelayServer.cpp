@@ -1,6 +1,7 @@
 #include "RelayServer.h"
 
 #include "RelayConnection.h"
+#include "RelayP2pService.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -31,18 +32,26 @@ int ListenOnLoopback(int port, int* bound)
 
 } // namespace
 
-RelayServer::RelayServer(const RelayMedia& media) : m_media(media) {}
+RelayServer::RelayServer(const RelayMedia& media, const std::string& p2pKey)
+    : m_media(media), m_pP2p(std::make_unique<RelayP2pService>(media, m_log, p2pKey))
+{
+}
+
+int RelayServer::P2pPort() const
+{
+    return m_pP2p->Port();
+}
 
 RelayServer::~RelayServer()
 {
     Stop();
 }
 
-bool RelayServer::Listen(int port, int controlPort)
+bool RelayServer::Listen(int port, int controlPort, int p2pPort)
 {
     m_nListen = ListenOnLoopback(port, &m_nPort);
     m_nControlListen = ListenOnLoopback(controlPort, &m_nControlPort);
-    if (m_nListen < 0 || m_nControlListen < 0)
+    if (m_nListen < 0 || m_nControlListen < 0 || !m_pP2p->Listen(p2pPort))
         return false;
     m_acceptThread = std::thread([this] { AcceptClients(); });
     m_controlThread = std::thread([this] { AcceptControl(); });
@@ -60,6 +69,7 @@ void RelayServer::Stop()
         m_acceptThread.join();
     if (m_controlThread.joinable())
         m_controlThread.join();
+    m_pP2p->Stop();
     std::lock_guard<std::mutex> guard(m_lock);
     m_connections.clear();
 }
@@ -108,6 +118,20 @@ std::string RelayServer::Command(const std::string& line)
     if (command == "clear") {
         m_log.Clear();
         return "OK";
+    }
+    if (command == "p2p") {
+        // p2p <verb> <session> [0|1]
+        std::string flag;
+        words >> flag;
+        const std::string& session = argument;
+        int links = -1;
+        if (stream == "mute")
+            links = m_pP2p->Mute(session);
+        else if (stream == "hold")
+            links = m_pP2p->Hold(session, flag == "1");
+        else if (stream == "drop")
+            links = m_pP2p->Drop(session);
+        return links < 0 ? "ERR unknown command" : "OK " + std::to_string(links);
     }
     int matched = 0;
     std::lock_guard<std::mutex> guard(m_lock);

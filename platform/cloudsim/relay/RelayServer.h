@@ -11,20 +11,23 @@
 #include <vector>
 
 class RelayConnection;
+class RelayP2pService;
 
 // The relay's two loopback ports: RTMP clients, and the control port whose one-line commands
 // script the streams and read what clients sent:
 //   log | clear | status <stream> <code> | stall <stream> 0|1 | drop <stream>
+//   p2p mute|drop <session> | p2p hold <session> 0|1
 class RelayServer
 {
 public:
-    explicit RelayServer(const RelayMedia& media);
+    RelayServer(const RelayMedia& media, const std::string& p2pKey);
     ~RelayServer();
 
     // Ports 0: free ones. False when a port cannot be bound.
-    bool Listen(int port, int controlPort);
+    bool Listen(int port, int controlPort, int p2pPort);
     int Port() const { return m_nPort; }
     int ControlPort() const { return m_nControlPort; }
+    int P2pPort() const;
     void Stop();
 
 private:
@@ -34,6 +37,7 @@ private:
 
     const RelayMedia& m_media;
     RelayLog m_log;
+    std::unique_ptr<RelayP2pService> m_pP2p;
     int m_nListen = -1;
     int m_nControlListen = -1;
     int m_nPort = 0;

@@ -1,6 +1,7 @@
 // CorvRelaySim: the cloud's RTMP relay beside CorvCloudSim, on 127.0.0.1 (README.md).
-//   CorvRelaySim [--port N] [--control N] [--key 16 chars] [--iv 16 chars] [--exit-on-eof]
-// Prints "RELAY <port> CONTROL <control>" once it listens.
+//   CorvRelaySim [--port N] [--control N] [--p2p N] [--p2p-key K] [--key 16 chars] [--iv 16 chars]
+//                [--exit-on-eof]
+// Prints "RELAY <port> CONTROL <control> P2P <p2p>" once it listens.
 #include "RelayMedia.h"
 #include "RelayServer.h"
 
@@ -15,6 +16,8 @@ int main(int argc, char* argv[])
 {
     int port = 0;
     int control = 0;
+    int p2p = 0;
+    std::string p2pKey = "p2p-test-key";
     bool exitOnEof = false;
     // The simulated cloud hands out these keys with every relay URL.
     std::string key = "0123456789abcdef";
@@ -26,6 +29,10 @@ int main(int argc, char* argv[])
             port = atoi(argv[++i]);
         else if (option == "--control" && hasValue)
             control = atoi(argv[++i]);
+        else if (option == "--p2p" && hasValue)
+            p2p = atoi(argv[++i]);
+        else if (option == "--p2p-key" && hasValue)
+            p2pKey = argv[++i];
         else if (option == "--key" && hasValue)
             key = argv[++i];
         else if (option == "--iv" && hasValue)
@@ -45,12 +52,12 @@ int main(int argc, char* argv[])
         fprintf(stderr, "CorvRelaySim: %s\n", error.c_str());
         return 1;
     }
-    RelayServer server(media);
-    if (!server.Listen(port, control)) {
+    RelayServer server(media, p2pKey);
+    if (!server.Listen(port, control, p2p)) {
         fprintf(stderr, "CorvRelaySim: cannot listen on 127.0.0.1\n");
         return 1;
     }
-    printf("RELAY %d CONTROL %d\n", server.Port(), server.ControlPort());
+    printf("RELAY %d CONTROL %d P2P %d\n", server.Port(), server.ControlPort(), server.P2pPort());
     fflush(stdout);
     if (exitOnEof) {
         char buffer[64];
