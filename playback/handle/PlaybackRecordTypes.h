@@ -7,3 +7,4 @@
 #include <QMetaType>
 
 Q_DECLARE_METATYPE(VG_Record_Result_Info)
+Q_DECLARE_METATYPE(Series_Play_Info_t)
