@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the cloud API client and the simulated cloud, makes the demo CA and keys under
 # build/dist/CloudSim once, and runs CorvCloudSim with the demo cloud (resources/CloudSim) on
-# 127.0.0.1:17443 (control port 17444) until Ctrl+C. In another terminal:
+# 127.0.0.1:17443 (control port 17444) until Ctrl+C, with the cloud's RTMP relay CorvRelaySim on
+# 127.0.0.1:1935 (control 17445, P2P 17446) and nginx-rtmp on 127.0.0.1:17448 (applications
+# live and vod, for `corvdemo open`). In another terminal:
 #   build/tools/corvdemo login | devices | live <iotId> | records <iotId>
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -9,7 +11,7 @@ build=${WELO_BUILD_DIR:-$root/build}
 case $build in /*) ;; *) build=$root/$build ;; esac
 bash "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target CorvCloudSim CorvaneGetUrl corvdemo
+cmake --build "$build" --target CorvCloudSim CorvRelaySim CorvaneGetUrl corvdemo
 
 demo=$build/dist/CloudSim
 bash "$root/platform/cloudsim/make-test-pki.sh" "$demo"
@@ -24,6 +26,23 @@ CaFile=../CloudSim/ca.pem
 LoginPublicKeyFile=../CloudSim/login-public.pem
 INI
 fi
+# The relay and nginx end with this script.
+"$build/dist/bin/CorvRelaySim" --port 1935 --control 17445 --p2p 17446 &
+relay_pid=$!
+nginx_dir=$demo/nginx
+mkdir -p "$nginx_dir/vod"
+cat > "$nginx_dir/nginx.conf" <<NGINX
+daemon off;
+master_process off;
+error_log $nginx_dir/error.log info;
+pid $nginx_dir/nginx.pid;
+load_module /usr/lib/nginx/modules/ngx_rtmp_module.so;
+events { worker_connections 256; }
+rtmp { server { listen 127.0.0.1:17448; application live { live on; } application vod { play $nginx_dir/vod; } } }
+NGINX
+/usr/sbin/nginx -p "$nginx_dir" -c "$nginx_dir/nginx.conf" -e "$nginx_dir/error.log" &
+nginx_pid=$!
+trap 'kill $relay_pid $nginx_pid 2>/dev/null' EXIT
 echo "Demo cloud on https://127.0.0.1:17443; try: $build/tools/corvdemo devices"
-exec "$build/dist/bin/CorvCloudSim" --config "$root/resources/CloudSim/cloud.json" --cert "$demo/server.pem" \
+"$build/dist/bin/CorvCloudSim" --config "$root/resources/CloudSim/cloud.json" --cert "$demo/server.pem" \
   --key "$demo/server.key" --login-key "$demo/login.key" --port 17443 --control 17444

@@ -16,7 +16,8 @@
 #include <unistd.h>
 
 CStreamUnit::CStreamUnit(CStreamMdl* registry)
-    : m_pRegistry(registry), m_frameBuffer(kFrameBufferBytes), m_pcmBuffer(kPcmBufferBytes)
+    : m_pRegistry(registry), m_frameBuffer(kFrameBufferBytes), m_pcmBuffer(kPcmBufferBytes),
+      m_p2pPcmBuffer(kPcmBufferBytes)
 {
 }
 

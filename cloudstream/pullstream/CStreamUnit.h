@@ -118,7 +118,9 @@ private:
     void HandOnAudio(Corv_Play_Frame& frame, int codec);
     // The caller's stream callback with the frame; codec as Corv_Stream_FrameInfo names it.
     void CallStreamCallBack(const Corv_Play_Frame& frame, int codec);
-    bool DecodeAac(const uint8_t* data, int len, int sampleRate, int channels, int* pcmBytes);
+    // Under the decoder lock; the PCM stays in pcm, one buffer per thread that decodes.
+    bool DecodeAac(const uint8_t* data, int len, int sampleRate, int channels, std::vector<uint8_t>& pcm,
+                   int* pcmBytes);
     // Units opened while a stream callback was set have no player and feed the callback.
     bool CallbackMode() const { return m_nPlayerHandle == 0; }
     void WriteStartCode(int& written);
@@ -168,7 +170,8 @@ private:
     std::vector<uint8_t> m_decryptBuffer;
     std::unique_ptr<CAacDecoder> m_pAacDecoder;
     std::mutex m_decoderLock;
-    std::vector<uint8_t> m_pcmBuffer;
+    std::vector<uint8_t> m_pcmBuffer;    // the receive thread's
+    std::vector<uint8_t> m_p2pPcmBuffer; // the P2P callback's
 
     bool m_bEncrypted = false;
     uint8_t m_iv[16] = {};

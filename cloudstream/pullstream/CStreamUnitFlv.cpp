@@ -273,7 +273,8 @@ void CStreamUnit::HandOnAudio(Corv_Play_Frame& frame, int codec)
         Corv_Play_InputFrame(m_nPlayerHandle, &frame, 0);
 }
 
-bool CStreamUnit::DecodeAac(const uint8_t* data, int len, int sampleRate, int channels, int* pcmBytes)
+bool CStreamUnit::DecodeAac(const uint8_t* data, int len, int sampleRate, int channels, std::vector<uint8_t>& pcm,
+                            int* pcmBytes)
 {
     std::lock_guard<std::mutex> guard(m_decoderLock);
     *pcmBytes = 0;
@@ -283,9 +284,7 @@ bool CStreamUnit::DecodeAac(const uint8_t* data, int len, int sampleRate, int ch
             return false;
         m_pAacDecoder = std::move(decoder);
     }
-    return m_pAacDecoder->Decode(data, len, m_pcmBuffer.data(), static_cast<int>(m_pcmBuffer.size()), pcmBytes) ==
-               1 &&
-           *pcmBytes > 0;
+    return m_pAacDecoder->Decode(data, len, pcm.data(), static_cast<int>(pcm.size()), pcmBytes) == 1 && *pcmBytes > 0;
 }
 
 int CStreamUnit::OnAudioTag(const uint8_t* body, int len, Corv_Play_Frame& frame)
@@ -363,7 +362,7 @@ int CStreamUnit::OnAudioTag(const uint8_t* body, int len, Corv_Play_Frame& frame
     if (body[1] != 1)
         return -1;
     int pcmBytes = 0;
-    const bool decoded = DecodeAac(body + 2, len - 2, m_nSamplesPerSec, m_nChannels, &pcmBytes);
+    const bool decoded = DecodeAac(body + 2, len - 2, m_nSamplesPerSec, m_nChannels, m_pcmBuffer, &pcmBytes);
     const bool seeking = m_pRtmp && (m_pRtmp->m_read.flags & RTMP_READ_SEEKING);
     if (!decoded || seeking)
         return -1;
@@ -396,9 +395,10 @@ void CStreamUnit::OnP2pFrame(int type, const PeerConnFrame* record)
                record->channels);
         if (record->codec == 4) {
             int pcmBytes = 0;
-            if (!DecodeAac(record->data, record->length, record->samplesPerSec, record->channels, &pcmBytes))
+            if (!DecodeAac(record->data, record->length, record->samplesPerSec, record->channels, m_p2pPcmBuffer,
+                           &pcmBytes))
                 return;
-            frame.data = m_pcmBuffer.data();
+            frame.data = m_p2pPcmBuffer.data();
             frame.size = pcmBytes;
             frame.encType = CORV_ENC_PCM;
             codec = 0;

@@ -166,6 +166,10 @@ void RelayConnection::HandleInvoke(const char* body, unsigned size, unsigned tim
     const std::string method = String(AMF_GetProp(&object, nullptr, 0));
     const double transaction = AMFProp_GetNumber(AMF_GetProp(&object, nullptr, 1));
     if (method == "connect") {
+        AMFObject properties = {};
+        AMFProp_GetObject(AMF_GetProp(&object, nullptr, 2), &properties);
+        AVal appName = Text("app");
+        m_app = String(AMF_GetProp(&properties, &appName, -1));
         const uint8_t windowAck[4] = {0x00, 0x26, 0x25, 0xA0};
         SendMessage(kControlChannel, RTMP_PACKET_TYPE_SERVER_BW, 0, 0, RelayBytes(windowAck, windowAck + 4));
         const uint8_t peerBandwidth[5] = {0x00, 0x26, 0x25, 0xA0, 0x02};
@@ -182,6 +186,9 @@ void RelayConnection::HandleInvoke(const char* body, unsigned size, unsigned tim
     } else if (method == "play" && !m_bPlaying) {
         m_stream = String(AMF_GetProp(&object, nullptr, 3));
         m_kind = RelayStreamKind::FromName(m_stream);
+        // The cloud's own applications always encrypt: it hands out keys with their URLs.
+        if (m_app == "live" || m_app == "vod")
+            m_kind.encrypted = true;
         for (const RelayBytes& invoke : m_earlyInvokes)
             m_log.Add(m_stream, "invoke", 0, invoke.data(), invoke.size());
         m_earlyInvokes.clear();

@@ -42,6 +42,7 @@ private:
     RelayLog& m_log;
     RTMP* m_pRtmp = nullptr;
     std::mutex m_sendLock;
+    std::string m_app;
     std::string m_stream;
     RelayStreamKind m_kind;
     std::vector<RelayBytes> m_earlyInvokes;
