@@ -30,6 +30,7 @@ namespace {
 constexpr int kDarkStyle = 1;
 constexpr int kCheckColumnWidth = 25;
 constexpr int kRowButtonSize = 18;
+constexpr int kRowHeight = 44;
 
 const char* const kHeaderKeys[CDownloadDialog::COLUMN_COUNT] = {
     LANG_KEY("PlayBack.All"),       LANG_KEY("PlayBack.Start Time"), LANG_KEY("PlayBack.Finsh Time"),
@@ -51,6 +52,8 @@ CIconButton* ToolbarButton(QWidget* parent, const char* name, const char* key)
     button->setObjectName(QString::fromLatin1(name));
     button->setText(Tr(key));
     button->setFixedSize(75, 23);
+    // The strip's picture beside the text within the fixed width.
+    button->setIconSize(QSize(12, 12));
     return button;
 }
 
@@ -116,6 +119,8 @@ CPortTable* CDownloadDialog::NewTable(QWidget* parent, const QString& name, CChe
     table->setHorizontalHeaderLabels(labels);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setColumnWidth(0, kCheckColumnWidth);
+    // Room for the progress bar inside its cell's 15-pixel margins.
+    table->verticalHeader()->setDefaultSectionSize(kRowHeight);
     return table;
 }
 

@@ -345,6 +345,50 @@ bool DrawToolBarPictures(SkinWriter& w)
     return ok;
 }
 
+// The download list's row buttons, its error mark and the strips of its tool buttons (rest in the
+// dark skin, hovered, pressed, rest in the light skin).
+bool DrawDownloadListPictures(SkinWriter& w)
+{
+    using ToolBarDrawing::Glyph;
+    const SkinColours& c = w.Colours();
+    const struct
+    {
+        const char* name;
+        Glyph glyph;
+        QColor colour;
+    } rowPictures[] = {
+        {"ListPlay", Glyph::Play, c.stroke},     {"ListResume", Glyph::Play, c.accent},
+        {"ListPause", Glyph::Pause, c.stroke},   {"ListOpen", Glyph::OpenFile, c.stroke},
+        {"ListRowDelete", Glyph::Close, c.stroke}, {"ListDownload", Glyph::Download, c.stroke},
+    };
+    bool ok = true;
+    for (const auto& picture : rowPictures) {
+        ok &= w.WriteIcon(QStringLiteral("Playback/%1.png").arg(QLatin1String(picture.name)),
+                          [&](QPainter& p) { ToolBarDrawing::Draw(p, picture.glyph, picture.colour); });
+    }
+    ok &= w.WriteIcon(QStringLiteral("Playback/MentionIconError.png"), [&](QPainter& p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(c.danger);
+        p.drawEllipse(QRectF(1, 1, 14, 14));
+        p.setBrush(QColor("#ffffff"));
+        p.drawRect(QRectF(7, 4, 2, 5.5));
+        p.drawRect(QRectF(7, 10.5, 2, 2));
+    });
+    const struct
+    {
+        const char* name;
+        Glyph glyph;
+    } strips[] = {
+        {"ToolbarDownloadPause", Glyph::Pause}, {"ToolbarDownLoad", Glyph::Download}, {"ListDelete", Glyph::Close}};
+    for (const auto& strip : strips) {
+        QList<Drawing> parts;
+        for (const QColor& colour : {QColor("#e6e9ee"), c.accent, c.accentDark, c.stroke})
+            parts << [glyph = strip.glyph, colour](QPainter& p) { ToolBarDrawing::Draw(p, glyph, colour); };
+        ok &= w.Write(QStringLiteral("Playback/%1.png").arg(QLatin1String(strip.name)), QSize(16, 16), parts);
+    }
+    return ok;
+}
+
 bool DrawCalendarAndGaugePictures(SkinWriter& w)
 {
     using namespace SkinDrawing;
@@ -496,6 +540,7 @@ int main(int argc, char** argv)
         ok &= DrawGridPictures(*skin);
         ok &= DrawToolBarPictures(*skin);
         ok &= DrawCalendarAndGaugePictures(*skin);
+        ok &= DrawDownloadListPictures(*skin);
         ok &= DrawEmapPictures(*skin);
         ok &= DrawPagePictures(*skin);
         ok &= DrawLoginPictures(*skin, skin == &dark);
