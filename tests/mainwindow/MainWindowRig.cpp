@@ -136,10 +136,6 @@ void MainWindowRig::LogSignals()
         if (meta->method(index).methodType() == QMetaMethod::Signal)
             connect(m_window.get(), meta->method(index), this, any, Qt::QueuedConnection);
     }
-    connect(m_window.get(), &FatherTabWidget::sig_UpdateDevice, this, [this](long devId) {
-        if (devId == kMarkerDevice)
-            m_markerSeen = true;
-    });
     // The receiver owns the record.
     connect(m_window.get(), &FatherTabWidget::sig_ChangeOverNetDevInfoResult, this,
             [](int, LOGININFO, VG_CONFIG_NET_COMMON* network) { delete network; });
@@ -162,4 +158,11 @@ void MainWindowRig::LogSignals()
     LogArgs(&W::sig_EnableRefresWnd, "sig_EnableRefresWnd");
     LogArgs(&W::sig_LoginDevice, "sig_LoginDevice");
     LogArgs(&W::sig_OnLogicMsgNotify, "sig_OnLogicMsgNotify");
+    // The pump thread emits, so every connection above is a queued call, delivered in the order
+    // the connections were made; connected last, the marker is seen only after its own emission
+    // was logged by all of them.
+    connect(m_window.get(), &FatherTabWidget::sig_UpdateDevice, this, [this](long devId) {
+        if (devId == kMarkerDevice)
+            m_markerSeen = true;
+    });
 }
