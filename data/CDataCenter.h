@@ -104,8 +104,12 @@ public:
     // "<device name or address>:<channel name>", empty when the device is not stored.
     QString GetChannelDisplayName(int deviceId, int channel);
 
-    // The monitor schemes of MonitorScheme.xml, edited and saved by the tour pages.
+    // The monitor schemes of MonitorScheme.xml, edited and saved by the tour pages. The tour
+    // scheduler's thread holds the scheme lock while it reads plans; the GUI thread holds it
+    // while it changes them (MonitorSchemeLock).
     XMLMonitorScheme* GetMonitorScheme() { return &m_monitorScheme; }
+    void LockMonitorScheme() { m_monitorSchemeMutex.lock(); }
+    void UnlockMonitorScheme() { m_monitorSchemeMutex.unlock(); }
     // The alarm linkage of alarmlink.xml. Threads other than the GUI thread hold the
     // alarm-linkage lock while they read it; the GUI thread holds it while it changes it.
     CAlarmLinkManager* GetAlarmLinkManager() { return &m_alarmLinks; }
@@ -177,6 +181,7 @@ private:
     QMap<int, ORGINFO> m_orgs;
     XMLDeviceInfo m_xmlDevices;
     XMLMonitorScheme m_monitorScheme;
+    std::mutex m_monitorSchemeMutex;
     CAlarmLinkManager m_alarmLinks;
     QMutex m_alarmLinkMutex;
     CXmlBackUpManager m_backupManager;

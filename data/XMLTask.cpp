@@ -3,12 +3,20 @@
 #include "FixedText.h"
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
+
+namespace {
+
+std::atomic<uint64_t> g_lastSerial{0};
+
+} // namespace
 
 XMLTask::XMLTask(int id, const char* name, int windows, int time)
     : m_time(time)
     , m_windows(windows)
     , m_id(id)
+    , m_serial(++g_lastSerial)
 {
     CopyFixedUtf8(m_name, name);
     FillEmptySlots(0, kMaxWindows);

@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 
 // One layout a plan shows: up to 64 windows, each in the slot of its index, shown for time
@@ -20,6 +21,9 @@ public:
     XMLTask& operator=(const XMLTask&) = delete;
 
     int GetId() const { return m_id; }
+    // Tells this task apart from every other task object of the run, even one made later at the
+    // same address; copies get their own.
+    uint64_t GetSerial() const { return m_serial; }
     // UTF-8; a name is kept to 63 bytes, cut before a character that does not fit.
     QByteArray GetName() const;
     void SetName(const char* name);
@@ -57,5 +61,6 @@ private:
     int m_time = 0;
     int m_windows = 0;
     int m_id = 0;
+    uint64_t m_serial = 0;
     std::array<std::unique_ptr<XMLWindow>, kMaxWindows> m_slots;
 };

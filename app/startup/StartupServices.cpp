@@ -4,6 +4,7 @@
 #include "CDataCenter.h"
 #include "CDecodeManager.h"
 #include "CPlaybackData.h"
+#include "CProjectCommandHandler.h"
 #include "CSdkManager.h"
 #include "GuiThread.h"
 #include "NewPlayer.h"
@@ -16,6 +17,8 @@ void CreateStartupServices()
     CSdkManager::GetInstance();
     CDataCenter::GetInstance();
     CPlaybackData::GetInstance();
+    // The tour scheduler's handler, made here so its first use by a page never races another.
+    CProjectCommandHandler::GetInstance();
     // The player and the microphone capture answer queued calls on the thread that made them.
     NewPlayer::GetInstance();
     CAudioCollection::GetInstance();

@@ -1,6 +1,7 @@
 #include "WindowParts.h"
 
 #include "CPlaybackHandle.h"
+#include "CProjectCommandHandler.h"
 #include "FatherTabWidget.h"
 #include "GuiThread.h"
 
@@ -11,5 +12,7 @@ void RegisterMainWindowParts()
     // Each folder fills in its piece here as it lands, e.g. parts.emapDialog = ...
     parts.stopPlayback = [] { CPlaybackHandle::GetInstance()->StopAll(); };
     parts.releasePlayback = [] { CPlaybackHandle::ReleaseInstance(); };
+    parts.stopTour = [] { CProjectCommandHandler::GetInstance()->GetMonitorProject().Stop(); };
+    parts.releaseSchemes = [] { CProjectCommandHandler::ReleaseInstance(); };
     FatherTabWidget::SetParts(parts);
 }
