@@ -1,10 +1,19 @@
 #include "PageFactories.h"
 
+#include "CDataCenter.h"
 #include "CGuiCenter.h"
+#include "CTourTaskWidget.h"
+#include "FatherTabWidget.h"
 #include "GuiThread.h"
 
 void RegisterPageFactories()
 {
     ASSERT_GUI_THREAD();
     // Each page folder adds its line here as it lands: CGuiCenter::SetPageFactory(kind, factory).
+    CGuiCenter::SetPageFactory(TAB_TOURTASK, [](int) -> QWidget* {
+        return new CTourTaskWidget(nullptr, CDataCenter::GetInstance(), [] {
+            if (FatherTabWidget* window = FatherTabWidget::Instance())
+                window->EmitUpdateCmbTourPlan();
+        });
+    });
 }

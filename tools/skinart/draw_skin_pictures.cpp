@@ -7,6 +7,7 @@
 #include "PageDrawings.h"
 #include "SkinPainter.h"
 #include "ToolBarDrawings.h"
+#include "TourTaskDrawings.h"
 
 #include <QGuiApplication>
 #include <QTextStream>
@@ -488,6 +489,48 @@ bool DrawPagePictures(SkinWriter& w)
     return ok;
 }
 
+// The tour and task page: the layout pictures of the task tiles, the add-task tile, the list's
+// icon-button strips (dark rest, hovered, pressed, light rest) and the small buttons of the tiles
+// and of the task editor's table.
+bool DrawTourTaskPictures(SkinWriter& w, bool dark)
+{
+    using namespace TourTaskDrawing;
+    const SkinColours& c = w.Colours();
+    bool ok = true;
+    for (int windows : {1, 4, 6, 8, 9, 16, 25, 36, 64}) {
+        ok &= w.Write(QStringLiteral("TourTask/%1.png").arg(windows), kLayoutSize,
+                      {[&](QPainter& p) { Layout(p, c, windows); }});
+    }
+    ok &= w.Write(QStringLiteral("TourTask/AddTask.png"), QSize(190, 122), {[&](QPainter& p) { AddTile(p, c, false); }});
+    ok &= w.Write(QStringLiteral("TourTask/AddTask_hover.png"), QSize(190, 122),
+                  {[&](QPainter& p) { AddTile(p, c, true); }});
+    const QColor rest = dark ? c.stroke : c.accentDark;
+    const QList<QColor> strip = {rest, c.accent, c.accentDark, rest};
+    QList<Drawing> plus;
+    QList<Drawing> bins;
+    for (const QColor& colour : strip) {
+        plus.append([colour](QPainter& p) { Plus(p, colour); });
+        bins.append([colour](QPainter& p) { Bin(p, colour); });
+    }
+    ok &= w.Write(QStringLiteral("TourTask/ADD.png"), QSize(16, 16), plus);
+    ok &= w.Write(QStringLiteral("TourTask/ListDelete.png"), QSize(16, 16), bins);
+    for (bool lit : {false, true}) {
+        const QColor colour = lit ? c.accent : c.stroke;
+        const QString suffix = lit ? QStringLiteral("_hover") : QString();
+        ok &= w.Write(QStringLiteral("TourTask/edit%1.png").arg(suffix), QSize(21, 17),
+                      {[&](QPainter& p) { Pencil(p, colour); }});
+        ok &= w.Write(QStringLiteral("TourTask/delete%1.png").arg(suffix), QSize(18, 18), {[&](QPainter& p) {
+                          p.translate(1, 1);
+                          Bin(p, lit ? c.danger : c.stroke);
+                      }});
+        ok &= w.Write(QStringLiteral("TourTask/up%1.png").arg(suffix), QSize(18, 18),
+                      {[&](QPainter& p) { Arrow(p, colour, true); }});
+        ok &= w.Write(QStringLiteral("TourTask/down%1.png").arg(suffix), QSize(18, 18),
+                      {[&](QPainter& p) { Arrow(p, colour, false); }});
+    }
+    return ok;
+}
+
 bool DrawLoginPictures(SkinWriter& w, bool dark)
 {
     using namespace LoginDrawing;
@@ -544,6 +587,7 @@ int main(int argc, char** argv)
         ok &= DrawEmapPictures(*skin);
         ok &= DrawPagePictures(*skin);
         ok &= DrawLoginPictures(*skin, skin == &dark);
+        ok &= DrawTourTaskPictures(*skin, skin == &dark);
     }
     ok &= DrawButtonPictures(resources + QStringLiteral("/Resources/buttons"));
     return ok ? 0 : 1;
