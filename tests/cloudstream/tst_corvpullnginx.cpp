@@ -7,6 +7,7 @@
 #include "FlvPublisher.h"
 #include "NginxRtmpServer.h"
 #include "PullEvents.h"
+#include "PullTestLogin.h"
 #include "TestCloud.h"
 
 #include <gtest/gtest.h>
@@ -197,14 +198,7 @@ TEST_F(NginxTest, ALostDeviceStreamReopensWithFreshUrls)
     const std::string relay = s_server->Url("live", "");
     ASSERT_TRUE(sim.Start(TestCloudConfig(NumberedDevices(1)).insert(1, "\"relayBaseUrl\":\"" + relay + "\",")))
         << sim.ErrorText();
-    CorvAuthRecord auth = TestAuth(sim);
-    ASSERT_TRUE(LogIn(&auth));
-    CorvAuthInfo info;
-    info.appKey = auth.appKey;
-    info.appSecret = auth.appSecret;
-    info.apiBaseUrl = auth.apiBaseUrl;
-    info.iotToken = auth.iotToken;
-    registry.SetAuthInfo(info);
+    ASSERT_TRUE(StoreTestLogin(sim, registry));
 
     FlvPublisher publisher;
     Publish(publisher, "dev-1");

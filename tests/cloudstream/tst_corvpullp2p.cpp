@@ -7,6 +7,7 @@
 #include "CloudSimProcess.h"
 #include "NginxRtmpServer.h"
 #include "PullEvents.h"
+#include "PullTestLogin.h"
 #include "RelaySimProcess.h"
 #include "TestCloud.h"
 
@@ -160,14 +161,7 @@ TEST_F(P2pTest, ADroppedLinkReconnectsWithAFreshSession)
                                 live + "}]";
     CloudSimProcess sim;
     ASSERT_TRUE(sim.Start(TestCloudConfig(devices))) << sim.ErrorText();
-    CorvAuthRecord auth = TestAuth(sim);
-    ASSERT_TRUE(LogIn(&auth));
-    CorvAuthInfo info;
-    info.appKey = auth.appKey;
-    info.appSecret = auth.appSecret;
-    info.apiBaseUrl = auth.apiBaseUrl;
-    info.iotToken = auth.iotToken;
-    registry.SetAuthInfo(info);
+    ASSERT_TRUE(StoreTestLogin(sim, registry));
 
     const int port = Open("first", s_relay->Url(stream), 1, "dev-1");
     ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_P2P_FIRST_I_FRAME));
