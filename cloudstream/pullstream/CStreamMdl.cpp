@@ -20,31 +20,14 @@ CStreamMdl::~CStreamMdl()
     }
 }
 
-int CStreamMdl::Insert(int port, CStreamUnit* unit)
-{
-    std::lock_guard<std::mutex> guard(m_registryLock);
-    m_units[port] = unit;
-    return port;
-}
-
 int CStreamMdl::open(const char* url, bool encrypted, const uint8_t* iv, const uint8_t* key, int realtime,
                      unsigned long window)
 {
     SdkLog(2, kPullLogTag, "before CStreamMdl::open");
-    int port = 0;
-    {
-        std::lock_guard<std::mutex> guard(m_registryLock);
-        port = ++m_nPortCounter;
-    }
     auto* unit = new CStreamUnit(this);
     if (encrypted)
         unit->SetKeys(iv, key);
-    if (unit->Start("", port, url, realtime, window) < 0) {
-        delete unit;
-        port = 0;
-    } else {
-        Insert(port, unit);
-    }
+    const int port = StartUnit(unit, [&](int port) { return unit->Start("", port, url, realtime, window); });
     SdkLog(2, kPullLogTag, "after CStreamMdl::open");
     return port;
 }
@@ -53,21 +36,26 @@ int CStreamMdl::p2pOpen(const char* iotId, const CorvP2PServerRecord* server, co
                         const uint8_t* iv, const uint8_t* key, int realtime, unsigned long window)
 {
     SdkLog(2, kPullLogTag, "before CStreamMdl::p2pOpen");
-    int port = 0;
-    {
-        std::lock_guard<std::mutex> guard(m_registryLock);
-        port = ++m_nPortCounter;
-    }
     auto* unit = new CStreamUnit(this);
     if (encrypted)
         unit->SetKeys(iv, key);
-    if (unit->StartP2p(iotId, port, server, url, realtime, window) < 0) {
-        delete unit;
-        port = 0;
-    } else {
-        Insert(port, unit);
-    }
+    const int port = StartUnit(
+        unit, [&](int port) { return unit->StartP2p(iotId, port, server, url, realtime, window); });
     SdkLog(2, kPullLogTag, "after CStreamMdl::p2pOpen, port=%d", port);
+    return port;
+}
+
+int CStreamMdl::StartUnit(CStreamUnit* unit, const std::function<int(int)>& start)
+{
+    // The unit starts under the registry lock: a P2P callback for its port waits until the unit
+    // is in the map instead of missing it.
+    std::lock_guard<std::mutex> guard(m_registryLock);
+    const int port = ++m_nPortCounter;
+    if (start(port) < 0) {
+        delete unit;
+        return 0;
+    }
+    m_units[port] = unit;
     return port;
 }
 

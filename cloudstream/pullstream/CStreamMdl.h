@@ -6,6 +6,7 @@
 #include "PeerConnectionSdk.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -107,7 +108,8 @@ public:
     int PortCounter();
 
 private:
-    int Insert(int port, CStreamUnit* unit);
+    // Takes the next port and starts the unit with it; the port, or 0 (the unit deleted).
+    int StartUnit(CStreamUnit* unit, const std::function<int(int)>& start);
     void CallEventCallBack(int port, int code, const char* text, int len);
 
     int m_nPortCounter = 0;
