@@ -112,10 +112,6 @@ CTaskEditDialog::CTaskEditDialog(QWidget* parent, CDataCenter* store)
     , m_pStore(store)
 {
     SetTitle(TranslateKey("TourTask.Task Editor"));
-    // The table's row buttons take their pictures from the tour page's sheet.
-    const CGlobalContext* context = CGlobalContext::GetInstance();
-    setStyleSheet(styleSheet() + ReadSkinStyleSheet(context->m_strQssPath + QStringLiteral("/tourtasksheet.qss"),
-                                                    context->m_strSkinPath));
     BuildForm(AddContentForm(QStringLiteral("CTaskEditDialog"), QSize(827, 663)));
 
     m_pGrid = new CMosaiq(m_pGridHost, WND_TYPE_TOUR, kGridWindows);
@@ -222,6 +218,10 @@ void CTaskEditDialog::BuildTable()
     m_pTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_pTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_pTable->EnableRowNumber();
+    // The row buttons take their pictures from the tour page's sheet.
+    const CGlobalContext* context = CGlobalContext::GetInstance();
+    m_pTable->setStyleSheet(
+        ReadSkinStyleSheet(context->m_strQssPath + QStringLiteral("/tourtasksheet.qss"), context->m_strSkinPath));
     m_pTable->setItemDelegateForColumn(COL_STAY, new TimeDelegate(m_pTable));
     m_pTable->setItemDelegateForColumn(COL_STREAM, new CmbStreamDelegate(m_pTable));
 }
