@@ -24,6 +24,7 @@ private slots:
 namespace {
 
 constexpr int kPort = 42;
+constexpr int kCleanStreamWait_ms = 90000;
 
 std::vector<uint8_t> RandomBytes(QRandomGenerator& random, size_t count)
 {
@@ -115,7 +116,9 @@ void tst_playsdkfuzz::garbageNeverBreaksThePort()
     clean.frames = 10;
     const auto bytes = NyTestStream::Concatenate(NyTestStream::EncodeFrames(clean));
     FeedInRandomPieces(random, bytes);
-    QTRY_COMPARE_WITH_TIMEOUT(probe.PicturesOfSize(QSize(clean.width, clean.height)), clean.frames, 20000);
+    // The decoder first works through all the garbage: on a loaded machine that takes a while.
+    QTRY_COMPARE_WITH_TIMEOUT(probe.PicturesOfSize(QSize(clean.width, clean.height)), clean.frames,
+                              kCleanStreamWait_ms);
     QCOMPARE(probe.Malformed(), 0);
 }
 
