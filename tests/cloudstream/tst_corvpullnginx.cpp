@@ -134,6 +134,9 @@ TEST_F(NginxTest, ASeekInALiveStreamChangesNothing)
 
 TEST_F(NginxTest, FlowControlPausesTheSourceAt150FramesAndResumesAt50)
 {
+    // nginx sends the whole recording at once: its end is long past when the queue has drained
+    // (slow under the sanitizers), which is no loss here.
+    CStreamUnit::SetSilenceLimit(60000);
     const int port = OpenVod("long.flv");
     // Played four times as fast, the queue drains in a few seconds.
     ASSERT_TRUE(registry.SetSpeed(port, 6));
