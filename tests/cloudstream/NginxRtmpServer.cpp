@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <netinet/in.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -88,6 +89,8 @@ bool NginxRtmpServer::Start()
     const std::string errorLog = m_folder + "/error.log";
     m_pid = fork();
     if (m_pid == 0) {
+        // nginx ends with the test, also when the test dies before stopping it.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         execl(kNginx, kNginx, "-p", m_folder.c_str(), "-c", config.c_str(), "-e", errorLog.c_str(),
               static_cast<char*>(nullptr));
         _exit(127);
