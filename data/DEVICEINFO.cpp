@@ -29,3 +29,12 @@ bool IsCloudAddressKind(int bIp)
 {
     return bIp == kAddressDanaleCloud || bIp == kAddressAliCloud;
 }
+
+bool IsConfigurableDevice(const DEVICEFIELDS& device)
+{
+    if (device.bIp == kAddressDanaleCloud)
+        return false;
+    if (device.DevClass != 0 && device.DevClass != 5)
+        return false;
+    return device.bIp != kAddressP2pV1 || device.ServiceFlag == 1;
+}

@@ -68,3 +68,7 @@ enum DeviceAddressKind {
 
 // Devices that a Danale or Ali cloud account brings in at run time.
 bool IsCloudAddressKind(int bIp);
+
+// Whether the device is offered for remote configuration: not a Danale cloud device, a device
+// class of 0 or 5 from the login, and for P2P V1 a service flag of 1.
+bool IsConfigurableDevice(const DEVICEFIELDS& device);

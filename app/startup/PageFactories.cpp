@@ -1,6 +1,7 @@
 #include "PageFactories.h"
 
 #include "CDataCenter.h"
+#include "CDevicesWidget.h"
 #include "CGuiCenter.h"
 #include "CTourTaskWidget.h"
 #include "FatherTabWidget.h"
@@ -16,4 +17,5 @@ void RegisterPageFactories()
                 window->EmitUpdateCmbTourPlan();
         });
     });
+    CGuiCenter::SetPageFactory(TAB_DEVICES, [](int) -> QWidget* { return new CDevicesWidget; });
 }

@@ -2,6 +2,7 @@
 // <resources>/ResourcesWhite.
 #include "CalendarGaugeDrawings.h"
 #include "ControlDrawings.h"
+#include "DeviceDrawings.h"
 #include "EmapDrawings.h"
 #include "LoginDrawings.h"
 #include "PageDrawings.h"
@@ -563,6 +564,46 @@ bool DrawLoginPictures(SkinWriter& w, bool dark)
     return ok;
 }
 
+// The device page: toolbar strips of four slices (rest dark, hover, pressed, rest light), the
+// two-part state picture (online, offline) and the row buttons' glyphs.
+bool DrawDevicePictures(SkinWriter& w, bool dark)
+{
+    using DeviceDrawing::Glyph;
+    const SkinColours& c = w.Colours();
+    bool ok = true;
+    const struct
+    {
+        const char* name;
+        Glyph glyph;
+    } tools[] = {{"Search", Glyph::Search}, {"Add", Glyph::Add},       {"Delete", Glyph::Delete},
+                 {"Import", Glyph::Import}, {"export", Glyph::Export}, {"Refresh", Glyph::Refresh}};
+    const QColor rest = dark ? c.stroke : c.accentDark;
+    for (const auto& tool : tools) {
+        QList<Drawing> slices;
+        for (const QColor& colour : {rest, c.accent, c.accentDark, rest})
+            slices.append([&tool, colour](QPainter& p) { DeviceDrawing::Draw(p, tool.glyph, colour); });
+        ok &= w.Write(QStringLiteral("Devices/%1.png").arg(QLatin1String(tool.name)), QSize(16, 16), slices);
+    }
+    ok &= w.Write(QStringLiteral("Devices/OnlineState.png"), QSize(16, 16),
+                  {[&](QPainter& p) { DeviceDrawing::StateDot(p, c.success, true); },
+                   [&](QPainter& p) { DeviceDrawing::StateDot(p, c.muted, false); }});
+    const struct
+    {
+        const char* name;
+        Glyph glyph;
+        QColor colour;
+    } rowButtons[] = {
+        {"Modify", Glyph::Modify, c.stroke},        {"Config", Glyph::Config, c.stroke},
+        {"Config_disabled", Glyph::Config, Faded(c.muted, 0.6)}, {"Login", Glyph::Login, c.muted},
+        {"Logout", Glyph::Logout, c.success},       {"DeleteRow", Glyph::DeleteRow, c.danger},
+    };
+    for (const auto& button : rowButtons) {
+        ok &= w.WriteIcon(QStringLiteral("Devices/%1.png").arg(QLatin1String(button.name)),
+                          [&](QPainter& p) { DeviceDrawing::Draw(p, button.glyph, button.colour); });
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -588,6 +629,7 @@ int main(int argc, char** argv)
         ok &= DrawPagePictures(*skin);
         ok &= DrawLoginPictures(*skin, skin == &dark);
         ok &= DrawTourTaskPictures(*skin, skin == &dark);
+        ok &= DrawDevicePictures(*skin, skin == &dark);
     }
     ok &= DrawButtonPictures(resources + QStringLiteral("/Resources/buttons"));
     return ok ? 0 : 1;
