@@ -173,7 +173,7 @@ void tst_CloudAccounts::danaleLoginTakesInEveryPage()
     const QStringList logs = OperationLogs();
     QCOMPARE(logs.size(), devices);
     if (devices > 0)
-        QCOMPARE(logs.first(), QStringLiteral("Add device,CloudID:DN-0"));
+        QCOMPARE(logs.first(), QStringLiteral("Add device, cloud ID:DN-0"));
 }
 
 void tst_CloudAccounts::refusedDanaleLoginTakesInNothing()
@@ -208,7 +208,7 @@ void tst_CloudAccounts::knownCloudIdIsUpdated()
     QCOMPARE(updated.DevType, 2);
     QCOMPARE(m_mainWindow->CallsOf(QStringLiteral("UpdateDevice")).size(), size_t(1));
     QCOMPARE(m_mainWindow->CallsOf(QStringLiteral("AddDevice")).size(), size_t(1));
-    QCOMPARE(OperationLogs(), QStringList{QStringLiteral("Add device,CloudID:DN-NEW")});
+    QCOMPARE(OperationLogs(), QStringList{QStringLiteral("Add device, cloud ID:DN-NEW")});
 }
 
 void tst_CloudAccounts::cloudDeviceLoginFromSettings()
@@ -305,7 +305,7 @@ void tst_CloudAccounts::addEditRemoveCloudDevice()
     QCOMPARE(device.OrgID, orgId);
     QCOMPARE(device.DevType, 1);
     QCOMPARE(device.bIp, int(kAddressDanaleCloud));
-    QCOMPARE(OperationLogs(), QStringList{QStringLiteral("Add device,CloudID:DN-7")});
+    QCOMPARE(OperationLogs(), QStringList{QStringLiteral("Add device, cloud ID:DN-7")});
 
     // A renamed device keeps its own type.
     QVERIFY(m_mainWindow->UpdateDevice([&] {
