@@ -7,7 +7,6 @@
 #include "CInitLanguage.h"
 #include "CLoginDeviceMdl.h"
 #include "DeviceRef.h"
-#include "DeviceRowStatus.h"
 #include "DeviceTableRoles.h"
 #include "FixedText.h"
 #include "LoginSdkEnvironment.h"
@@ -158,13 +157,7 @@ void tst_DevicePageSim::refusedPassword()
     QSignalSpy added(m_rig->Window(), &FatherTabWidget::sig_AddDevice);
     QCOMPARE(m_rig->Window()->AddDevice(SimDevice(2, "wrong")), 0);
     const int devId = static_cast<int>(added.at(0).at(0).toLongLong());
-    // The row shows the reason the login module gives the refusal (the simulator's refusal code
-    // reaches the record as one of the failure states 1-10).
-    QTRY_VERIFY_WITH_TIMEOUT(DeviceRef(CDataCenter::GetInstance()->GetDevice(devId))->ConnState != 0, kWait_ms);
-    const int state = DeviceRef(CDataCenter::GetInstance()->GetDevice(devId))->ConnState;
-    QVERIFY(state >= 1 && state <= 10);
-    QTRY_COMPARE_WITH_TIMEOUT(Status(devId), Tr(DeviceRowStatus(DeviceTableKind::Local, state, 0).textKey), kWait_ms);
-    QVERIFY(Status(devId) != Tr("Device.Offline"));
+    QTRY_COMPARE_WITH_TIMEOUT(Status(devId), Tr("Device.Offline(Wrong password)"), kWait_ms);
     QVERIFY(!RowButton(devId, "btnLogin")->isChecked());
     QVERIFY(!RowButton(devId, "btnConfig")->isEnabled());
 }

@@ -64,7 +64,7 @@ void tst_NySdkLogin::login_data()
     QTest::newRow("direct DVR") << 1 << local << QByteArray("good") << 0 << true << 1 << 1 << 4 << 4 << 4;
     QTest::newRow("direct, mode bits above the kind")
         << 1 << local << QByteArray("good") << 0x20 << true << 1 << 1 << 4 << 4 << 4;
-    QTest::newRow("wrong password") << 1 << local << QByteArray("bad") << 0 << false << 7 << 0 << 0 << 0 << 0;
+    QTest::newRow("wrong password") << 1 << local << QByteArray("bad") << 0 << false << -11301 << 0 << 0 << 0 << 0;
     QTest::newRow("nothing listening") << 0 << local << QByteArray("good") << 0 << false << 0 << 0 << 0 << 0 << 0;
     QTest::newRow("address off this machine is refused")
         << 1 << QByteArray("192.0.2.10") << QByteArray("good") << 0 << false << 0 << 0 << 0 << 0 << 0;

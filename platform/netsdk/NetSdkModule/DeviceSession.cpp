@@ -64,9 +64,9 @@ std::shared_ptr<DeviceSession> DeviceSession::Login(const LoopbackEndpoint& endp
         return nullptr;
     }
     if (answer.status != NY_SIM_OK) {
-        *connect_flag = answer.status;
-        SetLastNetSdkError(answer.status == NY_SIM_ERR_BAD_CREDENTIALS ? NETSDK_ERR_BAD_CREDENTIALS
-                                                                       : NETSDK_ERR_DEVICE);
+        const bool badCredentials = answer.status == NY_SIM_ERR_BAD_CREDENTIALS;
+        *connect_flag = badCredentials ? NETSDK_FLAG_BAD_CREDENTIALS : answer.status;
+        SetLastNetSdkError(badCredentials ? NETSDK_ERR_BAD_CREDENTIALS : NETSDK_ERR_DEVICE);
         return nullptr;
     }
     const SimFields fields = SimFields::Parse(answer.body);

@@ -184,7 +184,8 @@ enum {
 enum {
     NETSDK_FLAG_UNREACHABLE = 0,
     NETSDK_FLAG_CONNECTED = 1,
-    NETSDK_FLAG_BAD_CREDENTIALS = 7,
+    // The code the client reads as a wrong password (the device SDK error -11301).
+    NETSDK_FLAG_BAD_CREDENTIALS = -11301,
 };
 
 // Last error (ordinal 3), per calling thread.

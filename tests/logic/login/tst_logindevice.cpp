@@ -72,7 +72,7 @@ void tst_LoginDevice::loginAnswers_data()
 
     QTest::newRow("DVR logs in") << 1 << QByteArray("good") << 0 << true << 0 << int(kConnLoggedIn) << 4;
     QTest::newRow("NVR logs in") << 2 << QByteArray("good") << 0 << true << 0 << int(kConnLoggedIn) << 16;
-    QTest::newRow("wrong password: SDK error 7") << 1 << QByteArray("bad") << 0 << true << -2 << 9 << 0;
+    QTest::newRow("wrong password: SDK error -11301") << 1 << QByteArray("bad") << 0 << true << -2 << 3 << 0;
     QTest::newRow("nothing listening: error 0") << 0 << QByteArray("good") << 0 << true << -2 << int(kConnRefused) << 0;
     QTest::newRow("no network SDK for its factory")
         << 1 << QByteArray("good") << 7 << true << -1 << int(kConnLoggedOut) << 0;
