@@ -24,6 +24,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <vector>
+
 namespace {
 
 // P2P feature bits of Config.ini that show the cloud tabs.
@@ -316,31 +318,38 @@ void CDevicesWidget::updateLocalTableWidgetinfo()
 {
     ASSERT_GUI_THREAD();
     ClearTables();
-    int localRows = 0;
-    int danaRows = 0;
-    int aliRows = 0;
+    struct ListedDevice
+    {
+        DeviceRef device;
+        QString groupName;
+    };
+    std::vector<ListedDevice> local;
+    std::vector<ListedDevice> dana;
+    std::vector<ListedDevice> ali;
     CDataCenter* store = CDataCenter::GetInstance();
-    // The header's state follows from the rows once they all stand, instead of after each one.
-    const bool blocked = tableAll->blockSignals(true);
     // The store's walk is per thread, so the device-login module's own walk does not move ours.
     for (DEVICEINFO* next = store->GetFirstDevice(); next; next = store->GetNextDevice()) {
-        const DeviceRef device(next);
+        DeviceRef device(next);
         ORGINFO org;
         if (store->GetOrg(device->OrgID, &org) != 0)
             continue;
-        const QString groupName = QString::fromUtf8(FixedText(org.OrgName));
-        switch (TableKindOf(device->bIp)) {
-        case DeviceTableKind::Danale:
-            InsertDanaDeviceRow(danaRows++, device.get(), groupName);
-            break;
-        case DeviceTableKind::Ali:
-            InsertAliDeviceRow(aliRows++, device.get(), groupName);
-            break;
-        case DeviceTableKind::Local:
-            InsertLocalDeviceRow(localRows++, device.get(), groupName);
-            break;
-        }
+        const DeviceTableKind kind = TableKindOf(device->bIp);
+        std::vector<ListedDevice>& list =
+            kind == DeviceTableKind::Danale ? dana : kind == DeviceTableKind::Ali ? ali : local;
+        list.push_back({std::move(device), QString::fromUtf8(FixedText(org.OrgName))});
     }
+    // The header's state follows from the rows once they all stand, instead of after each one.
+    const bool blocked = tableAll->blockSignals(true);
+    // Each added row makes the view place every row's buttons again: the rows come in one go.
+    tableAll->setRowCount(static_cast<int>(local.size()));
+    tableDana->setRowCount(static_cast<int>(dana.size()));
+    tableAli->setRowCount(static_cast<int>(ali.size()));
+    for (size_t row = 0; row < local.size(); ++row)
+        InsertLocalDeviceRow(static_cast<int>(row), local[row].device.get(), local[row].groupName);
+    for (size_t row = 0; row < dana.size(); ++row)
+        InsertDanaDeviceRow(static_cast<int>(row), dana[row].device.get(), dana[row].groupName);
+    for (size_t row = 0; row < ali.size(); ++row)
+        InsertAliDeviceRow(static_cast<int>(row), ali[row].device.get(), ali[row].groupName);
     tableAll->blockSignals(blocked);
     slot_setHeardCheck(0, 0);
     for (CPortTable* table : {tableAll, tableDana, tableAli})

@@ -88,7 +88,7 @@ private:
     void ConnectSignals();
     void ResizeColumns();
     void ClearTables();
-    // Appends or inserts one row, in the layout all three tables share.
+    // Fills row `row` in the layout all three tables share, adding it when the table ends before it.
     void InsertLocalDeviceRow(int row, DEVICEINFO* device, const QString& groupName);
     void InsertDanaDeviceRow(int row, DEVICEINFO* device, const QString& groupName);
     void InsertAliDeviceRow(int row, DEVICEINFO* device, const QString& groupName);

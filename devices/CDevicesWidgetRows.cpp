@@ -88,7 +88,8 @@ void CDevicesWidget::InsertAliDeviceRow(int row, DEVICEINFO* device, const QStri
 void CDevicesWidget::InsertDeviceRow(QTableWidget* table, DeviceTableKind kind, int row, const DEVICEINFO& device,
                                      const QString& groupName)
 {
-    table->insertRow(row);
+    if (row >= table->rowCount())
+        table->insertRow(row);
     QWidget* cell = nullptr;
     QPushButton* btnLogin = nullptr;
     QPushButton* btnConfig = nullptr;
