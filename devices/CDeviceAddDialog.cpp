@@ -203,7 +203,7 @@ void CDeviceAddDialog::BuildForm(QWidget* centralWidget)
     gridLayout->setColumnStretch(2, 1);
 
     btnSaveContinue =
-        PlacedButton(centralWidget, "btnSaveContinue", LANG_KEY("Device.Save and Continue"), QRect(130, 310, 131, 23));
+        PlacedButton(centralWidget, "btnSaveContinue", LANG_KEY("Device.Save and Continue"), QRect(106, 310, 155, 23));
     btnadd = PlacedButton(centralWidget, "btnadd", LANG_KEY("Device.Add"), QRect(280, 310, 75, 23));
     btnCancel = PlacedButton(centralWidget, "btnCancel", LANG_KEY("Device.Cancel"), QRect(370, 310, 75, 23));
 }

@@ -133,7 +133,8 @@ void CDevicesWidget::BuildToolbar(QWidget* bar)
     auto* horizontalLayout = new QHBoxLayout(bar);
     horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
     horizontalLayout->setContentsMargins(0, 0, 0, 0);
-    btnAutoSearch = ToolButton(bar, "btnAutoSearch", 100);
+    // Wide enough for the English text beside its icon.
+    btnAutoSearch = ToolButton(bar, "btnAutoSearch", 120);
     btnAutoSearch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     btnAdd = ToolButton(bar, "btnAdd", 75);
     btnDelete = ToolButton(bar, "btnDelete", 75);
