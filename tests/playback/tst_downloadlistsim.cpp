@@ -8,12 +8,12 @@
 #include "CPlayBackMdl.h"
 #include "CPlaybackHandle.h"
 #include "CPlaybackSession.h"
+#include "HubMainWindow.h"
 #include "HubTestClient.h"
 #include "IPlaybackPageCalls.h"
 #include "MediaFileProbe.h"
 #include "NotifyMessages.h"
 #include "PlaybackTestRig.h"
-#include "RecordingMainWindowCalls.h"
 
 #include <QProgressBar>
 #include <QPushButton>
@@ -27,25 +27,6 @@ namespace {
 constexpr int kWait_ms = PlaybackTestRig::kWait_ms;
 constexpr int kTick_ms = 50;
 constexpr int kEventFailed = PLAYBACK_EVENT_STALLED;
-
-class HubMainWindow : public RecordingMainWindowCalls
-{
-public:
-    explicit HubMainWindow(HubTestClient* hub)
-        : m_hub(hub)
-    {
-    }
-
-    int PostLogicMsg(Inner_Msg_t& message) override
-    {
-        RecordingMainWindowCalls::PostLogicMsg(message);
-        m_hub->PostFromGui(message);
-        return 0;
-    }
-
-private:
-    HubTestClient* const m_hub;
-};
 
 // The page as the handler reaches it: download states go to the list.
 class ListPage : public IPlaybackPageCalls

@@ -9,11 +9,11 @@
 #include "CPlayWndInfo.h"
 #include "CPlaybackHandle.h"
 #include "DecodeSdkRig.h"
+#include "HubMainWindow.h"
 #include "HubTestClient.h"
 #include "IPlaybackPageCalls.h"
 #include "NotifyMessages.h"
 #include "PlaybackTestRig.h"
-#include "RecordingMainWindowCalls.h"
 #include "VideoWindow.h"
 
 #include <QTemporaryDir>
@@ -29,26 +29,6 @@ constexpr int kWait_ms = PlaybackTestRig::kWait_ms;
 constexpr int kLocalWnd = 4;
 constexpr int kRecordPort = 0;
 constexpr int kMp4 = 2;
-
-// The main window as the handler reaches it: posts are numbered, recorded and handed to the hub.
-class HubMainWindow : public RecordingMainWindowCalls
-{
-public:
-    explicit HubMainWindow(HubTestClient* hub)
-        : m_hub(hub)
-    {
-    }
-
-    int PostLogicMsg(Inner_Msg_t& message) override
-    {
-        RecordingMainWindowCalls::PostLogicMsg(message);
-        m_hub->PostFromGui(message);
-        return 0;
-    }
-
-private:
-    HubTestClient* const m_hub;
-};
 
 class ThreadCheckingPage : public IPlaybackPageCalls
 {
