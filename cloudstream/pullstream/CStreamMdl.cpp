@@ -1,10 +1,16 @@
 #include "CStreamMdl.h"
 
+#include "CMqttClient.h"
 #include "CStreamUnit.h"
 #include "PullLogTag.h"
 #include "SdkLog.h"
+#include "SdkTick.h"
 
+#include <cjson/cJSON.h>
+
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 CStreamMdl* CStreamMdl::GetInstance()
 {
@@ -14,6 +20,13 @@ CStreamMdl* CStreamMdl::GetInstance()
 
 CStreamMdl::~CStreamMdl()
 {
+    {
+        std::lock_guard<std::mutex> guard(m_mqttLock);
+        m_bStop = true;
+    }
+    m_yieldWake.notify_all();
+    m_yieldThread.Join();
+    m_pMqttClient.reset();
     for (auto& entry : m_units) {
         entry.second->Close();
         delete entry.second;
@@ -132,9 +145,8 @@ int CStreamMdl::GetCurrentDuration(int port)
 
 bool CStreamMdl::GetPlayInfo(int port, int* info)
 {
-    OnUnit(m_registryLock, m_units, port, false,
-           [&](CStreamUnit* unit) { return Corv_Play_GetPlayInfo(unit->PlayerHandle(), info); });
-    return false;
+    return OnUnit(m_registryLock, m_units, port, false,
+                  [&](CStreamUnit* unit) { return Corv_Play_GetPlayInfo(unit->PlayerHandle(), info); });
 }
 
 bool CStreamMdl::StartConvMp4(int port, const char* path)
@@ -281,6 +293,11 @@ std::string CStreamMdl::GetDumpDir() const
     return m_dumpDir;
 }
 
+const char* CStreamMdl::DumpDirBuffer() const
+{
+    return m_dumpDir;
+}
+
 bool CStreamMdl::DumpEnabled() const
 {
     std::lock_guard<std::mutex> guard(m_settingsLock);
@@ -289,20 +306,146 @@ bool CStreamMdl::DumpEnabled() const
 
 void CStreamMdl::SetAuthInfo(const CorvAuthInfo& info)
 {
-    std::lock_guard<std::mutex> guard(m_authLock);
-    m_auth = info;
+    const uint64_t now_ms = SdkGetTickMs();
+    {
+        std::lock_guard<std::mutex> guard(m_authLock);
+        m_auth = info;
+        m_auth.storedAt_ms = now_ms;
+        m_bAuthStored = true;
+    }
+    SdkLog(3, kPullLogTag, "SetAuthInfo, time=%llu", static_cast<unsigned long long>(now_ms));
 }
 
-CorvAuthInfo CStreamMdl::GetAuthInfo() const
+CorvAuthInfo CStreamMdl::GetAuthInfo()
 {
+    uint64_t renewals = 0;
+    CorvAuthInfo info;
+    {
+        std::lock_guard<std::mutex> guard(m_authLock);
+        info = m_auth;
+        renewals = m_nRenewals;
+        // Before a login there is nothing to renew: a renewal with an empty token only fails.
+        if (!m_bAuthStored || SdkGetTickMs() - m_auth.storedAt_ms <= kTokenAgeLimit_ms)
+            return info;
+    }
+    // One renewal at a time; callers that waited for it take its result.
+    std::lock_guard<std::mutex> renewal(m_renewalLock);
+    {
+        std::lock_guard<std::mutex> guard(m_authLock);
+        if (m_nRenewals != renewals)
+            return m_auth;
+    }
+    CorvAuthRecord record;
+    memset(&record, 0, sizeof(record));
+    strncpy(record.appKey, info.appKey.c_str(), sizeof(record.appKey) - 1);
+    strncpy(record.appSecret, info.appSecret.c_str(), sizeof(record.appSecret) - 1);
+    strncpy(record.apiBaseUrl, info.apiBaseUrl.c_str(), sizeof(record.apiBaseUrl) - 1);
+    strncpy(record.refreshToken, info.refreshToken.c_str(), sizeof(record.refreshToken) - 1);
+    record.useRefresh = 1;
+    Corvane_GetIotToken(&record);
+    if (record.code == 200) {
+        CorvAuthInfo renewed = info;
+        renewed.iotToken.assign(record.iotToken, strnlen(record.iotToken, sizeof(record.iotToken)));
+        renewed.refreshToken.assign(record.refreshToken, strnlen(record.refreshToken, sizeof(record.refreshToken)));
+        SetAuthInfo(renewed);
+        info.iotToken = renewed.iotToken;
+        SdkLog(2, kPullLogTag, "refress token ");
+    } else {
+        SdkLog(4, kPullLogTag, "refress token error, out code = %d", record.code);
+    }
     std::lock_guard<std::mutex> guard(m_authLock);
-    return m_auth;
+    ++m_nRenewals;
+    return info;
 }
 
 void CStreamMdl::SendSignal(const std::string& text)
 {
+    std::shared_ptr<CMqttClient> client;
+    {
+        std::lock_guard<std::mutex> guard(m_mqttLock);
+        client = m_pMqttClient;
+    }
     // Without the account's MQTT link the text has nowhere to go.
-    SdkLog(1, kPullLogTag, "p2p signal of %zu bytes dropped: no account link", text.size());
+    if (client)
+        client->Publish(client->P2pUpstreamTopic(), text);
+}
+
+void CStreamMdl::StartMqtt(const std::string& productKey, const std::string& deviceName,
+                           const std::string& deviceSecret)
+{
+    // Both links use the same client id: the old one ends before the new one connects, or the
+    // two would take the id from each other. The yield thread lets go of it within a pass.
+    std::weak_ptr<CMqttClient> replaced;
+    {
+        std::shared_ptr<CMqttClient> current;
+        {
+            std::lock_guard<std::mutex> guard(m_mqttLock);
+            current = std::move(m_pMqttClient);
+        }
+        replaced = current;
+    }
+    while (!replaced.expired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(kReplaceWaitStep_ms));
+
+    auto client = std::make_shared<CMqttClient>(this);
+    if (client->Connect(productKey, deviceName, deviceSecret, this) >= 0) {
+        char nonce[64] = {};
+        Corvane_GetGUID(32, nonce, sizeof(nonce));
+        cJSON* bind = cJSON_CreateObject();
+        cJSON* request = cJSON_AddObjectToObject(bind, "request");
+        cJSON_AddStringToObject(request, "clientId", client->GetClientId().c_str());
+        cJSON* params = cJSON_AddObjectToObject(bind, "params");
+        cJSON_AddStringToObject(params, "iotToken", GetAuthInfo().iotToken.c_str());
+        cJSON_AddStringToObject(bind, "id", nonce);
+        cJSON_AddStringToObject(bind, "version", "1.0");
+        char* text = cJSON_Print(bind);
+        if (text)
+            client->Publish(client->BindTopic(), text);
+        cJSON_free(text);
+        cJSON_Delete(bind);
+    }
+    {
+        std::lock_guard<std::mutex> guard(m_mqttLock);
+        m_pMqttClient = client;
+        if (!m_yieldThread.started())
+            m_yieldThread.Start([this] { MqttYieldThread(); });
+    }
+    m_yieldWake.notify_all();
+}
+
+bool CStreamMdl::MqttYieldStarted()
+{
+    std::lock_guard<std::mutex> guard(m_mqttLock);
+    return m_yieldThread.started();
+}
+
+void CStreamMdl::MqttYieldThread()
+{
+    while (!m_bStop) {
+        std::shared_ptr<CMqttClient> client;
+        {
+            std::lock_guard<std::mutex> guard(m_mqttLock);
+            client = m_pMqttClient;
+        }
+        if (client && client->Yield())
+            continue;
+        // No client to drive: wait for one instead of spinning.
+        client.reset();
+        std::unique_lock<std::mutex> lock(m_mqttLock);
+        m_yieldWake.wait_for(lock, std::chrono::milliseconds(CMqttClient::kYield_ms), [this] { return m_bStop.load(); });
+    }
+}
+
+void CStreamMdl::OnMessage(int kind, std::string payload)
+{
+    if (kind == 0) {
+        Ali_peerConn_handleSignalMsg(payload.c_str());
+        return;
+    }
+    if (kind < 1 || kind > 3)
+        return;
+    const int port = PortCounter();
+    RaiseEvent(port, CORV_EVENT_THING_MESSAGE, payload.data(), static_cast<int>(payload.size()));
 }
 
 void CStreamMdl::CallEventCallBack(int port, int code, const char* text, int len)

@@ -1,16 +1,22 @@
 #pragma once
 
+#include "COSThread.h"
 #include "CorvAuthInfo.h"
+#include "IMsgListener.h"
 #include "CorvanePlaysdk.h"
 #include "CorvanePullStream.h"
 #include "PeerConnectionSdk.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
+class CMqttClient;
 class CStreamUnit;
 
 // The registry behind the puller's exports: ports, the unit of each port, the caller's
@@ -21,7 +27,11 @@ class CStreamUnit;
 // (held while the caller's event callback runs). The stored callbacks, the handle map and the
 // dump settings have a lock of their own, never held while calling out, so the player's relays
 // never wait for a caller that holds the registry lock across LockAndGetBuffer.
-class CStreamMdl
+//
+// The account's MQTT link: StartMqtt (caller's thread) makes and connects a client and makes it
+// current; the yield thread drives whichever client is current and holds its own reference
+// while it does, so a replaced client is released only after the yield thread has left it.
+class CStreamMdl : public IMsgListener
 {
 public:
     // The process-wide registry, created once on first use and never destroyed.
@@ -31,7 +41,8 @@ public:
     CStreamMdl() = default;
     CStreamMdl(const CStreamMdl&) = delete;
     CStreamMdl& operator=(const CStreamMdl&) = delete;
-    virtual ~CStreamMdl();
+    // Stops the yield thread, then closes the units and the MQTT link.
+    ~CStreamMdl() override;
 
     // Caller's thread. Port, 0 on failure; a failed start keeps its port number.
     int open(const char* url, bool encrypted, const uint8_t* iv, const uint8_t* key, int realtime,
@@ -48,7 +59,7 @@ public:
     bool SetSpeed(int port, int speed);                // false
     double GetDuration(int port);                      // 0
     int GetCurrentDuration(int port);                  // 0
-    bool GetPlayInfo(int port, int* info);             // false; false in every case
+    bool GetPlayInfo(int port, int* info);             // false; else the player's result
     bool StartConvMp4(int port, const char* path);     // false
     bool StopConvMp4(int port);                        // false
     bool SetTalkFormat(int port, int format, int bitsPerSample, int samplesPerSec, int channels); // false
@@ -72,13 +83,27 @@ public:
     // dir null or len 512 or more disables dumping and keeps the stored text.
     void SetDumpDir(const char* dir, unsigned len);
     std::string GetDumpDir() const;
+    // The stored text itself, for the export that hands out the buffer.
+    const char* DumpDirBuffer() const;
     bool DumpEnabled() const;
 
-    // The account's authentication data (the account session stores them).
+    // Tokens older than this are renewed by the next GetAuthInfo.
+    static constexpr uint64_t kTokenAgeLimit_ms = 72000000;
+    // The account's authentication data; any thread. SetAuthInfo restarts the age.
     void SetAuthInfo(const CorvAuthInfo& info);
-    CorvAuthInfo GetAuthInfo() const;
+    // The stored data, the token renewed first when it is too old (blocks for the request; a
+    // failed renewal keeps the old token and is tried again at the next call).
+    CorvAuthInfo GetAuthInfo();
     // Publishes a signalling text for the peer on the account's link; dropped without one.
+    // The peer connection library's threads.
     void SendSignal(const std::string& text);
+    // Makes a client for the device identity, connects it, announces the account on the bind
+    // topic, makes it current and starts the yield thread once. Caller's thread.
+    void StartMqtt(const std::string& productKey, const std::string& deviceName, const std::string& deviceSecret);
+    bool MqttYieldStarted();
+    // The link's messages: P2P signalling to the peer connection library, thing messages to the
+    // caller as event 11. The yield thread.
+    void OnMessage(int kind, std::string payload) override;
 
     // What the units use. Any thread.
     void RaiseEvent(int port, int code, const char* text = "", int len = 0);
@@ -131,6 +156,18 @@ private:
     Corv_Stream_EventCallBack m_eventCallBack = nullptr;
     void* m_eventUser = nullptr;
 
+    void MqttYieldThread();
+    static constexpr int kReplaceWaitStep_ms = 5;
+
+    std::mutex m_mqttLock; // the current client and the yield thread's start and wake-up
+    std::shared_ptr<CMqttClient> m_pMqttClient;
+    COSThread m_yieldThread;
+    std::atomic<bool> m_bStop{false};
+    std::condition_variable m_yieldWake;
+
     mutable std::mutex m_authLock;
     CorvAuthInfo m_auth;
+    bool m_bAuthStored = false;
+    uint64_t m_nRenewals = 0; // finished renewal attempts
+    std::mutex m_renewalLock;
 };

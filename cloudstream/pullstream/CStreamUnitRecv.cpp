@@ -3,6 +3,7 @@
 #include "CStreamUnit.h"
 
 #include "CStreamMdl.h"
+#include "CloudAuthRecord.h"
 #include "CorvaneGetUrl.h"
 #include "PullLogTag.h"
 #include "RtmpStatusCommand.h"
@@ -139,13 +140,7 @@ void CStreamUnit::CloseRtmp()
 
 bool CStreamUnit::RequestLiveUrl(CorvLiveUrlResult* result)
 {
-    const CorvAuthInfo info = m_pRegistry->GetAuthInfo();
-    CorvAuthRecord auth;
-    memset(&auth, 0, sizeof(auth));
-    strncpy(auth.appKey, info.appKey.c_str(), sizeof(auth.appKey) - 1);
-    strncpy(auth.appSecret, info.appSecret.c_str(), sizeof(auth.appSecret) - 1);
-    strncpy(auth.apiBaseUrl, info.apiBaseUrl.c_str(), sizeof(auth.apiBaseUrl) - 1);
-    strncpy(auth.iotToken, info.iotToken.c_str(), sizeof(auth.iotToken) - 1);
+    const CorvAuthRecord auth = CloudAuthRecord(*m_pRegistry);
     memset(result, 0, sizeof(*result));
     Corvane_GetLiveUrl(&auth, m_strDeviceId.c_str(), result);
     return result->code == 200;

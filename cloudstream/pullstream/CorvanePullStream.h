@@ -6,9 +6,15 @@
    threads; the event callback runs with an internal lock held and must not call back into the
    library. Plain C99. */
 
+#include "CorvaneGetUrl.h"
+#include "CorvanePlaysdk.h"
+
 #include <stdbool.h>
 #include <stddef.h>
 #include <stdint.h>
+#include <uchar.h>
+
+#define CORV_STREAM_API __attribute__((visibility("default")))
 
 #ifdef __cplusplus
 extern "C" {
@@ -57,15 +63,113 @@ typedef struct Corv_Stream_FrameInfo
     int32_t channels;
 } Corv_Stream_FrameInfo;
 
+/* The caller's account for Corv_Stream_CreateSessionByAuth (612 bytes). */
+typedef struct CorvSessionRecord
+{
+    char appKey[32];
+    char appSecret[64];
+    char apiBaseUrl[128];
+    char loginId[64];
+    char password[64];
+    int32_t code;      /* out: 200, or the failing service's code */
+    char message[256]; /* out: the service's message when the session failed */
+} CorvSessionRecord;
+
 typedef void (*Corv_Stream_EventCallBack)(int port, int code, const char* text, int len, void* user);
 /* false counts as a failed frame. */
 typedef bool (*Corv_Stream_StreamCallBack)(int port, const Corv_Stream_FrameInfo* frame, void* user);
 /* Stored and never called: outgoing P2P signalling goes over the account's MQTT link. */
 typedef void (*Corv_Stream_SignalCallBack)(const char* text, int len, void* user);
 
+/* Set-up, callbacks and settings. */
+CORV_STREAM_API int Corv_Stream_Init(void);
+CORV_STREAM_API int Corv_Stream_Exit(void);
+CORV_STREAM_API bool Corv_Stream_SetLogLevel(int level);
+/* Callbacks keep the player's types; their first argument is the port. */
+CORV_STREAM_API bool Corv_Stream_SetDisplayCallBack(Corv_Play_DisplayCallBack cb, void* user);
+CORV_STREAM_API bool Corv_Stream_SetAudioCallBack(Corv_Play_AudioCallBack cb, void* user);
+CORV_STREAM_API bool Corv_Stream_SetEventCallBack(Corv_Stream_EventCallBack cb, void* user);
+/* Units opened while a stream callback is set open no player and hand their frames to it. */
+CORV_STREAM_API bool Corv_Stream_SetStreamCallBack(Corv_Stream_StreamCallBack cb, void* user);
+CORV_STREAM_API bool Corv_Stream_P2P_SetSignalCallBack(Corv_Stream_SignalCallBack cb, void* user);
+/* dir null or len 512 or more disables dumping and keeps the stored text. */
+CORV_STREAM_API void Corv_Stream_SetQkDumpDir(const char* dir, unsigned len);
+CORV_STREAM_API const char* Corv_Stream_GetQkDumpDir(void);
+CORV_STREAM_API bool Corv_Stream_QkDumpEnabled(void);
+CORV_STREAM_API bool Corv_Stream_SetDecStrategy(int type);
+CORV_STREAM_API bool Corv_Stream_SetDisplyBuf(int n);
+CORV_STREAM_API bool Corv_Stream_SetJVM(void* vm);
+CORV_STREAM_API bool Corv_Stream_StopSound(void);
+
+/* Opening and closing: the new port, 0 on failure. window: an X11 Window id, 0 for none. */
+CORV_STREAM_API int Corv_Stream_Open(const char* url, bool encrypted, const uint8_t* iv, const uint8_t* key,
+                                     int realtime, unsigned long window);
+/* url in UTF-16; it is opened as UTF-8, cut at 4,095 bytes on a character boundary. */
+CORV_STREAM_API int Corv_Stream_Open_Ext(const char16_t* url, int realtime, unsigned long window);
+CORV_STREAM_API int Corv_Stream_P2P_Open(const CorvP2PServerRecord* server, const char* url, bool encrypted,
+                                         const uint8_t* iv, const uint8_t* key, int realtime, unsigned long window);
+CORV_STREAM_API int Corv_Stream_RealPlay(const char* iotId, unsigned long window);
+CORV_STREAM_API int Corv_Stream_Talk(const char* iotId);
+CORV_STREAM_API int Corv_Stream_LocalVod(const char* iotId, int beginTime, int endTime, int seekTimeMs,
+                                         unsigned long window);
+/* Opens nothing: outCode gets the cloud's code, outUrl at most urlSize - 1 bytes of the URL (its
+   last byte is never written). Always 0. */
+CORV_STREAM_API int Corv_Stream_CloudVod(const char* iotId, const char* fileName, int* outCode, char* outUrl,
+                                         int urlSize);
+/* Always true. */
+CORV_STREAM_API bool Corv_Stream_Close(int port);
+
+/* Control of an open stream; for a port without a stream the value in the comment. */
+CORV_STREAM_API bool Corv_Stream_Seek(int port, int position);                         /* false */
+CORV_STREAM_API bool Corv_Stream_Pause(int port, bool pause);                          /* false */
+CORV_STREAM_API bool Corv_Stream_SetSpeed(int port, int speed);                        /* false */
+CORV_STREAM_API double Corv_Stream_GetDuration(int port);                              /* 0.0 */
+CORV_STREAM_API int Corv_Stream_GetCurrentDuration(int port);                          /* 0 */
+/* info: two ints; the player's result. */
+CORV_STREAM_API bool Corv_Stream_GetPlayInfo(int port, int* info);                     /* false */
+CORV_STREAM_API bool Corv_Stream_StartConvMp4(int port, const char* path);             /* false */
+CORV_STREAM_API bool Corv_Stream_StopConvMp4(int port);                                /* false */
+CORV_STREAM_API bool Corv_Stream_SetTalkFormat(int port, int format, int bitsPerSample, int samplesPerSec,
+                                               int channels);                          /* false */
+CORV_STREAM_API bool Corv_Stream_SendTalkData(int port, const void* data, int len, unsigned timeMs); /* false */
+/* Each value 0..128, else false before the player is touched. */
+CORV_STREAM_API bool Corv_Stream_SetColor(int port, int brightness, int contrast, int saturation, int hue); /* true */
+CORV_STREAM_API bool Corv_Stream_GetColor(int port, int* brightness, int* contrast, int* saturation,
+                                          int* hue);                                   /* true */
+CORV_STREAM_API int Corv_Stream_GetDecType(int port);                                  /* 0 */
+/* Keeps an internal lock, unit or not, until Corv_Stream_ReleaseBuffer on the same thread, which
+   must always follow; no other call of this library on that thread in between. */
+CORV_STREAM_API uint8_t* Corv_Stream_LockAndGetBuffer(int port, int* width, int* height); /* null */
+CORV_STREAM_API bool Corv_Stream_ReleaseBuffer(int port);                              /* false */
+CORV_STREAM_API bool Corv_Stream_PlaySound(int port);                                  /* false */
+/* 0 or 1 for a connected P2P link, else 2. */
+CORV_STREAM_API int Corv_Stream_P2P_GetConnType(int port);                             /* 2 */
+CORV_STREAM_API int Corv_Stream_P2P_HandleSignalMsg(const char* message);
+
+/* The cloud account: logs in and starts the account's MQTT link; false with code and message
+   when the login or the token exchange was refused. */
+CORV_STREAM_API bool Corv_Stream_CreateSessionByAuth(CorvSessionRecord* session);
+/* Cloud calls with the account's authentication data. */
+CORV_STREAM_API bool Corv_Stream_GetDeviceList(CorvDeviceListResult* outList);
+CORV_STREAM_API bool Corv_Stream_GetSubDeviceList(const char* gatewayIotId, CorvDeviceListResult* outList);
+CORV_STREAM_API void Corv_Stream_QueryRecordList(const char* iotId, const CorvRecordQuery* query,
+                                                 CorvRecordListResult* outList);
+CORV_STREAM_API void Corv_Stream_QueryCloudRecordList(const char* iotId, const CorvRecordQuery* query,
+                                                      CorvRecordListResult* outList);
+CORV_STREAM_API bool Corv_Stream_ThingSetProperty(const char* iotId, const char* itemsJson, char* out, int outSize);
+CORV_STREAM_API bool Corv_Stream_ThingSetExtProperty(const char* iotId, const char* dataKey, const char* dataValue,
+                                                     char* out, int outSize);
+CORV_STREAM_API bool Corv_Stream_ThingGetProperty(const char* iotId, char* out, int outSize);
+CORV_STREAM_API bool Corv_Stream_ThingGetExtProperty(const char* iotId, const char* dataKey, char* out, int outSize);
+CORV_STREAM_API bool Corv_Stream_ThingService(const char* iotId, const char* identifier, const char* argsJson,
+                                              char* out, int outSize);
+
 #ifdef __cplusplus
 }
 
+static_assert(sizeof(CorvSessionRecord) == 612 && offsetof(CorvSessionRecord, code) == 352 &&
+                  offsetof(CorvSessionRecord, message) == 356,
+              "CorvSessionRecord layout");
 static_assert(sizeof(CorvP2PServerRecord) == 228 && offsetof(CorvP2PServerRecord, port) == 64 &&
                   offsetof(CorvP2PServerRecord, key) == 68 && offsetof(CorvP2PServerRecord, session) == 100,
               "CorvP2PServerRecord layout");

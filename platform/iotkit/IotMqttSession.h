@@ -1,0 +1,62 @@
+#pragma once
+
+#include "IotMqttClient.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct mosquitto;
+struct mosquitto_message;
+
+// One client of the kit over libmosquitto. Construct, Subscribe and Destroy run on the owner's
+// thread; Yield on one thread at a time (the owner's yield thread); Publish on any thread.
+class IotMqttSession
+{
+public:
+    explicit IotMqttSession(const IotMqttParam& param);
+    ~IotMqttSession();
+    IotMqttSession(const IotMqttSession&) = delete;
+    IotMqttSession& operator=(const IotMqttSession&) = delete;
+
+    // Connects and waits for the broker's answer; false when refused or timed out.
+    bool Connect();
+    int Subscribe(const char* topic, int qos, IotMqttEventHandler handler, void* context);
+    int Publish(const char* topic, const IotMqttMessage& message);
+    int Yield(int timeout_ms);
+
+private:
+    struct Subscription
+    {
+        std::string topic;
+        IotMqttEventHandler handler = nullptr;
+        void* context = nullptr;
+    };
+
+    static void OnConnect(mosquitto*, void* self, int rc);
+    static void OnDisconnect(mosquitto*, void* self, int rc);
+    static void OnSubscribe(mosquitto*, void* self, int mid, int count, const int* granted);
+    static void OnPublish(mosquitto*, void* self, int mid);
+    static void OnMessage(mosquitto*, void* self, const mosquitto_message* message);
+    void Report(int type, unsigned packetId);
+    // Runs the connection until done() holds or the request time-out passes.
+    template <typename Done> bool RunUntil(Done done);
+
+    mosquitto* m_pMosq = nullptr;
+    IotConnInfo m_info = {};
+    bool m_bCleanSession = false;
+    unsigned m_nRequestTimeout_ms = 2000;
+    unsigned m_nKeepalive_s = 60;
+    IotMqttEventHandler m_handler = nullptr;
+    void* m_pContext = nullptr;
+
+    std::mutex m_lock;
+    std::vector<Subscription> m_subscriptions;
+    // The answers Connect and Subscribe wait for; the thread that runs the connection sets them.
+    int m_nConnackRc = -1;
+    int m_nSubackMid = -1;
+    int m_nSubackQos = -1;
+    bool m_bConnected = false;
+    bool m_bLostReported = false;
+};
