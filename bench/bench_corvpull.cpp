@@ -1,0 +1,224 @@
+// bench_corvpull: the stream puller through its exports against bare FFmpeg on the same live
+// stream. A 720p 25 fps H.264 publisher sends through nginx-rtmp on loopback with its capture
+// time drawn into each picture as a bar code; each way reads the code back from every decoded
+// picture. Prints publish-to-picture latency (median, p95) for Corv_Stream_Open at display
+// buffering 0 and 200 ms and for libavformat + libavcodec with low-delay flags, then CPU per
+// stream and pictures per second for 1, 4 and 16 streams each way. The publisher's own CPU,
+// measured alone first, is taken off.
+#include "CorvBarcodeStream.h"
+#include "CorvBareDecode.h"
+#include "CorvanePullStream.h"
+#include "NginxRtmpServer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+constexpr auto kWarmUp = std::chrono::milliseconds(3000);
+constexpr auto kWindow = std::chrono::seconds(4);
+
+struct Collector
+{
+    std::mutex lock;
+    std::vector<double> latencies_ms;
+    std::atomic<int> pictures{0};
+    bool sample = false;
+
+    void Picture(const uint8_t* luma, int stride, int width, int height)
+    {
+        ++pictures;
+        if (width != kBarcodeWidth || height != kBarcodeHeight)
+            return;
+        const uint32_t sent = ReadBarcode(luma, stride, width, height);
+        const int32_t latency = static_cast<int32_t>(BarcodeNow_ms() - sent);
+        std::lock_guard<std::mutex> guard(lock);
+        if (sample && latency >= 0 && latency < 10000)
+            latencies_ms.push_back(latency);
+    }
+    void Reset(bool sampling)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        latencies_ms.clear();
+        sample = sampling;
+        pictures = 0;
+    }
+};
+
+Collector g_collector;
+
+void OnDisplay(int, uint8_t* picture, int, int width, int height, int, void*)
+{
+    g_collector.Picture(picture, width, width, height);
+}
+
+double Percentile(std::vector<double> values, double fraction)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[static_cast<size_t>(fraction * (values.size() - 1))];
+}
+
+// One stream read and decoded by FFmpeg alone, with its low-delay settings, until stop.
+void BareStream(const std::string& url, const std::atomic<bool>& stop)
+{
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "fflags", "nobuffer", 0);
+    av_dict_set(&options, "flags", "low_delay", 0);
+    av_dict_set(&options, "probesize", "32768", 0);
+    AVFormatContext* input = nullptr;
+    if (avformat_open_input(&input, url.c_str(), nullptr, &options) < 0) {
+        av_dict_free(&options);
+        return;
+    }
+    av_dict_free(&options);
+    input->max_analyze_duration = 0;
+    avformat_find_stream_info(input, nullptr);
+    const int video = av_find_best_stream(input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(context, input->streams[video]->codecpar);
+    context->flags |= AV_CODEC_FLAG_LOW_DELAY;
+    context->thread_count = 2;
+    context->thread_type = FF_THREAD_SLICE;
+    avcodec_open2(context, codec, nullptr);
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* picture = av_frame_alloc();
+    while (!stop && av_read_frame(input, packet) >= 0) {
+        if (packet->stream_index == video && avcodec_send_packet(context, packet) == 0)
+            while (avcodec_receive_frame(context, picture) == 0)
+                g_collector.Picture(picture->data[0], picture->linesize[0], picture->width, picture->height);
+        av_packet_unref(packet);
+    }
+    av_frame_free(&picture);
+    av_packet_free(&packet);
+    avcodec_free_context(&context);
+    avformat_close_input(&input);
+}
+
+struct Way
+{
+    const char* name;
+    std::function<std::function<void()>(const std::string&)> open; // returns the closer
+};
+
+struct Figures
+{
+    double median_ms = 0;
+    double p95_ms = 0;
+    size_t samples = 0;
+};
+
+Figures Latency(const Way& way, const std::string& url)
+{
+    g_collector.Reset(false);
+    const std::function<void()> close = way.open(url);
+    std::this_thread::sleep_for(kWarmUp);
+    g_collector.Reset(true);
+    std::this_thread::sleep_for(kWindow);
+    Figures figures;
+    {
+        std::lock_guard<std::mutex> guard(g_collector.lock);
+        figures.median_ms = Percentile(g_collector.latencies_ms, 0.5);
+        figures.p95_ms = Percentile(g_collector.latencies_ms, 0.95);
+        figures.samples = g_collector.latencies_ms.size();
+        g_collector.sample = false;
+    }
+    close();
+    return figures;
+}
+
+struct Load
+{
+    double cpuPerStream_percent = 0;
+    double picturesPerSecond = 0;
+};
+
+Load Throughput(const Way& way, const std::string& url, int streams, double publisherCpu_percent)
+{
+    g_collector.Reset(false);
+    std::vector<std::function<void()>> closers;
+    for (int i = 0; i < streams; ++i)
+        closers.push_back(way.open(url));
+    std::this_thread::sleep_for(kWarmUp);
+    g_collector.Reset(false);
+    const auto start = BenchClock::now();
+    const double cpuStart_ms = CpuMs();
+    std::this_thread::sleep_for(kWindow);
+    const double elapsed_ms = MillisecondsSince(start);
+    const double cpu_percent = (CpuMs() - cpuStart_ms) * 100.0 / elapsed_ms - publisherCpu_percent;
+    Load load;
+    load.picturesPerSecond = g_collector.pictures * 1000.0 / elapsed_ms;
+    load.cpuPerStream_percent = cpu_percent / streams;
+    for (auto& close : closers)
+        close();
+    return load;
+}
+
+} // namespace
+
+int main()
+{
+    NginxRtmpServer nginx;
+    if (!nginx.Start()) {
+        std::fprintf(stderr, "nginx-rtmp: %s\n", nginx.ErrorText().c_str());
+        return 1;
+    }
+    const std::string url = nginx.Url("live", "bench");
+    BarcodePublisher publisher;
+    if (!publisher.Start(url)) {
+        std::fprintf(stderr, "the publisher did not start (libx264?)\n");
+        return 1;
+    }
+    // The publisher alone, to take its share off the figures below.
+    std::this_thread::sleep_for(kWarmUp);
+    const auto start = BenchClock::now();
+    const double cpuStart_ms = CpuMs();
+    std::this_thread::sleep_for(kWindow);
+    const double publisherCpu_percent = (CpuMs() - cpuStart_ms) * 100.0 / MillisecondsSince(start);
+
+    Corv_Stream_SetLogLevel(4);
+    Corv_Stream_SetDisplayCallBack(&OnDisplay, nullptr);
+    const Way puller{"Corv_Stream_Open", [](const std::string& target) {
+                         const int port = Corv_Stream_Open(target.c_str(), false, nullptr, nullptr, 1, 0);
+                         return std::function<void()>([port] { Corv_Stream_Close(port); });
+                     }};
+    const Way bare{"bare FFmpeg", [](const std::string& target) {
+                       auto stop = std::make_shared<std::atomic<bool>>(false);
+                       auto thread = std::make_shared<std::thread>([target, stop] { BareStream(target, *stop); });
+                       return std::function<void()>([stop, thread] {
+                           *stop = true;
+                           thread->join();
+                       });
+                   }};
+
+    std::printf("bench_corvpull: 720p 25 fps H.264 through nginx-rtmp on loopback; publisher alone %.1f%% CPU\n\n",
+                publisherCpu_percent);
+    std::printf("publish-to-picture latency      median ms   p95 ms  samples\n");
+    for (int buffers : {0, 5}) {
+        Corv_Stream_SetDisplyBuf(buffers);
+        const Figures f = Latency(puller, url);
+        std::printf("Corv_Stream_Open, buffering %3d  %9.1f %8.1f %8zu\n", buffers * 40, f.median_ms, f.p95_ms,
+                    f.samples);
+    }
+    Corv_Stream_SetDisplyBuf(0);
+    const Figures b = Latency(bare, url);
+    std::printf("bare FFmpeg, low delay          %9.1f %8.1f %8zu\n\n", b.median_ms, b.p95_ms, b.samples);
+
+    std::printf("streams  way                 CPU %%/stream  pictures/s\n");
+    for (int streams : {1, 4, 16}) {
+        for (const Way* way : {&puller, &bare}) {
+            const Load load = Throughput(*way, url, streams, publisherCpu_percent);
+            std::printf("%7d  %-18s %12.1f %11.1f\n", streams, way->name, load.cpuPerStream_percent,
+                        load.picturesPerSecond);
+        }
+    }
+    Corv_Stream_SetDisplayCallBack(nullptr, nullptr);
+    publisher.Stop();
+    return 0;
+}
