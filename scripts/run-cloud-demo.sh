@@ -2,16 +2,18 @@
 # Builds the cloud API client and the simulated cloud, makes the demo CA and keys under
 # build/dist/CloudSim once, and runs CorvCloudSim with the demo cloud (resources/CloudSim) on
 # 127.0.0.1:17443 (control port 17444) until Ctrl+C, with the cloud's RTMP relay CorvRelaySim on
-# 127.0.0.1:1935 (control 17445, P2P 17446) and nginx-rtmp on 127.0.0.1:17448 (applications
-# live and vod, for `corvdemo open`). In another terminal:
+# 127.0.0.1:1935 (control 17445, P2P 17446), nginx-rtmp on 127.0.0.1:17448 (applications
+# live and vod, for `corvdemo open`) and the account link's MQTT broker (mosquitto) on
+# 127.0.0.1:17447. In another terminal:
 #   build/tools/corvdemo login | devices | live <iotId> | records <iotId>
+#   xvfb-run -a build/tools/corvdemo live CAM0001 --screenshot live.png
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${WELO_BUILD_DIR:-$root/build}
 case $build in /*) ;; *) build=$root/$build ;; esac
 bash "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target CorvCloudSim CorvRelaySim CorvaneGetUrl corvdemo
+cmake --build "$build" --target CorvCloudSim CorvRelaySim CorvaneGetUrl CorvanePullStream corvdemo
 
 demo=$build/dist/CloudSim
 bash "$root/platform/cloudsim/make-test-pki.sh" "$demo"
@@ -26,7 +28,29 @@ CaFile=../CloudSim/ca.pem
 LoginPublicKeyFile=../CloudSim/login-public.pem
 INI
 fi
-# The relay and nginx end with this script.
+# The puller's account link: the demo application's device identity (resources/CloudSim/cloud.json)
+# on the broker, its password the hex HMAC-SHA256 of its client id keyed with its secret.
+grep -q '^MqttHost=' "$ini" || printf 'MqttHost=127.0.0.1\nMqttPort=17447\n' >> "$ini"
+mqtt_dir=$demo/mosquitto
+mkdir -p "$mqtt_dir"
+client_id='welo-demo-client&a1DemoClient'
+mqtt_password=$(printf '%s' "$client_id" | openssl dgst -sha256 -hmac 'demo-client-secret' | awk '{print $NF}')
+: > "$mqtt_dir/passwd"
+mosquitto_passwd -b "$mqtt_dir/passwd" "$client_id" "$mqtt_password"
+printf 'user %s\ntopic readwrite /sys/a1DemoClient/welo-demo-client/#\n' "$client_id" > "$mqtt_dir/acl"
+cat > "$mqtt_dir/mosquitto.conf" <<MQTT
+listener 17447 127.0.0.1
+allow_anonymous false
+password_file $mqtt_dir/passwd
+acl_file $mqtt_dir/acl
+persistence true
+persistence_location $mqtt_dir/
+log_dest file $mqtt_dir/mosquitto.log
+MQTT
+[ "$(id -u)" = 0 ] && echo "user root" >> "$mqtt_dir/mosquitto.conf"
+/usr/sbin/mosquitto -c "$mqtt_dir/mosquitto.conf" &
+mqtt_pid=$!
+# The relay, nginx and the broker end with this script.
 "$build/dist/bin/CorvRelaySim" --port 1935 --control 17445 --p2p 17446 &
 relay_pid=$!
 nginx_dir=$demo/nginx
@@ -42,7 +66,7 @@ rtmp { server { listen 127.0.0.1:17448; application live { live on; } applicatio
 NGINX
 /usr/sbin/nginx -p "$nginx_dir" -c "$nginx_dir/nginx.conf" -e "$nginx_dir/error.log" &
 nginx_pid=$!
-trap 'kill $relay_pid $nginx_pid 2>/dev/null' EXIT
+trap 'kill $relay_pid $nginx_pid $mqtt_pid 2>/dev/null' EXIT
 echo "Demo cloud on https://127.0.0.1:17443; try: $build/tools/corvdemo devices"
 "$build/dist/bin/CorvCloudSim" --config "$root/resources/CloudSim/cloud.json" --cert "$demo/server.pem" \
   --key "$demo/server.key" --login-key "$demo/login.key" --port 17443 --control 17444

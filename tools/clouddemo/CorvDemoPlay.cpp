@@ -1,9 +1,8 @@
 #include "CorvDemoPlay.h"
 
-#include "CorvanePlaysdk.h"
+#include "CorvDemoWindow.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "CorvanePlaysdk.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -59,53 +58,6 @@ void Feed(int handle, const Corv_Play_Frame& frame)
 {
     while (!Corv_Play_InputFrame(handle, &frame, 0))
         std::this_thread::sleep_for(kRetry);
-}
-
-// The window's picture as a PNG file, through libavcodec's PNG encoder.
-bool WriteScreenshot(Display* display, Window window, const std::string& path)
-{
-    XWindowAttributes attributes{};
-    XGetWindowAttributes(display, window, &attributes);
-    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-    if (!image)
-        return false;
-    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_PNG);
-    AVCodecContext* context = codec ? avcodec_alloc_context3(codec) : nullptr;
-    AVFrame* frame = av_frame_alloc();
-    AVPacket* packet = av_packet_alloc();
-    bool written = false;
-    if (context && frame && packet) {
-        context->width = attributes.width;
-        context->height = attributes.height;
-        context->pix_fmt = AV_PIX_FMT_RGB24;
-        context->time_base = AVRational{1, 25};
-        frame->width = attributes.width;
-        frame->height = attributes.height;
-        frame->format = AV_PIX_FMT_RGB24;
-        if (avcodec_open2(context, codec, nullptr) == 0 && av_frame_get_buffer(frame, 0) == 0) {
-            for (int y = 0; y < attributes.height; ++y)
-                for (int x = 0; x < attributes.width; ++x) {
-                    const unsigned long pixel = XGetPixel(image, x, y);
-                    uint8_t* rgb = frame->data[0] + y * frame->linesize[0] + x * 3;
-                    rgb[0] = static_cast<uint8_t>(pixel >> 16);
-                    rgb[1] = static_cast<uint8_t>(pixel >> 8);
-                    rgb[2] = static_cast<uint8_t>(pixel);
-                }
-            if (avcodec_send_frame(context, frame) == 0 && avcodec_receive_packet(context, packet) == 0) {
-                if (FILE* file = std::fopen(path.c_str(), "wb")) {
-                    written = std::fwrite(packet->data, 1, static_cast<size_t>(packet->size), file) ==
-                              static_cast<size_t>(packet->size);
-                    written = std::fclose(file) == 0 && written;
-                }
-            }
-        }
-    }
-    av_packet_free(&packet);
-    av_frame_free(&frame);
-    avcodec_free_context(&context);
-    XDestroyImage(image);
-    return written;
 }
 
 // The file's sound as 16-bit PCM frames of the player.
@@ -213,27 +165,19 @@ int CorvDemoPlay(int argc, char* argv[])
         return 1;
     }
     AVStream* video = input->streams[videoIndex];
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) {
-        std::fprintf(stderr, "corvdemo: no X display (try xvfb-run -a)\n");
-        avformat_close_input(&input);
-        return 1;
-    }
     int width = video->codecpar->width > 0 ? video->codecpar->width : 640;
     int height = video->codecpar->height > 0 ? video->codecpar->height : 360;
     if (width > kMaxWindowWidth) {
         height = height * kMaxWindowWidth / width;
         width = kMaxWindowWidth;
     }
-    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(width),
-                                              static_cast<unsigned>(height), 0, 0, 0);
-    XStoreName(display, window, "corvdemo play");
-    XSelectInput(display, window, StructureNotifyMask);
-    XMapWindow(display, window);
-    XEvent event{};
-    do
-        XWindowEvent(display, window, StructureNotifyMask, &event);
-    while (event.type != MapNotify);
+    CorvDemoWindow demoWindow = OpenDemoWindow(width, height, "corvdemo play");
+    if (!demoWindow.display) {
+        avformat_close_input(&input);
+        return 1;
+    }
+    Display* display = demoWindow.display;
+    const Window window = demoWindow.window;
 
     const int handle = Corv_Play_OpenStream(0, window);
     Corv_Play_PlaySound(handle);
@@ -288,7 +232,6 @@ int CorvDemoPlay(int argc, char* argv[])
     av_packet_free(&packet);
     av_bsf_free(&annexB);
     avformat_close_input(&input);
-    XDestroyWindow(display, window);
-    XCloseDisplay(display);
+    CloseDemoWindow(demoWindow);
     return exitCode;
 }

@@ -1,11 +1,13 @@
 // corvdemo: calls libCorvaneGetUrl.so against the demo cloud (scripts/run-cloud-demo.sh) and
-// prints what it returned.
-//   corvdemo [--account file] login | devices | live <iotId> | records <iotId>
+// prints what it returned; live then plays the device through libCorvanePullStream.so.
+//   corvdemo [--account file] login | devices | live <iotId> [options] | records <iotId>
+//   corvdemo open <rtmp-url> [options]   (the stream puller alone, see CorvDemoStream.h)
 //   corvdemo play <file> [--mp4 out.mp4] [--screenshot shot.png]   (the player alone, see CorvDemoPlay.h)
 // The account file ("Key=Value" lines: AppKey, AppSecret, ApiBaseUrl, LoginId, Password)
 // defaults to dist/CloudSim/account.ini of the build.
 
 #include "CorvDemoPlay.h"
+#include "CorvDemoStream.h"
 #include "CorvaneGetUrl.h"
 
 #include <unistd.h>
@@ -137,7 +139,10 @@ int Records(const CorvAuthRecord& auth, const char* iotId)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: corvdemo [--account file] login | devices | live <iotId> | records <iotId>\n"
+    std::fprintf(stderr, "usage: corvdemo [--account file] login | devices | records <iotId>\n"
+                         "       corvdemo [--account file] live <iotId> [--talk] [--mp4 out.mp4] "
+                         "[--screenshot shot.png] [--seconds N]\n"
+                         "       corvdemo open <rtmp-url> [--mp4 out.mp4] [--screenshot shot.png] [--seconds N]\n"
                          "       corvdemo play <file> [--mp4 out.mp4] [--screenshot shot.png]\n");
     return 2;
 }
@@ -148,6 +153,8 @@ int main(int argc, char* argv[])
 {
     if (argc > 1 && std::strcmp(argv[1], "play") == 0)
         return CorvDemoPlay(argc - 2, argv + 2);
+    if (argc > 2 && std::strcmp(argv[1], "open") == 0)
+        return CorvDemoStream(argv[2], nullptr, argc - 3, argv + 3);
     int next = 1;
     std::string accountFile = DefaultAccountFile();
     if (argc > 2 && std::strcmp(argv[1], "--account") == 0) {
@@ -176,7 +183,16 @@ int main(int argc, char* argv[])
     }
     if (command == "devices")
         return Devices(auth);
-    if (command == "live")
-        return Live(auth, iotId);
+    if (command == "live") {
+        if (Live(auth, iotId) != 0)
+            return 1;
+        CorvSessionRecord session{};
+        Put(session.appKey, sizeof session.appKey, auth.appKey);
+        Put(session.appSecret, sizeof session.appSecret, auth.appSecret);
+        Put(session.apiBaseUrl, sizeof session.apiBaseUrl, auth.apiBaseUrl);
+        Put(session.loginId, sizeof session.loginId, auth.loginId);
+        Put(session.password, sizeof session.password, auth.password);
+        return CorvDemoStream(iotId, &session, argc - next - 2, argv + next + 2);
+    }
     return Records(auth, iotId);
 }
