@@ -4,14 +4,23 @@
 // picture. Prints publish-to-picture latency (median, p95) for Corv_Stream_Open at display
 // buffering 0 and 200 ms and for libavformat + libavcodec with low-delay flags, then CPU per
 // stream and pictures per second for 1, 4 and 16 streams each way. The publisher's own CPU,
-// measured alone first, is taken off.
+// measured alone first, is taken off. Then, against the simulated cloud, its relay and a
+// mosquitto broker: Corv_Stream_RealPlay to the first picture and to the P2P takeover, and the
+// latency of event 11 from the cloud's publication.
+#include "CloudSimProcess.h"
 #include "CorvBarcodeStream.h"
 #include "CorvBareDecode.h"
 #include "CorvanePullStream.h"
+#include "MosquittoBroker.h"
+#include "MqttTestPeer.h"
 #include "NginxRtmpServer.h"
+#include "RelaySimProcess.h"
+#include "TestCloud.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
+#include <map>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -51,9 +60,42 @@ struct Collector
 
 Collector g_collector;
 
-void OnDisplay(int, uint8_t* picture, int, int width, int height, int, void*)
+// When each (port, event) and each port's first picture came, and event 11 latencies.
+struct CloudTimes
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    std::map<std::pair<int, int>, BenchClock::time_point> events;
+    std::map<int, BenchClock::time_point> firstPicture;
+    std::vector<double> event11_ms;
+
+    bool WaitFor(const std::function<bool()>& done)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        return changed.wait_for(guard, std::chrono::seconds(20), done);
+    }
+};
+
+CloudTimes g_cloud;
+
+void OnDisplay(int port, uint8_t* picture, int, int width, int height, int, void*)
 {
     g_collector.Picture(picture, width, width, height);
+    std::lock_guard<std::mutex> guard(g_cloud.lock);
+    if (g_cloud.firstPicture.emplace(port, BenchClock::now()).second)
+        g_cloud.changed.notify_all();
+}
+
+void OnEvent(int port, int code, const char* text, int len, void*)
+{
+    const auto now = BenchClock::now();
+    std::lock_guard<std::mutex> guard(g_cloud.lock);
+    g_cloud.events.emplace(std::make_pair(port, code), now);
+    if (code == CORV_EVENT_THING_MESSAGE && text && len > 0) {
+        const uint32_t sent = static_cast<uint32_t>(std::strtoul(std::string(text, len).c_str(), nullptr, 10));
+        g_cloud.event11_ms.push_back(static_cast<int32_t>(BarcodeNow_ms() - sent));
+    }
+    g_cloud.changed.notify_all();
 }
 
 double Percentile(std::vector<double> values, double fraction)
@@ -160,10 +202,81 @@ Load Throughput(const Way& way, const std::string& url, int streams, double publ
     return load;
 }
 
+// RealPlay and event 11 against the simulated cloud; prints its lines, false when it could not run.
+bool CloudFigures()
+{
+    RelaySimProcess relay;
+    CloudSimProcess sim;
+    MosquittoBroker broker;
+    MqttTestPeer cloud;
+    const std::string base = "/sys/a1TestProduct/client-device";
+    const std::string clientId = "client-device&a1TestProduct";
+    if (!relay.Start())
+        return false;
+    const std::string live = "{\"relayUrl\":\"" + relay.Url("h264-aac-enc-bench") +
+                             "\",\"relayDecryptKey\":{\"key\":\"MDEyMzQ1Njc4OWFiY2RlZg==\",\"iv\":\"ZmVkY2JhOTg3NjU0MzIxMA==\"}"
+                             ",\"signalUrl\":\"wss://127.0.0.1/signal?client=1&session=bench\",\"stunUrl\":\"127.0.0.1:" +
+                             std::to_string(relay.P2pPort()) + "?key=p2p-test-key\"}";
+    if (!sim.Start(TestCloudConfig("[{\"iotId\":\"dev-1\",\"deviceName\":\"camera-1\",\"productKey\":\"a1Camera\","
+                                   "\"status\":1,\"owned\":1,\"live\":" + live + "}]")) ||
+        !broker.Start({{clientId, DevicePassword(clientId, "client-secret"), {"topic readwrite " + base + "/#"}},
+                       {"cloud", "cloud-bench-pass", {"topic readwrite #"}}}))
+        return false;
+    sim.WriteSettings("MqttHost=127.0.0.1\nMqttPort=" + std::to_string(broker.Port()));
+    if (!cloud.Connect(broker.Port(), "cloud", "cloud-bench-pass") || !cloud.Subscribe("/sys/#"))
+        return false;
+    cloud.AnswerOffers(base + "/vision/p2p/app/data/upstream", base + "/vision/p2p/app/data/downstream", "127.0.0.1",
+                       relay.P2pPort());
+    CorvSessionRecord session{};
+    std::snprintf(session.appKey, sizeof session.appKey, "%s", kTestAppKey);
+    std::snprintf(session.appSecret, sizeof session.appSecret, "%s", kTestAppSecret);
+    std::snprintf(session.apiBaseUrl, sizeof session.apiBaseUrl, "%s", sim.BaseUrl().c_str());
+    std::snprintf(session.loginId, sizeof session.loginId, "%s", kTestLoginId);
+    std::snprintf(session.password, sizeof session.password, "%s", kTestPassword);
+    if (!Corv_Stream_CreateSessionByAuth(&session))
+        return false;
+
+    std::vector<double> firstPicture_ms;
+    std::vector<double> takeover_ms;
+    for (int round = 0; round < 5; ++round) {
+        const auto start = BenchClock::now();
+        const int port = Corv_Stream_RealPlay("dev-1", 0);
+        const bool seen = g_cloud.WaitFor([&] {
+            return g_cloud.firstPicture.count(port) && g_cloud.events.count({port, CORV_EVENT_P2P_FIRST_I_FRAME});
+        });
+        if (seen) {
+            std::lock_guard<std::mutex> guard(g_cloud.lock);
+            firstPicture_ms.push_back(std::chrono::duration<double, std::milli>(g_cloud.firstPicture[port] - start).count());
+            takeover_ms.push_back(std::chrono::duration<double, std::milli>(
+                                      g_cloud.events[{port, CORV_EVENT_P2P_FIRST_I_FRAME}] - start)
+                                      .count());
+        }
+        Corv_Stream_Close(port);
+    }
+    std::printf("\nCorv_Stream_RealPlay (5 rounds)   median ms   p95 ms\n");
+    std::printf("to the first picture             %9.1f %8.1f\n", Percentile(firstPicture_ms, 0.5),
+                Percentile(firstPicture_ms, 0.95));
+    std::printf("to the P2P takeover (event 8)    %9.1f %8.1f\n", Percentile(takeover_ms, 0.5),
+                Percentile(takeover_ms, 0.95));
+
+    constexpr size_t kMessages = 100;
+    for (size_t i = 0; i < kMessages; ++i) {
+        cloud.Publish(base + "/app/down/thing/status", std::to_string(BarcodeNow_ms()));
+        g_cloud.WaitFor([&] { return g_cloud.event11_ms.size() > i; });
+    }
+    std::lock_guard<std::mutex> guard(g_cloud.lock);
+    std::printf("event 11 from the cloud's publication: median %.1f ms, p95 %.1f ms (%zu messages)\n",
+                Percentile(g_cloud.event11_ms, 0.5), Percentile(g_cloud.event11_ms, 0.95), g_cloud.event11_ms.size());
+    return true;
+}
+
 } // namespace
 
 int main()
 {
+    // The simulators are found through these when the bench is run by hand.
+    setenv("WELO_SOURCE_DIR", WELO_SOURCE_DIR, 0);
+    setenv("WELO_DIST_DIR", WELO_DIST_DIR, 0);
     NginxRtmpServer nginx;
     if (!nginx.Start()) {
         std::fprintf(stderr, "nginx-rtmp: %s\n", nginx.ErrorText().c_str());
@@ -218,7 +331,15 @@ int main()
                         load.picturesPerSecond);
         }
     }
-    Corv_Stream_SetDisplayCallBack(nullptr, nullptr);
     publisher.Stop();
+
+    setenv("PEERCONN_ANSWER_WAIT_MS", "5000", 1);
+    Corv_Stream_Init();
+    Corv_Stream_SetEventCallBack(&OnEvent, nullptr);
+    if (!CloudFigures())
+        std::printf("\nthe simulated cloud, its relay or mosquitto did not start: no RealPlay and event 11 figures\n");
+    Corv_Stream_SetEventCallBack(nullptr, nullptr);
+    Corv_Stream_SetDisplayCallBack(nullptr, nullptr);
+    Corv_Stream_Exit();
     return 0;
 }
