@@ -64,6 +64,18 @@ void MqttTestPeer::AnswerOffers(const std::string& upTopic, const std::string& d
     m_answerAddress = host + " " + std::to_string(port);
 }
 
+void MqttTestPeer::HoldAnswers(bool hold)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_bHoldAnswers = hold;
+    if (hold)
+        return;
+    for (const std::string& answer : m_heldAnswers)
+        mosquitto_publish(m_pMosq, nullptr, m_answerTopic.c_str(), static_cast<int>(answer.size()), answer.data(), 1,
+                          false);
+    m_heldAnswers.clear();
+}
+
 std::vector<MqttTestPeer::Message> MqttTestPeer::On(const std::string& topic) const
 {
     std::vector<Message> found;
@@ -106,6 +118,10 @@ void MqttTestPeer::OnMessage(mosquitto*, void* self, const mosquitto_message* me
     const std::string offer = "offer ";
     if (!peer->m_offerTopic.empty() && peer->m_offerTopic == message->topic && payload.compare(0, offer.size(), offer) == 0) {
         const std::string answer = "answer " + payload.substr(offer.size()) + " " + peer->m_answerAddress;
+        if (peer->m_bHoldAnswers) {
+            peer->m_heldAnswers.push_back(answer);
+            return;
+        }
         mosquitto_publish(peer->m_pMosq, nullptr, peer->m_answerTopic.c_str(), static_cast<int>(answer.size()),
                           answer.data(), 1, false);
     }

@@ -32,6 +32,8 @@ public:
     // Plays the device's side of P2P signalling: each "offer <session>" on upTopic is answered
     // on downTopic with "answer <session> <host> <port>".
     void AnswerOffers(const std::string& upTopic, const std::string& downTopic, const std::string& host, int port);
+    // While held, offers wait; releasing answers those that waited.
+    void HoldAnswers(bool hold);
     // Waits until count messages arrived on topic; they are returned (fewer after timeout_ms).
     std::vector<Message> WaitFor(const std::string& topic, size_t count, int timeout_ms = 20000);
 
@@ -50,4 +52,6 @@ private:
     std::string m_offerTopic;
     std::string m_answerTopic;
     std::string m_answerAddress;
+    bool m_bHoldAnswers = false;
+    std::vector<std::string> m_heldAnswers;
 };

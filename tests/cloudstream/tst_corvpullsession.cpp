@@ -75,7 +75,11 @@ protected:
         const std::string devices =
             "[" + device("dev-1", "h264-aac-enc-session", "wss://127.0.0.1/signal?client=1&session=rp-session") + "," +
             device("dev-2", "h264-aac-enc-nosession", "wss://127.0.0.1/signal?client=1") + "]";
-        if (!s_sim->Start(TestCloudConfig(devices))) {
+        // Talk and card recordings come from the relay's own applications, which encrypt.
+        const std::string relayRoot = s_relay->Url("").substr(0, s_relay->Url("").size() - strlen("relay/"));
+        const std::string urls =
+            "\"relayBaseUrl\":\"" + relayRoot + "live/\",\"vodBaseUrl\":\"" + relayRoot + "vod/\",";
+        if (!s_sim->Start(TestCloudConfig(devices).insert(1, urls))) {
             s_error = s_sim->ErrorText();
             return;
         }
@@ -131,7 +135,16 @@ protected:
         if (!s_peer->Publish(kTopicBase + suffix, payload) ||
             !events.WaitFor(port, CORV_EVENT_THING_MESSAGE, before + 1))
             return false;
-        return events.Events().back().text == payload;
+        return ThingTexts().back() == payload;
+    }
+    // The texts of the event 11s so far, in order.
+    std::vector<std::string> ThingTexts() const
+    {
+        std::vector<std::string> texts;
+        for (const PullEvents::Event& event : events.Events())
+            if (event.code == CORV_EVENT_THING_MESSAGE)
+                texts.push_back(event.text);
+        return texts;
     }
 
     static RelaySimProcess* s_relay;
@@ -241,11 +254,7 @@ TEST_F(SessionTest, ThingTopicsRaiseEvent11AndOthersNothing)
     s_peer->Publish(kTopicBase + "/vision/p2p/app/data/upstream", "upstream-echo");
     s_peer->Publish(kTopicBase + "/app/down/thing/Status", "case-changed");
     EXPECT_TRUE(ThingEvent("/app/down/thing/status", "marker"));
-    std::vector<std::string> texts;
-    for (const PullEvents::Event& event : events.Events())
-        if (event.code == CORV_EVENT_THING_MESSAGE)
-            texts.push_back(event.text);
-    EXPECT_EQ(texts, (std::vector<std::string>{"{\"status\":1}", "{\"event\":\"motion\"}", "{\"light\":0}", "marker"}));
+    EXPECT_EQ(ThingTexts(), (std::vector<std::string>{"{\"status\":1}", "{\"event\":\"motion\"}", "{\"light\":0}", "marker"}));
 }
 
 TEST_F(SessionTest, HundredKibibytesArriveWhole)
@@ -267,7 +276,7 @@ TEST_F(SessionTest, SecondLoginReplacesTheLink)
         EXPECT_TRUE(ThingEvent("/app/down/thing/status", "after-second-" + std::to_string(i)));
     // The replaced client never comes back to take the client id from the new one.
     EXPECT_FALSE(events.Logged("MQTT disconnect."));
-    EXPECT_EQ(events.Events().size(), 3u);
+    EXPECT_EQ(ThingTexts().size(), 3u);
 }
 
 TEST_F(SessionTest, SignalsBeforeTheLinkAreLost)
@@ -290,11 +299,14 @@ TEST_F(SessionTest, RealPlayTakesOverThroughSignallingOverTheBroker)
 {
     CorvSessionRecord session = Session();
     ASSERT_TRUE(Corv_Stream_CreateSessionByAuth(&session));
+    // The device answers once the relay has delivered video, as a remote device's slower answer
+    // would; the link then dials the address the answer names.
+    s_peer->HoldAnswers(true);
     const int port = Corv_Stream_RealPlay("dev-1", 0);
     ASSERT_GT(port, 0);
-    // The relay first, then the direct link the device's answer names.
     EXPECT_TRUE(events.WaitFor(port, CORV_EVENT_RTMP_OPEN));
     EXPECT_TRUE(events.WaitFor(port, CORV_EVENT_FIRST_VIDEO_FRAME));
+    s_peer->HoldAnswers(false);
     EXPECT_TRUE(events.WaitFor(port, CORV_EVENT_P2P_CONNECTED));
     EXPECT_TRUE(events.WaitFor(port, CORV_EVENT_P2P_FIRST_I_FRAME));
     EXPECT_EQ(Corv_Stream_P2P_GetConnType(port), 0);
@@ -336,8 +348,44 @@ TEST_F(SessionTest, CloudVodCopiesAtMostAllButTheLastByte)
     int code = 0;
     EXPECT_EQ(Corv_Stream_CloudVod("dev-1", "a-long-recording-name.mp4", &code, url, sizeof(url)), 0);
     EXPECT_EQ(code, 200);
-    EXPECT_EQ(std::string(url, 15), std::string("rtmp://127.0.0.1:1935/vod/").substr(0, 15));
+    EXPECT_EQ(std::string(url, 15), "rtmp://127.0.0.");
     EXPECT_EQ(url[15], 0x7f);
+}
+
+// Talk audio goes to the device only once it is ready: the relay logs the format message and
+// the frames sent after the ready status, none before.
+TEST_F(SessionTest, TalkSendsOnlyAfterTheDeviceIsReady)
+{
+    CorvSessionRecord session = Session();
+    ASSERT_TRUE(Corv_Stream_CreateSessionByAuth(&session));
+    s_relay->Control("clear");
+    const int port = Corv_Stream_Talk("dev-1");
+    ASSERT_GT(port, 0);
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_RTMP_OPEN));
+    ASSERT_TRUE(Corv_Stream_SetTalkFormat(port, 1, 16, 8000, 1));
+    const std::vector<uint8_t> audio(320, 0xD5);
+    EXPECT_TRUE(Corv_Stream_SendTalkData(port, audio.data(), static_cast<int>(audio.size()), 500));
+    ASSERT_EQ(s_relay->Control("status dev-1-talk NetStream.TalkReady"), "OK 1");
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_TALK_READY));
+    EXPECT_TRUE(Corv_Stream_SendTalkData(port, audio.data(), static_cast<int>(audio.size()), 1000));
+    EXPECT_TRUE(Corv_Stream_SendTalkData(port, audio.data(), static_cast<int>(audio.size()), 1040));
+    ASSERT_TRUE(s_relay->WaitForLog("dev-1-talk", "audio", 3));
+    Corv_Stream_Close(port);
+    EXPECT_EQ(s_relay->Log("dev-1-talk", "audio").size(), 3u);
+}
+
+TEST_F(SessionTest, EncryptedCardRecordingPlaysAndSeeks)
+{
+    CorvSessionRecord session = Session();
+    ASSERT_TRUE(Corv_Stream_CreateSessionByAuth(&session));
+    const int port = Corv_Stream_LocalVod("dev-1", 1700000000, 1700003600, 0, 0);
+    ASSERT_GT(port, 0);
+    EXPECT_TRUE(events.WaitFor(port, CORV_EVENT_FIRST_VIDEO_FRAME));
+    // A relay seek is carried out by the receive thread, which reports it.
+    Corv_Stream_Seek(port, 1000);
+    EXPECT_TRUE(events.WaitFor(port, CORV_EVENT_SEEK_DONE));
+    Corv_Stream_Close(port);
+    EXPECT_EQ(events.Count(port, CORV_EVENT_DECODE_ERRORS), 0);
 }
 
 TEST_F(SessionTest, OpenExtReachesTheRelayAsUtf8)
@@ -389,7 +437,7 @@ TEST_F(SessionTest, LinkReturnsAfterABrokerRestart)
     const int port = registry.PortCounter();
     cloud.Publish(kTopicBase + "/app/down/thing/status", "after-restart");
     ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_THING_MESSAGE));
-    EXPECT_EQ(events.Events().back().text, "after-restart");
+    EXPECT_EQ(ThingTexts().back(), "after-restart");
 }
 
 } // namespace
