@@ -3,6 +3,7 @@
 #include "CDataCenter.h"
 #include "CDevicesWidget.h"
 #include "CGuiCenter.h"
+#include "CLiveViewWidget.h"
 #include "CTourTaskWidget.h"
 #include "FatherTabWidget.h"
 #include "GuiThread.h"
@@ -17,5 +18,6 @@ void RegisterPageFactories()
                 window->EmitUpdateCmbTourPlan();
         });
     });
+    CGuiCenter::SetPageFactory(TAB_LIVEVIEW, [](int slot) -> QWidget* { return new CLiveViewWidget(slot); });
     CGuiCenter::SetPageFactory(TAB_DEVICES, [](int) -> QWidget* { return new CDevicesWidget; });
 }

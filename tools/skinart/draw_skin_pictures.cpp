@@ -11,6 +11,7 @@
 #include "TourTaskDrawings.h"
 
 #include <QGuiApplication>
+#include <QLinearGradient>
 #include <QTextStream>
 
 #include <functional>
@@ -215,6 +216,30 @@ bool DrawGridPictures(SkinWriter& w)
                   {[&](QPainter& p) { LayoutPencil(p, c.stroke, c.accent); }});
     ok &= w.Write(QStringLiteral("LiveView/EditSplit_hover.png"), QSize(21, 17),
                   {[&](QPainter& p) { LayoutPencil(p, c.accent, c.accent.lighter(120)); }});
+    // The live page's section buttons: a band with a line under it; the open section's band
+    // carries the accent.
+    const struct
+    {
+        const char* name;
+        bool open;
+        bool lit;
+    } sections[] = {{"LiveView/checkitem.png", true, false},
+                    {"LiveView/checkitem_hover.png", true, true},
+                    {"LiveView/uncheckitem.png", false, false},
+                    {"LiveView/uncheckitem_hover.png", false, true}};
+    for (const auto& section : sections) {
+        ok &= w.Write(QLatin1String(section.name), QSize(210, 40), {[&](QPainter& p) {
+                          QLinearGradient band(0, 0, 0, 40);
+                          const QColor top = section.open ? c.accentDark : c.base.lighter(section.lit ? 125 : 112);
+                          band.setColorAt(0, section.lit ? top.lighter(115) : top);
+                          band.setColorAt(1, section.open ? c.accentDark.darker(115) : c.base);
+                          p.setPen(Qt::NoPen);
+                          p.setBrush(band);
+                          p.drawRect(QRectF(0, 0, 210, 40));
+                          p.setPen(QPen(section.open ? c.accent : c.stroke, 1));
+                          p.drawLine(QPointF(0, 39.5), QPointF(210, 39.5));
+                      }});
+    }
     const struct
     {
         const char* name;

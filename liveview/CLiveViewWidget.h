@@ -1,0 +1,117 @@
+#pragma once
+
+#include "MosaiqTypes.h"
+
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+
+class CMosaiq;
+class COrganizationswnd;
+class CPTZwnd;
+class CPlayWndInfo;
+class CViewTreeWidget;
+class QAction;
+class QComboBox;
+class QFrame;
+class QGridLayout;
+class QMenu;
+class QPushButton;
+
+// A live-view page (0-3): the organisation tree, the saved views and the PTZ panel stacked in
+// a left panel, and a grid of 75 video windows with its split, picture scale and, on page 0,
+// the tour controls. Windows are numbered page x 1000 + index towards the device handler and
+// the main window; signals for other pages' windows are ignored. GUI thread only.
+class CLiveViewWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    enum { WINDOWS = 75 };
+
+    explicit CLiveViewWidget(int nPage, QWidget* parent = nullptr);
+    ~CLiveViewWidget() override;
+
+    // Page 0 only: selects the plan of that id in the tour combo and starts it.
+    void SetCurrentTourPlan(int nPlanId);
+
+    int Page() const { return m_nPage; }
+    CMosaiq* Grid() const { return m_pMosaiq; }
+    COrganizationswnd* OrganisationTree() const;
+    QComboBox* TourCombo() const { return m_pCmbTourPlan; }
+    QPushButton* TourButton() const { return btnTourPlan; }
+    QComboBox* ScaleCombo() const { return m_pCmbScale; }
+    // The window menu of a window, built without showing it; the caller owns it. Null in
+    // remote-control mode or for a live window whose device is gone.
+    QMenu* BuildWindowMenu(int nWndNo);
+    // Runs a window-menu entry of that data value.
+    void RunWindowMenu(int value);
+
+signals:
+    void sig_RefreshInterface(int nWnd);
+
+public slots:
+    void setPageNum(int num);
+    void slot_setPageNum(int num);
+    void onWndNumberChanged(int num);
+    void slot_ChangeShowWnd(int count);
+    void slot_cmbScaleChanged(int index);
+    void slot_updateCmbTourPlan();
+    void slot_btnTourPlanClick();
+    void btnView_click();
+    void btnPTZ_click();
+    void btnMoreFunctions_click();
+    void slot_onActiveWnd(int nNum);
+    void slo_RefreshInterface(int w);
+    void slo_setActiceWnd(int number);
+    void slo_SetFunctionParam(int number, int mode);
+    void slot_resetWnd(int nWndNo);
+    void slot_OnRefreshWnd(int nWnd, bool bEnable);
+    void slot_SetWindTitle(int nWndNo, int nWndType, QString strMessage);
+    void slot_SetMessage(int nWndNo, int nWndType, QString strMessage);
+    // The window menu and buttons.
+    void slot_OnRBtnWnd(int nWndNo);
+    void slot_OnMenuTriggered(QAction* action);
+    void slot_OnWndBtnClick(int nWnd, Btn_type_EX btntype);
+    void slot_closeAllWnd();
+    void slot_DbClickWnd(int nWndIndex);
+    void slot_MouseMsg(int nMousType, int nDownUp, QPoint pt);
+
+private:
+    void BuildForm();
+    void BuildToolBar();
+    void MakeConnections();
+    QString CheckedStyle() const;
+    QString UncheckedStyle() const;
+    // The index of a window number of this page; -1 for another page's.
+    int IndexOf(int nWndNo) const;
+    CPlayWndInfo* WndInfo(int index) const;
+    void CloseWindowAsk(CPlayWndInfo* wnd);
+    void ToggleZoom(int index, CPlayWndInfo* wnd);
+
+    CMosaiq* m_pMosaiq = nullptr;
+    CPTZwnd* m_pPtzWnd = nullptr;
+    QGridLayout* m_pGridLayout = nullptr;
+    QGridLayout* m_pViewLayout = nullptr;
+    QGridLayout* m_pPtzLayout = nullptr;
+    QGridLayout* m_pOrgLayout = nullptr;
+    CViewTreeWidget* m_pViewTree = nullptr;
+    bool m_bPtzShown = false;
+    bool m_bViewsShown = false;
+    bool m_bMoreFunctions = false;
+    QPushButton* btnEmap = nullptr;
+    QComboBox* m_pCmbTourPlan = nullptr;
+    QPushButton* btnTourPlan = nullptr;
+    QComboBox* m_pCmbScale = nullptr;
+    QString m_strCheckedColor;
+    QString m_strUncheckedColor;
+    int m_nPage = 0;
+
+    QWidget* widget = nullptr;
+    QWidget* widget_2 = nullptr;
+    QPushButton* btnOrganizations = nullptr;
+    QFrame* frameOrganizations = nullptr;
+    QPushButton* btnView = nullptr;
+    QFrame* frameView = nullptr;
+    QPushButton* btnPTZ = nullptr;
+    QFrame* framePTZ = nullptr;
+};

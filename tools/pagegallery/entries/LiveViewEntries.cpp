@@ -1,0 +1,77 @@
+// The live-view page with four windows playing the demo NVR, its organisation tree's menu on
+// the NVR and the window menu of a playing window.
+#include "PageGalleryHost.h"
+#include "PageGalleryRegistry.h"
+
+#include "CDeviceHandle.h"
+#include "CGlobalContext.h"
+#include "CLiveViewWidget.h"
+#include "COrganizationswnd.h"
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QLabel>
+#include <QMenu>
+#include <QTimer>
+
+namespace {
+
+constexpr int kDemoNvr = 2;
+constexpr int kPlayingWindows = 4;
+constexpr int kPlayLimit_ms = 15000;
+// Pictures keep arriving after a window turns live; this lets a few be drawn.
+constexpr int kPictureSettle_ms = 1500;
+
+void RunEventsFor(int duration_ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(duration_ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// One page for the whole run: its windows stay registered with the decoders, so it is never
+// deleted; the entries draw from it.
+CLiveViewWidget* PlayingPage()
+{
+    static CLiveViewWidget* page = nullptr;
+    if (page)
+        return page;
+    page = new CLiveViewWidget(0);
+    page->resize(1024, 640);
+    page->show();
+    for (int i = 0; i < kPlayingWindows; ++i)
+        CDeviceHandle::GetInstance()->OpenRealPlay(kDemoNvr, i, 2, i, 1, 1, 0, 0, 0, 0);
+    CGlobalContext* const context = CGlobalContext::GetInstance();
+    const auto allLive = [context] {
+        for (int i = 0; i < kPlayingWindows; ++i) {
+            const CPlayWndInfo* const wnd = context->GetLiveWndInfo(0, i);
+            if (!wnd || wnd->m_nPlayState != PLAY_LIVE)
+                return false;
+        }
+        return true;
+    };
+    const QDeadlineTimer deadline(kPlayLimit_ms);
+    while (!allLive() && !deadline.hasExpired())
+        RunEventsFor(50);
+    RunEventsFor(kPictureSettle_ms);
+    return page;
+}
+
+} // namespace
+
+REGISTER_GALLERY_PAGE("liveview_page", QSize(1024, 640), true,
+                      [](PageGalleryHost&) -> QWidget* {
+                          auto* picture = new QLabel;
+                          picture->setPixmap(PlayingPage()->grab());
+                          return picture;
+                      });
+REGISTER_GALLERY_PAGE("liveview_tree_menu", QSize(), true, [](PageGalleryHost&) -> QWidget* {
+    COrganizationswnd tree(0, nullptr);
+    return tree.BuildMenu(tree.DeviceItem(kDemoNvr));
+});
+REGISTER_GALLERY_PAGE("liveview_window_menu", QSize(), true, [](PageGalleryHost&) -> QWidget* {
+    CLiveViewWidget* const page = PlayingPage();
+    QMenu* const menu = page->BuildWindowMenu(0);
+    menu->setParent(nullptr, Qt::Popup);
+    return menu;
+});
