@@ -6,6 +6,7 @@
 #include "BenchTiming.h"
 #include "CDataCenter.h"
 #include "CGlobalContext.h"
+#include "CDeviceTreeWidget.h"
 #include "COrganizationswnd.h"
 #include "DeviceRef.h"
 #include "DeviceStatus.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QTreeWidgetItemIterator>
 
 #include <cstdio>
 #include <memory>

@@ -5,6 +5,7 @@
 
 #include "CDeviceHandle.h"
 #include "CGlobalContext.h"
+#include "CGuiCenter.h"
 #include "CLiveViewWidget.h"
 #include "COrganizationswnd.h"
 
@@ -29,14 +30,17 @@ void RunEventsFor(int duration_ms)
     loop.exec();
 }
 
-// One page for the whole run: its windows stay registered with the decoders, so it is never
-// deleted; the entries draw from it.
+// The program's first live page, as the registry keeps it for the whole run (its windows stay
+// bound to the decoders); the entries draw from it.
 CLiveViewWidget* PlayingPage()
 {
     static CLiveViewWidget* page = nullptr;
     if (page)
         return page;
-    page = new CLiveViewWidget(0);
+    page = qobject_cast<CLiveViewWidget*>(CGuiCenter::GetInstance()->GetLiveViewWidget(0));
+    if (!page)
+        return nullptr;
+    page->setParent(nullptr);
     page->resize(1024, 640);
     page->show();
     for (int i = 0; i < kPlayingWindows; ++i)
@@ -61,17 +65,22 @@ CLiveViewWidget* PlayingPage()
 
 REGISTER_GALLERY_PAGE("liveview_page", QSize(1024, 640), true,
                       [](PageGalleryHost&) -> QWidget* {
+                          CLiveViewWidget* const page = PlayingPage();
+                          if (!page)
+                              return nullptr;
                           auto* picture = new QLabel;
-                          picture->setPixmap(PlayingPage()->grab());
+                          picture->setPixmap(page->grab());
                           return picture;
                       });
 REGISTER_GALLERY_PAGE("liveview_tree_menu", QSize(), true, [](PageGalleryHost&) -> QWidget* {
-    COrganizationswnd tree(0, nullptr);
-    return tree.BuildMenu(tree.DeviceItem(kDemoNvr));
+    CLiveViewWidget* const page = PlayingPage();
+    return page ? page->OrganisationTree()->BuildMenu(page->OrganisationTree()->DeviceItem(kDemoNvr)) : nullptr;
 });
 REGISTER_GALLERY_PAGE("liveview_window_menu", QSize(), true, [](PageGalleryHost&) -> QWidget* {
     CLiveViewWidget* const page = PlayingPage();
-    QMenu* const menu = page->BuildWindowMenu(0);
+    QMenu* const menu = page ? page->BuildWindowMenu(0) : nullptr;
+    if (!menu)
+        return nullptr;
     menu->setParent(nullptr, Qt::Popup);
     return menu;
 });
