@@ -4,7 +4,8 @@
 # 127.0.0.1:17443 (control port 17444) until Ctrl+C, with the cloud's RTMP relay CorvRelaySim on
 # 127.0.0.1:1935 (control 17445, P2P 17446), nginx-rtmp on 127.0.0.1:17448 (applications
 # live and vod, for `corvdemo open`) and the account link's MQTT broker (mosquitto) on
-# 127.0.0.1:17447. In another terminal:
+# 127.0.0.1:17447, which the simulated cloud joins to answer P2P offers and publish device
+# messages (control command `thing`, platform/cloudsim/README.md). In another terminal:
 #   build/tools/corvdemo login | devices | live <iotId> | records <iotId>
 #   xvfb-run -a build/tools/corvdemo live CAM0001 --screenshot live.png
 set -euo pipefail
@@ -38,6 +39,10 @@ mqtt_password=$(printf '%s' "$client_id" | openssl dgst -sha256 -hmac 'demo-clie
 : > "$mqtt_dir/passwd"
 mosquitto_passwd -b "$mqtt_dir/passwd" "$client_id" "$mqtt_password"
 printf 'user %s\ntopic readwrite /sys/a1DemoClient/welo-demo-client/#\n' "$client_id" > "$mqtt_dir/acl"
+# The simulated cloud joins as "cloud", with a password made once and kept in a file.
+[ -f "$mqtt_dir/cloud-password" ] || (umask 077; openssl rand -hex 16 > "$mqtt_dir/cloud-password")
+mosquitto_passwd -b "$mqtt_dir/passwd" cloud "$(cat "$mqtt_dir/cloud-password")"
+printf 'user cloud\ntopic readwrite /sys/#\n' >> "$mqtt_dir/acl"
 cat > "$mqtt_dir/mosquitto.conf" <<MQTT
 listener 17447 127.0.0.1
 allow_anonymous false
@@ -68,5 +73,7 @@ NGINX
 nginx_pid=$!
 trap 'kill $relay_pid $nginx_pid $mqtt_pid 2>/dev/null' EXIT
 echo "Demo cloud on https://127.0.0.1:17443; try: $build/tools/corvdemo devices"
+for _ in $(seq 50); do (exec 3<>/dev/tcp/127.0.0.1/17447) 2>/dev/null && break; sleep 0.1; done
 "$build/dist/bin/CorvCloudSim" --config "$root/resources/CloudSim/cloud.json" --cert "$demo/server.pem" \
-  --key "$demo/server.key" --login-key "$demo/login.key" --port 17443 --control 17444
+  --key "$demo/server.key" --login-key "$demo/login.key" --port 17443 --control 17444 \
+  --mqtt-port 17447 --mqtt-user cloud --mqtt-password-file "$mqtt_dir/cloud-password"

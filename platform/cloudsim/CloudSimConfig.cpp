@@ -73,6 +73,7 @@ bool CloudSimConfig::Load(const QString& path, CloudSimConfig* config, QString* 
     config->accounts = ResolveAccounts(root.value(QLatin1String("accounts")).toArray());
     config->aepIdentity = root.value(QLatin1String("aep")).toObject();
     config->tokenLifetime_s = root.value(QLatin1String("tokenLifetime_s")).toInt(config->tokenLifetime_s);
+    config->p2pAnswerDelay_ms = root.value(QLatin1String("p2pAnswerDelay_ms")).toInt(config->p2pAnswerDelay_ms);
     config->relayBaseUrl = root.value(QLatin1String("relayBaseUrl")).toString(config->relayBaseUrl);
     config->vodBaseUrl = root.value(QLatin1String("vodBaseUrl")).toString(config->vodBaseUrl);
     return true;

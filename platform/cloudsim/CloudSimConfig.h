@@ -14,6 +14,7 @@ struct CloudSimConfig
     QJsonArray accounts;
     QJsonObject aepIdentity;
     int tokenLifetime_s = 7200;
+    int p2pAnswerDelay_ms = 0; // how long a device takes to answer a P2P offer on the account link
     QString relayBaseUrl = QStringLiteral("rtmp://127.0.0.1:1935/live/");
     QString vodBaseUrl = QStringLiteral("rtmp://127.0.0.1:1935/vod/");
 

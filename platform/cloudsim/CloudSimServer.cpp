@@ -1,5 +1,7 @@
 #include "CloudSimServer.h"
 
+#include "CloudSimMqtt.h"
+
 #include "SimHttp.h"
 #include "SimLoginKey.h"
 
@@ -158,6 +160,12 @@ QByteArray CloudSimServer::OnControlLine(const QByteArray& line)
         script.body = *body;
         m_scripts[words[1]].append(script);
         return "OK";
+    }
+    if (command == "thing" && words.size() == 3) {
+        const auto payload = QByteArray::fromBase64Encoding(words[2], QByteArray::AbortOnBase64DecodingErrors);
+        if (!m_pMqtt)
+            return "ERROR no broker";
+        return payload && m_pMqtt->PublishThing(words[1], *payload) ? "OK" : "ERROR bad thing arguments";
     }
     return "ERROR unknown command";
 }

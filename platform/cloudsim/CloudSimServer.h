@@ -12,6 +12,7 @@
 #include <QSslServer>
 #include <QTcpServer>
 
+class CloudSimMqtt;
 class QSslSocket;
 class QTcpSocket;
 class SimLoginKey;
@@ -27,6 +28,8 @@ public:
     bool Start(quint16 httpsPort, quint16 controlPort, QString* error);
     quint16 HttpsPort() const;
     quint16 ControlPort() const;
+    // The account link's cloud side, for the "thing" control command; null: none.
+    void SetMqtt(CloudSimMqtt* mqtt) { m_pMqtt = mqtt; }
 
 private:
     // An answer a test scripted for the next request on a path ("*": any path).
@@ -48,4 +51,5 @@ private:
     QTcpServer m_control;
     QHash<QByteArray, QList<Script>> m_scripts;
     QJsonArray m_log;
+    CloudSimMqtt* m_pMqtt = nullptr;
 };

@@ -1,9 +1,10 @@
 // CorvCloudSim: the simulated IoT cloud of the cloud-streaming SDK on 127.0.0.1.
 //   CorvCloudSim --config cloud.json --cert server.pem --key server.key --login-key login.key
-//                [--port N] [--control N] [--exit-on-eof]
+//                [--port N] [--control N] [--mqtt-port N --mqtt-user U --mqtt-password-file F] [--exit-on-eof]
 // Prints "PORT <https> CONTROL <control>" once it listens.
 
 #include "CloudSimConfig.h"
+#include "CloudSimMqtt.h"
 #include "CloudSimServer.h"
 #include "SimLoginKey.h"
 
@@ -54,6 +55,9 @@ int main(int argc, char* argv[])
     parser.addOption({"login-key", "The login service's RSA private key (PEM).", "file"});
     parser.addOption({"port", "HTTPS port (0: any free one).", "port", "0"});
     parser.addOption({"control", "Control port (0: any free one).", "port", "0"});
+    parser.addOption({"mqtt-port", "The account link's MQTT broker on 127.0.0.1, joined as the cloud.", "port"});
+    parser.addOption({"mqtt-user", "User name on the broker.", "name"});
+    parser.addOption({"mqtt-password-file", "File holding the password on the broker.", "file"});
     parser.addOption({"exit-on-eof", "End when standard input closes."});
     parser.process(app);
     if (!parser.isSet("config") || !parser.isSet("cert") || !parser.isSet("key") || !parser.isSet("login-key")) {
@@ -77,6 +81,18 @@ int main(int argc, char* argv[])
     if (!server.Start(quint16(parser.value("port").toUInt()), quint16(parser.value("control").toUInt()), &error)) {
         std::fprintf(stderr, "CorvCloudSim: %s\n", qPrintable(error));
         return 1;
+    }
+    CloudSimMqtt mqtt(config);
+    if (parser.isSet("mqtt-port")) {
+        QFile passwordFile(parser.value("mqtt-password-file"));
+        const QString password = passwordFile.open(QIODevice::ReadOnly)
+                                     ? QString::fromUtf8(passwordFile.readAll()).trimmed()
+                                     : QString();
+        if (!mqtt.Start(quint16(parser.value("mqtt-port").toUInt()), parser.value("mqtt-user"), password, &error)) {
+            std::fprintf(stderr, "CorvCloudSim: %s\n", qPrintable(error));
+            return 1;
+        }
+        server.SetMqtt(&mqtt);
     }
     std::printf("PORT %u CONTROL %u\n", server.HttpsPort(), server.ControlPort());
     std::fflush(stdout);

@@ -71,7 +71,7 @@ void CloudSimProcess::WriteSettings(const std::string& extraLines) const
         << extraLines << "\n";
 }
 
-bool CloudSimProcess::Start(const std::string& configJson)
+bool CloudSimProcess::Start(const std::string& configJson, const std::vector<std::string>& extraArgs)
 {
     const std::string& folder = PkiFolder();
     if (folder.empty()) {
@@ -96,8 +96,14 @@ bool CloudSimProcess::Start(const std::string& configJson)
         const std::string cert = folder + "/server.pem";
         const std::string key = folder + "/server.key";
         const std::string loginKey = folder + "/login.key";
-        execl(program.c_str(), program.c_str(), "--config", config.c_str(), "--cert", cert.c_str(), "--key",
-              key.c_str(), "--login-key", loginKey.c_str(), "--exit-on-eof", static_cast<char*>(nullptr));
+        std::vector<std::string> args = {program, "--config", config, "--cert", cert, "--key", key,
+                                         "--login-key", loginKey, "--exit-on-eof"};
+        args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(&arg[0]);
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
         _exit(127);
     }
     close(input[0]);

@@ -3,6 +3,7 @@
 #include <cjson/cJSON.h>
 
 #include <string>
+#include <vector>
 #include <sys/types.h>
 
 // A CorvCloudSim started by one test (or benchmark) on 127.0.0.1 with free ports, its own test
@@ -18,7 +19,8 @@ public:
 
     // Makes the test CA and keys in a fresh folder (once per process), writes the config and
     // Corvane.ini there, starts the simulator and waits until it listens.
-    bool Start(const std::string& configJson);
+    // extraArgs go to the simulator's command line after the usual ones.
+    bool Start(const std::string& configJson, const std::vector<std::string>& extraArgs = {});
     void Stop();
 
     int Port() const { return m_nPort; }
