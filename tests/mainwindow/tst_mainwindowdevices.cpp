@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 namespace {
@@ -51,6 +52,26 @@ struct Noted
 };
 
 // The real device-login module, noting every notification it is posted.
+// Device ids seen by a connection made on the pump thread.
+class LockedIds
+{
+public:
+    void Insert(long id)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_ids.insert(id);
+    }
+    bool Contains(long id) const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_ids.count(id) != 0;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::set<long> m_ids;
+};
+
 class NotedLoginMdl : public CLoginDeviceMdl
 {
 public:
@@ -163,15 +184,26 @@ int TestMainWindowDevices::Logins(int simDevice) const
 
 int TestMainWindowDevices::AddLoggedIn(int simDevice, int orgId)
 {
+    // The login's own update notification reaches the window from the pump thread after the
+    // store already says "logged in": wait for it too, so that a spy the caller makes next sees
+    // only the caller's change.
+    auto updatedIds = std::make_shared<LockedIds>();
+    const QMetaObject::Connection updates = connect(
+        m_window, &FatherTabWidget::sig_UpdateDevice, m_window, [updatedIds](long id) { updatedIds->Insert(id); },
+        Qt::DirectConnection);
     QSignalSpy added(m_window, &FatherTabWidget::sig_AddDevice);
-    if (m_window->AddDevice(SimDevice(simDevice, orgId)) != 0 || added.count() != 1)
-        return 0;
-    const int deviceId = static_cast<int>(added.at(0).at(0).toLongLong());
+    const bool addedOne = m_window->AddDevice(SimDevice(simDevice, orgId)) == 0 && added.count() == 1;
+    const int deviceId = addedOne ? static_cast<int>(added.at(0).at(0).toLongLong()) : 0;
     CDataCenter* store = CDataCenter::GetInstance();
+    const auto loggedIn = [&] {
+        return store->GetDeviceStatus(deviceId) == DEVICE_LOGGED_IN && Logins(simDevice) == 1 &&
+               updatedIds->Contains(deviceId);
+    };
     QDeadlineTimer deadline(kWait_ms);
-    while ((store->GetDeviceStatus(deviceId) != DEVICE_LOGGED_IN || Logins(simDevice) != 1) && !deadline.hasExpired())
+    while (addedOne && !loggedIn() && !deadline.hasExpired())
         QTest::qWait(20);
-    return store->GetDeviceStatus(deviceId) == DEVICE_LOGGED_IN && Logins(simDevice) == 1 ? deviceId : 0;
+    disconnect(updates);
+    return addedOne && loggedIn() ? deviceId : 0;
 }
 
 int TestMainWindowDevices::Store(int simDevice, int orgId)
