@@ -52,6 +52,15 @@ QIcon SpacerIcon()
     return QIcon(pixmap);
 }
 
+// A tool-bar picture of the skin, lit while its button is checked.
+QIcon ToolBarIcon(const QString& name)
+{
+    const QString folder = CGlobalContext::GetInstance()->m_strSkinPath + QStringLiteral("/LiveView/ToolBar/");
+    QIcon icon(folder + name + QStringLiteral(".png"));
+    icon.addFile(folder + name + QStringLiteral("_check.png"), QSize(), QIcon::Normal, QIcon::On);
+    return icon;
+}
+
 QGridLayout* FrameLayout(QWidget* frame, QWidget* child)
 {
     auto* layout = new QGridLayout(frame);
@@ -177,6 +186,7 @@ void CLiveViewWidget::BuildToolBar()
     btnEmap->setCheckable(true);
     btnEmap->setObjectName(QStringLiteral("btnEmap"));
     btnEmap->setToolTip(TranslateKey(QStringLiteral("LiveView.open map")));
+    btnEmap->setIcon(ToolBarIcon(QStringLiteral("map")));
     m_pCmbTourPlan = new QComboBox(this);
     m_pCmbTourPlan->setObjectName(QStringLiteral("cmbTourPlan"));
     m_pCmbTourPlan->setIconSize(QSize(1, 24));
@@ -185,6 +195,7 @@ void CLiveViewWidget::BuildToolBar()
     btnTourPlan->setCheckable(true);
     btnTourPlan->setObjectName(QStringLiteral("btnTourPlan"));
     btnTourPlan->setToolTip(TranslateKey(QStringLiteral("LiveView.start tour")));
+    btnTourPlan->setIcon(ToolBarIcon(QStringLiteral("tour")));
     m_pMosaiq->addWidget(btnEmap);
     m_pMosaiq->addWidget(btnTourPlan);
     m_pMosaiq->addWidget(m_pCmbTourPlan);

@@ -214,6 +214,46 @@ void Draw(QPainter& p, Glyph glyph, const QColor& colour)
         p.drawLine(QPointF(3.5, 3.5), QPointF(12.5, 12.5));
         p.drawLine(QPointF(12.5, 3.5), QPointF(3.5, 12.5));
         break;
+    case Glyph::Map: {
+        // A map folded in three panels.
+        p.setPen(Stroke(colour, 1.3));
+        p.setBrush(Qt::NoBrush);
+        QPainterPath folds;
+        folds.moveTo(2.0, 4.0);
+        folds.lineTo(6.0, 2.5);
+        folds.lineTo(10.0, 4.0);
+        folds.lineTo(14.0, 2.5);
+        folds.lineTo(14.0, 12.0);
+        folds.lineTo(10.0, 13.5);
+        folds.lineTo(6.0, 12.0);
+        folds.lineTo(2.0, 13.5);
+        folds.closeSubpath();
+        p.drawPath(folds);
+        p.drawLine(QPointF(6.0, 2.5), QPointF(6.0, 12.0));
+        p.drawLine(QPointF(10.0, 4.0), QPointF(10.0, 13.5));
+        break;
+    }
+    case Glyph::Tour: {
+        // Windows taking turns: a circling arrow around a small play mark.
+        p.setPen(Stroke(colour, 1.4));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(2.5, 2.5, 11.0, 11.0), 60 * 16, 290 * 16);
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour);
+        QPainterPath head;
+        head.moveTo(11.8, 1.2);
+        head.lineTo(13.8, 5.6);
+        head.lineTo(9.2, 5.0);
+        head.closeSubpath();
+        p.drawPath(head);
+        QPainterPath play;
+        play.moveTo(6.6, 5.8);
+        play.lineTo(10.4, 8.0);
+        play.lineTo(6.6, 10.2);
+        play.closeSubpath();
+        p.drawPath(play);
+        break;
+    }
     }
 }
 

@@ -35,6 +35,8 @@ enum class Glyph {
     InstantPlayback,
     Zoom,
     Close,
+    Map,
+    Tour,
 };
 
 void Draw(QPainter& p, Glyph glyph, const QColor& colour);

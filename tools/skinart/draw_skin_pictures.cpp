@@ -338,6 +338,10 @@ bool DrawToolBarPictures(SkinWriter& w)
         {"disabled_snapshot", Glyph::Snapshot, c.muted},
         {"disabled_mute", Glyph::Mute, c.muted},
         {"close", Glyph::Close, c.stroke},
+        {"map", Glyph::Map, c.stroke},
+        {"map_check", Glyph::Map, c.accent},
+        {"tour", Glyph::Tour, c.stroke},
+        {"tour_check", Glyph::Tour, c.accent},
     };
     // The title bar lies over the video: light glyphs in both skins.
     const QColor light("#e6e9ee");
