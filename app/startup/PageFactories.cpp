@@ -2,8 +2,12 @@
 
 #include "CDataCenter.h"
 #include "CDevicesWidget.h"
+#include "CGlobalContext.h"
 #include "CGuiCenter.h"
 #include "CLiveViewWidget.h"
+#include "CPlayBackWidget.h"
+#include "CPlaybackData.h"
+#include "CPlaybackHandle.h"
 #include "CTourTaskWidget.h"
 #include "FatherTabWidget.h"
 #include "GuiThread.h"
@@ -20,4 +24,15 @@ void RegisterPageFactories()
     });
     CGuiCenter::SetPageFactory(TAB_LIVEVIEW, [](int slot) -> QWidget* { return new CLiveViewWidget(slot); });
     CGuiCenter::SetPageFactory(TAB_DEVICES, [](int) -> QWidget* { return new CDevicesWidget; });
+    CGuiCenter::SetPageFactory(TAB_PLAYBACK, [](int) -> QWidget* {
+        auto* page = new CPlayBackWidget(nullptr, CGlobalContext::GetInstance(), CPlaybackHandle::GetInstance(),
+                                         CPlaybackData::GetInstance());
+        if (FatherTabWidget* window = FatherTabWidget::Instance()) {
+            QObject::connect(window, &FatherTabWidget::sig_PlaybackEnableRefresWnd, page,
+                             &CPlayBackWidget::slot_OnRefreshWnd);
+            QObject::connect(window, &FatherTabWidget::sig_SetToolBtnEnable, page,
+                             &CPlayBackWidget::slot_SetToolBtnEnable);
+        }
+        return page;
+    });
 }

@@ -633,6 +633,34 @@ bool DrawDevicePictures(SkinWriter& w, bool dark)
     return ok;
 }
 
+
+// The playback page's tab buttons: device and local icons lit and dimmed, and the backgrounds
+// of the shown and the hidden tab.
+bool DrawPlaybackPagePictures(SkinWriter& w)
+{
+    using namespace SkinDrawing;
+    const SkinColours& c = w.Colours();
+    bool ok = true;
+    ok &= w.WriteIcon(QStringLiteral("Playback/TreeDevice_n.png"), [&](QPainter& p) { Recorder(p, c, true); });
+    ok &= w.WriteIcon(QStringLiteral("Playback/TreeDevice_d.png"), [&](QPainter& p) { Recorder(p, c, false); });
+    ok &= w.WriteIcon(QStringLiteral("Playback/TreeLocal_n.png"), [&](QPainter& p) { Folder(p, c, true); });
+    ok &= w.WriteIcon(QStringLiteral("Playback/TreeLocal_d.png"), [&](QPainter& p) {
+        p.setOpacity(0.45);
+        Folder(p, c, false);
+    });
+    for (bool shown : {true, false}) {
+        ok &= w.Write(shown ? QStringLiteral("Playback/checktab.png") : QStringLiteral("Playback/unchecktab.png"),
+                      QSize(105, 40), {[&](QPainter& p) {
+                          p.setPen(Qt::NoPen);
+                          p.setBrush(shown ? Faded(c.accent, 0.18) : Faded(c.muted, 0.12));
+                          p.drawRect(QRectF(0, 0, 105, 40));
+                          p.setBrush(shown ? c.accent : Faded(c.muted, 0.5));
+                          p.drawRect(QRectF(0, shown ? 37 : 39, 105, shown ? 3 : 1));
+                      }});
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -659,6 +687,7 @@ int main(int argc, char** argv)
         ok &= DrawLoginPictures(*skin, skin == &dark);
         ok &= DrawTourTaskPictures(*skin, skin == &dark);
         ok &= DrawDevicePictures(*skin, skin == &dark);
+        ok &= DrawPlaybackPagePictures(*skin);
     }
     ok &= DrawButtonPictures(resources + QStringLiteral("/Resources/buttons"));
     return ok ? 0 : 1;

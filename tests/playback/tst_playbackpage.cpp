@@ -1,0 +1,753 @@
+// The playback page in the main window: its grid, tabs, active window, view type and context
+// menu; replies and notifications handed over by the window's real pump and dispatcher; and the
+// page's actions (file names, stops, time clips, refused local files). The page's handler posts
+// into a recording of the main window's calls; replies come in through the window.
+
+#include "CDataCenter.h"
+#include "CDownloadDialog.h"
+#include "CGlobalContext.h"
+#include "CGuiCenter.h"
+#include "CIconButton.h"
+#include "CInformation.h"
+#include "CInitLanguage.h"
+#include "CMosaiq.h"
+#include "CPlayBackWidget.h"
+#include "CPlayWndInfo.h"
+#include "CPlaybackData.h"
+#include "CPlaybackHandle.h"
+#include "CPlaybackMenuwnd.h"
+#include "CSeachResultsDialog.h"
+#include "CTimeClipDialog.h"
+#include "DeviceRef.h"
+#include "FixedText.h"
+#include "MainWindowRig.h"
+#include "MessageView.h"
+#include "NotifyMessages.h"
+#include "PlaybackMessages.h"
+#include "RecordingMainWindowCalls.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr int kDarkSkin = 1;
+// 2017-03-04 05:06:07 local time.
+const QDateTime kNow(QDate(2017, 3, 4), QTime(5, 6, 7));
+
+std::atomic<qint64> g_now_s{0};
+
+QImage IconImage(const QIcon& icon)
+{
+    return icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace
+
+class tst_PlaybackPage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void ninePlaybackWindows();
+    void tabIcons();
+    void contextMenuRegionEntry_data();
+    void contextMenuRegionEntry();
+    void activeWindowAndViewType_data();
+    void activeWindowAndViewType();
+    void splitButtons_data();
+    void splitButtons();
+
+    void staleQueryIsDropped();
+    void failedSearchGoesOn();
+    void emptyPictureSearch();
+    void progressHeldAfterSeek();
+    void fileEnd_data();
+    void fileEnd();
+    void timePlaybackReachingItsEndStops();
+    void pictureDownloadStaysOffTheList();
+    void seekReplyResetsSpeed();
+    void decodePasswordMessage();
+
+    void snapshotName();
+    void clipNameOfALocalFile();
+    void takenNameGetsASuffix();
+    void stopWhileSeveralPlayByTime();
+    void timeClip_data();
+    void timeClip();
+    void localFilesRefusedWhileSeveralPlayByTime();
+
+private:
+    int AddDevice(const QByteArray& name, const QByteArray& address);
+    // A reply to a request, through the window's pump and dispatcher.
+    void Reply(Inner_Msg_t request, int result);
+    void Notify(int event, int mode, int serial, int value, int total = 0);
+    // The page's queued work has run once the dispatcher's marker came through and the
+    // events behind it were handled.
+    void Settle();
+    int PlayFiles(int wndNo, int devId, int files);
+    int PlayTime(int wndNo, int devId, qint64 begin_s, qint64 end_s);
+    bool TimelineShown() const;
+
+    std::unique_ptr<MainWindowRig> m_rig;
+    std::unique_ptr<RecordingMainWindowCalls> m_calls;
+    std::unique_ptr<CPlaybackData> m_store;
+    std::unique_ptr<CPlaybackHandle> m_handle;
+    CPlayBackWidget* m_page = nullptr;
+    QStringList m_boxes;
+    QStringList m_chosenFiles;
+    QList<QUrl> m_opened;
+    std::function<int(QDialog*)> m_answer;
+    QTemporaryDir m_folder;
+    int m_door = 0;
+};
+
+void tst_PlaybackPage::initTestCase()
+{
+    m_rig = std::make_unique<MainWindowRig>(MainWindowParts{}, MainWindowRig::Modules{}, kDarkSkin);
+    m_rig->Context()->ReleaseLogicMdl();
+    m_calls = std::make_unique<RecordingMainWindowCalls>();
+    m_store = std::make_unique<CPlaybackData>();
+    PlaybackHandleServices services;
+    services.context = m_rig->Context();
+    services.playbackData = m_store.get();
+    services.clock_s = [] { return g_now_s.load(); };
+    m_handle = std::make_unique<CPlaybackHandle>(services);
+
+    PlaybackPageSeams seams;
+    seams.clock_s = [] { return g_now_s.load(); };
+    seams.chooseFile = [this](QWidget*, const QString&, const QString&, const QString&) {
+        m_chosenFiles << QStringLiteral("asked");
+        return QString();
+    };
+    seams.openUrl = [this](const QUrl& url) { m_opened << url; };
+    seams.runDialog = [this](QDialog* dialog) {
+        if (auto* box = qobject_cast<CInformation*>(dialog)) {
+            if (const auto* text = box->findChild<QLabel*>(QStringLiteral("labtext")))
+                m_boxes << text->text();
+            return 1;
+        }
+        return m_answer ? m_answer(dialog) : 0;
+    };
+    CGuiCenter::SetPageFactory(TAB_PLAYBACK, [this, seams](int) -> QWidget* {
+        return new CPlayBackWidget(nullptr, m_rig->Context(), m_handle.get(), m_store.get(), seams);
+    });
+    m_page = qobject_cast<CPlayBackWidget*>(CGuiCenter::GetInstance()->GetPlayBackWidget());
+    QVERIFY(m_page);
+    m_page->resize(1200, 700);
+    m_door = AddDevice("Door", "10.1.2.3");
+}
+
+void tst_PlaybackPage::cleanupTestCase()
+{
+    delete m_page;
+    CGuiCenter::SetPageFactory(TAB_PLAYBACK, {});
+    m_handle.reset();
+    m_store.reset();
+    m_calls.reset();
+    m_rig.reset();
+}
+
+void tst_PlaybackPage::init()
+{
+    g_now_s = kNow.toSecsSinceEpoch();
+    CGlobalContext* context = m_rig->Context();
+    context->m_strPicturePath = m_folder.path() + QStringLiteral("/pictures");
+    context->m_strHandleRecordPath = m_folder.path() + QStringLiteral("/clips");
+    context->m_strRemoteRecordPath = m_folder.path() + QStringLiteral("/downloads");
+    m_page->Mosaiq()->SetShowWndNo(9);
+    m_page->Mosaiq()->SetActiveWnd(0);
+    m_page->slot_onActiveWnd(0);
+}
+
+void tst_PlaybackPage::cleanup()
+{
+    m_handle->StopAll();
+    for (int wndNo = 0; wndNo < CPlayBackWidget::WINDOW_COUNT; ++wndNo)
+        m_rig->Context()->GetPlaybackWndInfo(wndNo)->Reset();
+    m_calls->Clear();
+    m_boxes.clear();
+    m_chosenFiles.clear();
+    m_opened.clear();
+    m_answer = nullptr;
+    if (m_page->DeviceTabButton() && !m_page->IsDeviceTab())
+        m_page->DeviceTabButton()->click();
+    QDir(m_folder.path()).removeRecursively();
+    QDir().mkpath(m_folder.path());
+}
+
+int tst_PlaybackPage::AddDevice(const QByteArray& name, const QByteArray& address)
+{
+    DEVICEINFO device;
+    CopyFixedText(device.DevName, name);
+    CopyFixedText(device.Adress, address);
+    device.Port = 37777;
+    device.TotalChannel = 4;
+    device.DevType = 1;
+    return CDataCenter::GetInstance()->AddDevice(&device);
+}
+
+void tst_PlaybackPage::Reply(Inner_Msg_t request, int result)
+{
+    request.nMsgType = INNER_MSG_REQUEST;
+    m_rig->Window()->PostLogicMsg(request);
+    Inner_Msg_t response = request;
+    response.nMsgType = INNER_MSG_RESPONSE;
+    response.nResult = result;
+    m_rig->Push(response);
+    Settle();
+}
+
+void tst_PlaybackPage::Notify(int event, int mode, int serial, int value, int total)
+{
+    Inner_Msg_t message = MainWindowRig::Notify(MSG_NOTIFY_PLAYBACK_EVENT);
+    WriteMsg(PlaybackEventMsg{event, mode, serial, value, total}, message);
+    m_rig->Push(message);
+    Settle();
+}
+
+void tst_PlaybackPage::Settle()
+{
+    QVERIFY(m_rig->WaitDispatched());
+    QCoreApplication::processEvents();
+}
+
+int tst_PlaybackPage::PlayFiles(int wndNo, int devId, int files)
+{
+    Series_Play_Info_t request;
+    request.lDevID = devId;
+    request.nWndNo = wndNo;
+    for (int i = 0; i < files; ++i) {
+        Record_File_Info_t entry;
+        entry.lDevID = devId;
+        entry.tBegin = int32_t(kNow.toSecsSinceEpoch() + i * 600);
+        entry.tEnd = entry.tBegin + 20;
+        request.records.push_back(entry);
+    }
+    m_handle->PlayFile(&request);
+    return request.lPlayID;
+}
+
+int tst_PlaybackPage::PlayTime(int wndNo, int devId, qint64 begin_s, qint64 end_s)
+{
+    Time_Play_Info_t request;
+    request.lDevID = devId;
+    request.nWndNo = wndNo;
+    request.tBegin = int32_t(begin_s);
+    request.tPlay = int32_t(begin_s);
+    request.tEnd = int32_t(end_s);
+    m_handle->PlayByTime(&request);
+    return request.lPlayID;
+}
+
+bool tst_PlaybackPage::TimelineShown() const
+{
+    const QWidget* timeline = m_page->findChild<QWidget*>(QStringLiteral("m_timerTypeWidget"));
+    return timeline && !timeline->isHidden();
+}
+
+void tst_PlaybackPage::ninePlaybackWindows()
+{
+    for (int wndNo = 0; wndNo < CPlayBackWidget::WINDOW_COUNT; ++wndNo) {
+        const CPlayWndInfo* wnd = m_rig->Context()->GetPlaybackWndInfo(wndNo);
+        QVERIFY(wnd->m_pWnd);
+        QCOMPARE(static_cast<void*>(wnd->m_pWnd), m_page->Mosaiq()->GetHWND(wndNo));
+        QCOMPARE(wnd->m_hWnd, wnd->m_pWnd->winId());
+    }
+}
+
+void tst_PlaybackPage::tabIcons()
+{
+    const QString skin = m_rig->Context()->m_strSkinPath + QStringLiteral("/Playback/");
+    QVERIFY(QFile::exists(skin + QStringLiteral("TreeDevice_n.png")));
+    const QImage deviceLit = IconImage(QIcon(skin + QStringLiteral("TreeDevice_n.png")));
+    const QImage deviceDim = IconImage(QIcon(skin + QStringLiteral("TreeDevice_d.png")));
+    QVERIFY(deviceLit != deviceDim);
+    CIconButton* device = m_page->DeviceTabButton();
+
+    // The device tab is shown: leaving keeps the lit icon.
+    m_page->slo_btnDevice_enter();
+    m_page->slo_btnDevice_leave();
+    QCOMPARE(IconImage(device->icon()), deviceLit);
+
+    m_page->LocalTabButton()->click();
+    QVERIFY(!m_page->IsDeviceTab());
+    QCOMPARE(IconImage(device->icon()), deviceDim);
+    QCOMPARE(IconImage(m_page->LocalTabButton()->icon()), IconImage(QIcon(skin + QStringLiteral("TreeLocal_n.png"))));
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(device, &enter);
+    QCOMPARE(IconImage(device->icon()), deviceLit);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(device, &leave);
+    QCOMPARE(IconImage(device->icon()), deviceDim);
+}
+
+void tst_PlaybackPage::contextMenuRegionEntry_data()
+{
+    QTest::addColumn<int>("playState");
+    QTest::addColumn<int>("playSdk");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("idle") << int(PLAY_IDLE) << 0 << false;
+    QTest::newRow("local file") << int(PLAY_LOCAL) << 1 << true;
+    QTest::newRow("SDK 4") << int(PLAY_LOCAL) << 4 << false;
+    QTest::newRow("SDK 9") << int(PLAY_LOCAL) << 9 << false;
+    QTest::newRow("remote") << int(PLAY_REMOTE) << 0 << true;
+}
+
+void tst_PlaybackPage::contextMenuRegionEntry()
+{
+    QFETCH(int, playState);
+    QFETCH(int, playSdk);
+    QFETCH(bool, offered);
+    CPlayWndInfo* wnd = m_rig->Context()->GetPlaybackWndInfo(3);
+    Series_Play_Info_t request;
+    request.nPlaySdk = playSdk;
+    m_store->AddPlayInfo(4711, &request);
+    wnd->m_nPlayState = playState;
+    wnd->m_nSerial = 4711;
+
+    const auto entries = m_page->MenuEntries(3);
+    const QString region = TranslateKey(QStringLiteral("PlayBack.Region enlarge"));
+    bool found = false;
+    for (const auto& entry : entries)
+        found = found || (entry.first == region && entry.second == 3);
+    QCOMPARE(found, offered);
+    QVERIFY(entries.contains({TranslateKey(QStringLiteral("LiveView.Full Screen")), 10}));
+    QVERIFY(entries.contains({QStringLiteral("  16:9"), 19}));
+    m_store->DelPlayInfo(4711);
+    wnd->Reset();
+}
+
+void tst_PlaybackPage::activeWindowAndViewType_data()
+{
+    QTest::addColumn<int>("playState");
+    QTest::addColumn<bool>("byTime");
+    QTest::addColumn<bool>("deviceTab");
+    QTest::addColumn<bool>("timeline");
+    QTest::addColumn<int>("recordSource");
+    QTest::newRow("idle, device tab") << int(PLAY_IDLE) << false << true << true << 0;
+    QTest::newRow("idle, local tab") << int(PLAY_IDLE) << false << false << false << 1;
+    QTest::newRow("by file, device tab") << int(PLAY_REMOTE) << false << true << false << 0;
+    QTest::newRow("by file, local tab") << int(PLAY_REMOTE) << false << false << false << 0;
+    QTest::newRow("by time, device tab") << int(PLAY_REMOTE) << true << true << true << 0;
+    QTest::newRow("by time, local tab") << int(PLAY_REMOTE) << true << false << true << 0;
+    QTest::newRow("local file, device tab") << int(PLAY_LOCAL) << false << true << false << 0;
+    QTest::newRow("local file, local tab") << int(PLAY_LOCAL) << false << false << false << 0;
+}
+
+void tst_PlaybackPage::activeWindowAndViewType()
+{
+    QFETCH(int, playState);
+    QFETCH(bool, byTime);
+    QFETCH(bool, deviceTab);
+    QFETCH(bool, timeline);
+    QFETCH(int, recordSource);
+    if (!deviceTab)
+        m_page->LocalTabButton()->click();
+    CPlayWndInfo* wnd = m_rig->Context()->GetPlaybackWndInfo(5);
+    wnd->m_nPlayState = playState;
+    wnd->m_bByTime = byTime ? 1 : 0;
+    wnd->m_nPauseState = 1;
+    if (byTime)
+        wnd->SetPicture(reinterpret_cast<const unsigned char*>(m_page->Timeline().data()));
+
+    m_page->Mosaiq()->SetActiveWnd(5);
+    QCOMPARE(m_rig->Context()->m_nActivePlaybackWnd, 5);
+    QCOMPARE(TimelineShown(), timeline);
+    QCOMPARE(m_page->ResultsDialog()->RecordSource(), recordSource);
+}
+
+void tst_PlaybackPage::splitButtons_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<int>("windows");
+    QTest::newRow("19") << int(BTN_PLAYBACK_SPLIT_1) << 1;
+    QTest::newRow("20") << int(BTN_PLAYBACK_SPLIT_4) << 4;
+    QTest::newRow("21") << int(BTN_PLAYBACK_SPLIT_6) << 6;
+    QTest::newRow("22") << int(BTN_PLAYBACK_SPLIT_8) << 8;
+    QTest::newRow("23") << int(BTN_PLAYBACK_SPLIT_9) << 9;
+}
+
+void tst_PlaybackPage::splitButtons()
+{
+    QFETCH(int, button);
+    QFETCH(int, windows);
+    m_page->Mosaiq()->SetShowWndNo(button == BTN_PLAYBACK_SPLIT_9 ? 4 : 9);
+    m_page->slot_BtnClicked(0, Btn_type_EX(button));
+    QCOMPARE(m_page->Mosaiq()->PageWndCount(), windows);
+}
+
+void tst_PlaybackPage::staleQueryIsDropped()
+{
+    Query_Condition_t condition;
+    condition.nQueryID = 9001;
+    condition.lDevID = m_door;
+    m_store->SetQueryCondition(9001, &condition);
+    VG_Record_Result_Info result;
+    result.nTotal = 1;
+    result.pRecords = new Record_File_Info_t[1];
+    m_store->SetQueryResult(9001, &result);
+    m_page->DevicePanel()->m_nCurQueryID = 9002;
+    QSignalSpy enabled(m_page->DevicePanel(), &CPlaybackMenuwnd::sig_EnableSearch);
+    QSignalSpy shown(m_page, &CPlayBackWidget::sig_ShowDevRecords);
+
+    Inner_Msg_t request{};
+    request.nMsgId = MSG_PLAYBACK_QUERY;
+    WriteMsg(PlaybackQueryMsg{9001}, request);
+    Reply(request, 0);
+
+    QTRY_COMPARE(enabled.size(), 1);
+    QCOMPARE(enabled.at(0).at(0).toBool(), true);
+    QCOMPARE(shown.size(), 0);
+    Query_Condition_t left;
+    QCOMPARE(m_store->GetQueryCondition(9001, &left), -1);
+    QCOMPARE(m_store->GetQueryResult(9001, &result), -1);
+    QVERIFY(m_boxes.isEmpty());
+}
+
+void tst_PlaybackPage::failedSearchGoesOn()
+{
+    Query_Condition_t condition;
+    condition.nQueryID = 9011;
+    condition.lDevID = m_door;
+    condition.nChannel = 1;
+    std::strcpy(condition.szDevAddress, "10.1.2.3");
+    m_store->SetQueryCondition(9011, &condition);
+    m_page->DevicePanel()->m_nCurQueryID = 9011;
+    QSignalSpy enabled(m_page->DevicePanel(), &CPlaybackMenuwnd::sig_EnableSearch);
+
+    Inner_Msg_t request{};
+    request.nMsgId = MSG_PLAYBACK_QUERY;
+    WriteMsg(PlaybackQueryMsg{9011}, request);
+    Reply(request, -1);
+
+    QTRY_COMPARE(m_boxes, QStringList{QStringLiteral("10.1.2.3:2") + TranslateKey(QStringLiteral("PlayBack.Query Failed!"))});
+    // The panel went on: with no further channel, searching is enabled again.
+    QTRY_COMPARE(enabled.size(), 1);
+    Query_Condition_t left;
+    QCOMPARE(m_store->GetQueryCondition(9011, &left), -1);
+}
+
+void tst_PlaybackPage::emptyPictureSearch()
+{
+    Query_Condition_t condition;
+    condition.nQueryID = 9021;
+    condition.lDevID = m_door;
+    condition.nChannel = 0;
+    condition.bPicture = 1;
+    std::strcpy(condition.szDevAddress, "10.1.2.3");
+    m_store->SetQueryCondition(9021, &condition);
+    VG_Record_Result_Info empty;
+    m_store->SetQueryResult(9021, &empty);
+    m_page->DevicePanel()->m_nCurQueryID = 9021;
+    QSignalSpy cleared(m_page, &CPlayBackWidget::sig_ClearSearchResult);
+
+    Inner_Msg_t request{};
+    request.nMsgId = MSG_PLAYBACK_QUERY;
+    WriteMsg(PlaybackQueryMsg{9021}, request);
+    Reply(request, 0);
+
+    QTRY_COMPARE(m_boxes,
+                 QStringList{QStringLiteral("10.1.2.3:1") + TranslateKey(QStringLiteral("PlayBack.No Picture!"))});
+    QCOMPARE(cleared.size(), 1);
+    for (unsigned int colour : m_page->Timeline())
+        QCOMPARE(colour, 0x80808080u);
+    VG_Record_Result_Info kept;
+    QCOMPARE(m_store->GetQueryResult(9021, &kept), 0);
+    m_store->DelQueryResult(9021);
+    m_store->DelQueryCondition(9021);
+}
+
+void tst_PlaybackPage::progressHeldAfterSeek()
+{
+    const int serial = PlayFiles(0, m_door, 2);
+    m_page->slot_onActiveWnd(0);
+    CPlayWndInfo* wnd = m_rig->Context()->GetPlaybackWndInfo(0);
+    QSignalSpy bar(m_page, &CPlayBackWidget::sig_wndPose);
+
+    QVERIFY(m_handle->SeekFilePlayback(0, 400));
+    // The module answered the seek.
+    wnd->m_bHoldPosition = 0;
+    g_now_s += 1;
+    Notify(PLAYBACK_EVENT_PROGRESS, PLAYBACK_MODE_FILE, serial, 410);
+    QCOMPARE(bar.size(), 0);
+
+    g_now_s += 2;
+    Notify(PLAYBACK_EVENT_PROGRESS, PLAYBACK_MODE_FILE, serial, 420);
+    QTRY_COMPARE(bar.size(), 1);
+    QCOMPARE(bar.at(0).at(1).toULongLong(), 420ULL);
+    QCOMPARE(bar.at(0).at(2).toBool(), false);
+    QCOMPARE(wnd->m_nSeekTime, 0);
+}
+
+void tst_PlaybackPage::fileEnd_data()
+{
+    QTest::addColumn<int>("files");
+    QTest::addColumn<bool>("goesOn");
+    QTest::newRow("last file") << 1 << false;
+    QTest::newRow("earlier file") << 2 << true;
+}
+
+void tst_PlaybackPage::fileEnd()
+{
+    QFETCH(int, files);
+    QFETCH(bool, goesOn);
+    const int serial = PlayFiles(1, m_door, files);
+    CPlayWndInfo* wnd = m_rig->Context()->GetPlaybackWndInfo(1);
+    QSignalSpy bar(m_page, &CPlayBackWidget::sig_wndPose);
+    m_calls->Clear();
+
+    Notify(PLAYBACK_EVENT_PROGRESS, PLAYBACK_MODE_FILE, serial, PLAYBACK_PROGRESS_DONE);
+
+    QCOMPARE(bar.size(), 0);
+    const auto posted = m_calls->Posted();
+    QVERIFY(!posted.empty());
+    QCOMPARE(posted.front().nMsgId, int(MSG_PLAYBACK_STOP));
+    QCOMPARE(ReadMsg<PlaybackRefMsg>(posted.front()).flag, !goesOn);
+    if (goesOn) {
+        QCOMPARE(wnd->m_nSerial, serial);
+        QCOMPARE(m_store->GetPlayInfo(serial)->nIndex, 1);
+        QCOMPARE(posted.back().nMsgId, int(MSG_PLAYBACK_START));
+    } else {
+        QCOMPARE(wnd->m_nPlayState, int(PLAY_IDLE));
+        QCOMPARE(posted.size(), size_t(1));
+    }
+}
+
+void tst_PlaybackPage::timePlaybackReachingItsEndStops()
+{
+    const qint64 begin = kNow.toSecsSinceEpoch();
+    const int serial = PlayTime(0, m_door, begin, begin + 60);
+    m_page->slot_onActiveWnd(0);
+    CPlayWndInfo* wnd = m_rig->Context()->GetPlaybackWndInfo(0);
+    wnd->m_bHoldPosition = 0;
+    QSignalSpy bar(m_page, &CPlayBackWidget::sig_wndPose);
+
+    Notify(PLAYBACK_EVENT_PROGRESS, PLAYBACK_MODE_TIME, serial, int(begin + 30));
+    QTRY_COMPARE(bar.size(), 1);
+    QCOMPARE(bar.at(0).at(2).toBool(), true);
+    QCOMPARE(wnd->m_nPlayState, int(PLAY_REMOTE));
+
+    Notify(PLAYBACK_EVENT_PROGRESS, PLAYBACK_MODE_TIME, serial, int(begin + 60));
+    QCOMPARE(wnd->m_nPlayState, int(PLAY_IDLE));
+}
+
+void tst_PlaybackPage::pictureDownloadStaysOffTheList()
+{
+    Series_Play_Info_t request;
+    request.lDevID = m_door;
+    request.bOpenWhenDone = 1;
+    request.bPicture = 1;
+    Record_File_Info_t entry;
+    entry.lDevID = m_door;
+    entry.bPicture = 1;
+    request.records.push_back(entry);
+    QVERIFY(m_handle->DownloadFile(&request, m_folder.path() + QStringLiteral("/p.jpg")));
+    QSignalSpy listed(m_page->DownloadDialog(), &CDownloadDialog::sig_downLoadPose);
+    m_calls->Clear();
+
+    Notify(PLAYBACK_EVENT_PROGRESS, PLAYBACK_MODE_DOWNLOAD_FILE, request.lPlayID, 500, 1000);
+    QVERIFY(m_calls->Posted().empty());
+    Notify(PLAYBACK_EVENT_PROGRESS, PLAYBACK_MODE_DOWNLOAD_FILE, request.lPlayID, PLAYBACK_PROGRESS_DONE, 1000);
+
+    QCOMPARE(listed.size(), 0);
+    const auto posted = m_calls->Posted();
+    QCOMPARE(posted.size(), size_t(1));
+    QCOMPARE(posted.front().nMsgId, int(MSG_PLAYBACK_STOP));
+    QCOMPARE(ReadMsg<PlaybackRefMsg>(posted.front()).serial, request.lPlayID);
+    m_store->DelPlayInfo(request.lPlayID);
+}
+
+void tst_PlaybackPage::seekReplyResetsSpeed()
+{
+    PlayFiles(2, m_door, 1);
+    CPlayWndInfo* wnd = m_rig->Context()->GetPlaybackWndInfo(2);
+    wnd->m_nSpeed = 4096;
+    wnd->m_nPauseState = 2;
+    wnd->m_bHoldPosition = 1;
+    QSignalSpy speed(m_page, &CPlayBackWidget::sig_SetSpeedInfo);
+    QSignalSpy buttons(m_page, &CPlayBackWidget::sig_SetWndBtnStatus);
+
+    Inner_Msg_t request{};
+    request.nMsgId = MSG_PLAYBACK_SEEK;
+    WriteMsg(PlaybackSeekMsg{wnd->m_nSerial, PLAYBACK_MODE_FILE, -1, true, 500, 2}, request);
+    Reply(request, 0);
+
+    QTRY_COMPARE(speed.size(), 1);
+    QCOMPARE(speed.at(0).at(0).toInt(), 2);
+    QCOMPARE(speed.at(0).at(1).toInt(), 1024);
+    QCOMPARE(buttons.size(), 1);
+    QCOMPARE(buttons.at(0).at(1).value<Btn_type_EX>(), BTN_PLAY_PAUSE);
+    QCOMPARE(buttons.at(0).at(2).toInt(), 0);
+    QCOMPARE(wnd->m_nSpeed, 1024);
+    QCOMPARE(wnd->m_nPauseState, 1);
+    QCOMPARE(int(wnd->m_bHoldPosition), 0);
+}
+
+void tst_PlaybackPage::decodePasswordMessage()
+{
+    PlayFiles(4, m_door, 1);
+    QSignalSpy messages(m_page, &CPlayBackWidget::sig_SetWndMessage);
+    Inner_Msg_t message = MainWindowRig::Notify(MSG_NOTIFY_DECODE_PASSWORD);
+    for (int port : {75 + 4, 75 + 6}) {
+        WriteMsg(DecodePasswordMsg{port}, message);
+        m_rig->Push(message);
+        Settle();
+    }
+    QTRY_COMPARE(messages.size(), 2);
+    QCOMPARE(messages.at(0).at(0).toInt(), 4);
+    QCOMPARE(messages.at(0).at(1).toString(), TranslateKey(QStringLiteral("Main.Please input right decode password!")));
+    QCOMPARE(messages.at(1).at(0).toInt(), 6);
+    QCOMPARE(messages.at(1).at(1).toString(), QString());
+}
+
+void tst_PlaybackPage::snapshotName()
+{
+    PlayFiles(2, m_door, 1);
+    QString path;
+    QVERIFY(m_page->MakeFileName(1, 2, path, 0));
+    QCOMPARE(path, m_rig->Context()->m_strPicturePath + QStringLiteral("/Door_1_2CapTime_20170304_050607.jpg"));
+    QVERIFY(QDir(m_rig->Context()->m_strPicturePath).exists());
+
+    // A device name that tries to leave the folder stays inside it.
+    const int evil = AddDevice("../../x/y", "10.9.9.9");
+    PlayFiles(3, evil, 1);
+    QVERIFY(m_page->MakeFileName(1, 3, path, 1));
+    QCOMPARE(QFileInfo(path).absolutePath(), m_rig->Context()->m_strPicturePath);
+    QVERIFY(path.endsWith(QStringLiteral("CapTime_20170304_050607.bmp")));
+    CDataCenter::GetInstance()->DeleteDevice(evil);
+}
+
+void tst_PlaybackPage::clipNameOfALocalFile()
+{
+    CPlayWndInfo* wnd = m_rig->Context()->GetPlaybackWndInfo(4);
+    Series_Play_Info_t request;
+    request.nPlaySdk = 7;
+    m_store->AddPlayInfo(4712, &request);
+    wnd->m_nPlayState = PLAY_LOCAL;
+    wnd->m_nSerial = 4712;
+    QString path;
+    QVERIFY(m_page->MakeFileName(2, 4, path, 2));
+    QCOMPARE(path,
+             m_rig->Context()->m_strHandleRecordPath + QStringLiteral("/7_Local_WndNo_4_StartTime_20170304_050607.mp4"));
+    m_store->DelPlayInfo(4712);
+}
+
+void tst_PlaybackPage::takenNameGetsASuffix()
+{
+    PlayFiles(2, m_door, 1);
+    QString first;
+    QVERIFY(m_page->MakeFileName(1, 2, first, 0));
+    QFile taken(first);
+    QVERIFY(taken.open(QIODevice::WriteOnly));
+    taken.close();
+    QString second;
+    QVERIFY(m_page->MakeFileName(1, 2, second, 0));
+    QCOMPARE(second, m_rig->Context()->m_strPicturePath + QStringLiteral("/Door_1_2CapTime_20170304_050607_2.jpg"));
+}
+
+void tst_PlaybackPage::stopWhileSeveralPlayByTime()
+{
+    const qint64 begin = kNow.toSecsSinceEpoch();
+    QList<Time_Play_Info_t> requests;
+    for (int wndNo = 0; wndNo < 3; ++wndNo) {
+        Time_Play_Info_t request;
+        request.lDevID = m_door;
+        request.nChannel = wndNo;
+        request.nWndNo = wndNo;
+        request.tBegin = int32_t(begin);
+        request.tEnd = int32_t(begin + 600);
+        requests << request;
+    }
+    m_handle->PlayByTimeMulti(requests);
+    QVERIFY(m_handle->IsMultiTimePlay());
+    QSignalSpy resets(m_page, &CPlayBackWidget::sig_ResetWndBtnStatus);
+
+    m_page->slot_BtnClicked(1, BTN_STOP_VIDEO);
+
+    for (int wndNo = 0; wndNo < CPlayBackWidget::WINDOW_COUNT; ++wndNo)
+        QCOMPARE(m_rig->Context()->GetPlaybackWndInfo(wndNo)->m_nPlayState, int(PLAY_IDLE));
+    QVERIFY(!m_handle->IsMultiTimePlay());
+    QList<int> reset;
+    for (const auto& args : resets)
+        reset << args.at(0).toInt();
+    for (int wndNo = 0; wndNo < CPlayBackWidget::WINDOW_COUNT; ++wndNo)
+        QVERIFY(reset.contains(wndNo));
+}
+
+void tst_PlaybackPage::timeClip_data()
+{
+    QTest::addColumn<bool>("byTime");
+    QTest::newRow("by time") << true;
+    QTest::newRow("by file") << false;
+}
+
+void tst_PlaybackPage::timeClip()
+{
+    QFETCH(bool, byTime);
+    const qint64 begin = kNow.toSecsSinceEpoch();
+    if (byTime)
+        PlayTime(6, m_door, begin, begin + 3600);
+    else
+        PlayFiles(6, m_door, 1);
+    int asked = 0;
+    m_answer = [&](QDialog* dialog) {
+        auto* clip = qobject_cast<CTimeClipDialog*>(dialog);
+        if (!clip)
+            return 0;
+        ++asked;
+        // The dialog is offered the window's channel and day.
+        if (clip->m_clip.lDevID != m_door || clip->m_clip.tBegin != begin)
+            return 0;
+        clip->m_clip.tBegin = int32_t(begin + 60);
+        clip->m_clip.tEnd = int32_t(begin + 120);
+        return 1;
+    };
+    const int rowsBefore = m_page->DownloadDialog()->ExportingTable()->rowCount();
+    QSignalSpy opened(m_page, &CPlayBackWidget::sig_btnDownload_click);
+
+    m_page->slot_BtnClicked(6, BTN_TIME_CLIP);
+
+    QCOMPARE(asked, byTime ? 1 : 0);
+    QCOMPARE(m_page->DownloadDialog()->ExportingTable()->rowCount(), rowsBefore + (byTime ? 1 : 0));
+    QCOMPARE(opened.size(), byTime ? 1 : 0);
+    QCOMPARE(m_rig->Context()->GetPlaybackWndInfo(6)->m_nPlayState, byTime ? int(PLAY_IDLE) : int(PLAY_REMOTE));
+}
+
+void tst_PlaybackPage::localFilesRefusedWhileSeveralPlayByTime()
+{
+    const qint64 begin = kNow.toSecsSinceEpoch();
+    QList<Time_Play_Info_t> requests;
+    for (int wndNo = 0; wndNo < 2; ++wndNo) {
+        Time_Play_Info_t request;
+        request.lDevID = m_door;
+        request.nChannel = wndNo;
+        request.nWndNo = wndNo;
+        request.tBegin = int32_t(begin);
+        request.tEnd = int32_t(begin + 600);
+        requests << request;
+    }
+    m_handle->PlayByTimeMulti(requests);
+    const QString refusal = TranslateKey(QStringLiteral("PlayBack.Multiplaying now,please first close multiplay!"));
+
+    m_page->slot_BtnClicked(5, BTN_OPEN_LOCAL_FILE);
+    m_page->slot_OpenDownFile(m_folder.path() + QStringLiteral("/clip.mp4"));
+
+    QTRY_COMPARE(m_boxes, (QStringList{refusal, refusal}));
+    QVERIFY(m_chosenFiles.isEmpty());
+    QCOMPARE(m_rig->Context()->GetPlaybackWndInfo(5)->m_nPlayState, int(PLAY_IDLE));
+}
+
+QTEST_MAIN(tst_PlaybackPage)
+#include "tst_playbackpage.moc"
