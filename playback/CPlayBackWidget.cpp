@@ -419,13 +419,9 @@ void CPlayBackWidget::slot_PlaybackRange(int wndNo, QPoint start, QPoint end)
 
 void CPlayBackWidget::slot_DbClickWnd(int wndNo)
 {
-    CPlayWndInfo* wnd = Wnd(wndNo);
-    if (!wnd || wnd->m_nFunctionMode != kRegionEnlarge)
-        return;
-    m_pMosaiq->setBtnCheck(wndNo, BTN_DIGITAL_ZOOM);
-    m_pHandle->SetDisplayRegion(wndNo, 0, 0, 0, 0);
-    m_pMosaiq->SetFunctionParam(wndNo, 0);
-    wnd->m_nFunctionMode = 0;
+    const CPlayWndInfo* wnd = Wnd(wndNo);
+    if (wnd && wnd->m_nFunctionMode == kRegionEnlarge)
+        ToggleRegionEnlarge(wndNo, true);
 }
 
 CPlayWndInfo* CPlayBackWidget::Wnd(int wndNo) const

@@ -158,7 +158,7 @@ private:
     bool IsMultiTimePlay() const;
     void ShowTimeline();
     int PlaySdkOf(const CPlayWndInfo* wnd) const;
-    void ToggleRegionEnlarge(int wndNo);
+    void ToggleRegionEnlarge(int wndNo, bool turnButton);
     void FillMenu(QMenu* menu, int wndNo) const;
     void ShowHint(const QString& text, int type);
     void ShowInformation(const QString& text);

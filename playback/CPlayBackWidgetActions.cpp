@@ -24,7 +24,6 @@
 namespace {
 
 constexpr int kPaused = 2;
-constexpr int kRegionEnlarge = 2;
 constexpr int kKindSnapshot = 1;
 constexpr int kKindClip = 2;
 constexpr int kRecordAvi = 1;
@@ -81,20 +80,12 @@ void CPlayBackWidget::slot_BtnClicked(int wndNo, Btn_type_EX type)
     default:
         break;
     }
-    CPlayWndInfo* wnd = Wnd(wndNo);
     const bool busy = IsBusy(wndNo);
     if (!busy)
         m_pMosaiq->ResetWnd(wndNo);
     if (type == BTN_DIGITAL_ZOOM) {
-        if (!wnd)
-            return;
-        if (wnd->m_nFunctionMode == kRegionEnlarge) {
-            m_pHandle->SetDisplayRegion(wndNo, 0, 0, 0, 0);
-            wnd->m_nFunctionMode = 0;
-        } else {
-            wnd->m_nFunctionMode = kRegionEnlarge;
-        }
-        m_pMosaiq->SetFunctionParam(wndNo, wnd->m_nFunctionMode);
+        // The grid has turned the button already.
+        ToggleRegionEnlarge(wndNo, false);
         return;
     }
     if (type == BTN_OPEN_LOCAL_FILE) {
@@ -331,7 +322,7 @@ void CPlayBackWidget::slot_StartFilePlayback(Series_Play_Info_t request)
     if (IsMultiTimePlay())
         m_pHandle->StopAll();
     const CPlayWndInfo* wnd = Wnd(m_context->m_nActivePlaybackWnd);
-    if (!wnd || m_pMosaiq->activeWndNo() < 0) {
+    if (!wnd) {
         emit sig_Messagebox(Translated(kSelectWindow));
         return;
     }
@@ -367,7 +358,7 @@ void CPlayBackWidget::slot_StartTimePlayback()
     ASSERT_GUI_THREAD();
     const int active = m_context->m_nActivePlaybackWnd;
     const CPlayWndInfo* wnd = Wnd(active);
-    if (!wnd || m_pMosaiq->activeWndNo() < 0) {
+    if (!wnd) {
         emit sig_Messagebox(Translated(kSelectWindow));
         return;
     }
@@ -436,7 +427,7 @@ void CPlayBackWidget::slot_SeekTimePlayback(int wndNo)
 void CPlayBackWidget::slot_OpenDownFile(QString path)
 {
     ASSERT_GUI_THREAD();
-    const int wndNo = m_pMosaiq->activeWndNo();
+    const int wndNo = m_pMosaiq->activeWndNo() >= 0 ? m_pMosaiq->activeWndNo() : m_context->m_nActivePlaybackWnd;
     if (IsMultiTimePlay()) {
         emit sig_Messagebox(Translated(kMultiplaying));
         return;

@@ -163,12 +163,13 @@ void CPlayBackWidget::slot_OnRBtnWnd(int wndNo)
     menu.exec(QCursor::pos());
 }
 
-void CPlayBackWidget::ToggleRegionEnlarge(int wndNo)
+void CPlayBackWidget::ToggleRegionEnlarge(int wndNo, bool turnButton)
 {
     CPlayWndInfo* wnd = Wnd(wndNo);
     if (!wnd)
         return;
-    m_pMosaiq->setBtnCheck(wndNo, BTN_DIGITAL_ZOOM);
+    if (turnButton)
+        m_pMosaiq->setBtnCheck(wndNo, BTN_DIGITAL_ZOOM);
     if (wnd->m_nFunctionMode == kRegionEnlarge) {
         m_pHandle->SetDisplayRegion(wndNo, 0, 0, 0, 0);
         wnd->m_nFunctionMode = 0;
@@ -184,7 +185,7 @@ void CPlayBackWidget::slot_OnMenuTriggered(QAction* action)
     const int data = action->data().toInt();
     if (data == kMenuRegion) {
         if (IsBusy(wndNo))
-            ToggleRegionEnlarge(wndNo);
+            ToggleRegionEnlarge(wndNo, true);
     } else if (data == kMenuFull || data == kMenuQuitFull) {
         m_pMosaiq->ChangeFull(data == kMenuFull);
     } else if (data >= kMenuAspectBase && data <= kMenuAspectBase + SCASE_9_64) {

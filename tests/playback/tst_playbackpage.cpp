@@ -98,6 +98,8 @@ private:
     void Settle();
     int PlayFiles(int wndNo, int devId, int files);
     int PlayTime(int wndNo, int devId, qint64 begin_s, qint64 end_s);
+    // Channels 0 to windows - 1 of the door in windows 0 to windows - 1, played together by time.
+    void PlayTimeMulti(int windows);
     bool TimelineShown() const;
 
     std::unique_ptr<MainWindowRig> m_rig;
@@ -249,6 +251,22 @@ int tst_PlaybackPage::PlayTime(int wndNo, int devId, qint64 begin_s, qint64 end_
     request.tEnd = int32_t(end_s);
     m_handle->PlayByTime(&request);
     return request.lPlayID;
+}
+
+void tst_PlaybackPage::PlayTimeMulti(int windows)
+{
+    const qint64 begin = kNow.toSecsSinceEpoch();
+    QList<Time_Play_Info_t> requests;
+    for (int wndNo = 0; wndNo < windows; ++wndNo) {
+        Time_Play_Info_t request;
+        request.lDevID = m_door;
+        request.nChannel = wndNo;
+        request.nWndNo = wndNo;
+        request.tBegin = int32_t(begin);
+        request.tEnd = int32_t(begin + 600);
+        requests << request;
+    }
+    m_handle->PlayByTimeMulti(requests);
 }
 
 bool tst_PlaybackPage::TimelineShown() const
@@ -659,18 +677,7 @@ void tst_PlaybackPage::takenNameGetsASuffix()
 
 void tst_PlaybackPage::stopWhileSeveralPlayByTime()
 {
-    const qint64 begin = kNow.toSecsSinceEpoch();
-    QList<Time_Play_Info_t> requests;
-    for (int wndNo = 0; wndNo < 3; ++wndNo) {
-        Time_Play_Info_t request;
-        request.lDevID = m_door;
-        request.nChannel = wndNo;
-        request.nWndNo = wndNo;
-        request.tBegin = int32_t(begin);
-        request.tEnd = int32_t(begin + 600);
-        requests << request;
-    }
-    m_handle->PlayByTimeMulti(requests);
+    PlayTimeMulti(3);
     QVERIFY(m_handle->IsMultiTimePlay());
     QSignalSpy resets(m_page, &CPlayBackWidget::sig_ResetWndBtnStatus);
 
@@ -727,18 +734,7 @@ void tst_PlaybackPage::timeClip()
 
 void tst_PlaybackPage::localFilesRefusedWhileSeveralPlayByTime()
 {
-    const qint64 begin = kNow.toSecsSinceEpoch();
-    QList<Time_Play_Info_t> requests;
-    for (int wndNo = 0; wndNo < 2; ++wndNo) {
-        Time_Play_Info_t request;
-        request.lDevID = m_door;
-        request.nChannel = wndNo;
-        request.nWndNo = wndNo;
-        request.tBegin = int32_t(begin);
-        request.tEnd = int32_t(begin + 600);
-        requests << request;
-    }
-    m_handle->PlayByTimeMulti(requests);
+    PlayTimeMulti(2);
     const QString refusal = TranslateKey(QStringLiteral("PlayBack.Multiplaying now,please first close multiplay!"));
 
     m_page->slot_BtnClicked(5, BTN_OPEN_LOCAL_FILE);
