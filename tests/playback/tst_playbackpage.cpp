@@ -25,11 +25,14 @@
 #include "NotifyMessages.h"
 #include "PlaybackMessages.h"
 #include "RecordingMainWindowCalls.h"
+#include "TreeItemRoles.h"
 
 #include <QDir>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QtTest>
 
 #include <atomic>
@@ -84,6 +87,7 @@ private slots:
     void clipNameOfALocalFile();
     void takenNameGetsASuffix();
     void stopWhileSeveralPlayByTime();
+    void fiveCheckedChannelsPlayInSixWindows();
     void timeClip_data();
     void timeClip();
     void localFilesRefusedWhileSeveralPlayByTime();
@@ -691,6 +695,57 @@ void tst_PlaybackPage::stopWhileSeveralPlayByTime()
         reset << args.at(0).toInt();
     for (int wndNo = 0; wndNo < CPlayBackWidget::WINDOW_COUNT; ++wndNo)
         QVERIFY(reset.contains(wndNo));
+}
+
+void tst_PlaybackPage::fiveCheckedChannelsPlayInSixWindows()
+{
+    DEVICEINFO recorder;
+    CopyFixedText(recorder.DevName, QByteArray("Recorder"));
+    CopyFixedText(recorder.Adress, QByteArray("10.1.2.4"));
+    recorder.Port = 37778;
+    recorder.TotalChannel = 8;
+    recorder.DevType = 1;
+    const int devId = CDataCenter::GetInstance()->AddDevice(&recorder);
+    DeviceRef(CDataCenter::GetInstance()->GetDevice(devId))->LoginHandle = 1;
+    m_rig->Context()->userChannelRights = {{QStringLiteral("admin"), QStringLiteral("admin")}};
+    CPlaybackMenuwnd* panel = m_page->DevicePanel();
+    panel->slot_InsertDevice(devId);
+    std::vector<Record_File_Info_t> entries(5);
+    int checked = 0;
+    for (QTreeWidgetItemIterator it(panel->Tree()); *it && checked < 5; ++it) {
+        QTreeWidgetItem* item = *it;
+        if (!item->data(0, TREE_KIND_ROLE).isValid() || item->data(0, TREE_KIND_ROLE).toInt() != TREE_NODE_CHANNEL ||
+            item->data(0, TREE_DEVICE_ROLE).toInt() != devId)
+            continue;
+        item->setCheckState(0, Qt::Checked);
+        Record_File_Info_t& entry = entries[size_t(checked)];
+        entry.lDevID = devId;
+        entry.nChannel = uint8_t(item->data(0, TREE_ID_ROLE).toInt());
+        entry.tBegin = int32_t(kNow.toSecsSinceEpoch());
+        entry.tEnd = entry.tBegin + 600;
+        VG_Record_Result_Info result;
+        result.nTotal = 1;
+        result.pRecords = new Record_File_Info_t[1]{entry};
+        m_store->SetQueryResult(9100 + checked, &result);
+        ++checked;
+    }
+    QCOMPARE(checked, 5);
+    QCOMPARE(panel->CheckedItems().size(), 5);
+
+    m_page->slot_StartTimePlayback();
+
+    QCOMPARE(m_page->Mosaiq()->PageWndCount(), 6);
+    QVERIFY(m_handle->IsMultiTimePlay());
+    for (int wndNo = 0; wndNo < CPlayBackWidget::WINDOW_COUNT; ++wndNo) {
+        const CPlayWndInfo* wnd = m_rig->Context()->GetPlaybackWndInfo(wndNo);
+        QCOMPARE(wnd->m_nPlayState, wndNo < 5 ? int(PLAY_REMOTE) : int(PLAY_IDLE));
+        if (wndNo < 5)
+            QCOMPARE(wnd->m_nChannel, int(entries[size_t(wndNo)].nChannel));
+    }
+    for (QTreeWidgetItem* item : panel->CheckedItems())
+        item->setCheckState(0, Qt::Unchecked);
+    for (int i = 0; i < 5; ++i)
+        m_store->DelQueryResult(9100 + i);
 }
 
 void tst_PlaybackPage::timeClip_data()
