@@ -2,6 +2,7 @@
 // to the process-wide registry or to the player.
 #include "CStreamMdl.h"
 #include "CorvanePullStream.h"
+#include "Frame2JPG.h"
 #include "PullLogTag.h"
 #include "SdkLog.h"
 #include "Utf16ToUtf8.h"
@@ -240,6 +241,11 @@ int Corv_Stream_P2P_HandleSignalMsg(const char* message)
     Registry();
     Ali_peerConn_handleSignalMsg(message);
     return 0;
+}
+
+bool Corv_Stream_ConvertToJPG(const uint8_t* i420, int width, int height, const char* path)
+{
+    return Frame2JPG(i420, width, height, path) == 0;
 }
 
 } // extern "C"

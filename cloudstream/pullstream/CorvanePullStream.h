@@ -145,6 +145,8 @@ CORV_STREAM_API bool Corv_Stream_PlaySound(int port);                           
 /* 0 or 1 for a connected P2P link, else 2. */
 CORV_STREAM_API int Corv_Stream_P2P_GetConnType(int port);                             /* 2 */
 CORV_STREAM_API int Corv_Stream_P2P_HandleSignalMsg(const char* message);
+/* Writes one I420 picture (Y, U, V planes back to back; width and height even) as a JPEG file. */
+CORV_STREAM_API bool Corv_Stream_ConvertToJPG(const uint8_t* i420, int width, int height, const char* path);
 
 /* The cloud account: logs in and starts the account's MQTT link; false with code and message
    when the login or the token exchange was refused. */

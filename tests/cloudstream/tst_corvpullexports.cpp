@@ -52,7 +52,7 @@ TEST(CorvPullExports, ExactlyTheStreamFunctions)
         "Corv_Stream_StartConvMp4", "Corv_Stream_StopConvMp4", "Corv_Stream_SetTalkFormat",
         "Corv_Stream_SendTalkData", "Corv_Stream_SetColor", "Corv_Stream_GetColor", "Corv_Stream_GetDecType",
         "Corv_Stream_LockAndGetBuffer", "Corv_Stream_ReleaseBuffer", "Corv_Stream_PlaySound",
-        "Corv_Stream_P2P_GetConnType", "Corv_Stream_P2P_HandleSignalMsg", "Corv_Stream_CreateSessionByAuth",
+        "Corv_Stream_P2P_GetConnType", "Corv_Stream_P2P_HandleSignalMsg", "Corv_Stream_ConvertToJPG", "Corv_Stream_CreateSessionByAuth",
         "Corv_Stream_GetDeviceList", "Corv_Stream_GetSubDeviceList", "Corv_Stream_QueryRecordList",
         "Corv_Stream_QueryCloudRecordList", "Corv_Stream_ThingSetProperty", "Corv_Stream_ThingSetExtProperty",
         "Corv_Stream_ThingGetProperty", "Corv_Stream_ThingGetExtProperty", "Corv_Stream_ThingService"};
