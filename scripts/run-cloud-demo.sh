@@ -7,7 +7,7 @@
 # 127.0.0.1:17447, which the simulated cloud joins to answer P2P offers and publish device
 # messages (control command `thing`, platform/cloudsim/README.md). In another terminal:
 #   build/tools/corvdemo login | devices | live <iotId> | records <iotId>
-#   xvfb-run -a build/tools/corvdemo live CAM0001 --screenshot live.png
+#   xvfb-run -a build/tools/corvdemo live CAM0001 --screenshot live.png --snapshot live.jpg
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${WELO_BUILD_DIR:-$root/build}

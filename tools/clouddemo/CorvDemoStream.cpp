@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,6 +43,33 @@ const char* EventName(int code)
 }
 
 std::atomic<bool> g_talkReady{false};
+
+// The latest picture the player showed, kept for --snapshot; written by the player's display
+// thread, read by main once the stream has run.
+struct LastPicture
+{
+    std::mutex lock;
+    std::vector<uint8_t> i420;
+    int width = 0;
+    int height = 0;
+};
+
+void OnPicture(int, uint8_t* picture, int size, int width, int height, int, void* user)
+{
+    auto* last = static_cast<LastPicture*>(user);
+    const std::lock_guard<std::mutex> hold(last->lock);
+    last->i420.assign(picture, picture + size);
+    last->width = width;
+    last->height = height;
+}
+
+bool WriteSnapshot(LastPicture& last, const std::string& path)
+{
+    const std::lock_guard<std::mutex> hold(last.lock);
+    if (last.i420.empty())
+        return false;
+    return Corv_Stream_ConvertToJPG(last.i420.data(), last.width, last.height, path.c_str());
+}
 
 void OnEvent(int port, int code, const char* text, int len, void*)
 {
@@ -93,6 +121,7 @@ int CorvDemoStream(const char* target, CorvSessionRecord* session, int argc, cha
     bool talk = false;
     std::string mp4;
     std::string screenshot;
+    std::string snapshot;
     int seconds = 10;
     for (int i = 0; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -102,6 +131,8 @@ int CorvDemoStream(const char* target, CorvSessionRecord* session, int argc, cha
             mp4 = argv[++i];
         else if (arg == "--screenshot" && i + 1 < argc)
             screenshot = argv[++i];
+        else if (arg == "--snapshot" && i + 1 < argc)
+            snapshot = argv[++i];
         else if (arg == "--seconds" && i + 1 < argc)
             seconds = std::max(1, std::atoi(argv[++i]));
         else {
@@ -115,6 +146,9 @@ int CorvDemoStream(const char* target, CorvSessionRecord* session, int argc, cha
     Corv_Stream_Init();
     Corv_Stream_SetLogLevel(4);
     Corv_Stream_SetEventCallBack(&OnEvent, nullptr);
+    LastPicture lastPicture;
+    if (!snapshot.empty())
+        Corv_Stream_SetDisplayCallBack(&OnPicture, &lastPicture);
     int port = 0;
     if (session) {
         const bool made = Corv_Stream_CreateSessionByAuth(session);
@@ -156,6 +190,10 @@ int CorvDemoStream(const char* target, CorvSessionRecord* session, int argc, cha
         std::fprintf(stderr, "corvdemo: cannot write %s\n", screenshot.c_str());
         exitCode = 1;
     }
+    if (!snapshot.empty() && !WriteSnapshot(lastPicture, snapshot)) {
+        std::fprintf(stderr, "corvdemo: no picture written to %s\n", snapshot.c_str());
+        exitCode = 1;
+    }
     if (!mp4.empty() && !Corv_Stream_StopConvMp4(port)) {
         std::fprintf(stderr, "corvdemo: the recording %s was not finished\n", mp4.c_str());
         exitCode = 1;
@@ -167,6 +205,7 @@ int CorvDemoStream(const char* target, CorvSessionRecord* session, int argc, cha
         Corv_Stream_Close(talkPort);
     std::printf("P2P connection type %d\n", Corv_Stream_P2P_GetConnType(port));
     Corv_Stream_Close(port);
+    Corv_Stream_SetDisplayCallBack(nullptr, nullptr);
     Corv_Stream_SetEventCallBack(nullptr, nullptr);
     Corv_Stream_Exit();
     CloseDemoWindow(window);

@@ -141,8 +141,9 @@ int Usage()
 {
     std::fprintf(stderr, "usage: corvdemo [--account file] login | devices | records <iotId>\n"
                          "       corvdemo [--account file] live <iotId> [--talk] [--mp4 out.mp4] "
-                         "[--screenshot shot.png] [--seconds N]\n"
-                         "       corvdemo open <rtmp-url> [--mp4 out.mp4] [--screenshot shot.png] [--seconds N]\n"
+                         "[--screenshot shot.png] [--snapshot shot.jpg] [--seconds N]\n"
+                         "       corvdemo open <rtmp-url> [--mp4 out.mp4] [--screenshot shot.png] [--snapshot shot.jpg] "
+                         "[--seconds N]\n"
                          "       corvdemo play <file> [--mp4 out.mp4] [--screenshot shot.png]\n");
     return 2;
 }
