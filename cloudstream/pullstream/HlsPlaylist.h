@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// M3U8 playlists of recorded (VOD) HLS streams: the check, links, variant choice, media playlist
+// parsing with keys and IVs, and the segment timeline. Pure text work; downloads are handed in.
+// Runs on the HLS thread of the stream unit that plays the playlist.
+
+constexpr size_t kHlsMaxUrlChars = 2047;
+
+struct HlsSegment
+{
+    std::string url; // absolute
+    int32_t sequence = 0;
+    float duration_s = 0.0f;
+    uint8_t iv[16] = {};
+    uint8_t key[16] = {};
+};
+
+struct HlsPlaylist
+{
+    std::string url;
+    uint32_t bandwidth = 0;
+    bool encrypted = false;
+    int32_t method = 0; // 1 AES-128
+    bool ivGiven = false;
+    uint8_t iv[16] = {};
+    uint8_t key[16] = {};
+    std::string mapUri;
+    std::vector<HlsSegment> segments;
+};
+
+enum class HlsPlaylistKind { Invalid, Master, Media, Protected };
+
+struct HlsVariant
+{
+    std::string url;
+    uint32_t bandwidth = 0;
+};
+
+// Master when it has variants; Protected for DRM key formats and SAMPLE-AES, which this client
+// cannot decrypt and would otherwise play as garbage.
+HlsPlaylistKind HlsCheckPlaylist(const std::string& text);
+
+// A link as fetched: absolute links unchanged, "/" links on the base's scheme and host, others
+// on the base without its query plus "/../". Empty when the result is longer than
+// kHlsMaxUrlChars or the base has no scheme.
+std::string HlsResolveUrl(const std::string& base, const std::string& link);
+
+// The value of one attribute of a tag line (quotes removed); false when absent or longer than
+// kHlsMaxUrlChars.
+bool HlsAttribute(const std::string& line, const std::string& name, std::string& value);
+
+// Variants of a master playlist, the n-th BANDWIDTH value belonging to the n-th link; empty
+// when a link cannot be resolved.
+std::vector<HlsVariant> HlsMasterVariants(const std::string& text, const std::string& masterUrl);
+// The variant with the greatest bandwidth, the first on a tie; -1 when there is none.
+int HlsChooseVariant(const std::vector<HlsVariant>& variants);
+
+// Fetches the 16-byte key at an absolute URL; false on failure.
+using HlsKeyFetcher = std::function<bool(const std::string& url, uint8_t key[16])>;
+
+// Parses a media playlist that passed the check into playlist (whose url is set). False when a
+// link or key URI cannot be read; a key that cannot be fetched leaves the previous one in force.
+bool HlsParseMediaPlaylist(const std::string& text, HlsPlaylist& playlist, const HlsKeyFetcher& fetchKey);
+
+// Start of every segment in ms and the total, summed in single precision and truncated.
+struct HlsTimeline
+{
+    std::vector<int32_t> starts_ms;
+    int64_t total_ms = 0;
+};
+HlsTimeline HlsSegmentTimeline(const std::vector<HlsSegment>& segments);
+// The segment that holds target_ms; -1 when it is outside 0 .. total - 1.
+int HlsSeekSegment(const HlsTimeline& timeline, int64_t target_ms);
