@@ -70,48 +70,52 @@ bool XMLRoleInfo::GetRoleList(QMap<QString, QString>& roles)
     return true;
 }
 
-void XMLRoleInfo::AddRole(RoleInfo_t role)
+bool XMLRoleInfo::AddRole(RoleInfo_t role)
 {
     CountedXmlFile file = RoleFile();
     if (!file.LoadOrCreate())
-        return;
+        return false;
     tinyxml2::XMLElement* element = file.AppendRecord(kRoles, kRole);
     element->SetAttribute("name", role.name.toUtf8().constData());
     element->SetAttribute("right", role.right.toUtf8().constData());
     element->SetAttribute("desc", role.desc.toUtf8().constData());
     WriteChannelRights(element, role.chnl);
-    file.Save();
+    return file.Save();
 }
 
-void XMLRoleInfo::ModifyRole(const QString& id, const QString& name, const QString& desc, const QString& right,
+bool XMLRoleInfo::ModifyRole(const QString& id, const QString& name, const QString& desc, const QString& right,
                              const QMap<QString, QString>& chnl)
 {
     CountedXmlFile file = RoleFile();
     if (!file.Load())
-        return;
-    if (tinyxml2::XMLElement* role = file.Find(kRole, "id", id)) {
-        ReplaceAttribute(role, "name", name);
-        ReplaceAttribute(role, "desc", desc);
-        ReplaceAttribute(role, "right", right);
-        XMLUserInfo::RestrictUsersOfRole(id, DecodeMenuRights(right, name));
-        role->DeleteChildren();
-        WriteChannelRights(role, chnl);
-    }
-    file.Save();
+        return false;
+    tinyxml2::XMLElement* role = file.Find(kRole, "id", id);
+    if (!role)
+        return false;
+    ReplaceAttribute(role, "name", name);
+    ReplaceAttribute(role, "desc", desc);
+    ReplaceAttribute(role, "right", right);
+    if (!XMLUserInfo::RestrictUsersOfRole(id, DecodeMenuRights(right, name)))
+        return false;
+    role->DeleteChildren();
+    WriteChannelRights(role, chnl);
+    return file.Save();
 }
 
-void XMLRoleInfo::DeleteRole(const QString& name)
+bool XMLRoleInfo::DeleteRole(const QString& name)
 {
     // Without this check the users whose role id is empty would go.
     const QString id = GetRoleIdByName(name);
     if (id.isEmpty())
-        return;
-    XMLUserInfo::DeleteUsersOfRole(id);
+        return false;
+    if (!XMLUserInfo::DeleteUsersOfRole(id))
+        return false;
     CountedXmlFile file = RoleFile();
     if (!file.Load())
-        return;
-    if (tinyxml2::XMLElement* role = file.Find(kRole, "name", name)) {
-        role->Parent()->DeleteChild(role);
-        file.Save();
-    }
+        return false;
+    tinyxml2::XMLElement* role = file.Find(kRole, "name", name);
+    if (!role)
+        return false;
+    role->Parent()->DeleteChild(role);
+    return file.Save();
 }

@@ -22,11 +22,12 @@ public:
     // Id -> name of every role; false when the file cannot be loaded.
     static bool GetRoleList(QMap<QString, QString>& roles);
 
-    static void AddRole(RoleInfo_t role);
+    // The write operations give whether the files were written.
+    static bool AddRole(RoleInfo_t role);
     // Rewrites the role and takes from its users every menu right the new rights lack (the
-    // user file is written first).
-    static void ModifyRole(const QString& id, const QString& name, const QString& desc, const QString& right,
+    // user file is written first). False also when no role has the id.
+    static bool ModifyRole(const QString& id, const QString& name, const QString& desc, const QString& right,
                            const QMap<QString, QString>& chnl);
-    // Removes the role with every user of it; a name no role has changes nothing.
-    static void DeleteRole(const QString& name);
+    // Removes the role with every user of it; a name no role has changes nothing (false).
+    static bool DeleteRole(const QString& name);
 };

@@ -6,6 +6,7 @@
 #include "CountedXmlFile.h"
 #include "UserRights.h"
 
+#include <QFile>
 #include <QtDebug>
 
 namespace {
@@ -25,6 +26,12 @@ CountedXmlFile UserFile()
     return CountedXmlFile(CGlobalContext::GetInstance()->m_strUserFilePath, kLayout);
 }
 
+// Without a user file there are no users to change.
+bool NoUserFile()
+{
+    return !QFile::exists(CGlobalContext::GetInstance()->m_strUserFilePath);
+}
+
 QString UserAttribute(const QString& name, const char* attribute)
 {
     CountedXmlFile file = UserFile();
@@ -33,23 +40,24 @@ QString UserAttribute(const QString& name, const char* attribute)
     return AttributeText(file.Find(kUser, "name", name), attribute);
 }
 
-void Modify(const QString& id, const QString& name, int roleId, const QString* pwd, const QString& desc,
+bool Modify(const QString& id, const QString& name, int roleId, const QString* pwd, const QString& desc,
             const QString& right, const QMap<QString, QString>& chnl)
 {
     CountedXmlFile file = UserFile();
     if (!file.Load())
-        return;
-    if (tinyxml2::XMLElement* user = file.Find(kUser, "id", id)) {
-        ReplaceAttribute(user, "name", name);
-        ReplaceAttribute(user, "roleID", QString::number(roleId));
-        ReplaceAttribute(user, "desc", desc);
-        ReplaceAttribute(user, "right", right);
-        if (pwd)
-            ReplaceAttribute(user, "pwd", *pwd);
-        user->DeleteChildren();
-        WriteChannelRights(user, chnl);
-    }
-    file.Save();
+        return false;
+    tinyxml2::XMLElement* user = file.Find(kUser, "id", id);
+    if (!user)
+        return false;
+    ReplaceAttribute(user, "name", name);
+    ReplaceAttribute(user, "roleID", QString::number(roleId));
+    ReplaceAttribute(user, "desc", desc);
+    ReplaceAttribute(user, "right", right);
+    if (pwd)
+        ReplaceAttribute(user, "pwd", *pwd);
+    user->DeleteChildren();
+    WriteChannelRights(user, chnl);
+    return file.Save();
 }
 
 } // namespace
@@ -131,11 +139,11 @@ bool XMLUserInfo::GetUserList(QMap<QString, QString>& users, const QString& role
     return true;
 }
 
-void XMLUserInfo::AddUser(UserInfo_t user)
+bool XMLUserInfo::AddUser(UserInfo_t user)
 {
     CountedXmlFile file = UserFile();
     if (!file.LoadOrCreate())
-        return;
+        return false;
     tinyxml2::XMLElement* element = file.AppendRecord(kUsers, kUser);
     element->SetAttribute("name", user.name.toUtf8().constData());
     element->SetAttribute("pwd", user.pwd.toUtf8().constData());
@@ -143,19 +151,19 @@ void XMLUserInfo::AddUser(UserInfo_t user)
     element->SetAttribute("right", user.right.toUtf8().constData());
     element->SetAttribute("desc", user.desc.toUtf8().constData());
     WriteChannelRights(element, user.chnl);
-    file.Save();
+    return file.Save();
 }
 
-void XMLUserInfo::ModifyUser(const QString& id, const QString& name, int roleId, const QString& desc,
+bool XMLUserInfo::ModifyUser(const QString& id, const QString& name, int roleId, const QString& desc,
                              const QString& right, const QMap<QString, QString>& chnl)
 {
-    Modify(id, name, roleId, nullptr, desc, right, chnl);
+    return Modify(id, name, roleId, nullptr, desc, right, chnl);
 }
 
-void XMLUserInfo::ModifyUserWithPassword(const QString& id, const QString& name, int roleId, const QString& pwd,
+bool XMLUserInfo::ModifyUserWithPassword(const QString& id, const QString& name, int roleId, const QString& pwd,
                                          const QString& desc, const QString& right, const QMap<QString, QString>& chnl)
 {
-    Modify(id, name, roleId, &pwd, desc, right, chnl);
+    return Modify(id, name, roleId, &pwd, desc, right, chnl);
 }
 
 bool XMLUserInfo::SetUserPassword(const QString& name, const QString& pwd)
@@ -169,39 +177,38 @@ bool XMLUserInfo::SetUserPassword(const QString& name, const QString& pwd)
     if (!user || !user->Attribute("pwd"))
         return false;
     user->SetAttribute("pwd", pwd.toUtf8().constData());
-    file.Save();
-    return true;
+    return file.Save();
 }
 
-void XMLUserInfo::DeleteUser(const QString& name)
+bool XMLUserInfo::DeleteUser(const QString& name)
 {
     CountedXmlFile file = UserFile();
     if (!file.Load())
-        return;
+        return false;
     tinyxml2::XMLElement* user = file.Find(kUser, "name", name);
     if (!user)
-        return;
+        return false;
     user->Parent()->DeleteChild(user);
-    file.Save();
+    return file.Save();
 }
 
-void XMLUserInfo::DeleteUsersOfRole(const QString& roleId)
+bool XMLUserInfo::DeleteUsersOfRole(const QString& roleId)
 {
     CountedXmlFile file = UserFile();
     if (!file.Load())
-        return;
+        return NoUserFile();
     for (tinyxml2::XMLElement* user : file.WalkById(kUser)) {
         if (AttributeText(user, "roleID") == roleId)
             user->Parent()->DeleteChild(user);
     }
-    file.Save();
+    return file.Save();
 }
 
-void XMLUserInfo::RestrictUsersOfRole(const QString& roleId, int menuMask)
+bool XMLUserInfo::RestrictUsersOfRole(const QString& roleId, int menuMask)
 {
     CountedXmlFile file = UserFile();
     if (!file.Load())
-        return;
+        return NoUserFile();
     for (tinyxml2::XMLElement* user : file.WalkById(kUser)) {
         if (AttributeText(user, "roleID") != roleId)
             continue;
@@ -209,7 +216,7 @@ void XMLUserInfo::RestrictUsersOfRole(const QString& roleId, int menuMask)
         const int mask = DecodeMenuRights(AttributeText(user, "right"), name) & menuMask;
         user->SetAttribute("right", EncodeMenuRights(mask, name).toUtf8().constData());
     }
-    file.Save();
+    return file.Save();
 }
 
 void XMLUserInfo::SetOpenFailureHandler(std::function<void(const QString& text)> handler)

@@ -33,20 +33,22 @@ public:
     // Id -> name of every user of the role; false when the file cannot be loaded.
     static bool GetUserList(QMap<QString, QString>& users, const QString& roleId);
 
-    static void AddUser(UserInfo_t user);
-    static void ModifyUser(const QString& id, const QString& name, int roleId, const QString& desc,
+    // The write operations give whether the file was written; modifying or deleting a user the
+    // file does not hold gives false.
+    static bool AddUser(UserInfo_t user);
+    static bool ModifyUser(const QString& id, const QString& name, int roleId, const QString& desc,
                            const QString& right, const QMap<QString, QString>& chnl);
-    static void ModifyUserWithPassword(const QString& id, const QString& name, int roleId, const QString& pwd,
+    static bool ModifyUserWithPassword(const QString& id, const QString& name, int roleId, const QString& pwd,
                                        const QString& desc, const QString& right, const QMap<QString, QString>& chnl);
     // False when the user or its password is missing, or the file cannot be opened (which is
     // also reported through the open-failure handler).
     static bool SetUserPassword(const QString& name, const QString& pwd);
-    static void DeleteUser(const QString& name);
+    static bool DeleteUser(const QString& name);
 
     // Used by the role store when a role is deleted or its rights change.
-    static void DeleteUsersOfRole(const QString& roleId);
+    static bool DeleteUsersOfRole(const QString& roleId);
     // Limits the menu rights of every user of the role to the mask, re-enciphering each.
-    static void RestrictUsersOfRole(const QString& roleId, int menuMask);
+    static bool RestrictUsersOfRole(const QString& roleId, int menuMask);
 
     // Shows a text to the operator; the widget layer installs its message box here.
     static void SetOpenFailureHandler(std::function<void(const QString& text)> handler);

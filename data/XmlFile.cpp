@@ -66,7 +66,9 @@ bool WriteXmlFile(const tinyxml2::XMLDocument& document, const QString& path)
     tinyxml2::XMLPrinter printer;
     document.Print(&printer);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so a short write (a full disk, a file-size limit) shows in write()'s count:
+    // through the buffer it went unnoticed and commit() put the cut file in place.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     // CStrSize counts the terminating zero, which does not belong in the file.
     const qint64 size = printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0;

@@ -7,6 +7,7 @@
 #include "CInitLanguage.h"
 #include "CSearchEdit.h"
 #include "DeviceRef.h"
+#include "DeviceTreeNodes.h"
 #include "FixedText.h"
 #include "TreeItemRoles.h"
 
@@ -19,29 +20,6 @@ namespace {
 // Modes other than these two bring channels in line with the count (mode 0).
 enum { MODE_CHANNELS_AND_ALARMS = 1, MODE_DEVICES_ONLY = 2 };
 constexpr int CHANNEL_NAME_SLOTS = sizeof(VG_CHANNELNAME_CFG::channels) / sizeof(VG_CHANNELNAME_CFG::channels[0]);
-
-int NodeKind(const QTreeWidgetItem* item)
-{
-    return item->data(0, TREE_KIND_ROLE).toInt();
-}
-
-qint64 NodeId(const QTreeWidgetItem* item)
-{
-    return item->data(0, TREE_ID_ROLE).toLongLong();
-}
-
-QIcon TreeIcon(int kind, int state)
-{
-    const QIcon* icon = CGlobalContext::GetInstance()->GetTreeIcon(kind, state);
-    return icon ? *icon : QIcon();
-}
-
-// The device's name, or its address when it has none.
-QString DeviceText(const DEVICEINFO& device)
-{
-    const QString name = QString::fromUtf8(FixedText(device.DevName));
-    return name.isEmpty() ? QString::fromUtf8(FixedText(device.Adress)) : name;
-}
 
 QString DefaultName(const char* key, int index)
 {
@@ -72,19 +50,6 @@ QTreeWidgetItem* NewSubNode(const QString& text, int kind, int index, int device
     item->setData(0, TREE_ID_ROLE, index);
     item->setData(0, TREE_DEVICE_ROLE, deviceId);
     return item;
-}
-
-std::optional<ORGINFO> StoredOrg(long orgId)
-{
-    ORGINFO org;
-    if (CDataCenter::GetInstance()->GetOrg(static_cast<int>(orgId), &org) != 0)
-        return std::nullopt;
-    return org;
-}
-
-DeviceRef StoredDevice(long devId)
-{
-    return DeviceRef(CDataCenter::GetInstance()->GetDevice(static_cast<int>(devId)));
 }
 
 } // namespace

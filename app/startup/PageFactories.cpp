@@ -9,6 +9,7 @@
 #include "CPlaybackData.h"
 #include "CPlaybackHandle.h"
 #include "CTourTaskWidget.h"
+#include "CUsersWidget.h"
 #include "FatherTabWidget.h"
 #include "GuiThread.h"
 
@@ -35,4 +36,5 @@ void RegisterPageFactories()
         }
         return page;
     });
+    CGuiCenter::SetPageFactory(TAB_USER, [](int) -> QWidget* { return new CUsersWidget; });
 }

@@ -1,10 +1,12 @@
 // roleinfo.xml through the role store, and what changing a role does to its users.
 #include "AccountFileFixture.h"
+#include "FileSizeLimit.h"
 #include "UserRights.h"
 #include "XMLRoleInfo.h"
 #include "XMLUserInfo.h"
 
 #include <memory>
+
 
 using RightsMap = QMap<QString, QString>;
 
@@ -23,6 +25,7 @@ private slots:
     void modifyRestrictsUsers();
     void modifyReplacesChannels();
     void unusableFileIsKeptAside();
+    void writesReportFailure();
 
 private:
     static RoleInfo_t Role(const QString& name, int mask, const RightsMap& chnl = {});
@@ -178,6 +181,31 @@ void tst_RoleStore::unusableFileIsKeptAside()
     XMLRoleInfo::AddRole(Role("admin", ALL_MENU_RIGHTS));
     QCOMPARE(m_files->KeptAside("roleinfo.xml").size(), 1);
     QCOMPARE(XMLRoleInfo::GetRoleIdByName("admin"), QString("1"));
+}
+
+void tst_RoleStore::writesReportFailure()
+{
+    QVERIFY(XMLRoleInfo::AddRole(Role("admin", ALL_MENU_RIGHTS)));
+    QVERIFY(XMLRoleInfo::AddRole(Role("guards", 0x8000)));
+    AddUser("g1", 2, 0x8000);
+    QVERIFY(XMLRoleInfo::ModifyRole("2", "guards", "night", EncodeMenuRights(0x8000, "guards"), {}));
+    QVERIFY(!XMLRoleInfo::ModifyRole("7", "nobody", "", EncodeMenuRights(0x8000, "nobody"), {}));
+    QVERIFY(!XMLUserInfo::ModifyUser("9", "nobody", 2, "", "", {}));
+    QVERIFY(!XMLUserInfo::DeleteUser("nobody"));
+    const QByteArray users = m_files->Read("userinfo.xml");
+    const QByteArray roles = m_files->Read("roleinfo.xml");
+    {
+        const FileSizeLimit limit(32);
+        QVERIFY(!XMLRoleInfo::AddRole(Role("viewers", 0x8000)));
+        QVERIFY(!XMLRoleInfo::ModifyRole("2", "guards", "day", EncodeMenuRights(0x8000, "guards"), {}));
+        QVERIFY(!XMLUserInfo::DeleteUser("g1"));
+        QVERIFY(!XMLRoleInfo::DeleteRole("guards"));
+    }
+    // Nothing was half written.
+    QCOMPARE(m_files->Read("userinfo.xml"), users);
+    QCOMPARE(m_files->Read("roleinfo.xml"), roles);
+    QVERIFY(XMLRoleInfo::DeleteRole("guards"));
+    QVERIFY(!XMLUserInfo::UserExists("g1"));
 }
 
 QTEST_GUILESS_MAIN(tst_RoleStore)

@@ -59,9 +59,12 @@ void FillSampleDeviceTree(QTreeWidget* tree)
 
 void FillSampleUserTree(QTreeWidget* tree)
 {
-    const QString skin = CGlobalContext::GetInstance()->m_strSkinPath;
-    const QIcon roleIcon(skin + QStringLiteral("/User/TreeRole.png"));
-    const QIcon userIcon(skin + QStringLiteral("/User/TreeUser.png"));
+    // The users page's icons: the first of three slices for the dark skin, the third for the light.
+    const CGlobalContext* context = CGlobalContext::GetInstance();
+    const QString skin = context->m_strSkinPath;
+    const int slice = context->m_nStyle == 1 ? 0 : 2;
+    const QIcon roleIcon(context->GetHSlicePixmap(skin + QStringLiteral("/User/TreeRole.png"), 3, slice));
+    const QIcon userIcon(context->GetHSlicePixmap(skin + QStringLiteral("/User/TreeUser.png"), 3, slice));
     const struct
     {
         const char* role;

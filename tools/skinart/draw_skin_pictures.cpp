@@ -100,8 +100,39 @@ bool DrawTreeIcons(SkinWriter& w)
     });
     ok &= w.WriteIcon(QStringLiteral("TreeIcon/AlarmIn.png"), [&](QPainter& p) { AlarmInput(p, c); });
     ok &= w.WriteIcon(QStringLiteral("TreeIcon/AlarmOut.png"), [&](QPainter& p) { AlarmOutput(p, c); });
-    ok &= w.WriteIcon(QStringLiteral("User/TreeRole.png"), [&](QPainter& p) { Role(p, c); });
-    ok &= w.WriteIcon(QStringLiteral("User/TreeUser.png"), [&](QPainter& p) { User(p, c); });
+    return ok;
+}
+
+// The users page: its tree's role and user icons (three slices: the dark skin takes the first,
+// the light skin the third) and its add-role, add-user and delete tool buttons, rest and hovered.
+bool DrawUsersPagePictures(SkinWriter& w)
+{
+    using namespace SkinDrawing;
+    const SkinColours& c = w.Colours();
+    const Drawing role = [&](QPainter& p) { Role(p, c); };
+    const Drawing user = [&](QPainter& p) { User(p, c); };
+    bool ok = true;
+    ok &= w.Write(QStringLiteral("User/TreeRole.png"), QSize(16, 16), {role, role, role});
+    ok &= w.Write(QStringLiteral("User/TreeUser.png"), QSize(16, 16), {user, user, user});
+    for (bool lit : {false, true}) {
+        const QString suffix = lit ? QStringLiteral("_hover") : QString();
+        const QColor badge = lit ? c.accent : c.stroke;
+        const auto withPlus = [&](const Drawing& person) {
+            return [&, person](QPainter& p) {
+                p.translate(0, 1);
+                person(p);
+                p.translate(9, 8);
+                p.scale(0.55, 0.55);
+                TourTaskDrawing::Plus(p, badge);
+            };
+        };
+        ok &= w.Write(QStringLiteral("User/AddRole%1.png").arg(suffix), QSize(18, 18), {withPlus(role)});
+        ok &= w.Write(QStringLiteral("User/AddUser%1.png").arg(suffix), QSize(18, 18), {withPlus(user)});
+        ok &= w.Write(QStringLiteral("User/Delete%1.png").arg(suffix), QSize(18, 18), {[&](QPainter& p) {
+                          p.translate(1, 1);
+                          TourTaskDrawing::Bin(p, lit ? c.danger : c.stroke);
+                      }});
+    }
     return ok;
 }
 
@@ -688,6 +719,7 @@ int main(int argc, char** argv)
         ok &= DrawTourTaskPictures(*skin, skin == &dark);
         ok &= DrawDevicePictures(*skin, skin == &dark);
         ok &= DrawPlaybackPagePictures(*skin);
+        ok &= DrawUsersPagePictures(*skin);
     }
     ok &= DrawButtonPictures(resources + QStringLiteral("/Resources/buttons"));
     return ok ? 0 : 1;
