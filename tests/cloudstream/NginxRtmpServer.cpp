@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <netinet/in.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -61,6 +62,13 @@ NginxRtmpServer::~NginxRtmpServer()
     Stop();
 }
 
+void NginxRtmpServer::ServeFiles(const std::string& root, const std::string& certFile, const std::string& keyFile)
+{
+    m_filesRoot = root;
+    m_certFile = certFile;
+    m_keyFile = keyFile;
+}
+
 bool NginxRtmpServer::Start()
 {
     if (access(kNginx, X_OK) != 0 || access(kRtmpModule, R_OK) != 0) {
@@ -77,6 +85,19 @@ bool NginxRtmpServer::Start()
     mkdir(m_vodFolder.c_str(), 0755);
     m_nPort = FreeLoopbackPort();
     const std::string config = m_folder + "/nginx.conf";
+    std::string http;
+    if (!m_filesRoot.empty()) {
+        m_nHttpPort = FreeLoopbackPort();
+        m_nHttpsPort = FreeLoopbackPort();
+        const std::string temp = " " + m_folder + "/";
+        http = "http {\n  access_log " + m_folder + "/access.log;\n  client_body_temp_path" + temp +
+               "body;\n  proxy_temp_path" + temp + "proxy;\n  fastcgi_temp_path" + temp +
+               "fcgi;\n  uwsgi_temp_path" + temp + "uwsgi;\n  scgi_temp_path" + temp +
+               "scgi;\n  types { application/vnd.apple.mpegurl m3u8; video/mp2t ts; }\n"
+               "  server { listen 127.0.0.1:" + std::to_string(m_nHttpPort) + "; root " + m_filesRoot +
+               "; }\n  server { listen 127.0.0.1:" + std::to_string(m_nHttpsPort) + " ssl; root " + m_filesRoot +
+               "; ssl_certificate " + m_certFile + "; ssl_certificate_key " + m_keyFile + "; }\n}\n";
+    }
     std::ofstream(config) << "daemon off;\nmaster_process off;\nworker_processes 1;\n"
                           << "error_log " << m_folder << "/error.log info;\n"
                           << "pid " << m_folder << "/nginx.pid;\n"
@@ -85,7 +106,8 @@ bool NginxRtmpServer::Start()
                           << "rtmp {\n  server {\n    listen 127.0.0.1:" << m_nPort << ";\n"
                           << "    chunk_size 4096;\n"
                           << "    application live { live on; idle_streams off; }\n"
-                          << "    application vod { play " << m_vodFolder << "; }\n  }\n}\n";
+                          << "    application vod { play " << m_vodFolder << "; }\n  }\n}\n"
+                          << http;
     const std::string errorLog = m_folder + "/error.log";
     m_pid = fork();
     if (m_pid == 0) {
@@ -95,8 +117,10 @@ bool NginxRtmpServer::Start()
               static_cast<char*>(nullptr));
         _exit(127);
     }
-    if (m_pid < 0 || !WaitForListener(m_nPort, 10000)) {
-        m_error = "nginx did not listen; see " + errorLog;
+    if (m_pid < 0 || !WaitForListener(m_nPort, 10000) ||
+        (m_nHttpsPort != 0 && !WaitForListener(m_nHttpsPort, 10000))) {
+        std::ifstream log(errorLog);
+        m_error = "nginx did not listen: " + std::string(std::istreambuf_iterator<char>(log), {});
         Stop();
         return false;
     }

@@ -14,12 +14,18 @@ public:
     NginxRtmpServer& operator=(const NginxRtmpServer&) = delete;
     ~NginxRtmpServer();
 
+    // Before Start: also serve the files of root over HTTP and over HTTPS with this certificate,
+    // each on a free loopback port, logging requests to AccessLog().
+    void ServeFiles(const std::string& root, const std::string& certFile, const std::string& keyFile);
     // False with ErrorText() when nginx or its RTMP module is missing or does not listen.
     bool Start();
     void Stop();
 
     std::string Url(const std::string& app, const std::string& stream) const;
     const std::string& VodFolder() const { return m_vodFolder; }
+    std::string HttpBase() const { return "http://127.0.0.1:" + std::to_string(m_nHttpPort); }
+    std::string HttpsBase() const { return "https://127.0.0.1:" + std::to_string(m_nHttpsPort); }
+    std::string AccessLog() const { return m_folder + "/access.log"; }
     const std::string& ErrorText() const { return m_error; }
 
 private:
@@ -28,6 +34,11 @@ private:
     std::string m_folder;
     std::string m_vodFolder;
     std::string m_error;
+    std::string m_filesRoot;
+    std::string m_certFile;
+    std::string m_keyFile;
+    int m_nHttpPort = 0;
+    int m_nHttpsPort = 0;
 };
 
 // A free TCP port on 127.0.0.1 at the time of the call.

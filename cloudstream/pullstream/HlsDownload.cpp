@@ -1,0 +1,80 @@
+#include "HlsDownload.h"
+
+#include "SdkIniFile.h"
+
+#include <curl/curl.h>
+
+#include <cstdio>
+#include <mutex>
+
+namespace {
+
+constexpr long kTransferTimeout_ms = 10000;
+constexpr size_t kKeyBytes = 16;
+
+std::once_flag g_curlInit;
+
+struct Sink
+{
+    std::string* body;
+    size_t cap_bytes;
+    bool overCap;
+};
+
+size_t Append(char* data, size_t size, size_t count, void* target)
+{
+    auto* sink = static_cast<Sink*>(target);
+    const size_t bytes = size * count;
+    if (sink->body->size() + bytes > sink->cap_bytes) {
+        sink->overCap = true;
+        return 0; // ends the transfer
+    }
+    sink->body->append(data, bytes);
+    return bytes;
+}
+
+} // namespace
+
+size_t HlsDownload(const std::string& url, HlsDownloadMode mode, size_t cap_bytes, std::string& body)
+{
+    body.clear();
+    std::call_once(g_curlInit, [] { curl_global_init(CURL_GLOBAL_ALL); });
+    CURL* curl = curl_easy_init();
+    if (curl == nullptr)
+        return 0;
+    const std::string cut = url.substr(0, url.find('\r'));
+    const std::string caFile = SdkReadCorvaneIni().Path("CaFile");
+    Sink sink{&body, cap_bytes, false};
+    curl_easy_setopt(curl, CURLOPT_URL, cut.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caFile.empty())
+        curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
+    curl_easy_setopt(curl, CURLOPT_USERAGENT,
+                     "Mozilla/5.0 (Windows NT 6.1; WOW64; rv:13.0) Gecko/20100101 Firefox/13.0.1");
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, kTransferTimeout_ms);
+    // An error page is not a segment.
+    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Append);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    const CURLcode result = curl_easy_perform(curl);
+    curl_easy_cleanup(curl);
+    if (result != CURLE_OK) {
+        if (sink.overCap)
+            std::fprintf(stderr, "download over %zu bytes refused: %s\n", cap_bytes, cut.c_str());
+        else
+            std::fprintf(stderr, "curl_easy_perform() failed: %s\n", curl_easy_strerror(result));
+        body.clear();
+        return 0;
+    }
+    if (mode == HlsDownloadMode::Key) {
+        if (body.size() < kKeyBytes) {
+            body.clear();
+            return 0;
+        }
+        body.resize(kKeyBytes);
+    }
+    return body.size();
+}
