@@ -1,5 +1,6 @@
 #include "CHlsClient.h"
 
+#include "CorvAes.h"
 #include "HlsDownload.h"
 #include "PullLogTag.h"
 #include "SdkLog.h"
@@ -83,4 +84,17 @@ int CHlsClient::Open(const std::string& url)
     m_timeline = HlsSegmentTimeline(playlist->segments);
     m_playlist = std::move(playlist);
     return 0;
+}
+
+bool CHlsClient::DecryptBlock(const HlsSegment& segment, std::string& data)
+{
+    if (data.empty() || data.size() % 16 != 0)
+        return false;
+    auto* bytes = reinterpret_cast<uint8_t*>(data.data());
+    if (!CorvAesCbcDecrypt(segment.key, segment.iv, bytes, data.size()))
+        return false;
+    const int padding = CorvPkcs7PaddingBytes(bytes, data.size());
+    if (padding > 0)
+        data.resize(data.size() - static_cast<size_t>(padding));
+    return true;
 }

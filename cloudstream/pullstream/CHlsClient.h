@@ -21,6 +21,11 @@ public:
     const HlsTimeline& Timeline() const { return m_timeline; }
     const std::string& InitSegment() const { return m_initSegment; }
 
+    // Decrypts one downloaded AES-128 block in place with the segment's key and IV and removes
+    // its padding. False for a length that is not whole cipher blocks (a truncated download),
+    // which is skipped rather than decrypted past its end.
+    static bool DecryptBlock(const HlsSegment& segment, std::string& data);
+
 private:
     std::unique_ptr<HlsPlaylist> m_playlist;
     HlsTimeline m_timeline;

@@ -2,6 +2,7 @@
 // timeline, and the playlists that are refused.
 #include "CHlsClient.h"
 #include "CloudSimProcess.h"
+#include "CorvAes.h"
 #include "NginxRtmpServer.h"
 
 #include <gtest/gtest.h>
@@ -119,6 +120,24 @@ TEST_F(HlsClientTest, OverlongUrlIsRefused)
 {
     CHlsClient client;
     EXPECT_EQ(client.Open(Url("high/index.m3u8?" + std::string(2100, 'q'))), -1);
+}
+
+TEST(HlsBlockCipher, BlockDecryptsToTheClearSegment)
+{
+    HlsSegment segment;
+    std::memcpy(segment.key, "0123456789abcdef", 16);
+    segment.iv[15] = 5;
+    std::string clear(188 * 7, '\0');
+    for (size_t i = 0; i < clear.size(); ++i)
+        clear[i] = static_cast<char>(i * 31);
+    std::string data = clear + std::string(12, '\x0c'); // PKCS#7 up to whole blocks
+    ASSERT_TRUE(CorvAesCbcEncrypt(segment.key, segment.iv, reinterpret_cast<uint8_t*>(data.data()), data.size()));
+    std::string truncated = data.substr(0, data.size() - 5);
+    EXPECT_TRUE(CHlsClient::DecryptBlock(segment, data));
+    EXPECT_EQ(data, clear);
+    EXPECT_FALSE(CHlsClient::DecryptBlock(segment, truncated));
+    std::string empty;
+    EXPECT_FALSE(CHlsClient::DecryptBlock(segment, empty));
 }
 
 } // namespace
