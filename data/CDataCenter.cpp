@@ -79,8 +79,7 @@ bool CDataCenter::HasAlarmLinkDevice(int devId, int channel, int channelType)
 // Runs on the GUI thread, the only one that changes the model, so reading it needs no lock.
 int CDataCenter::SaveAlarmLink()
 {
-    m_alarmLinks.Save(DataFilePath("/alarmlink.xml").constData());
-    return 0;
+    return m_alarmLinks.Save(DataFilePath("/alarmlink.xml").constData());
 }
 
 int CDataCenter::SaveUserList()

@@ -116,7 +116,7 @@ public:
     void LockAlarmLinks() { m_alarmLinkMutex.lock(); }
     void UnlockAlarmLinks() { m_alarmLinkMutex.unlock(); }
     bool HasAlarmLinkDevice(int devId, int channel, int channelType);
-    // Writes the whole alarm linkage to alarmlink.xml; 0 whatever the outcome.
+    // Writes the whole alarm linkage to alarmlink.xml: 0, or the writer's negative result.
     int SaveAlarmLink();
     // The log database, opened by LoadAll for the current user.
     CProcessInfoDb& GetProcessInfoDb() { return m_processInfoDb; }

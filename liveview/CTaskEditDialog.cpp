@@ -6,6 +6,7 @@
 #include "CInitLanguage.h"
 #include "CLoginDeviceTree.h"
 #include "CMosaiq.h"
+#include "CentredTableItem.h"
 #include "CPortTable.h"
 #include "CmbStreamDelegate.h"
 #include "DeviceRef.h"
@@ -70,15 +71,6 @@ QString StreamText(int stream)
 QString ChannelText(int channel)
 {
     return TranslateKey("TourTask.channel") + QLatin1Char(' ') + QString::number(channel + 1);
-}
-
-QTableWidgetItem* CentredItem(const QString& text, bool editable)
-{
-    auto* item = new QTableWidgetItem(text);
-    item->setTextAlignment(Qt::AlignCenter);
-    if (!editable)
-        item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-    return item;
 }
 
 QLabel* FormLabel(QWidget* parent, const char* name, const char* key)
@@ -284,15 +276,15 @@ void CTaskEditDialog::AppendRow(const QString& deviceName, int deviceId, int cha
 {
     const int row = m_pTable->rowCount();
     m_pTable->insertRow(row);
-    m_pTable->setItem(row, COL_NO, CentredItem(QString(), false));
-    QTableWidgetItem* device = CentredItem(deviceName, false);
+    m_pTable->setItem(row, COL_NO, CentredTableItem(QString(), false));
+    QTableWidgetItem* device = CentredTableItem(deviceName, false);
     device->setData(Qt::UserRole, deviceId);
     m_pTable->setItem(row, COL_DEVICE, device);
-    QTableWidgetItem* channelItem = CentredItem(ChannelText(channel), false);
+    QTableWidgetItem* channelItem = CentredTableItem(ChannelText(channel), false);
     channelItem->setData(Qt::UserRole, channel);
     m_pTable->setItem(row, COL_CHANNEL, channelItem);
-    m_pTable->setItem(row, COL_STAY, CentredItem(stay, true));
-    QTableWidgetItem* streamItem = CentredItem(StreamText(stream), true);
+    m_pTable->setItem(row, COL_STAY, CentredTableItem(stay, true));
+    QTableWidgetItem* streamItem = CentredTableItem(StreamText(stream), true);
     streamItem->setData(Qt::UserRole, stream);
     m_pTable->setItem(row, COL_STREAM, streamItem);
     SetRowButtons(row);

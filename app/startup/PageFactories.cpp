@@ -2,6 +2,7 @@
 
 #include "CDataCenter.h"
 #include "CDevicesWidget.h"
+#include "CEventCfg.h"
 #include "CGlobalContext.h"
 #include "CGuiCenter.h"
 #include "CLiveViewWidget.h"
@@ -37,4 +38,5 @@ void RegisterPageFactories()
         return page;
     });
     CGuiCenter::SetPageFactory(TAB_USER, [](int) -> QWidget* { return new CUsersWidget; });
+    CGuiCenter::SetPageFactory(TAB_EVENTCFG, [](int) -> QWidget* { return new CEventCfg(nullptr, CDataCenter::GetInstance()); });
 }

@@ -68,10 +68,10 @@ void tst_DataCenterSchemes::missingFilesGiveEmptyModels()
     CDataCenter* store = fixture.LoadStore();
     QVERIFY(!store->GetAlarmLinkManager()->GetFirstDevice());
     QVERIFY(!store->GetMonitorScheme()->GetFirstPlan());
-    // The store reports success for a save it could not make.
+    // A save that cannot be made says so.
     QVERIFY(QDir(fixture.Tree().OrgFolder()).mkdir(QStringLiteral("alarmlink.xml")));
     store->GetAlarmLinkManager()->AddAlarmDevice(1, 0, 0);
-    QCOMPARE(store->SaveAlarmLink(), 0);
+    QCOMPARE(store->SaveAlarmLink(), CAlarmLinkManager::kFileError);
 }
 
 QTEST_GUILESS_MAIN(tst_DataCenterSchemes)

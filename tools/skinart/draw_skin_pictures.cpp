@@ -1,5 +1,6 @@
 // Draws the widget kit's pictures for both skins into <resources>/ResourcesBlank and
 // <resources>/ResourcesWhite.
+#include "AlarmLinkDrawings.h"
 #include "CalendarGaugeDrawings.h"
 #include "ControlDrawings.h"
 #include "DeviceDrawings.h"
@@ -592,6 +593,33 @@ bool DrawTourTaskPictures(SkinWriter& w, bool dark)
     return ok;
 }
 
+// The alarm-linkage page: its switches (off, on, and both disabled), the mark of a kind whose
+// linkage is on, and the link table's delete button.
+bool DrawAlarmLinkPictures(SkinWriter& w)
+{
+    using namespace AlarmLinkDrawing;
+    const SkinColours& c = w.Colours();
+    bool ok = true;
+    for (bool enabled : {true, false}) {
+        const QString suffix = enabled ? QString() : QStringLiteral("_disabled");
+        const qreal alpha = enabled ? 1.0 : 0.4;
+        ok &= w.Write(QStringLiteral("EventCfg/switch_off%1.png").arg(suffix), QSize(36, 18),
+                      {[&](QPainter& p) { Switch(p, Faded(c.muted, alpha), Faded(Qt::white, alpha), false); }});
+        ok &= w.Write(QStringLiteral("EventCfg/switch_on%1.png").arg(suffix), QSize(36, 18),
+                      {[&](QPainter& p) { Switch(p, Faded(c.accent, alpha), Faded(Qt::white, alpha), true); }});
+    }
+    ok &= w.Write(QStringLiteral("EventCfg/choose.png"), QSize(18, 18),
+                  {[&](QPainter& p) { Tick(p, c.success, Qt::white); }});
+    for (bool lit : {false, true}) {
+        ok &= w.Write(QStringLiteral("EventCfg/delete%1.png").arg(lit ? QStringLiteral("_hover") : QString()),
+                      QSize(18, 18), {[&](QPainter& p) {
+                          p.translate(1, 1);
+                          TourTaskDrawing::Bin(p, lit ? c.danger : c.stroke);
+                      }});
+    }
+    return ok;
+}
+
 bool DrawLoginPictures(SkinWriter& w, bool dark)
 {
     using namespace LoginDrawing;
@@ -720,6 +748,7 @@ int main(int argc, char** argv)
         ok &= DrawDevicePictures(*skin, skin == &dark);
         ok &= DrawPlaybackPagePictures(*skin);
         ok &= DrawUsersPagePictures(*skin);
+        ok &= DrawAlarmLinkPictures(*skin);
     }
     ok &= DrawButtonPictures(resources + QStringLiteral("/Resources/buttons"));
     return ok ? 0 : 1;
