@@ -1,5 +1,6 @@
 // Alarm-linkage page figures: selecting a kind with 64 linked channels (the link table and the
-// window texts rebuilt) and saving a model of 256 sources with 10 kinds each.
+// window texts rebuilt) and saving a model of 256 sources with 10 kinds each, with the store's
+// write of the file alone beside it.
 
 #include "AlarmKindTexts.h"
 #include "AlarmLinkLock.h"
@@ -87,9 +88,16 @@ int main(int argc, char** argv)
         page.slot_btnSaveclick();
         saves.push_back(MillisecondsSince(start));
     }
+    std::vector<double> writes;
+    for (int round = 0; round < kRounds; ++round) {
+        const BenchClock::time_point start = BenchClock::now();
+        store->SaveAlarmLink();
+        writes.push_back(MillisecondsSince(start));
+    }
     std::printf("kind with %d links selected (table and window texts rebuilt): %.2f ms median (goal < 100 ms)\n",
                 kLinks, Median(selections));
-    std::printf("save of %d sources x %zu kinds: %.2f ms median (goal < 200 ms)\n", kSources,
-                std::size(kAlarmKindTexts), Median(saves));
+    std::printf("save of %d sources x %zu kinds: %.2f ms median (goal < 200 ms), of which the store's write of "
+                "alarmlink.xml %.2f ms\n",
+                kSources, std::size(kAlarmKindTexts), Median(saves), Median(writes));
     return 0;
 }
