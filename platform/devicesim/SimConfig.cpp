@@ -63,6 +63,7 @@ bool ReadDevice(const QJsonObject& object, SimDeviceConfig* device, QString* err
 {
     if (!ReadInt(object, "id", 1, 9999, &device->id, error) || !ReadText(object, "name", &device->name, error) ||
         !ReadInt(object, "port", 0, kMaxPort, &device->port, error) ||
+        !JsonFields::ReadLoopbackAddress(object, "address", &device->address, error) ||
         !ReadText(object, "user", &device->user, error) || !ReadText(object, "password", &device->password, error) ||
         !ReadInt(object, "class", 0, kMaxClass, &device->device_class, error) ||
         !ReadInt(object, "analog_channels", 0, SimConfig::kMaxChannels, &device->analog_channels, error) ||

@@ -15,7 +15,8 @@ struct SimDeviceConfig
 {
     int id = 0;
     QString name;
-    int port = 0; // 0: any free loopback port
+    int port = 0;                                  // 0: any free loopback port
+    QString address = QStringLiteral("127.0.0.1"); // where it listens: any 127.0.0.0/8 address
     QString user = QStringLiteral("admin");
     QString password;
     int device_class = 0; // 0 DVR, 1 NVR, 2 IPC, 3 HVR, 4 IVR, 5 MVR; others a kind the client lacks

@@ -36,6 +36,7 @@ NyFrameHeader FrameHeader(NyCodec codec, NyFrameType type, int channel, int widt
 SimDevice::SimDevice(const SimDeviceConfig& config, ClipCache* clips, QObject* parent)
     : QObject(parent)
     , m_config(config)
+    , m_address(config.address)
     , m_clips(clips)
     , m_recordings(config)
     , m_clock_offset_ms(qint64(config.clock_offset_s) * 1000)
@@ -58,8 +59,8 @@ SimDevice::SimDevice(const SimDeviceConfig& config, ClipCache* clips, QObject* p
 bool SimDevice::Listen(QString* error)
 {
     // Once bound, the device comes back online on the same port.
-    if (!ListenOnLoopback(&m_server, m_port ? m_port : m_config.port, QStringLiteral("device %1").arg(m_config.id),
-                          error))
+    if (!ListenOnLoopbackAddress(&m_server, m_address, m_port ? m_port : m_config.port,
+                                 QStringLiteral("device %1").arg(m_config.id), error))
         return false;
     const bool first_listen = m_port == 0;
     m_port = m_server.serverPort();

@@ -80,7 +80,8 @@ public:
     QDateTime DeviceTime() const;
     // The network record a LAN search reports; it changes with writes of item 20.
     QByteArray NetworkRecord() const;
-    // Takes a network record written over the LAN when its MAC text is the device's.
+    // Takes a network record written over the LAN when its MAC text is the device's and its
+    // address lies in 127.0.0.0/8; the device then listens on that address and port.
     bool TakeNetworkRecord(const QByteArray& record);
     // An item's bytes as they stand, without a log entry.
     QByteArray ConfigItem(const QString& item, int channel) const;
@@ -142,6 +143,7 @@ private:
     ClipCache* m_clips = nullptr;
     QTcpServer m_server;
     quint16 m_port = 0;
+    QString m_address;
     bool m_online = true;
     QList<SimConnection*> m_connections;
     QHash<SimConnection*, SimLiveStream> m_streams;

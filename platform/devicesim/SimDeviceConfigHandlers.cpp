@@ -58,6 +58,30 @@ bool SimDevice::TakeNetworkRecord(const QByteArray& record)
     const QByteArray mac = record.mid(NETSDK_NET_MAC, 32);
     if (QString::fromUtf8(mac.left(mac.indexOf('\0'))) != SimDeviceRecords::MacText(m_config.id))
         return false;
+    const auto* ip = reinterpret_cast<const unsigned char*>(record.constData() + NETSDK_NET_IP);
+    const QString address = QStringLiteral("%1.%2.%3.%4").arg(ip[0]).arg(ip[1]).arg(ip[2]).arg(ip[3]);
+    int32_t port = 0;
+    std::memcpy(&port, record.constData() + NETSDK_NET_PORT, sizeof(port));
+    // Nothing of the simulator may leave the loopback network.
+    if (ip[0] != 127 || port < 1 || port > 65535)
+        return false;
+    if (address != m_address || port != m_port) {
+        const QString oldAddress = m_address;
+        const quint16 oldPort = m_port;
+        const bool wasOnline = m_online;
+        GoOffline();
+        m_address = address;
+        m_port = static_cast<quint16>(port);
+        QString error;
+        if (!Listen(&error)) {
+            qWarning("device %d: %s", m_config.id, qPrintable(error));
+            m_address = oldAddress;
+            m_port = oldPort;
+            if (wasOnline && !Listen(&error))
+                qWarning("device %d: %s", m_config.id, qPrintable(error));
+            return false;
+        }
+    }
     m_items.Write(kNetworkItem, -1, record);
     return true;
 }

@@ -2,6 +2,8 @@
 
 #include "NetSdkModule.h"
 
+#include <QHostAddress>
+
 #include <cstring>
 
 namespace {
@@ -55,9 +57,12 @@ QByteArray DeviceInfo(const SimDeviceConfig& config)
 QByteArray Network(const SimDeviceConfig& config, quint16 port)
 {
     QByteArray record(NETSDK_NET_RECORD_BYTES, '\0');
+    const quint32 address = QHostAddress(config.address).toIPv4Address();
+    const unsigned char own[4] = {static_cast<unsigned char>(address >> 24), static_cast<unsigned char>(address >> 16),
+                                  static_cast<unsigned char>(address >> 8), static_cast<unsigned char>(address)};
     const unsigned char loopback[4] = {127, 0, 0, 1};
     const unsigned char mask[4] = {255, 0, 0, 0};
-    std::memcpy(record.data() + NETSDK_NET_IP, loopback, sizeof(loopback));
+    std::memcpy(record.data() + NETSDK_NET_IP, own, sizeof(own));
     std::memcpy(record.data() + NETSDK_NET_MASK, mask, sizeof(mask));
     std::memcpy(record.data() + NETSDK_NET_GATEWAY, loopback, sizeof(loopback));
     PutInt(&record, NETSDK_NET_PORT, port);

@@ -543,7 +543,8 @@ void tst_DataCenter::demoFileLoads()
                          QString::fromUtf8(FixedText(device->PassWord));
         device->Release();
     }
-    // The demo devices are the ones the simulator serves for the demo run.
+    // The demo devices are the ones the simulator serves on 127.0.0.1 for the demo run; those on
+    // other addresses are left for a LAN search to find.
     QFile simulatorConfig(qEnvironmentVariable("WELO_SOURCE_DIR") +
                           QStringLiteral("/resources/DeviceSim/devicesim.json"));
     QVERIFY(simulatorConfig.open(QIODevice::ReadOnly));
@@ -551,6 +552,8 @@ void tst_DataCenter::demoFileLoads()
     const QJsonArray devices = QJsonDocument::fromJson(simulatorConfig.readAll()).object().value("devices").toArray();
     for (const QJsonValue& device : devices) {
         const QJsonObject d = device.toObject();
+        if (d.contains("address"))
+            continue;
         simulated << QStringLiteral("127.0.0.1:%1 %2/%3")
                          .arg(d.value("port").toInt())
                          .arg(d.value("user").toString(), d.value("password").toString());

@@ -84,9 +84,13 @@ void tst_SimConfig::demoConfigurationIsValid()
     const QString path =
         qEnvironmentVariable("WELO_SOURCE_DIR") + QStringLiteral("/resources/DeviceSim/devicesim.json");
     QVERIFY2(SimConfig::Load(path, &config, &error), qPrintable(error));
-    QCOMPARE(config.devices.size(), 4);
+    QCOMPARE(config.devices.size(), 6);
     for (int index = 0; index < config.devices.size(); ++index)
         QCOMPARE(config.devices[index].port, 17001 + index);
+    // Devices 5 and 6 wait on their own addresses for a LAN search to find them.
+    QCOMPARE(config.devices[3].address, QStringLiteral("127.0.0.1"));
+    QCOMPARE(config.devices[4].address, QStringLiteral("127.0.0.5"));
+    QCOMPARE(config.devices[5].address, QStringLiteral("127.0.0.6"));
     QCOMPARE(config.control_port, 17000);
     QCOMPARE(config.directory_port, 8888);
 }
@@ -100,6 +104,8 @@ void tst_SimConfig::refused_data()
     QTest::newRow("missing id") << QByteArray(R"({"devices": [{"port": 1}]})") << "\"id\" is missing";
     QTest::newRow("same id twice") << QByteArray(R"({"devices": [{"id": 1}, {"id": 1}]})") << "used twice";
     QTest::newRow("port out of range") << QByteArray(R"({"devices": [{"id": 1, "port": 70000}]})") << "\"port\"";
+    QTest::newRow("address off loopback")
+        << QByteArray(R"({"devices": [{"id": 1, "address": "10.0.0.1"}]})") << "127.0.0.0/8";
     QTest::newRow("more than 64 channels")
         << QByteArray(R"({"devices": [{"id": 1, "analog_channels": 40, "digital_channels": 40}]})")
         << "at most 64 channels";

@@ -170,7 +170,7 @@ void tst_ConfigureSearch::networkWriteOverTheLan()
     QVERIFY(stored);
 
     VG_CONFIG_NET_COMMON network = found.netCfg;
-    const unsigned char address[4] = {10, 0, 0, 9};
+    const unsigned char address[4] = {127, 0, 0, 9};
     std::memcpy(network.byIpAddr, address, sizeof(address));
     LOGININFO login{};
     login.nDevFac = 0;
@@ -187,9 +187,15 @@ void tst_ConfigureSearch::networkWriteOverTheLan()
         SEARCHDEVINFO result{};
         for (int more = hub.Store()->GetFirstSearchResult(&result, factory); more == 0;
              more = hub.Store()->GetNextSearchResult(&result, factory))
-            moved = moved || QByteArray(result.szIp) == "10.0.0.9";
+            moved = moved || QByteArray(result.szIp) == "127.0.0.9";
     }
     QVERIFY(moved);
+
+    // The device keeps to the loopback network.
+    const unsigned char outside[4] = {10, 0, 0, 9};
+    std::memcpy(network.byIpAddr, outside, sizeof(outside));
+    std::memcpy(request.szText1, &network, sizeof(network));
+    QCOMPARE(hub.Request(request).nResult, -1);
 
     // An SDK factory that is not loaded cannot write.
     login.nDevFac = 7;

@@ -24,6 +24,8 @@ bool LoginSdkEnvironment::Start(const QByteArray& simConfig)
         return false;
     // Read once by the device library when it first runs: set before anything is loaded.
     qputenv("NY_NETSDK_LINK_TIMEOUT_MS", QByteArray::number(kLinkTimeout_ms));
+    if (m_sim.LanSearchPort())
+        qputenv("NY_NETSDK_LAN_SEARCH", "127.0.0.1:" + QByteArray::number(m_sim.LanSearchPort()));
     if (m_sim.DirectoryPort())
         qputenv("NY_NETSDK_DIRECTORY", "127.0.0.1:" + QByteArray::number(m_sim.DirectoryPort()));
     if (m_sim.CloudPort() && !PointSdkAtCloud())

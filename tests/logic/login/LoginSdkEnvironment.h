@@ -24,7 +24,7 @@ public:
     static constexpr char kCloudClientKey[] = "0123456789abcdef";
 
     // Starts the simulator with the configuration and loads the SDKs; false when either fails.
-    // A configured directory and cloud are the ones NySDK uses.
+    // A configured directory, LAN search responder and cloud are the ones NySDK uses.
     bool Start(const QByteArray& simConfig);
 
     DeviceSimProcess& Sim() { return m_sim; }
