@@ -1,9 +1,11 @@
 #include "CDeviceAddDialog.h"
 
+#include "AddressText.h"
 #include "CDataCenter.h"
 #include "CGlobalContext.h"
 #include "CHintDialog.h"
 #include "CInitLanguage.h"
+#include "DeviceCombos.h"
 #include "DeviceOperationLog.h"
 #include "DeviceRef.h"
 #include "FatherTabWidget.h"
@@ -15,9 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPushButton>
-#include <QRegularExpression>
 
 namespace {
 
@@ -41,30 +41,6 @@ bool IsCloudIdKind(int kind)
 bool IsPortKind(int kind)
 {
     return kind == kAddressIp || kind == kAddressHostName;
-}
-
-bool IsDottedIpv4(const QString& text)
-{
-    static const QRegularExpression dotted(QStringLiteral("^(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})$"));
-    const QRegularExpressionMatch match = dotted.match(text);
-    if (!match.hasMatch())
-        return false;
-    for (int part = 1; part <= 4; ++part) {
-        if (match.captured(part).toInt() > 255)
-            return false;
-    }
-    return true;
-}
-
-// Drop-down rows 24 pixels high: every item carries a transparent 1 x 24 icon.
-void AddComboItem(QComboBox* combo, const QString& text, const QVariant& data)
-{
-    static const QIcon spacer = [] {
-        QPixmap pixmap(1, 24);
-        pixmap.fill(Qt::transparent);
-        return QIcon(pixmap);
-    }();
-    combo->addItem(spacer, text, data);
 }
 
 QComboBox* NamedCombo(QWidget* parent, const char* name)
@@ -295,16 +271,7 @@ void CDeviceAddDialog::InitDevice(int rootOrgId, DEVICEINFO* device)
 
 void CDeviceAddDialog::FillGroupCombo(int orgId, QComboBox* combo, bool clearFirst)
 {
-    if (clearFirst)
-        combo->clear();
-    ORGINFO org;
-    if (CDataCenter::GetInstance()->GetOrg(orgId, &org) != 0)
-        return;
-    AddComboItem(combo, QString::fromUtf8(FixedText(org.OrgName)), qint64(org.ID));
-    for (int child : org.Children) {
-        if (child != orgId)
-            FillGroupCombo(child, combo, false);
-    }
+    FillOrgCombo(orgId, combo, clearFirst);
 }
 
 void CDeviceAddDialog::ShowFieldHint(int which)

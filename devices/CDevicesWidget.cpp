@@ -14,6 +14,7 @@
 #include "FixedText.h"
 #include "GuiThread.h"
 #include "SkinStyleSheet.h"
+#include "TableChecks.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -270,8 +271,11 @@ void CDevicesWidget::SetupTables()
 
 void CDevicesWidget::ConnectSignals()
 {
+    connect(btnAutoSearch, &QPushButton::clicked, this, &CDevicesWidget::btnAutoSearch_click);
     connect(btnAdd, &QPushButton::clicked, this, &CDevicesWidget::btnAdd_click);
     connect(btnDelete, &QPushButton::clicked, this, &CDevicesWidget::btnCheckDelete_click);
+    connect(btnBackup, &QPushButton::clicked, this, &CDevicesWidget::btnBackup_click);
+    connect(btnImport, &QPushButton::clicked, this, &CDevicesWidget::btnImport_click);
     connect(btnUpStatus, &QPushButton::clicked, this, &CDevicesWidget::btnUpStatus_click);
     connect(m_pHeader, &CCheckBoxHeaderView::sig_HeardCheck, tableAll, &CPortTable::slot_setAllChecked);
     connect(tableAll, &QTableWidget::cellChanged, this, &CDevicesWidget::slot_setHeardCheck);
@@ -370,21 +374,7 @@ void CDevicesWidget::slot_setHeardCheck(int /*row*/, int column)
 {
     if (column != 0)
         return;
-    bool anyChecked = false;
-    bool anyUnchecked = false;
-    for (int row = 0; row < tableAll->rowCount() && !(anyChecked && anyUnchecked); ++row) {
-        const QTableWidgetItem* first = tableAll->item(row, 0);
-        if (first && first->checkState() == Qt::Checked)
-            anyChecked = true;
-        else
-            anyUnchecked = true;
-    }
-    if (anyChecked && anyUnchecked)
-        m_pHeader->SetChecked(Qt::PartiallyChecked);
-    else if (anyChecked)
-        m_pHeader->SetChecked(Qt::Checked);
-    else
-        m_pHeader->SetChecked(Qt::Unchecked);
+    m_pHeader->SetChecked(ColumnZeroCheckState(tableAll));
 }
 
 long CDevicesWidget::RowDeviceId(const QTableWidget* table, int row)

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class CCheckBoxHeaderView;
+class CDeviceSearchDialog;
 class CGlobalContext;
 class CIconButton;
 class CLoginAli;
@@ -51,10 +52,17 @@ public slots:
     // Rebuilds the three tables and both counters from the store.
     void updateLocalTableWidgetinfo();
 
-    // The LAN search, the import and the backup of the toolbar come with their dialogs.
+    // Shows the LAN search dialog, made at the first click and kept with the page; the search
+    // adds devices through the main window and rebuilds this page.
+    void btnAutoSearch_click();
     // Opens the add dialog; a device it adds reaches the tables through the main window.
     void btnAdd_click();
     void btnDelete_click();
+    // Writes the device list to a file the operator chooses, and reports the outcome.
+    void btnBackup_click();
+    // Adds the devices of a device-list file (an equal device already stored is passed over),
+    // or asks the logic to import a maker's-cloud account.
+    void btnImport_click();
     void btnLogInOrOut_click();
     void btnCheckDelete_click();
     void btnUpStatus_click();
@@ -116,6 +124,7 @@ private:
     // The state picture's two halves: online, offline.
     QIcon m_stateIcons[2];
     CCheckBoxHeaderView* m_pHeader = nullptr;
+    CDeviceSearchDialog* m_pSearchDialog = nullptr;
 
     CIconButton* btnAutoSearch = nullptr;
     CIconButton* btnAdd = nullptr;

@@ -1,8 +1,9 @@
-// The device page's openers of the add and edit dialog.
+// The device page's openers of the LAN search and of the add and edit dialog.
 #include "CDevicesWidget.h"
 
 #include "CDataCenter.h"
 #include "CDeviceAddDialog.h"
+#include "CDeviceSearchDialog.h"
 #include "DeviceRef.h"
 
 #include <QTableWidget>
@@ -10,7 +11,22 @@
 namespace {
 constexpr int kDialogWidth = 468;
 constexpr int kDialogHeight = 387;
+constexpr int kSearchWidth = 717;
+constexpr int kSearchHeight = 455;
 } // namespace
+
+void CDevicesWidget::btnAutoSearch_click()
+{
+    // One dialog for the page's life: it keeps its results between showings, and it is the one
+    // receiver of the network-change replies.
+    if (!m_pSearchDialog) {
+        m_pSearchDialog = new CDeviceSearchDialog(this);
+        m_pSearchDialog->resize(kSearchWidth, kSearchHeight);
+        m_pSearchDialog->setModal(true);
+    }
+    m_pSearchDialog->show();
+    m_pSearchDialog->raise();
+}
 
 void CDevicesWidget::btnAdd_click()
 {

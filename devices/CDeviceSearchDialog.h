@@ -1,0 +1,98 @@
+#pragma once
+
+#include "CTitleDialog.h"
+#include "SdkRecords.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+class CCheckBoxHeaderView;
+class CGlobalContext;
+class CIPLineEdit;
+class CPortTable;
+class CWaitingDialog;
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+// The LAN search: asks every loaded network SDK (or one) to search, lists the devices that
+// answered and that the store does not hold, one row per address, adds the ticked ones under
+// one user name, password and group, and changes one found device's network settings.
+//
+// GUI thread only. The main window's result signals come from its pump thread and reach the
+// slots queued. The device page keeps one dialog and shows it again on each click; the dialog
+// is the one receiver of the network-change reply, whose record it frees.
+class CDeviceSearchDialog : public CTitleDialog
+{
+    Q_OBJECT
+public:
+    explicit CDeviceSearchDialog(QWidget* parent);
+    ~CDeviceSearchDialog() override;
+
+    // The busy state of a search started with Search ends after this long even when a
+    // completion never comes; the SDKs' own searches end within 5 s.
+    static constexpr int kDefaultSearchTimeout_ms = 15000;
+    void SetSearchTimeout(int timeout_ms);
+    // Refills the network-card list: "ALL", then every IPv4 address whose second number is 168.
+    void FillNetworkCards(const QStringList& addresses);
+    // At most this many ticked rows are added at once.
+    static constexpr int kMaxAddRows = 499;
+
+public slots:
+    void btnSerch_click();
+    void btnRefresh_click();
+    void btnModify_click();
+    void btnAdd_click();
+    void btnCancel_click();
+    void slot_searchResult(int nResult, int count, int fac);
+    void slot_setHeardCheck(int row, int column);
+    void slot_ChangeDevInfoResult(int nResult, LOGININFO linfo, VG_NET_CONFIGURE cfg);
+    void slot_ChangeOverNetDevInfoResult(int nResult, LOGININFO linfo, VG_CONFIG_NET_COMMON* pcfg);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct TickedRow
+    {
+        QString ip;
+        int row = 0;
+    };
+
+    void BuildForm(QWidget* centralWidget);
+    void BuildTable();
+    void StartSearch();
+    void ReadSearchParams();
+    void ClearResultTable();
+    void EndSearch();
+    void AppendSdkResults(int fac);
+    void AppendRow(const SEARCHDEVINFO& result);
+    QList<TickedRow> CollectTickedRows() const;
+    void AddTickedDevices();
+    bool HasRowWithIp(const QString& ip) const;
+    void ShowChangeSuccess();
+    void UpdateRowCount();
+
+    CGlobalContext* m_pContext = nullptr;
+    CWaitingDialog* waitingDialog = nullptr;
+    CCheckBoxHeaderView* checkHeader = nullptr;
+    int searchTotal = 0;
+    int searchDone = 0;
+    int searchModel = 0;
+    bool m_searching = false;
+    QTimer m_searchTimer;
+
+    QComboBox* cmbDeviceModel = nullptr;
+    QComboBox* cmbNetWork = nullptr;
+    CIPLineEdit* lineIPstart = nullptr;
+    CIPLineEdit* lineIPend = nullptr;
+    QPushButton* btnSerch = nullptr;
+    QPushButton* btnRefresh = nullptr;
+    QPushButton* btnModify = nullptr;
+    QLabel* labnum = nullptr;
+    CPortTable* tableAuto = nullptr;
+    QPushButton* btnOk = nullptr;
+    QPushButton* btnCancel = nullptr;
+};
