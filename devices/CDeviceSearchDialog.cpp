@@ -492,7 +492,7 @@ void CDeviceSearchDialog::AddTickedDevices()
     if (added > 0) {
         if (auto* page = qobject_cast<CDevicesWidget*>(parentWidget()))
             page->updateLocalTableWidgetinfo();
-        auto* hint = new CHintDialog(this);
+        auto* hint = new CHintDialog(nullptr);
         hint->SetHint(Tr(LANG_KEY("Device.These selected devices have been added successfully.")),
                       CHintDialog::PLAIN_HINT);
         hint->ShowHint();

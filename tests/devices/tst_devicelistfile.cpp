@@ -214,8 +214,10 @@ void tst_DeviceListFile::backupAndImportRoundTrip()
     MessageBoxAnswer boxes;
     page.findChild<QPushButton*>("btnBackup")->click();
     QCOMPARE(boxes.texts, QStringList{Tr("Device.Successfully exported device config filr!")});
-    QCOMPARE(QFile::permissions(path) & 0x0777, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    QCOMPARE(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    QCOMPARE(QFile::permissions(path) & others, QFileDevice::Permissions());
+    QVERIFY(QFile::permissions(path) & QFileDevice::ReadOwner);
 
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -214,9 +214,13 @@ void tst_DeviceSearchDialogs::headerBoxFollowsTheTicks()
 void tst_DeviceSearchDialogs::atMost499RowsAreAdded()
 {
     CDataCenter* store = CDataCenter::GetInstance();
-    for (int i = 0; i < 500; ++i)
-        store->AddSearchResults(
-            Result("127.1." + QByteArray::number(i / 250) + '.' + QByteArray::number(i % 250 + 1), 0));
+    // Every device its own MAC, so the store refuses none of them as a duplicate.
+    for (int i = 0; i < 500; ++i) {
+        SEARCHDEVINFO result =
+            Result("127.1." + QByteArray::number(i / 250) + '.' + QByteArray::number(i % 250 + 1), 0);
+        CopyFixedText(result.szMac, "00:00:00:01:" + QByteArray::number(i));
+        store->AddSearchResults(result);
+    }
     m_dialog->slot_searchResult(0, 0, 0);
     QCOMPARE(Table()->rowCount(), 500);
     Table()->slot_setAllChecked(true);
@@ -395,7 +399,10 @@ void tst_DeviceSearchDialogs::modifyChecks()
 
 void tst_DeviceSearchDialogs::modifyAccepted()
 {
-    m_rig->Context()->m_bAutoFill = true;
+    CGlobalContext* context = m_rig->Context();
+    context->m_bAutoFill = true;
+    context->m_strUserName = QStringLiteral("admin");
+    context->m_strPassWord = QStringLiteral("demo");
     SEARCHDEVINFO found = Result("127.0.0.2", 0);
     found.netCfg.byNetMask[0] = 255;
     found.netCfg.byGateway[0] = 127;

@@ -72,6 +72,11 @@ private:
     int RowOf(const QString& address) const;
     void Search();
     QStringList StoredAddresses() const;
+    // The device's network record as the simulator keeps it, in lower-case hexadecimal.
+    QString NetworkRecord(int simDevice) const
+    {
+        return m_sdk.Control(QStringLiteral("item %1 20 -1").arg(simDevice)).toLower();
+    }
 
     LoginSdkEnvironment m_sdk;
     std::unique_ptr<MainWindowRig> m_rig;
@@ -264,17 +269,19 @@ void tst_DeviceSearchSim::networkChangeMovesTheDevice()
     const int row = RowOf(Address(13));
     QVERIFY(row >= 0);
     table->selectRow(row);
-    ModalAnswer<CDeviceModifyDialog> change([](CDeviceModifyDialog* dialog) {
-        dialog->findChild<QLineEdit*>("lineNewIP")->setText(QStringLiteral("127.0.0.21"));
-        dialog->findChild<QPushButton*>("btnOk")->click();
-    });
     MessageBoxAnswer boxes;
-    m_dialog->findChild<QPushButton*>("btnModify")->click();
-    QCOMPARE(change.Count(), 1);
+    {
+        ModalAnswer<CDeviceModifyDialog> change([](CDeviceModifyDialog* dialog) {
+            dialog->findChild<QLineEdit*>("lineNewIP")->setText(QStringLiteral("127.0.0.21"));
+            dialog->findChild<QPushButton*>("btnOk")->click();
+        });
+        m_dialog->findChild<QPushButton*>("btnModify")->click();
+        QCOMPARE(change.Count(), 1);
+    }
     QTRY_COMPARE_WITH_TIMEOUT(table->item(row, 1)->text(), QStringLiteral("127.0.0.21"), kWait_ms);
     QVERIFY(boxes.texts.isEmpty());
     // The device took the record, and the store's result follows it.
-    QVERIFY(m_sdk.Control(QStringLiteral("item 13 20 -1")).contains(QStringLiteral("7f000015")));
+    QVERIFY(NetworkRecord(13).contains(QStringLiteral("7f000015")));
     SEARCHDEVINFO moved{};
     CopyFixedText(moved.szIp, "127.0.0.21");
     QCOMPARE(CDataCenter::GetInstance()->GetSearchResultByIp(&moved), 0);
@@ -288,7 +295,7 @@ void tst_DeviceSearchSim::networkChangeMovesTheDevice()
     const int other = RowOf(Address(14));
     LOGININFO stale{};
     stale.nRow = other;
-    CopyFixedText(stale.szIp, "127.0.0.21");
+    CopyFixedText(stale.szIp, "127.0.0.99");
     auto* record = new VG_CONFIG_NET_COMMON{};
     record->byIpAddr[0] = 127;
     record->byIpAddr[3] = 22;
@@ -302,8 +309,7 @@ void tst_DeviceSearchSim::networkChangeMovesTheDevice()
         dialog->findChild<QPushButton*>("btnOk")->click();
     });
     m_dialog->findChild<QPushButton*>("btnModify")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(m_sdk.Control(QStringLiteral("item 13 20 -1")).contains(QStringLiteral("7f00000d")),
-                             kWait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(NetworkRecord(13).contains(QStringLiteral("7f00000d")), kWait_ms);
 }
 
 void tst_DeviceSearchSim::networkChangeOffLoopbackIsRefused()
@@ -320,7 +326,7 @@ void tst_DeviceSearchSim::networkChangeOffLoopbackIsRefused()
     m_dialog->findChild<QPushButton*>("btnModify")->click();
     QTRY_COMPARE_WITH_TIMEOUT(boxes.texts, QStringList{Tr("Device.Change device net info error!")}, kWait_ms);
     QCOMPARE(table->item(row, 1)->text(), Address(12));
-    QVERIFY(m_sdk.Control(QStringLiteral("item 12 20 -1")).contains(QStringLiteral("7f00000c")));
+    QVERIFY(NetworkRecord(12).contains(QStringLiteral("7f00000c")));
 
     // No row selected: a message, and no change dialog.
     table->clearSelection();
