@@ -34,7 +34,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 namespace {
 
@@ -541,25 +540,23 @@ void CDeviceSearchDialog::ShowChangeSuccess()
     hint->ShowHint();
 }
 
-void CDeviceSearchDialog::slot_ChangeOverNetDevInfoResult(int nResult, LOGININFO linfo, VG_CONFIG_NET_COMMON* pcfg)
+void CDeviceSearchDialog::slot_ChangeOverNetDevInfoResult(int nResult, LOGININFO linfo, VG_CONFIG_NET_COMMON cfg)
 {
     ASSERT_GUI_THREAD();
-    // The main window made the record for this signal, which this dialog alone receives.
-    const std::unique_ptr<VG_CONFIG_NET_COMMON> network(pcfg);
-    if (nResult != 0 || !network) {
+    if (nResult != 0) {
         ShowInformation(Tr(LANG_KEY("Device.Change device net info error!")));
         return;
     }
     const QByteArray oldIp = FixedText(linfo.szIp);
-    CDataCenter::GetInstance()->UpdateSearchResultNet(oldIp.constData(), network.get());
+    CDataCenter::GetInstance()->UpdateSearchResultNet(oldIp.constData(), &cfg);
     QTableWidgetItem* ip = tableAuto->item(linfo.nRow, COL_IP);
     // The table may have been sorted or filled again meanwhile.
     if (ip && ip->text().toUtf8() == oldIp)
         ip->setText(QStringLiteral("%1.%2.%3.%4")
-                        .arg(network->byIpAddr[0])
-                        .arg(network->byIpAddr[1])
-                        .arg(network->byIpAddr[2])
-                        .arg(network->byIpAddr[3]));
+                        .arg(cfg.byIpAddr[0])
+                        .arg(cfg.byIpAddr[1])
+                        .arg(cfg.byIpAddr[2])
+                        .arg(cfg.byIpAddr[3]));
     ShowChangeSuccess();
 }
 

@@ -49,7 +49,7 @@ public slots:
     void slot_searchResult(int nResult, int count, int fac);
     void slot_setHeardCheck(int row, int column);
     void slot_ChangeDevInfoResult(int nResult, LOGININFO linfo, VG_NET_CONFIGURE cfg);
-    void slot_ChangeOverNetDevInfoResult(int nResult, LOGININFO linfo, VG_CONFIG_NET_COMMON* pcfg);
+    void slot_ChangeOverNetDevInfoResult(int nResult, LOGININFO linfo, VG_CONFIG_NET_COMMON cfg);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

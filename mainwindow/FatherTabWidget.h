@@ -169,8 +169,8 @@ signals:
     void sig_CFGEnableRefresWnd(int, bool);
     void sig_EmapEnableRefresWnd(int, bool);
     void sig_ChangeDevInfoResult(int nResult, LOGININFO linfo, VG_NET_CONFIGURE cfg);
-    // The receiver owns and deletes the record.
-    void sig_ChangeOverNetDevInfoResult(int nResult, LOGININFO linfo, VG_CONFIG_NET_COMMON* pcfg);
+    // Carries the record by value: each receiver, queued on its own thread, gets its own copy.
+    void sig_ChangeOverNetDevInfoResult(int nResult, LOGININFO linfo, VG_CONFIG_NET_COMMON cfg);
     void sig_LogoutDevice(long ID, long lOrgID);
     void sig_LoginDevice(long ID);
     void sig_InsertAlarmInfo(long);

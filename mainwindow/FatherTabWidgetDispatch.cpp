@@ -15,7 +15,6 @@
 #include "NotifyMessages.h"
 #include "RealPlayMessages.h"
 
-#include <QMetaMethod>
 
 #include <cstring>
 
@@ -120,11 +119,8 @@ void FatherTabWidget::DispatchResponse(const Inner_Msg_t& response)
         emit sig_ChangeDevInfoResult(response.nResult, RecordAtStart<LOGININFO>(request.szText2),
                                      RecordAtStart<VG_NET_CONFIGURE>(request.szText1));
     } else if (msgId == MSG_CFG_SET_NET_OVER_NET) {
-        // The receiver owns the copy; without one it would be lost.
-        if (!isSignalConnected(QMetaMethod::fromSignal(&FatherTabWidget::sig_ChangeOverNetDevInfoResult)))
-            return;
-        auto* network = new VG_CONFIG_NET_COMMON(RecordAtStart<VG_CONFIG_NET_COMMON>(request.szText1));
-        emit sig_ChangeOverNetDevInfoResult(response.nResult, RecordAtStart<LOGININFO>(request.szText2), network);
+        emit sig_ChangeOverNetDevInfoResult(response.nResult, RecordAtStart<LOGININFO>(request.szText2),
+                                            RecordAtStart<VG_CONFIG_NET_COMMON>(request.szText1));
     } else if (msgId == MSG_CFG_UPGRADE) {
         emit sig_UpgradeResult(response.nResult);
     } else if (msgId >= MSG_PLAYBACK_QUERY && msgId <= MSG_PLAYBACK_SEEK) {

@@ -269,6 +269,12 @@ void tst_DeviceSearchSim::networkChangeMovesTheDevice()
     const int row = RowOf(Address(13));
     QVERIFY(row >= 0);
     table->selectRow(row);
+    // Another receiver of the reply gets its own copy of the record beside the dialog's.
+    QStringList seen;
+    connect(m_rig->Window(), &FatherTabWidget::sig_ChangeOverNetDevInfoResult, this,
+            [&seen](int, LOGININFO, VG_CONFIG_NET_COMMON cfg) {
+                seen << QStringLiteral("%1.%2").arg(cfg.byIpAddr[0]).arg(cfg.byIpAddr[3]);
+            });
     MessageBoxAnswer boxes;
     {
         ModalAnswer<CDeviceModifyDialog> change([](CDeviceModifyDialog* dialog) {
@@ -280,6 +286,8 @@ void tst_DeviceSearchSim::networkChangeMovesTheDevice()
     }
     QTRY_COMPARE_WITH_TIMEOUT(table->item(row, 1)->text(), QStringLiteral("127.0.0.21"), kWait_ms);
     QVERIFY(boxes.texts.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(seen, QStringList{QStringLiteral("127.21")}, kWait_ms);
+    disconnect(m_rig->Window(), &FatherTabWidget::sig_ChangeOverNetDevInfoResult, this, nullptr);
     // The device took the record, and the store's result follows it.
     QVERIFY(NetworkRecord(13).contains(QStringLiteral("7f000015")));
     SEARCHDEVINFO moved{};
@@ -296,9 +304,9 @@ void tst_DeviceSearchSim::networkChangeMovesTheDevice()
     LOGININFO stale{};
     stale.nRow = other;
     CopyFixedText(stale.szIp, "127.0.0.99");
-    auto* record = new VG_CONFIG_NET_COMMON{};
-    record->byIpAddr[0] = 127;
-    record->byIpAddr[3] = 22;
+    VG_CONFIG_NET_COMMON record{};
+    record.byIpAddr[0] = 127;
+    record.byIpAddr[3] = 22;
     m_dialog->slot_ChangeOverNetDevInfoResult(0, stale, record);
     QCOMPARE(table->item(other, 1)->text(), Address(14));
 

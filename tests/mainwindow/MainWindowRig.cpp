@@ -136,9 +136,6 @@ void MainWindowRig::LogSignals()
         if (meta->method(index).methodType() == QMetaMethod::Signal)
             connect(m_window.get(), meta->method(index), this, any, Qt::QueuedConnection);
     }
-    // The receiver owns the record.
-    connect(m_window.get(), &FatherTabWidget::sig_ChangeOverNetDevInfoResult, this,
-            [](int, LOGININFO, VG_CONFIG_NET_COMMON* network) { delete network; });
     using W = FatherTabWidget;
     LogArgs(&W::sig_UpdateDevice, "sig_UpdateDevice");
     LogArgs(&W::sig_ptzOnLogicMsgAck, "sig_ptzOnLogicMsgAck");
