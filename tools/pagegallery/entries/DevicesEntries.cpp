@@ -25,6 +25,21 @@ CDeviceAddDialog* Dialog(DEVICEINFO* device)
     return dialog;
 }
 
+// A found device for the network-change dialog to start from.
+CDeviceModifyDialog* ModifyDialog()
+{
+    SEARCHDEVINFO found{};
+    CopyFixedText(found.szIp, "127.0.0.5");
+    found.nPort = 17005;
+    const unsigned char mask[4] = {255, 0, 0, 0};
+    const unsigned char gateway[4] = {127, 0, 0, 1};
+    std::memcpy(found.netCfg.byNetMask, mask, sizeof(mask));
+    std::memcpy(found.netCfg.byGateway, gateway, sizeof(gateway));
+    auto* dialog = new CDeviceModifyDialog(nullptr);
+    dialog->SetSearchInfo(&found);
+    return dialog;
+}
+
 } // namespace
 
 REGISTER_GALLERY_PAGE("devices_page", QSize(1024, 600), true,
@@ -40,18 +55,8 @@ REGISTER_GALLERY_PAGE("device_search_dialog", QSize(717, 455), false,
                       [](PageGalleryHost&) -> QWidget* { return new CDeviceSearchDialog(nullptr); });
 REGISTER_GALLERY_PAGE("device_login_dialog", QSize(250, 150), false,
                       [](PageGalleryHost&) -> QWidget* { return new CDeviceLogindialog(nullptr); });
-REGISTER_GALLERY_PAGE("device_modify_dialog", QSize(300, 230), false, [](PageGalleryHost&) -> QWidget* {
-    SEARCHDEVINFO found{};
-    CopyFixedText(found.szIp, "127.0.0.5");
-    found.nPort = 17005;
-    const unsigned char mask[4] = {255, 0, 0, 0};
-    const unsigned char gateway[4] = {127, 0, 0, 1};
-    std::memcpy(found.netCfg.byNetMask, mask, sizeof(mask));
-    std::memcpy(found.netCfg.byGateway, gateway, sizeof(gateway));
-    auto* dialog = new CDeviceModifyDialog(nullptr);
-    dialog->SetSearchInfo(&found);
-    return dialog;
-});
+REGISTER_GALLERY_PAGE("device_modify_dialog", QSize(300, 230), false,
+                      [](PageGalleryHost&) -> QWidget* { return ModifyDialog(); });
 REGISTER_GALLERY_PAGE("device_export_dialog", QSize(419, 238), false,
                       [](PageGalleryHost&) -> QWidget* { return new CDeviceExport(nullptr); });
 REGISTER_GALLERY_PAGE("device_import_dialog", QSize(419, 238), false,
