@@ -290,7 +290,8 @@ int CConfigureMdl::SetNetOverNet(const Inner_Msg_Envelope_t& request)
         return -1;
     const int result =
         sdk->BRAV_SetConfigOverNet(kNetOverNetCommand, kWholeDevice, &network, sizeof(network), kNetOverNetWait_ms);
-    if (result != 0 && result != 1)
+    // The SDK answers 1 when the device took the record and 0 when none did.
+    if (result != 1)
         return -1;
     Answer(request, 0);
     return 0;

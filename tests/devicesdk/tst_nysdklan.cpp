@@ -157,11 +157,18 @@ void tst_NySdkLan::networkWriteOverTheLanReachesTheDevice()
     bool found = false;
     VG_CONFIG_NET_COMMON network = Search(&found).value(MacOf(2)).netCfg;
     QVERIFY(found);
-    const unsigned char address[4] = {10, 0, 0, 9};
+    VG_CONFIG_NET_COMMON original = network;
+    const unsigned char address[4] = {127, 0, 0, 9};
     std::memcpy(network.byIpAddr, address, sizeof(address));
     // Whatever command, channel and wait the caller names, it is item 20 on channel -1.
     QCOMPARE(m_rig.sdk.BRAV_SetConfigOverNet(41, 3, &network, sizeof(network), 1), 1);
-    QCOMPARE(QByteArray(Search(&found).value(MacOf(2)).szIp), QByteArray("10.0.0.9"));
+    QCOMPARE(QByteArray(Search(&found).value(MacOf(2)).szIp), QByteArray("127.0.0.9"));
+    const unsigned char outside[4] = {10, 0, 0, 9};
+    std::memcpy(network.byIpAddr, outside, sizeof(outside));
+    QCOMPARE(m_rig.sdk.BRAV_SetConfigOverNet(20, -1, &network, sizeof(network), 0), 0); // off loopback
+    QCOMPARE(QByteArray(Search(&found).value(MacOf(2)).szIp), QByteArray("127.0.0.9"));
+    // Back where it was, for the logins of the other cases.
+    QCOMPARE(m_rig.sdk.BRAV_SetConfigOverNet(20, -1, &original, sizeof(original), 0), 1);
     std::memcpy(network.szMac, "00:00:00:00:00:00", 18);
     QCOMPARE(m_rig.sdk.BRAV_SetConfigOverNet(20, -1, &network, sizeof(network), 0), 0); // no such device
 }
