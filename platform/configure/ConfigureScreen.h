@@ -1,0 +1,72 @@
+#pragma once
+
+#include "ConfigureApi.h"
+#include "ConfigureTexts.h"
+#include "ConfigureTypes.h"
+
+#include <QWidget>
+
+#include <array>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QSpinBox;
+class QTabWidget;
+
+// The configuration screen that lives inside the host: summary, settings, preview and
+// maintenance tabs, each turning its buttons into calls of the host's callbacks. GUI thread only.
+class ConfigureScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    ConfigureScreen(QWidget* host, const ConfigureTexts& texts);
+
+    void SetCallbacks(ConfigureGetCallback get, ConfigureSetCallback set, unsigned long user);
+    void SetDevice(int addressKind, const QString& address);
+    void Refresh();
+    void ShowProgress(int percent, int state);
+
+    // The drawing hook of the preview: stamps the number of pictures it has drawn.
+    static void DrawFrameCounter(QPainter* painter, long user);
+
+private:
+    QWidget* MakeSummaryTab();
+    QWidget* MakeSettingsTab();
+    QWidget* MakePreviewTab();
+    QWidget* MakeMaintenanceTab();
+    QString Text(const char* key) const { return m_texts.Text(key); }
+
+    int Get(int type, int channel, void* buffer);
+    int Set(int type, int channel, void* target, char* data);
+    void ReadSettings();
+    void SaveSettings();
+    void StartPreview();
+    void StopPreview();
+    void Relogin();
+    void UpgradeFromFile();
+    void UpgradeFromServer();
+    void Upgrade(int source, const QByteArray& path);
+
+    const ConfigureTexts& m_texts;
+    ConfigureGetCallback m_get = nullptr;
+    ConfigureSetCallback m_set = nullptr;
+    unsigned long m_user = 0;
+
+    QTabWidget* m_pTabs = nullptr;
+    QLabel* m_pDevice = nullptr;
+    QLabel* m_pSummary = nullptr;
+    QWidget* m_pSettingsTab = nullptr;
+    std::array<QSpinBox*, kConfigureOptionWords> m_options{};
+    QLabel* m_pNetwork = nullptr;
+    QLabel* m_pSettingsState = nullptr;
+    QWidget* m_pPreview = nullptr;
+    QSpinBox* m_pPreviewChannel = nullptr;
+    QCheckBox* m_pPreviewHookOn = nullptr;
+    QLabel* m_pPreviewState = nullptr;
+    QLineEdit* m_pFirmware = nullptr;
+    QProgressBar* m_pProgress = nullptr;
+    QLabel* m_pUpgradeState = nullptr;
+    ConfigureDrawHook m_hook;
+};
