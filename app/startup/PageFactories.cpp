@@ -1,6 +1,7 @@
 #include "PageFactories.h"
 
 #include "CDataCenter.h"
+#include "CDeviceConfig.h"
 #include "CDevicesWidget.h"
 #include "CEventCfg.h"
 #include "CGlobalContext.h"
@@ -39,4 +40,5 @@ void RegisterPageFactories()
     });
     CGuiCenter::SetPageFactory(TAB_USER, [](int) -> QWidget* { return new CUsersWidget; });
     CGuiCenter::SetPageFactory(TAB_EVENTCFG, [](int) -> QWidget* { return new CEventCfg(nullptr, CDataCenter::GetInstance()); });
+    CGuiCenter::SetPageFactory(TAB_DEVICECFG, [](int) -> QWidget* { return new CDeviceConfig; });
 }

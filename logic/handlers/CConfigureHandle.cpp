@@ -55,19 +55,21 @@ void CConfigureHandle::Post(Inner_Msg_t& message)
         mainWindow->PostLogicMsg(message);
 }
 
-void CConfigureHandle::GetRemoteConfig(long devId, int channel, int command, int32_t inBufferKey, int32_t outBufferKey,
-                                       int extra)
+int CConfigureHandle::GetRemoteConfig(long devId, int channel, int command, int32_t inBufferKey, int32_t outBufferKey,
+                                      int extra)
 {
     Inner_Msg_t message = Request(MSG_CFG_GET_CONFIG, devId);
     WriteMsg(CfgConfigMsg{extra, channel, outBufferKey, inBufferKey, static_cast<int32_t>(devId), command}, message);
     Post(message);
+    return message.nSeq;
 }
 
-void CConfigureHandle::SetRemoteConfig(long devId, int channel, int command, int32_t bufferKey, int extra)
+int CConfigureHandle::SetRemoteConfig(long devId, int channel, int command, int32_t bufferKey, int extra)
 {
     Inner_Msg_t message = Request(MSG_CFG_SET_CONFIG, devId);
     WriteMsg(CfgConfigMsg{extra, channel, bufferKey, 0, static_cast<int32_t>(devId), command}, message);
     Post(message);
+    return message.nSeq;
 }
 
 void CConfigureHandle::GetChannelName(long devId)

@@ -18,9 +18,10 @@ public:
     static void ReleaseInstance();
 
     // Buffers travel as CHandleRegistry keys of ConfigBuffer records that the caller registered
-    // and keeps, with the buffer, until the reply arrives.
-    void GetRemoteConfig(long devId, int channel, int command, int32_t inBufferKey, int32_t outBufferKey, int extra);
-    void SetRemoteConfig(long devId, int channel, int command, int32_t bufferKey, int extra);
+    // and keeps, with the buffer, until the reply arrives. Both return the request's sequence
+    // number, known before the reply can arrive.
+    int GetRemoteConfig(long devId, int channel, int command, int32_t inBufferKey, int32_t outBufferKey, int extra);
+    int SetRemoteConfig(long devId, int channel, int command, int32_t bufferKey, int extra);
     void GetChannelName(long devId);
     // The device gets the names; the store takes them only once the device accepted them.
     void SetChannelName(long devId, const VG_CHANNELNAME_CFG& names);

@@ -5,6 +5,8 @@
 
 bool ConfigureTexts::Load(const QString& path)
 {
+    if (path.isEmpty())
+        return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;

@@ -1,0 +1,115 @@
+#include "CDeviceConfig.h"
+
+#include "CDataCenter.h"
+#include "CGlobalContext.h"
+#include "CInitLanguage.h"
+#include "CLoginDeviceTree.h"
+#include "CSubRemoteCfg.h"
+#include "DeviceRef.h"
+#include "GuiThread.h"
+#include "SkinStyleSheet.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kTreeMode = 2;
+constexpr int kAddressKindExcluded = 9;
+constexpr int kAddressKindFlagged = 3;
+
+} // namespace
+
+CDeviceConfig::CDeviceConfig(QWidget* parent)
+    : QWidget(parent)
+{
+    ASSERT_GUI_THREAD();
+    const CGlobalContext* context = CGlobalContext::GetInstance();
+    setStyleSheet(ReadSkinStyleSheet(context->m_strQssPath + QStringLiteral("/devicecfgsheet.qss"),
+                                     context->m_strSkinPath));
+    BuildForm();
+    treeWnd = new CLoginDeviceTree(treewidget, kTreeMode);
+    treeWnd->setObjectName(QStringLiteral("treeWnd"));
+    verticalLayout_2->addWidget(treeWnd);
+    treeWnd->SetDragEnable(false);
+    connect(treeWnd, &CLoginDeviceTree::sig_disable, this, &CDeviceConfig::slot_disable);
+    connect(treeWnd, &CLoginDeviceTree::sig_currentCHNNL, this, &CDeviceConfig::slot_currentCHNNL);
+}
+
+void CDeviceConfig::BuildForm()
+{
+    setObjectName(QStringLiteral("CDeviceConfig"));
+    resize(500, 385);
+    setWindowTitle(TranslateKey(QStringLiteral("CDeviceConfig.CDeviceConfig")));
+    horizontalLayout = new QHBoxLayout(this);
+    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    horizontalLayout->setSpacing(0);
+    horizontalLayout->setContentsMargins(0, 0, 0, 0);
+    treewidget = new QWidget(this);
+    treewidget->setObjectName(QStringLiteral("treewidget"));
+    treewidget->setMinimumSize(210, 0);
+    treewidget->setMaximumSize(211, 16777215);
+    verticalLayout_2 = new QVBoxLayout(treewidget);
+    verticalLayout_2->setObjectName(QStringLiteral("verticalLayout_2"));
+    verticalLayout_2->setSpacing(6);
+    verticalLayout_2->setContentsMargins(11, 11, 11, 11);
+    horizontalLayout->addWidget(treewidget);
+    widget_2 = new QWidget(this);
+    widget_2->setObjectName(QStringLiteral("widget_2"));
+    verticalLayout = new QVBoxLayout(widget_2);
+    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    verticalLayout->setSpacing(6);
+    verticalLayout->setContentsMargins(11, 11, 11, 11);
+    SubRenoteCfgwnd = new CSubRemoteCfg(widget_2);
+    SubRenoteCfgwnd->setObjectName(QStringLiteral("SubRenoteCfgwnd"));
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    policy.setHorizontalStretch(0);
+    policy.setVerticalStretch(0);
+    policy.setHeightForWidth(SubRenoteCfgwnd->sizePolicy().hasHeightForWidth());
+    SubRenoteCfgwnd->setSizePolicy(policy);
+    verticalLayout->addWidget(SubRenoteCfgwnd);
+    horizontalLayout->addWidget(widget_2);
+}
+
+bool CDeviceConfig::IsConfigurable(int addressKind, int loginClass, int loginFlag)
+{
+    if (addressKind == kAddressKindExcluded || (loginClass != 0 && loginClass != 5))
+        return false;
+    return addressKind != kAddressKindFlagged || loginFlag == 1;
+}
+
+void CDeviceConfig::SelectDevice(int devId)
+{
+    treeWnd->SetCurrentDevice(devId);
+}
+
+void CDeviceConfig::slot_disable()
+{
+    SubRenoteCfgwnd->setEnabled(false);
+}
+
+void CDeviceConfig::slot_currentCHNNL(int devId, int, int)
+{
+    bool configurable = false;
+    {
+        const DeviceRef device(CDataCenter::GetInstance()->GetDevice(devId));
+        if (!device)
+            return;
+        configurable = IsConfigurable(device->bIp, device->DevClass, device->ServiceFlag);
+    }
+    if (!configurable)
+        return;
+    SubRenoteCfgwnd->setEnabled(true);
+    SubRenoteCfgwnd->SetDevice(devId);
+    SubRenoteCfgwnd->MoveWindow(true);
+}
+
+void CDeviceConfig::OnGetParamReply(int seq, int command, int bufferKey, int result)
+{
+    SubRenoteCfgwnd->OnGetParamReply(seq, command, bufferKey, result);
+}
+
+void CDeviceConfig::OnSetParamReply(int seq, int command, int bufferKey, int result)
+{
+    SubRenoteCfgwnd->OnSetParamReply(seq, command, bufferKey, result);
+}
