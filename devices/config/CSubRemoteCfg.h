@@ -33,6 +33,8 @@ public:
     void SetDevice(int devId);
     bool MoveWindow(bool flag);
     int BoundDevice() const { return m_nBoundDevice.load(); }
+    // The host's key in the handle registry: the user value of its upgrade progress.
+    int32_t HostKey() const { return m_nHostKey; }
     // How long a callback waits for its reply before it gives the library -1.
     void SetReplyWait(int wait_ms) { m_nReplyWait_ms = wait_ms; }
 

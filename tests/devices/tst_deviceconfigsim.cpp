@@ -1,0 +1,262 @@
+// The configuration page on the real store, hub, login and configuration modules and main
+// window, with a device of the simulator, driven by the screen's own buttons: settings read and
+// saved on the device, relogin, and upgrades with their progress and their failures.
+
+#include "CConfigureMdl.h"
+#include "CDataCenter.h"
+#include "CDeviceConfig.h"
+#include "CDeviceHandle.h"
+#include "CGuiCenter.h"
+#include "CLoginDeviceMdl.h"
+#include "CSubRemoteCfg.h"
+#include "DeviceRef.h"
+#include "CInitLanguage.h"
+#include "FixedText.h"
+#include "LoginSdkEnvironment.h"
+#include "MainWindowRig.h"
+#include "ModalAnswer.h"
+
+#include <QtTest>
+#include <QtWidgets>
+
+#include <memory>
+
+namespace {
+
+const QByteArray kSimConfig = R"({
+  "control_port": 0,
+  "devices": [
+    {"id": 1, "name": "one", "port": 0, "user": "admin", "password": "good", "class": 0, "analog_channels": 4},
+    {"id": 2, "name": "two", "port": 0, "user": "admin", "password": "good", "class": 0, "analog_channels": 1,
+     "server_firmware": "V2.0.0"}
+  ]
+})";
+
+constexpr int kWait_ms = 20000;
+
+template <class T>
+T* Child(QWidget* page, const char* name)
+{
+    return page->findChild<T*>(QLatin1String(name));
+}
+
+} // namespace
+
+class tst_DeviceConfigSim : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void summaryShowsTheDevice();
+    void refreshReadsAndSaveWrites();
+    void deviceNotLoggedInFails();
+    void reloginBringsTheDeviceBack();
+    void upgradeFromFileShowsProgress();
+    void upgradeFromServer_data();
+    void upgradeFromServer();
+
+private:
+    int AddSimDevice(int simDevice);
+    bool LoggedIn(int devId) const
+    {
+        const DeviceRef device(CDataCenter::GetInstance()->GetDevice(devId));
+        return device && device->LoginHandle != 0;
+    }
+    void Bind(int devId);
+    QStringList ConfigLog(int simDevice) const;
+
+    LoginSdkEnvironment m_sdk;
+    std::unique_ptr<MainWindowRig> m_rig;
+    CDeviceConfig* m_page = nullptr;
+    QTemporaryDir m_dir;
+    int m_nDevice1 = 0;
+    int m_nDevice2 = 0;
+};
+
+int tst_DeviceConfigSim::AddSimDevice(int simDevice)
+{
+    DEVICEINFO device;
+    CopyFixedText(device.DevName, "sim");
+    CopyFixedText(device.Adress, "127.0.0.1");
+    CopyFixedText(device.UserName, "admin");
+    CopyFixedText(device.PassWord, "good");
+    device.Port = m_sdk.DevicePort(simDevice);
+    QSignalSpy added(m_rig->Window(), &FatherTabWidget::sig_AddDevice);
+    if (m_rig->Window()->AddDevice(device) != 0 || added.isEmpty())
+        return 0;
+    return static_cast<int>(added.at(0).at(0).toLongLong());
+}
+
+void tst_DeviceConfigSim::Bind(int devId)
+{
+    m_page->SelectDevice(devId);
+    QCOMPARE(m_page->Host()->BoundDevice(), devId);
+}
+
+QStringList tst_DeviceConfigSim::ConfigLog(int simDevice) const
+{
+    const QString answer = m_sdk.Control(QStringLiteral("configlog %1").arg(simDevice));
+    return answer.mid(3).split(' ', Qt::SkipEmptyParts);
+}
+
+void tst_DeviceConfigSim::initTestCase()
+{
+    QVERIFY(m_sdk.Start(kSimConfig));
+    CSdkManager* manager = m_sdk.Manager();
+    qputenv("NY_CONFIGURE_LOG", m_dir.filePath("configure.log").toLocal8Bit());
+    m_rig = std::make_unique<MainWindowRig>(
+        MainWindowParts{},
+        MainWindowRig::Modules{
+            {MODULE_LOGINDEVICE,
+             [manager](CProcessBase* router) { return new CLoginDeviceMdl(router, manager, nullptr); }},
+            {MODULE_CONFIGURE, [manager](CProcessBase* router) { return new CConfigureMdl(router, manager); }}});
+    m_rig->Context()->m_nUserRights = 0xFFFF;
+    CGuiCenter::SetPageFactory(TAB_DEVICECFG, [](int) -> QWidget* { return new CDeviceConfig; });
+    m_page = dynamic_cast<CDeviceConfig*>(CGuiCenter::GetInstance()->GetDeviceConfig());
+    QVERIFY(m_page);
+    m_page->resize(900, 600);
+    m_page->show();
+    m_nDevice1 = AddSimDevice(1);
+    m_nDevice2 = AddSimDevice(2);
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(m_nDevice1) && LoggedIn(m_nDevice2), kWait_ms);
+}
+
+void tst_DeviceConfigSim::cleanupTestCase()
+{
+    m_rig.reset();
+    CGuiCenter::SetPageFactory(TAB_DEVICECFG, {});
+    qunsetenv("NY_CONFIGURE_LOG");
+}
+
+void tst_DeviceConfigSim::summaryShowsTheDevice()
+{
+    Bind(m_nDevice1);
+    QVERIFY(Child<QLabel>(m_page, "summaryText")->text().contains("Channels: 4"));
+}
+
+void tst_DeviceConfigSim::refreshReadsAndSaveWrites()
+{
+    Bind(m_nDevice1);
+    m_sdk.Control("configclear 1");
+    auto* tabs = Child<QTabWidget>(m_page, "configureTabs");
+    tabs->setCurrentIndex(1);
+    QCOMPARE(Child<QLabel>(m_page, "settingsState")->text(), QString("Settings read"));
+    QVERIFY(ConfigLog(1).join(' ').contains("get:65:-1:16"));
+    QVERIFY(Child<QLabel>(m_page, "networkText")->text().contains("127.0.0.1"));
+
+    Child<QSpinBox>(m_page, "option1")->setValue(1234);
+    Child<QSpinBox>(m_page, "option4")->setValue(-2);
+    Child<QPushButton>(m_page, "btnSave")->click();
+    QCOMPARE(Child<QLabel>(m_page, "settingsState")->text(), QString("Settings saved"));
+    QCOMPARE(m_sdk.Control("item 1 65 -1"), QString("OK d20400000000000000000000feffffff"));
+
+    // A refresh reads back what the device now holds.
+    Child<QSpinBox>(m_page, "option1")->setValue(0);
+    Child<QPushButton>(m_page, "btnRefresh")->click();
+    QCOMPARE(Child<QSpinBox>(m_page, "option1")->value(), 1234);
+    QCOMPARE(Child<QSpinBox>(m_page, "option4")->value(), -2);
+    tabs->setCurrentIndex(0);
+}
+
+void tst_DeviceConfigSim::deviceNotLoggedInFails()
+{
+    Bind(m_nDevice1);
+    CDeviceHandle::GetInstance()->LogoutDevice(m_nDevice1);
+    QTRY_VERIFY_WITH_TIMEOUT(!LoggedIn(m_nDevice1), kWait_ms);
+    auto* tabs = Child<QTabWidget>(m_page, "configureTabs");
+    tabs->setCurrentIndex(1);
+    QCOMPARE(Child<QLabel>(m_page, "settingsState")->text(), QString("Read failed"));
+    tabs->setCurrentIndex(0);
+}
+
+void tst_DeviceConfigSim::reloginBringsTheDeviceBack()
+{
+    if (!LoggedIn(m_nDevice1)) {
+        CDeviceHandle::GetInstance()->LoginDevice(m_nDevice1);
+        QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(m_nDevice1), kWait_ms);
+    }
+    Bind(m_nDevice1);
+    const int sessionsBefore = m_sdk.Control("sessions 1").section("logins=", 1).section(' ', 0, 0).toInt();
+    QVERIFY(sessionsBefore > 0);
+    QSignalSpy logouts(m_rig->Window(), &FatherTabWidget::sig_LogoutDevice);
+    Child<QPushButton>(m_page, "btnRelogin")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(logouts.count() > 0, kWait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(m_nDevice1), kWait_ms);
+}
+
+void tst_DeviceConfigSim::upgradeFromFileShowsProgress()
+{
+    Bind(m_nDevice1);
+    QFile firmware(m_dir.filePath("firmware.bin"));
+    QVERIFY(firmware.open(QIODevice::WriteOnly));
+    firmware.write(QByteArray(600 * 1024, '\x5a'));
+    firmware.close();
+    QFile::remove(m_dir.filePath("configure.log"));
+    Child<QTabWidget>(m_page, "configureTabs")->setCurrentIndex(3);
+    Child<QLineEdit>(m_page, "firmwarePath")->setText(firmware.fileName());
+    Child<QPushButton>(m_page, "btnUpgradeFile")->click();
+    auto* bar = Child<QProgressBar>(m_page, "upgradeProgress");
+    QTRY_COMPARE_WITH_TIMEOUT(bar->value(), 100, kWait_ms);
+    QTRY_COMPARE_WITH_TIMEOUT(Child<QLabel>(m_page, "upgradeState")->text(), QString("Upgrade done"), kWait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(m_sdk.Control("upgrades 1").contains("upgrades=1"), kWait_ms);
+
+    // Every progress call reached the library on the GUI thread, rising through the sending and
+    // again through the installing.
+    QFile log(m_dir.filePath("configure.log"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    int last = -1;
+    int calls = 0;
+    int restarts = 0;
+    for (const QByteArray& line : log.readAll().split('\n')) {
+        if (!line.startsWith("Configure_UpgradePos"))
+            continue;
+        QVERIFY2(line.startsWith("Configure_UpgradePos gui "), line.constData());
+        const QList<QByteArray> words = line.split(' ');
+        const int percent = words.at(2).toInt();
+        restarts += percent < last;
+        last = percent;
+        ++calls;
+    }
+    QVERIFY(calls >= 2);
+    QVERIFY(restarts <= 1);
+    QCOMPARE(last, 100);
+    Child<QTabWidget>(m_page, "configureTabs")->setCurrentIndex(0);
+}
+
+void tst_DeviceConfigSim::upgradeFromServer_data()
+{
+    QTest::addColumn<int>("simDevice");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("nothing offered") << 1 << "Config.Device does not support!";
+    QTest::newRow("firmware offered") << 2 << "";
+}
+
+void tst_DeviceConfigSim::upgradeFromServer()
+{
+    QFETCH(int, simDevice);
+    QFETCH(QString, shown);
+    const int devId = simDevice == 1 ? m_nDevice1 : m_nDevice2;
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(devId), kWait_ms);
+    Bind(devId);
+    QStringList texts;
+    ModalAnswer<CInformation> answer([&texts](CInformation* box) {
+        for (const QLabel* label : box->findChildren<QLabel*>())
+            texts << label->text();
+        box->accept();
+    });
+    Child<QTabWidget>(m_page, "configureTabs")->setCurrentIndex(3);
+    Child<QPushButton>(m_page, "btnUpgradeServer")->click();
+    if (shown.isEmpty()) {
+        QTRY_COMPARE_WITH_TIMEOUT(Child<QProgressBar>(m_page, "upgradeProgress")->value(), 100, kWait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(m_sdk.Control("upgrades 2").contains("firmware=V2.0.0"), kWait_ms);
+        QCOMPARE(answer.Count(), 0);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(answer.Count(), 1, kWait_ms);
+        QVERIFY(texts.contains(TranslateKey(shown)));
+    }
+    Child<QTabWidget>(m_page, "configureTabs")->setCurrentIndex(0);
+}
+
+QTEST_MAIN(tst_DeviceConfigSim)
+#include "tst_deviceconfigsim.moc"
