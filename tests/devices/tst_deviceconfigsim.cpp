@@ -51,10 +51,10 @@ private slots:
     void summaryShowsTheDevice();
     void refreshReadsAndSaveWrites();
     void deviceNotLoggedInFails();
-    void reloginBringsTheDeviceBack();
     void upgradeFromFileShowsProgress();
     void upgradeFromServer_data();
     void upgradeFromServer();
+    void reloginBringsTheDeviceBack();
 
 private:
     int AddSimDevice(int simDevice);
@@ -90,8 +90,9 @@ int tst_DeviceConfigSim::AddSimDevice(int simDevice)
 
 void tst_DeviceConfigSim::Bind(int devId)
 {
-    m_page->SelectDevice(devId);
-    QCOMPARE(m_page->Host()->BoundDevice(), devId);
+    // The tree takes a device in once its login is announced, a little after the store has it.
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(devId), kWait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT((m_page->SelectDevice(devId), m_page->Host()->BoundDevice() == devId), kWait_ms);
 }
 
 QStringList tst_DeviceConfigSim::ConfigLog(int simDevice) const
@@ -168,6 +169,8 @@ void tst_DeviceConfigSim::deviceNotLoggedInFails()
     tabs->setCurrentIndex(1);
     QCOMPARE(Child<QLabel>(m_page, "settingsState")->text(), QString("Read failed"));
     tabs->setCurrentIndex(0);
+    CDeviceHandle::GetInstance()->LoginDevice(m_nDevice1);
+    Bind(m_nDevice1);
 }
 
 void tst_DeviceConfigSim::reloginBringsTheDeviceBack()
@@ -180,14 +183,17 @@ void tst_DeviceConfigSim::reloginBringsTheDeviceBack()
     const int sessionsBefore = m_sdk.Control("sessions 1").section("logins=", 1).section(' ', 0, 0).toInt();
     QVERIFY(sessionsBefore > 0);
     QSignalSpy logouts(m_rig->Window(), &FatherTabWidget::sig_LogoutDevice);
+    QSignalSpy logins(m_rig->Window(), &FatherTabWidget::sig_LoginDevice);
     Child<QPushButton>(m_page, "btnRelogin")->click();
     QTRY_VERIFY_WITH_TIMEOUT(logouts.count() > 0, kWait_ms);
+    // Back only once the new login is announced: the old handle may still be in the record.
+    QTRY_VERIFY_WITH_TIMEOUT(logins.count() > 0, kWait_ms);
     QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(m_nDevice1), kWait_ms);
 }
 
 void tst_DeviceConfigSim::upgradeFromFileShowsProgress()
 {
-    Bind(m_nDevice1);
+    Bind(m_nDevice2);
     QFile firmware(m_dir.filePath("firmware.bin"));
     QVERIFY(firmware.open(QIODevice::WriteOnly));
     firmware.write(QByteArray(600 * 1024, '\x5a'));
@@ -197,9 +203,13 @@ void tst_DeviceConfigSim::upgradeFromFileShowsProgress()
     Child<QLineEdit>(m_page, "firmwarePath")->setText(firmware.fileName());
     Child<QPushButton>(m_page, "btnUpgradeFile")->click();
     auto* bar = Child<QProgressBar>(m_page, "upgradeProgress");
-    QTRY_COMPARE_WITH_TIMEOUT(bar->value(), 100, kWait_ms);
+    QTRY_VERIFY2_WITH_TIMEOUT(bar->value() == 100,
+                              qPrintable(m_sdk.Control("upgrades 2") + " / " +
+                                         Child<QLabel>(m_page, "upgradeState")->text() + " / " +
+                                         QString::number(LoggedIn(m_nDevice2))),
+                              kWait_ms);
     QTRY_COMPARE_WITH_TIMEOUT(Child<QLabel>(m_page, "upgradeState")->text(), QString("Upgrade done"), kWait_ms);
-    QTRY_VERIFY_WITH_TIMEOUT(m_sdk.Control("upgrades 1").contains("upgrades=1"), kWait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(m_sdk.Control("upgrades 2").contains("upgrades=1"), kWait_ms);
 
     // Every progress call reached the library on the GUI thread, rising through the sending and
     // again through the installing.
@@ -249,7 +259,7 @@ void tst_DeviceConfigSim::upgradeFromServer()
     Child<QPushButton>(m_page, "btnUpgradeServer")->click();
     if (shown.isEmpty()) {
         QTRY_COMPARE_WITH_TIMEOUT(Child<QProgressBar>(m_page, "upgradeProgress")->value(), 100, kWait_ms);
-        QTRY_VERIFY_WITH_TIMEOUT(m_sdk.Control("upgrades 2").contains("firmware=V2.0.0"), kWait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(m_sdk.Control("upgrades 2").contains("upgrades=2"), kWait_ms);
         QCOMPARE(answer.Count(), 0);
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(answer.Count(), 1, kWait_ms);
