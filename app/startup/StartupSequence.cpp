@@ -15,10 +15,12 @@
 #include "PageFactories.h"
 #include "SkinStyleSheet.h"
 #include "StartupServices.h"
+#include "TerminationSignals.h"
 #include "WindowParts.h"
 
 #include <QApplication>
 #include <QScreen>
+#include <QTimer>
 #include <memory>
 
 QString WindowTitleFromPath(const QString& applicationFilePath)
@@ -77,6 +79,9 @@ int RunMainWindow(QApplication& app, const QString& title, CLogining& splash)
     // stop while the main window and everything a callback could reach still stand.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &mainWindow,
                      [] { CSdkManager::GetInstance()->StopPlaySdkAudio(); });
+    // A termination signal taken while the window came up ended no loop: this one ends at once.
+    if (TerminationSignals::QuitRequested())
+        QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
     return app.exec();
 }
 
@@ -108,9 +113,9 @@ int RunStartup(QApplication& app, const QString& programFolder)
     if (config.Text(QStringLiteral("Login"), QStringLiteral("First")) == QLatin1String("true"))
         road = RunFirstRunWizard();
 
-    if (road == Road::Login)
+    if (road == Road::Login && !TerminationSignals::QuitRequested())
         road = RunLogin(title) ? Road::MainWindow : Road::Exit;
-    if (road == Road::Exit)
+    if (road == Road::Exit || TerminationSignals::QuitRequested())
         return 0;
     // Covers the time the main window takes to come up.
     CLogining splash;

@@ -10,6 +10,7 @@
 namespace {
 int g_signalPipe[2] = {-1, -1};
 const int kQuitSignals[] = {SIGTERM, SIGINT, SIGHUP};
+bool g_quitRequested = false;
 } // namespace
 
 TerminationSignals::TerminationSignals(QObject* parent)
@@ -47,5 +48,11 @@ void TerminationSignals::slot_Activated()
     char byte = 0;
     const ssize_t ignored = read(g_signalPipe[1], &byte, 1);
     (void)ignored;
+    g_quitRequested = true;
     QCoreApplication::exit(0);
+}
+
+bool TerminationSignals::QuitRequested()
+{
+    return g_quitRequested;
 }

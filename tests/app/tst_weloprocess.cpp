@@ -38,14 +38,19 @@ void tst_WeloProcess::quitsCleanlyOnTerminationSignal_data()
 {
     QTest::addColumn<QByteArray>("config");
     QTest::addColumn<bool>("loggedIn");
-    QTest::newRow("first-run wizard") << QByteArray("[Login]\nFirst=true\n[style]\nstyle=1\n") << false;
-    QTest::newRow("main window") << QByteArray("[style]\nstyle=2\n") << true;
+    QTest::addColumn<bool>("duringStartup");
+    QTest::newRow("first-run wizard") << QByteArray("[Login]\nFirst=true\n[style]\nstyle=1\n") << false << false;
+    QTest::newRow("main window") << QByteArray("[style]\nstyle=2\n") << true << false;
+    // Start-up pumps events outside any loop while the main window comes up; a signal taken
+    // then must still end the program.
+    QTest::newRow("main window coming up") << QByteArray("[style]\nstyle=2\n") << true << true;
 }
 
 void tst_WeloProcess::quitsCleanlyOnTerminationSignal()
 {
     QFETCH(QByteArray, config);
     QFETCH(bool, loggedIn);
+    QFETCH(bool, duringStartup);
     FixtureTree tree;
     tree.WriteConfig(loggedIn ? WriteAdministrator(tree) + config : config);
     const QString program = tree.ProgramFolder() + "/Welo";
@@ -61,12 +66,14 @@ void tst_WeloProcess::quitsCleanlyOnTerminationSignal()
     // The data store opens the log database only once a user is logged in.
     if (loggedIn)
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(tree.OrgFolder() + "/ProcessInfo.db"), 20000);
-    QTest::qWait(300);
-    QCOMPARE(welo.state(), QProcess::Running);
-    QCOMPARE(QFile::exists(tree.OrgFolder() + "/ProcessInfo.db"), loggedIn);
+    if (!duringStartup) {
+        QTest::qWait(300);
+        QCOMPARE(welo.state(), QProcess::Running);
+        QCOMPARE(QFile::exists(tree.OrgFolder() + "/ProcessInfo.db"), loggedIn);
+    }
 
     ::kill(pid_t(welo.processId()), SIGTERM);
-    QVERIFY(welo.waitForFinished(10000));
+    QVERIFY(welo.waitForFinished(30000));
     QCOMPARE(welo.exitStatus(), QProcess::NormalExit);
     QCOMPARE(welo.exitCode(), 0);
     QVERIFY2(!QFile::exists(tree.OrgFolder() + "/Welo.lock"), "the instance lock is released");
