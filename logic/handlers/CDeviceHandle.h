@@ -76,7 +76,11 @@ public:
     bool GetColor(const CPlayWndInfo* wnd);
     bool SetVolume(const CPlayWndInfo& wnd, int volume);
     bool GetVolume(const CPlayWndInfo& wnd);
+    // A PTZ command for the page's active window; speed 0 takes the page's speed.
     void SendPtzCommand(int page, int command, int parameter, int speed);
+    // The same for a named window of the page (0-74), so the stop of a held button reaches the
+    // camera that got its start even when the active window changed in between.
+    void SendPtzCommandToWindow(int page, int wndIndex, int command, int parameter, int speed);
     void NotifyDeviceAdded(int devId);
     void NotifyDeviceDeleted(int devId);
     void NotifyDeviceModified(int devId);

@@ -187,10 +187,17 @@ void CDeviceHandle::StopAllLocalRecords()
 
 void CDeviceHandle::SendPtzCommand(int page, int command, int parameter, int speed)
 {
+    if (page < 0 || page >= CGlobalContext::LIVE_PAGES)
+        return;
+    SendPtzCommandToWindow(page, CGlobalContext::GetInstance()->m_nActiveLiveWnd[page], command, parameter, speed);
+}
+
+void CDeviceHandle::SendPtzCommandToWindow(int page, int wndIndex, int command, int parameter, int speed)
+{
     CGlobalContext* context = CGlobalContext::GetInstance();
     if (page < 0 || page >= CGlobalContext::LIVE_PAGES)
         return;
-    const CPlayWndInfo* wnd = context->GetLiveWndInfo(page, context->m_nActiveLiveWnd[page]);
+    const CPlayWndInfo* wnd = context->GetLiveWndInfo(page, wndIndex);
     if (!wnd || wnd->m_nPlayState != PLAY_LIVE)
         return;
     PtzMessage ptz;
