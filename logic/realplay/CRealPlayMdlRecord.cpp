@@ -84,8 +84,9 @@ bool CRealPlayMdl::WatchRecordingDisk()
             for (const auto& entry : m_sessions) {
                 if (!entry.second->IsRecording())
                     continue;
-                CloseRecording(*entry.second, RECORD_DISK_FULL);
+                // Cleared before the notification, so whoever reads it sees the channel stopped.
                 CDataCenter::GetInstance()->SetChannelRecording(entry.first, false);
+                CloseRecording(*entry.second, RECORD_DISK_FULL);
             }
             return false;
         }
