@@ -67,6 +67,8 @@ int main(int argc, char** argv)
                            [manager](CProcessBase* router) { return new CLoginDeviceMdl(router, manager, nullptr); }},
                           {MODULE_CONFIGURE,
                            [manager](CProcessBase* router) { return new CConfigureMdl(router, manager); }}});
+    // The tree lists only the devices the user may configure.
+    rig.Context()->m_nUserRights = 0xFFFF;
     CGuiCenter::SetPageFactory(TAB_DEVICECFG, [](int) -> QWidget* { return new CDeviceConfig; });
     auto* page = dynamic_cast<CDeviceConfig*>(CGuiCenter::GetInstance()->GetDeviceConfig());
     page->resize(900, 600);
@@ -89,8 +91,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the device did not log in\n");
         return 1;
     }
-    page->SelectDevice(devId);
     CSubRemoteCfg* host = page->Host();
+    // The tree takes a device in once its login is announced, a little after the store has it.
+    if (!WaitFor([&] { return page->SelectDevice(devId), host->BoundDevice() == devId; }, 20000)) {
+        std::fprintf(stderr, "the page did not bind the device\n");
+        return 1;
+    }
 
     std::vector<double> gets;
     int failed = 0;
