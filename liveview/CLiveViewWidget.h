@@ -114,4 +114,17 @@ private:
     QFrame* frameView = nullptr;
     QPushButton* btnPTZ = nullptr;
     QFrame* framePTZ = nullptr;
+
+    // Snapshots, local recording, sound, instant replay and image adjust of a window.
+public:
+    struct SnapshotTarget
+    {
+        QString path; // empty when the window cannot be captured
+        int pictureFormat = 0; // 0 JPEG, else BMP
+    };
+    // The file a snapshot of the page's window would go to; creates the picture folder.
+    SnapshotTarget MakeSnapshotPath(int index) const;
+    void TakeSnapshot(CPlayWndInfo* R);
+    // Shows why a recording was refused and sets the window's record button back off.
+    void ToggleRecord(CPlayWndInfo* R);
 };

@@ -168,6 +168,10 @@ void CLiveViewWidget::RunWindowMenu(int value)
     case WMENU_CLOSE:
         CloseWindowAsk(wnd);
         break;
+    case WMENU_RECORD:
+        m_pMosaiq->setBtnCheck(a, BTN_LOCAL_RECORD);
+        ToggleRecord(wnd);
+        break;
     case WMENU_REMOTE_CONTROL:
         m_pMosaiq->setMousMsg(a, true);
         break;
@@ -201,6 +205,12 @@ void CLiveViewWidget::slot_OnWndBtnClick(int nWnd, Btn_type_EX btntype)
     if (!wnd || wnd->m_nPlayState != PLAY_LIVE)
         return;
     switch (btntype) {
+    case BTN_LOCAL_RECORD:
+        ToggleRecord(wnd);
+        break;
+    case BTN_SNAPSHOT:
+        TakeSnapshot(wnd);
+        break;
     case BTN_INSTANT_PLAYBACK: {
         CDeviceHandle* const handle = CDeviceHandle::GetInstance();
         if (!CDataCenter::GetInstance()->GetChannelFlag(MakeChannelKey(wnd->m_nDevId, wnd->m_nChannel)))

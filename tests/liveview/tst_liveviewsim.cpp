@@ -1,9 +1,11 @@
 // The live-view page against the device simulator, NySDK and the play SDK through the real
 // SDKInfo.xml, the hub with the login and live-view modules, the main window's pump and the
 // renderer: the organisation tree follows a login and a lost connection, and a channel opened
-// from the tree's menu draws moving pictures in its window.
+// from the tree's menu draws moving pictures in its window, which takes pictures and records.
 
 #include "CDataCenter.h"
+#include "CDeviceHandle.h"
+#include "ChannelKey.h"
 #include "CDecodeChannel.h"
 #include "CDecodeManager.h"
 #include "CLiveViewWidget.h"
@@ -18,6 +20,9 @@
 #include "MainWindowRig.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -57,6 +62,7 @@ private slots:
     void cleanupTestCase();
     void treeFollowsLoginAndLoss();
     void channelFromTheMenuPlays();
+    void snapshotAndRecording();
 
 private:
     QTreeWidgetItem* DeviceItem() const { return m_page->OrganisationTree()->DeviceItem(m_devId); }
@@ -65,6 +71,7 @@ private:
     std::unique_ptr<CDecodeManager> m_decodePool;
     std::unique_ptr<MainWindowRig> m_rig;
     std::unique_ptr<CLiveViewWidget> m_page;
+    QTemporaryDir m_files;
     int m_devId = 0;
 };
 
@@ -91,6 +98,9 @@ void tst_LiveViewSim::initTestCase()
     context->m_nUserRights = 0xFFFF;
     context->m_strUserName = QStringLiteral("admin");
     context->userChannelRights.insert(QStringLiteral("admin"), QStringLiteral("admin"));
+    context->m_strPicturePath = m_files.path() + QStringLiteral("/pictures");
+    context->m_strHandleRecordPath = m_files.path() + QStringLiteral("/records");
+    context->m_nPictureType = 0;
     m_page = std::make_unique<CLiveViewWidget>(0);
     m_page->resize(900, 600);
     m_page->show();
@@ -160,6 +170,39 @@ void tst_LiveViewSim::channelFromTheMenuPlays()
     QImage first;
     QTRY_VERIFY_WITH_TIMEOUT(HasContent(first = cell->grab().toImage()), kWait_ms);
     QTRY_VERIFY_WITH_TIMEOUT(cell->grab().toImage() != first, kWait_ms);
+}
+
+void tst_LiveViewSim::snapshotAndRecording()
+{
+    const CPlayWndInfo* const wnd = m_rig->Context()->GetLiveWndInfo(0, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(wnd->m_nPlayState, int(PLAY_LIVE), kWait_ms);
+    QDir pictures(m_rig->Context()->m_strPicturePath);
+    m_page->slot_OnWndBtnClick(0, BTN_SNAPSHOT);
+    QTRY_COMPARE_WITH_TIMEOUT(pictures.entryList(QDir::Files).size(), 1, kWait_ms);
+    QFile picture(pictures.filePath(pictures.entryList(QDir::Files).constFirst()));
+    QVERIFY(picture.open(QIODevice::ReadOnly));
+    QCOMPARE(picture.read(3), QByteArray("\xFF\xD8\xFF"));
+
+    CDataCenter* const store = CDataCenter::GetInstance();
+    const QString key = MakeChannelKey(wnd->m_nDevId, wnd->m_nChannel);
+    CDeviceHandle::GetInstance()->SetFreeSpaceCheck([](const QString&, int) { return 0; });
+    m_rig->Context()->m_nActiveLiveWnd[0] = 0;
+    m_page->RunWindowMenu(6);
+    QTRY_VERIFY_WITH_TIMEOUT(store->IsChannelRecording(key), kWait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(wnd->m_bRecording, kWait_ms);
+    const QDir records(m_rig->Context()->m_strHandleRecordPath);
+    const auto recorded = [&records] {
+        qint64 size_bytes = 0;
+        QDirIterator files(records.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext())
+            size_bytes += QFileInfo(files.next()).size();
+        return size_bytes;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(recorded() > 0, kWait_ms);
+    m_page->RunWindowMenu(6);
+    QTRY_VERIFY_WITH_TIMEOUT(!store->IsChannelRecording(key), kWait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(!wnd->m_bRecording, kWait_ms);
+    CDeviceHandle::GetInstance()->SetFreeSpaceCheck(nullptr);
 }
 
 QTEST_MAIN(tst_LiveViewSim)
