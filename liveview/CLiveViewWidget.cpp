@@ -5,6 +5,7 @@
 
 #include "CDataCenter.h"
 #include "CDeviceHandle.h"
+#include "CImageAdjustDialog.h"
 #include "CGlobalContext.h"
 #include "CInitLanguage.h"
 #include "CMosaiq.h"
@@ -115,6 +116,7 @@ CLiveViewWidget::CLiveViewWidget(int nPage, QWidget* parent)
     m_pMosaiq->GetShowMode(mode);
     context->m_nLiveShowMode = mode;
     BuildToolBar();
+    m_pImageAdjust = std::make_unique<CImageAdjustDialog>(m_nPage, this);
     MakeConnections();
 }
 
@@ -220,6 +222,7 @@ void CLiveViewWidget::BuildToolBar()
 
 void CLiveViewWidget::MakeConnections()
 {
+    MakeWindowFeatureConnections();
     connect(m_pViewTree, &CViewTreeWidget::sig_setPageNum, this, &CLiveViewWidget::slot_setPageNum);
     connect(m_pViewTree, &CViewTreeWidget::sig_closeAllWnd, this, &CLiveViewWidget::slot_closeAllWnd);
     connect(btnTourPlan, &QPushButton::clicked, this, &CLiveViewWidget::slot_btnTourPlanClick);
@@ -412,8 +415,10 @@ void CLiveViewWidget::SetCurrentTourPlan(int nPlanId)
 
 void CLiveViewWidget::slot_onActiveWnd(int nNum)
 {
+    const int previous = CGlobalContext::GetInstance()->m_nActiveLiveWnd[m_nPage];
     CGlobalContext::GetInstance()->m_nActiveLiveWnd[m_nPage] = nNum;
     emit sig_RefreshInterface(nNum);
+    FollowSound(previous, nNum);
 }
 
 void CLiveViewWidget::slo_RefreshInterface(int w)

@@ -6,6 +6,10 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+
+class CImageAdjustDialog;
 class CMosaiq;
 class COrganizationswnd;
 class CPTZwnd;
@@ -127,4 +131,29 @@ public:
     void TakeSnapshot(CPlayWndInfo* R);
     // Shows why a recording was refused and sets the window's record button back off.
     void ToggleRecord(CPlayWndInfo* R);
+    // Sound on or off for the window; the page's other live windows lose theirs.
+    void ToggleSound(CPlayWndInfo* R);
+    // What silences every play SDK's sound; tests hand in their own SDK manager's.
+    void SetSoundStopper(std::function<void()> stopAllSound);
+    CImageAdjustDialog* ImageAdjustDialog() const { return m_pImageAdjust.get(); }
+
+public slots:
+    void slot_setDecVoice(int nWndIndex, int nVoice);
+    void slot_setVoice(int volume);
+    void slot_ReplayChange(int number, bool open);
+    void slot_ReplayPos(int number, int position, long time);
+    void slot_btnStopClick(int index, bool pause);
+    void slot_btnCloseClick(int index);
+    void slot_ReplaySeek(int index, int position);
+
+private:
+    void MakeWindowFeatureConnections();
+    void StopAllSound();
+    // The sound of a newly active window: its own when it wants it, else none.
+    void FollowSound(int previous, int nNum);
+    void ToggleInstantPlayback(const CPlayWndInfo& R);
+    void RunImageAdjust(int index);
+
+    std::function<void()> m_stopAllSound;
+    std::unique_ptr<CImageAdjustDialog> m_pImageAdjust;
 };

@@ -175,14 +175,12 @@ void CLiveViewWidget::RunWindowMenu(int value)
     case WMENU_REMOTE_CONTROL:
         m_pMosaiq->setMousMsg(a, true);
         break;
-    case WMENU_INSTANT_PLAYBACK: {
-        CDeviceHandle* const handle = CDeviceHandle::GetInstance();
-        if (!CDataCenter::GetInstance()->GetChannelFlag(MakeChannelKey(wnd->m_nDevId, wnd->m_nChannel)))
-            handle->StartInstantPlayback(wnd->m_nDevId, wnd->m_nChannel, m_nPage * 1000 + a);
-        else
-            handle->StopInstantPlayback(wnd->m_nDevId, wnd->m_nChannel);
+    case WMENU_INSTANT_PLAYBACK:
+        ToggleInstantPlayback(*wnd);
         break;
-    }
+    case WMENU_IMAGE_ADJUST:
+        RunImageAdjust(a);
+        break;
     default:
         break;
     }
@@ -211,14 +209,12 @@ void CLiveViewWidget::slot_OnWndBtnClick(int nWnd, Btn_type_EX btntype)
     case BTN_SNAPSHOT:
         TakeSnapshot(wnd);
         break;
-    case BTN_INSTANT_PLAYBACK: {
-        CDeviceHandle* const handle = CDeviceHandle::GetInstance();
-        if (!CDataCenter::GetInstance()->GetChannelFlag(MakeChannelKey(wnd->m_nDevId, wnd->m_nChannel)))
-            handle->StartInstantPlayback(wnd->m_nDevId, wnd->m_nChannel, m_nPage * 1000 + nWnd);
-        else
-            handle->StopInstantPlayback(wnd->m_nDevId, wnd->m_nChannel);
+    case BTN_AUDIO:
+        ToggleSound(wnd);
         break;
-    }
+    case BTN_INSTANT_PLAYBACK:
+        ToggleInstantPlayback(*wnd);
+        break;
     case BTN_DIGITAL_ZOOM:
         ToggleZoom(nWnd, wnd);
         break;

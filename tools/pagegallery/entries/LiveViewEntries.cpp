@@ -1,12 +1,15 @@
 // The live-view page with four windows playing the demo NVR, its organisation tree's menu on
-// the NVR and the window menu of a playing window.
+// the NVR, the window menu of a playing window, a window with its instant replay strip, and the
+// image adjust dialog.
 #include "PageGalleryHost.h"
 #include "PageGalleryRegistry.h"
 
 #include "CDeviceHandle.h"
 #include "CGlobalContext.h"
 #include "CGuiCenter.h"
+#include "CImageAdjustDialog.h"
 #include "CLiveViewWidget.h"
+#include "CMosaiq.h"
 #include "COrganizationswnd.h"
 
 #include <QDeadlineTimer>
@@ -84,3 +87,19 @@ REGISTER_GALLERY_PAGE("liveview_window_menu", QSize(), true, [](PageGalleryHost&
     menu->setParent(nullptr, Qt::Popup);
     return menu;
 });
+REGISTER_GALLERY_PAGE("liveview_replay_strip", QSize(1024, 640), true, [](PageGalleryHost&) -> QWidget* {
+    CLiveViewWidget* const page = PlayingPage();
+    if (!page)
+        return nullptr;
+    // The strip as the logic's start and position reports leave it, a third of the way in.
+    constexpr long kReplayTime_s = 1700000000;
+    page->Grid()->OpenPlayBackSlider(0);
+    page->Grid()->SetPlayBackSliderPos(0, 33, kReplayTime_s);
+    RunEventsFor(100);
+    auto* picture = new QLabel;
+    picture->setPixmap(page->grab());
+    page->Grid()->ClosePlayBackSlider(0);
+    return picture;
+});
+REGISTER_GALLERY_PAGE("liveview_image_adjust", QSize(), false,
+                      [](PageGalleryHost&) -> QWidget* { return new CImageAdjustDialog(0, nullptr); });
