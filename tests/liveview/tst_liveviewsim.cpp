@@ -3,6 +3,7 @@
 // renderer: the organisation tree follows a login and a lost connection, and a channel opened
 // from the tree's menu draws moving pictures in its window, which takes pictures and records.
 
+#include "AudioServerStreams.h"
 #include "CDataCenter.h"
 #include "CDeviceHandle.h"
 #include "ChannelKey.h"
@@ -63,6 +64,7 @@ private slots:
     void treeFollowsLoginAndLoss();
     void channelFromTheMenuPlays();
     void snapshotAndRecording();
+    void soundOnTheTestServer();
 
 private:
     QTreeWidgetItem* DeviceItem() const { return m_page->OrganisationTree()->DeviceItem(m_devId); }
@@ -203,6 +205,21 @@ void tst_LiveViewSim::snapshotAndRecording()
     QTRY_VERIFY_WITH_TIMEOUT(!store->IsChannelRecording(key), kWait_ms);
     QTRY_VERIFY_WITH_TIMEOUT(!wnd->m_bRecording, kWait_ms);
     CDeviceHandle::GetInstance()->SetFreeSpaceCheck(nullptr);
+}
+
+void tst_LiveViewSim::soundOnTheTestServer()
+{
+    if (qEnvironmentVariableIsEmpty("WELO_TEST_PULSE_SERVER"))
+        QSKIP("no test audio server (WELO_TEST_PULSE_SERVER is unset; scripts/run-tests.sh starts one)");
+    const CPlayWndInfo* const wnd = m_rig->Context()->GetLiveWndInfo(0, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(wnd->m_nPlayState, int(PLAY_LIVE), kWait_ms);
+    CSdkManager* const manager = m_sdk.Manager();
+    m_page->SetSoundStopper([manager] { StopAllPlaySdkSound(*manager); });
+    QVERIFY(AudioServerStreams::OfThisProcess().isEmpty());
+    m_page->slot_OnWndBtnClick(0, BTN_AUDIO);
+    QTRY_VERIFY_WITH_TIMEOUT(!AudioServerStreams::OfThisProcess().isEmpty(), kWait_ms);
+    m_page->slot_OnWndBtnClick(0, BTN_AUDIO);
+    QTRY_VERIFY_WITH_TIMEOUT(AudioServerStreams::OfThisProcess().isEmpty(), kWait_ms);
 }
 
 QTEST_MAIN(tst_LiveViewSim)
