@@ -5,6 +5,7 @@
 
 #include "AudioServerStreams.h"
 #include "CDataCenter.h"
+#include "CMosaiq.h"
 #include "CDeviceHandle.h"
 #include "ChannelKey.h"
 #include "CDecodeChannel.h"
@@ -30,12 +31,20 @@
 
 namespace {
 
-const QByteArray kSimConfig = R"({
+// Channel 1 has one recording that runs from two minutes ago into the next minutes, for an
+// instant replay; channel 0 has none.
+QByteArray SimConfig()
+{
+    const QString start =
+        QDateTime::currentDateTime().addSecs(-120).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return QStringLiteral(R"({
   "control_port": 0,
   "devices": [
-    {"id": 1, "name": "gate", "port": 0, "user": "admin", "password": "good", "class": 0, "analog_channels": 2}
+    {"id": 1, "name": "gate", "port": 0, "user": "admin", "password": "good", "class": 0, "analog_channels": 2,
+     "recordings": {"count": 0, "extra": [{"channel": 1, "start": "%1", "length_s": 900, "type": 3}]}}
   ]
-})";
+})").arg(start).toUtf8();
+}
 
 constexpr int kWait_ms = 30000;
 
@@ -65,6 +74,7 @@ private slots:
     void channelFromTheMenuPlays();
     void snapshotAndRecording();
     void soundOnTheTestServer();
+    void instantReplayStrip();
 
 private:
     QTreeWidgetItem* DeviceItem() const { return m_page->OrganisationTree()->DeviceItem(m_devId); }
@@ -79,7 +89,7 @@ private:
 
 void tst_LiveViewSim::initTestCase()
 {
-    QVERIFY(m_sdk.Start(kSimConfig));
+    QVERIFY(m_sdk.Start(SimConfig()));
     CSdkManager* const manager = m_sdk.Manager();
     m_decodePool = std::make_unique<CDecodeManager>(manager, [] { return QDateTime::currentSecsSinceEpoch(); });
     QVERIFY(m_decodePool->CreateChannels(CDecodeManager::MAX_CHANNEL_COUNT));
@@ -220,6 +230,23 @@ void tst_LiveViewSim::soundOnTheTestServer()
     QTRY_VERIFY_WITH_TIMEOUT(!AudioServerStreams::OfThisProcess().isEmpty(), kWait_ms);
     m_page->slot_OnWndBtnClick(0, BTN_AUDIO);
     QTRY_VERIFY_WITH_TIMEOUT(AudioServerStreams::OfThisProcess().isEmpty(), kWait_ms);
+}
+
+void tst_LiveViewSim::instantReplayStrip()
+{
+    const CPlayWndInfo* const wnd = m_rig->Context()->GetLiveWndInfo(0, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(wnd->m_nPlayState, int(PLAY_LIVE), kWait_ms);
+    QCOMPARE(wnd->m_nChannel, 1);
+    m_rig->Context()->m_nReplayTime = 5;
+    const auto strips = [this] {
+        return m_page->Grid()->findChildren<QWidget*>(QStringLiteral("CTimePlayBackWidget")).size();
+    };
+    m_page->slot_OnWndBtnClick(0, BTN_INSTANT_PLAYBACK);
+    QTRY_COMPARE_WITH_TIMEOUT(strips(), 1, kWait_ms);
+    // Close asks the logic; the strip goes with its end report.
+    emit m_page->Grid()->sig_btnCloseClick(0);
+    QTRY_COMPARE_WITH_TIMEOUT(strips(), 0, kWait_ms);
+    QTRY_COMPARE_WITH_TIMEOUT(wnd->m_nPlayState, int(PLAY_LIVE), kWait_ms);
 }
 
 QTEST_MAIN(tst_LiveViewSim)
