@@ -8,17 +8,20 @@
 #include "CPushButton.h"
 #include "ChannelKey.h"
 #include "DeviceRef.h"
+#include "FatherTabWidget.h"
+#include "PtzPanelParts.h"
 #include "UserRights.h"
 
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPixmap>
 #include <QPushButton>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+using namespace PtzPanelParts;
 
 namespace {
 
@@ -30,26 +33,6 @@ constexpr int kFactoryWithoutFunctions = 1;
 // Taken when the window's device has no record.
 constexpr int kDefaultFactory = 2;
 constexpr int kAutoFocus = 68;
-
-enum RunningFunction { RUN_NONE = 0, RUN_SCAN = 1, RUN_PATTERN = 2, RUN_TOUR = 3, RUN_PAN = 4 };
-
-QPushButton* SmallButton(const char* name, QWidget* parent, const QString& tipKey = QString())
-{
-    auto* button = new QPushButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setFixedSize(18, 18);
-    if (!tipKey.isEmpty())
-        button->setToolTip(TranslateKey(tipKey));
-    return button;
-}
-
-QHBoxLayout* CentredRow(QWidget* row)
-{
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addStretch();
-    return layout;
-}
 
 } // namespace
 
@@ -89,6 +72,9 @@ CPTZwnd::CPTZwnd(int nPage, QWidget* parent)
     context->m_nPtzTour = 1;
 
     connect(btnMouse, &QPushButton::clicked, this, &CPTZwnd::sig_btnMouse);
+    // The main window's pump emits on its own thread: the replies arrive queued, as copies.
+    if (FatherTabWidget* const window = FatherTabWidget::Instance())
+        connect(window, &FatherTabWidget::sig_ptzOnLogicMsgAck, this, &CPTZwnd::slot_ptzOnLogicMsgAck);
 }
 
 void CPTZwnd::BuildPad(QLayout* layout)
@@ -175,16 +161,13 @@ void CPTZwnd::BuildFunctions(QLayout* layout)
     moreLayout->addStretch();
     layout->addWidget(btnwnd);
 
-    // A transparent 1x24 icon makes every list row 24 pixels high.
-    QPixmap rowIcon(1, 24);
-    rowIcon.fill(Qt::transparent);
     comFunlist = new QComboBox(this);
     comFunlist->setObjectName(QStringLiteral("comFunlist"));
     comFunlist->setMinimumSize(180, 23);
     comFunlist->setIconSize(QSize(1, 24));
     for (const char* key : {"LiveView.Prewset point", "LiveView.Tour", "LiveView.Pan", "LiveView.Scan",
                             "LiveView.Patten", "LiveView.Aux", "LiveView.Auto Fous"})
-        comFunlist->addItem(QIcon(rowIcon), TranslateKey(QLatin1String(key)));
+        comFunlist->addItem(RowIcon(), TranslateKey(QLatin1String(key)));
     layout->addWidget(comFunlist);
 
     FunWidget = new QStackedWidget(this);
@@ -194,17 +177,20 @@ void CPTZwnd::BuildFunctions(QLayout* layout)
         auto* widget = new QWidget(FunWidget);
         widget->setObjectName(QLatin1String(name));
         FunWidget->addWidget(widget);
-        return CentredRow(widget);
+        return widget;
     };
-    page("pagePrewset");
-    page("pageTour")->addWidget(btnTourstart = SmallButton("btnTourstart", FunWidget));
-    page("pagePan")->addWidget(btnPanstart = SmallButton("btnPanstart", FunWidget));
-    page("pageScan")->addWidget(btnScanstart = SmallButton("btnScanstart", FunWidget));
-    page("pagePatten")->addWidget(btnPattenstart = SmallButton("btnPattenstart", FunWidget));
-    page("pageAux")->addWidget(btnOpenAux = SmallButton("btnOpenAux", FunWidget));
-    page("pageAutoFous")->addWidget(btnAutoFous = SmallButton("btnAutoFous", FunWidget));
-    for (QPushButton* toggle : {btnTourstart, btnPanstart, btnScanstart, btnPattenstart, btnOpenAux})
-        toggle->setCheckable(true);
+    BuildPresetPage(page("pagePrewset"));
+    BuildTourPage(CentredRow(page("pageTour")));
+    QHBoxLayout* const panRow = CentredRow(page("pagePan"));
+    BuildPanScanPages(panRow, CentredRow(page("pageScan")));
+    QHBoxLayout* const patternRow = CentredRow(page("pagePatten"));
+    BuildPatternAuxPages(patternRow, page("pageAux"));
+    QWidget* const focusPage = page("pageAutoFous");
+    QHBoxLayout* const focusRow = CentredRow(focusPage);
+    focusRow->setContentsMargins(11, 11, 11, 11);
+    btnAutoFous = SmallButton("btnAutoFous", focusPage, QStringLiteral("LiveView.Auto Fous"));
+    focusRow->addWidget(btnAutoFous);
+    focusRow->addStretch();
     layout->addWidget(FunWidget);
     comFunlist->setCurrentIndex(0);
     FunWidget->setCurrentIndex(0);
@@ -235,6 +221,7 @@ void CPTZwnd::UpdatePtzStatus(int nWnd)
     UncheckToggles();
     if (wnd->m_nPlayState != PLAY_LIVE) {
         EnablePtzControls(false, 0);
+        SyncFunctionLocks(false);
         return;
     }
     int factory = kDefaultFactory;
@@ -247,13 +234,10 @@ void CPTZwnd::UpdatePtzStatus(int nWnd)
     EnablePtzControls(HasPtzRight(wnd->m_nDevId, wnd->m_nChannel), factory);
     btnMouse->setEnabled(true);
     PTZSTATEINFO state;
-    if (CDataCenter::GetInstance()->GetPtzState(MakeChannelKey(wnd->m_nDevId, wnd->m_nChannel), &state) == 0) {
-        btnScanstart->setChecked(state.nMode == RUN_SCAN);
-        btnPattenstart->setChecked(state.nMode == RUN_PATTERN);
-        btnTourstart->setChecked(state.nMode == RUN_TOUR);
-        btnPanstart->setChecked(state.nMode == RUN_PAN);
-        btnOpenAux->setChecked(state.byAuxFlag != 0);
-    }
+    if (CDataCenter::GetInstance()->GetPtzState(MakeChannelKey(wnd->m_nDevId, wnd->m_nChannel), &state) == 0)
+        ShowRunning(state.nMode, state.byAuxFlag != 0);
+    // The selector is left as the operator's clicks and the replies set it.
+    SyncFunctionLocks(false);
     btnMouse->setChecked(wnd->m_nFunctionMode == kMousePtz);
 }
 

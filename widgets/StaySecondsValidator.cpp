@@ -8,8 +8,9 @@ constexpr int kMaxDigits = 5;
 
 } // namespace
 
-StaySecondsValidator::StaySecondsValidator(QObject* parent)
+StaySecondsValidator::StaySecondsValidator(QObject* parent, int maxSeconds)
     : QValidator(parent)
+    , m_maxSeconds(maxSeconds)
 {
 }
 
@@ -22,7 +23,7 @@ QValidator::State StaySecondsValidator::validate(QString& input, int&) const
     if (!digitsOnly || input.size() > kMaxDigits || input.front() == QLatin1Char('0'))
         return Invalid;
     const int seconds = input.toInt();
-    if (seconds > kMaxSeconds)
+    if (seconds > m_maxSeconds)
         return Invalid;
     return seconds < kMinSeconds ? Intermediate : Acceptable;
 }

@@ -4,15 +4,16 @@
 
 #include <QLineEdit>
 
-TimeDelegate::TimeDelegate(QObject* parent)
+TimeDelegate::TimeDelegate(QObject* parent, int maxSeconds)
     : QStyledItemDelegate(parent)
+    , m_maxSeconds(maxSeconds)
 {
 }
 
 QWidget* TimeDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const
 {
     auto* editor = new QLineEdit(parent);
-    editor->setValidator(new StaySecondsValidator(editor));
+    editor->setValidator(new StaySecondsValidator(editor, m_maxSeconds));
     return editor;
 }
 
