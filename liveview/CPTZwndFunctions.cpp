@@ -5,9 +5,7 @@
 
 #include "CDeviceHandle.h"
 #include "CGlobalContext.h"
-#include "CInformation.h"
-#include "CPTZButtons.h"
-#include "CPushButton.h"
+#include "InformationBox.h"
 #include "PtzPanelParts.h"
 
 #include <QComboBox>
@@ -223,12 +221,7 @@ void CPTZwnd::btnOpenAux_click()
     if (lineAuxOrder->text().isEmpty()) {
         // Nothing was sent, so the output is as it was.
         btnOpenAux->setChecked(!btnOpenAux->isChecked());
-        auto* const box = new CInformation(this);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->setModal(true);
-        box->SetText(TranslateKey(QStringLiteral("LiveView.Please input a command number!")));
-        connect(box, &QDialog::finished, box, &QObject::deleteLater);
-        box->show();
+        OpenInformation(this, TranslateKey(QStringLiteral("LiveView.Please input a command number!")));
         return;
     }
     const bool on = btnOpenAux->isChecked();

@@ -2,12 +2,12 @@
 
 #include "CDataCenter.h"
 #include "CGlobalContext.h"
-#include "CInformation.h"
 #include "ChannelKey.h"
 #include "ComboboxDelegate.h"
 #include "ConfigureMessages.h"
 #include "HandlerMessages.h"
 #include "IMainWindowCalls.h"
+#include "InformationBox.h"
 #include "PtzPanelParts.h"
 #include "TimeDelegate.h"
 
@@ -182,12 +182,7 @@ void CToollistdialog::comTourIDChanged(int index)
 
 void CToollistdialog::ShowMessage(const QString& key)
 {
-    auto* const box = new CInformation(this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setModal(true);
-    box->SetText(TranslateKey(key));
-    connect(box, &QDialog::finished, box, &QObject::deleteLater);
-    box->show();
+    OpenInformation(this, TranslateKey(key));
 }
 
 void CToollistdialog::btnAdd_click()
