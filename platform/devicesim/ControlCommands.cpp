@@ -86,6 +86,8 @@ QString ControlCommands::Execute(const QString& line)
     }
     if (command == QLatin1String("stall") && words.size() == 4 && channel_ok && ParseSwitch(words[3], &on))
         return device->SetStalled(channel, on) ? QStringLiteral("OK") : Error(QStringLiteral("no such channel"));
+    if (command == QLatin1String("refusesearch") && words.size() == 4 && channel_ok && ParseSwitch(words[3], &on))
+        return device->SetSearchRefused(channel, on) ? QStringLiteral("OK") : Error(QStringLiteral("no such channel"));
     if (command == QLatin1String("stalldownload") && words.size() == 4 && channel_ok) {
         bool percent_ok = false;
         const int percent = words[3] == QLatin1String("off") ? -1 : words[3].toInt(&percent_ok);

@@ -1,5 +1,6 @@
 #include "H264ClipEncoder.h"
 
+#include "AvPointers.h"
 #include "TestPattern.h"
 
 extern "C" {
@@ -11,19 +12,6 @@ extern "C" {
 #include <memory>
 
 namespace {
-
-struct CodecContextDeleter
-{
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameDeleter
-{
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketDeleter
-{
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
 
 const AVCodec* FindEncoder(bool h265)
 {
@@ -60,9 +48,9 @@ bool H264ClipEncoder::Encode(const ClipKey& key, EncodedClip* clip, QString* err
         *error = QStringLiteral("this libavcodec has no encoder for the stream");
         return false;
     }
-    std::unique_ptr<AVCodecContext, CodecContextDeleter> context(avcodec_alloc_context3(codec));
-    std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
-    std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
+    CodecContextPtr context(avcodec_alloc_context3(codec));
+    FramePtr frame(av_frame_alloc());
+    PacketPtr packet(av_packet_alloc());
     if (!context || !frame || !packet) {
         *error = QStringLiteral("out of memory");
         return false;

@@ -111,6 +111,17 @@ bool SimDevice::SetStalled(int channel, bool stalled)
     return true;
 }
 
+bool SimDevice::SetSearchRefused(int channel, bool refused)
+{
+    if (!IsChannel(channel))
+        return false;
+    if (refused)
+        m_refused_search_channels.insert(channel);
+    else
+        m_refused_search_channels.remove(channel);
+    return true;
+}
+
 bool SimDevice::SetDownloadLimit(int channel, int percent)
 {
     if (!IsChannel(channel) || percent > 100)

@@ -70,6 +70,8 @@ public:
     // Tells every login that subscribed to alarms; false for a channel the device lacks.
     bool RaiseAlarm(int channel, int type, bool active);
     bool SetStalled(int channel, bool stalled);
+    // Record searches of the channel are answered with an error while refused.
+    bool SetSearchRefused(int channel, bool refused);
     // Downloads of the channel's recordings send at most this percent of their bytes and no end
     // until lifted (percent -1).
     bool SetDownloadLimit(int channel, int percent);
@@ -136,6 +138,8 @@ private:
 
     bool IsLiveSession(const std::string& token) const;
     bool IsChannel(int channel) const { return channel >= 0 && channel < m_config.Channels(); }
+    // The JPEG every picture of the channel holds, encoded on first use.
+    const QByteArray& Still(int channel);
     ClipKey KeyFor(int channel, int stream) const;
     void SendFrame(SimConnection* connection, SimLiveStream& stream, qint64 now_ms);
 
@@ -149,12 +153,14 @@ private:
     QHash<SimConnection*, SimLiveStream> m_streams;
     QSet<SimConnection*> m_alarm_subscribers;
     QSet<int> m_stalled_channels;
+    QSet<int> m_refused_search_channels;
     QHash<int, int> m_download_limits_percent;
     QStringList m_ptz_log;
     qint64 m_talk_frames = 0;
     QList<QByteArray> m_talk_log;
     SimConfigStore m_items;
     SimRecordings m_recordings;
+    QHash<int, QByteArray> m_stills; // by channel
     QHash<SimConnection*, SimRecordSession> m_record_sessions;
     QHash<SimConnection*, SimUpgrade> m_upgrades;
     QHash<ClipKey, QList<std::function<void(std::shared_ptr<const EncodedClip>)>>> m_clip_waiters;

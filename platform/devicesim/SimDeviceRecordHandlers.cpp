@@ -1,10 +1,12 @@
 // Record search, playback and download of a simulated device.
 
+#include "JpegStill.h"
 #include "NetSdkModule.h"
 #include "NyStreamFormat.h"
 #include "SimDevice.h"
 
 #include <QPointer>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -37,6 +39,15 @@ std::string Key(int index, const char* field)
 
 } // namespace
 
+const QByteArray& SimDevice::Still(int channel)
+{
+    const auto it = m_stills.constFind(channel);
+    if (it != m_stills.constEnd())
+        return it.value();
+    const QSize size = m_config.StreamSize(0);
+    return m_stills[channel] = JpegStill::Encode(m_config.id, channel, size.width(), size.height());
+}
+
 void SimDevice::WithRecordingClip(int channel, std::function<void(std::shared_ptr<const EncodedClip>)> action)
 {
     const ClipKey key = KeyFor(channel, 0);
@@ -61,11 +72,17 @@ void SimDevice::HandleRecordSearch(SimConnection* connection, const SimMessage& 
         connection->Answer(message, NY_SIM_ERR_NO_SUCH_CHANNEL);
         return;
     }
+    if (m_refused_search_channels.contains(channel)) {
+        connection->Answer(message, NY_SIM_ERR_BAD_REQUEST);
+        return;
+    }
     const QList<SimRecording> found = m_recordings.Search(channel, type, start, end, max);
+    const bool pictures = std::any_of(found.begin(), found.end(), [](const SimRecording& r) { return r.IsPicture(); });
+    const qint64 still_bytes = pictures ? Still(channel).size() : 0;
     const SimMessage request = message;
     QPointer<SimConnection> alive(connection);
     // File sizes are those of the encoded loop: the answer waits for it.
-    WithRecordingClip(channel, [alive, request, found](std::shared_ptr<const EncodedClip> clip) {
+    WithRecordingClip(channel, [alive, request, found, still_bytes](std::shared_ptr<const EncodedClip> clip) {
         if (!alive)
             return;
         if (!clip) {
@@ -81,7 +98,8 @@ void SimDevice::HandleRecordSearch(SimConnection* connection, const SimMessage& 
                 .Set(Key(index, "start"), recording.start)
                 .Set(Key(index, "end"), recording.End())
                 .Set(Key(index, "type"), recording.type)
-                .Set(Key(index, "size"), SimRecordings::FileBytes(*clip, recording));
+                .Set(Key(index, "size"),
+                     recording.IsPicture() ? still_bytes : SimRecordings::FileBytes(*clip, recording));
         }
         alive->Answer(request, NY_SIM_OK, answer);
     });
@@ -131,7 +149,11 @@ void SimDevice::StartRecordSession(SimConnection* connection, const SimMessage& 
     session.channel = static_cast<int>(fields.Number("channel"));
     SimRecording recording;
     if (fields.Has("name") && m_recordings.Find(QString::fromStdString(fields.Text("name")), &recording)) {
-        session.stream = SimRecordStream::OfFile(clip, recording);
+        // A picture is downloaded as its JPEG; it has nothing to play.
+        if (recording.IsPicture() && !session.playback)
+            session.stream = SimRecordStream::OfBytes(Still(recording.channel));
+        else if (!recording.IsPicture())
+            session.stream = SimRecordStream::OfFile(clip, recording);
         session.channel = recording.channel;
     } else {
         session.by_time = true;

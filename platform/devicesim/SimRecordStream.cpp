@@ -38,8 +38,18 @@ SimRecordStream SimRecordStream::OfRange(std::shared_ptr<const EncodedClip> clip
     return stream;
 }
 
+SimRecordStream SimRecordStream::OfBytes(const QByteArray& bytes)
+{
+    SimRecordStream stream;
+    stream.m_bytes_only = true;
+    stream.m_bytes = bytes;
+    return stream;
+}
+
 qint64 SimRecordStream::TotalBytes() const
 {
+    if (m_bytes_only)
+        return m_bytes.size();
     qint64 total = 0;
     for (const SimRecordSegment& segment : m_segments)
         total += SimRecordings::FrameOffset(*m_clip, segment.end_frame) -
@@ -144,6 +154,11 @@ qint64 SimRecordStream::NextTime() const
 
 QByteArray SimRecordStream::NextChunk(int max_bytes)
 {
+    if (m_bytes_only) {
+        const QByteArray chunk = m_bytes.mid(m_sent_bytes, max_bytes);
+        m_sent_bytes += chunk.size();
+        return chunk;
+    }
     QByteArray chunk;
     while (chunk.size() < max_bytes && !AtEnd()) {
         const QByteArray& data = SimRecordings::FrameAt(*m_clip, m_frame).data;

@@ -26,6 +26,8 @@ public:
     static SimRecordStream OfFile(std::shared_ptr<const EncodedClip> clip, const SimRecording& recording);
     static SimRecordStream OfRange(std::shared_ptr<const EncodedClip> clip, const QList<SimRecording>& recordings,
                                    qint64 start, qint64 end);
+    // A download of a file's bytes as they are (a picture).
+    static SimRecordStream OfBytes(const QByteArray& bytes);
 
     struct Frame
     {
@@ -33,10 +35,10 @@ public:
         qint64 pts_ms = 0; // the time the frame was recorded
     };
 
-    bool IsEmpty() const { return m_segments.isEmpty(); }
+    bool IsEmpty() const { return m_bytes_only ? m_bytes.isEmpty() : m_segments.isEmpty(); }
     int Width() const { return m_clip ? m_clip->width : 0; }
     int Height() const { return m_clip ? m_clip->height : 0; }
-    bool AtEnd() const { return m_segment >= m_segments.size(); }
+    bool AtEnd() const { return m_bytes_only ? m_sent_bytes >= m_bytes.size() : m_segment >= m_segments.size(); }
     qint64 TotalBytes() const;
 
     // Playback: the frames due in one period of the media clock.
@@ -59,6 +61,8 @@ private:
     void Advance();
 
     std::shared_ptr<const EncodedClip> m_clip;
+    bool m_bytes_only = false;
+    QByteArray m_bytes;
     QList<SimRecordSegment> m_segments;
     int m_segment = 0;
     int m_frame = 0;        // frame of the current segment's recording

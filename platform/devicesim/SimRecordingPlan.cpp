@@ -60,7 +60,8 @@ bool SimRecordingPlan::Parse(const QJsonObject& object, SimRecordingPlan* plan, 
         !JsonFields::ReadInt(object, "length_s", 1, kDay_s, &plan->length_s, error) ||
         !JsonFields::ReadInt(object, "period_s", 1, kDay_s, &plan->period_s, error) ||
         !ReadIntList(object, "types", 1, kMaxType, &plan->types, error) ||
-        !ReadIntList(object, "channels", 0, kMaxChannel, &plan->channels, error))
+        !ReadIntList(object, "channels", 0, kMaxChannel, &plan->channels, error) ||
+        !JsonFields::ReadBool(object, "pictures", &plan->pictures, error))
         return false;
     if (!day.isEmpty()) {
         plan->day = QDate::fromString(day, QStringLiteral("yyyy-MM-dd"));

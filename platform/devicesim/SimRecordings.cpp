@@ -4,6 +4,11 @@
 
 namespace {
 
+constexpr int kSeveralChannelPictures = 9;
+constexpr int kAnyPicture = SimRecording::kFirstPictureType;
+// A picture is taken at one moment; it spans a second so that searches find it.
+constexpr int kPictureLength_s = 1;
+
 qint64 LoopBytes(const EncodedClip& clip)
 {
     qint64 bytes = 0;
@@ -15,10 +20,20 @@ qint64 LoopBytes(const EncodedClip& clip)
 QString FileName(int channel, qint64 start, qint64 end, int type)
 {
     const QString format = QStringLiteral("yyyyMMdd_HHmmss");
-    return QStringLiteral("ch%1_%2_%3_%4.h264")
+    return QStringLiteral("ch%1_%2_%3_%4.%5")
         .arg(channel + 1, 2, 10, QLatin1Char('0'))
         .arg(QDateTime::fromSecsSinceEpoch(start).toString(format), QDateTime::fromSecsSinceEpoch(end).toString(format))
-        .arg(type);
+        .arg(type)
+        .arg(type >= SimRecording::kFirstPictureType ? QStringLiteral("jpg") : QStringLiteral("h264"));
+}
+
+bool OfType(const SimRecording& recording, int type)
+{
+    if (type == 0)
+        return !recording.IsPicture();
+    if (type == kSeveralChannelPictures || type == kAnyPicture)
+        return recording.IsPicture();
+    return recording.type == type;
 }
 
 SimRecording MakeRecording(int channel, qint64 start, int length_s, int type)
@@ -56,14 +71,18 @@ SimRecordings::SimRecordings(const SimDeviceConfig& config)
             continue;
         for (int index = 0; index < plan.count; ++index) {
             const int type = plan.types[index % plan.types.size()];
-            m_recordings.append(MakeRecording(channel, first + qint64(index) * plan.period_s, plan.length_s, type));
+            const qint64 start = first + qint64(index) * plan.period_s;
+            m_recordings.append(MakeRecording(channel, start, plan.length_s, type));
+            if (plan.pictures && type < SimRecording::kFirstPictureType)
+                m_recordings.append(
+                    MakeRecording(channel, start, kPictureLength_s, type + SimRecording::kFirstPictureType));
         }
     }
     for (const SimRecordingSpan& span : plan.extra) {
         if (span.channel < config.Channels())
             m_recordings.append(MakeRecording(span.channel, span.start.toSecsSinceEpoch(), span.length_s, span.type));
     }
-    std::sort(m_recordings.begin(), m_recordings.end(), [](const SimRecording& a, const SimRecording& b) {
+    std::stable_sort(m_recordings.begin(), m_recordings.end(), [](const SimRecording& a, const SimRecording& b) {
         return a.channel != b.channel ? a.channel < b.channel : a.start < b.start;
     });
 }
@@ -74,7 +93,7 @@ QList<SimRecording> SimRecordings::Search(int channel, int type, qint64 start, q
     for (const SimRecording& recording : m_recordings) {
         if (found.size() >= max)
             break;
-        if (recording.channel == channel && (type == 0 || recording.type == type) && recording.End() >= start &&
+        if (recording.channel == channel && OfType(recording, type) && recording.End() >= start &&
             recording.start <= end)
             found.append(recording);
     }

@@ -17,6 +17,10 @@ struct SimRecording
 
     qint64 End() const { return start + length_s; }
     int Frames() const;
+    // Codes 10-15 are pictures (the recording kinds plus 10): one JPEG still each.
+    bool IsPicture() const { return type >= kFirstPictureType; }
+
+    static constexpr int kFirstPictureType = 10;
 };
 
 // The recordings of a device's synthetic day and what a recording holds: the channel's encoded
@@ -28,8 +32,8 @@ class SimRecordings
 public:
     explicit SimRecordings(const SimDeviceConfig& config);
 
-    // Recordings of the channel that overlap start..end (inclusive) and are of the type (0: any),
-    // by start time, at most `max`.
+    // Recordings of the channel that overlap start..end (inclusive) and are of the type, by start
+    // time, at most `max`. Type 0 is every recording, 9 and 10 every picture.
     QList<SimRecording> Search(int channel, int type, qint64 start, qint64 end, int max) const;
     bool Find(const QString& name, SimRecording* recording) const;
 

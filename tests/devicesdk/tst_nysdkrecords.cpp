@@ -16,7 +16,7 @@ namespace {
 
 // 1: channel 0 holds 130 recordings of 20 s, one every 10 minutes from midnight, of the types
 //    timed, motion, alarm in turn; channel 1 one from 23:50 past midnight, one at 08:00 and a
-//    picture (type 12) at 12:00.
+//    picture (type 12) at 12:00; every recording of channel 0 has a picture at its start too.
 // 2: channel 0 holds exactly 64 recordings of 20 s, one every 10 minutes.
 QByteArray RecordingDevices()
 {
@@ -25,7 +25,7 @@ QByteArray RecordingDevices()
       "devices": [
         {"id": 1, "password": "good", "analog_channels": 2, "main_stream": "176x144", "sub_stream": "176x144",
          "recordings": {"day": "2024-03-05", "count": 130, "length_s": 20, "period_s": 600, "types": [3, 2, 1],
-                        "channels": [0],
+                        "channels": [0], "pictures": true,
                         "extra": [{"channel": 1, "start": "2024-03-05 23:50:00", "length_s": 1200, "type": 3},
                                   {"channel": 1, "start": "2024-03-05 08:00:00", "length_s": 60, "type": 2},
                                   {"channel": 1, "start": "2024-03-05 12:00:00", "length_s": 10, "type": 12}]}},
@@ -114,7 +114,11 @@ private slots:
     void fileRunningPastMidnightEndsWithTheSearch();
     void fileEndingAtTheSearchStartIsSkipped();
     void typesFilterAndMarkPictures();
+    void pictureSearches_data();
+    void pictureSearches();
+    void pictureDownloadIsAJpeg();
     void refusedSearchReportsMinusOne();
+    void searchRefusedByTheDevice();
     void secondSearchWhileOneRunsIsRefused();
     void downloadByFileMatchesTheRecording();
     void downloadByTimeIsDecodable();
@@ -306,11 +310,83 @@ void tst_NySdkRecords::typesFilterAndMarkPictures()
     QCOMPARE(qint64(pictures.files[0].tBegin), At(QStringLiteral("12:00:00")));
 }
 
+void tst_NySdkRecords::pictureSearches_data()
+{
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("marked");
+    QTest::addColumn<QByteArray>("suffix");
+    QTest::newRow("recordings only") << 0 << 0 << 130 << false << QByteArray(".h264");
+    QTest::newRow("several-channel pictures: unmarked") << 0 << 9 << 130 << false << QByteArray(".jpg");
+    QTest::newRow("all pictures") << 0 << 10 << 130 << true << QByteArray(".jpg");
+    QTest::newRow("motion pictures") << 0 << 12 << 43 << true << QByteArray(".jpg");
+    QTest::newRow("the one picture of channel 1") << 1 << 10 << 1 << true << QByteArray(".jpg");
+}
+
+void tst_NySdkRecords::pictureSearches()
+{
+    QFETCH(int, channel);
+    QFETCH(int, type);
+    QFETCH(int, count);
+    QFETCH(bool, marked);
+    QFETCH(QByteArray, suffix);
+    SearchResult& result = NewResult();
+    Search(Condition(1, channel, QStringLiteral("00:00:00"), QStringLiteral("23:59:59"), type), &result);
+    QCOMPARE(result.count, count);
+    for (const Record_File_Info_t& file : std::as_const(result.files)) {
+        QCOMPARE(int(file.bPicture), marked ? 1 : 0);
+        QVERIFY(QByteArray(file.szFileName).endsWith(suffix));
+        QVERIFY(file.nFileSize > 0);
+    }
+}
+
+void tst_NySdkRecords::pictureDownloadIsAJpeg()
+{
+    SearchResult& result = NewResult();
+    Search(Condition(1, 0, QStringLiteral("00:10:00"), QStringLiteral("00:15:00"), 12), &result);
+    QCOMPARE(result.count, 1);
+    const Record_File_Info_t picture = result.files.first();
+    const QString path = m_dir.filePath(QStringLiteral("picture.jpg"));
+    Playback download;
+    const int handle = m_rig.sdk.Brav_DownLoadByRecordFile(m_logins[1], 0, &picture, path.toUtf8().constData(),
+                                                           &OnPosition, &download);
+    QVERIFY(handle != 0);
+    QTRY_VERIFY_WITH_TIMEOUT(Ended(download), kWait_ms);
+    QVERIFY(m_rig.sdk.Brav_StopDownLoad(handle, 0, 0));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QCOMPARE(bytes.size(), picture.nFileSize);
+    QVERIFY(bytes.startsWith("\xFF\xD8\xFF"));
+    QVERIFY(bytes.endsWith("\xFF\xD9"));
+    const MediaFileProbe probe = MediaFileProbe::Decode(path);
+    QVERIFY(probe.opened);
+    QCOMPARE(probe.pictures, 1);
+    QCOMPARE(probe.width, 176);
+
+    // A picture has nothing to play.
+    Playback playback;
+    QCOMPARE(m_rig.sdk.Brav_PlaybackByRecordFile(m_logins[1], 0, &picture, &OnPlayData, &OnPosition, &playback), 0);
+}
+
 void tst_NySdkRecords::refusedSearchReportsMinusOne()
 {
     SearchResult& result = NewResult();
     Search(Condition(1, 9, QStringLiteral("00:00:00"), QStringLiteral("23:59:59")), &result);
     QCOMPARE(result.count, -1);
+}
+
+void tst_NySdkRecords::searchRefusedByTheDevice()
+{
+    QCOMPARE(m_rig.sim.Control(QStringLiteral("refusesearch 2 0 on")), QStringLiteral("OK"));
+    SearchResult& refused = NewResult();
+    Search(Condition(2, 0, QStringLiteral("00:00:00"), QStringLiteral("23:59:59")), &refused);
+    QCOMPARE(refused.count, -1);
+    QCOMPARE(m_rig.sim.Control(QStringLiteral("refusesearch 2 0 off")), QStringLiteral("OK"));
+    SearchResult& answered = NewResult();
+    Search(Condition(2, 0, QStringLiteral("00:00:00"), QStringLiteral("23:59:59")), &answered);
+    QCOMPARE(answered.count, 64);
 }
 
 void tst_NySdkRecords::secondSearchWhileOneRunsIsRefused()

@@ -99,6 +99,10 @@ void tst_DeviceSim::controlCommands_data()
                                                  << "ERR bad arguments";
     QTest::newRow("download limit on a missing channel") << "stalldownload 1 9 45"
                                                          << "ERR bad arguments";
+    QTest::newRow("refused searches on a missing channel") << "refusesearch 1 9 on"
+                                                           << "ERR no such channel";
+    QTest::newRow("refused searches need on or off") << "refusesearch 1 0 soon"
+                                                     << "ERR bad arguments";
     QTest::newRow("unknown command") << "reboot 1"
                                      << "ERR unknown command";
     QTest::newRow("empty line") << ""

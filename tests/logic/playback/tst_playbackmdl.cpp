@@ -379,7 +379,7 @@ void tst_PlaybackMdl::stalledDownloadIsReportedStalled()
 void tst_PlaybackMdl::downloadedPictureOpensOnlyAsJpeg_data()
 {
     QTest::addColumn<bool>("jpeg");
-    QTest::newRow("the device's bytes are no picture") << false;
+    QTest::newRow("bytes that are no picture") << false;
     QTest::newRow("a JPEG") << true;
 }
 
@@ -404,10 +404,14 @@ void tst_PlaybackMdl::downloadedPictureOpensOnlyAsJpeg()
     QTRY_VERIFY_WITH_TIMEOUT(!Notified().isEmpty() && Notified().last().value == PLAYBACK_PROGRESS_DONE, kWait_ms);
     const QString path = m_rig.DownloadFolder() + QStringLiteral("/tmp.jpg");
     QVERIFY(QFileInfo(path).size() > 0);
-    if (jpeg) {
-        QFile file(path);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    // The device sends its JPEG as it is.
+    QVERIFY(file.readAll().startsWith("\xFF\xD8\xFF"));
+    file.close();
+    if (!jpeg) {
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("\xFF\xD8\xFF\xE0 picture");
+        file.write("not a picture");
     }
     QCOMPARE(Ask(MSG_PLAYBACK_STOP, serial, PLAYBACK_MODE_DOWNLOAD_FILE), 0);
     const QStringList opened = m_rig.OpenedPictures().mid(openedBefore);
