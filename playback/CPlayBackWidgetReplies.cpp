@@ -111,6 +111,12 @@ void CPlayBackWidget::OnQueryResult(const Inner_Msg_t& request, const Inner_Msg_
         } else if (m_pStore->GetQueryResult(queryId, &result) != 0) {
             forget();
         } else if (result.nTotal > 0) {
+            // A several-channel picture search comes back unmarked from the device library:
+            // its entries are pictures all the same, to be shown, not played.
+            if (condition.bPicture) {
+                for (int i = 0; i < result.nTotal && result.pRecords; ++i)
+                    result.pRecords[i].bPicture = 1;
+            }
             if (deviceSearch && queryId == m_pDevicePanel->GetConditionQueryId(0, false))
                 ShowDevRecords(result);
         } else {

@@ -29,6 +29,7 @@
 
 #include <QDir>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -76,6 +77,7 @@ private slots:
     void failedSearchGoesOn();
     void emptyPictureSearch();
     void progressHeldAfterSeek();
+    void progressOfNineWindowsMovesTheActiveOnesBar();
     void fileEnd_data();
     void fileEnd();
     void timePlaybackReachingItsEndStops();
@@ -511,6 +513,32 @@ void tst_PlaybackPage::progressHeldAfterSeek()
     QCOMPARE(bar.at(0).at(1).toULongLong(), 420ULL);
     QCOMPARE(bar.at(0).at(2).toBool(), false);
     QCOMPARE(wnd->m_nSeekTime, 0);
+}
+
+void tst_PlaybackPage::progressOfNineWindowsMovesTheActiveOnesBar()
+{
+    int serials[CPlayBackWidget::WINDOW_COUNT] = {};
+    for (int wndNo = 0; wndNo < CPlayBackWidget::WINDOW_COUNT; ++wndNo) {
+        serials[wndNo] = PlayFiles(wndNo, m_door, 1);
+        m_rig->Context()->GetPlaybackWndInfo(wndNo)->m_bHoldPosition = 0;
+    }
+    // The bar of the grid's tool bar.
+    const auto* bar_widget = m_page->findChild<QWidget*>(QStringLiteral("m_fileTypeWidget"));
+    const auto* slider = bar_widget ? bar_widget->findChild<QSlider*>() : nullptr;
+    QVERIFY(slider);
+    QSignalSpy bar(m_page, &CPlayBackWidget::sig_wndPose);
+
+    for (int active : {6, 2}) {
+        bar.clear();
+        m_page->Mosaiq()->SetActiveWnd(active);
+        for (int wndNo = 0; wndNo < CPlayBackWidget::WINDOW_COUNT; ++wndNo)
+            Notify(PLAYBACK_EVENT_PROGRESS, PLAYBACK_MODE_FILE, serials[wndNo], 100 * (wndNo + 1) + active);
+
+        QTRY_COMPARE(bar.size(), 1);
+        QCOMPARE(bar.at(0).at(0).toInt(), active);
+        QCOMPARE(bar.at(0).at(1).toULongLong(), 100ULL * ulong(active + 1) + ulong(active));
+        QCOMPARE(slider->value(), 100 * (active + 1) + active);
+    }
 }
 
 void tst_PlaybackPage::fileEnd_data()

@@ -1,0 +1,433 @@
+// The playback page end to end: the main window with the hub's login and playback modules, NySDK
+// against the device simulator through the real SDKInfo.xml, the play SDK drawing into the
+// grid's cells. Searches of device 1 go through the side panel, results through the results
+// dialog, playback by file and by time, snapshots, clips and device pictures through the page.
+
+#include "CDataCenter.h"
+#include "CDecodeChannel.h"
+#include "CDecodeManager.h"
+#include "CDownloadDialog.h"
+#include "CGuiCenter.h"
+#include "CInformation.h"
+#include "CInitLanguage.h"
+#include "CLoginDeviceMdl.h"
+#include "CMosaiq.h"
+#include "CPlayBackMdl.h"
+#include "CPlayBackWidget.h"
+#include "CPlayWndInfo.h"
+#include "CPlaybackData.h"
+#include "CPlaybackHandle.h"
+#include "CPlaybackMenuwnd.h"
+#include "CSeachResultsDialog.h"
+#include "DeviceStatus.h"
+#include "FixedText.h"
+#include "LoginSdkEnvironment.h"
+#include "MainWindowRig.h"
+#include "MediaFileProbe.h"
+#include "TreeItemRoles.h"
+#include "VideoWindow.h"
+
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QMutex>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Channel 0 of device 1 holds six recordings of 6 s, one every 10 minutes from midnight, each
+// with a picture at its start; channel 1 holds nothing.
+const QByteArray kSimConfig = R"({
+  "control_port": 0,
+  "devices": [
+    {"id": 1, "name": "sim", "port": 0, "user": "admin", "password": "good", "class": 0, "analog_channels": 2,
+     "main_stream": "176x144", "sub_stream": "176x144",
+     "recordings": {"day": "2024-03-05", "count": 6, "length_s": 6, "period_s": 600, "types": [3, 2, 1],
+                    "channels": [0], "pictures": true}}
+  ]
+})";
+
+constexpr int kWait_ms = 30000;
+constexpr int kRecordings = 6;
+constexpr int kRecordingLength_s = 6;
+constexpr int kPeriod_s = 600;
+constexpr unsigned int kNoRecording = 0x80808080u;
+constexpr int kMp4 = 2;
+
+QDateTime At(int hour, int minute, int second = 0)
+{
+    return QDateTime(QDate(2024, 3, 5), QTime(hour, minute, second));
+}
+
+bool StartsAsJpeg(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(3) == QByteArray("\xFF\xD8\xFF");
+}
+
+} // namespace
+
+class tst_PlaybackPageSim : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void failedSearchGoesOnToTheNextChannel();
+    void emptyPictureSearch();
+    void firstResultPlaysAndGoesOnToTheNextFile();
+    void timelineDoubleClickPlaysByTime();
+    void pictureRowOpensAJpeg();
+
+private:
+    QTreeWidgetItem* ChannelItem(int channel) const;
+    // Checks exactly these channels of the device, in this order.
+    void CheckChannels(const QList<int>& channels);
+    void SetRange(const QDateTime& from, const QDateTime& to);
+    // Clicks Search and waits until the panel takes searches again.
+    void Search();
+    // Window 0's decode channel, once it draws into the window.
+    CDecodeChannel* DrawingChannel() const;
+    QStringList Opened() const;
+
+    LoginSdkEnvironment m_sdk;
+    std::unique_ptr<CDecodeManager> m_decodePool;
+    std::unique_ptr<MainWindowRig> m_rig;
+    std::unique_ptr<CPlaybackData> m_store;
+    std::unique_ptr<CPlaybackHandle> m_handle;
+    CPlayBackWidget* m_page = nullptr;
+    QTemporaryDir m_folder;
+    QStringList m_boxes;
+    mutable QMutex m_openedMutex;
+    QStringList m_opened;
+    int m_devId = 0;
+};
+
+void tst_PlaybackPageSim::initTestCase()
+{
+    QVERIFY(m_sdk.Start(kSimConfig));
+    CSdkManager* const manager = m_sdk.Manager();
+    m_decodePool = std::make_unique<CDecodeManager>(manager, [] { return QDateTime::currentSecsSinceEpoch(); });
+    QVERIFY(m_decodePool->CreateChannels(CDecodeManager::MAX_CHANNEL_COUNT));
+    m_store = std::make_unique<CPlaybackData>();
+    PlaybackServices services;
+    services.sdkManager = manager;
+    services.decodeManager = m_decodePool.get();
+    services.playbackData = m_store.get();
+    services.clock_s = [] { return QDateTime::currentSecsSinceEpoch(); };
+    services.openPicture = [this](const QString& path) {
+        QMutexLocker lock(&m_openedMutex);
+        m_opened << path;
+    };
+    m_rig = std::make_unique<MainWindowRig>(
+        MainWindowParts{},
+        MainWindowRig::Modules{
+            {MODULE_LOGINDEVICE, [manager](CProcessBase* router) { return new CLoginDeviceMdl(router, manager, nullptr); }},
+            {MODULE_PLAYBACK, [services](CProcessBase* router) { return new CPlayBackMdl(router, services); }}});
+    CGlobalContext* const context = m_rig->Context();
+    context->m_nUserRights = 0xFFFF;
+    context->m_strUserName = QStringLiteral("admin");
+    context->userChannelRights.insert(QStringLiteral("admin"), QStringLiteral("admin"));
+    context->m_strPicturePath = m_folder.path() + QStringLiteral("/pictures");
+    context->m_strHandleRecordPath = m_folder.path() + QStringLiteral("/clips");
+    context->m_strRemoteRecordPath = m_folder.path() + QStringLiteral("/downloads");
+    context->m_nPictureType = 0;
+    context->m_nRecordType = kMp4;
+
+    PlaybackHandleServices handleServices;
+    handleServices.context = context;
+    handleServices.playbackData = m_store.get();
+    handleServices.decodeManager = m_decodePool.get();
+    handleServices.sdkManager = manager;
+    handleServices.clock_s = [] { return QDateTime::currentSecsSinceEpoch(); };
+    m_handle = std::make_unique<CPlaybackHandle>(handleServices);
+
+    PlaybackPageSeams seams;
+    seams.clock_s = [] { return QDateTime::currentSecsSinceEpoch(); };
+    seams.chooseFile = [](QWidget*, const QString&, const QString&, const QString&) { return QString(); };
+    seams.openUrl = [](const QUrl&) {};
+    seams.runDialog = [this](QDialog* dialog) {
+        if (auto* box = qobject_cast<CInformation*>(dialog)) {
+            if (const auto* text = box->findChild<QLabel*>(QStringLiteral("labtext")))
+                m_boxes << text->text();
+            return 1;
+        }
+        return 0;
+    };
+    CGuiCenter::SetPageFactory(TAB_PLAYBACK, [this, seams](int) -> QWidget* {
+        return new CPlayBackWidget(nullptr, m_rig->Context(), m_handle.get(), m_store.get(), seams);
+    });
+    m_page = qobject_cast<CPlayBackWidget*>(CGuiCenter::GetInstance()->GetPlayBackWidget());
+    QVERIFY(m_page);
+    m_page->resize(1200, 700);
+    m_page->show();
+
+    DEVICEINFO device;
+    CopyFixedText(device.DevName, "sim");
+    CopyFixedText(device.Adress, "127.0.0.1");
+    CopyFixedText(device.UserName, "admin");
+    CopyFixedText(device.PassWord, "good");
+    device.Port = m_sdk.DevicePort(1);
+    QSignalSpy added(m_rig->Window(), &FatherTabWidget::sig_AddDevice);
+    QCOMPARE(m_rig->Window()->AddDevice(device), 0);
+    QCOMPARE(added.count(), 1);
+    m_devId = int(added.at(0).at(0).toLongLong());
+    QTRY_COMPARE_WITH_TIMEOUT(CDataCenter::GetInstance()->GetDeviceStatus(m_devId), int(DEVICE_LOGGED_IN), kWait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(ChannelItem(0) && ChannelItem(1), kWait_ms);
+}
+
+void tst_PlaybackPageSim::cleanupTestCase()
+{
+    if (m_page) {
+        m_handle->StopAll();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_decodePool->GetChannel(CDecodeManager::PLAYBACK_CHANNEL_BASE)
+                                      ->HasWindow(m_rig->Context()->GetPlaybackWndInfo(0)->m_pWnd),
+                                 kWait_ms);
+    }
+    delete m_page;
+    CGuiCenter::SetPageFactory(TAB_PLAYBACK, {});
+    m_handle.reset();
+    m_rig.reset();
+    m_store.reset();
+    m_decodePool.reset();
+}
+
+void tst_PlaybackPageSim::init()
+{
+    m_page->Mosaiq()->SetShowWndNo(4);
+    m_page->Mosaiq()->SetActiveWnd(0);
+    m_page->slot_onActiveWnd(0);
+    m_page->DevicePanel()->findChild<QRadioButton*>(QStringLiteral("rdoRecord"))->click();
+}
+
+void tst_PlaybackPageSim::cleanup()
+{
+    m_handle->StopAll();
+    QTRY_VERIFY_WITH_TIMEOUT(!DrawingChannel(), kWait_ms);
+    for (int wndNo = 0; wndNo < CPlayBackWidget::WINDOW_COUNT; ++wndNo)
+        QCOMPARE(m_rig->Context()->GetPlaybackWndInfo(wndNo)->m_nPlayState, int(PLAY_IDLE));
+    m_boxes.clear();
+    m_page->ResultsDialog()->hide();
+    m_sdk.Control(QStringLiteral("refusesearch 1 1 off"));
+}
+
+QTreeWidgetItem* tst_PlaybackPageSim::ChannelItem(int channel) const
+{
+    for (QTreeWidgetItemIterator it(m_page->DevicePanel()->Tree()); *it; ++it) {
+        const QTreeWidgetItem* item = *it;
+        if (item->data(0, TREE_KIND_ROLE).isValid() && item->data(0, TREE_KIND_ROLE).toInt() == TREE_NODE_CHANNEL &&
+            item->data(0, TREE_DEVICE_ROLE).toInt() == m_devId && item->data(0, TREE_ID_ROLE).toInt() == channel)
+            return *it;
+    }
+    return nullptr;
+}
+
+void tst_PlaybackPageSim::CheckChannels(const QList<int>& channels)
+{
+    for (QTreeWidgetItem* item : m_page->DevicePanel()->CheckedItems())
+        item->setCheckState(0, Qt::Unchecked);
+    for (int channel : channels)
+        ChannelItem(channel)->setCheckState(0, Qt::Checked);
+    QCOMPARE(m_page->DevicePanel()->CheckedItems().size(), channels.size());
+}
+
+void tst_PlaybackPageSim::SetRange(const QDateTime& from, const QDateTime& to)
+{
+    CPlaybackMenuwnd* const panel = m_page->DevicePanel();
+    panel->findChild<QDateTimeEdit*>(QStringLiteral("dateTimeEditFinish"))->setDateTime(to);
+    panel->findChild<QDateTimeEdit*>(QStringLiteral("dateTimeEditStart"))->setDateTime(from);
+    // The day follows from one edit to the other; the times are set again.
+    panel->findChild<QDateTimeEdit*>(QStringLiteral("dateTimeEditFinish"))->setDateTime(to);
+}
+
+void tst_PlaybackPageSim::Search()
+{
+    CPlaybackMenuwnd* const panel = m_page->DevicePanel();
+    QPushButton* const search = panel->findChild<QPushButton*>(QStringLiteral("btnSearch"));
+    QSignalSpy enabled(panel, &CPlaybackMenuwnd::sig_EnableSearch);
+    search->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!enabled.isEmpty() && enabled.last().at(0).toBool(), kWait_ms);
+    QVERIFY(m_rig->WaitDispatched());
+    QCoreApplication::processEvents();
+}
+
+CDecodeChannel* tst_PlaybackPageSim::DrawingChannel() const
+{
+    CDecodeChannel* const channel = m_decodePool->GetChannel(CDecodeManager::PLAYBACK_CHANNEL_BASE);
+    return channel->HasWindow(m_rig->Context()->GetPlaybackWndInfo(0)->m_pWnd) ? channel : nullptr;
+}
+
+QStringList tst_PlaybackPageSim::Opened() const
+{
+    QMutexLocker lock(&m_openedMutex);
+    return m_opened;
+}
+
+void tst_PlaybackPageSim::failedSearchGoesOnToTheNextChannel()
+{
+    QCOMPARE(m_sdk.Control(QStringLiteral("refusesearch 1 1 on")), QStringLiteral("OK"));
+    m_sdk.Control(QStringLiteral("searchclear 1"));
+    CheckChannels({1, 0});
+    SetRange(At(0, 0), At(23, 59, 59));
+
+    Search();
+
+    QCOMPARE(m_boxes, QStringList{QStringLiteral("127.0.0.1:2") + TranslateKey(QStringLiteral("PlayBack.Query Failed!"))});
+    // Channel 0 was searched after channel 1 failed, and its result is kept for it.
+    const QStringList searches =
+        m_sdk.Control(QStringLiteral("searches 1")).mid(3).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QVERIFY(searches.size() >= 2);
+    QVERIFY(searches.first().startsWith(QStringLiteral("1:")));
+    QVERIFY(searches.last().startsWith(QStringLiteral("0:")));
+    const int queryId = m_page->DevicePanel()->GetConditionQueryId(1, true);
+    VG_Record_Result_Info result;
+    QCOMPARE(m_store->GetQueryResult(queryId, &result), 0);
+    QCOMPARE(result.nTotal, kRecordings);
+    Query_Condition_t failed;
+    QCOMPARE(m_store->GetQueryCondition(m_page->DevicePanel()->GetConditionQueryId(0, true), &failed), -1);
+}
+
+void tst_PlaybackPageSim::emptyPictureSearch()
+{
+    m_page->DevicePanel()->findChild<QRadioButton*>(QStringLiteral("rdoPicture"))->click();
+    CheckChannels({0});
+    SetRange(At(23, 0), At(23, 59, 59));
+    QSignalSpy cleared(m_page, &CPlayBackWidget::sig_ClearSearchResult);
+
+    Search();
+
+    QCOMPARE(m_boxes, QStringList{QStringLiteral("127.0.0.1:1") + TranslateKey(QStringLiteral("PlayBack.No Picture!"))});
+    QCOMPARE(cleared.size(), 1);
+    for (unsigned int colour : m_page->Timeline())
+        QCOMPARE(colour, kNoRecording);
+}
+
+void tst_PlaybackPageSim::firstResultPlaysAndGoesOnToTheNextFile()
+{
+    CheckChannels({0});
+    SetRange(At(0, 0), At(23, 59, 59));
+    Search();
+    QTableWidget* const table = m_page->ResultsDialog()->Table();
+    QCOMPARE(table->rowCount(), kRecordings);
+    QSignalSpy bar(m_page, &CPlayBackWidget::sig_wndPose);
+    for (int row : {0, 1})
+        table->item(row, 0)->setCheckState(Qt::Checked);
+
+    m_page->ResultsDialog()->PlayRecordFiles(-1);
+
+    CPlayWndInfo* const wnd = m_rig->Context()->GetPlaybackWndInfo(0);
+    QCOMPARE(wnd->m_nPlayState, int(PLAY_REMOTE));
+    const int serial = wnd->m_nSerial;
+    QTRY_VERIFY_WITH_TIMEOUT(DrawingChannel(), kWait_ms);
+    DrawCounter::Reset();
+    DrawingChannel()->SetDrawBack(wnd->m_pWnd, std::make_unique<DrawBackPair>(DrawBackPair{&DrawCounter::OnDraw, 0}));
+    QTRY_VERIFY_WITH_TIMEOUT(DrawCounter::Drawn(0) > 0, kWait_ms);
+
+    // A snapshot of the picture shown, and a clip of what follows.
+    m_page->slot_BtnClicked(0, BTN_SNAPSHOT);
+    const QStringList pictures = QDir(m_rig->Context()->m_strPicturePath).entryList(QDir::Files);
+    QCOMPARE(pictures.size(), 1);
+    QVERIFY(pictures.first().startsWith(QStringLiteral("sim_1_0CapTime_")));
+    QVERIFY(StartsAsJpeg(m_rig->Context()->m_strPicturePath + QLatin1Char('/') + pictures.first()));
+    m_page->slot_BtnClicked(0, BTN_LOCAL_RECORD);
+    QVERIFY(wnd->m_bRecording);
+    const QString clip = wnd->m_strClipPath;
+    QVERIFY(QFileInfo(clip).fileName().contains(QStringLiteral("_Net_sim_1_0_StartTime_")));
+    const int drawn = DrawCounter::Drawn(0);
+    QTRY_VERIFY_WITH_TIMEOUT(DrawCounter::Drawn(0) >= drawn + 25, kWait_ms);
+    m_page->slot_BtnClicked(0, BTN_LOCAL_RECORD);
+    QVERIFY(!wnd->m_bRecording);
+    QVERIFY(clip.endsWith(QStringLiteral(".mp4")));
+    const MediaFileProbe probe = MediaFileProbe::Decode(clip);
+    QVERIFY(probe.opened);
+    QVERIFY(probe.pictures > 0);
+    QCOMPARE(probe.width, 176);
+
+    // The bar follows the file; the file's end starts the next one in the same window.
+    const auto rose = [&bar] {
+        for (int i = 0; i + 1 < bar.size(); ++i) {
+            if (bar.at(i + 1).at(1).toULongLong() > bar.at(i).at(1).toULongLong())
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(rose(), kWait_ms);
+    QVERIFY(m_page->findChild<QWidget*>(QStringLiteral("m_fileTypeWidget"))->findChild<QSlider*>()->value() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(m_store->GetPlayInfo(serial) && m_store->GetPlayInfo(serial)->nIndex == 1, kWait_ms);
+    QCOMPARE(wnd->m_nSerial, serial);
+    QCOMPARE(wnd->m_nPlayState, int(PLAY_REMOTE));
+    // The last file's end leaves the window idle.
+    QTRY_COMPARE_WITH_TIMEOUT(wnd->m_nPlayState, int(PLAY_IDLE), kWait_ms);
+}
+
+void tst_PlaybackPageSim::timelineDoubleClickPlaysByTime()
+{
+    CheckChannels({0});
+    SetRange(At(0, 0), At(23, 59, 59));
+    Search();
+    const std::vector<unsigned int>& timeline = m_page->Timeline();
+    for (int i = 0; i < kRecordings; ++i) {
+        QVERIFY(timeline[size_t(i * kPeriod_s)] != kNoRecording);
+        QCOMPARE(timeline[size_t(i * kPeriod_s + kPeriod_s / 2)], kNoRecording);
+    }
+    QCOMPARE(timeline[size_t(kRecordings * kPeriod_s + 1)], kNoRecording);
+
+    short hour = 0, minute = 10, second = 1;
+    m_page->Mosaiq()->SetTimerSliderPose(hour, minute, second);
+    emit m_page->Mosaiq()->sig_TimerSliderdbClicked(0);
+
+    CPlayWndInfo* const wnd = m_rig->Context()->GetPlaybackWndInfo(0);
+    QCOMPARE(wnd->m_nPlayState, int(PLAY_REMOTE));
+    QVERIFY(wnd->m_bByTime);
+    QCOMPARE(m_page->Mosaiq()->PageWndCount(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(DrawingChannel(), kWait_ms);
+    // The window keeps the day's picture for when it is active again.
+    QVERIFY(wnd->Picture());
+    const auto* colours = reinterpret_cast<const unsigned int*>(wnd->Picture());
+    QVERIFY(colours[kPeriod_s] != kNoRecording);
+    QCOMPARE(colours[kPeriod_s / 2], kNoRecording);
+}
+
+void tst_PlaybackPageSim::pictureRowOpensAJpeg()
+{
+    m_page->DevicePanel()->findChild<QRadioButton*>(QStringLiteral("rdoPicture"))->click();
+    CheckChannels({0});
+    SetRange(At(0, 0), At(23, 59, 59));
+    Search();
+    QCOMPARE(m_page->ResultsDialog()->Table()->rowCount(), kRecordings);
+    const int listed = m_page->DownloadDialog()->ExportingTable()->rowCount();
+    QSignalSpy progress(m_page->DownloadDialog(), &CDownloadDialog::sig_downLoadPose);
+    const int openedBefore = Opened().size();
+
+    // The row's button, as for any picture.
+    QPushButton* const show = m_page->ResultsDialog()->Table()->cellWidget(1, 3)->findChild<QPushButton*>(QStringLiteral("btnPlay"));
+    QVERIFY(show);
+    show->click();
+
+    QTRY_COMPARE_WITH_TIMEOUT(Opened().size(), openedBefore + 1, kWait_ms);
+    const QString path = Opened().last();
+    QVERIFY(path.startsWith(m_rig->Context()->m_strRemoteRecordPath));
+    QVERIFY(StartsAsJpeg(path));
+    QCOMPARE(m_page->DownloadDialog()->ExportingTable()->rowCount(), listed);
+    QCOMPARE(progress.size(), 0);
+    // A second picture gets a file of its own.
+    m_page->ResultsDialog()->ShowPictureFiles(2);
+    QTRY_COMPARE_WITH_TIMEOUT(Opened().size(), openedBefore + 2, kWait_ms);
+    QVERIFY(Opened().last() != path);
+    QVERIFY(StartsAsJpeg(Opened().last()));
+}
+
+QTEST_MAIN(tst_PlaybackPageSim)
+#include "tst_playbackpagesim.moc"
