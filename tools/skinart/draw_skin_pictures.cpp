@@ -6,6 +6,7 @@
 #include "DeviceDrawings.h"
 #include "EmapDrawings.h"
 #include "LoginDrawings.h"
+#include "MenuDrawings.h"
 #include "PageDrawings.h"
 #include "SkinPainter.h"
 #include "ToolBarDrawings.h"
@@ -652,6 +653,36 @@ bool DrawLoginPictures(SkinWriter& w, bool dark)
     return ok;
 }
 
+// The user menu's icons, four slices each (the dark skin shows the first, the light one the
+// fourth), and the program icon of the about box.
+bool DrawMenuPictures(SkinWriter& w, bool dark)
+{
+    using namespace MenuDrawing;
+    const SkinColours& c = w.Colours();
+    const QColor glyph = dark ? c.stroke : c.accentDark;
+    const QList<QColor> states = {glyph, c.accent, c.accentDark, glyph};
+    QList<Drawing> locks;
+    QList<Drawing> users;
+    QList<Drawing> documents;
+    QList<Drawing> abouts;
+    for (const QColor& colour : states) {
+        locks.append([colour](QPainter& p) {
+            p.scale(16.0 / 41.0, 16.0 / 41.0);
+            LoginDrawing::PadlockGlyph(p, colour);
+        });
+        users.append([colour](QPainter& p) { SwitchUserGlyph(p, colour); });
+        documents.append([colour](QPainter& p) { DocumentGlyph(p, colour); });
+        abouts.append([colour](QPainter& p) { SkinDrawing::InfoBadge(p, colour); });
+    }
+    bool ok = true;
+    ok &= w.Write(QStringLiteral("TabImages/lock.png"), QSize(16, 16), locks);
+    ok &= w.Write(QStringLiteral("TabImages/switchuser.png"), QSize(16, 16), users);
+    ok &= w.Write(QStringLiteral("TabImages/Document.png"), QSize(16, 16), documents);
+    ok &= w.Write(QStringLiteral("TabImages/about.png"), QSize(16, 16), abouts);
+    ok &= w.Write(QStringLiteral("TabImages/icon.ico"), QSize(64, 64), {[&](QPainter& p) { AppIcon(p, c); }});
+    return ok;
+}
+
 // The device page: toolbar strips of four slices (rest dark, hover, pressed, rest light), the
 // two-part state picture (online, offline) and the row buttons' glyphs.
 bool DrawDevicePictures(SkinWriter& w, bool dark)
@@ -744,6 +775,7 @@ int main(int argc, char** argv)
         ok &= DrawEmapPictures(*skin);
         ok &= DrawPagePictures(*skin);
         ok &= DrawLoginPictures(*skin, skin == &dark);
+        ok &= DrawMenuPictures(*skin, skin == &dark);
         ok &= DrawTourTaskPictures(*skin, skin == &dark);
         ok &= DrawDevicePictures(*skin, skin == &dark);
         ok &= DrawPlaybackPagePictures(*skin);
