@@ -118,6 +118,7 @@ CLiveViewWidget::CLiveViewWidget(int nPage, QWidget* parent)
     BuildToolBar();
     m_pImageAdjust = std::make_unique<CImageAdjustDialog>(m_nPage, this);
     MakeConnections();
+    MakeWindowActionConnections();
 }
 
 CLiveViewWidget::~CLiveViewWidget() = default;

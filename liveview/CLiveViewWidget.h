@@ -21,6 +21,7 @@ class QFrame;
 class QGridLayout;
 class QMenu;
 class QPushButton;
+class QTimer;
 
 // A live-view page (0-3): the organisation tree, the saved views and the PTZ panel stacked in
 // a left panel, and a grid of 75 video windows with its split, picture scale and, on page 0,
@@ -79,6 +80,19 @@ public slots:
     void slot_closeAllWnd();
     void slot_DbClickWnd(int nWndIndex);
     void slot_MouseMsg(int nMousType, int nDownUp, QPoint pt);
+    // Reconnection, window swap, region zoom and PTZ by mouse.
+    void slot_startReconnectTimer();
+    void slot_TimerOut();
+    void slot_ExchangeDisplay(int nSrcWndIndex, int nDstWndIndex);
+    void slot_RectanglePoint(int nWndIndex, QPoint start, QPoint end);
+    void slot_RealRange(int nWndIndex, QPoint start, QPoint end);
+    void slot_MousePtz();
+    void slot_OnPTZSend(int nWndIndex, int nCommand, int nType);
+
+public:
+    // The reconnect timer's period; tests shorten it.
+    void SetReconnectInterval(int interval_ms);
+    bool IsReconnectTimerActive() const;
 
 private:
     void BuildForm();
@@ -91,6 +105,12 @@ private:
     CPlayWndInfo* WndInfo(int index) const;
     void CloseWindowAsk(CPlayWndInfo* wnd);
     void ToggleZoom(int index, CPlayWndInfo* wnd);
+    // The reconnect timer and the grid's swap, zoom and mouse-PTZ signals.
+    void MakeWindowActionConnections();
+    // Whether a window's device or channel state forbids swapping it.
+    bool BlocksExchange(const CPlayWndInfo& wnd) const;
+
+    QTimer* m_pReconnectTimer = nullptr;
 
     CMosaiq* m_pMosaiq = nullptr;
     CPTZwnd* m_pPtzWnd = nullptr;

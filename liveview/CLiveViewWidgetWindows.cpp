@@ -8,6 +8,7 @@
 #include "CInformation.h"
 #include "CInitLanguage.h"
 #include "CMosaiq.h"
+#include "CPTZwnd.h"
 #include "ChannelKey.h"
 #include "DeviceRef.h"
 
@@ -161,6 +162,10 @@ void CLiveViewWidget::RunWindowMenu(int value)
     if (!live)
         return;
     switch (value) {
+    case WMENU_PTZ_MOUSE:
+        slot_MousePtz();
+        m_pPtzWnd->ToggleMouseButton();
+        break;
     case WMENU_REGION:
         m_pMosaiq->setBtnCheck(a, BTN_DIGITAL_ZOOM);
         ToggleZoom(a, wnd);
@@ -193,6 +198,7 @@ void CLiveViewWidget::ToggleZoom(int index, CPlayWndInfo* wnd)
         wnd->m_nFunctionMode = kMouseRegion;
         return;
     }
+    slot_RealRange(index, QPoint(0, 0), QPoint(0, 0));
     m_pMosaiq->SetFunctionParam(index, kMouseNone);
     wnd->m_nFunctionMode = kMouseNone;
 }

@@ -24,6 +24,16 @@ struct MouseEventRecord_t
     int nHeight = 0;
 };
 
+// What a live window waiting for its device opens again once the device is logged in.
+struct ReopenTarget
+{
+    int devId = 0;
+    int channel = 0;
+    int streamType = 1;
+    int openKind = 1;
+    int neverFocus = 0;
+};
+
 // The user interface's single entry for what it asks of devices and live streams. Requests
 // become messages to the logic through the main window; the play state of the affected windows
 // is kept here too. The replies and notifications that come back (OnResponse, OnNotify) run on
@@ -46,6 +56,12 @@ public:
     bool StopDeviceViews(int devId, bool logoutAfter);
     void OpenRealPlay(int devId, int channel, int streamType, int wndNo, int wndKind, int unused1 = 0, int unused2 = 0,
                       int unused3 = 0, int unused4 = 0, int openArg = 0);
+    // Marks a live window (page x 1000 + index) as showing the target's channel and waiting for
+    // its device: the live-view pages' reconnect timers open it once the device is logged in.
+    // GUI thread.
+    void WaitForReopen(int wndNo, const ReopenTarget& target);
+    // Posts the open of a waiting window's channel as its record holds it. GUI thread.
+    void ReopenWindow(const CPlayWndInfo& wnd, int wndNo);
     void SwitchStream(int wndNo);
     void CloseWindow(int wndNo, int wndKind);
     void CloseChannel(int devId, int channel);

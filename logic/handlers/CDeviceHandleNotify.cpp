@@ -296,7 +296,10 @@ void CDeviceHandle::OnRecordClosed(const Inner_Msg_t& message)
             mainWindow->EmitSetWndBtnState(wndNo, kRecordButton, stillRecording ? 1 : 0);
             mainWindow->EmitFreshRtMonitor(wndNo);
         }
-        wnd->m_bRecording = stillRecording ? 1 : 0;
+        // A window that lost its device keeps its flag: the reconnect timer restarts its
+        // recording when the device is back.
+        if (reason != RECORD_DEVICE_LOST)
+            wnd->m_bRecording = stillRecording ? 1 : 0;
         iconState = RecordIconState(*wnd);
     }
     if (!stillRecording && reason == RECORD_DISK_FULL && mainWindow) {

@@ -93,6 +93,30 @@ void CDeviceHandle::OpenRealPlay(int devId, int channel, int streamType, int wnd
     Post(open);
 }
 
+void CDeviceHandle::WaitForReopen(int wndNo, const ReopenTarget& target)
+{
+    CPlayWndInfo* const wnd = LiveWindow(wndNo);
+    if (!wnd)
+        return;
+    wnd->m_nDevId = target.devId;
+    wnd->m_nChannel = target.channel;
+    wnd->m_nStreamType = target.streamType;
+    wnd->m_nWndKind = target.openKind;
+    wnd->m_nOpenArg = target.neverFocus;
+    wnd->m_bOpened = 1;
+    wnd->m_nPlayState = PLAY_LIVE;
+    wnd->m_bReconnecting = 1;
+    if (IMainWindowCalls* mainWindow = IMainWindowCalls::Installed())
+        mainWindow->EmitStartReconnectTimer();
+}
+
+void CDeviceHandle::ReopenWindow(const CPlayWndInfo& wnd, int wndNo)
+{
+    Inner_Msg_t open =
+        OpenNotification(wnd, wnd.m_nDevId, wnd.m_nChannel, wnd.m_nStreamType, wndNo, wnd.m_nWndKind, wnd.m_nOpenArg);
+    Post(open);
+}
+
 void CDeviceHandle::SwitchStream(int wndNo)
 {
     const CPlayWndInfo* wnd = LiveWindow(wndNo);

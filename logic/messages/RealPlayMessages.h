@@ -184,11 +184,15 @@ struct RealPlayDrawMsg
     bool enable = false; // 170 only
     int32_t wndKey = 0;
     int32_t deviceId = 0;
+    int32_t streamType = 0;
+    int32_t wndNo = 0; // 169: the window's index; 170: page x 1000 + index
+    int32_t page = 0;  // 169 only
 
     static constexpr auto Words()
     {
         using V = RealPlayDrawMsg;
-        return std::make_tuple(Word(0, &V::channel), Word(2, &V::enable), Word(4, &V::wndKey), Word(6, &V::deviceId));
+        return std::make_tuple(Word(0, &V::channel), Word(1, &V::streamType), Word(2, &V::enable), Word(4, &V::wndKey),
+                               Word(6, &V::deviceId), Word(8, &V::wndNo), Word(10, &V::page));
     }
 };
 

@@ -228,18 +228,21 @@ void tst_DeviceHandle::recordClosedReasons_data()
 {
     QTest::addColumn<int>("reason");
     QTest::addColumn<bool>("recording");
+    QTest::addColumn<bool>("windowRecording");
     QTest::addColumn<bool>("diskFullTip");
     QTest::addColumn<QList<int>>("iconStates");
-    QTest::newRow("0 stopped") << 0 << false << false << QList<int>{2};
-    QTest::newRow("1 next file") << 1 << true << false << QList<int>{3};
-    QTest::newRow("2 disk full") << 2 << false << true << QList<int>{2};
-    QTest::newRow("3 device lost") << 3 << false << false << QList<int>{};
+    QTest::newRow("0 stopped") << 0 << false << false << false << QList<int>{2};
+    QTest::newRow("1 next file") << 1 << true << true << false << QList<int>{3};
+    QTest::newRow("2 disk full") << 2 << false << false << true << QList<int>{2};
+    // The window's flag stays so that its recording starts again after the reconnection.
+    QTest::newRow("3 device lost") << 3 << false << true << false << QList<int>{};
 }
 
 void tst_DeviceHandle::recordClosedReasons()
 {
     QFETCH(int, reason);
     QFETCH(bool, recording);
+    QFETCH(bool, windowRecording);
     QFETCH(bool, diskFullTip);
     QFETCH(QList<int>, iconStates);
     const QString key = MakeChannelKey(m_devId, kChannel);
@@ -253,7 +256,7 @@ void tst_DeviceHandle::recordClosedReasons()
     m_handle->OnNotify(closed);
 
     QCOMPARE(m_store->Store()->IsChannelRecording(key), recording);
-    QCOMPARE(bool(wnd->m_bRecording), recording);
+    QCOMPARE(bool(wnd->m_bRecording), windowRecording);
     QCOMPARE(m_mainWindow->Calls("ShowTipMessage").size(), size_t(diskFullTip ? 1 : 0));
     QList<int> states;
     for (const auto& image : m_mainWindow->Images())

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "CConfigureMdl.h"
+#include "CDecodeChannel.h"
+#include "CDecodeManager.h"
+#include "CLoginDeviceMdl.h"
+#include "CRealPlayMdl.h"
+#include "FixedText.h"
+#include "LoginSdkEnvironment.h"
+#include "MainWindowRig.h"
+
+#include <QDateTime>
+#include <QSignalSpy>
+
+#include <memory>
+
+// What a live-view page plays against: the device simulator and the SDKs of the run tree, the
+// decode-channel pool, and the main window with a hub of the login, live-view and configuration
+// modules; the operator is an administrator. GUI thread.
+class LivePageSimRig
+{
+public:
+    // Starts the simulator with the configuration and builds the rest; false when the simulator,
+    // the SDKs or the decode channels fail.
+    bool Start(const QByteArray& simConfig)
+    {
+        if (!m_sdk.Start(simConfig))
+            return false;
+        CSdkManager* const manager = m_sdk.Manager();
+        m_decodePool = std::make_unique<CDecodeManager>(manager, [] { return QDateTime::currentSecsSinceEpoch(); });
+        if (!m_decodePool->CreateChannels(CDecodeManager::MAX_CHANNEL_COUNT))
+            return false;
+        RealPlayEnvironment environment;
+        environment.sdkManager = manager;
+        environment.decodeManager = m_decodePool.get();
+        environment.clock_s = [] { return QDateTime::currentSecsSinceEpoch(); };
+        environment.freeSpace_MiB = [](const QString&, int* free_MiB) {
+            *free_MiB = 100000;
+            return true;
+        };
+        m_rig = std::make_unique<MainWindowRig>(
+            MainWindowParts{},
+            MainWindowRig::Modules{
+                {MODULE_LOGINDEVICE,
+                 [manager](CProcessBase* router) { return new CLoginDeviceMdl(router, manager, nullptr); }},
+                {MODULE_REALPLAY, [environment](CProcessBase* router) { return new CRealPlayMdl(router, environment); }},
+                {MODULE_CONFIGURE, [manager](CProcessBase* router) { return new CConfigureMdl(router, manager, 1); }}});
+        CGlobalContext* const context = m_rig->Context();
+        context->m_nUserRights = 0xFFFF;
+        context->m_strUserName = QStringLiteral("admin");
+        context->userChannelRights.insert(QStringLiteral("admin"), QStringLiteral("admin"));
+        return true;
+    }
+
+    // The main window and the decoders go; the simulator stays until the rig is destroyed.
+    void Stop()
+    {
+        m_rig.reset();
+        m_decodePool.reset();
+    }
+
+    // Adds a device of the simulator to the store through the main window; its id, 0 on failure.
+    int AddDevice(const char* name, int simDevice, const char* password)
+    {
+        DEVICEINFO device;
+        CopyFixedText(device.DevName, name);
+        CopyFixedText(device.Adress, "127.0.0.1");
+        CopyFixedText(device.UserName, "admin");
+        CopyFixedText(device.PassWord, password);
+        device.Port = m_sdk.DevicePort(simDevice);
+        QSignalSpy added(m_rig->Window(), &FatherTabWidget::sig_AddDevice);
+        if (m_rig->Window()->AddDevice(device) != 0 || added.count() != 1)
+            return 0;
+        return int(added.at(0).at(0).toLongLong());
+    }
+
+    // Whether a live decode channel draws into the widget.
+    bool Draws(QWidget* widget) const
+    {
+        for (int number = 0; number < CDecodeManager::LIVE_CHANNEL_COUNT; ++number) {
+            if (m_decodePool->GetChannel(number)->HasWindow(widget))
+                return true;
+        }
+        return false;
+    }
+
+    LoginSdkEnvironment& Sdk() { return m_sdk; }
+    MainWindowRig* Rig() const { return m_rig.get(); }
+    CGlobalContext* Context() const { return m_rig->Context(); }
+    // One simulator command; its answer ("OK ..." on success).
+    QString Control(const QString& command) const { return m_sdk.Control(command); }
+
+private:
+    LoginSdkEnvironment m_sdk;
+    std::unique_ptr<CDecodeManager> m_decodePool;
+    std::unique_ptr<MainWindowRig> m_rig;
+};

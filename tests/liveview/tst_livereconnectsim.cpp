@@ -1,0 +1,166 @@
+// A live-view page against the device simulator, NySDK through the real SDKInfo.xml, the hub
+// with the login and live-view modules and the main window's pump: windows whose device went
+// offline play again once it is back, a recording restarts, and PTZ by mouse reaches the
+// device.
+
+#include "CDataCenter.h"
+#include "CDeviceHandle.h"
+#include "CLiveViewWidget.h"
+#include "CMosaiq.h"
+#include "ChannelKey.h"
+#include "DeviceStatus.h"
+#include "LivePageSimRig.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <memory>
+
+namespace {
+
+const QByteArray kSimConfig = R"({
+  "control_port": 0,
+  "devices": [
+    {"id": 1, "name": "nvr", "port": 0, "user": "admin", "password": "good", "class": 0, "analog_channels": 4}
+  ]
+})";
+
+constexpr int kWait_ms = 30000;
+constexpr int kPage = 2;
+constexpr int kOperatorKind = 1;
+
+} // namespace
+
+class tst_LiveReconnectSim : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void windowsComeBackOnline();
+    void mousePtzReachesTheDevice();
+
+private:
+    CPlayWndInfo* Wnd(int index) const { return m_sim.Context()->GetLiveWndInfo(kPage, index); }
+    bool Draws(int index) const { return m_sim.Draws(Wnd(index)->m_pWnd); }
+    // Opens a channel of the device in a window of the page and waits until it plays.
+    bool Play(int index, int channel);
+
+    LivePageSimRig m_sim;
+    std::unique_ptr<CLiveViewWidget> m_page;
+    QTemporaryDir m_records;
+    int m_devId = 0;
+};
+
+void tst_LiveReconnectSim::initTestCase()
+{
+    QVERIFY(m_sim.Start(kSimConfig));
+    QVERIFY(m_records.isValid());
+    m_sim.Context()->m_strHandleRecordPath = m_records.path();
+    CDeviceHandle::GetInstance()->SetFreeSpaceCheck([](const QString&, int) { return 0; });
+    m_page = std::make_unique<CLiveViewWidget>(kPage);
+    m_page->resize(900, 600);
+    m_page->show();
+    m_page->SetReconnectInterval(100);
+    m_devId = m_sim.AddDevice("nvr", 1, "good");
+    QVERIFY(m_devId != 0);
+    QTRY_COMPARE_WITH_TIMEOUT(CDataCenter::GetInstance()->GetDeviceStatus(m_devId), int(DEVICE_LOGGED_IN), kWait_ms);
+}
+
+void tst_LiveReconnectSim::cleanupTestCase()
+{
+    CDeviceHandle::GetInstance()->StopAllLocalRecords();
+    m_page->slot_closeAllWnd();
+    const auto drawsIntoPage = [this] {
+        for (int index = 0; index < CLiveViewWidget::WINDOWS; ++index) {
+            if (Draws(index))
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!drawsIntoPage(), kWait_ms);
+    m_page.reset();
+    m_sim.Stop();
+}
+
+bool tst_LiveReconnectSim::Play(int index, int channel)
+{
+    CDeviceHandle::GetInstance()->OpenRealPlay(m_devId, channel, 1, kPage * 1000 + index, kOperatorKind);
+    QTest::qWaitFor([&] { return Draws(index); }, kWait_ms);
+    return Draws(index) && Wnd(index)->m_nPlayState == PLAY_LIVE;
+}
+
+void tst_LiveReconnectSim::windowsComeBackOnline()
+{
+    QVERIFY(Play(3, 0));
+    QVERIFY(Play(8, 1));
+    const QString recordedKey = MakeChannelKey(m_devId, 1);
+    QCOMPARE(CDeviceHandle::GetInstance()->ToggleLocalRecord(kPage * 1000 + 8), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(CDataCenter::GetInstance()->IsChannelRecording(recordedKey), kWait_ms);
+    QTRY_COMPARE_WITH_TIMEOUT(int(Wnd(8)->m_bRecording), 1, kWait_ms);
+
+    QCOMPARE(m_sim.Control(QStringLiteral("offline 1")), QStringLiteral("OK"));
+    QTRY_VERIFY_WITH_TIMEOUT(Wnd(3)->m_bReconnecting != 0 && Wnd(8)->m_bReconnecting != 0, kWait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(m_page->IsReconnectTimerActive(), kWait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(!CDataCenter::GetInstance()->IsChannelRecording(recordedKey), kWait_ms);
+    QVERIFY(CDataCenter::GetInstance()->GetDeviceStatus(m_devId) != DEVICE_LOGGED_IN);
+    m_sim.Rig()->ClearSignals();
+
+    QCOMPARE(m_sim.Control(QStringLiteral("online 1")), QStringLiteral("OK"));
+    QTRY_VERIFY_WITH_TIMEOUT(Wnd(3)->m_bReconnecting == 0 && Wnd(8)->m_bReconnecting == 0, kWait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(Draws(3) && Draws(8), kWait_ms);
+    QCOMPARE(Wnd(3)->m_nChannel, 0);
+    QCOMPARE(Wnd(8)->m_nChannel, 1);
+    // The logic's results name the windows the re-opens were posted for: their cells stop
+    // showing the idle picture.
+    const auto reopened = [this] {
+        QStringList numbers;
+        for (const QString& args : m_sim.Rig()->Args(QStringLiteral("sig_EnableRefresWnd"))) {
+            if (args.section(QLatin1Char(','), 1, 1) == QLatin1String("0"))
+                numbers << args.section(QLatin1Char(','), 0, 0);
+        }
+        return numbers;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(reopened().contains(QStringLiteral("2003")) && reopened().contains(QStringLiteral("2008")),
+                             kWait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_page->IsReconnectTimerActive(), kWait_ms);
+    // The recording window records again.
+    QTRY_VERIFY_WITH_TIMEOUT(CDataCenter::GetInstance()->IsChannelRecording(recordedKey), kWait_ms);
+}
+
+void tst_LiveReconnectSim::mousePtzReachesTheDevice()
+{
+    QVERIFY(Wnd(3)->m_nPlayState == PLAY_LIVE || Play(3, 0));
+    QCOMPARE(m_sim.Control(QStringLiteral("ptzclear 1")), QStringLiteral("OK"));
+    m_sim.Context()->m_nActiveLiveWnd[kPage] = 3;
+    m_page->slot_MousePtz();
+    QCOMPARE(Wnd(3)->m_nFunctionMode, 1);
+
+    // Up-left pressed and released, then right.
+    emit m_page->Grid()->sig_SendPtzCommand(3, 5, 0);
+    emit m_page->Grid()->sig_SendPtzCommand(3, 5, 1);
+    emit m_page->Grid()->sig_SendPtzCommand(3, 4, 0);
+    emit m_page->Grid()->sig_SendPtzCommand(3, 4, 1);
+    // The wheel forward on the video.
+    auto* const label = static_cast<QWidget*>(m_page->Grid()->GetHWND(3));
+    const QPointF centre(label->width() / 2.0, label->height() / 2.0);
+    QWheelEvent wheel(centre, label->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(label, &wheel);
+
+    const auto ptzLog = [this] { return m_sim.Control(QStringLiteral("ptz 1")).split(QLatin1Char(' ')).mid(1); };
+    QTRY_COMPARE_WITH_TIMEOUT(ptzLog().size(), 6, kWait_ms);
+    QStringList commands;
+    for (const QString& entry : ptzLog()) {
+        const QStringList fields = entry.split(QLatin1Char(':'));
+        QCOMPARE(fields.value(0), QStringLiteral("0"));
+        commands << fields.value(1) + QLatin1Char('/') + fields.value(5);
+    }
+    // The device's own codes: up-left 4, right 3, zoom in 9.
+    QCOMPARE(commands, (QStringList{QStringLiteral("4/0"), QStringLiteral("4/1"), QStringLiteral("3/0"),
+                                    QStringLiteral("3/1"), QStringLiteral("9/0"), QStringLiteral("9/1")}));
+}
+
+QTEST_MAIN(tst_LiveReconnectSim)
+#include "tst_livereconnectsim.moc"
