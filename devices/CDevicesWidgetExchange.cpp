@@ -14,10 +14,16 @@
 #include "GuiThread.h"
 #include "InformationBox.h"
 
+#include <QProgressDialog>
+
+#include <memory>
+
 namespace {
 
 constexpr int kDialogWidth = 419;
 constexpr int kDialogHeight = 238;
+// A longer list shows its progress and can be stopped; the devices added so far stay.
+constexpr int kImportProgressFrom_devices = 20;
 
 QString Tr(const char* key)
 {
@@ -61,9 +67,26 @@ void CDevicesWidget::btnImport_click()
     }
     const DeviceListContents contents = ReadDeviceListFile(dialog.GetLocalPath());
     int added = 0;
+    bool cancelled = false;
     if (contents.valid && window) {
         const QString logPrefix = Tr(LANG_KEY("Device.Add device,CloudID:"));
-        for (const DEVICEFIELDS& fields : contents.devices) {
+        const int total = static_cast<int>(contents.devices.size());
+        std::unique_ptr<QProgressDialog> progress;
+        if (total > kImportProgressFrom_devices) {
+            progress = std::make_unique<QProgressDialog>(Tr(LANG_KEY("Device.Importing devices...")),
+                                                         Tr(LANG_KEY("Device.Cancel")), 0, total, this);
+            progress->setWindowModality(Qt::WindowModal);
+            progress->setMinimumDuration(0);
+        }
+        for (int index = 0; index < total; ++index) {
+            if (progress) {
+                progress->setValue(index);
+                if (progress->wasCanceled()) {
+                    cancelled = true;
+                    break;
+                }
+            }
+            const DEVICEFIELDS& fields = contents.devices[static_cast<size_t>(index)];
             DEVICEINFO device;
             static_cast<DEVICEFIELDS&>(device) = fields;
             // An equal device already stored is passed over.
@@ -81,6 +104,8 @@ void CDevicesWidget::btnImport_click()
         report = Tr(LANG_KEY("Device.Successfully to import device config filr!")) + QLatin1Char('\n') +
                  Tr(LANG_KEY("Device.Devices added:")) + QLatin1Char(' ') + QString::number(added);
     }
+    if (cancelled)
+        report += QLatin1Char('\n') + Tr(LANG_KEY("Device.The import was stopped."));
     if (contents.skipped > 0)
         report += QLatin1Char('\n') + Tr(LANG_KEY("Device.Entries left out (too long or damaged):")) +
                   QLatin1Char(' ') + QString::number(contents.skipped);

@@ -117,6 +117,9 @@ void tst_DeviceAddDialog::init()
     context->m_bDisablezqcloud = false;
     context->m_bCloudLogin = 0;
     context->m_bAutoFill = false;
+    // Log entries of the earlier cases may still wait in the GUI queue; they must not reach this
+    // case's spies.
+    QVERIFY(m_rig->WaitDispatched());
 }
 
 std::unique_ptr<CDeviceAddDialog> tst_DeviceAddDialog::Dialog(DEVICEINFO* device)

@@ -218,6 +218,7 @@ void tst_DeviceConfigSim::upgradeFromFileShowsProgress()
     int last = -1;
     int calls = 0;
     int restarts = 0;
+    QStringList sequence;
     for (const QByteArray& line : log.readAll().split('\n')) {
         if (!line.startsWith("Configure_UpgradePos"))
             continue;
@@ -227,9 +228,10 @@ void tst_DeviceConfigSim::upgradeFromFileShowsProgress()
         restarts += percent < last;
         last = percent;
         ++calls;
+        sequence << QString::number(percent);
     }
     QVERIFY(calls >= 2);
-    QVERIFY(restarts <= 1);
+    QVERIFY2(restarts <= 1, qPrintable(sequence.join(QLatin1Char(' '))));
     QCOMPARE(last, 100);
     Child<QTabWidget>(m_page, "configureTabs")->setCurrentIndex(0);
 }

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -115,6 +116,7 @@ private slots:
     void unusableFiles();
     void importFromThePage();
     void importOfDevicesAlreadyStored();
+    void longImportCanBeStopped();
     void cloudTabPostsTheCloudImportOnly();
 
 private:
@@ -394,15 +396,38 @@ void tst_DeviceListFile::importOfDevicesAlreadyStored()
     QCOMPARE(StoredDevices(), before);
 }
 
+void tst_DeviceListFile::longImportCanBeStopped()
+{
+    QByteArray elements;
+    for (int i = 1; i <= 30; ++i)
+        elements += "<Device Model=\"0\" szDevIP=\"127.0.1." + QByteArray::number(i) + "\" dwPort=\"80\"/>\n";
+    const QString path = Path("long.xml");
+    WriteText(path, Document(elements));
+    ModalAnswer<QProgressDialog> stop([](QProgressDialog* progress) { progress->cancel(); });
+    const QStringList texts = ImportFromPage(path);
+    QCOMPARE(stop.Count(), 1);
+    QCOMPARE(texts.size(), 1);
+    // The devices added before the stop stay, and the message counts them.
+    const int stored = StoredDevices().size();
+    QVERIFY2(stored > 0 && stored < 30, qPrintable(QString::number(stored)));
+    QCOMPARE(texts.at(0), Tr("Device.Successfully to import device config filr!") + QLatin1Char('\n') +
+                              Tr("Device.Devices added:") + QLatin1Char(' ') + QString::number(stored) +
+                              QLatin1Char('\n') + Tr("Device.The import was stopped."));
+}
+
 void tst_DeviceListFile::cloudTabPostsTheCloudImportOnly()
 {
-    const size_t before = m_login->log.Entries().size();
+    const auto cloudImports = [this] {
+        std::vector<Inner_Msg_Envelope_t> posts;
+        for (const Received& entry : m_login->log.Entries())
+            if (entry.envelope.nMsgId == MSG_CLOUD_IMPORT_DEVICES)
+                posts.push_back(entry.envelope);
+        return posts;
+    };
     QCOMPARE(ImportFromPage(QString(), true), QStringList());
-    QVERIFY(m_login->log.WaitForCount(before + 1));
-    const std::vector<Received> entries = m_login->log.Entries();
-    QCOMPARE(entries.size(), before + 1);
-    const Inner_Msg_Envelope_t& posted = entries.back().envelope;
-    QCOMPARE(posted.nMsgId, static_cast<int>(MSG_CLOUD_IMPORT_DEVICES));
+    // The earlier imports' device notifications may still be arriving at the module.
+    QTRY_COMPARE_WITH_TIMEOUT(cloudImports().size(), size_t(1), kWait_ms);
+    const Inner_Msg_Envelope_t posted = cloudImports().front();
     QCOMPARE(posted.nMsgType, static_cast<int>(INNER_MSG_NOTIFY));
     QCOMPARE(QByteArray(posted.szText1), QByteArray("account"));
     QCOMPARE(QByteArray(posted.szText2), QByteArray("secret"));

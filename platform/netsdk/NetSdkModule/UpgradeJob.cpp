@@ -19,6 +19,7 @@ std::shared_ptr<UpgradeJob> UpgradeJob::Start(DeviceSession& session, int login,
 {
     std::shared_ptr<UpgradeJob> job(new UpgradeJob(NextStandInHandle(), login));
     job->m_firmware = std::move(firmware);
+    job->m_transferDone = job->m_firmware.empty();
     job->m_callback.Set(callback, user);
     UpgradeJob* raw = job.get();
     int error = NETSDK_ERR_NONE;
@@ -68,6 +69,13 @@ void UpgradeJob::Run()
         Report(kStageTransfer, static_cast<int>(sent * 100 / m_firmware.size()), kStateRunning);
     }
     m_firmware.clear();
+    // The device starts installing as soon as it has the last piece, so its first reports can
+    // come before the last transfer report above; they were held back to keep the order.
+    std::lock_guard<std::mutex> lock(m_orderMutex);
+    m_transferDone = true;
+    for (const SimFields& fields : m_heldInstallReports)
+        ReportInstall(fields);
+    m_heldInstallReports.clear();
 }
 
 void UpgradeJob::OnEvent(const SimMessage& message)
@@ -75,6 +83,15 @@ void UpgradeJob::OnEvent(const SimMessage& message)
     if (message.command != NY_SIM_UPGRADE_PROGRESS || m_finished)
         return;
     const SimFields fields = SimFields::Parse(message.body);
+    std::lock_guard<std::mutex> lock(m_orderMutex);
+    if (m_transferDone)
+        ReportInstall(fields);
+    else
+        m_heldInstallReports.push_back(fields);
+}
+
+void UpgradeJob::ReportInstall(const SimFields& fields)
+{
     const int state = static_cast<int>(fields.Number("state"));
     if (state != kStateRunning)
         m_finished = true;

@@ -2,12 +2,15 @@
 
 #include "NetSdkModule.h"
 #include "RelaySlot.h"
+#include "SimFields.h"
 #include "SimLink.h"
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 class DeviceSession;
 
@@ -32,6 +35,8 @@ private:
     void Run();
     void OnEvent(const SimMessage& message);
     void Report(int stage, int percent, int state);
+    // Runs with m_orderMutex held.
+    void ReportInstall(const SimFields& fields);
 
     int m_handle = 0;
     int m_login = 0;
@@ -39,5 +44,8 @@ private:
     RelaySlot<NetSdkUpgradeCallback> m_callback;
     std::unique_ptr<SimLink> m_link;
     std::atomic<bool> m_finished{false};
+    std::mutex m_orderMutex;
+    bool m_transferDone = false;
+    std::vector<SimFields> m_heldInstallReports;
     std::thread m_thread;
 };

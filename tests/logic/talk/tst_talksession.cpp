@@ -14,7 +14,8 @@
 
 namespace {
 
-constexpr int kWait_ms = 10000;
+// Generous: the audio server and the pactl probes crawl on a loaded machine.
+constexpr int kWait_ms = 30000;
 constexpr int kSampleRate_hz = 8000;
 constexpr int kSimulated = 1;
 constexpr int kRefusing = 2;
