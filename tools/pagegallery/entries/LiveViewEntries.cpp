@@ -1,6 +1,7 @@
 // The live-view page with four windows playing the demo NVR, its organisation tree's menu on
-// the NVR, the window menu of a playing window, a window with its instant replay strip, and the
-// image adjust dialog.
+// the NVR, the window menu of a playing window, a window with its instant replay strip, the
+// image adjust dialog, the PTZ panel on each function page bound to a playing window, and the
+// PTZ tour editor.
 #include "PageGalleryHost.h"
 #include "PageGalleryRegistry.h"
 
@@ -11,11 +12,15 @@
 #include "CLiveViewWidget.h"
 #include "CMosaiq.h"
 #include "COrganizationswnd.h"
+#include "CPTZwnd.h"
+#include "CToollistdialog.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QTimer>
 
 namespace {
@@ -64,6 +69,20 @@ CLiveViewWidget* PlayingPage()
     return page;
 }
 
+// A PTZ panel of the playing page bound to its first window, with the function area open on
+// that function page.
+QWidget* PtzPanel(int functionPage)
+{
+    CLiveViewWidget* const page = PlayingPage();
+    if (!page)
+        return nullptr;
+    auto* const panel = new CPTZwnd(0, nullptr);
+    panel->UpdatePtzStatus(0);
+    panel->findChild<QPushButton*>(QStringLiteral("btnMoreFunctions"))->click();
+    panel->findChild<QComboBox*>(QStringLiteral("comFunlist"))->setCurrentIndex(functionPage);
+    return panel;
+}
+
 } // namespace
 
 REGISTER_GALLERY_PAGE("liveview_page", QSize(1024, 640), true,
@@ -103,3 +122,19 @@ REGISTER_GALLERY_PAGE("liveview_replay_strip", QSize(1024, 640), true, [](PageGa
 });
 REGISTER_GALLERY_PAGE("liveview_image_adjust", QSize(), false,
                       [](PageGalleryHost&) -> QWidget* { return new CImageAdjustDialog(0, nullptr); });
+REGISTER_GALLERY_PAGE("ptz_panel_0_presets", QSize(), true, [](PageGalleryHost&) { return PtzPanel(0); });
+REGISTER_GALLERY_PAGE("ptz_panel_1_tour", QSize(), true, [](PageGalleryHost&) { return PtzPanel(1); });
+REGISTER_GALLERY_PAGE("ptz_panel_2_pan", QSize(), true, [](PageGalleryHost&) { return PtzPanel(2); });
+REGISTER_GALLERY_PAGE("ptz_panel_3_scan", QSize(), true, [](PageGalleryHost&) { return PtzPanel(3); });
+REGISTER_GALLERY_PAGE("ptz_panel_4_pattern", QSize(), true, [](PageGalleryHost&) { return PtzPanel(4); });
+REGISTER_GALLERY_PAGE("ptz_panel_5_aux", QSize(), true, [](PageGalleryHost&) { return PtzPanel(5); });
+REGISTER_GALLERY_PAGE("ptz_panel_6_autofocus", QSize(), true, [](PageGalleryHost&) { return PtzPanel(6); });
+REGISTER_GALLERY_PAGE("ptz_tour_editor", QSize(468, 387), true, [](PageGalleryHost&) -> QWidget* {
+    if (!PlayingPage())
+        return nullptr;
+    const CPlayWndInfo* const wnd = CGlobalContext::GetInstance()->GetLiveWndInfo(0, 0);
+    auto* const editor = new CToollistdialog(0, nullptr);
+    editor->LoadChannel(0, wnd->m_nDevId, wnd->m_nChannel);
+    editor->SetTourName(QStringLiteral("Gate round"));
+    return editor;
+});
