@@ -9,6 +9,7 @@
 #include "CDeviceSearchDialog.h"
 #include "CInitLanguage.h"
 #include "CPortTable.h"
+#include "ConfigureMessages.h"
 #include "DeviceRef.h"
 #include "FixedText.h"
 #include "MainWindowRig.h"
@@ -192,7 +193,7 @@ void tst_DeviceSearchDialogs::missingCompletionEndsAtTheTimeOut()
     QVERIFY(m_rig->ConfigureModule()->log.WaitForCount(1));
     const Inner_Msg_Envelope_t posted = m_rig->ConfigureModule()->log.Entries().back().envelope;
     QCOMPARE(posted.nMsgId, static_cast<int>(MSG_CFG_SEARCH_DEVICE));
-    QCOMPARE(posted.nParam[1], 0);
+    QCOMPARE(ReadMsg<CfgSearchDeviceMsg>(posted).sdkFactory, 0);
 }
 
 void tst_DeviceSearchDialogs::headerBoxFollowsTheTicks()

@@ -288,16 +288,17 @@ void tst_LiveWindowActions::swap()
     const std::vector<Inner_Msg_t> requests = PostedOf(MSG_REALPLAY_EXCHANGE_WND);
     QCOMPARE(requests.size(), size_t(1));
     QCOMPARE(requests[0].nMsgType, int(INNER_MSG_REQUEST));
-    const Inner_Msg_t& request = requests[0];
-    // Source then target: devices, channels, widgets, window numbers.
-    QCOMPARE(request.nParam[0], devId);
-    QCOMPARE(request.nParam[1], 0);
-    QCOMPARE(request.nParam[2], 3);
-    QCOMPARE(request.nParam[3], 0);
-    QCOMPARE(request.nParam[4], src->m_nWndKey);
-    QCOMPARE(request.nParam[5], dst->m_nWndKey);
-    QCOMPARE(request.nParam[6], 1002);
-    QCOMPARE(request.nParam[7], 1005);
+    const RealPlayExchangeMsg exchange = ReadMsg<RealPlayExchangeMsg>(requests[0]);
+    // A is the source, B the target, except for the window numbers, whose words come the other
+    // way round.
+    QCOMPARE(exchange.deviceA, devId);
+    QCOMPARE(exchange.deviceB, 0);
+    QCOMPARE(exchange.channelA, 3);
+    QCOMPARE(exchange.channelB, 0);
+    QCOMPARE(exchange.wndKeyA, src->m_nWndKey);
+    QCOMPARE(exchange.wndKeyB, dst->m_nWndKey);
+    QCOMPARE(exchange.wndNoB, 1002);
+    QCOMPARE(exchange.wndNoA, 1005);
     // The live source returns to the full picture; the empty target has nothing to reset.
     const std::vector<Inner_Msg_t> regions = PostedOf(MSG_REALPLAY_SET_REGION);
     QCOMPARE(regions.size(), size_t(1));
@@ -305,7 +306,7 @@ void tst_LiveWindowActions::swap()
     QCOMPARE(ReadMsg<RealPlayDrawMsg>(regions[0]).enable, false);
 
     // The reply moves the play states; the target now plays the channel.
-    CDeviceHandle::GetInstance()->OnResponse(request, ReplyTo(request, 0));
+    CDeviceHandle::GetInstance()->OnResponse(requests[0], ReplyTo(requests[0], 0));
     QCOMPARE(dst->m_nPlayState, int(PLAY_LIVE));
     QCOMPARE(dst->m_nChannel, 3);
     QCOMPARE(src->m_nPlayState, int(PLAY_IDLE));

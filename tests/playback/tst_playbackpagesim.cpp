@@ -330,10 +330,15 @@ void tst_PlaybackPageSim::firstResultPlaysAndGoesOnToTheNextFile()
     CPlayWndInfo* const wnd = m_rig->Context()->GetPlaybackWndInfo(0);
     QCOMPARE(wnd->m_nPlayState, int(PLAY_REMOTE));
     const int serial = wnd->m_nSerial;
-    QTRY_VERIFY_WITH_TIMEOUT(DrawingChannel(), kWait_ms);
     DrawCounter::Reset();
-    DrawingChannel()->SetDrawBack(wnd->m_pWnd, std::make_unique<DrawBackPair>(DrawBackPair{&DrawCounter::OnDraw, 0}));
-    QTRY_VERIFY_WITH_TIMEOUT(DrawCounter::Drawn(0) > 0, kWait_ms);
+    // The counter goes with the window's attachment to the decoder, which the next file renews:
+    // on a slow machine the first 6 s file can end before a picture was counted.
+    const auto countPictures = [this, wnd] {
+        if (CDecodeChannel* const channel = DrawingChannel())
+            channel->SetDrawBack(wnd->m_pWnd, std::make_unique<DrawBackPair>(DrawBackPair{&DrawCounter::OnDraw, 0}));
+        return DrawCounter::Drawn(0) > 0;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(countPictures(), kWait_ms);
 
     // A snapshot of the picture shown, and a clip of what follows.
     m_page->slot_BtnClicked(0, BTN_SNAPSHOT);
