@@ -322,7 +322,8 @@ void tst_PlaybackPageSim::firstResultPlaysAndGoesOnToTheNextFile()
     QTableWidget* const table = m_page->ResultsDialog()->Table();
     QCOMPARE(table->rowCount(), kRecordings);
     QSignalSpy bar(m_page, &CPlayBackWidget::sig_wndPose);
-    for (int row : {0, 1})
+    // Three 6 s files, so that a slow machine still has a file playing for the snapshot and clip.
+    for (int row : {0, 1, 2})
         table->item(row, 0)->setCheckState(Qt::Checked);
 
     m_page->ResultsDialog()->PlayRecordFiles(-1);
@@ -370,7 +371,7 @@ void tst_PlaybackPageSim::firstResultPlaysAndGoesOnToTheNextFile()
     };
     QTRY_VERIFY_WITH_TIMEOUT(rose(), kWait_ms);
     QVERIFY(m_page->findChild<QWidget*>(QStringLiteral("m_fileTypeWidget"))->findChild<QSlider*>()->value() > 0);
-    QTRY_VERIFY_WITH_TIMEOUT(m_store->GetPlayInfo(serial) && m_store->GetPlayInfo(serial)->nIndex == 1, kWait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(m_store->GetPlayInfo(serial) && m_store->GetPlayInfo(serial)->nIndex >= 1, kWait_ms);
     QCOMPARE(wnd->m_nSerial, serial);
     QCOMPARE(wnd->m_nPlayState, int(PLAY_REMOTE));
     // The last file's end leaves the window idle.
