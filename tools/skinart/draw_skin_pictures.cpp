@@ -8,6 +8,7 @@
 #include "LoginDrawings.h"
 #include "MenuDrawings.h"
 #include "PageDrawings.h"
+#include "PtzDrawings.h"
 #include "SkinPainter.h"
 #include "ToolBarDrawings.h"
 #include "TourTaskDrawings.h"
@@ -409,6 +410,59 @@ bool DrawToolBarPictures(SkinWriter& w)
     return ok;
 }
 
+// The PTZ panel's buttons: each at rest, disabled (no PTZ right or no live channel) and, for the
+// toggles, checked; a running function's toggle shows a stop.
+bool DrawPtzPanelPictures(SkinWriter& w)
+{
+    using PtzDrawing::Glyph;
+    const SkinColours& c = w.Colours();
+    const struct
+    {
+        const char* name;
+        Glyph glyph;
+        // The checked picture's glyph, or the rest glyph again.
+        Glyph checked;
+        bool checkable;
+    } pictures[] = {
+        {"mouse", Glyph::Mouse, Glyph::Mouse, true},
+        {"zoomin", Glyph::ZoomIn, Glyph::ZoomIn, false},
+        {"zoomout", Glyph::ZoomOut, Glyph::ZoomOut, false},
+        {"focusnear", Glyph::FocusNear, Glyph::FocusNear, false},
+        {"focusfar", Glyph::FocusFar, Glyph::FocusFar, false},
+        {"irisopen", Glyph::IrisOpen, Glyph::IrisOpen, false},
+        {"irisclose", Glyph::IrisClose, Glyph::IrisClose, false},
+        {"more", Glyph::MoreOpen, Glyph::MoreClose, true},
+        {"locate", Glyph::Locate, Glyph::Locate, false},
+        {"setpreset", Glyph::SetPreset, Glyph::SetPreset, false},
+        {"back", Glyph::Back, Glyph::Back, false},
+        {"save", Glyph::Save, Glyph::Save, false},
+        {"delete", Glyph::Delete, Glyph::Delete, false},
+        {"tourstart", Glyph::Start, Glyph::Stop, true},
+        {"touredit", Glyph::EditTour, Glyph::EditTour, false},
+        {"pan", Glyph::Pan, Glyph::Stop, true},
+        {"scanleft", Glyph::ScanLeft, Glyph::ScanLeft, true},
+        {"scanright", Glyph::ScanRight, Glyph::ScanRight, true},
+        {"scanstart", Glyph::Start, Glyph::Stop, true},
+        {"patternset", Glyph::RecordPattern, Glyph::Stop, true},
+        {"patternstart", Glyph::Start, Glyph::Stop, true},
+        {"aux", Glyph::AuxOutput, Glyph::AuxOutput, true},
+        {"autofocus", Glyph::AutoFocus, Glyph::AutoFocus, false},
+    };
+    bool ok = true;
+    for (const auto& picture : pictures) {
+        const QString base = QStringLiteral("LiveView/Ptz/%1").arg(QLatin1String(picture.name));
+        ok &= w.WriteIcon(base + QStringLiteral(".png"),
+                          [&](QPainter& p) { PtzDrawing::Draw(p, picture.glyph, c.stroke); });
+        ok &= w.WriteIcon(base + QStringLiteral("_disabled.png"),
+                          [&](QPainter& p) { PtzDrawing::Draw(p, picture.glyph, c.muted); });
+        if (picture.checkable) {
+            ok &= w.WriteIcon(base + QStringLiteral("_check.png"),
+                              [&](QPainter& p) { PtzDrawing::Draw(p, picture.checked, c.accent); });
+        }
+    }
+    return ok;
+}
+
 // The download list's row buttons, its error mark and the strips of its tool buttons (rest in the
 // dark skin, hovered, pressed, rest in the light skin).
 bool DrawDownloadListPictures(SkinWriter& w)
@@ -770,6 +824,7 @@ int main(int argc, char** argv)
         ok &= DrawControlPictures(*skin);
         ok &= DrawGridPictures(*skin);
         ok &= DrawToolBarPictures(*skin);
+        ok &= DrawPtzPanelPictures(*skin);
         ok &= DrawCalendarAndGaugePictures(*skin);
         ok &= DrawDownloadListPictures(*skin);
         ok &= DrawEmapPictures(*skin);

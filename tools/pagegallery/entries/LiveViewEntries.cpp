@@ -77,6 +77,8 @@ QWidget* PtzPanel(int functionPage)
     if (!page)
         return nullptr;
     auto* const panel = new CPTZwnd(0, nullptr);
+    // In the program the panel takes the live-view sheet from its page.
+    panel->setStyleSheet(page->styleSheet());
     panel->UpdatePtzStatus(0);
     panel->findChild<QPushButton*>(QStringLiteral("btnMoreFunctions"))->click();
     panel->findChild<QComboBox*>(QStringLiteral("comFunlist"))->setCurrentIndex(functionPage);
