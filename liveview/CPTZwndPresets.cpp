@@ -203,10 +203,8 @@ void CPTZwnd::UpdatePresetList(int nWnd)
     std::memset(list.get(), 0, sizeof(PRESETLISTINFO));
     if (!store->GetPresetList(MakeChannelKey(wnd->m_nDevId, wnd->m_nChannel), list.get()))
         return;
-    if (list->nCount <= 0) {
-        ResetPresetItems();
-        return;
-    }
+    // The store is what the device holds: a preset deleted there loses its name here too.
+    ResetPresetItems();
     const int count = std::min(list->nCount, static_cast<int>(std::size(list->presets)));
     for (int i = 0; i < count; ++i)
         SetPresetItem(list->presets[i]);

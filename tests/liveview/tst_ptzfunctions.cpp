@@ -6,11 +6,13 @@
 #include "ChannelKey.h"
 #include "ConfigureMessages.h"
 #include "PtzPanelFixture.h"
+#include "UserRights.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <cstring>
 
@@ -71,6 +73,8 @@ private slots:
     void replyForAnotherChannelChangesNothing();
     void twoPagesKeepTheirOwnPresets();
     void tourNameFromTheEditor();
+    void tourEditorFollowsThePtzRight_data();
+    void tourEditorFollowsThePtzRight();
 
 private:
     template <typename T>
@@ -382,6 +386,51 @@ void tst_PtzFunctions::tourNameFromTheEditor()
     Child<QPushButton>("btnTourstart")->click();
     QCOMPARE(TakeFunctions(), (QList<Function>{{14, 3, 0}}));
     QCOMPARE(CPTZwnd::NameFromItemText(tours->itemText(2)), QStringLiteral("Hill"));
+}
+
+void tst_PtzFunctions::tourEditorFollowsThePtzRight_data()
+{
+    QTest::addColumn<bool>("admin");
+    QTest::addColumn<int>("rights");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("administrator") << true << 0 << true;
+    QTest::newRow("PTZ right") << false << int(CHANNEL_RIGHT_PTZ) << true;
+    QTest::newRow("every right but PTZ") << false << (0xFF & ~int(CHANNEL_RIGHT_PTZ)) << false;
+    QTest::newRow("no right") << false << 0 << false;
+}
+
+void tst_PtzFunctions::tourEditorFollowsThePtzRight()
+{
+    QFETCH(bool, admin);
+    QFETCH(int, rights);
+    QFETCH(bool, opens);
+    CGlobalContext* const context = m_fixture->Context();
+    context->m_strUserName = QStringLiteral("guard");
+    context->userChannelRights.clear();
+    if (admin)
+        context->userChannelRights.insert(QStringLiteral("admin"), QStringLiteral("admin"));
+    else if (rights != 0)
+        context->userChannelRights.insert(MakeChannelKey(m_devId, kChannel), QString::number(rights));
+    m_panel->UpdatePtzStatus(kWnd);
+    Child<QComboBox>("comFunlist")->setCurrentIndex(1);
+    auto* const cruise = Child<QPushButton>("btnTourCruise");
+    QCOMPARE(cruise->isEnabled(), opens);
+
+    // Also called past the disabled button, the editor opens only with the right.
+    CToollistdialog* const editor = m_panel->TourEditor();
+    m_fixture->TakePosted();
+    bool shown = false;
+    QTimer::singleShot(0, editor, [editor, &shown] {
+        shown = editor->isVisible();
+        editor->reject();
+    });
+    m_panel->btnTourCruise_click();
+    // Without the editor's own loop the check runs here.
+    QCoreApplication::processEvents();
+    QCOMPARE(shown, opens);
+    QVERIFY(!editor->isVisible());
+    // Opening reads the channel's presets and tours; refused, it asks nothing.
+    QCOMPARE(m_fixture->TakePosted().empty(), !opens);
 }
 
 QTEST_MAIN(tst_PtzFunctions)
