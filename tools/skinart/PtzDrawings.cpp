@@ -1,5 +1,7 @@
 #include "PtzDrawings.h"
 
+#include "ToolBarDrawings.h"
+
 #include <QPainterPath>
 
 namespace PtzDrawing {
@@ -177,14 +179,10 @@ void Draw(QPainter& p, Glyph glyph, const QColor& colour)
         p.drawLine(QPointF(8.0, 6.5), QPointF(8.0, 12.0));
         break;
     case Glyph::Start:
-        p.setPen(Qt::NoPen);
-        p.setBrush(colour);
-        p.drawPolygon(QPolygonF({QPointF(4.0, 2.5), QPointF(13.5, 8.0), QPointF(4.0, 13.5)}));
+        ToolBarDrawing::Draw(p, ToolBarDrawing::Glyph::Play, colour);
         break;
     case Glyph::Stop:
-        p.setPen(Qt::NoPen);
-        p.setBrush(colour);
-        p.drawRoundedRect(QRectF(3.5, 3.5, 9.0, 9.0), 1.0, 1.0);
+        ToolBarDrawing::Draw(p, ToolBarDrawing::Glyph::Stop, colour);
         break;
     case Glyph::EditTour:
         // A list with a pencil: the tour's points.
@@ -211,12 +209,7 @@ void Draw(QPainter& p, Glyph glyph, const QColor& colour)
         ScanEdge(p, colour, glyph == Glyph::ScanRight);
         break;
     case Glyph::RecordPattern:
-        p.setPen(Stroke(colour, 1.2));
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(QPointF(8.0, 8.0), 6.0, 6.0);
-        p.setPen(Qt::NoPen);
-        p.setBrush(colour);
-        p.drawEllipse(QPointF(8.0, 8.0), 3.2, 3.2);
+        ToolBarDrawing::Draw(p, ToolBarDrawing::Glyph::Record, colour);
         break;
     case Glyph::AuxOutput:
         // A power sign: the output switched on or off.
