@@ -5,7 +5,9 @@
 #include "PullLogTag.h"
 #include "SdkLog.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -25,10 +27,20 @@ bool FetchKey(const std::string& url, uint8_t key[16])
 
 } // namespace
 
+CHlsClient::CHlsClient(HlsFrameSink sink) : m_sink(std::move(sink))
+{
+}
+
+CHlsClient::~CHlsClient()
+{
+    CloseBlock();
+}
+
 int CHlsClient::Open(const std::string& url)
 {
     m_playlist.reset();
     m_timeline = HlsTimeline();
+    m_nTotal_ms = 0;
     m_initSegment.clear();
     if (url.size() > kHlsMaxUrlChars) {
         SdkLog(4, kPullLogTag, "HLS playlist URL over %zu characters refused", kHlsMaxUrlChars);
@@ -82,7 +94,90 @@ int CHlsClient::Open(const std::string& url)
             m_initSegment = init;
     }
     m_timeline = HlsSegmentTimeline(playlist->segments);
+    m_nTotal_ms = m_timeline.total_ms;
     m_playlist = std::move(playlist);
+    return 0;
+}
+
+int CHlsClient::Seek(int64_t target_ms)
+{
+    SdkLog(3, kPullLogTag, "hls seek, seek_time=[%lld], total=[%lld]", static_cast<long long>(target_ms),
+           static_cast<long long>(m_timeline.total_ms));
+    const int block = HlsSeekSegment(m_timeline, target_ms);
+    if (block < 0)
+        return -1;
+    if (!m_frames.empty() && block == m_nCurrentSegment)
+        m_bSeekInBlock = true;
+    else
+        m_nCurrentSegment = block;
+    m_nSeekTarget_ms = target_ms;
+    return 0;
+}
+
+void CHlsClient::NextSegment()
+{
+    if (!PastLastSegment())
+        ++m_nCurrentSegment;
+}
+
+bool CHlsClient::PastLastSegment() const
+{
+    return !m_playlist || m_nCurrentSegment >= static_cast<int>(m_playlist->segments.size());
+}
+
+bool CHlsClient::TakeSeekInBlock()
+{
+    const bool inBlock = m_bSeekInBlock;
+    m_bSeekInBlock = false;
+    return inBlock;
+}
+
+int CHlsClient::PlaySegment(int index)
+{
+    if (!m_playlist || index < 0 || index >= static_cast<int>(m_playlist->segments.size()))
+        return -1;
+    const HlsSegment& segment = m_playlist->segments[static_cast<size_t>(index)];
+    SdkLog(2, kPullLogTag, "Downloading part %d", index);
+    std::string data;
+    const size_t length = HlsDownload(segment.url, HlsDownloadMode::Binary, kHlsSegmentCap_bytes, data);
+    SdkLog(2, kPullLogTag, "after Downloading part %d", index);
+    if (length == 0)
+        return 0;
+    if (m_playlist->encrypted && m_playlist->method == 1 && !DecryptBlock(segment, data)) {
+        SdkLog(4, kPullLogTag, "hls block %d is not whole cipher blocks, skipped", index);
+        return 0;
+    }
+    HandleHlsData(reinterpret_cast<const uint8_t*>(data.data()), static_cast<int>(data.size()));
+    return 0;
+}
+
+int CHlsClient::PlayFrames()
+{
+    size_t start = 0;
+    if (m_nSeekTarget_ms > 0 && !m_keyFrames.empty()) {
+        if (m_nSeekTarget_ms >= m_keyFrames.back().time_ms) {
+            start = m_keyFrames.back().frameIndex;
+        } else {
+            for (size_t i = 0; i + 1 < m_keyFrames.size(); ++i)
+                if (m_keyFrames[i].time_ms <= m_nSeekTarget_ms && m_nSeekTarget_ms < m_keyFrames[i + 1].time_ms)
+                    start = m_keyFrames[i].frameIndex;
+        }
+    }
+    m_nSeekTarget_ms = -1;
+    for (size_t i = start; i < m_frames.size(); ++i) {
+        Corv_Play_Frame frame = m_frames[i].frame;
+        frame.data = frame.size > 0 ? m_store.data() + m_frames[i].offset : nullptr;
+        for (;;) {
+            const int result = m_sink ? m_sink(&frame) : 0;
+            if (result == 0)
+                break;
+            if (result == -2) {
+                SdkLog(3, kPullLogTag, "OnHLSFrame,ret=-2,exit or seek");
+                return 0;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(kRetrySleep_ms));
+        }
+    }
     return 0;
 }
 

@@ -1,25 +1,74 @@
 #pragma once
 
+#include "CorvPlayFrame.h"
 #include "HlsPlaylist.h"
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVFrame;
+struct AVIOContext;
+struct AVPacket;
+struct SwrContext;
+
+// Where the client's frames go: 0 taken, -1 not taken (offered again after kRetrySleep_ms),
+// -2 stop feeding (the unit stops or a seek is pending).
+using HlsFrameSink = std::function<int(Corv_Play_Frame* frame)>;
 
 // The HLS client of one stream unit: opens a recording's playlist (choosing the best variant of
-// a master), fetches its keys and initialisation segment and lays out the segment timeline.
-// Created and used on the unit's HLS thread; GetDuration may be read from any thread after Open.
+// a master), fetches its keys and initialisation segment and lays out the segment timeline; then
+// plays one segment ("block") at a time: download, decryption, demultiplexing from memory into a
+// frame store with an index of its key frames, and feeding the frames to the sink.
+// Created by the unit; everything but GetDuration runs on the unit's HLS thread. GetDuration may
+// be read from any thread.
 class CHlsClient
 {
 public:
+    static constexpr int kRetrySleep_ms = 50;
+    static constexpr size_t kStoreStart_bytes = 1024000;
+
+    explicit CHlsClient(HlsFrameSink sink = {});
+    CHlsClient(const CHlsClient&) = delete;
+    CHlsClient& operator=(const CHlsClient&) = delete;
+    ~CHlsClient();
+
     // 0 when a playable media playlist was read, -1 otherwise (no playlist is kept then).
     int Open(const std::string& url);
     // Total duration in ms (low 32 bits); 0 before a successful Open.
-    int32_t GetDuration() const { return static_cast<int32_t>(m_timeline.total_ms); }
+    int32_t GetDuration() const { return static_cast<int32_t>(m_nTotal_ms.load()); }
 
     const HlsPlaylist* MediaPlaylist() const { return m_playlist.get(); }
     const HlsTimeline& Timeline() const { return m_timeline; }
     const std::string& InitSegment() const { return m_initSegment; }
+
+    // Chooses the block that holds target_ms and keeps the target for its frames; -1 (nothing
+    // changed) outside 0 .. total - 1.
+    int Seek(int64_t target_ms);
+    // Downloads, decrypts and demultiplexes one block, then feeds it; -1 for an index outside the
+    // playlist. A block that cannot be downloaded or decrypted is skipped (0, nothing fed).
+    int PlaySegment(int index);
+    // Demultiplexes one block (behind the initialisation segment) into the store and feeds it;
+    // 0, or a negative error when the block could not be opened.
+    int HandleHlsData(const uint8_t* data, int len);
+    // Feeds the held block from the seek target's key frame (or its start) until the sink takes
+    // every frame or says stop.
+    int PlayFrames();
+    // Releases the block's demuxer and audio decoder and empties the store.
+    int CloseBlock();
+
+    int CurrentSegment() const { return m_nCurrentSegment; }
+    // Moves to the next block, at most to one past the last.
+    void NextSegment();
+    bool PastLastSegment() const;
+    // The seek target lies in the held block; reading clears it.
+    bool TakeSeekInBlock();
+    size_t HeldFrames() const { return m_frames.size(); }
 
     // Decrypts one downloaded AES-128 block in place with the segment's key and IV and removes
     // its padding. False for a length that is not whole cipher blocks (a truncated download),
@@ -27,7 +76,58 @@ public:
     static bool DecryptBlock(const HlsSegment& segment, std::string& data);
 
 private:
+    struct StoredFrame
+    {
+        size_t offset = 0;
+        Corv_Play_Frame frame = {};
+    };
+    struct KeyFrameEntry
+    {
+        size_t frameIndex = 0;
+        int64_t time_ms = 0;
+    };
+
+    static int ReadBlock(void* opaque, uint8_t* buffer, int size);
+    bool OpenDemuxer();
+    bool OpenAudioDecoder();
+    void ConvertVideo(AVPacket* packet);
+    void ConvertAudio(AVPacket* packet);
+    int64_t VideoTime(const AVPacket* packet, bool key);
+    void StoreFrame(const Corv_Play_Frame& frame, const uint8_t* data, size_t size);
+
+    HlsFrameSink m_sink;
     std::unique_ptr<HlsPlaylist> m_playlist;
     HlsTimeline m_timeline;
+    std::atomic<int64_t> m_nTotal_ms{0};
     std::string m_initSegment;
+
+    int m_nCurrentSegment = 0;
+    int64_t m_nSeekTarget_ms = -1;
+    bool m_bSeekInBlock = false;
+
+    AVFormatContext* m_pFormat = nullptr;
+    AVIOContext* m_pReader = nullptr;
+    int m_nVideoStream = -1;
+    int m_nAudioStream = -1;
+    bool m_bHevc = false;
+    AVCodecContext* m_pAudioDecoder = nullptr;
+    AVFrame* m_pAudioFrame = nullptr;
+    SwrContext* m_pResampler = nullptr;
+    std::vector<uint8_t> m_pcm;
+
+    int64_t m_nBaseDts = -1;
+    int64_t m_nBaseOffset_ms = 0;
+    bool m_bKeyFrameSeen = false;
+    int64_t m_nLastTime_ms = 0;
+    std::vector<uint8_t> m_conversion;
+    std::vector<uint8_t> m_paramSets; // Annex B parameter sets of length-prefixed video
+    int m_nLengthSize = 0;            // 0: the block's video is Annex B already
+
+    const uint8_t* m_pBlock = nullptr;
+    size_t m_nBlockLeft = 0;
+    size_t m_nInitRead = 0;
+
+    std::vector<uint8_t> m_store;
+    std::vector<StoredFrame> m_frames;
+    std::vector<KeyFrameEntry> m_keyFrames;
 };

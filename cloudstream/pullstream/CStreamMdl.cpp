@@ -58,6 +58,18 @@ int CStreamMdl::p2pOpen(const char* iotId, const CorvP2PServerRecord* server, co
     return port;
 }
 
+int CStreamMdl::OpenHLS(const char* url, int startPosition_ms, unsigned long window)
+{
+    SdkLog(1, kPullLogTag, "before CStreamMdl::OpenHLS");
+    auto* unit = new CStreamUnit(this);
+    const int port = StartUnit(unit, [&](int port) {
+        unit->StartHls(port, url, startPosition_ms, window);
+        return 0;
+    });
+    SdkLog(1, kPullLogTag, "after CStreamMdl::OpenHLS");
+    return port;
+}
+
 int CStreamMdl::StartUnit(CStreamUnit* unit, const std::function<int(int)>& start)
 {
     // The unit starts under the registry lock: a P2P callback for its port waits until the unit

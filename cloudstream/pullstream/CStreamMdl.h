@@ -49,6 +49,8 @@ public:
              unsigned long window);
     int p2pOpen(const char* iotId, const CorvP2PServerRecord* server, const char* url, bool encrypted,
                 const uint8_t* iv, const uint8_t* key, int realtime, unsigned long window);
+    // Caller's thread. Always a port: the unit reports trouble through events.
+    int OpenHLS(const char* url, int startPosition_ms, unsigned long window);
     // Caller's thread, without the registry lock held. Always true.
     bool close(int port);
 

@@ -1,6 +1,7 @@
 #include "CStreamUnit.h"
 
 #include "CAacDecoder.h"
+#include "CHlsClient.h"
 #include "CStreamMdl.h"
 #include "CTalkPacketizer.h"
 #include "PullLogTag.h"
@@ -104,6 +105,11 @@ bool CStreamUnit::Seek(int position_ms)
 {
     Corv_Play_Reset(m_nPlayerHandle);
     m_nLastSeek = position_ms;
+    if (m_bHls) {
+        m_nPendingSeek = position_ms;
+        m_bHlsSeekPending = true;
+        return false;
+    }
     if (m_nRealtime == 1)
         return false;
     // A recording carried by the P2P link seeks there, also after the relay was closed.
@@ -144,6 +150,8 @@ bool CStreamUnit::Pause(bool pause)
 
 double CStreamUnit::GetDuration()
 {
+    if (m_bHls)
+        return static_cast<double>(m_pHlsClient->GetDuration());
     std::lock_guard<std::mutex> guard(m_rtmpLock);
     if (m_nRealtime != 0 || !m_pRtmp)
         return 0.0;

@@ -18,6 +18,7 @@ struct RTMPPacket;
 class CStreamMdl;
 class CAacDecoder;
 class CTalkPacketizer;
+class CHlsClient;
 
 // One pulled stream: an RTMP relay, optionally with a P2P link beside it that takes over once
 // it delivers an I frame. The receive thread reads the relay, parses its FLV tags and hands each
@@ -41,6 +42,8 @@ public:
     static constexpr int kLiveReceiveTimeout_ms = 8000;
     static constexpr int kPauseAtFrames = 150;
     static constexpr int kResumeAtFrames = 50;
+    static constexpr int kHlsIdleSleep_ms = 20;
+    static constexpr int kHlsRefillBelowFrames = 200;
 
     explicit CStreamUnit(CStreamMdl* registry);
     CStreamUnit(const CStreamUnit&) = delete;
@@ -58,6 +61,12 @@ public:
     int Start(const char* deviceId, int port, const char* url, int realtime, unsigned long window);
     int StartP2p(const char* deviceId, int port, const CorvP2PServerRecord* server, const char* url, int realtime,
                  unsigned long window);
+    // Caller's thread: plays the HLS recording at url from startPosition_ms (negative: its
+    // start) on the HLS thread. Always true; trouble is reported by events.
+    bool StartHls(int port, const char* url, int startPosition_ms, unsigned long window);
+    // The HLS thread: the unit's sink for its client's frames. 0 taken, -1 not taken (try again),
+    // -2 stop feeding (closing, or a seek is pending).
+    int OnHLSFrame(Corv_Play_Frame* frame);
     // Caller's thread, after the unit left the registry: ends the thread, the P2P link, the
     // player and the connection. Aborts a blocked read by shutting the socket down.
     int Close();
@@ -97,6 +106,7 @@ public:
 
 private:
     void RecvThreadFunc();
+    void HlsThreadFunc();
     // The receive thread's calls into the library, under the RTMP lock.
     bool ReadPacket(RTMP* rtmp, RTMPPacket* packet);
     bool ClientPacket(RTMP* rtmp, RTMPPacket* packet);
@@ -132,7 +142,10 @@ private:
     int m_nRealtime = 0;
     unsigned long m_window = 0;
     int m_nPlayerHandle = 0;
-    COSThread m_recvThread;
+    COSThread m_recvThread; // the receive thread, or the HLS thread of an HLS unit
+    bool m_bHls = false;
+    std::unique_ptr<CHlsClient> m_pHlsClient;
+    std::atomic<bool> m_bHlsSeekPending{false}; // its position in m_nPendingSeek
 
     std::atomic<bool> m_bStop{false};
     std::atomic<bool> m_bUserPaused{false};

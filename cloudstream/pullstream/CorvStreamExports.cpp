@@ -130,6 +130,11 @@ int Corv_Stream_Open_Ext(const char16_t* url, int realtime, unsigned long window
     return Registry().open(narrow, false, nullptr, nullptr, realtime, window);
 }
 
+int Corv_Stream_Open_HLS(const char* url, int startPosition, unsigned long window)
+{
+    return Registry().OpenHLS(url, startPosition, window);
+}
+
 int Corv_Stream_P2P_Open(const CorvP2PServerRecord* server, const char* url, bool encrypted, const uint8_t* iv,
                          const uint8_t* key, int realtime, unsigned long window)
 {

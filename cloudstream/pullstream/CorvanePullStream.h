@@ -108,6 +108,9 @@ CORV_STREAM_API int Corv_Stream_Open(const char* url, bool encrypted, const uint
 CORV_STREAM_API int Corv_Stream_Open_Ext(const char16_t* url, int realtime, unsigned long window);
 CORV_STREAM_API int Corv_Stream_P2P_Open(const CorvP2PServerRecord* server, const char* url, bool encrypted,
                                          const uint8_t* iv, const uint8_t* key, int realtime, unsigned long window);
+/* An HLS recording (M3U8 over http or https) from startPosition ms, negative for its start. Never 0:
+   trouble is reported by the events (6 when nothing, or nothing more, can be played). */
+CORV_STREAM_API int Corv_Stream_Open_HLS(const char* url, int startPosition, unsigned long window);
 CORV_STREAM_API int Corv_Stream_RealPlay(const char* iotId, unsigned long window);
 CORV_STREAM_API int Corv_Stream_Talk(const char* iotId);
 CORV_STREAM_API int Corv_Stream_LocalVod(const char* iotId, int beginTime, int endTime, int seekTimeMs,

@@ -30,7 +30,9 @@ void FillPicture(AVFrame* picture, int index)
         }
 }
 
-std::string Md5(const std::vector<uint8_t>& bytes)
+} // namespace
+
+std::string BytesMd5(const std::vector<uint8_t>& bytes)
 {
     uint8_t digest[16] = {};
     av_md5_sum(digest, bytes.data(), static_cast<int>(bytes.size()));
@@ -39,6 +41,8 @@ std::string Md5(const std::vector<uint8_t>& bytes)
         snprintf(text + 2 * i, 3, "%02x", digest[i]);
     return text;
 }
+
+namespace {
 
 std::string PictureMd5(const AVFrame* picture)
 {
@@ -50,7 +54,7 @@ std::string PictureMd5(const AVFrame* picture)
             bytes.insert(bytes.end(), picture->data[plane] + y * picture->linesize[plane],
                          picture->data[plane] + y * picture->linesize[plane] + w);
     }
-    return Md5(bytes);
+    return BytesMd5(bytes);
 }
 
 void Drain(AVCodecContext* decoder, AVFrame* picture, std::vector<std::string>& md5s)
@@ -81,9 +85,9 @@ void FlvPublisher::Stop()
 bool FlvPublisher::Write(const std::string& target, const FlvPublishSpec& spec)
 {
     AVFormatContext* format = nullptr;
-    if (avformat_alloc_output_context2(&format, nullptr, "flv", target.c_str()) < 0)
+    if (avformat_alloc_output_context2(&format, nullptr, spec.format.c_str(), target.c_str()) < 0)
         return false;
-    const AVCodec* videoCodec = avcodec_find_encoder_by_name("libx264");
+    const AVCodec* videoCodec = avcodec_find_encoder_by_name(spec.videoEncoder.c_str());
     const AVCodec* audioCodec = avcodec_find_encoder(AV_CODEC_ID_AAC);
     AVCodecContext* video = videoCodec ? avcodec_alloc_context3(videoCodec) : nullptr;
     AVCodecContext* audio = spec.audio && audioCodec ? avcodec_alloc_context3(audioCodec) : nullptr;
@@ -105,6 +109,7 @@ bool FlvPublisher::Write(const std::string& target, const FlvPublishSpec& spec)
         av_opt_set(video->priv_data, "preset", "ultrafast", 0);
         av_opt_set(video->priv_data, "tune", "zerolatency", 0);
         av_opt_set(video->priv_data, "x264-params", "scenecut=0", 0);
+        av_opt_set(video->priv_data, "x265-params", "scenecut=0:log-level=error", 0);
         ok = avcodec_open2(video, videoCodec, nullptr) == 0;
     }
     if (ok && audio) {
@@ -129,8 +134,12 @@ bool FlvPublisher::Write(const std::string& target, const FlvPublishSpec& spec)
         m_extradata.assign(video->extradata, video->extradata + video->extradata_size);
         m_videoPackets.clear();
     }
-    ok = ok && avio_open(&format->pb, target.c_str(), AVIO_FLAG_WRITE) >= 0 &&
-         avformat_write_header(format, nullptr) >= 0;
+    AVDictionary* options = nullptr;
+    for (const auto& option : spec.muxerOptions)
+        av_dict_set(&options, option.first.c_str(), option.second.c_str(), 0);
+    ok = ok && ((format->oformat->flags & AVFMT_NOFILE) || avio_open(&format->pb, target.c_str(), AVIO_FLAG_WRITE) >= 0) &&
+         avformat_write_header(format, &options) >= 0;
+    av_dict_free(&options);
     if (ok) {
         picture->format = AV_PIX_FMT_YUV420P;
         picture->width = spec.width;

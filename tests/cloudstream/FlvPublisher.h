@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 struct FlvPublishSpec
@@ -16,10 +17,15 @@ struct FlvPublishSpec
     int keyInterval = 25;
     bool audio = true; // AAC-LC, mono, 8000 Hz
     bool paced = false; // frames at their time (a live publisher) rather than at once
+    // Another libavformat muxer with its options (such as "hls" with "hls_time"), and another
+    // video encoder ("libx265").
+    std::string format = "flv";
+    std::string videoEncoder = "libx264";
+    std::vector<std::pair<std::string, std::string>> muxerOptions;
 };
 
 // A moving pattern in H.264 (libx264) with an AAC tone, muxed by libavformat as FLV into a file
-// or over rtmp:// to a server, as a camera's publisher would send it.
+// or over rtmp:// to a server, as a camera's publisher would send it; or by another muxer.
 class FlvPublisher
 {
 public:
@@ -50,3 +56,5 @@ private:
 
 // md5 of each picture libavcodec decodes from an Annex B H.264 byte stream (a dump file).
 std::vector<std::string> DecodeAnnexBMd5(const std::vector<uint8_t>& stream);
+// md5 (hex) of the bytes.
+std::string BytesMd5(const std::vector<uint8_t>& bytes);

@@ -45,7 +45,7 @@ TEST(CorvPullExports, ExactlyTheStreamFunctions)
         "Corv_Stream_SetAudioCallBack", "Corv_Stream_SetEventCallBack", "Corv_Stream_SetStreamCallBack",
         "Corv_Stream_P2P_SetSignalCallBack", "Corv_Stream_SetQkDumpDir", "Corv_Stream_GetQkDumpDir",
         "Corv_Stream_QkDumpEnabled", "Corv_Stream_SetDecStrategy", "Corv_Stream_SetDisplyBuf", "Corv_Stream_SetJVM",
-        "Corv_Stream_StopSound", "Corv_Stream_Open", "Corv_Stream_Open_Ext", "Corv_Stream_P2P_Open",
+        "Corv_Stream_StopSound", "Corv_Stream_Open", "Corv_Stream_Open_Ext", "Corv_Stream_Open_HLS", "Corv_Stream_P2P_Open",
         "Corv_Stream_RealPlay", "Corv_Stream_Talk", "Corv_Stream_LocalVod", "Corv_Stream_CloudVod",
         "Corv_Stream_Close", "Corv_Stream_Seek", "Corv_Stream_Pause", "Corv_Stream_SetSpeed",
         "Corv_Stream_GetDuration", "Corv_Stream_GetCurrentDuration", "Corv_Stream_GetPlayInfo",

@@ -1,0 +1,264 @@
+// Demultiplexing one HLS block from memory into the client's frame store.
+#include "CHlsClient.h"
+
+#include "HlsConfigRecord.h"
+#include "PullLogTag.h"
+#include "SdkLog.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libswresample/swresample.h>
+}
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int kReadBuffer_bytes = 4096;
+
+} // namespace
+
+int CHlsClient::ReadBlock(void* opaque, uint8_t* buffer, int size)
+{
+    auto* self = static_cast<CHlsClient*>(opaque);
+    if (self->m_nInitRead < self->m_initSegment.size()) {
+        const size_t count = std::min(static_cast<size_t>(size), self->m_initSegment.size() - self->m_nInitRead);
+        std::memcpy(buffer, self->m_initSegment.data() + self->m_nInitRead, count);
+        self->m_nInitRead += count;
+        return static_cast<int>(count);
+    }
+    if (self->m_nBlockLeft == 0)
+        return AVERROR_EOF;
+    const size_t count = std::min(static_cast<size_t>(size), self->m_nBlockLeft);
+    std::memcpy(buffer, self->m_pBlock, count);
+    self->m_pBlock += count;
+    self->m_nBlockLeft -= count;
+    return static_cast<int>(count);
+}
+
+int CHlsClient::CloseBlock()
+{
+    if (m_pFormat)
+        avformat_close_input(&m_pFormat);
+    if (m_pReader) {
+        av_freep(&m_pReader->buffer);
+        avio_context_free(&m_pReader);
+    }
+    avcodec_free_context(&m_pAudioDecoder);
+    av_frame_free(&m_pAudioFrame);
+    swr_free(&m_pResampler);
+    m_nVideoStream = -1;
+    m_nAudioStream = -1;
+    m_bKeyFrameSeen = false;
+    m_nLengthSize = 0;
+    m_paramSets.clear();
+    // Only the held block's bytes are kept, so a long recording does not grow the store.
+    m_store.clear();
+    m_frames.clear();
+    m_keyFrames.clear();
+    return 0;
+}
+
+bool CHlsClient::OpenDemuxer()
+{
+    auto* buffer = static_cast<uint8_t*>(av_malloc(kReadBuffer_bytes));
+    if (!buffer)
+        return false;
+    m_pReader = avio_alloc_context(buffer, kReadBuffer_bytes, 0, this, &CHlsClient::ReadBlock, nullptr, nullptr);
+    m_pFormat = m_pReader ? avformat_alloc_context() : nullptr;
+    if (!m_pFormat) {
+        if (m_pReader)
+            av_freep(&m_pReader->buffer);
+        else
+            av_free(buffer);
+        avio_context_free(&m_pReader);
+        return false;
+    }
+    m_pFormat->pb = m_pReader;
+    SdkLog(1, kPullLogTag, "avformat_open_input");
+    if (avformat_open_input(&m_pFormat, "nothing", nullptr, nullptr) < 0) {
+        // A failed open frees the format context but leaves the reader to its owner.
+        std::fputs("Could not open source file\n", stderr);
+        return false;
+    }
+    return true;
+}
+
+bool CHlsClient::OpenAudioDecoder()
+{
+    const AVCodecParameters* parameters = m_pFormat->streams[m_nAudioStream]->codecpar;
+    const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
+    if (!codec) {
+        SdkLog(4, kPullLogTag, "failed to find audio codec");
+        return false;
+    }
+    m_pAudioDecoder = avcodec_alloc_context3(codec);
+    if (!m_pAudioDecoder) {
+        SdkLog(4, kPullLogTag, "failed to allocate audio codec context");
+        return false;
+    }
+    if (avcodec_parameters_to_context(m_pAudioDecoder, parameters) < 0) {
+        SdkLog(4, kPullLogTag, "Failed to copy %s codec parameters to decoder context", "audio");
+        return false;
+    }
+    if (avcodec_open2(m_pAudioDecoder, codec, nullptr) < 0) {
+        SdkLog(4, kPullLogTag, "Failed to open %s codec", "audio");
+        return false;
+    }
+    m_pAudioFrame = av_frame_alloc();
+    return m_pAudioFrame != nullptr;
+}
+
+int CHlsClient::HandleHlsData(const uint8_t* data, int len)
+{
+    CloseBlock();
+    m_pBlock = data;
+    m_nBlockLeft = data && len > 0 ? static_cast<size_t>(len) : 0;
+    m_nInitRead = 0;
+    SdkLog(1, kPullLogTag, "HandleHlsData, data len=[%d]", len);
+    if (!OpenDemuxer())
+        return -1;
+    if (avformat_find_stream_info(m_pFormat, nullptr) < 0) {
+        std::fputs("Could not find stream information\n", stderr);
+        return -2;
+    }
+    m_nVideoStream = av_find_best_stream(m_pFormat, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    m_nAudioStream = av_find_best_stream(m_pFormat, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (m_nVideoStream >= 0) {
+        const AVCodecParameters* video = m_pFormat->streams[m_nVideoStream]->codecpar;
+        m_bHevc = video->codec_id == AV_CODEC_ID_HEVC;
+        if (video->extradata_size > 0 && video->extradata[0] == 1 &&
+            !HlsConfigParamSets(video->extradata, video->extradata_size, m_bHevc, m_paramSets, m_nLengthSize)) {
+            SdkLog(4, kPullLogTag, "hls video configuration record unreadable, block skipped");
+            return -3;
+        }
+    }
+    if (m_nAudioStream >= 0 && !OpenAudioDecoder())
+        return -22;
+    m_store.reserve(kStoreStart_bytes);
+    AVPacket* packet = av_packet_alloc();
+    while (packet && av_read_frame(m_pFormat, packet) >= 0) {
+        if (packet->stream_index == m_nVideoStream)
+            ConvertVideo(packet);
+        else if (packet->stream_index == m_nAudioStream)
+            ConvertAudio(packet);
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    SdkLog(1, kPullLogTag, "after av_read_frame, frames=[%zu]", m_frames.size());
+    PlayFrames();
+    return 0;
+}
+
+int64_t CHlsClient::VideoTime(const AVPacket* packet, bool key)
+{
+    const AVStream* stream = m_pFormat->streams[m_nVideoStream];
+    const int64_t dts = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+    const AVRational rate = stream->r_frame_rate;
+    if (key || rate.num <= 0 || rate.den <= 0) {
+        if (dts == AV_NOPTS_VALUE || m_nBaseDts < 0)
+            return m_nLastTime_ms;
+        const int64_t time_ms = av_rescale_q(dts - m_nBaseDts, stream->time_base, AVRational{1, 1000}) + m_nBaseOffset_ms;
+        if (key)
+            SdkLog(3, kPullLogTag, "cur=%lld, total=%lld", static_cast<long long>(time_ms),
+                   static_cast<long long>(m_timeline.total_ms));
+        return time_ms;
+    }
+    return m_nLastTime_ms + 1000 * static_cast<int64_t>(rate.den) / rate.num;
+}
+
+void CHlsClient::ConvertVideo(AVPacket* packet)
+{
+    const bool key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
+    if (key) {
+        const int64_t dts = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+        if (m_nBaseDts < 0 && dts != AV_NOPTS_VALUE) {
+            m_nBaseDts = dts;
+            m_nBaseOffset_ms = m_nCurrentSegment < static_cast<int>(m_timeline.starts_ms.size())
+                                   ? m_timeline.starts_ms[static_cast<size_t>(m_nCurrentSegment)]
+                                   : 0;
+        }
+        m_bKeyFrameSeen = true;
+    }
+    Corv_Play_Frame frame = {};
+    frame.isVideo = 1;
+    frame.keyFrame = key ? 1 : 0;
+    frame.encType = m_bHevc ? 1 : 0;
+    frame.timeStamp = static_cast<uint64_t>(VideoTime(packet, key));
+    m_nLastTime_ms = static_cast<int64_t>(frame.timeStamp);
+    if (!m_bKeyFrameSeen)
+        return;
+    if (m_nLengthSize == 0) {
+        StoreFrame(frame, packet->data, static_cast<size_t>(packet->size));
+        return;
+    }
+    // Length-prefixed samples become Annex B, each key frame behind the parameter sets.
+    m_conversion.clear();
+    m_conversion.reserve(static_cast<size_t>(packet->size) + m_paramSets.size() + 64);
+    if (key)
+        m_conversion.insert(m_conversion.end(), m_paramSets.begin(), m_paramSets.end());
+    if (!HlsSampleToAnnexB(packet->data, packet->size, m_nLengthSize, m_conversion)) {
+        SdkLog(4, kPullLogTag, "hls video sample with a bad NAL length dropped");
+        return;
+    }
+    StoreFrame(frame, m_conversion.data(), m_conversion.size());
+}
+
+void CHlsClient::ConvertAudio(AVPacket* packet)
+{
+    if (avcodec_send_packet(m_pAudioDecoder, packet) < 0) {
+        SdkLog(4, kPullLogTag, "Error decoding audio frame");
+        return;
+    }
+    while (avcodec_receive_frame(m_pAudioDecoder, m_pAudioFrame) == 0) {
+        const int channels = m_pAudioFrame->ch_layout.nb_channels;
+        const int rate = m_pAudioFrame->sample_rate;
+        if (!m_pResampler &&
+            (swr_alloc_set_opts2(&m_pResampler, &m_pAudioFrame->ch_layout, AV_SAMPLE_FMT_S16, rate,
+                                 &m_pAudioFrame->ch_layout, static_cast<AVSampleFormat>(m_pAudioFrame->format), rate,
+                                 0, nullptr) < 0 ||
+             swr_init(m_pResampler) < 0)) {
+            swr_free(&m_pResampler);
+            av_frame_unref(m_pAudioFrame);
+            return;
+        }
+        const int samples = m_pAudioFrame->nb_samples;
+        m_pcm.resize(static_cast<size_t>(2 * channels * (samples + 32)));
+        uint8_t* planes[1] = {m_pcm.data()};
+        const int converted = swr_convert(m_pResampler, planes, samples + 32,
+                                          const_cast<const uint8_t**>(m_pAudioFrame->extended_data), samples);
+        av_frame_unref(m_pAudioFrame);
+        if (converted <= 0 || !m_bKeyFrameSeen)
+            continue;
+        Corv_Play_Frame frame = {};
+        frame.isVideo = 0;
+        frame.keyFrame = 0;
+        frame.encType = 2;
+        frame.bitsPerSample = 16;
+        frame.samplesPerSec = rate;
+        frame.channels = channels;
+        frame.timeStamp = static_cast<uint64_t>(m_nLastTime_ms);
+        StoreFrame(frame, m_pcm.data(), static_cast<size_t>(2 * channels * converted));
+    }
+}
+
+void CHlsClient::StoreFrame(const Corv_Play_Frame& frame, const uint8_t* data, size_t size)
+{
+    if (size == 0 || size > static_cast<size_t>(INT32_MAX))
+        return;
+    if (frame.isVideo && frame.keyFrame)
+        m_keyFrames.push_back(KeyFrameEntry{m_frames.size(), static_cast<int64_t>(frame.timeStamp)});
+    StoredFrame stored;
+    stored.offset = m_store.size();
+    stored.frame = frame;
+    stored.frame.data = nullptr;
+    stored.frame.size = static_cast<int32_t>(size);
+    if (m_store.size() + size > m_store.capacity())
+        m_store.reserve((m_store.size() + size) * 3 / 2);
+    m_store.insert(m_store.end(), data, data + size);
+    m_frames.push_back(stored);
+}

@@ -1,0 +1,122 @@
+// The HLS side of a stream unit: its thread feeds the blocks of a playlist to the player or to
+// the caller's stream callback.
+#include "CStreamUnit.h"
+
+#include "CHlsClient.h"
+#include "CStreamMdl.h"
+#include "PullLogTag.h"
+#include "SdkLog.h"
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+void Sleep(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+} // namespace
+
+bool CStreamUnit::StartHls(int port, const char* url, int startPosition_ms, unsigned long window)
+{
+    m_nPort = port;
+    m_strUrl = url ? url : "";
+    m_window = window;
+    m_bHls = true;
+    m_nRealtime = 0;
+    if (startPosition_ms >= 0) {
+        m_nPendingSeek = startPosition_ms;
+        m_bHlsSeekPending = true;
+    }
+    m_pHlsClient = std::make_unique<CHlsClient>([this](Corv_Play_Frame* frame) { return OnHLSFrame(frame); });
+    if (!m_pRegistry->GetStreamCallBack(nullptr, nullptr)) {
+        m_nPlayerHandle = Corv_Play_OpenStream(0, window);
+        m_pRegistry->AddPlayerHandle(m_nPlayerHandle, m_nPort);
+    }
+    if (!m_recvThread.Start([this] { HlsThreadFunc(); }))
+        SdkLog(4, kPullLogTag, "port=%d, the HLS thread could not be started", m_nPort);
+    return true;
+}
+
+int CStreamUnit::OnHLSFrame(Corv_Play_Frame* frame)
+{
+    if (m_bStop || m_bHlsSeekPending)
+        return -2;
+    if (!frame->isVideo && (frame->data == nullptr || frame->size <= 0))
+        return 0;
+    if (m_bUserPaused)
+        return -1;
+    if (CallbackMode()) {
+        Corv_Stream_StreamCallBack callback = nullptr;
+        void* user = nullptr;
+        if (!m_pRegistry->GetStreamCallBack(&callback, &user))
+            return -1;
+        Corv_Stream_FrameInfo info = {};
+        info.isAudio = frame->isVideo ? 0 : 1;
+        info.codec = frame->isVideo ? frame->encType : 0;
+        info.keyFrame = frame->keyFrame;
+        info.data = frame->data;
+        info.len = frame->size;
+        info.timestamp = static_cast<uint32_t>(frame->timeStamp);
+        if (!frame->isVideo) {
+            info.bitsPerSample = frame->bitsPerSample;
+            info.samplesPerSec = frame->samplesPerSec;
+            info.channels = frame->channels;
+        }
+        return callback(m_nPort, &info, user) ? 0 : -1;
+    }
+    return Corv_Play_InputFrame(m_nPlayerHandle, frame, 0) ? 0 : -1;
+}
+
+void CStreamUnit::HlsThreadFunc()
+{
+    CHlsClient& client = *m_pHlsClient;
+    client.Open(m_strUrl);
+    bool first = true;
+    while (!m_bStop) {
+        if (m_bHlsSeekPending) {
+            Corv_Play_Reset(m_nPlayerHandle);
+            client.Seek(m_nPendingSeek);
+            m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_SEEK_DONE);
+            m_bHlsSeekPending = false;
+            first = true;
+        }
+        if (m_bUserPaused) {
+            Sleep(kHlsIdleSleep_ms);
+            continue;
+        }
+        if (CallbackMode()) {
+            if (!first)
+                client.NextSegment();
+        } else {
+            const int remain = Corv_Play_GetRemainFrameCount(m_nPlayerHandle);
+            if (remain < kHlsRefillBelowFrames) {
+                if (!first) {
+                    client.NextSegment();
+                    SdkLog(3, kPullLogTag, "hls remain buffer count = [%d], need play next block", remain);
+                }
+            } else if (!first) {
+                Sleep(kHlsIdleSleep_ms);
+                continue;
+            }
+        }
+        SdkLog(3, kPullLogTag, "port=%d, hls play", m_nPort);
+        if (client.PastLastSegment()) {
+            if (CallbackMode() || Corv_Play_GetRemainFrameCount(m_nPlayerHandle) <= 0) {
+                SdkLog(3, kPullLogTag, "hls play over");
+                m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_PLAY_COMPLETE);
+                return;
+            }
+            Sleep(kHlsIdleSleep_ms);
+        } else if (client.TakeSeekInBlock()) {
+            SdkLog(2, kPullLogTag, "seek play in current block");
+            client.PlayFrames();
+        } else {
+            client.CloseBlock();
+            client.PlaySegment(client.CurrentSegment());
+        }
+        first = false;
+    }
+}

@@ -1,0 +1,538 @@
+// HLS recordings written by libavformat's hls muxer, served by nginx over HTTPS with the test CA
+// and played by stream units into the caller's stream callback: plain TS, AES-128, fragmented
+// MP4 in H.265 and H.264, masters, timelines and seeks, feeding, and refused playlists.
+#include "CHlsClient.h"
+#include "CStreamMdl.h"
+#include "CloudSimProcess.h"
+#include "FlvPublisher.h"
+#include "NginxRtmpServer.h"
+#include "PullEvents.h"
+
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/log.h>
+}
+#include <openssl/evp.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <sstream>
+#include <sys/stat.h>
+#include <thread>
+
+namespace {
+
+struct SeenFrame
+{
+    bool audio = false;
+    int codec = 0;
+    bool key = false;
+    uint32_t time_ms = 0;
+    std::vector<uint8_t> bytes;
+    int channels = 0;
+};
+
+// The caller's stream callback: keeps every frame it takes; while refusing, counts the offers.
+class FrameSink
+{
+public:
+    static bool OnFrame(int, const Corv_Stream_FrameInfo* info, void* user)
+    {
+        auto* self = static_cast<FrameSink*>(user);
+        std::lock_guard<std::mutex> guard(self->m_lock);
+        SeenFrame frame;
+        frame.audio = info->isAudio != 0;
+        frame.codec = info->codec;
+        frame.key = info->keyFrame != 0;
+        frame.time_ms = info->timestamp;
+        frame.bytes.assign(info->data, info->data + info->len);
+        frame.channels = info->channels;
+        if (self->m_bRefuse) {
+            self->m_offers.push_back(frame.time_ms);
+            self->m_changed.notify_all();
+            return false;
+        }
+        self->m_frames.push_back(std::move(frame));
+        self->m_changed.notify_all();
+        return true;
+    }
+    void Refuse(bool refuse)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_bRefuse = refuse;
+    }
+    std::vector<SeenFrame> Frames() const
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_frames;
+    }
+    std::vector<uint32_t> Offers() const
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_offers;
+    }
+    bool WaitForOffers(size_t count) const
+    {
+        std::unique_lock<std::mutex> guard(m_lock);
+        return m_changed.wait_for(guard, std::chrono::seconds(20), [&] { return m_offers.size() >= count; });
+    }
+    bool WaitForFrames(size_t count) const
+    {
+        std::unique_lock<std::mutex> guard(m_lock);
+        return m_changed.wait_for(guard, std::chrono::seconds(20), [&] { return m_frames.size() >= count; });
+    }
+
+private:
+    mutable std::mutex m_lock;
+    mutable std::condition_variable m_changed;
+    bool m_bRefuse = false;
+    std::vector<SeenFrame> m_frames;
+    std::vector<uint32_t> m_offers;
+};
+
+std::vector<std::string> VideoMd5(const std::vector<SeenFrame>& frames)
+{
+    std::vector<std::string> md5s;
+    for (const SeenFrame& frame : frames)
+        if (!frame.audio)
+            md5s.push_back(BytesMd5(frame.bytes));
+    return md5s;
+}
+
+// Pictures libavcodec decodes from the video frames handed over, the decoder drained.
+int DecodedPictures(const std::vector<SeenFrame>& frames, bool hevc)
+{
+    const AVCodec* codec = avcodec_find_decoder(hevc ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264);
+    AVCodecContext* decoder = avcodec_alloc_context3(codec);
+    AVFrame* picture = av_frame_alloc();
+    AVPacket* packet = av_packet_alloc();
+    int pictures = 0;
+    if (avcodec_open2(decoder, codec, nullptr) == 0) {
+        for (const SeenFrame& frame : frames) {
+            if (frame.audio)
+                continue;
+            av_new_packet(packet, static_cast<int>(frame.bytes.size()));
+            std::copy(frame.bytes.begin(), frame.bytes.end(), packet->data);
+            if (avcodec_send_packet(decoder, packet) < 0)
+                --pictures; // a refused frame counts against the total
+            av_packet_unref(packet);
+            while (avcodec_receive_frame(decoder, picture) == 0)
+                ++pictures;
+        }
+        avcodec_send_packet(decoder, nullptr);
+        while (avcodec_receive_frame(decoder, picture) == 0)
+            ++pictures;
+    }
+    av_packet_free(&packet);
+    av_frame_free(&picture);
+    avcodec_free_context(&decoder);
+    return pictures;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The URI lines of a playlist.
+std::vector<std::string> Links(const std::string& playlist)
+{
+    std::vector<std::string> links;
+    std::istringstream lines(playlist);
+    std::string line;
+    while (std::getline(lines, line))
+        if (!line.empty() && line[0] != '#')
+            links.push_back(line);
+    return links;
+}
+
+std::string Decrypt(const std::string& data, const uint8_t key[16], int sequence)
+{
+    uint8_t iv[16] = {};
+    for (int i = 0; i < 4; ++i)
+        iv[15 - i] = static_cast<uint8_t>(sequence >> (8 * i));
+    std::string plain(data.size() + 16, '\0');
+    int length = 0;
+    int tail = 0;
+    EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
+    EVP_DecryptInit_ex(context, EVP_aes_128_cbc(), nullptr, key, iv);
+    EVP_DecryptUpdate(context, reinterpret_cast<uint8_t*>(plain.data()), &length,
+                      reinterpret_cast<const uint8_t*>(data.data()), static_cast<int>(data.size()));
+    EVP_DecryptFinal_ex(context, reinterpret_cast<uint8_t*>(plain.data()) + length, &tail);
+    EVP_CIPHER_CTX_free(context);
+    plain.resize(static_cast<size_t>(length + tail));
+    return plain;
+}
+
+const uint8_t kKey[16] = {0x10, 0x21, 0x32, 0x43, 0x54, 0x65, 0x76, 0x87, 0x98, 0xa9, 0xba, 0xcb, 0xdc, 0xed, 0xfe, 0x0f};
+constexpr int kFirstSequence = 10; // IVs 0A, 0B, 0C: nginx writes such digits in upper case
+
+// The recordings and nginx, made once for every suite of the file.
+class HlsRecordings : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        av_log_set_level(AV_LOG_ERROR);
+        char pattern[] = "/tmp/corvhlsplay-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        s_root = pattern;
+        for (const char* folder : {"ts", "aes", "clear", "hevc", "avc"})
+            mkdir((s_root + "/" + folder).c_str(), 0755);
+        WriteRecordings();
+        WritePlaylists();
+        const std::string& pki = CloudSimProcess::PkiFolder();
+        s_server = new NginxRtmpServer;
+        s_server->ServeFiles(s_root, pki + "/server.pem", pki + "/server.key");
+        ASSERT_TRUE(s_server->Start()) << s_server->ErrorText();
+        const std::string ini = s_root + "/Corvane.ini";
+        std::ofstream(ini) << "CaFile=" << pki << "/ca.pem\n";
+        setenv("CORVANE_INI", ini.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        delete s_server;
+        s_server = nullptr;
+        std::system(("rm -rf '" + s_root + "'").c_str());
+    }
+
+    static FlvPublishSpec Hls(const std::string& folder, const std::string& encoder, bool fmp4)
+    {
+        FlvPublishSpec spec;
+        spec.frames = 150; // 6 s at 25 frames a second, an I frame each second
+        spec.format = "hls";
+        spec.videoEncoder = encoder;
+        spec.muxerOptions = {{"hls_time", "2"},
+                             {"hls_playlist_type", "vod"},
+                             {"start_number", std::to_string(kFirstSequence)},
+                             {"hls_segment_filename", s_root + "/" + folder + (fmp4 ? "/s%d.m4s" : "/s%d.ts")}};
+        if (fmp4) {
+            spec.muxerOptions.push_back({"hls_segment_type", "fmp4"});
+            spec.muxerOptions.push_back({"hls_fmp4_init_filename", "init.mp4"});
+        }
+        return spec;
+    }
+    static void WriteRecordings()
+    {
+        ASSERT_TRUE(FlvPublisher().Write(s_root + "/ts/index.m3u8", Hls("ts", "libx264", false)));
+        WriteFile(s_root + "/aes/k.key", std::string(reinterpret_cast<const char*>(kKey), 16));
+        WriteFile(s_root + "/aes/keyinfo", "k.key\n" + s_root + "/aes/k.key\n");
+        FlvPublishSpec aes = Hls("aes", "libx264", false);
+        aes.muxerOptions.push_back({"hls_key_info_file", s_root + "/aes/keyinfo"});
+        ASSERT_TRUE(FlvPublisher().Write(s_root + "/aes/index.m3u8", aes));
+        ASSERT_TRUE(FlvPublisher().Write(s_root + "/hevc/index.m3u8", Hls("hevc", "libx265", true)));
+        ASSERT_TRUE(FlvPublisher().Write(s_root + "/avc/index.m3u8", Hls("avc", "libx264", true)));
+    }
+    // The clear twin of the AES recording, the same with upper-case IV attributes, and playlists
+    // written by hand around the muxer's segments.
+    static void WritePlaylists()
+    {
+        // The muxer writes the media sequence number as the IV; without the attribute a player
+        // must use that number itself.
+        std::string aes = ReadFile(s_root + "/aes/index.m3u8");
+        const size_t iv = aes.find(",IV=0x");
+        ASSERT_NE(iv, std::string::npos) << aes;
+        aes.erase(iv, aes.find('\n', iv) - iv);
+        WriteFile(s_root + "/aes/noiv.m3u8", aes);
+        const std::vector<std::string> links = Links(aes);
+        ASSERT_EQ(links.size(), 3u) << aes;
+        std::string clear = "#EXTM3U\n#EXT-X-MEDIA-SEQUENCE:" + std::to_string(kFirstSequence) + "\n";
+        std::string upper = clear;
+        for (size_t i = 0; i < links.size(); ++i) {
+            const int sequence = kFirstSequence + static_cast<int>(i);
+            WriteFile(s_root + "/clear/" + links[i], Decrypt(ReadFile(s_root + "/aes/" + links[i]), kKey, sequence));
+            clear += "#EXTINF:2.0,\n" + links[i] + "\n";
+            char iv[40] = {};
+            snprintf(iv, sizeof iv, "0X%032X", sequence);
+            upper += std::string("#EXT-X-KEY:METHOD=AES-128,URI=\"k.key\",IV=") + iv + "\n#EXTINF:2.0,\n" + links[i] +
+                     "\n";
+        }
+        WriteFile(s_root + "/clear/index.m3u8", clear + "#EXT-X-ENDLIST\n");
+        WriteFile(s_root + "/aes/upper.m3u8", upper + "#EXT-X-ENDLIST\n");
+        // The timeline of three blocks of 2.0, 2.5 and 3.0 s; segment links relative and "/".
+        WriteFile(s_root + "/ts/extinf.m3u8", "#EXTM3U\n#EXTINF:2.0,\ns10.ts\n#EXTINF:2.5,\n/ts/s11.ts\n"
+                                              "#EXTINF:3.0,\ns12.ts\n#EXT-X-ENDLIST\n");
+        WriteFile(s_root + "/ts/missing.m3u8", "#EXTM3U\n#EXTINF:2.0,\ns10.ts\n#EXTINF:2.0,\ngone.ts\n"
+                                               "#EXTINF:2.0,\ns12.ts\n#EXT-X-ENDLIST\n");
+        WriteFile(s_root + "/master.m3u8", "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=800000\navc/index.m3u8\n"
+                                           "#EXT-X-STREAM-INF:BANDWIDTH=1200000\n/ts/index.m3u8\n");
+        WriteFile(s_root + "/drm.m3u8", "#EXTM3U\n#EXT-X-KEY:METHOD=SAMPLE-AES,URI=\"skd://k\",KEYFORMAT=\"com.apple."
+                                        "streamingkeydelivery\"\n#EXTINF:2.0,\nts/s10.ts\n#EXT-X-ENDLIST\n");
+        WriteFile(s_root + "/sample-aes.m3u8", "#EXTM3U\n#EXT-X-KEY:METHOD=SAMPLE-AES,URI=\"aes/k.key\"\n"
+                                               "#EXTINF:2.0,\nts/s10.ts\n#EXT-X-ENDLIST\n");
+        std::string longUri = "#EXTM3U\n#EXT-X-KEY:METHOD=AES-128,URI=\"" + std::string(10240, 'k') +
+                              "\"\n#EXTINF:2.0,\nts/s10.ts\n";
+        WriteFile(s_root + "/long-uri.m3u8", longUri);
+        std::string many = "#EXTM3U\n";
+        for (int i = 0; i < 100000; ++i)
+            many += "#EXTINF:2.0,\ngone" + std::to_string(i % 7) + ".ts\n";
+        WriteFile(s_root + "/oversized.m3u8", many + "#EXT-X-ENDLIST\n");
+        std::string lines = "#EXTM3U\n";
+        for (int i = 0; i < 100000; ++i)
+            lines += "ts/s10.ts\n";
+        WriteFile(s_root + "/many.m3u8", lines + "#EXT-X-ENDLIST\n");
+        const std::string segment = ReadFile(s_root + "/ts/s10.ts");
+        WriteFile(s_root + "/ts/cut.ts", segment.substr(0, segment.size() / 3));
+        WriteFile(s_root + "/ts/cut.m3u8", "#EXTM3U\n#EXTINF:2.0,\ncut.ts\n#EXTINF:2.0,\ns11.ts\n#EXT-X-ENDLIST\n");
+    }
+
+    static std::string s_root;
+    static NginxRtmpServer* s_server;
+};
+
+std::string HlsRecordings::s_root;
+NginxRtmpServer* HlsRecordings::s_server = nullptr;
+const ::testing::Environment* const g_recordings = ::testing::AddGlobalTestEnvironment(new HlsRecordings);
+
+class HlsPlayTest : public ::testing::Test
+{
+protected:
+    std::string Url(const std::string& name) { return s_server->HttpsBase() + "/" + name; }
+    // Requests for the path in nginx's access log so far.
+    int Requests(const std::string& path)
+    {
+        const std::string log = ReadFile(s_server->AccessLog());
+        int count = 0;
+        for (size_t at = log.find("GET " + path + " "); at != std::string::npos;
+             at = log.find("GET " + path + " ", at + 1))
+            ++count;
+        return count;
+    }
+
+    // Opens the playlist and waits for the end of its playing.
+    int PlayToEnd(const std::string& name, int startPosition_ms = -1)
+    {
+        const int port = registry.OpenHLS(Url(name).c_str(), startPosition_ms, 0);
+        EXPECT_GT(port, 0);
+        EXPECT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE)) << name;
+        return port;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_NE(s_server, nullptr);
+        registry.SetStreamCallBack(&FrameSink::OnFrame, &sink);
+    }
+
+    const std::string& s_root = HlsRecordings::s_root;
+    NginxRtmpServer*& s_server = HlsRecordings::s_server;
+    CStreamMdl registry;
+    PullEvents events{registry};
+    FrameSink sink;
+};
+
+TEST_F(HlsPlayTest, PlainTsPlaysEveryFrameOnThePlaylistsTimeline)
+{
+    const int port = PlayToEnd("ts/index.m3u8");
+    EXPECT_EQ(registry.GetDuration(port), 5960.0); // EXTINF 2, 2 and 1.96
+    const std::vector<SeenFrame> frames = sink.Frames();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_FALSE(frames[0].audio);
+    EXPECT_TRUE(frames[0].key);
+    EXPECT_EQ(frames[0].time_ms, 0u);
+    int video = 0;
+    int audio = 0;
+    uint32_t lastVideo_ms = 0;
+    for (const SeenFrame& frame : frames) {
+        if (frame.audio) {
+            ++audio;
+            EXPECT_EQ(frame.time_ms, lastVideo_ms);
+            EXPECT_FALSE(frame.key);
+            EXPECT_EQ(frame.channels, 1);
+        } else {
+            EXPECT_EQ(frame.codec, 0);
+            EXPECT_EQ(frame.time_ms, static_cast<uint32_t>(video * 40)) << video;
+            lastVideo_ms = frame.time_ms;
+            ++video;
+        }
+    }
+    EXPECT_EQ(video, 150);
+    EXPECT_GT(audio, 0);
+    EXPECT_EQ(DecodedPictures(frames, false), 150);
+    registry.close(port);
+}
+
+TEST_F(HlsPlayTest, AesWithoutIvAndWithUpperCaseIvGiveTheClearFrames)
+{
+    PlayToEnd("clear/index.m3u8");
+    const std::vector<std::string> clear = VideoMd5(sink.Frames());
+    ASSERT_EQ(clear.size(), 150u);
+    for (const char* name : {"aes/noiv.m3u8", "aes/upper.m3u8"}) {
+        FrameSink other;
+        registry.SetStreamCallBack(&FrameSink::OnFrame, &other);
+        PlayToEnd(name);
+        EXPECT_EQ(VideoMd5(other.Frames()), clear) << name;
+    }
+}
+
+class HlsFmp4 : public HlsPlayTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(HlsFmp4, DecodesEveryPicture)
+{
+    const bool hevc = std::string(GetParam()) == "hevc";
+    PlayToEnd(std::string(GetParam()) + "/index.m3u8");
+    const std::vector<SeenFrame> frames = sink.Frames();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_TRUE(frames[0].key);
+    EXPECT_EQ(frames[0].codec, hevc ? 1 : 0);
+    EXPECT_EQ(VideoMd5(frames).size(), 150u);
+    EXPECT_EQ(DecodedPictures(frames, hevc), 150);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, HlsFmp4, ::testing::Values("hevc", "avc"));
+
+TEST_F(HlsPlayTest, MasterPlaysTheGreaterBandwidthFromItsSlashLink)
+{
+    const int high = Requests("/ts/index.m3u8");
+    const int low = Requests("/avc/index.m3u8");
+    PlayToEnd("master.m3u8?session=7");
+    EXPECT_EQ(Requests("/ts/index.m3u8"), high + 1);
+    EXPECT_EQ(Requests("/avc/index.m3u8"), low);
+    EXPECT_EQ(VideoMd5(sink.Frames()).size(), 150u);
+}
+
+TEST_F(HlsPlayTest, StartPositionSeeksBeforeTheFirstFrame)
+{
+    const int before = Requests("/ts/s12.ts");
+    const int port = PlayToEnd("ts/extinf.m3u8", 5000);
+    EXPECT_EQ(registry.GetDuration(port), 7500.0);
+    const std::vector<int> codes = events.Codes(port);
+    ASSERT_GE(codes.size(), 2u);
+    EXPECT_EQ(codes[0], CORV_EVENT_SEEK_DONE);
+    const std::vector<SeenFrame> frames = sink.Frames();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames[0].time_ms, 4500u); // the third block starts the timeline
+    EXPECT_EQ(VideoMd5(frames).size(), 50u);
+    EXPECT_EQ(Requests("/ts/s12.ts") - before, 1); // libcurl sends the link without its dot segment
+}
+
+TEST_F(HlsPlayTest, SeekPlaysItsBlockAndAnOutOfRangeSeekReplaysTheHeldOne)
+{
+    const int third = Requests("/ts/s12.ts");
+    const int second = Requests("/ts/s11.ts");
+    sink.Refuse(true);
+    const int port = registry.OpenHLS(Url("ts/extinf.m3u8").c_str(), -1, 0);
+    ASSERT_TRUE(sink.WaitForOffers(2));
+    // A refused frame is offered again until it is taken.
+    EXPECT_EQ(sink.Offers()[0], sink.Offers()[1]);
+    EXPECT_EQ(registry.seek(port, 4500), false);
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_SEEK_DONE));
+    sink.Refuse(false);
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE));
+    EXPECT_EQ(VideoMd5(sink.Frames()).size(), 50u); // the third block only
+    EXPECT_EQ(Requests("/ts/s12.ts"), third + 1);
+    EXPECT_EQ(Requests("/ts/s11.ts"), second);
+    registry.close(port);
+}
+
+TEST_F(HlsPlayTest, SeekOutsideTheRecordingResetsAndReplaysTheHeldBlock)
+{
+    sink.Refuse(true);
+    const int port = registry.OpenHLS(Url("ts/index.m3u8").c_str(), -1, 0);
+    ASSERT_TRUE(sink.WaitForOffers(1));
+    const int downloads = Requests("/ts/s10.ts");
+    registry.seek(port, 6000);
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_SEEK_DONE));
+    sink.Refuse(false);
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE));
+    EXPECT_EQ(VideoMd5(sink.Frames()).size(), 150u);
+    EXPECT_EQ(Requests("/ts/s10.ts"), downloads + 1);
+    registry.close(port);
+}
+
+TEST_F(HlsPlayTest, SeekInsideTheHeldBlockReplaysItWithoutADownload)
+{
+    sink.Refuse(true);
+    const int port = registry.OpenHLS(Url("ts/index.m3u8").c_str(), -1, 0);
+    ASSERT_TRUE(sink.WaitForOffers(1));
+    const int downloads = Requests("/ts/s10.ts");
+    registry.seek(port, 1000);
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_SEEK_DONE));
+    sink.Refuse(false);
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE));
+    const std::vector<SeenFrame> frames = sink.Frames();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames[0].time_ms, 1000u); // from the key frame at the target
+    EXPECT_EQ(VideoMd5(frames).size(), 125u);
+    EXPECT_EQ(Requests("/ts/s10.ts"), downloads);
+    registry.close(port);
+}
+
+TEST_F(HlsPlayTest, PauseHoldsTheFeeding)
+{
+    const int port = registry.OpenHLS(Url("ts/index.m3u8").c_str(), -1, 0);
+    ASSERT_TRUE(sink.WaitForFrames(1));
+    registry.pause(port, true);
+    const size_t held = sink.Frames().size();
+    // The feeding stops within one offer: at most the frame in flight is taken.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_LE(sink.Frames().size(), held + 1);
+    EXPECT_EQ(events.Count(port, CORV_EVENT_PLAY_COMPLETE), 0);
+    registry.pause(port, false);
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE));
+    EXPECT_EQ(VideoMd5(sink.Frames()).size(), 150u);
+    registry.close(port);
+}
+
+TEST_F(HlsPlayTest, MissingAndTruncatedSegmentsSkipTheirBlock)
+{
+    PlayToEnd("ts/missing.m3u8");
+    EXPECT_EQ(VideoMd5(sink.Frames()).size(), 100u);
+    FrameSink cut;
+    registry.SetStreamCallBack(&FrameSink::OnFrame, &cut);
+    PlayToEnd("ts/cut.m3u8");
+    EXPECT_GE(VideoMd5(cut.Frames()).size(), 50u);
+}
+
+class HlsNeverPlays : public HlsPlayTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(HlsNeverPlays, EndsWithoutFrames)
+{
+    const int port = PlayToEnd(GetParam());
+    EXPECT_TRUE(sink.Frames().empty());
+    EXPECT_EQ(events.Count(port, CORV_EVENT_PLAY_COMPLETE), 1);
+    EXPECT_EQ(registry.GetDuration(port), 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Playlists, HlsNeverPlays,
+                         ::testing::Values("drm.m3u8", "sample-aes.m3u8", "long-uri.m3u8", "oversized.m3u8",
+                                           "absent.m3u8"));
+
+TEST_F(HlsPlayTest, HundredThousandSegmentLinesAreRead)
+{
+    CHlsClient client;
+    ASSERT_EQ(client.Open(Url("many.m3u8")), 0);
+    ASSERT_EQ(client.MediaPlaylist()->segments.size(), 100000u);
+    EXPECT_EQ(client.MediaPlaylist()->segments.back().url, Url("many.m3u8/../ts/s10.ts"));
+}
+
+TEST_F(HlsPlayTest, UnknownCertificateAuthorityPlaysNothing)
+{
+    const std::string ini = s_root + "/OtherCa.ini";
+    std::ofstream(ini) << "CaFile=" << s_root << "/aes/k.key\n";
+    const std::string kept = std::getenv("CORVANE_INI");
+    setenv("CORVANE_INI", ini.c_str(), 1);
+    const int port = PlayToEnd("ts/index.m3u8");
+    setenv("CORVANE_INI", kept.c_str(), 1);
+    EXPECT_TRUE(sink.Frames().empty());
+    EXPECT_EQ(events.Count(port, CORV_EVENT_PLAY_COMPLETE), 1);
+}
+
+} // namespace
