@@ -93,7 +93,7 @@ void CStreamUnit::HlsThreadFunc()
         } else {
             const int remain = Corv_Play_GetRemainFrameCount(m_nPlayerHandle);
             if (remain < kHlsRefillBelowFrames) {
-                if (!first) {
+                if (!first && !client.PastLastSegment()) {
                     client.NextSegment();
                     SdkLog(3, kPullLogTag, "hls remain buffer count = [%d], need play next block", remain);
                 }

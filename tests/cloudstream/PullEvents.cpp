@@ -78,6 +78,12 @@ bool PullEvents::WaitForLog(const std::string& text, int count, int timeout_ms) 
     });
 }
 
+std::vector<std::string> PullEvents::LogLines() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_log;
+}
+
 bool PullEvents::Logged(const std::string& text) const
 {
     std::lock_guard<std::mutex> guard(m_lock);

@@ -31,6 +31,7 @@ public:
     // Waits until count log lines containing text were written.
     bool WaitForLog(const std::string& text, int count = 1, int timeout_ms = 20000) const;
     bool Logged(const std::string& text) const;
+    std::vector<std::string> LogLines() const;
     int CountLog(const std::string& text) const;
 
 private:

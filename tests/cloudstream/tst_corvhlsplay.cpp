@@ -7,6 +7,8 @@
 #include "FlvPublisher.h"
 #include "NginxRtmpServer.h"
 #include "PullEvents.h"
+#include "PullTestLogin.h"
+#include "TestCloud.h"
 
 #include <gtest/gtest.h>
 
@@ -190,7 +192,7 @@ public:
         char pattern[] = "/tmp/corvhlsplay-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         s_root = pattern;
-        for (const char* folder : {"ts", "aes", "clear", "hevc", "avc"})
+        for (const char* folder : {"ts", "aes", "clear", "hevc", "avc", "long"})
             mkdir((s_root + "/" + folder).c_str(), 0755);
         WriteRecordings();
         WritePlaylists();
@@ -235,6 +237,9 @@ public:
         ASSERT_TRUE(FlvPublisher().Write(s_root + "/aes/index.m3u8", aes));
         ASSERT_TRUE(FlvPublisher().Write(s_root + "/hevc/index.m3u8", Hls("hevc", "libx265", true)));
         ASSERT_TRUE(FlvPublisher().Write(s_root + "/avc/index.m3u8", Hls("avc", "libx264", true)));
+        FlvPublishSpec longer = Hls("long", "libx264", false);
+        longer.frames = 500; // ten blocks of 50 frames
+        ASSERT_TRUE(FlvPublisher().Write(s_root + "/long/index.m3u8", longer));
     }
     // The clear twin of the AES recording, the same with upper-case IV attributes, and playlists
     // written by hand around the muxer's segments.
@@ -533,6 +538,60 @@ TEST_F(HlsPlayTest, UnknownCertificateAuthorityPlaysNothing)
     setenv("CORVANE_INI", kept.c_str(), 1);
     EXPECT_TRUE(sink.Frames().empty());
     EXPECT_EQ(events.Count(port, CORV_EVENT_PLAY_COMPLETE), 1);
+}
+
+// Blocks of the player's recording are fetched while it holds fewer than 200 frames.
+TEST_F(HlsPlayTest, PlayerIsRefilledBelowTwoHundredFrames)
+{
+    registry.SetStreamCallBack(nullptr, nullptr);
+    auto downloads = [&] {
+        int count = 0;
+        for (int i = 0; i < 10; ++i)
+            count += Requests("/long/s" + std::to_string(kFirstSequence + i) + ".ts");
+        return count;
+    };
+    const int before = downloads();
+    const int port = registry.OpenHLS(Url("long/index.m3u8").c_str(), -1, 0);
+    ASSERT_GT(port, 0);
+    ASSERT_TRUE(registry.SetSpeed(port, 6)); // four times the normal rate
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE, 1, 60000));
+    EXPECT_EQ(downloads() - before, 10);
+    int refills = 0;
+    for (const std::string& line : events.LogLines()) {
+        const std::string::size_type at = line.find("hls remain buffer count = [");
+        if (at == std::string::npos)
+            continue;
+        ++refills;
+        EXPECT_LT(std::atoi(line.c_str() + at + 27), 200) << line;
+    }
+    EXPECT_GE(refills, 9);
+    registry.close(port);
+}
+
+// The cloud's VOD answer names a playlist on nginx; the caller plays it through the exports.
+TEST_F(HlsPlayTest, CloudVodUrlPlaysThroughTheExports)
+{
+    CloudSimProcess sim;
+    const std::string urls = "\"vodBaseUrl\":\"" + s_server->HttpsBase() + "/\",";
+    ASSERT_TRUE(sim.Start(TestCloudConfig(NumberedDevices(1)).insert(1, urls))) << sim.ErrorText();
+    CStreamMdl& shared = *CStreamMdl::GetInstance();
+    ASSERT_TRUE(StoreTestLogin(sim, shared));
+    int code = 0;
+    char url[1024] = {};
+    Corv_Stream_CloudVod("dev-1", "ts/index.m3u8", &code, url, sizeof url);
+    ASSERT_EQ(code, 200);
+    EXPECT_EQ(std::string(url), Url("ts/index.m3u8"));
+    PullEvents sharedEvents(shared);
+    FrameSink frames;
+    Corv_Stream_SetStreamCallBack(&FrameSink::OnFrame, &frames);
+    const int port = Corv_Stream_Open_HLS(url, 2000, 0);
+    ASSERT_GT(port, 0);
+    ASSERT_TRUE(sharedEvents.WaitFor(port, CORV_EVENT_PLAY_COMPLETE));
+    EXPECT_EQ(sharedEvents.Codes(port).front(), CORV_EVENT_SEEK_DONE);
+    EXPECT_EQ(Corv_Stream_GetDuration(port), 5960.0);
+    EXPECT_EQ(VideoMd5(frames.Frames()).size(), 100u); // from the second block
+    Corv_Stream_Close(port);
+    Corv_Stream_SetStreamCallBack(nullptr, nullptr);
 }
 
 } // namespace

@@ -116,8 +116,9 @@ void SendTone(int port, const std::atomic<bool>& stop)
 
 } // namespace
 
-int CorvDemoStream(const char* target, CorvSessionRecord* session, int argc, char* argv[])
+int CorvDemoStream(CorvDemoSource source, const char* target, CorvSessionRecord* session, int argc, char* argv[])
 {
+    int seek_ms = -1;
     bool talk = false;
     std::string mp4;
     std::string screenshot;
@@ -133,6 +134,8 @@ int CorvDemoStream(const char* target, CorvSessionRecord* session, int argc, cha
             screenshot = argv[++i];
         else if (arg == "--snapshot" && i + 1 < argc)
             snapshot = argv[++i];
+        else if (arg == "--seek" && i + 1 < argc)
+            seek_ms = std::max(0, std::atoi(argv[++i]));
         else if (arg == "--seconds" && i + 1 < argc)
             seconds = std::max(1, std::atoi(argv[++i]));
         else {
@@ -140,7 +143,10 @@ int CorvDemoStream(const char* target, CorvSessionRecord* session, int argc, cha
             return 2;
         }
     }
-    CorvDemoWindow window = OpenDemoWindow(kWindowWidth, kWindowHeight, session ? "corvdemo live" : "corvdemo open");
+    CorvDemoWindow window = OpenDemoWindow(kWindowWidth, kWindowHeight,
+                                           source == CorvDemoSource::Live  ? "corvdemo live"
+                                           : source == CorvDemoSource::Hls ? "corvdemo hls"
+                                                                           : "corvdemo open");
     if (!window.display)
         return 1;
     Corv_Stream_Init();
@@ -150,7 +156,7 @@ int CorvDemoStream(const char* target, CorvSessionRecord* session, int argc, cha
     if (!snapshot.empty())
         Corv_Stream_SetDisplayCallBack(&OnPicture, &lastPicture);
     int port = 0;
-    if (session) {
+    if (source == CorvDemoSource::Live && session) {
         const bool made = Corv_Stream_CreateSessionByAuth(session);
         std::printf("account session: %s, code %d%s%s\n", made ? "made" : "refused", session->code,
                     made ? "" : ", ", made ? "" : session->message);
@@ -159,6 +165,8 @@ int CorvDemoStream(const char* target, CorvSessionRecord* session, int argc, cha
             return 1;
         }
         port = Corv_Stream_RealPlay(target, window.window);
+    } else if (source == CorvDemoSource::Hls) {
+        port = Corv_Stream_Open_HLS(target, -1, window.window);
     } else {
         port = Corv_Stream_Open(target, false, nullptr, nullptr, 1, window.window);
     }
@@ -181,6 +189,8 @@ int CorvDemoStream(const char* target, CorvSessionRecord* session, int argc, cha
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     // The recording starts once a picture can have come; it asks the device for an I frame.
     std::this_thread::sleep_for(std::chrono::seconds(1));
+    if (seek_ms >= 0)
+        Corv_Stream_Seek(port, seek_ms);
     if (!mp4.empty() && !Corv_Stream_StartConvMp4(port, mp4.c_str()))
         std::fprintf(stderr, "corvdemo: cannot record into %s\n", mp4.c_str());
     std::this_thread::sleep_until(end);

@@ -2,6 +2,7 @@
 // prints what it returned; live then plays the device through libCorvanePullStream.so.
 //   corvdemo [--account file] login | devices | live <iotId> [options] | records <iotId>
 //   corvdemo open <rtmp-url> [options]   (the stream puller alone, see CorvDemoStream.h)
+//   corvdemo hls <m3u8-url> [options]    (a recording's HLS playlist, see CorvDemoStream.h)
 //   corvdemo play <file> [--mp4 out.mp4] [--screenshot shot.png]   (the player alone, see CorvDemoPlay.h)
 // The account file ("Key=Value" lines: AppKey, AppSecret, ApiBaseUrl, LoginId, Password)
 // defaults to dist/CloudSim/account.ini of the build.
@@ -144,6 +145,8 @@ int Usage()
                          "[--screenshot shot.png] [--snapshot shot.jpg] [--seconds N]\n"
                          "       corvdemo open <rtmp-url> [--mp4 out.mp4] [--screenshot shot.png] [--snapshot shot.jpg] "
                          "[--seconds N]\n"
+                         "       corvdemo hls <m3u8-url> [--seek ms] [--screenshot shot.png] [--snapshot shot.jpg] "
+                         "[--seconds N]\n"
                          "       corvdemo play <file> [--mp4 out.mp4] [--screenshot shot.png]\n");
     return 2;
 }
@@ -155,7 +158,9 @@ int main(int argc, char* argv[])
     if (argc > 1 && std::strcmp(argv[1], "play") == 0)
         return CorvDemoPlay(argc - 2, argv + 2);
     if (argc > 2 && std::strcmp(argv[1], "open") == 0)
-        return CorvDemoStream(argv[2], nullptr, argc - 3, argv + 3);
+        return CorvDemoStream(CorvDemoSource::Open, argv[2], nullptr, argc - 3, argv + 3);
+    if (argc > 2 && std::strcmp(argv[1], "hls") == 0)
+        return CorvDemoStream(CorvDemoSource::Hls, argv[2], nullptr, argc - 3, argv + 3);
     int next = 1;
     std::string accountFile = DefaultAccountFile();
     if (argc > 2 && std::strcmp(argv[1], "--account") == 0) {
@@ -193,7 +198,7 @@ int main(int argc, char* argv[])
         Put(session.apiBaseUrl, sizeof session.apiBaseUrl, auth.apiBaseUrl);
         Put(session.loginId, sizeof session.loginId, auth.loginId);
         Put(session.password, sizeof session.password, auth.password);
-        return CorvDemoStream(iotId, &session, argc - next - 2, argv + next + 2);
+        return CorvDemoStream(CorvDemoSource::Live, iotId, &session, argc - next - 2, argv + next + 2);
     }
     return Records(auth, iotId);
 }
