@@ -86,7 +86,14 @@ bool NginxRtmpServer::Start()
     m_nPort = FreeLoopbackPort();
     const std::string config = m_folder + "/nginx.conf";
     std::string http;
+    std::string hlsApps;
     if (!m_filesRoot.empty()) {
+        for (const char* app : {"hls", "hlskeys"}) {
+            const std::string path = m_filesRoot + "/" + app;
+            hlsApps += std::string("    application ") + app + " { live on; hls on; hls_path " + path +
+                       "; hls_fragment 2s; hls_playlist_length 60s; hls_cleanup off;" +
+                       (std::string(app) == "hlskeys" ? " hls_keys on; hls_key_path " + path + ";" : "") + " }\n";
+        }
         m_nHttpPort = FreeLoopbackPort();
         m_nHttpsPort = FreeLoopbackPort();
         const std::string temp = " " + m_folder + "/";
@@ -106,7 +113,7 @@ bool NginxRtmpServer::Start()
                           << "rtmp {\n  server {\n    listen 127.0.0.1:" << m_nPort << ";\n"
                           << "    chunk_size 4096;\n"
                           << "    application live { live on; idle_streams off; }\n"
-                          << "    application vod { play " << m_vodFolder << "; }\n  }\n}\n"
+                          << "    application vod { play " << m_vodFolder << "; }\n" << hlsApps << "  }\n}\n"
                           << http;
     const std::string errorLog = m_folder + "/error.log";
     m_pid = fork();

@@ -15,7 +15,9 @@ public:
     ~NginxRtmpServer();
 
     // Before Start: also serve the files of root over HTTP and over HTTPS with this certificate,
-    // each on a free loopback port, logging requests to AccessLog().
+    // each on a free loopback port, logging requests to AccessLog(). Streams published to the
+    // applications "hls" and "hlskeys" then also come out as nginx's own HLS (2 s fragments, the
+    // second encrypted with AES-128) under root/hls and root/hlskeys.
     void ServeFiles(const std::string& root, const std::string& certFile, const std::string& keyFile);
     // False with ErrorText() when nginx or its RTMP module is missing or does not listen.
     bool Start();

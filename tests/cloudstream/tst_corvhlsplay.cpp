@@ -200,6 +200,11 @@ public:
         s_server = new NginxRtmpServer;
         s_server->ServeFiles(s_root, pki + "/server.pem", pki + "/server.key");
         ASSERT_TRUE(s_server->Start()) << s_server->ErrorText();
+        // nginx's own HLS of a stream the test publishes, read once publishing has ended.
+        FlvPublishSpec published;
+        published.frames = 150;
+        for (const char* app : {"hls", "hlskeys"})
+            ASSERT_TRUE(FlvPublisher().Write(s_server->Url(app, "cam"), published)) << app;
         const std::string ini = s_root + "/Corvane.ini";
         std::ofstream(ini) << "CaFile=" << pki << "/ca.pem\n";
         setenv("CORVANE_INI", ini.c_str(), 1);
@@ -539,6 +544,29 @@ TEST_F(HlsPlayTest, UnknownCertificateAuthorityPlaysNothing)
     EXPECT_TRUE(sink.Frames().empty());
     EXPECT_EQ(events.Count(port, CORV_EVENT_PLAY_COMPLETE), 1);
 }
+
+class HlsFromNginx : public HlsPlayTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(HlsFromNginx, NginxsOwnHlsPlays)
+{
+    const std::string playlist = s_root + "/" + GetParam() + "/cam.m3u8";
+    // nginx closes the last fragment once the publisher has gone.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (Links(ReadFile(playlist)).size() < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_GE(Links(ReadFile(playlist)).size(), 2u) << ReadFile(playlist);
+    if (std::string(GetParam()) == "hlskeys")
+        EXPECT_NE(ReadFile(playlist).find("METHOD=AES-128"), std::string::npos) << ReadFile(playlist);
+    PlayToEnd(std::string(GetParam()) + "/cam.m3u8");
+    const std::vector<SeenFrame> frames = sink.Frames();
+    ASSERT_GE(VideoMd5(frames).size(), 25u);
+    EXPECT_TRUE(frames[0].key);
+    EXPECT_EQ(DecodedPictures(frames, false), static_cast<int>(VideoMd5(frames).size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Applications, HlsFromNginx, ::testing::Values("hls", "hlskeys"));
 
 // Blocks of the player's recording are fetched while it holds fewer than 200 frames.
 TEST_F(HlsPlayTest, PlayerIsRefilledBelowTwoHundredFrames)
