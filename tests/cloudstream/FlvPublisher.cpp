@@ -122,9 +122,11 @@ bool FlvPublisher::Write(const std::string& target, const FlvPublishSpec& spec)
         ok = avcodec_open2(audio, audioCodec, nullptr) == 0;
     }
     if (ok) {
-        videoStream = avformat_new_stream(format, nullptr);
-        avcodec_parameters_from_context(videoStream->codecpar, video);
-        videoStream->time_base = video->time_base;
+        if (spec.video) {
+            videoStream = avformat_new_stream(format, nullptr);
+            avcodec_parameters_from_context(videoStream->codecpar, video);
+            videoStream->time_base = video->time_base;
+        }
         if (audio) {
             audioStream = avformat_new_stream(format, nullptr);
             avcodec_parameters_from_context(audioStream->codecpar, audio);
@@ -157,6 +159,10 @@ bool FlvPublisher::Write(const std::string& target, const FlvPublishSpec& spec)
     int64_t audioSamples = 0;
     auto writePackets = [&](AVCodecContext* encoder, AVStream* stream, bool isVideo) {
         while (ok && avcodec_receive_packet(encoder, packet) == 0) {
+            if (!stream) { // the pictures still set the pace of a stream without video
+                av_packet_unref(packet);
+                continue;
+            }
             if (isVideo) {
                 std::lock_guard<std::mutex> guard(m_lock);
                 m_videoPackets.emplace_back(packet->data, packet->data + packet->size);

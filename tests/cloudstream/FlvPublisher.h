@@ -16,6 +16,7 @@ struct FlvPublishSpec
     int height = 240;
     int keyInterval = 25;
     bool audio = true; // AAC-LC, mono, 8000 Hz
+    bool video = true; // false: the audio alone
     bool paced = false; // frames at their time (a live publisher) rather than at once
     // Another libavformat muxer with its options (such as "hls" with "hls_time"), and another
     // video encoder ("libx265").
