@@ -229,6 +229,7 @@ void CLiveViewWidget::MakeConnections()
     connect(btnTourPlan, &QPushButton::clicked, this, &CLiveViewWidget::slot_btnTourPlanClick);
     connect(m_pCmbScale, qOverload<int>(&QComboBox::currentIndexChanged), this, &CLiveViewWidget::slot_cmbScaleChanged);
     connect(OrganisationTree(), &COrganizationswnd::sig_ChangeWndNum, this, &CLiveViewWidget::setPageNum);
+    connect(m_pMosaiq, &CMosaiq::sig_DragEvent, OrganisationTree(), &COrganizationswnd::slot_DragEvent);
     connect(m_pPtzWnd, &CPTZwnd::sig_MoreFunctions, this, &CLiveViewWidget::btnMoreFunctions_click);
     connect(btnOrganizations, &QPushButton::clicked, this, &CLiveViewWidget::btnView_click);
     connect(btnView, &QPushButton::clicked, this, &CLiveViewWidget::btnView_click);

@@ -60,6 +60,8 @@ COrganizationswnd::COrganizationswnd(int nPage, QWidget* parent)
     connect(this, &COrganizationswnd::OnDeleteDevTreeItem, this,
             qOverload<long, bool>(&COrganizationswnd::slot_DeleteDevTreeItem));
     connect(Devicetree, &CDeviceTreeWidget::rightClicked, this, &COrganizationswnd::slot_rightclick);
+    connect(Devicetree, &QTreeWidget::doubleClicked, this, &COrganizationswnd::OnNMDblclkTree1);
+    connect(Devicetree, &CDeviceTreeWidget::sig_drop, this, &COrganizationswnd::slot_drag);
     ConnectMainWindow();
 }
 

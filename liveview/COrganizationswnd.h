@@ -19,7 +19,8 @@ struct ORGTREENODE;
 // device is logged in, its channels and alarm outputs, filtered by the operator's rights. It
 // follows the main window's device and group broadcasts. The tree of page 0 is the primary one:
 // it publishes its group and device items in the store's records; the other pages look theirs
-// up. Its right-click menu opens channels in the page's active window. GUI thread only.
+// up. Its right-click menu opens channels in the page's active window; items dropped on the grid
+// or double-clicked open there too, and devices and groups move by drag and drop. GUI thread only.
 class COrganizationswnd : public QWidget
 {
     Q_OBJECT
@@ -90,6 +91,12 @@ public slots:
     void Onmenutriggered(QAction* action);
     void slot_DelGroup_click();
     void slot_EditGroup_click();
+    // A tree item dropped on window nWnd (0-74) of the page's grid.
+    void slot_DragEvent(QTreeWidgetItem* item, int nWnd);
+    // A double-click opens the item in the page's active window.
+    void OnNMDblclkTree1(const QModelIndex& index);
+    // A device or group dragged onto a group of this tree.
+    void slot_drag(QTreeWidgetItem* source, QTreeWidgetItem* target);
 
 private:
     void BuildForm();
@@ -112,6 +119,11 @@ private:
     void OpenAll(int devId, int code);
     void SwitchTalk(int devId);
     bool Ask(const QString& key) const;
+
+    // Drops, double-clicks and moves.
+    void OpenNode(const ORGTREENODE* node, int nWnd);
+    void MoveDevice(int devId, int orgId);
+    void MoveGroup(QTreeWidgetItem* source, QTreeWidgetItem* target, int orgId, int parentId);
 
     QFrame* frameTree = nullptr;
     CSearchEdit* lineSearch = nullptr;
