@@ -42,6 +42,7 @@ public:
     int Page() const { return m_nPage; }
     CMosaiq* Grid() const { return m_pMosaiq; }
     COrganizationswnd* OrganisationTree() const;
+    CViewTreeWidget* ViewTree() const { return m_pViewTree; }
     QComboBox* TourCombo() const { return m_pCmbTourPlan; }
     QPushButton* TourButton() const { return btnTourPlan; }
     QComboBox* ScaleCombo() const { return m_pCmbScale; }
@@ -109,6 +110,8 @@ private:
     void MakeWindowActionConnections();
     // Whether a window's device or channel state forbids swapping it.
     bool BlocksExchange(const CPlayWndInfo& wnd) const;
+    // Stores the page's windows opened by the operator as a view the operator names.
+    void SaveView();
 
     QTimer* m_pReconnectTimer = nullptr;
 

@@ -205,6 +205,10 @@ void CLiveViewWidget::ToggleZoom(int index, CPlayWndInfo* wnd)
 
 void CLiveViewWidget::slot_OnWndBtnClick(int nWnd, Btn_type_EX btntype)
 {
+    if (btntype == BTN_SAVE_VIEW) {
+        SaveView();
+        return;
+    }
     CPlayWndInfo* const wnd = WndInfo(nWnd);
     if (!wnd || wnd->m_nPlayState != PLAY_LIVE)
         return;

@@ -3,6 +3,8 @@
 
 #include "COrganizationswnd.h"
 
+#include "CConfigureHandle.h"
+#include "CChannelNameWidget.h"
 #include "CDataCenter.h"
 #include "CDeviceTreeWidget.h"
 #include "CGlobalContext.h"
@@ -62,6 +64,11 @@ COrganizationswnd::COrganizationswnd(int nPage, QWidget* parent)
     connect(Devicetree, &CDeviceTreeWidget::rightClicked, this, &COrganizationswnd::slot_rightclick);
     connect(Devicetree, &QTreeWidget::doubleClicked, this, &COrganizationswnd::OnNMDblclkTree1);
     connect(Devicetree, &CDeviceTreeWidget::sig_drop, this, &COrganizationswnd::slot_drag);
+    connect(Devicetree, &CDeviceTreeWidget::sig_RclickAddGroup, this, &COrganizationswnd::slot_RClickAddGroup);
+    CConfigureHandle* const configure = CConfigureHandle::GetInstance();
+    connect(configure, &CConfigureHandle::sig_GetChannelNameResult, this, &COrganizationswnd::slot_GetChannelNameRes);
+    connect(configure, &CConfigureHandle::sig_SetChannelResult, this, &COrganizationswnd::slot_SetChannelResult);
+    connect(configure, &CConfigureHandle::sig_RefreshChannelName, this, &COrganizationswnd::slot_RefreshChannelName);
     ConnectMainWindow();
 }
 

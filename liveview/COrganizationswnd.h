@@ -5,6 +5,9 @@
 #include <QModelIndex>
 #include <QWidget>
 
+#include <memory>
+
+class CChannelNameWidget;
 class CDeviceTreeWidget;
 class CSearchEdit;
 class QAction;
@@ -14,6 +17,7 @@ class QTreeWidgetItem;
 struct DEVICEINFO;
 struct ORGINFO;
 struct ORGTREENODE;
+struct VG_CHANNELNAME_CFG;
 
 // The organisation tree of a live-view page: groups, devices under their groups and, while a
 // device is logged in, its channels and alarm outputs, filtered by the operator's rights. It
@@ -58,6 +62,9 @@ public:
     // Runs a menu action on the tree's current item.
     void RunMenuAction(int code);
 
+    // The channel-name editor, made by the first use of the menu's channel-name entry.
+    CChannelNameWidget* ChannelNameEditor() const { return m_pChannelNameWidget.get(); }
+
     // The group search from a start item (kind-0 items only, as the other pages' trees look
     // their groups up), the device search under its group, and whether one item lies above
     // another.
@@ -97,6 +104,12 @@ public slots:
     void OnNMDblclkTree1(const QModelIndex& index);
     // A device or group dragged onto a group of this tree.
     void slot_drag(QTreeWidgetItem* source, QTreeWidgetItem* target);
+    // Groups and channel names.
+    void slot_RClickAddGroup();
+    void slot_AddGroup_click();
+    void slot_RefreshChannelName(long lDevID);
+    void slot_GetChannelNameRes(long lDevID, int nResult);
+    void slot_SetChannelResult(long lDevID, int nResult);
 
 private:
     void BuildForm();
@@ -112,6 +125,9 @@ private:
     // The alarm outputs a logged-in device shows.
     static int AlarmCount(const DEVICEINFO& device);
     static QString DeviceText(const DEVICEINFO& device);
+    // A channel item's text: its name from the device's name block (null when none is stored),
+    // else a numbered default; channels from total on are the remote-control channel.
+    static QString ChannelText(const VG_CHANNELNAME_CFG* names, int channel, int total);
     void SetIcon(QTreeWidgetItem* item, int kind, int state) const;
 
     // Menu actions.
@@ -119,6 +135,9 @@ private:
     void OpenAll(int devId, int code);
     void SwitchTalk(int devId);
     bool Ask(const QString& key) const;
+    void Tell(const char* key) const;
+    // Opens the channel-name editor for a device and waits for the device's names.
+    void EditChannelNames(int devId, int count);
 
     // Drops, double-clicks and moves.
     void OpenNode(const ORGTREENODE* node, int nWnd);
@@ -130,4 +149,7 @@ private:
     CDeviceTreeWidget* Devicetree = nullptr;
     QTreeWidgetItem* m_pRootItem = nullptr;
     int m_nPage = 0;
+    std::unique_ptr<CChannelNameWidget> m_pChannelNameWidget;
+    // The device whose names this tree's editor sent last, until the device answers.
+    long m_nNamesSentDev = 0;
 };

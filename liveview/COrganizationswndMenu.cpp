@@ -10,20 +10,18 @@
 #include "CGlobalContext.h"
 #include "CInformation.h"
 #include "CInitLanguage.h"
+#include "CVideoGroupAddDialog.h"
 #include "COrgTreeItem.h"
 #include "ChannelKey.h"
 #include "DeviceRef.h"
 #include "DeviceStatus.h"
 #include "FatherTabWidget.h"
-#include "FixedText.h"
 #include "HandlerMessages.h"
 #include "IMainWindowCalls.h"
 #include "MessageView.h"
 
 #include <QAction>
 #include <QCursor>
-#include <QInputDialog>
-#include <QLineEdit>
 #include <QMenu>
 
 #include <memory>
@@ -168,6 +166,9 @@ void COrganizationswnd::RunMenuAction(int code)
     case MENU_EDIT_GROUP:
         slot_EditGroup_click();
         return;
+    case MENU_ADD_GROUP:
+        slot_AddGroup_click();
+        return;
     default:
         break;
     }
@@ -182,7 +183,7 @@ void COrganizationswnd::RunMenuAction(int code)
     if (node->kind != NODE_DEVICE)
         return;
     CDeviceHandle* const handle = CDeviceHandle::GetInstance();
-    const DeviceRef device(CDataCenter::GetInstance()->GetDevice(node->id));
+    DeviceRef device(CDataCenter::GetInstance()->GetDevice(node->id));
     if (!device)
         return;
     switch (code) {
@@ -203,9 +204,13 @@ void COrganizationswnd::RunMenuAction(int code)
     case MENU_TALK:
         SwitchTalk(device->ID);
         break;
-    case MENU_REFRESH_NAMES:
-        CConfigureHandle::GetInstance()->GetChannelName(device->ID);
+    case MENU_REFRESH_NAMES: {
+        const int devId = device->ID;
+        const int count = device->TotalChannel;
+        device.reset();
+        EditChannelNames(devId, count);
         break;
+    }
     case MENU_OPEN_ALL:
     case MENU_OPEN_ALL_MAIN:
     case MENU_OPEN_ALL_SUB:
@@ -339,18 +344,12 @@ void COrganizationswnd::slot_DelGroup_click()
 void COrganizationswnd::slot_EditGroup_click()
 {
     const ORGTREENODE* const node = COrgTreeItem::NodeOf(Devicetree->currentItem());
-    ORGINFO org;
-    if (!node || CDataCenter::GetInstance()->GetOrg(node->id, &org) != 0)
+    if (!node || node->kind != NODE_GROUP)
         return;
-    bool accepted = false;
-    const QString name =
-        QInputDialog::getText(nullptr, TranslateKey(QStringLiteral("LiveView.Edit Group")), QString(), QLineEdit::Normal,
-                              QString::fromUtf8(FixedText(org.OrgName)), &accepted)
-            .trimmed();
-    const QByteArray utf8 = name.toUtf8();
-    if (!accepted || name.isEmpty() || utf8.size() >= int(sizeof(org.OrgName)))
-        return;
-    CopyFixedText(org.OrgName, utf8.constData());
-    if (FatherTabWidget* const window = FatherTabWidget::Instance())
-        window->EditGroupOrg(org);
+    CVideoGroupAddDialog dialog(nullptr);
+    dialog.SetGroupType(CVideoGroupAddDialog::ORG_GROUP);
+    dialog.SetRenameMode();
+    dialog.m_lID = node->id;
+    dialog.resize(320, 120);
+    dialog.exec();
 }

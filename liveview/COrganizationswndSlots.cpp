@@ -64,18 +64,11 @@ void COrganizationswnd::slot_CreateDevChannelItem(QTreeWidgetItem*, long lDevID,
         auto names = std::make_unique<VG_CHANNELNAME_CFG>();
         if (store->GetChannelNameCfg(int(lDevID), names.get()) != 0)
             *names = VG_CHANNELNAME_CFG{};
-        const QString word = TranslateKey(QStringLiteral("LiveView.Channel"));
         for (int i = 0; i < nChannelNo; ++i) {
             const QString key = MakeChannelKey(int(lDevID), i);
             if (!HasRight(key, false))
                 continue;
-            QString text;
-            if (i >= total)
-                text = TranslateKey(QStringLiteral("LiveView.RemoteControl"));
-            else if (i < 64)
-                text = QString::fromUtf8(FixedText(names->channels[i].szName));
-            if (text.isEmpty())
-                text = QStringLiteral("%1%2").arg(word).arg(i + 1);
+            const QString text = ChannelText(names.get(), i, total);
             auto* item = new COrgTreeItem(NODE_CHANNEL, int(lDevID), i);
             item->setText(0, text);
             item->setToolTip(0, text);

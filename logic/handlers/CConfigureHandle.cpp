@@ -166,6 +166,8 @@ int CConfigureHandle::OnResponse(const Inner_Msg_t& request, const Inner_Msg_t& 
     case MSG_CFG_SET_CHANNEL_NAME:
         if (response.nResult == 0)
             emit sig_RefreshChannelName(devId);
+        // The editor that wrote reports a refusal.
+        emit sig_SetChannelResult(devId, response.nResult);
         break;
     // The module answers these two with 1 on success.
     case MSG_CFG_GET_DIGICH_TOUR:

@@ -1,0 +1,196 @@
+// Reopening a saved view, headless, against the device simulator with the demo DVR (4 channels)
+// and NVR (16 channels), the login and live-view modules, the main window's pump and the
+// renderer: a view of 16 windows (the DVR's 4 channels and 12 of the NVR's) is opened from the
+// view tree of a page once both devices are logged in. Printed: when each window drew its first
+// picture after the double-click (goal: all 16 within 3 s), then the time from dropping a
+// channel of the organisation tree on a window to its first picture, the median of five drops.
+//
+//   bench_viewopen
+
+#include "BenchTiming.h"
+#include "CDataCenter.h"
+#include "CDeviceTreeWidget.h"
+#include "CLiveViewWidget.h"
+#include "CMosaiq.h"
+#include "COrganizationswnd.h"
+#include "CViewTreeWidget.h"
+#include "DeviceStatus.h"
+#include "LivePageSimRig.h"
+#include "XMLViewInfo.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kWindows = 16;
+constexpr int kDvrChannels = 4;
+constexpr int kDrops = 5;
+constexpr int kWait_ms = 120000;
+
+const QByteArray kSimConfig = R"({
+  "control_port": 0,
+  "devices": [
+    {"id": 1, "name": "Demo DVR", "port": 0, "user": "admin", "password": "demo", "class": 0, "analog_channels": 4},
+    {"id": 2, "name": "Demo NVR", "port": 0, "user": "admin", "password": "demo", "class": 1, "analog_channels": 0,
+     "digital_channels": 16}
+  ]
+})";
+
+class Bench
+{
+public:
+    bool Start();
+    bool OpenView();
+    bool DropToPicture();
+    void Stop();
+
+private:
+    CPlayWndInfo* Wnd(int index) const { return m_sim.Context()->GetLiveWndInfo(0, index); }
+    bool Draws(int index) const { return m_sim.Draws(Wnd(index)->m_pWnd); }
+    bool NoneDraws() const;
+
+    LivePageSimRig m_sim;
+    std::unique_ptr<CLiveViewWidget> m_page;
+    int m_dvr = 0;
+    int m_nvr = 0;
+};
+
+bool Bench::NoneDraws() const
+{
+    for (int index = 0; index < CLiveViewWidget::WINDOWS; ++index) {
+        if (Draws(index))
+            return false;
+    }
+    return true;
+}
+
+bool Bench::Start()
+{
+    if (!m_sim.Start(kSimConfig)) {
+        std::fprintf(stderr, "the simulator or the SDKs did not start\n");
+        return false;
+    }
+    m_page = std::make_unique<CLiveViewWidget>(0);
+    m_page->resize(1280, 800);
+    m_page->show();
+    m_page->SetReconnectInterval(100);
+    m_dvr = m_sim.AddDevice("Demo DVR", 1, "demo");
+    m_nvr = m_sim.AddDevice("Demo NVR", 2, "demo");
+    if (m_dvr == 0 || m_nvr == 0) {
+        std::fprintf(stderr, "the devices were not stored\n");
+        return false;
+    }
+    const auto loggedIn = [this] {
+        CDataCenter* const store = CDataCenter::GetInstance();
+        return store->GetDeviceStatus(m_dvr) == DEVICE_LOGGED_IN && store->GetDeviceStatus(m_nvr) == DEVICE_LOGGED_IN;
+    };
+    if (!QTest::qWaitFor(loggedIn, kWait_ms)) {
+        std::fprintf(stderr, "the devices did not log in\n");
+        return false;
+    }
+    XMLViewInfo::AddGroup(QStringLiteral("Bench"));
+    QMap<QString, QString> groups;
+    XMLViewInfo::GetGroups(groups);
+    VIEWINFO view;
+    view.Groudid = groups.key(QStringLiteral("Bench"));
+    view.Name = QStringLiteral("Sixteen");
+    view.ScreenNumber = QString::number(kWindows);
+    for (int index = 0; index < kWindows; ++index) {
+        VIEWWNDINFO entry;
+        entry.WndNo = QString::number(index);
+        entry.RealPlayType = QStringLiteral("2");
+        entry.DevID = QString::number(index < kDvrChannels ? m_dvr : m_nvr);
+        entry.ChannelNo = QString::number(index < kDvrChannels ? index : index - kDvrChannels);
+        entry.PlayStatus = QStringLiteral("1");
+        entry.ShowType = QStringLiteral("0");
+        entry.NerverFocus = QStringLiteral("1");
+        view.WndList << entry;
+    }
+    XMLViewInfo::AddView(view);
+    m_page->ViewTree()->slot_updatetree();
+    return true;
+}
+
+bool Bench::OpenView()
+{
+    CViewTreeWidget* const views = m_page->ViewTree();
+    QTreeWidgetItem* const group = views->Tree()->topLevelItem(0);
+    if (!group || group->childCount() != 1)
+        return false;
+    views->Tree()->setCurrentItem(group->child(0));
+    std::vector<double> first_ms(kWindows, -1);
+    const BenchClock::time_point start = BenchClock::now();
+    views->OnNMDblclkTree(views->Tree()->currentIndex());
+    int drawn = 0;
+    const bool all = QTest::qWaitFor(
+        [&] {
+            for (int index = 0; index < kWindows; ++index) {
+                if (first_ms[index] < 0 && Draws(index)) {
+                    first_ms[index] = MillisecondsSince(start);
+                    ++drawn;
+                }
+            }
+            return drawn == kWindows;
+        },
+        kWait_ms);
+    std::printf("view of %d windows opened from the view tree:\n", kWindows);
+    double last_ms = 0;
+    for (int index = 0; index < kWindows; ++index) {
+        std::printf("  window %2d (%s channel %2d): first picture at %7.1f ms\n", index,
+                    index < kDvrChannels ? "DVR" : "NVR", index < kDvrChannels ? index : index - kDvrChannels,
+                    first_ms[index]);
+        last_ms = std::max(last_ms, first_ms[index]);
+    }
+    std::printf("  all %d live: %s, last at %.1f ms (goal within 3000 ms)\n", kWindows, all ? "yes" : "no", last_ms);
+    return all;
+}
+
+bool Bench::DropToPicture()
+{
+    COrganizationswnd* const tree = m_page->OrganisationTree();
+    std::vector<double> times_ms;
+    for (int round = 0; round < kDrops; ++round) {
+        m_page->slot_closeAllWnd();
+        if (!QTest::qWaitFor([this] { return NoneDraws(); }, kWait_ms))
+            return false;
+        QTreeWidgetItem* const device = tree->DeviceItem(m_nvr);
+        if (!device || device->childCount() <= round)
+            return false;
+        const int window = 5 + round;
+        const BenchClock::time_point start = BenchClock::now();
+        emit m_page->Grid()->sig_DragEvent(device->child(round), window);
+        if (!QTest::qWaitFor([&] { return Draws(window); }, kWait_ms))
+            return false;
+        times_ms.push_back(MillisecondsSince(start));
+    }
+    std::printf("drop of a logged-in NVR channel to its first picture: median %.1f ms of %d drops\n",
+                Median(times_ms), kDrops);
+    return true;
+}
+
+void Bench::Stop()
+{
+    if (m_page)
+        m_page->slot_closeAllWnd();
+    if (!QTest::qWaitFor([this] { return NoneDraws(); }, kWait_ms))
+        std::fprintf(stderr, "windows still draw at the end\n");
+    m_page.reset();
+    m_sim.Stop();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Bench bench;
+    const bool ok = bench.Start() && bench.OpenView() && bench.DropToPicture();
+    bench.Stop();
+    return ok ? 0 : 1;
+}
