@@ -18,6 +18,7 @@
 #include "FixedText.h"
 #include "GuiThread.h"
 #include "HandlerMessages.h"
+#include "LiveViewRight.h"
 #include "NotifyMessages.h"
 #include "SdkRecords.h"
 
@@ -164,15 +165,7 @@ QString COrganizationswnd::DeviceText(const DEVICEINFO& device)
 bool COrganizationswnd::HasRight(const QString& key, bool device) const
 {
     const CGlobalContext* const context = CGlobalContext::GetInstance();
-    const QMap<QString, QString>& rights = device ? context->userDeviceRights : context->userChannelRights;
-    if (rights.value(QStringLiteral("admin")) == QLatin1String("admin"))
-        return true;
-    const auto it = rights.constFind(key);
-    if (it == rights.constEnd())
-        return false;
-    bool number = false;
-    const int value = it.value().toInt(&number);
-    return number && (value & 1) != 0;
+    return GrantsLiveView(device ? context->userDeviceRights : context->userChannelRights, key);
 }
 
 QTreeWidgetItem* COrganizationswnd::FindOrgItem(QTreeWidgetItem* start, int orgId)

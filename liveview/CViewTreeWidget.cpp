@@ -11,6 +11,7 @@
 #include "FatherTabWidget.h"
 #include "GuiThread.h"
 #include "IMainWindowCalls.h"
+#include "LiveViewRight.h"
 #include "XMLViewInfo.h"
 
 #include <QAction>
@@ -238,16 +239,7 @@ void CViewTreeWidget::slot_DelView_click()
 
 bool CViewTreeWidget::HasViewRight(const QString& key)
 {
-    const CGlobalContext* const context = CGlobalContext::GetInstance();
-    const QMap<QString, QString>& rights = context->userChannelRights;
-    if (rights.value(QStringLiteral("admin")) == QLatin1String("admin"))
-        return true;
-    const auto it = rights.constFind(key);
-    if (it == rights.constEnd())
-        return false;
-    bool number = false;
-    const int mask = it.value().toInt(&number);
-    return number && (mask & 1) != 0;
+    return GrantsLiveView(CGlobalContext::GetInstance()->userChannelRights, key);
 }
 
 void CViewTreeWidget::OnNMDblclkTree(QModelIndex)
