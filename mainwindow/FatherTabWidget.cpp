@@ -212,12 +212,3 @@ void FatherTabWidget::ProcessLogicMsgLoop()
     }
 }
 
-void FatherTabWidget::LoadPreview()
-{
-    // The pages of the last run are not reopened yet: the window starts on the start page, with
-    // a live-view page beside it when the settings ask for one.
-    AddNewTab();
-    if (CGlobalContext::GetInstance()->m_nInitPage == 1)
-        AppendTab(TAB_LIVEVIEW);
-    LoginAllDevices();
-}

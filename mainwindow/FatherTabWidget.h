@@ -20,6 +20,7 @@
 #include <mutex>
 
 class ChildTabWidget;
+class CMosaiq;
 class CMyLabel;
 class CPUandRAM;
 
@@ -71,8 +72,11 @@ public:
     // GUI thread: releases the process-wide services in the quit order.
     void ReleaseAll();
 
-    // Reopens the pages and live windows of the last run, as the settings allow.
+    // Reopens the pages and live windows of the last run, as the settings allow. GUI thread,
+    // once, before the window is first shown.
     void LoadPreview();
+    // Whether the user may view the channel "device id:channel".
+    static bool HasChannelViewRight(const QString& key);
 
     // Tear-off window 0-16; null outside.
     ChildTabWidget* TearOffWindow(int position) const;
@@ -196,6 +200,8 @@ signals:
     void sig_updateView();
 
 public slots:
+    // GUI thread, at quit: writes the pages and live windows the next start reopens.
+    void SavePreview();
     // GUI thread: the corner hint of a tip.
     void slot_showTipMessage(QString text, int type);
 
@@ -228,6 +234,12 @@ private:
     // none is free.
     bool MoveTabToFreeWindow(CPageTabWindow* from, int index, const QPoint& globalPos, bool activate);
 
+    void SaveLastPages(const QString& path) const;
+    void SaveLiveWindows(const QString& path) const;
+    void RestoreLastPages(const QString& path);
+    void RestoreLiveWindows(const QString& path);
+    // The grid of the first live-view page, made first when missing.
+    CMosaiq* LiveGrid() const;
     static void SetInstance(FatherTabWidget* window);
     void InitLogic();
     void CreateParts();

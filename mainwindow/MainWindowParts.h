@@ -71,4 +71,6 @@ struct MainWindowParts
     std::function<void()> releasePlayback;
     std::function<void()> stopTour;
     std::function<void()> releaseSchemes;
+    // Restore: selects the tour plan of that id on the first live-view page, which starts it.
+    std::function<void(int planId)> startTourPlan;
 };

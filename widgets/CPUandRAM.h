@@ -33,6 +33,8 @@ public:
     void StopMonitor();
     // The program's memory in MB as the worker last sampled it.
     int OwnMemoryMB() const { return m_ownMemoryMB.load(); }
+    // Whether the CPU or the program's memory is counting samples over its limit.
+    bool Overloaded() const { return m_memoryAlarmCount != 0 || m_cpuAlarmCount != 0; }
 
 signals:
     void sig_normal();

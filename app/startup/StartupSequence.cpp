@@ -79,6 +79,8 @@ int RunMainWindow(QApplication& app, const QString& title, CLogining& splash)
     // stop while the main window and everything a callback could reach still stand.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &mainWindow,
                      [] { CSdkManager::GetInstance()->StopPlaySdkAudio(); });
+    // The pages and playing windows the next start reopens.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &mainWindow, &FatherTabWidget::SavePreview);
     // A termination signal taken while the window came up ended no loop: this one ends at once.
     if (TerminationSignals::QuitRequested())
         QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });

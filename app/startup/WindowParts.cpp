@@ -1,5 +1,7 @@
 #include "WindowParts.h"
 
+#include "CGuiCenter.h"
+#include "CLiveViewWidget.h"
 #include "CPlaybackHandle.h"
 #include "CProjectCommandHandler.h"
 #include "FatherTabWidget.h"
@@ -14,5 +16,9 @@ void RegisterMainWindowParts()
     parts.releasePlayback = [] { CPlaybackHandle::ReleaseInstance(); };
     parts.stopTour = [] { CProjectCommandHandler::GetInstance()->GetMonitorProject().Stop(); };
     parts.releaseSchemes = [] { CProjectCommandHandler::ReleaseInstance(); };
+    parts.startTourPlan = [](int planId) {
+        if (auto* page = qobject_cast<CLiveViewWidget*>(CGuiCenter::GetInstance()->GetLiveViewWidget(0)))
+            page->SetCurrentTourPlan(planId);
+    };
     FatherTabWidget::SetParts(parts);
 }
