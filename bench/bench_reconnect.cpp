@@ -15,6 +15,7 @@
 #include "CDeviceHandle.h"
 #include "CLiveViewWidget.h"
 #include "CMosaiq.h"
+#include "DemoDevicesConfig.h"
 #include "DeviceStatus.h"
 #include "LivePageSimRig.h"
 
@@ -33,21 +34,6 @@ constexpr int kDevices = 4;
 constexpr int kChannels = 16;
 constexpr int kWindows = kDevices * kChannels;
 constexpr int kWait_ms = 120000;
-
-QByteArray SimConfig()
-{
-    QByteArray devices;
-    for (int id = 1; id <= kDevices; ++id) {
-        if (!devices.isEmpty())
-            devices += ",";
-        devices += QStringLiteral(R"({"id": %1, "name": "demo%1", "port": 0, "user": "admin", "password": "demo",)"
-                                  R"( "class": 0, "analog_channels": %2})")
-                       .arg(id)
-                       .arg(kChannels)
-                       .toUtf8();
-    }
-    return R"({"control_port": 0, "devices": [)" + devices + "]}";
-}
 
 class Bench
 {
@@ -87,7 +73,7 @@ bool Bench::AllLoggedIn() const
 
 bool Bench::Start()
 {
-    if (!m_sim.Start(SimConfig())) {
+    if (!m_sim.Start(DemoDevicesConfig(kDevices, kChannels))) {
         std::fprintf(stderr, "the simulator or the SDKs did not start\n");
         return false;
     }
