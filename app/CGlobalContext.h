@@ -16,6 +16,7 @@
 #include <QPixmap>
 #include <QString>
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <memory>
@@ -131,10 +132,12 @@ public:
     int m_nTourRunning = 0;
     QByteArray m_strTourPlanName;
     int m_nTourPlanId = -1;
-    // Backup program: 0 not running, 2 recording, other values paused.
-    int m_nBackupState = 0;
-    char m_bBackupQuitting = 0;
-    char m_bExitAfterBackupQuit = 0;
+    // Backup program: 0 not running, 2 recording, other values paused. Written by the backup
+    // controller's thread, read by the pages.
+    std::atomic<int> m_nBackupState{0};
+    // The exit waits for the backup program to end, and whether it then ends the program.
+    std::atomic<bool> m_bQuitPending{false};
+    std::atomic<bool> m_bExitApp{false};
     int m_nTalkingDevice = 0;
     int m_nActiveLiveWnd[4] = {0, 0, 0, 0};
     int m_nLiveSplit = 0;
@@ -144,7 +147,7 @@ public:
     int m_nPtzPreset = 0;
     int m_nPtzTour = 0;
     int m_nPtzAux = 0;
-    char m_bMainWndMaximised = 0;
+    bool m_bMainWndMaximised = false;
     int m_nOpenPages = 0;
     char m_bAlarmSound = 1;
     int m_nAlarmTotal = 0;
@@ -155,6 +158,9 @@ public:
     // Left by the first-run wizard for start-up.
     char m_bLoginRequired = 0;
     char m_bRestartPending = 0;
+    // Set by switch user and restart: start-up starts the program again once this run has
+    // shut down and released the organisation folder.
+    std::atomic<bool> m_bStartSuccessor{false};
 
     // Absolute paths without a trailing "/"; empty when the folder does not exist.
     QString m_strSkinPath;

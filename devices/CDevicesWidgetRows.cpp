@@ -202,8 +202,8 @@ void CDevicesWidget::btnConfig_click()
     if (device->DevFac == kRequestConfiguredFactory) {
         CConfigureHandle::GetInstance()->GetRemoteConfig(device->ID, 0, 0, 0, 0, 0);
     } else if (FatherTabWidget* window = FatherTabWidget::Instance()) {
-        // The configuration page opens beside this one.
-        window->slot_TabOpen(TAB_DEVICECFG, 1);
+        // The configuration page opens beside this one, on this device.
+        window->slot_ShowRemoteConfigure(device.get());
     }
     setCursor(Qt::ArrowCursor);
 }

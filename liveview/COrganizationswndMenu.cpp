@@ -188,11 +188,12 @@ void COrganizationswnd::RunMenuAction(int code)
         return;
     switch (code) {
     case MENU_REMOTE_CONFIG:
-        if (device->DevFac == kFactoryNoRemoteConfig) {
-            Devicetree->setCursor(Qt::WaitCursor);
+        Devicetree->setCursor(Qt::WaitCursor);
+        if (device->DevFac == kFactoryNoRemoteConfig)
             CConfigureHandle::GetInstance()->GetRemoteConfig(device->ID, 0, 0, 0, 0, 0);
-            Devicetree->setCursor(Qt::ArrowCursor);
-        }
+        else if (FatherTabWidget* window = FatherTabWidget::Instance())
+            window->slot_ShowRemoteConfigure(device.get());
+        Devicetree->setCursor(Qt::ArrowCursor);
         break;
     case MENU_SYNC_TIME: {
         Inner_Msg_t message = MakeHandlerMsg(MSG_CFG_SYNC_TIME, INNER_MSG_NOTIFY);

@@ -31,9 +31,13 @@ CPageTabWindow::CPageTabWindow(QWidget* parent, CPageTabBar* bar)
     setMouseTracking(true);
     connect(this, &QTabWidget::tabCloseRequested, this, &CPageTabWindow::RemoveSubTabSlot);
 
-    // Until the window paints its own frame, the two tab-row buttons sit at the end of the row.
+    // The two tab-row buttons sit at the end of the row, left of the painted frame.
     const QString images = CGlobalContext::GetInstance()->m_strSkinPath + QStringLiteral("/TabImages/");
     auto* corner = new QWidget(this);
+    m_pCorner = corner;
+    // Its margin lies over the painted frame, which must show through.
+    corner->setObjectName(QStringLiteral("tabRowCorner"));
+    corner->setStyleSheet(QStringLiteral("QWidget#tabRowCorner { background: transparent; }"));
     auto* layout = new QHBoxLayout(corner);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -60,6 +64,11 @@ QPoint CPageTabWindow::TabListPoint() const
 }
 
 CPageTabWindow::~CPageTabWindow() = default;
+
+void CPageTabWindow::SetFrameWidth(int width_px)
+{
+    m_pCorner->layout()->setContentsMargins(0, 0, width_px, 0);
+}
 
 int CPageTabWindow::TitlePictureWidth(const QString& name)
 {

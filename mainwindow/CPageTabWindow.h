@@ -93,6 +93,8 @@ protected:
     virtual QString TabSheetFile() const = 0;
     // A close left the window without tabs.
     virtual void LastTabClosed() = 0;
+    // Keeps the tab-row buttons clear of the painted frame at the window's right end.
+    void SetFrameWidth(int width_px);
     // Width of one of the skin's title-strip pictures, 0 when missing.
     static int TitlePictureWidth(const QString& name);
 
@@ -115,4 +117,5 @@ private:
     QPointer<QMenu> m_pTabListMenu;
     QToolButton* m_pAddTab = nullptr;
     QToolButton* m_pTabList = nullptr;
+    QWidget* m_pCorner = nullptr;
 };

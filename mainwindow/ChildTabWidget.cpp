@@ -1,10 +1,12 @@
 #include "ChildTabWidget.h"
 
+#include "CTitleFrame.h"
 #include "ChildTabBar.h"
-#include <QCoreApplication>
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QCursor>
+#include <QPainter>
 
 namespace {
 
@@ -17,8 +19,9 @@ ChildTabWidget::ChildTabWidget()
     : CPageTabWindow(nullptr, new ChildTabBar(nullptr))
 {
     setObjectName(QStringLiteral("ChildTabWidget"));
-    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint);
+    m_pFrame = new CTitleFrame(this, false, &m_bMaximised);
+    SetFrameWidth(width() - m_pFrame->PaintRect(CTitleFrame::MIN).left());
     setWindowTitle(QCoreApplication::applicationName());
     connect(static_cast<ChildTabBar*>(Bar()), &ChildTabBar::sigl_tabDrag, this, &ChildTabWidget::slol_tabDrag);
 }
@@ -61,4 +64,39 @@ void ChildTabWidget::closeEvent(QCloseEvent* event)
     for (int i = count() - 1; i >= 0; --i)
         RemoveSubTabSlot(i);
     event->accept();
+}
+
+void ChildTabWidget::mousePressEvent(QMouseEvent* event)
+{
+    // Closing takes the tabs with it, last first, and hides the window.
+    if (m_pFrame->Press(event) == CTitleFrame::CLOSE)
+        close();
+    CPageTabWindow::mousePressEvent(event);
+}
+
+void ChildTabWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    m_pFrame->Move(event);
+    CPageTabWindow::mouseMoveEvent(event);
+}
+
+void ChildTabWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_pFrame->Release();
+    CPageTabWindow::mouseReleaseEvent(event);
+}
+
+void ChildTabWidget::leaveEvent(QEvent* event)
+{
+    m_pFrame->Leave();
+    CPageTabWindow::leaveEvent(event);
+}
+
+void ChildTabWidget::paintEvent(QPaintEvent* event)
+{
+    if (count() > 0) {
+        QPainter painter(this);
+        m_pFrame->Paint(painter, false, false, 0);
+    }
+    CPageTabWindow::paintEvent(event);
 }

@@ -3,6 +3,7 @@
 #include "CPageTabWindow.h"
 
 class ChildTabBar;
+class CTitleFrame;
 
 // A tear-off window: a top-level window that takes the tabs dragged out of the main window or
 // out of another tear-off window. Free while hidden; it hides when its last tab goes. The main
@@ -12,6 +13,9 @@ class ChildTabWidget : public CPageTabWindow
     Q_OBJECT
 public:
     ChildTabWidget();
+
+    // The painted title strip: close, maximise or restore and minimise.
+    CTitleFrame* Frame() const { return m_pFrame; }
 
 public slots:
     // Opens or selects the page of a kind; the current tab stays, to the right of the page.
@@ -29,4 +33,13 @@ protected:
     QPoint TabListPoint() const override;
     void LastTabClosed() override;
     void closeEvent(QCloseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_bMaximised = false;
+    CTitleFrame* m_pFrame = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "CPUandRAM.h"
 #include "CRecordFileStore.h"
 #include "CSdkManager.h"
+#include "CTitleFrame.h"
 #include "ChildTabWidget.h"
 #include "FatherTabBar.h"
 #include "GuiThread.h"
@@ -68,23 +69,19 @@ FatherTabWidget::FatherTabWidget(QWidget* parent)
     InitLogic();
     m_strTime = QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
 
-    // The painted frame comes later; until then the system frames the window.
-    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint);
+    m_pFrame = new CTitleFrame(this, true, &CGlobalContext::GetInstance()->m_bMainWndMaximised);
+    SetFrameWidth(width() - std::min(m_pFrame->PaintRect(CTitleFrame::MIN).left(),
+                                     m_pFrame->PaintRect(CTitleFrame::ALARM_SOUND).left()));
     auto* bar = static_cast<FatherTabBar*>(Bar());
     connect(bar, &FatherTabBar::sig_tabDrag, this, &FatherTabWidget::sloself_tabDrag);
     connect(bar, &FatherTabBar::sig_tabcount0, this, &FatherTabWidget::slo_tabcount0);
 
-    // The clock and the gauge wait, hidden, for the painted title area.
     m_pTimeLabel = new CMyLabel(this);
     m_pTimeLabel->setObjectName(QStringLiteral("labTime"));
     m_pTimeLabel->SetText(m_strTime);
-    m_pTimeLabel->hide();
     auto* clock = new QTimer(this);
-    connect(clock, &QTimer::timeout, this, [this] {
-        m_strTime = QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
-        m_pTimeLabel->SetText(m_strTime);
-    });
+    connect(clock, &QTimer::timeout, this, &FatherTabWidget::TimerUpdate);
     clock->start(kClockTick_ms);
 
     IMainWindowCalls::Install(this);
@@ -95,13 +92,23 @@ FatherTabWidget::FatherTabWidget(QWidget* parent)
 
     CreateParts();
 
-    m_pGauge = new CPUandRAM(this);
+    m_pGauge = new CPUandRAM(this, Qt::Tool | Qt::FramelessWindowHint);
     m_pGauge->resize(kGaugeWidth, kGaugeHeight);
     m_pGauge->hide();
+    connect(m_pGauge, &CPUandRAM::sig_red, this, &FatherTabWidget::slo_red);
+    connect(m_pGauge, &CPUandRAM::sig_normal, this, &FatherTabWidget::slo_normal);
+    connect(m_pGauge, &CPUandRAM::sig_full, this, &FatherTabWidget::slot_full);
 
     connect(this, &FatherTabWidget::sig_showTipMessage, this, &FatherTabWidget::slot_showTipMessage);
+    connect(this, &FatherTabWidget::sig_showAlarmVideoDlg, this, &FatherTabWidget::slot_ShowAlarmmosaiq);
+    connect(this, &FatherTabWidget::sig_ShowEmap, this, &FatherTabWidget::slot_ShowEmap);
+    connect(this, &FatherTabWidget::sig_CFGEnableRefresWnd, this, &FatherTabWidget::slot_CFGEnableRefresWnd);
+    connect(this, &FatherTabWidget::sig_EmapEnableRefresWnd, this, &FatherTabWidget::slot_EmapEnableRefresWnd);
+    m_nTimeSyncTimer = startTimer(kTimeSyncPeriod_ms);
     RelayDeviceSignals();
     CRecordFileStore::GetInstance();
+    if (CGlobalContext::GetInstance()->m_bStartRecordPlan)
+        StartBackUpProcess(true);
 
     Inner_Msg_t login{};
     login.nMsgId = MSG_NOTIFY_LOG;
@@ -134,7 +141,7 @@ void FatherTabWidget::CreateParts()
 {
     if (m_parts.alarmCounter) {
         m_pAlarmCounter = m_parts.alarmCounter();
-        m_pAlarmCounter->setVisible(CGlobalContext::GetInstance()->m_bEventDialog);
+        SetEventDialogVisible();
     }
     for (ChildTabWidget*& window : m_pTearOffWindows) {
         window = new ChildTabWidget();

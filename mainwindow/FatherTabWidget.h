@@ -10,12 +10,14 @@
 #include "MosaiqTypes.h"
 #include "SdkRecords.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QTreeWidgetItem>
 
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -23,6 +25,8 @@ class ChildTabWidget;
 class CMosaiq;
 class CMyLabel;
 class CPUandRAM;
+class CTitleFrame;
+class QMenu;
 
 // The client's one top-level window and its bridge to the logic: every page, dialog and handler
 // posts to the logic through PostLogicMsg; what the logic sends back is queued by the hub's
@@ -71,6 +75,35 @@ public:
     void StopLocalRecordsLoop();
     // GUI thread: releases the process-wide services in the quit order.
     void ReleaseAll();
+
+    // The exit code with which the exit ends the event loop when it ends the program.
+    static constexpr int kExitCode = 773;
+    // The daily time sync checks the settings once a period against this clock; tests hand in
+    // their own clock and period (GUI thread).
+    using Clock = std::function<QDateTime()>;
+    static constexpr int kTimeSyncPeriod_ms = 60000;
+    void SetTimeSyncClock(Clock clock, int period_ms);
+
+    // GUI thread: the floating alarm counter shows the context's unhandled count; the frame
+    // repaints its own count.
+    void RefreshAlarmNum();
+
+    // The backup program's control; any thread. Each has the record-plan page refresh, whether
+    // or not the state allowed the action.
+    void StartBackUpProcess(bool timed);
+    void PauseBackUp();
+    void ContinueBackUp();
+
+    // The painted title strip: its layout, hover and maximised state.
+    CTitleFrame* Frame() const;
+    // GUI thread: asks, then quits so that start-up starts the program again once this run
+    // has shut down. Config.ini stays as it is.
+    void RestartApplication();
+    // GUI thread: the floating alarm counter follows the context's setting.
+    void SetEventDialogVisible();
+    // The user menu as the user icon opens it (lock, switch user, help, about); the caller
+    // owns it.
+    QMenu* CreateUserMenu();
 
     // Reopens the pages and live windows of the last run, as the settings allow. GUI thread,
     // once, before the window is first shown.
@@ -205,6 +238,35 @@ public slots:
     // GUI thread: the corner hint of a tip.
     void slot_showTipMessage(QString text, int type);
 
+    // GUI thread: show the alarm pop-up (the flag is not used) and the e-map viewer, when the
+    // program brings them.
+    void slot_ShowAlarmmosaiq(bool);
+    void slot_ShowEmap();
+    // GUI thread: screen updates of the configuration preview window and of e-map window 0-1.
+    void slot_CFGEnableRefresWnd(int, bool bEnable);
+    void slot_EmapEnableRefresWnd(int index, bool bEnable);
+    // GUI thread: opens or selects the device-configuration page with the device current and
+    // its configuration screen up; null does nothing.
+    void slot_ShowRemoteConfigure(DEVICEINFO* pInfo);
+    // GUI thread: asks first when bShowTip is set (Cancel leaves everything running); stops the
+    // local recordings, has a running backup program quit, closes every window, and with bExit
+    // ends the event loop with kExitCode.
+    void on_closeBtn_clicked(bool bExit = false, bool bShowTip = true);
+
+    // The user menu's entries (GUI thread): the lock screen; switch user (asks, turns the
+    // automatic login off and quits for the next run, which shows the login); the help
+    // manual beside the skin; the about box.
+    void slo_Lock_click();
+    void slo_Switch_click();
+    void slo_Help_click();
+    void slo_About_click();
+    // The gauge's warnings: the CPU icon turns red and back; a full CPU or memory shows the
+    // gauge and a hint, until a hint's "No longer remind" turns the hints off for this run.
+    void slo_red();
+    void slo_normal();
+    void slot_full(bool flag);
+    void slot_hintbutton_click();
+
     // Opens or selects the page of a kind in whichever window holds it. Type 0 puts the page in
     // place of the current tab, any other value keeps the current tab to its right.
     void slot_TabOpen(tab_type tabType, int type);
@@ -221,11 +283,27 @@ public slots:
     void slo_previewown(QString name);
 
 protected:
+    void timerEvent(QTimerEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    // Closes every window of the program, the tear-off windows too.
+    void closeEvent(QCloseEvent* event) override;
     int ReservedWidth() const override;
     QString TabSheetFile() const override;
     void LastTabClosed() override;
 
+private slots:
+    // The clock, every second.
+    void TimerUpdate();
+
 private:
+    void PlaceClock();
+    void ShowGauge();
+    void QuitForSuccessor();
     // The first window holding a tab of that name, this one included; -1 index when none.
     CPageTabWindow* FindTabWindow(const QString& name, int& index) const;
     // Moves a tab of `from` into `to` at the front and brings `to` up.
@@ -241,6 +319,8 @@ private:
     // The grid of the first live-view page, made first when missing.
     CMosaiq* LiveGrid() const;
     static void SetInstance(FatherTabWidget* window);
+    void CheckTimeSync(const QDateTime& now);
+    void ShowDeviceConfigPage(int devId);
     void InitLogic();
     void CreateParts();
     void RelayDeviceSignals();
@@ -257,12 +337,16 @@ private:
     const MainWindowParts m_parts;
     QString m_strTime;
     CMyLabel* m_pTimeLabel = nullptr;
-    QWidget* m_pAlarmCounter = nullptr;
+    IAlarmCounter* m_pAlarmCounter = nullptr;
     std::array<ChildTabWidget*, TEAR_OFF_WINDOWS> m_pTearOffWindows{};
     IAlarmVideoDialog* m_pAlarmVideoDlg = nullptr;
     IEMapDialog* m_pEMapDlg = nullptr;
     CPUandRAM* m_pGauge = nullptr;
+    CTitleFrame* m_pFrame = nullptr;
     bool m_bCpuWarning = false;
+    bool m_bHintsEnabled = true;
+    Clock m_clock;
+    int m_nTimeSyncTimer = 0;
     CMyThread m_pumpThread;
     std::atomic<bool> m_bPumpStop{false};
     CMyThread m_recordStopThread;

@@ -56,6 +56,29 @@ public:
     virtual void OnSetParamReply(int seq, int command, int bufferKey, int result) = 0;
 };
 
+// The device-configuration page (the registry's page of its kind implements it) as the window's
+// show slot reaches it; GUI thread.
+class IDeviceConfigPage
+{
+public:
+    virtual ~IDeviceConfigPage() = default;
+    // Makes the device the page's current one; a device the page does not list changes nothing.
+    virtual void SelectDevice(int devId) = 0;
+    // Brings the outside configuration screen up in the page's host.
+    virtual void ShowConfigScreen() = 0;
+};
+
+// The floating alarm counter as the main window uses it; the counter's class implements it. GUI
+// thread.
+class IAlarmCounter
+{
+public:
+    virtual ~IAlarmCounter() = default;
+    virtual QWidget* Widget() = 0;
+    // Shows the count of unhandled alarms ("99+" from 100 up).
+    virtual void UpdateCount(int count) = 0;
+};
+
 // What other folders bring to the main window. Start-up fills in what the program links before
 // the window is built; the window skips every piece left empty.
 struct MainWindowParts
@@ -64,7 +87,7 @@ struct MainWindowParts
     std::function<IAlarmVideoDialog*(QWidget* window)> alarmVideoDialog;
     std::function<IEMapDialog*(QWidget* window)> emapDialog;
     // The floating alarm counter, without a parent.
-    std::function<QWidget*()> alarmCounter;
+    std::function<IAlarmCounter*()> alarmCounter;
     // Quit: stop every playback window, release the playback handler; stop a running tour's
     // scheduler, release the scheme command handler.
     std::function<void()> stopPlayback;

@@ -19,6 +19,7 @@
 #include "WindowParts.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QScreen>
 #include <QTimer>
 #include <memory>
@@ -87,9 +88,8 @@ int RunMainWindow(QApplication& app, const QString& title, CLogining& splash)
     return app.exec();
 }
 
-} // namespace
-
-int RunStartup(QApplication& app, const QString& programFolder)
+// The whole run, from the language to the main window's end; the instance lock is held inside.
+int RunClient(QApplication& app, const QString& programFolder)
 {
     const QString title = WindowTitleFromPath(QCoreApplication::applicationFilePath());
 
@@ -129,4 +129,21 @@ int RunStartup(QApplication& app, const QString& programFolder)
     // The page registry makes the event page at once, so it is first made here.
     CGuiCenter::GetInstance();
     return RunMainWindow(app, title, splash);
+}
+
+} // namespace
+
+void StartSuccessorDetached()
+{
+    QProcess::startDetached(QCoreApplication::applicationFilePath(), QStringList());
+}
+
+int RunStartup(QApplication& app, const QString& programFolder, const SuccessorLauncher& startSuccessor)
+{
+    const int code = RunClient(app, programFolder);
+    // Only now: the window, its services and the instance lock are gone, so the successor does
+    // not find the organisation folder held.
+    if (CGlobalContext::GetInstance()->m_bStartSuccessor.exchange(false) && startSuccessor)
+        startSuccessor();
+    return code;
 }

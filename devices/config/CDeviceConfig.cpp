@@ -83,6 +83,11 @@ void CDeviceConfig::SelectDevice(int devId)
     treeWnd->SetCurrentDevice(devId);
 }
 
+void CDeviceConfig::ShowConfigScreen()
+{
+    SubRenoteCfgwnd->MoveWindow(true);
+}
+
 void CDeviceConfig::slot_disable()
 {
     SubRenoteCfgwnd->setEnabled(false);

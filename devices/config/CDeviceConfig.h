@@ -12,7 +12,7 @@ class QVBoxLayout;
 // The device configuration page: the tree of the logged-in devices on the left, the host of the
 // configuration screen on the right. The tree's current device binds the screen. GUI thread,
 // except for the parameter replies, which the dispatcher hands over on the pump thread.
-class CDeviceConfig : public QWidget, public IDeviceConfigReplies
+class CDeviceConfig : public QWidget, public IDeviceConfigReplies, public IDeviceConfigPage
 {
     Q_OBJECT
 public:
@@ -20,7 +20,8 @@ public:
 
     // Makes the device the tree's current item, which binds it; a device not in the tree (not
     // logged in) changes nothing.
-    void SelectDevice(int devId);
+    void SelectDevice(int devId) override;
+    void ShowConfigScreen() override;
     CSubRemoteCfg* Host() const { return SubRenoteCfgwnd; }
     CLoginDeviceTree* Tree() const { return treeWnd; }
 

@@ -1,5 +1,6 @@
 #include "CGlobalContext.h"
 #include "CInformation.h"
+#include "FatherTabWidget.h"
 #include "FixtureTree.h"
 #include "InstanceLock.h"
 #include "PasswordCipher.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QLockFile>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
@@ -65,6 +67,8 @@ public:
     }
 
     QStringList seen;
+    // In place of an exit code: the main window's user menu switches the user.
+    static constexpr int kSwitchUser = -1;
 
 private:
     void Step()
@@ -82,7 +86,10 @@ private:
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (w->objectName() == "FatherTabWidget" && w->isVisible()) {
                 seen << w->objectName() + ":" + w->windowTitle();
-                QCoreApplication::exit(m_exitCode);
+                if (m_exitCode == kSwitchUser)
+                    QMetaObject::invokeMethod(static_cast<FatherTabWidget*>(w), "slo_Switch_click", Qt::QueuedConnection);
+                else
+                    QCoreApplication::exit(m_exitCode);
                 return;
             }
         }
@@ -136,6 +143,7 @@ private slots:
     void windowTitle_data();
     void windowTitle();
     void secondInstanceIsRefused();
+    void switchUserStartsTheSuccessorAfterShutdown();
 };
 
 void tst_Startup::roads_data()
@@ -258,6 +266,29 @@ void tst_Startup::secondInstanceIsRefused()
     });
     QVERIFY(!second.Acquire());
     QVERIFY2(shown.contains("already running"), qPrintable(shown));
+}
+
+void tst_Startup::switchUserStartsTheSuccessorAfterShutdown()
+{
+    FixtureTree tree;
+    tree.WriteConfig(RememberedAutoLogin());
+    WriteAdministrator(tree);
+    ScriptedOperator op(ScriptedOperator::Accept, ScriptedOperator::Accept, ScriptedOperator::kSwitchUser);
+    int launched = 0;
+    bool lockFree = false;
+    bool windowGone = false;
+    const int exitCode = RunStartup(*qApp, tree.ProgramFolder(), [&] {
+        ++launched;
+        // What the successor meets: the folder free and no window of this run left.
+        QLockFile lock(tree.OrgFolder() + "/Welo.lock");
+        lockFree = lock.tryLock(0);
+        windowGone = !FatherTabWidget::Instance();
+    });
+    QCOMPARE(exitCode, 0);
+    QCOMPARE(launched, 1);
+    QVERIFY(lockFree);
+    QVERIFY(windowGone);
+    QVERIFY(tree.ReadFile("Organization/Config.ini").contains("AutoLogin=flase"));
 }
 
 QTEST_MAIN(tst_Startup)

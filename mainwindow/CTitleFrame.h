@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QObject>
+#include <QPixmap>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QTimer>
+
+#include <map>
+
+class QMouseEvent;
+class QPainter;
+class QWidget;
+
+// The painted title strip of a frameless window: close, maximise or restore and minimise at the
+// top right, and for the main window the icon row (CPU, settings, user, alarm count, alarm
+// sound). Sizes and places come from the skin's title pictures only, so the skin decides the
+// layout; a missing picture takes no room and cannot be hit. It also moves the window by its
+// title, maximises and restores it, and shows a button's hover text after the pointer rested
+// one second on it. GUI thread only.
+class CTitleFrame : public QObject
+{
+    Q_OBJECT
+public:
+    enum Button {
+        NONE = 0,
+        ADDTAB = 1,
+        TABLIST = 2,
+        CLOSE = 3,
+        MAX = 4,
+        RESTORE = 5,
+        MIN = 6,
+        CPU = 7,
+        SETTING = 8,
+        USER = 9,
+        ALARM_NUM = 10,
+        ALARM_SOUND = 11,
+    };
+    // Distance of the icon row from the window's right edge, whatever the skin's margin.
+    static constexpr int kIconRowRight = 130;
+    static constexpr int kHoverText_ms = 1000;
+
+    // `maximisedFlag` holds the window's maximised state (the main window's lives in the
+    // context, where the hint pop-up reads it).
+    CTitleFrame(QWidget* window, bool iconRow, bool* maximisedFlag);
+
+    // Size of a picture of the skin's "TabImages" folder; empty when it is missing.
+    QSize PictureSize(const QString& name) const;
+    // Where a button or icon is painted (the restore button while maximised).
+    QRect PaintRect(int button) const;
+    // The button or icon whose hit band holds the point, NONE when none.
+    int HitTest(const QPoint& pos) const;
+
+    int HoverIndex() const { return m_nHover; }
+    // A hover text waits for its second.
+    bool HoverTextPending() const { return m_hoverTimer.isActive(); }
+    bool IsMaximised() const { return *m_pMaximised; }
+    bool IsDragging() const { return m_bDragging; }
+
+    // The window's mouse handlers hand their events here. Press gives the button hit by a left
+    // press (NONE for others); the frame itself has already maximised, restored or minimised.
+    int Press(QMouseEvent* event);
+    void Move(QMouseEvent* event);
+    void Release();
+    void Leave();
+    // Stops a drag, as a dialog run from a press does when it returns.
+    void StopDragging() { m_bDragging = false; }
+
+    void ToggleMaximised();
+    void Minimise();
+
+    // Paints the buttons, the icon row (with the CPU warning, alarm-sound and alarm-count states
+    // given) and the hover highlight.
+    void Paint(QPainter& painter, bool cpuWarning, bool alarmSound, int alarmCount) const;
+
+    // The unhandled-alarm count as the icon shows it: "99+" above 99.
+    static QString AlarmCountText(int count);
+
+private slots:
+    void ShowHoverText();
+
+private:
+    QPixmap Picture(const QString& name) const;
+    // The x range of a button's or icon's hit band, exclusive at both ends.
+    bool InBand(int button, const QPoint& pos) const;
+    void SetHover(int button);
+    void ClearHover();
+    int RightMargin() const;
+    int Top() const;
+
+    QWidget* m_window = nullptr;
+    bool m_bIconRow = false;
+    bool* m_pMaximised = nullptr;
+    QString m_strImages;
+    mutable std::map<QString, QPixmap> m_pictures;
+    int m_nHover = NONE;
+    // The last pointer position the window saw, window coordinates.
+    QPoint m_pressPos;
+    bool m_bDragging = false;
+    QRect m_savedGeometry;
+    QTimer m_hoverTimer;
+};

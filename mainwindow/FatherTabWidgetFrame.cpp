@@ -1,0 +1,250 @@
+// The main window's painted frame and what hangs on it: the icon row, the user menu, the CPU and
+// memory warnings, the clock, the restart and the floating alarm counter's visibility.
+
+#include "FatherTabWidget.h"
+
+#include "CAboutDialog.h"
+#include "CGlobalContext.h"
+#include "CHintDialog.h"
+#include "CIniFile.h"
+#include "CInformation.h"
+#include "CInitLanguage.h"
+#include "CLockDialog.h"
+#include "CMyLabel.h"
+#include "CPUandRAM.h"
+#include "CTitleFrame.h"
+#include "GuiThread.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTime>
+#include <QUrl>
+
+namespace {
+constexpr int kDarkSkin = 1;
+constexpr int kMenuSlices = 4;
+constexpr int kDialogWidth = 325;
+constexpr int kDialogHeight = 169;
+} // namespace
+
+CTitleFrame* FatherTabWidget::Frame() const
+{
+    return m_pFrame;
+}
+
+void FatherTabWidget::mousePressEvent(QMouseEvent* event)
+{
+    switch (m_pFrame->Press(event)) {
+    case CTitleFrame::CLOSE:
+        on_closeBtn_clicked(true, true);
+        break;
+    case CTitleFrame::CPU:
+        ShowGauge();
+        break;
+    case CTitleFrame::USER: {
+        const QSize user = m_pFrame->PictureSize(QStringLiteral("user.png"));
+        const QSize setting = m_pFrame->PictureSize(QStringLiteral("setting.png"));
+        std::unique_ptr<QMenu> menu(CreateUserMenu());
+        menu->exec(QPoint(x() + width() - setting.width() - user.width() - CTitleFrame::kIconRowRight,
+                          y() + user.height() + 5));
+        m_pFrame->StopDragging();
+        break;
+    }
+    case CTitleFrame::ALARM_SOUND: {
+        CGlobalContext* context = CGlobalContext::GetInstance();
+        context->m_bAlarmSound = context->m_bAlarmSound ? 0 : 1;
+        update();
+        break;
+    }
+    default:
+        break;
+    }
+    CPageTabWindow::mousePressEvent(event);
+}
+
+void FatherTabWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    m_pFrame->Move(event);
+    CPageTabWindow::mouseMoveEvent(event);
+}
+
+void FatherTabWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_pFrame->Release();
+    CPageTabWindow::mouseReleaseEvent(event);
+}
+
+void FatherTabWidget::leaveEvent(QEvent* event)
+{
+    m_pFrame->Leave();
+    CPageTabWindow::leaveEvent(event);
+}
+
+void FatherTabWidget::paintEvent(QPaintEvent* event)
+{
+    if (count() > 0) {
+        QPainter painter(this);
+        const CGlobalContext* context = CGlobalContext::GetInstance();
+        m_pFrame->Paint(painter, m_bCpuWarning, context->m_bAlarmSound != 0, context->m_nAlarmUnhandled);
+    }
+    CPageTabWindow::paintEvent(event);
+}
+
+void FatherTabWidget::resizeEvent(QResizeEvent* event)
+{
+    CPageTabWindow::resizeEvent(event);
+    PlaceClock();
+}
+
+void FatherTabWidget::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    // The tear-off windows go too, so the application ends with its last window.
+    QApplication::closeAllWindows();
+}
+
+void FatherTabWidget::PlaceClock()
+{
+    const int t = CGlobalContext::GetInstance()->m_nTopMargin;
+    const QSize min = m_pFrame->PictureSize(QStringLiteral("min.png"));
+    const QSize close = m_pFrame->PictureSize(QStringLiteral("close.png"));
+    const int clockWidth = min.width() + m_pFrame->PictureSize(QStringLiteral("max.png")).width() + close.width();
+    if (CGlobalContext::GetInstance()->m_nStyle == kDarkSkin)
+        m_pTimeLabel->setGeometry(width() - 85, t + min.height() - 5, clockWidth, close.height());
+    else
+        m_pTimeLabel->setGeometry(width() - 80, t + min.height() + 5, clockWidth, 25);
+    m_pTimeLabel->show();
+}
+
+void FatherTabWidget::TimerUpdate()
+{
+    m_strTime = QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
+    m_pTimeLabel->SetText(m_strTime);
+}
+
+void FatherTabWidget::ShowGauge()
+{
+    const int cpuWidth = m_pFrame->PictureSize(QStringLiteral("cpu.png")).width();
+    m_pGauge->move(x() + width() - CTitleFrame::kIconRowRight + (cpuWidth - m_pGauge->width()) / 2,
+                   y() + m_pFrame->PictureSize(QStringLiteral("cpu.png")).height() + 5);
+    m_pGauge->show();
+    m_pGauge->setFocus();
+}
+
+QMenu* FatherTabWidget::CreateUserMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("userMenu"));
+    const CGlobalContext* context = CGlobalContext::GetInstance();
+    const int slice = context->m_nStyle == kDarkSkin ? 0 : kMenuSlices - 1;
+    const auto entry = [&](const QString& key, const char* picture, void (FatherTabWidget::*slot)()) {
+        const QPixmap icon = context->GetHSlicePixmap(
+            context->m_strSkinPath + QStringLiteral("/TabImages/") + QLatin1String(picture), kMenuSlices, slice);
+        QAction* action = menu->addAction(QIcon(icon), TranslateKey(key));
+        connect(action, &QAction::triggered, this, slot);
+    };
+    entry(QStringLiteral("Main.Lock screen"), "lock.png", &FatherTabWidget::slo_Lock_click);
+    entry(QStringLiteral("Main.Switch User"), "switchuser.png", &FatherTabWidget::slo_Switch_click);
+    entry(QStringLiteral("Main.Help manual"), "Document.png", &FatherTabWidget::slo_Help_click);
+    entry(QStringLiteral("Main.About"), "about.png", &FatherTabWidget::slo_About_click);
+    return menu;
+}
+
+void FatherTabWidget::slo_Lock_click()
+{
+    CLockDialog lock(nullptr);
+    lock.resize(kDialogWidth, kDialogHeight);
+    lock.setWindowModality(Qt::ApplicationModal);
+    lock.exec();
+}
+
+void FatherTabWidget::slo_Switch_click()
+{
+    CInformation question(this);
+    question.SetText(TranslateKey(QStringLiteral("Main.Are you sure to switch user now?")));
+    question.ShowCancel();
+    if (question.exec() != 1)
+        return;
+    // Only "true" turns the automatic login on, so the next run asks who logs in.
+    CIniFile config(CGlobalContext::GetInstance()->ConfigFilePath());
+    config.SetValue(QStringLiteral("Login"), QStringLiteral("AutoLogin"), QStringLiteral("flase"));
+    config.Sync();
+    CGlobalContext::GetInstance()->m_bAutoLogin = false;
+    QuitForSuccessor();
+}
+
+void FatherTabWidget::RestartApplication()
+{
+    CInformation question(this);
+    question.SetText(TranslateKey(QStringLiteral("Main.Are you restarting?")));
+    question.ShowCancel();
+    if (question.exec() != 1)
+        return;
+    QuitForSuccessor();
+}
+
+void FatherTabWidget::QuitForSuccessor()
+{
+    // Start-up starts the next run once this one has shut down and freed the organisation
+    // folder; started now, it would find the folder still held and give up.
+    CGlobalContext::GetInstance()->m_bStartSuccessor.store(true);
+    hide();
+    QCoreApplication::quit();
+}
+
+void FatherTabWidget::slo_Help_click()
+{
+    const QString manual = CGlobalContext::GetInstance()->m_strSkinPath + QLatin1Char('/') +
+                           TranslateKey(QStringLiteral("Welo USER MANUA.pdf"));
+    QDesktopServices::openUrl(QUrl(QStringLiteral("file:///") + QDir::toNativeSeparators(manual)));
+}
+
+void FatherTabWidget::slo_About_click()
+{
+    CAboutDialog about(nullptr);
+    about.resize(kDialogWidth, kDialogHeight);
+    about.setWindowModality(Qt::ApplicationModal);
+    about.exec();
+}
+
+void FatherTabWidget::slo_red()
+{
+    m_bCpuWarning = true;
+    update();
+}
+
+void FatherTabWidget::slo_normal()
+{
+    m_bCpuWarning = false;
+    update();
+}
+
+void FatherTabWidget::slot_full(bool flag)
+{
+    if (!m_bHintsEnabled)
+        return;
+    ShowGauge();
+    auto* hint = new CHintDialog(this);
+    hint->setObjectName(QStringLiteral("loadHint"));
+    hint->SetHint(TranslateKey(flag ? QStringLiteral("Main.Excessive RAM will cause program exceptions.")
+                                    : QStringLiteral("Main.Excessive CPU will cause program exceptions.")),
+                  CHintDialog::SILENCE_HINT);
+    connect(hint, &CHintDialog::sig_hintbutton_click, this, &FatherTabWidget::slot_hintbutton_click);
+    hint->ShowHint();
+}
+
+void FatherTabWidget::slot_hintbutton_click()
+{
+    m_bHintsEnabled = false;
+}
+
+void FatherTabWidget::SetEventDialogVisible()
+{
+    if (m_pAlarmCounter)
+        m_pAlarmCounter->Widget()->setVisible(CGlobalContext::GetInstance()->m_bEventDialog);
+}

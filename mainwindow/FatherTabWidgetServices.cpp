@@ -1,0 +1,158 @@
+// The window's services that no page owns: the daily time sync, the alarm counter, the show
+// slots, the backup control and the exit.
+
+#include "FatherTabWidget.h"
+
+#include "CDataCenter.h"
+#include "CGlobalContext.h"
+#include "CGuiCenter.h"
+#include "CInformation.h"
+#include "CInitLanguage.h"
+#include "ConfigureMessages.h"
+#include "GuiThread.h"
+#include "MessageView.h"
+
+#include <QApplication>
+#include <QTimerEvent>
+
+namespace {
+// Every day, or a day of the week 1 (Monday) to 7 (Sunday).
+constexpr int kEveryDay = 0;
+constexpr int kBackupNotRunning = 0;
+} // namespace
+
+void FatherTabWidget::SetTimeSyncClock(Clock clock, int period_ms)
+{
+    ASSERT_GUI_THREAD();
+    m_clock = std::move(clock);
+    if (m_nTimeSyncTimer != 0)
+        killTimer(m_nTimeSyncTimer);
+    m_nTimeSyncTimer = startTimer(period_ms);
+}
+
+void FatherTabWidget::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == m_nTimeSyncTimer) {
+        CheckTimeSync(m_clock ? m_clock() : QDateTime::currentDateTime());
+        return;
+    }
+    CPageTabWindow::timerEvent(event);
+}
+
+void FatherTabWidget::CheckTimeSync(const QDateTime& now)
+{
+    const CGlobalContext* context = CGlobalContext::GetInstance();
+    if (!context->m_bIsCheck)
+        return;
+    if (context->m_nCheckDate != kEveryDay && context->m_nCheckDate != now.date().dayOfWeek())
+        return;
+    // Compared to the minute: only the first tick within the chosen minute matches.
+    if (now.time().toString(QStringLiteral("hh:mm")) != context->m_strCheckTime)
+        return;
+    CDataCenter* store = CDataCenter::GetInstance();
+    QList<int> loggedIn;
+    for (DEVICEINFO* device = store->GetFirstDevice(); device; device = store->GetNextDevice()) {
+        if (device->LoginHandle != 0)
+            loggedIn.append(device->ID);
+        device->Release();
+    }
+    for (int devId : std::as_const(loggedIn)) {
+        Inner_Msg_t sync{};
+        sync.nMsgId = MSG_CFG_SYNC_TIME;
+        sync.nMsgType = INNER_MSG_NOTIFY;
+        WriteMsg(DeviceMsg{devId}, sync);
+        PostLogicMsg(sync);
+    }
+}
+
+void FatherTabWidget::RefreshAlarmNum()
+{
+    ASSERT_GUI_THREAD();
+    if (m_pAlarmCounter)
+        m_pAlarmCounter->UpdateCount(CGlobalContext::GetInstance()->m_nAlarmUnhandled);
+    update();
+}
+
+void FatherTabWidget::slot_ShowAlarmmosaiq(bool)
+{
+    if (m_pAlarmVideoDlg)
+        m_pAlarmVideoDlg->Widget()->show();
+}
+
+void FatherTabWidget::slot_ShowEmap()
+{
+    if (m_pEMapDlg)
+        m_pEMapDlg->Widget()->show();
+}
+
+void FatherTabWidget::slot_CFGEnableRefresWnd(int, bool bEnable)
+{
+    if (QWidget* widget = CGlobalContext::GetInstance()->GetConfigWndInfo()->m_pWnd)
+        widget->setUpdatesEnabled(bEnable);
+}
+
+void FatherTabWidget::slot_EmapEnableRefresWnd(int index, bool bEnable)
+{
+    CPlayWndInfo* wnd = CGlobalContext::GetInstance()->GetEmapWndInfo(index);
+    if (wnd && wnd->m_pWnd)
+        wnd->m_pWnd->setUpdatesEnabled(bEnable);
+}
+
+void FatherTabWidget::slot_ShowRemoteConfigure(DEVICEINFO* pInfo)
+{
+    if (!pInfo)
+        return;
+    ShowDeviceConfigPage(pInfo->ID);
+    if (auto* page = dynamic_cast<IDeviceConfigPage*>(CGuiCenter::GetInstance()->GetDeviceConfig()))
+        page->ShowConfigScreen();
+}
+
+void FatherTabWidget::ShowDeviceConfigPage(int devId)
+{
+    slot_TabOpen(TAB_DEVICECFG, 1);
+    if (auto* page = dynamic_cast<IDeviceConfigPage*>(CGuiCenter::GetInstance()->GetDeviceConfig()))
+        page->SelectDevice(devId);
+}
+
+// The backup controller is not part of the client yet: the operations only have the record-plan
+// page refresh its buttons, as they do whenever the state forbids the action.
+void FatherTabWidget::StartBackUpProcess(bool)
+{
+    EmitBackStatusChange();
+}
+
+void FatherTabWidget::PauseBackUp()
+{
+    EmitBackStatusChange();
+}
+
+void FatherTabWidget::ContinueBackUp()
+{
+    EmitBackStatusChange();
+}
+
+void FatherTabWidget::on_closeBtn_clicked(bool bExit, bool bShowTip)
+{
+    ASSERT_GUI_THREAD();
+    if (bShowTip) {
+        CInformation question(this);
+        question.SetText(TranslateKey(QStringLiteral("Main.Are you sure to exit application?")));
+        question.ShowCancel();
+        if (question.exec() != 1)
+            return;
+    }
+    CGlobalContext* context = CGlobalContext::GetInstance();
+    context->m_bExitApp.store(bExit);
+    StopLocalRecordsOnExit();
+    // The backup controller ends the exit once the backup program has quit.
+    if (context->m_nBackupState.load() != kBackupNotRunning)
+        context->m_bQuitPending.store(true);
+    if (bExit) {
+        // The last window's close would otherwise post a quit with code 0 behind this exit code.
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        QApplication::closeAllWindows();
+        QCoreApplication::exit(kExitCode);
+        return;
+    }
+    QApplication::closeAllWindows();
+}

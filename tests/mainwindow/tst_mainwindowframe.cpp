@@ -1,0 +1,405 @@
+// The painted frame of the main window and the tear-off windows in both skins: hit bands from the
+// skin's pictures, maximise and restore, moving, hover texts, the icon row's states, the load
+// warnings and the user menu.
+
+#include "CHintDialog.h"
+#include "CIniFile.h"
+#include "CInformation.h"
+#include "CInitLanguage.h"
+#include "CLockDialog.h"
+#include "CPUandRAM.h"
+#include "CTitleFrame.h"
+#include "ChildTabWidget.h"
+#include "LoginFixture.h"
+#include "MainWindowRig.h"
+#include "ModalAnswer.h"
+
+#include <QDesktopServices>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolTip>
+#include <QtTest>
+
+namespace {
+QSize Picture(const char* name)
+{
+    const QSize size = QImageReader(CGlobalContext::GetInstance()->m_strSkinPath + "/TabImages/" + name).size();
+    return size.isValid() ? size : QSize(0, 0);
+}
+
+// A window of the main window's start size, shown, with its start tab.
+void ShowWindow(MainWindowRig& rig)
+{
+    rig.Window()->LoadPreview();
+    rig.Window()->setGeometry(40, 30, 1024, 768);
+    rig.Window()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(rig.Window()));
+}
+
+// A pointer move without a button, as the window sees it wherever its children lie.
+void Hover(QWidget* window, const QPoint& pos)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(pos), QPointF(window->mapToGlobal(pos)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(window, &move);
+}
+
+QPoint Centre(CTitleFrame* frame, int button)
+{
+    return frame->PaintRect(button).center();
+}
+
+// Receives the URLs the desktop would open.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+} // namespace
+
+class tst_MainWindowFrame : public QObject
+{
+    Q_OBJECT
+private slots:
+    void hitBands_data();
+    void hitBands();
+    void maximiseAndRestore_data();
+    void maximiseAndRestore();
+    void dragMoves();
+    void hoverText_data();
+    void hoverText();
+    void alarmIcons();
+    void alarmCountText_data();
+    void alarmCountText();
+    void loadWarnings();
+    void tearOffClose();
+    void userMenu_data();
+    void userMenu();
+    void lockFromTheMenu();
+    void switchUser();
+    void switchUserConfirmed();
+    void helpManual();
+};
+
+void tst_MainWindowFrame::hitBands_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::newRow("dark skin") << 1;
+    QTest::newRow("white skin") << 2;
+}
+
+void tst_MainWindowFrame::hitBands()
+{
+    QFETCH(int, style);
+    MainWindowRig rig({}, {}, style);
+    ShowWindow(rig);
+    CTitleFrame* frame = rig.Window()->Frame();
+    const int w = rig.Window()->width();
+    const int t = rig.Context()->m_nTopMargin;
+    const int m = style == 2 ? 10 : 0;
+    const QSize close = Picture("close.png");
+    const QSize max = Picture("max.png");
+    const QSize min = Picture("min.png");
+    QVERIFY(!close.isEmpty() && !max.isEmpty() && !min.isEmpty());
+
+    QCOMPARE(frame->PaintRect(CTitleFrame::CLOSE), QRect(QPoint(w - close.width() - m, t), close));
+    QCOMPARE(frame->HitTest(QPoint(w - m - 1, t + 1)), int(CTitleFrame::CLOSE));
+    // The white skin's buttons stand 10 pixels further left: its last columns hit nothing.
+    QCOMPARE(frame->HitTest(QPoint(w - 1, t + 1)), style == 2 ? int(CTitleFrame::NONE) : int(CTitleFrame::CLOSE));
+    QCOMPARE(frame->HitTest(QPoint(w - close.width() - m - 1, t + 1)), int(CTitleFrame::MAX));
+    QCOMPARE(frame->HitTest(QPoint(w - close.width() - max.width() - m - 1, t + 1)), int(CTitleFrame::MIN));
+    QCOMPARE(frame->HitTest(QPoint(w - close.width() - max.width() - min.width() - m - 1, t + 1)),
+             int(CTitleFrame::NONE));
+    QCOMPARE(frame->HitTest(QPoint(w - m - 1, t + min.height() + 1)), int(CTitleFrame::NONE));
+
+    // The icon row keeps its distance from the right edge in both skins.
+    const QSize cpu = Picture("cpu.png");
+    const QSize setting = Picture("setting.png");
+    const QSize user = Picture("user.png");
+    QCOMPARE(frame->PaintRect(CTitleFrame::CPU).topLeft(), QPoint(w - 130, t + 5));
+    QCOMPARE(frame->HitTest(QPoint(w - 130 + cpu.width() / 2, t + 5 + cpu.height() / 2)), int(CTitleFrame::CPU));
+    QCOMPARE(frame->HitTest(QPoint(w - 130, t + 5 + cpu.height() / 2)), int(CTitleFrame::NONE));
+    QCOMPARE(frame->HitTest(QPoint(w - 130 - setting.width() / 2, t + 5 + setting.height() / 2)),
+             int(CTitleFrame::SETTING));
+    QCOMPARE(frame->HitTest(QPoint(w - 130 - setting.width() - user.width() / 2, t + 5 + user.height() / 2)),
+             int(CTitleFrame::USER));
+    for (int icon : {CTitleFrame::ALARM_NUM, CTitleFrame::ALARM_SOUND})
+        QCOMPARE(frame->HitTest(Centre(frame, icon)), icon);
+}
+
+void tst_MainWindowFrame::maximiseAndRestore_data()
+{
+    QTest::addColumn<QByteArray>("maxtype");
+    QTest::newRow("Maxtype true") << QByteArray("true");
+    QTest::newRow("Maxtype false") << QByteArray("false");
+}
+
+void tst_MainWindowFrame::maximiseAndRestore()
+{
+    QFETCH(QByteArray, maxtype);
+    MainWindowRig rig({}, {}, 1);
+    rig.Context()->m_bMaxtype = maxtype == "true";
+    ShowWindow(rig);
+    FatherTabWidget* window = rig.Window();
+    CTitleFrame* frame = window->Frame();
+    const QRect before = window->geometry();
+
+    QTest::mouseClick(window, Qt::LeftButton, {}, Centre(frame, CTitleFrame::MAX));
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    QCOMPARE(window->geometry(), maxtype == "true" ? screen->geometry() : screen->availableGeometry());
+    QVERIFY(rig.Context()->m_bMainWndMaximised);
+    QCOMPARE(window->windowState(), Qt::WindowNoState);
+
+    // A maximised window does not move.
+    const QRect maximised = window->geometry();
+    QTest::mousePress(window, Qt::LeftButton, {}, QPoint(300, 5));
+    QTest::mouseMove(window, QPoint(400, 60));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(400, 60));
+    QCOMPARE(window->geometry(), maximised);
+
+    QTest::mouseClick(window, Qt::LeftButton, {}, Centre(frame, CTitleFrame::RESTORE));
+    QCOMPARE(window->geometry(), before);
+    QVERIFY(!rig.Context()->m_bMainWndMaximised);
+    QCOMPARE(frame->HoverIndex(), int(CTitleFrame::NONE));
+}
+
+void tst_MainWindowFrame::dragMoves()
+{
+    MainWindowRig rig({}, {}, 2);
+    ShowWindow(rig);
+    FatherTabWidget* window = rig.Window();
+    const QPoint start = window->pos();
+    const QPoint grip(600, 3);
+    QTest::mousePress(window, Qt::LeftButton, {}, grip);
+    QVERIFY(window->Frame()->IsDragging());
+    QMouseEvent move(QEvent::MouseMove, QPointF(grip + QPoint(50, 40)), QPointF(window->mapToGlobal(grip) + QPoint(50, 40)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &move);
+    QTRY_COMPARE(window->pos(), start + QPoint(50, 40));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, grip);
+    QVERIFY(!window->Frame()->IsDragging());
+}
+
+void tst_MainWindowFrame::hoverText_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("close, dark") << 1 << int(CTitleFrame::CLOSE) << "Main.close";
+    QTest::newRow("close, white") << 2 << int(CTitleFrame::CLOSE) << "Main.close";
+    QTest::newRow("minimise") << 1 << int(CTitleFrame::MIN) << "Main.min";
+    QTest::newRow("user") << 2 << int(CTitleFrame::USER) << "Main.user";
+    QTest::newRow("alarm sound") << 1 << int(CTitleFrame::ALARM_SOUND) << "Main.Alarm Sound";
+}
+
+void tst_MainWindowFrame::hoverText()
+{
+    QFETCH(int, style);
+    QFETCH(int, button);
+    QFETCH(QString, key);
+    MainWindowRig rig({}, {}, style);
+    ShowWindow(rig);
+    FatherTabWidget* window = rig.Window();
+    CTitleFrame* frame = window->Frame();
+    QToolTip::hideText();
+
+    // Left before the second is over: no text.
+    Hover(window, Centre(frame, button));
+    QCOMPARE(frame->HoverIndex(), button);
+    QVERIFY(frame->HoverTextPending());
+    Hover(window, QPoint(500, 400));
+    QCOMPARE(frame->HoverIndex(), int(CTitleFrame::NONE));
+    QVERIFY(!frame->HoverTextPending());
+    Hover(window, Centre(frame, button));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(window, &leave);
+    QVERIFY(!frame->HoverTextPending());
+    QVERIFY(!QToolTip::isVisible());
+
+    // Resting on it: the text after a second.
+    Hover(window, Centre(frame, button));
+    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 5000);
+    QCOMPARE(QToolTip::text(), TranslateKey(key));
+    QVERIFY(QToolTip::text() != key);
+    QToolTip::hideText();
+}
+
+void tst_MainWindowFrame::alarmIcons()
+{
+    MainWindowRig rig({}, {}, 1);
+    ShowWindow(rig);
+    FatherTabWidget* window = rig.Window();
+    CTitleFrame* frame = window->Frame();
+    const QRect sound = frame->PaintRect(CTitleFrame::ALARM_SOUND);
+    const QImage on = window->grab().toImage().copy(sound);
+    QCOMPARE(int(rig.Context()->m_bAlarmSound), 1);
+    QTest::mouseClick(window, Qt::LeftButton, {}, sound.center());
+    QCOMPARE(int(rig.Context()->m_bAlarmSound), 0);
+    const QImage off = window->grab().toImage().copy(sound);
+    QVERIFY(on != off);
+    QTest::mouseClick(window, Qt::LeftButton, {}, sound.center());
+    QCOMPARE(int(rig.Context()->m_bAlarmSound), 1);
+    QCOMPARE(window->grab().toImage().copy(sound), on);
+
+    // The count's picture changes with the count drawn on it.
+    const QRect count = frame->PaintRect(CTitleFrame::ALARM_NUM);
+    const QImage none = window->grab().toImage().copy(count);
+    rig.Context()->m_nAlarmUnhandled = 100;
+    window->RefreshAlarmNum();
+    QVERIFY(window->grab().toImage().copy(count) != none);
+}
+
+void tst_MainWindowFrame::alarmCountText_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("none") << 0 << "0";
+    QTest::newRow("99") << 99 << "99";
+    QTest::newRow("100") << 100 << "99+";
+    QTest::newRow("many") << 12345 << "99+";
+}
+
+void tst_MainWindowFrame::alarmCountText()
+{
+    QFETCH(int, count);
+    QFETCH(QString, text);
+    QCOMPARE(CTitleFrame::AlarmCountText(count), text);
+}
+
+void tst_MainWindowFrame::loadWarnings()
+{
+    MainWindowRig rig({}, {}, 2);
+    ShowWindow(rig);
+    FatherTabWidget* window = rig.Window();
+    auto* gauge = window->findChild<CPUandRAM*>();
+    QVERIFY(gauge);
+    const auto hints = [&] { return window->findChildren<CHintDialog*>(QStringLiteral("loadHint")).size(); };
+
+    emit gauge->sig_full(true);
+    QCOMPARE(hints(), 1);
+    QVERIFY(gauge->isVisible());
+    CHintDialog* hint = window->findChild<CHintDialog*>(QStringLiteral("loadHint"));
+    emit hint->sig_hintbutton_click();
+    emit gauge->sig_full(false);
+    emit gauge->sig_full(true);
+    QCOMPARE(hints(), 1);
+
+    // The icon still turns red and back.
+    const QRect cpu = window->Frame()->PaintRect(CTitleFrame::CPU);
+    const QImage normal = window->grab().toImage().copy(cpu);
+    emit gauge->sig_red();
+    QVERIFY(window->grab().toImage().copy(cpu) != normal);
+    emit gauge->sig_normal();
+    QCOMPARE(window->grab().toImage().copy(cpu), normal);
+}
+
+void tst_MainWindowFrame::tearOffClose()
+{
+    MainWindowRig rig({}, {}, 1);
+    ShowWindow(rig);
+    ChildTabWidget* tearOff = rig.Window()->TearOffWindow(0);
+    tearOff->AddNewTab();
+    tearOff->setGeometry(100, 100, 800, 600);
+    tearOff->show();
+    QVERIFY(QTest::qWaitForWindowExposed(tearOff));
+    QTest::mouseClick(tearOff, Qt::LeftButton, {}, tearOff->Frame()->PaintRect(CTitleFrame::CLOSE).center());
+    QVERIFY(!tearOff->isVisible());
+    QCOMPARE(tearOff->count(), 0);
+}
+
+void tst_MainWindowFrame::userMenu_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::newRow("dark skin") << 1;
+    QTest::newRow("white skin") << 2;
+}
+
+void tst_MainWindowFrame::userMenu()
+{
+    QFETCH(int, style);
+    MainWindowRig rig({}, {}, style);
+    ShowWindow(rig);
+    QStringList texts;
+    bool icons = true;
+    ModalAnswer<QMenu> answer([&](QMenu* menu) {
+        for (QAction* action : menu->actions()) {
+            texts << action->text();
+            icons = icons && !action->icon().isNull();
+        }
+        menu->close();
+    });
+    QTest::mouseClick(rig.Window(), Qt::LeftButton, {}, Centre(rig.Window()->Frame(), CTitleFrame::USER));
+    QCOMPARE(answer.Count(), 1);
+    QCOMPARE(texts, (QStringList{TranslateKey("Main.Lock screen"), TranslateKey("Main.Switch User"),
+                                 TranslateKey("Main.Help manual"), TranslateKey("Main.About")}));
+    QVERIFY(icons);
+    QVERIFY(!rig.Window()->Frame()->IsDragging());
+}
+
+void tst_MainWindowFrame::lockFromTheMenu()
+{
+    MainWindowRig rig({}, {}, 1);
+    XMLUserInfo::CreateDefault();
+    LoginFixture::AddUser("keeper", "Lock-3d", 2, 1);
+    rig.Context()->m_strUserName = "keeper";
+    ModalAnswer<CLockDialog> answer([](CLockDialog* lock) {
+        QVERIFY(lock->isModal());
+        lock->findChild<QLineEdit*>("linePassword")->setText("Lock-3d");
+        lock->findChild<QPushButton*>("btnOk")->click();
+    });
+    rig.Window()->slo_Lock_click();
+    QCOMPARE(answer.Count(), 1);
+}
+
+void tst_MainWindowFrame::switchUser()
+{
+    MainWindowRig rig({}, {}, 1);
+    ShowWindow(rig);
+    CIniFile config(rig.Context()->ConfigFilePath());
+    config.SetValue("Login", "AutoLogin", "true");
+    config.Sync();
+
+    // Cancelled: nothing changes.
+    ModalAnswer<CInformation> cancel([](CInformation* box) { box->btnCancel_click(); });
+    rig.Window()->slo_Switch_click();
+    QCOMPARE(CIniFile(rig.Context()->ConfigFilePath()).Text("Login", "AutoLogin"), QString("true"));
+    QVERIFY(!rig.Context()->m_bStartSuccessor.load());
+    QVERIFY(rig.Window()->isVisible());
+}
+
+void tst_MainWindowFrame::switchUserConfirmed()
+{
+    MainWindowRig rig({}, {}, 1);
+    ShowWindow(rig);
+    CIniFile config(rig.Context()->ConfigFilePath());
+    config.SetValue("Login", "AutoLogin", "true");
+    config.Sync();
+    ModalAnswer<CInformation> ok([](CInformation* box) { box->btnOk_click(); });
+    rig.Window()->slo_Switch_click();
+    QCOMPARE(ok.Count(), 1);
+    QCOMPARE(CIniFile(rig.Context()->ConfigFilePath()).Text("Login", "AutoLogin"), QString("flase"));
+    // The next run is started by start-up once this one has shut down, not here.
+    QVERIFY(rig.Context()->m_bStartSuccessor.load());
+    QVERIFY(!rig.Window()->isVisible());
+}
+
+void tst_MainWindowFrame::helpManual()
+{
+    MainWindowRig rig({}, {}, 2);
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("file", &catcher, "open");
+    rig.Window()->slo_Help_click();
+    QDesktopServices::unsetUrlHandler("file");
+    QCOMPARE(catcher.urls.size(), 1);
+    QCOMPARE(catcher.urls.front().toString(),
+             "file:///" + QDir::toNativeSeparators(rig.Context()->m_strSkinPath + "/Welo USER MANUA.pdf"));
+}
+
+QTEST_MAIN(tst_MainWindowFrame)
+#include "tst_mainwindowframe.moc"

@@ -1,0 +1,292 @@
+// The window's own services: the daily time sync against an injected clock, the backup control's
+// refresh signal, the exit with and without ending the program, and the device-configuration
+// page opened for a device.
+
+#include "CDataCenter.h"
+#include "CGuiCenter.h"
+#include "CInformation.h"
+#include "ChannelKey.h"
+#include "ConfigureMessages.h"
+#include "FixedText.h"
+#include "MainWindowRig.h"
+#include "MessageView.h"
+#include "ModalAnswer.h"
+#include "RealPlayMessages.h"
+
+#include <QtTest>
+
+namespace {
+// Days of the week in December 2026.
+const QDate kSaturday(2026, 12, 12);
+const QDate kSunday(2026, 12, 13);
+const QDate kWednesday(2026, 12, 16);
+// A configuration message no test sends otherwise: once it has arrived, every earlier post has.
+constexpr int kMarkerDevice = 424242;
+
+int AddDevice(const char* name, int loginHandle)
+{
+    DEVICEINFO device;
+    CopyFixedText(device.DevName, name);
+    CopyFixedText(device.Adress, "127.0.0.1");
+    device.Port = 9000 + loginHandle;
+    const int devId = CDataCenter::GetInstance()->AddDevice(&device);
+    if (DEVICEINFO* stored = CDataCenter::GetInstance()->GetDevice(devId)) {
+        stored->LoginHandle = loginHandle;
+        stored->Release();
+    }
+    return devId;
+}
+
+// The devices the configuration module was asked to sync, once the marker posted after them
+// has arrived.
+QList<int> SyncedDevices(MainWindowRig& rig)
+{
+    Inner_Msg_t marker{};
+    marker.nMsgId = MSG_CFG_SYNC_TIME;
+    marker.nMsgType = INNER_MSG_NOTIFY;
+    WriteMsg(DeviceMsg{kMarkerDevice}, marker);
+    rig.Window()->PostLogicMsg(marker);
+    QList<int> synced;
+    bool markerSeen = false;
+    QDeadlineTimer limit(10000);
+    while (!markerSeen && !limit.hasExpired()) {
+        synced.clear();
+        for (const Received& entry : rig.ConfigureModule()->log.Entries()) {
+            if (entry.envelope.nMsgId != MSG_CFG_SYNC_TIME)
+                continue;
+            const int devId = ReadMsg<DeviceMsg>(entry.envelope).deviceId;
+            if (devId == kMarkerDevice)
+                markerSeen = true;
+            else
+                synced << devId;
+        }
+        if (!markerSeen)
+            QTest::qWait(10);
+    }
+    return markerSeen ? synced : QList<int>{-1};
+}
+} // namespace
+
+class tst_MainWindowServices : public QObject
+{
+    Q_OBJECT
+private slots:
+    void timeSync_data();
+    void timeSync();
+    void backupOperationsRefresh_data();
+    void backupOperationsRefresh();
+    void exit_data();
+    void exit();
+    void remoteConfigure();
+    void alarmCounter();
+};
+
+void tst_MainWindowServices::timeSync_data()
+{
+    QTest::addColumn<bool>("isCheck");
+    QTest::addColumn<int>("checkDate");
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<QString>("checkTime");
+    QTest::addColumn<bool>("synced");
+    QTest::newRow("Sundays, on a Sunday") << true << 7 << kSunday << "03:00" << true;
+    QTest::newRow("Sundays, on a Saturday") << true << 7 << kSaturday << "03:00" << false;
+    QTest::newRow("Sundays, another minute") << true << 7 << kSunday << "04:30" << false;
+    QTest::newRow("every day, on a Wednesday") << true << 0 << kWednesday << "03:00" << true;
+    QTest::newRow("Wednesdays") << true << 3 << kWednesday << "03:00" << true;
+    QTest::newRow("sync off") << false << 0 << kSunday << "03:00" << false;
+}
+
+void tst_MainWindowServices::timeSync()
+{
+    QFETCH(bool, isCheck);
+    QFETCH(int, checkDate);
+    QFETCH(QDate, day);
+    QFETCH(QString, checkTime);
+    QFETCH(bool, synced);
+    MainWindowRig rig;
+    CGlobalContext* context = rig.Context();
+    context->m_bIsCheck = isCheck;
+    context->m_nCheckDate = checkDate;
+    context->m_strCheckTime = checkTime;
+    const int loggedIn = AddDevice("logged in", 7);
+    AddDevice("logged out", 0);
+    const int alsoLoggedIn = AddDevice("also logged in", 9);
+
+    // Each tick reads one minute later, from 02:57 to 03:04: the sync minute passes once.
+    int ticks = 0;
+    const QDateTime start(day, QTime(2, 57));
+    rig.Window()->SetTimeSyncClock([&] { return start.addSecs(60 * ticks++); }, 5);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks >= 8, 10000);
+    rig.Window()->SetTimeSyncClock([] { return QDateTime(kSunday, QTime(12, 0)); }, 60000);
+    QCOMPARE(SyncedDevices(rig), synced ? (QList<int>{loggedIn, alsoLoggedIn}) : QList<int>{});
+}
+
+void tst_MainWindowServices::backupOperationsRefresh_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("operation");
+    for (int state : {0, 1, 2}) {
+        for (int operation = 0; operation < 4; ++operation)
+            QTest::addRow("state %d, operation %d", state, operation) << state << operation;
+    }
+}
+
+void tst_MainWindowServices::backupOperationsRefresh()
+{
+    QFETCH(int, state);
+    QFETCH(int, operation);
+    MainWindowRig rig;
+    rig.Context()->m_nBackupState = state;
+    rig.ClearSignals();
+    FatherTabWidget* window = rig.Window();
+    switch (operation) {
+    case 0:
+        window->StartBackUpProcess(true);
+        break;
+    case 1:
+        window->PauseBackUp();
+        break;
+    case 2:
+        window->ContinueBackUp();
+        break;
+    default:
+        window->EmitBackStatusChange();
+        break;
+    }
+    QTRY_COMPARE(rig.Signals(), QStringList{"sig_BackStatusChange"});
+    QCOMPARE(rig.Context()->m_nBackupState.load(), state);
+}
+
+void tst_MainWindowServices::exit_data()
+{
+    QTest::addColumn<bool>("exitApp");
+    QTest::addColumn<bool>("answerOk");
+    QTest::addColumn<int>("backupState");
+    QTest::addColumn<bool>("exitCode");
+    QTest::newRow("close, confirmed") << false << true << 0 << false;
+    QTest::newRow("exit, confirmed") << true << true << 0 << true;
+    QTest::newRow("exit, backup running") << true << true << 2 << true;
+    QTest::newRow("exit, cancelled") << true << false << 2 << false;
+}
+
+void tst_MainWindowServices::exit()
+{
+    QFETCH(bool, exitApp);
+    QFETCH(bool, answerOk);
+    QFETCH(int, backupState);
+    QFETCH(bool, exitCode);
+    QStringList asked;
+    RecordingModule* liveView = nullptr;
+    MainWindowRig rig({}, {{MODULE_REALPLAY, [&](CProcessBase* router) {
+                                liveView = new RecordingModule(MODULE_REALPLAY, router);
+                                liveView->onRequest = [](RecordingModule&, const Inner_Msg_Envelope_t& request) {
+                                    const RealPlayRecordMsg stop = ReadMsg<RealPlayRecordMsg>(request);
+                                    CDataCenter::GetInstance()->SetChannelRecording(
+                                        MakeChannelKey(stop.deviceId, stop.channel), false);
+                                    return 0;
+                                };
+                                return liveView;
+                            }}});
+    FatherTabWidget* window = rig.Window();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    rig.Context()->m_nBackupState = backupState;
+    CDataCenter::GetInstance()->SetChannelRecording(MakeChannelKey(3, 1), true);
+
+    ModalAnswer<CInformation> answer([&](CInformation* box) {
+        if (answerOk)
+            box->btnOk_click();
+        else
+            box->btnCancel_click();
+    });
+    // The application's own loop, as in the program: the last window's close ends it too.
+    QTimer::singleShot(0, window, [&] {
+        window->on_closeBtn_clicked(exitApp);
+        if (window->isVisible())
+            QCoreApplication::exit(1);
+    });
+    const int result = QCoreApplication::exec();
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+    QCOMPARE(result == FatherTabWidget::kExitCode, exitCode);
+    QCOMPARE(answer.Count(), 1);
+    QCOMPARE(window->isVisible(), !answerOk);
+    bool recording = false;
+    QString key;
+    CDataCenter::GetInstance()->GetFirstRecordingChannel(recording, key);
+    QCOMPARE(recording, !answerOk);
+    QCOMPARE(rig.Context()->m_bExitApp.load(), answerOk && exitApp);
+    QCOMPARE(rig.Context()->m_bQuitPending.load(), answerOk && backupState != 0);
+    QCOMPARE(rig.Context()->m_nBackupState.load(), backupState);
+    if (!answerOk)
+        QCOMPARE(liveView->log.Entries().size(), size_t(0));
+}
+
+namespace {
+// The device-configuration page as the window reaches it.
+class ConfigPage : public QWidget, public IDeviceConfigPage
+{
+public:
+    void SelectDevice(int devId) override { calls << QStringLiteral("select %1").arg(devId); }
+    void ShowConfigScreen() override { calls << QStringLiteral("screen"); }
+    QStringList calls;
+};
+} // namespace
+
+void tst_MainWindowServices::remoteConfigure()
+{
+    ConfigPage* page = nullptr;
+    CGuiCenter::SetPageFactory(TAB_DEVICECFG, [&](int) { return page = new ConfigPage; });
+    MainWindowRig rig;
+    rig.Context()->m_nUserRights = 0xFFFF;
+    FatherTabWidget* window = rig.Window();
+    window->LoadPreview();
+    const int tabs = window->count();
+
+    window->slot_ShowRemoteConfigure(nullptr);
+    QCOMPARE(window->count(), tabs);
+    QVERIFY(!page);
+
+    // Never opened before: it opens now.
+
+    const int devId = AddDevice("configured", 4);
+    DEVICEINFO* device = CDataCenter::GetInstance()->GetDevice(devId);
+    window->slot_ShowRemoteConfigure(device);
+    device->Release();
+    QVERIFY(page);
+    QCOMPARE(window->currentWidget(), page);
+    QCOMPARE(page->calls, (QStringList{QStringLiteral("select %1").arg(devId), "screen"}));
+    CGuiCenter::SetPageFactory(TAB_DEVICECFG, {});
+}
+
+namespace {
+// The floating alarm counter as the window reaches it.
+class Counter : public QWidget, public IAlarmCounter
+{
+public:
+    QWidget* Widget() override { return this; }
+    void UpdateCount(int count) override { counts << count; }
+    QList<int> counts;
+};
+} // namespace
+
+void tst_MainWindowServices::alarmCounter()
+{
+    Counter* counter = nullptr;
+    MainWindowParts parts;
+    parts.alarmCounter = [&] { return counter = new Counter; };
+    MainWindowRig rig(parts);
+    QVERIFY(counter);
+    rig.Context()->m_nAlarmUnhandled = 120;
+    rig.Window()->RefreshAlarmNum();
+    QCOMPARE(counter->counts, QList<int>{120});
+
+    rig.Context()->m_bEventDialog = true;
+    rig.Window()->SetEventDialogVisible();
+    QVERIFY(counter->isVisible());
+    rig.Context()->m_bEventDialog = false;
+    rig.Window()->SetEventDialogVisible();
+    QVERIFY(!counter->isVisible());
+}
+
+QTEST_MAIN(tst_MainWindowServices)
+#include "tst_mainwindowservices.moc"
