@@ -1,0 +1,172 @@
+#include "VaultixService.h"
+
+#include "CIniFile.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+const QByteArray kStart = QByteArrayLiteral("qprocess::start\n");
+const QByteArray kPause = QByteArrayLiteral("qprocess::pause\n");
+const QByteArray kQuit = QByteArrayLiteral("qprocess::quite\n");
+const QByteArray kRestart = QByteArrayLiteral("qprocess::restart\n");
+constexpr int kSplitDelay_ms = 300;
+
+QString Printable(const QByteArray& line)
+{
+    return QString::fromUtf8(line).replace(QLatin1Char('\n'), QLatin1String("\\n"));
+}
+} // namespace
+
+VaultixService::VaultixService(QString operatorName, bool timeRecord, VaultixFault fault,
+                               QString organisationDir)
+    : m_strOperator(std::move(operatorName))
+    , m_bRecording(timeRecord)
+    , m_fault(fault)
+    , m_plan(organisationDir)
+    , m_strOrgDir(std::move(organisationDir))
+{
+    const QString folder = CIniFile(m_strOrgDir + QStringLiteral("/Config.ini"))
+                               .Text(QStringLiteral("Storage"), QStringLiteral("BackupRecordPath"));
+    if (!folder.isEmpty() && QDir(folder).exists()) {
+        m_journalFile.setFileName(folder + QStringLiteral("/Vaultix3.log"));
+        m_journalFile.open(QIODevice::Append | QIODevice::Text);
+    }
+    connect(&m_server, &QTcpServer::newConnection, this, &VaultixService::OnConnection);
+}
+
+bool VaultixService::Start(quint16 port)
+{
+    Journal(QStringLiteral("start operator=%1 mode=%2").arg(m_strOperator,
+            m_bRecording ? QStringLiteral("TimeRecord") : QStringLiteral("NoTimeRecord")));
+    ReloadPlan();
+    if (m_fault == VaultixFault::NotListening) {
+        Journal(QStringLiteral("not listening"));
+        return true;
+    }
+    if (!m_server.listen(QHostAddress::LocalHost, port)) {
+        Journal(QStringLiteral("cannot listen on 127.0.0.1:%1: %2").arg(port).arg(m_server.errorString()));
+        return false;
+    }
+    Journal(QStringLiteral("listening 127.0.0.1:%1").arg(m_server.serverPort()));
+    return true;
+}
+
+void VaultixService::Journal(const QString& line)
+{
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+    if (m_journalFile.isOpen()) {
+        m_journalFile.write(QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() + ' ' + bytes);
+        m_journalFile.flush();
+    }
+}
+
+void VaultixService::OnConnection()
+{
+    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        Journal(QStringLiteral("connection"));
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { OnReadable(socket); });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+}
+
+void VaultixService::OnReadable(QTcpSocket* socket)
+{
+    // Commands are framed by line feed; a partial line waits in the socket for its end.
+    while (socket->canReadLine()) {
+        const QByteArray line = socket->readLine();
+        HandleLine(socket, line);
+        if (socket->state() != QAbstractSocket::ConnectedState)
+            return;
+    }
+}
+
+void VaultixService::HandleLine(QTcpSocket* socket, const QByteArray& line)
+{
+    Journal(QStringLiteral("command %1").arg(Printable(line)));
+    if (m_fault == VaultixFault::Crash) {
+        Journal(QStringLiteral("crashing"));
+        std::abort();
+    }
+    if (line == kStart)
+        m_bRecording = true;
+    else if (line == kPause)
+        m_bRecording = false;
+    else if (line == kRestart)
+        ReloadPlan();
+
+    if (line == kQuit) {
+        if (m_fault == VaultixFault::Linger) {
+            Reply(socket, kStart);
+            return;
+        }
+        Reply(socket, kQuit);
+        socket->flush();
+        Journal(QStringLiteral("exit"));
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        return;
+    }
+    if (m_fault == VaultixFault::Echo)
+        Reply(socket, line);
+    else if (line == kRestart)
+        Reply(socket, kRestart);
+    else
+        Reply(socket, StateLine());
+}
+
+QByteArray VaultixService::StateLine() const
+{
+    return m_bRecording ? kStart : kPause;
+}
+
+void VaultixService::Reply(QTcpSocket* socket, const QByteArray& line)
+{
+    QByteArray answer = line;
+    switch (m_fault) {
+    case VaultixFault::Silent:
+        Journal(QStringLiteral("no reply"));
+        return;
+    case VaultixFault::Drop:
+        Journal(QStringLiteral("drop"));
+        socket->disconnectFromHost();
+        return;
+    case VaultixFault::Unknown:
+        answer = QByteArrayLiteral("qprocess::unknown\n");
+        break;
+    case VaultixFault::TwoLines:
+        answer = (line == kStart ? kPause : kStart) + line;
+        break;
+    case VaultixFault::Split: {
+        const int half = int(line.size() / 2);
+        Journal(QStringLiteral("reply %1 (split)").arg(Printable(line)));
+        socket->write(line.left(half));
+        socket->flush();
+        QTimer::singleShot(kSplitDelay_ms, socket, [socket, rest = line.mid(half)] {
+            socket->write(rest);
+            socket->flush();
+        });
+        return;
+    }
+    default:
+        break;
+    }
+    Journal(QStringLiteral("reply %1").arg(Printable(answer)));
+    socket->write(answer);
+    socket->flush();
+}
+
+void VaultixService::ReloadPlan()
+{
+    for (const QString& line : m_plan.Load())
+        Journal(line);
+    for (const QString& line : m_plan.DueNow(QDateTime::currentDateTime()))
+        Journal(line);
+}
