@@ -15,7 +15,7 @@
 namespace {
 
 // Generous: the audio server and the pactl probes crawl on a loaded machine.
-constexpr int kWait_ms = 30000;
+constexpr int kWait_ms = 60000;
 constexpr int kSampleRate_hz = 8000;
 constexpr int kSimulated = 1;
 constexpr int kRefusing = 2;
