@@ -3,10 +3,12 @@
 # build/dist/CloudSim once, and runs CorvCloudSim with the demo cloud (resources/CloudSim) on
 # 127.0.0.1:17443 (control port 17444) until Ctrl+C, with the cloud's RTMP relay CorvRelaySim on
 # 127.0.0.1:1935 (control 17445, P2P 17446), nginx-rtmp on 127.0.0.1:17448 (applications
-# live and vod, for `corvdemo open`) and the account link's MQTT broker (mosquitto) on
+# live and vod, for `corvdemo open`), nginx serving the cloud recordings as HLS playlists on
+# https://127.0.0.1:17449/cloud/ (written once by `corvdemo record`) and the account link's MQTT broker (mosquitto) on
 # 127.0.0.1:17447, which the simulated cloud joins to answer P2P offers and publish device
 # messages (control command `thing`, platform/cloudsim/README.md). In another terminal:
 #   build/tools/corvdemo login | devices | live <iotId> | records <iotId>
+#   xvfb-run -a build/tools/corvdemo vod CAM0001 CAM0001-motion-1.m3u8 --seek 20000 --snapshot vod.jpg
 #   xvfb-run -a build/tools/corvdemo live CAM0001 --screenshot live.png --snapshot live.jpg
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -59,7 +61,14 @@ mqtt_pid=$!
 "$build/dist/bin/CorvRelaySim" --port 1935 --control 17445 --p2p 17446 &
 relay_pid=$!
 nginx_dir=$demo/nginx
-mkdir -p "$nginx_dir/vod"
+mkdir -p "$nginx_dir/vod" "$nginx_dir/cloud"
+# The cloud recordings of the demo devices, one minute each, written once.
+for name in $(grep -o '"fileName": *"[^"]*\.m3u8"' "$root/resources/CloudSim/cloud.json" | sed 's/.*"\([^"]*\)"$/\1/'); do
+  [ -f "$nginx_dir/cloud/$name" ] || "$build/tools/corvdemo" record "$nginx_dir/cloud/$name" 60 >/dev/null 2>&1 ||
+    echo "the demo recording $name could not be written" >&2
+done
+temp=$nginx_dir/temp
+mkdir -p "$temp"
 cat > "$nginx_dir/nginx.conf" <<NGINX
 daemon off;
 master_process off;
@@ -68,6 +77,14 @@ pid $nginx_dir/nginx.pid;
 load_module /usr/lib/nginx/modules/ngx_rtmp_module.so;
 events { worker_connections 256; }
 rtmp { server { listen 127.0.0.1:17448; application live { live on; } application vod { play $nginx_dir/vod; } } }
+http {
+  access_log $nginx_dir/access.log;
+  client_body_temp_path $temp/body; proxy_temp_path $temp/proxy; fastcgi_temp_path $temp/fcgi;
+  uwsgi_temp_path $temp/uwsgi; scgi_temp_path $temp/scgi;
+  types { application/vnd.apple.mpegurl m3u8; video/mp2t ts; }
+  server { listen 127.0.0.1:17449 ssl; root $nginx_dir;
+           ssl_certificate $demo/server.pem; ssl_certificate_key $demo/server.key; }
+}
 NGINX
 /usr/sbin/nginx -p "$nginx_dir" -c "$nginx_dir/nginx.conf" -e "$nginx_dir/error.log" &
 nginx_pid=$!

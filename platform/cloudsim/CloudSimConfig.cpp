@@ -76,5 +76,6 @@ bool CloudSimConfig::Load(const QString& path, CloudSimConfig* config, QString* 
     config->p2pAnswerDelay_ms = root.value(QLatin1String("p2pAnswerDelay_ms")).toInt(config->p2pAnswerDelay_ms);
     config->relayBaseUrl = root.value(QLatin1String("relayBaseUrl")).toString(config->relayBaseUrl);
     config->vodBaseUrl = root.value(QLatin1String("vodBaseUrl")).toString(config->vodBaseUrl);
+    config->cloudVodBaseUrl = root.value(QLatin1String("cloudVodBaseUrl")).toString(config->vodBaseUrl);
     return true;
 }

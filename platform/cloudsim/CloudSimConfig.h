@@ -17,6 +17,8 @@ struct CloudSimConfig
     int p2pAnswerDelay_ms = 0; // how long a device takes to answer a P2P offer on the account link
     QString relayBaseUrl = QStringLiteral("rtmp://127.0.0.1:1935/live/");
     QString vodBaseUrl = QStringLiteral("rtmp://127.0.0.1:1935/vod/");
+    // Where cloud recordings are served (their HLS playlists); the card-record base when unset.
+    QString cloudVodBaseUrl;
 
     static bool Load(const QString& path, CloudSimConfig* config, QString* error);
 };

@@ -267,7 +267,7 @@ SimAnswer CloudSimServices::Device(int account, const QString& path, const QJson
     if (path == QLatin1String("/vision/customer/voice/intercom/start"))
         return Ok(QJsonObject{{"url", m_config.relayBaseUrl + iotId + QStringLiteral("-talk")}, {"cryptoKey", Keys()}});
     if (path == QLatin1String("/vision/customer/vod/getbyfilename"))
-        return Ok(QJsonObject{{"vodUrl", m_config.vodBaseUrl + params.value(QLatin1String("fileName")).toString()}});
+        return Ok(QJsonObject{{"vodUrl", m_config.cloudVodBaseUrl + params.value(QLatin1String("fileName")).toString()}});
     if (path == QLatin1String("/vision/customer/vod/localfile/getbytime")) {
         const QString name =
             QStringLiteral("%1-%2").arg(iotId).arg(params.value(QLatin1String("beginTime")).toInteger());

@@ -1,6 +1,8 @@
 // corvdemo: calls libCorvaneGetUrl.so against the demo cloud (scripts/run-cloud-demo.sh) and
 // prints what it returned; live then plays the device through libCorvanePullStream.so.
 //   corvdemo [--account file] login | devices | live <iotId> [options] | records <iotId>
+//   corvdemo [--account file] vod <iotId> <fileName> [options]   (a cloud recording from its list)
+//   corvdemo record <folder/name.m3u8> [seconds]   (writes a demo recording as an HLS playlist)
 //   corvdemo open <rtmp-url> [options]   (the stream puller alone, see CorvDemoStream.h)
 //   corvdemo hls <m3u8-url> [options]    (a recording's HLS playlist, see CorvDemoStream.h)
 //   corvdemo play <file> [--mp4 out.mp4] [--screenshot shot.png]   (the player alone, see CorvDemoPlay.h)
@@ -10,9 +12,11 @@
 #include "CorvDemoPlay.h"
 #include "CorvDemoStream.h"
 #include "CorvaneGetUrl.h"
+#include "FlvPublisher.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -138,9 +142,61 @@ int Records(const CorvAuthRecord& auth, const char* iotId)
     return 0;
 }
 
+CorvSessionRecord SessionOf(const CorvAuthRecord& auth)
+{
+    CorvSessionRecord session{};
+    Put(session.appKey, sizeof session.appKey, auth.appKey);
+    Put(session.appSecret, sizeof session.appSecret, auth.appSecret);
+    Put(session.apiBaseUrl, sizeof session.apiBaseUrl, auth.apiBaseUrl);
+    Put(session.loginId, sizeof session.loginId, auth.loginId);
+    Put(session.password, sizeof session.password, auth.password);
+    return session;
+}
+
+// The cloud names the recording's playlist; the puller plays it as any HLS recording.
+int CloudVod(const CorvAuthRecord& auth, const char* iotId, const char* fileName, int argc, char* argv[])
+{
+    CorvSessionRecord session = SessionOf(auth);
+    Corv_Stream_Init();
+    if (!Corv_Stream_CreateSessionByAuth(&session)) {
+        std::printf("account session: refused, code %d, %s\n", session.code, session.message);
+        return 1;
+    }
+    int code = 0;
+    char url[2048] = {};
+    Corv_Stream_CloudVod(iotId, fileName, &code, url, sizeof url);
+    std::printf("cloud VOD: code %d, URL %s\n", code, url);
+    if (code != 200)
+        return 1;
+    return CorvDemoStream(CorvDemoSource::Hls, url, nullptr, argc, argv);
+}
+
+// A moving pattern with a tone, one segment a second, as the demo cloud's recordings.
+int Record(const std::string& playlist, int seconds)
+{
+    const std::string folder = playlist.substr(0, playlist.rfind('/') + 1);
+    const std::string stem = playlist.substr(folder.size(), playlist.rfind('.') - folder.size());
+    FlvPublishSpec spec;
+    spec.frames = spec.fps * std::max(1, seconds);
+    spec.width = 640;
+    spec.height = 360;
+    spec.format = "hls";
+    spec.muxerOptions = {{"hls_time", "1"}, {"hls_playlist_type", "vod"},
+                         {"hls_segment_filename", folder + stem + "-%d.ts"}};
+    if (!FlvPublisher().Write(playlist, spec)) {
+        std::fprintf(stderr, "corvdemo: cannot write %s\n", playlist.c_str());
+        return 1;
+    }
+    std::printf("recording: %s, %d s\n", playlist.c_str(), seconds);
+    return 0;
+}
+
 int Usage()
 {
     std::fprintf(stderr, "usage: corvdemo [--account file] login | devices | records <iotId>\n"
+                         "       corvdemo [--account file] vod <iotId> <fileName> [--seek ms] [--screenshot shot.png] "
+                         "[--snapshot shot.jpg] [--seconds N]\n"
+                         "       corvdemo record <folder/name.m3u8> [seconds]\n"
                          "       corvdemo [--account file] live <iotId> [--talk] [--mp4 out.mp4] "
                          "[--screenshot shot.png] [--snapshot shot.jpg] [--seconds N]\n"
                          "       corvdemo open <rtmp-url> [--mp4 out.mp4] [--screenshot shot.png] [--snapshot shot.jpg] "
@@ -161,6 +217,8 @@ int main(int argc, char* argv[])
         return CorvDemoStream(CorvDemoSource::Open, argv[2], nullptr, argc - 3, argv + 3);
     if (argc > 2 && std::strcmp(argv[1], "hls") == 0)
         return CorvDemoStream(CorvDemoSource::Hls, argv[2], nullptr, argc - 3, argv + 3);
+    if (argc > 2 && std::strcmp(argv[1], "record") == 0)
+        return Record(argv[2], argc > 3 ? std::atoi(argv[3]) : 60);
     int next = 1;
     std::string accountFile = DefaultAccountFile();
     if (argc > 2 && std::strcmp(argv[1], "--account") == 0) {
@@ -173,7 +231,9 @@ int main(int argc, char* argv[])
     const char* iotId = next + 1 < argc ? argv[next + 1] : nullptr;
     if ((command == "live" || command == "records") && iotId == nullptr)
         return Usage();
-    if (command != "login" && command != "devices" && command != "live" && command != "records")
+    if (command == "vod" && next + 2 >= argc)
+        return Usage();
+    if (command != "login" && command != "devices" && command != "live" && command != "records" && command != "vod")
         return Usage();
 
     CorvAuthRecord auth{};
@@ -189,15 +249,12 @@ int main(int argc, char* argv[])
     }
     if (command == "devices")
         return Devices(auth);
+    if (command == "vod")
+        return CloudVod(auth, iotId, argv[next + 2], argc - next - 3, argv + next + 3);
     if (command == "live") {
         if (Live(auth, iotId) != 0)
             return 1;
-        CorvSessionRecord session{};
-        Put(session.appKey, sizeof session.appKey, auth.appKey);
-        Put(session.appSecret, sizeof session.appSecret, auth.appSecret);
-        Put(session.apiBaseUrl, sizeof session.apiBaseUrl, auth.apiBaseUrl);
-        Put(session.loginId, sizeof session.loginId, auth.loginId);
-        Put(session.password, sizeof session.password, auth.password);
+        CorvSessionRecord session = SessionOf(auth);
         return CorvDemoStream(CorvDemoSource::Live, iotId, &session, argc - next - 2, argv + next + 2);
     }
     return Records(auth, iotId);
