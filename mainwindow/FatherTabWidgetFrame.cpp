@@ -18,7 +18,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
-#include <QDir>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -201,7 +200,7 @@ void FatherTabWidget::slo_Help_click()
 {
     const QString manual = CGlobalContext::GetInstance()->m_strSkinPath + QLatin1Char('/') +
                            TranslateKey(QStringLiteral("Welo USER MANUA.pdf"));
-    QDesktopServices::openUrl(QUrl(QStringLiteral("file:///") + QDir::toNativeSeparators(manual)));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(manual));
 }
 
 void FatherTabWidget::slo_About_click()

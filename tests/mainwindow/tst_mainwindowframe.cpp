@@ -85,6 +85,8 @@ private slots:
     void switchUser();
     void switchUserConfirmed();
     void helpManual();
+    void manualStagedUnderBothSkins_data();
+    void manualStagedUnderBothSkins();
 };
 
 void tst_MainWindowFrame::hitBands_data()
@@ -397,8 +399,27 @@ void tst_MainWindowFrame::helpManual()
     rig.Window()->slo_Help_click();
     QDesktopServices::unsetUrlHandler("file");
     QCOMPARE(catcher.urls.size(), 1);
-    QCOMPARE(catcher.urls.front().toString(),
-             "file:///" + QDir::toNativeSeparators(rig.Context()->m_strSkinPath + "/Welo USER MANUA.pdf"));
+    const QUrl url = catcher.urls.front();
+    QCOMPARE(url.scheme(), QString("file"));
+    QCOMPARE(url.toLocalFile(), rig.Context()->m_strSkinPath + "/Welo USER MANUA.pdf");
+}
+
+void tst_MainWindowFrame::manualStagedUnderBothSkins_data()
+{
+    QTest::addColumn<QString>("skin");
+    QTest::newRow("blank") << "ResourcesBlank";
+    QTest::newRow("white") << "ResourcesWhite";
+}
+
+// The build writes the manual the help entry opens into each skin of the run tree.
+void tst_MainWindowFrame::manualStagedUnderBothSkins()
+{
+    QFETCH(QString, skin);
+    QFile manual(qEnvironmentVariable("WELO_DIST_DIR") + "/" + skin + "/Welo USER MANUA.pdf");
+    QVERIFY2(manual.open(QIODevice::ReadOnly), qPrintable(manual.fileName()));
+    const QByteArray bytes = manual.readAll();
+    QVERIFY(bytes.startsWith("%PDF-"));
+    QVERIFY(bytes.size() > 2000);
 }
 
 QTEST_MAIN(tst_MainWindowFrame)
