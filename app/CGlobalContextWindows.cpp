@@ -1,5 +1,6 @@
 #include "CGlobalContext.h"
 
+#include "AlarmWndLock.h"
 #include "GuiThread.h"
 
 namespace {
@@ -86,9 +87,17 @@ CPlayWndInfo* CGlobalContext::GetAlarmWndInfo(int index)
     return At(m_alarmWnds, index);
 }
 
+std::unique_lock<std::mutex> LockAlarmWnds()
+{
+    // The alarm records live as long as the context, which is one per process, so their lock is too.
+    static std::mutex alarmWnds;
+    return std::unique_lock<std::mutex>(alarmWnds);
+}
+
 void CGlobalContext::SetAlarmWnd(QWidget* widget, WId handle, int index)
 {
     ASSERT_GUI_THREAD();
+    const std::unique_lock<std::mutex> lock = LockAlarmWnds();
     if (CPlayWndInfo* wnd = GetAlarmWndInfo(index))
         wnd->SetWnd(widget, handle);
 }

@@ -1,5 +1,6 @@
 #include "WindowParts.h"
 
+#include "CAlarmVideoDlg.h"
 #include "CGuiCenter.h"
 #include "CLiveViewWidget.h"
 #include "CPlaybackHandle.h"
@@ -12,6 +13,7 @@ void RegisterMainWindowParts()
     ASSERT_GUI_THREAD();
     MainWindowParts parts;
     // Each folder fills in its piece here as it lands, e.g. parts.emapDialog = ...
+    parts.alarmVideoDialog = [](QWidget* window) -> IAlarmVideoDialog* { return new CAlarmVideoDlg(window); };
     parts.stopPlayback = [] { CPlaybackHandle::GetInstance()->StopAll(); };
     parts.releasePlayback = [] { CPlaybackHandle::ReleaseInstance(); };
     parts.stopTour = [] { CProjectCommandHandler::GetInstance()->GetMonitorProject().Stop(); };

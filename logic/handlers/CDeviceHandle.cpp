@@ -116,14 +116,13 @@ bool CDeviceHandle::ResetDeviceWindows(int devId, bool resetCells)
         if (resetCells && mainWindow)
             mainWindow->EmitResetWnd(wndNo, 0);
     });
-    ForEachAlarmWnd([&](CPlayWndInfo& wnd, int index) {
-        if (wnd.m_nDevId != devId)
-            return;
-        wnd.Reset();
+    const std::vector<int> cells =
+        ResetAlarmWnds([devId](const CPlayWndInfo& wnd) { return wnd.m_nDevId == devId; }, [](CPlayWndInfo&, int) {});
+    for (int index : cells) {
         any = true;
         if (resetCells && mainWindow)
             mainWindow->EmitResetWnd(index, 1);
-    });
+    }
     return any;
 }
 

@@ -122,6 +122,8 @@ private:
     // Resets every live and alarm window showing the device; whether any did.
     bool ResetDeviceWindows(int devId, bool resetCells);
     void PostStopWindow(const CPlayWndInfo& wnd, int wndNo);
+    // The stop request of the window's view, built without posting it.
+    static Inner_Msg_t StopWindowMsg(const CPlayWndInfo& wnd, int wndNo);
     // Ends the views of a channel after a failure: cells reset with the text, channel idle.
     void CloseChannelViews(int devId, int channel, const QString& text);
     void SetChannelIdle(int devId, int channel);

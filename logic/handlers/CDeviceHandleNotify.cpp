@@ -2,6 +2,7 @@
 
 #include "CDeviceHandle.h"
 
+#include "AlarmWndLock.h"
 #include "CAlarmLinkChannel.h"
 #include "CDataCenter.h"
 #include "CGlobalContext.h"
@@ -159,6 +160,15 @@ void CDeviceHandle::OnRealPlayResult(const Inner_Msg_t& message)
         store->SetChannelState(key, state);
     }
 
+    // An alarm cell's record is shared with the pop-up: it is read and written under their lock,
+    // which is let go before anything is posted or emitted.
+    std::unique_lock<std::mutex> cellLock;
+    if (wndKind == WND_KIND_ALARM)
+        cellLock = LockAlarmWnds();
+    const auto releaseCell = [&cellLock] {
+        if (cellLock.owns_lock())
+            cellLock.unlock();
+    };
     if (wnd && !wnd->IsChannel(devId, channel)) {
         // The window was reused meanwhile: the stream just opened is closed again.
         if (result == 0) {
@@ -167,6 +177,7 @@ void CDeviceHandle::OnRealPlayResult(const Inner_Msg_t& message)
             stop.wndNo = wndNo;
             stop.wndKey = wnd->m_nWndKey;
             stop.deviceId = devId;
+            releaseCell();
             Inner_Msg_t request = MakeHandlerMsg(MSG_REALPLAY_STOP, INNER_MSG_REQUEST);
             WriteMsg(stop, request);
             Post(request);
@@ -181,6 +192,7 @@ void CDeviceHandle::OnRealPlayResult(const Inner_Msg_t& message)
             if (reset)
                 wnd->Reset();
         }
+        releaseCell();
         if (mainWindow)
             mainWindow->EmitSetWndMessage(wndNo, titleKind, text);
         return;
@@ -188,16 +200,11 @@ void CDeviceHandle::OnRealPlayResult(const Inner_Msg_t& message)
     if (!wnd || !mainWindow)
         return;
 
-    const DeviceRef device(store->GetDevice(devId));
-    if (device) {
-        const bool single = IsSingleCamera(device->DevType);
-        mainWindow->EmitSetChannelImage(devId, wnd->m_nChannel, single ? 2 : 0, single, false);
-    }
+    bool refreshButtons = false;
     wnd->m_bReconnecting = 0;
     if (IsLiveKind(wndKind)) {
         const CGlobalContext* context = CGlobalContext::GetInstance();
-        if (context->m_nActiveLiveWnd[wnd->m_nPage] == wnd->m_nWndNo)
-            mainWindow->EmitRefreshWndBtnStatus(wnd);
+        refreshButtons = context->m_nActiveLiveWnd[wnd->m_nPage] == wnd->m_nWndNo;
     } else if (wndKind == WND_KIND_ALARM) {
         wnd->m_nAlarmValue[0] = static_cast<int>(QDateTime::currentSecsSinceEpoch());
         titleKind = 1;
@@ -209,7 +216,17 @@ void CDeviceHandle::OnRealPlayResult(const Inner_Msg_t& message)
     QString deviceName;
     wnd->m_strTitle =
         wnd->GetDeviceName(deviceName) ? QStringLiteral("%1:%2").arg(deviceName, channelName) : channelName;
-    mainWindow->EmitSetWndTitle(wndNo, titleKind, wnd->m_strTitle);
+    const QString title = wnd->m_strTitle;
+    releaseCell();
+
+    const DeviceRef device(store->GetDevice(devId));
+    if (device) {
+        const bool single = IsSingleCamera(device->DevType);
+        mainWindow->EmitSetChannelImage(devId, channel, single ? 2 : 0, single, false);
+    }
+    if (refreshButtons)
+        mainWindow->EmitRefreshWndBtnStatus(wnd);
+    mainWindow->EmitSetWndTitle(wndNo, titleKind, title);
     mainWindow->SetEnableRefresWnd(wndNo, false, titleKind);
 }
 
@@ -262,7 +279,8 @@ void CDeviceHandle::OnRefreshWindows(const Inner_Msg_t& message, bool enable)
     };
     if (scope == REFRESH_LIVE_WINDOWS) {
         ForEachLiveWnd([&](CPlayWndInfo& wnd, int wndNo) { refresh(&wnd, wndNo, 0); });
-        ForEachAlarmWnd([&](CPlayWndInfo& wnd, int index) { refresh(&wnd, index, 1); });
+        for (int index : AlarmWndsShowing(devId, channel))
+            mainWindow->SetEnableRefresWnd(index, enable, 1);
         const CPlayWndInfo* config = context->GetConfigWndInfo();
         refresh(config, config->m_nWndNo, 4);
         for (int index = 0; index < CGlobalContext::EMAP_WNDS; ++index)

@@ -91,7 +91,15 @@ void CDeviceHandle::CloseChannelViews(int devId, int channel, const QString& tex
             mainWindow->EmitSetWndMessage(wndNo, pageType, text);
     };
     ForEachLiveWnd([&](CPlayWndInfo& wnd, int wndNo) { close(wnd, wndNo, 0); });
-    ForEachAlarmWnd([&](CPlayWndInfo& wnd, int index) { close(wnd, index, 1); });
+    const std::vector<int> cells =
+        ResetAlarmWnds([&](const CPlayWndInfo& wnd) { return wnd.IsChannel(devId, channel); }, [](CPlayWndInfo&, int) {});
+    for (int index : cells) {
+        if (mainWindow) {
+            mainWindow->EmitResetWnd(index, 1);
+            mainWindow->EmitFreshRtMonitor(index);
+            mainWindow->EmitSetWndMessage(index, 1, text);
+        }
+    }
     SetChannelIdle(devId, channel);
 }
 

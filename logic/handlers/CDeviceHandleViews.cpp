@@ -140,6 +140,12 @@ void CDeviceHandle::SwitchStream(int wndNo)
 
 void CDeviceHandle::PostStopWindow(const CPlayWndInfo& wnd, int wndNo)
 {
+    Inner_Msg_t message = StopWindowMsg(wnd, wndNo);
+    Post(message);
+}
+
+Inner_Msg_t CDeviceHandle::StopWindowMsg(const CPlayWndInfo& wnd, int wndNo)
+{
     RealPlayStopMsg stop;
     stop.channel = wnd.m_nChannel;
     stop.wndNo = wndNo;
@@ -149,7 +155,7 @@ void CDeviceHandle::PostStopWindow(const CPlayWndInfo& wnd, int wndNo)
     stop.deviceId = wnd.m_nDevId;
     Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_STOP, INNER_MSG_REQUEST);
     WriteMsg(stop, message);
-    Post(message);
+    return message;
 }
 
 void CDeviceHandle::CloseWindow(int wndNo, int wndKind)
@@ -176,7 +182,11 @@ void CDeviceHandle::CloseChannel(int devId, int channel)
         wnd.Reset();
     };
     ForEachLiveWnd(close);
-    ForEachAlarmWnd(close);
+    std::vector<Inner_Msg_t> stops;
+    ResetAlarmWnds([&](const CPlayWndInfo& wnd) { return wnd.IsChannel(devId, channel); },
+                   [&](const CPlayWndInfo& wnd, int index) { stops.push_back(StopWindowMsg(wnd, index)); });
+    for (Inner_Msg_t& stop : stops)
+        Post(stop);
 }
 
 void CDeviceHandle::CloseAllWindows()

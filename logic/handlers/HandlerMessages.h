@@ -1,7 +1,10 @@
 #pragma once
 
+#include "AlarmWndLock.h"
 #include "CGlobalContext.h"
 #include "MessageView.h"
+
+#include <vector>
 
 // Shared by the handlers: zeroed messages of a kind, the single-camera rule of the tree icons,
 // and walks over the windows of the context.
@@ -39,4 +42,34 @@ void ForEachAlarmWnd(Visit visit)
     CGlobalContext* context = CGlobalContext::GetInstance();
     for (int index = 0; index < CGlobalContext::ALARM_WNDS; ++index)
         visit(*context->GetAlarmWndInfo(index), index);
+}
+
+// Frees, under the alarm cells' lock, every alarm cell whose record `match` accepts; `before`
+// sees each such record just before its reset, still under the lock, so it neither posts nor
+// emits. The numbers of the freed cells, for the posts and signals that follow the lock.
+template <typename Match, typename Before>
+std::vector<int> ResetAlarmWnds(Match match, Before before)
+{
+    std::vector<int> freed;
+    const std::unique_lock<std::mutex> lock = LockAlarmWnds();
+    ForEachAlarmWnd([&](CPlayWndInfo& wnd, int index) {
+        if (!match(wnd))
+            return;
+        before(wnd, index);
+        wnd.Reset();
+        freed.push_back(index);
+    });
+    return freed;
+}
+
+// The alarm cells showing the channel, read under the cells' lock.
+inline std::vector<int> AlarmWndsShowing(int devId, int channel)
+{
+    std::vector<int> found;
+    const std::unique_lock<std::mutex> lock = LockAlarmWnds();
+    ForEachAlarmWnd([&](const CPlayWndInfo& wnd, int index) {
+        if (wnd.IsChannel(devId, channel))
+            found.push_back(index);
+    });
+    return found;
 }

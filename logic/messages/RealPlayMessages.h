@@ -115,6 +115,15 @@ struct RealPlayOpenMsg
     }
 };
 
+// 160 as the alarm pop-up parks it while its device logs in: the cell's stay time beside the
+// RealPlayOpenMsg words (in place of openArg).
+struct AlarmOpenStayMsg
+{
+    int32_t stayTime_s = 0;
+
+    static constexpr auto Words() { return std::make_tuple(Word(9, &AlarmOpenStayMsg::stayTime_s)); }
+};
+
 // 162: take a picture of a channel into szText1; answered by notification 16.
 struct RealPlayCaptureMsg
 {
