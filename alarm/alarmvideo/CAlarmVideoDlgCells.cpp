@@ -17,6 +17,7 @@
 #include "DeviceRef.h"
 #include "FixedText.h"
 #include "GuiThread.h"
+#include "HandlerMessages.h"
 #include "IMainWindowCalls.h"
 #include "LiveViewRight.h"
 #include "LoginMessages.h"
@@ -36,14 +37,6 @@ constexpr int kRunningCaptureKind = 0;
 constexpr int kSubStream = 2;
 // Address kinds from this one on are reached through a relay: the sub stream only.
 constexpr int kFirstRelayedAddressKind = 3;
-
-Inner_Msg_t NewMsg(int msgId, int msgType)
-{
-    Inner_Msg_t message{};
-    message.nMsgId = msgId;
-    message.nMsgType = msgType;
-    return message;
-}
 
 void Post(Inner_Msg_t& message)
 {
@@ -138,7 +131,7 @@ void CAlarmVideoDlg::HandleLink(const AlarmCopy& alarm, const ALARMLINKITEM& lin
             OpenLinkedChannel(alarm.key, link, wnd, alarm.capture, alarm.alarmType);
         }
         if (link.Prepoint != 0) {
-            Inner_Msg_t preset = NewMsg(MSG_PTZ_FUNCTION, INNER_MSG_REQUEST);
+            Inner_Msg_t preset = MakeHandlerMsg(MSG_PTZ_FUNCTION, INNER_MSG_REQUEST);
             PtzCommandMsg command;
             command.channel = link.Channel;
             command.command = kPtzGotoPreset;
@@ -168,7 +161,7 @@ void CAlarmVideoDlg::CloseAlarmWnd(int wnd)
         record->Reset();
     }
     // The cell itself is cleared by the reply, through sig_resetAlarmWnd.
-    Inner_Msg_t message = NewMsg(MSG_REALPLAY_STOP, INNER_MSG_REQUEST);
+    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_STOP, INNER_MSG_REQUEST);
     WriteMsg(stop, message);
     Post(message);
 }
@@ -216,7 +209,7 @@ void CAlarmVideoDlg::OpenAlarmWnd(int deviceId, int channel, int stayTime_s, int
             record->m_nAlarmValue[1] = stayTime_s;
         }
     }
-    Inner_Msg_t message = NewMsg(MSG_REALPLAY_OPEN, INNER_MSG_NOTIFY);
+    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_OPEN, INNER_MSG_NOTIFY);
     if (device->LoginHandle != 0) {
         if (capture) {
             CRecordFileStore::GetInstance()->RequestCleanup(true, false);
@@ -231,7 +224,7 @@ void CAlarmVideoDlg::OpenAlarmWnd(int deviceId, int channel, int stayTime_s, int
     WriteMsg(AlarmOpenStayMsg{stayTime_s}, message);
     if (!text.isEmpty())
         CopyFixedText(message.szText1, text.toUtf8());
-    Inner_Msg_t login = NewMsg(MSG_LOGIN_DEVICE, INNER_MSG_REQUEST);
+    Inner_Msg_t login = MakeHandlerMsg(MSG_LOGIN_DEVICE, INNER_MSG_REQUEST);
     WriteMsg(LoginDeviceMsg{false, deviceId}, login);
     login.nOrigKey = CDeviceHandle::GetInstance()->SaveWaitingMsg(message);
     Post(login);
@@ -244,7 +237,7 @@ void CAlarmVideoDlg::CaptureLinkedChannel(const ALARMLINKITEM& link, int alarmTy
     capture.captureKind = AlarmCaptureKind(alarmType, kRunningCaptureKind);
     capture.wndKind = WND_KIND_ALARM;
     capture.deviceId = link.DevID;
-    Inner_Msg_t message = NewMsg(MSG_REALPLAY_CAPTURE, INNER_MSG_NOTIFY);
+    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_CAPTURE, INNER_MSG_NOTIFY);
     WriteMsg(capture, message);
     Post(message);
 }
