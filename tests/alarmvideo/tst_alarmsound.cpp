@@ -1,0 +1,225 @@
+// The alarm tone on the test audio server: the pop-up plays the alarm type's file into a sink of
+// this test's own, and the sink's monitor, recorded with parec, carries that tone or silence.
+
+#include "AlarmVideoFixture.h"
+
+#include "CAlarmSound.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kWait_ms = 20000;
+constexpr int kRate_hz = 8000;
+// Louder than this is sound; the tones peak near 16000.
+constexpr int kSilence = 200;
+// The pitches of the tone generator's files.
+const QMap<QString, int> kPitches = {{"alarm sensor.wav", 660}, {"motion detect.wav", 880}, {"video shelter.wav", 990},
+                                     {"video lost.wav", 550},   {"diskfull.wav", 500},       {"disconnect.wav", 1320}};
+
+QString AudioServer()
+{
+    return qEnvironmentVariable("WELO_TEST_PULSE_SERVER");
+}
+
+// Power of one frequency in the samples (Goertzel).
+double PowerAt(const std::vector<int16_t>& samples, int pitch_hz)
+{
+    const double coefficient = 2 * std::cos(2 * M_PI * pitch_hz / kRate_hz);
+    double previous = 0;
+    double beforePrevious = 0;
+    for (int16_t sample : samples) {
+        const double current = sample + coefficient * previous - beforePrevious;
+        beforePrevious = previous;
+        previous = current;
+    }
+    return previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
+}
+
+// parec on a sink's monitor, 8 kHz mono 16-bit, for as long as it lives.
+class MonitorRecording
+{
+public:
+    explicit MonitorRecording(const QString& sink)
+    {
+        QObject::connect(&m_parec, &QProcess::readyReadStandardOutput, [this] { m_bytes += m_parec.readAllStandardOutput(); });
+        m_parec.start(QStringLiteral("parec"), {"--server=" + AudioServer(), "--device=" + sink + ".monitor", "--raw",
+                                                 "--format=s16le", "--rate=8000", "--channels=1", "--latency-msec=20"});
+    }
+    ~MonitorRecording()
+    {
+        m_parec.kill();
+        m_parec.waitForFinished();
+    }
+    int SampleCount() const { return static_cast<int>(m_bytes.size() / 2); }
+    std::vector<int16_t> Samples() const
+    {
+        std::vector<int16_t> samples(size_t(SampleCount()));
+        memcpy(samples.data(), m_bytes.constData(), samples.size() * 2);
+        return samples;
+    }
+    int LoudSampleCount() const
+    {
+        int loud = 0;
+        for (int16_t sample : Samples())
+            loud += std::abs(sample) > kSilence ? 1 : 0;
+        return loud;
+    }
+
+private:
+    QProcess m_parec;
+    QByteArray m_bytes;
+};
+
+} // namespace
+
+class tst_AlarmSound : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void toneOfTheAlarmType_data();
+    void toneOfTheAlarmType();
+    void readsOnlyPcmWaves_data();
+    void readsOnlyPcmWaves();
+
+private:
+    QString m_sink;
+    QString m_module;
+};
+
+void tst_AlarmSound::initTestCase()
+{
+    if (AudioServer().isEmpty())
+        return;
+    if (QStandardPaths::findExecutable("parec").isEmpty() || QStandardPaths::findExecutable("pactl").isEmpty())
+        return;
+    // A sink of this process alone, so other tests' sound on the shared server stays out.
+    m_sink = QStringLiteral("welo_alarm_%1").arg(QCoreApplication::applicationPid());
+    QProcess pactl;
+    pactl.start("pactl", {"--server=" + AudioServer(), "load-module", "module-null-sink", "sink_name=" + m_sink});
+    QVERIFY(pactl.waitForFinished(kWait_ms));
+    m_module = QString::fromLatin1(pactl.readAllStandardOutput()).trimmed();
+    QVERIFY2(pactl.exitCode() == 0 && !m_module.isEmpty(), "pactl could not load a null sink");
+    qputenv("PULSE_SINK", m_sink.toLatin1());
+}
+
+void tst_AlarmSound::cleanupTestCase()
+{
+    if (!m_module.isEmpty())
+        QProcess::execute("pactl", {"--server=" + AudioServer(), "unload-module", m_module});
+}
+
+void tst_AlarmSound::toneOfTheAlarmType_data()
+{
+    QTest::addColumn<int>("alarmType");
+    QTest::addColumn<bool>("linkageSound");
+    QTest::addColumn<bool>("soundSwitch");
+    QTest::addColumn<QString>("file"); // under resources/sound/en; "missing" names none there
+    QTest::addColumn<int>("pitch_hz");  // 0: silence
+
+    QTest::newRow("motion") << 1 << true << true << "motion detect.wav" << 880;
+    QTest::newRow("alarm input") << 0 << true << true << "alarm sensor.wav" << 660;
+    QTest::newRow("disconnection") << 7 << true << true << "disconnect.wav" << 1320;
+    QTest::newRow("linkage without sound") << 1 << false << true << "motion detect.wav" << 0;
+    QTest::newRow("switch off") << 1 << true << false << "motion detect.wav" << 0;
+    QTest::newRow("type 9") << 9 << true << true << "motion detect.wav" << 0;
+    QTest::newRow("missing file") << 1 << true << true << "missing" << 0;
+}
+
+void tst_AlarmSound::toneOfTheAlarmType()
+{
+    QFETCH(int, alarmType);
+    QFETCH(bool, linkageSound);
+    QFETCH(bool, soundSwitch);
+    QFETCH(QString, file);
+    QFETCH(int, pitch_hz);
+    if (AudioServer().isEmpty())
+        QSKIP("no test audio server (WELO_TEST_PULSE_SERVER is unset; scripts/run-tests.sh starts one)");
+    if (m_sink.isEmpty())
+        QSKIP("parec or pactl is not installed");
+
+    AlarmVideoFixture f;
+    CGlobalContext* context = f.Store().Context();
+    const QString path = qEnvironmentVariable("WELO_SOURCE_DIR") + "/resources/sound/en/" + file;
+    QCOMPARE(QFile::exists(path), file != "missing");
+    // Type 9 has no key: its path stays empty whatever the others hold.
+    for (int type = 0; type < ALARM_SOUND_COUNT; ++type)
+        context->m_strAlarmSound[size_t(type)] = type == 9 ? QString() : path;
+    context->m_bAlarmSound = soundSwitch ? 1 : 0;
+
+    MonitorRecording recording(m_sink);
+    QTRY_VERIFY_WITH_TIMEOUT(recording.SampleCount() > 0, kWait_ms);
+    const int before = recording.SampleCount();
+    auto linkage = AlarmVideoFixture::Linkage(f.DevId(), false);
+    linkage->Sound = linkageSound ? 1 : 0;
+    QCOMPARE(f.Dialog().OnAlarm(1, f.DevId(), 0, alarmType, linkage.get()), 0);
+
+    if (pitch_hz == 0) {
+        // Well past the time a tone would need to reach the sink.
+        QTRY_VERIFY_WITH_TIMEOUT(recording.SampleCount() - before > kRate_hz * 3 / 2, kWait_ms);
+        QCOMPARE(recording.LoudSampleCount(), 0);
+        return;
+    }
+    // Most of the three beeps (0.6 s of tone).
+    QTRY_VERIFY_WITH_TIMEOUT(recording.LoudSampleCount() > kRate_hz / 2, kWait_ms);
+    const std::vector<int16_t> samples = recording.Samples();
+    int loudest = 0;
+    double loudestPower = -1;
+    for (int pitch : kPitches) {
+        const double power = PowerAt(samples, pitch);
+        if (power > loudestPower) {
+            loudestPower = power;
+            loudest = pitch;
+        }
+    }
+    QCOMPARE(loudest, pitch_hz);
+}
+
+void tst_AlarmSound::readsOnlyPcmWaves_data()
+{
+    QTest::addColumn<QByteArray>("head"); // RIFF, WAVE and fmt chunk without the data chunk
+    QTest::addColumn<bool>("valid");
+
+    const auto fmt = [](quint16 format, quint16 channels, quint16 bits) {
+        QByteArray chunk("fmt ");
+        chunk += QByteArray::fromRawData("\x10\0\0\0", 4);
+        const quint32 rate = 8000;
+        chunk += QByteArray(reinterpret_cast<const char*>(&format), 2);
+        chunk += QByteArray(reinterpret_cast<const char*>(&channels), 2);
+        chunk += QByteArray(reinterpret_cast<const char*>(&rate), 4);
+        chunk += QByteArray(8, '\0');
+        chunk.replace(chunk.size() - 2, 2, QByteArray(reinterpret_cast<const char*>(&bits), 2));
+        return chunk;
+    };
+    QTest::newRow("16-bit mono") << fmt(1, 1, 16) << true;
+    QTest::newRow("8-bit stereo") << fmt(1, 2, 8) << true;
+    QTest::newRow("float samples") << fmt(3, 1, 32) << false;
+    QTest::newRow("24-bit") << fmt(1, 1, 24) << false;
+    QTest::newRow("no format chunk") << QByteArray() << false;
+}
+
+void tst_AlarmSound::readsOnlyPcmWaves()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(bool, valid);
+    QByteArray data("data");
+    data += QByteArray::fromRawData("\x04\0\0\0", 4);
+    data += QByteArray(4, '\x10');
+    const QByteArray body = "WAVE" + head + data;
+    const quint32 size = quint32(body.size());
+    const QByteArray file = "RIFF" + QByteArray(reinterpret_cast<const char*>(&size), 4) + body;
+    CAlarmSound::Wave wave;
+    QCOMPARE(CAlarmSound::ReadWave(file, wave), valid);
+    if (valid)
+        QCOMPARE(wave.samples, QByteArray(4, '\x10'));
+    // Cut anywhere, the file is refused.
+    QVERIFY(!CAlarmSound::ReadWave(file.left(file.size() - 2), wave));
+}
+
+QTEST_MAIN(tst_AlarmSound)
+#include "tst_alarmsound.moc"
