@@ -20,9 +20,9 @@
 class LivePageSimRig
 {
 public:
-    // Starts the simulator with the configuration and builds the rest; false when the simulator,
-    // the SDKs or the decode channels fail.
-    bool Start(const QByteArray& simConfig)
+    // Starts the simulator with the configuration and builds the rest, handing the window the
+    // parts; false when the simulator, the SDKs or the decode channels fail.
+    bool Start(const QByteArray& simConfig, const MainWindowParts& parts = {})
     {
         if (!m_sdk.Start(simConfig))
             return false;
@@ -39,7 +39,7 @@ public:
             return true;
         };
         m_rig = std::make_unique<MainWindowRig>(
-            MainWindowParts{},
+            parts,
             MainWindowRig::Modules{
                 {MODULE_LOGINDEVICE,
                  [manager](CProcessBase* router) { return new CLoginDeviceMdl(router, manager, nullptr); }},

@@ -1,0 +1,114 @@
+// An alarm from the device simulator to the pop-up: the simulator's motion on channel 0 reaches
+// the client through NySDK, the hub's login module, the main window's pump and the alarm and
+// device handlers; the pop-up opens the linked channels live through the play SDK and closes
+// them again when their stay time has run out.
+
+#include "CAlarmLinkManager.h"
+#include "CAlarmVideoDlg.h"
+#include "CDataCenter.h"
+#include "DeviceStatus.h"
+#include "LivePageSimRig.h"
+
+#include <QLabel>
+#include <QtTest>
+
+namespace {
+
+const QByteArray kSimConfig = R"({
+  "control_port": 0,
+  "devices": [
+    {"id": 1, "name": "dvr", "port": 0, "user": "admin", "password": "good", "analog_channels": 4, "alarm_inputs": 1}
+  ]
+})";
+
+constexpr int kWait_ms = 20000;
+constexpr int kMotion = 1;
+constexpr int kVideoChannel = 0;
+constexpr int kStay_s = 5;
+
+} // namespace
+
+class tst_AlarmE2e : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void motionOpensTheLinkedChannelsUntilTheirStayEnds();
+
+private:
+    void LinkMotion();
+    CPlayWndInfo* Cell(int wnd) const { return m_sim.Context()->GetAlarmWndInfo(wnd); }
+
+    LivePageSimRig m_sim;
+    CAlarmVideoDlg* m_dialog = nullptr;
+    int m_devId = 0;
+};
+
+void tst_AlarmE2e::initTestCase()
+{
+    MainWindowParts parts;
+    parts.alarmVideoDialog = [this](QWidget* window) -> IAlarmVideoDialog* {
+        m_dialog = new CAlarmVideoDlg(window);
+        return m_dialog;
+    };
+    QVERIFY(m_sim.Start(kSimConfig, parts));
+    QVERIFY(m_dialog);
+    m_sim.Context()->m_bPopDialog = true;
+    m_devId = m_sim.AddDevice("dvr", 1, "good");
+    QVERIFY(m_devId != 0);
+    QTRY_COMPARE_WITH_TIMEOUT(CDataCenter::GetInstance()->GetDeviceStatus(m_devId), int(DEVICE_LOGGED_IN), kWait_ms);
+    LinkMotion();
+}
+
+void tst_AlarmE2e::cleanupTestCase()
+{
+    m_sim.Stop();
+}
+
+// Motion on channel 0 opens 0 in cell 0 and 1 in cell 1 for the stay time.
+void tst_AlarmE2e::LinkMotion()
+{
+    CDataCenter* store = CDataCenter::GetInstance();
+    store->LockAlarmLinks();
+    CAlarmLinkManager* links = store->GetAlarmLinkManager();
+    CAlarmLinkDevice* source = links->AddAlarmDevice(m_devId, 0, kVideoChannel);
+    CAlarmLinkChannel* linkage = source->AddAlarm(kMotion);
+    linkage->ResetSchedule();
+    linkage->Open = 1;
+    linkage->WndCount = 4;
+    for (int channel : {0, 1}) {
+        ALARMLINKITEM link;
+        link.DevID = m_devId;
+        link.Channel = static_cast<int16_t>(channel);
+        link.window = static_cast<int16_t>(channel);
+        link.stayTime = kStay_s;
+        link.Stream = 2;
+        linkage->AddLink(link);
+    }
+    store->UnlockAlarmLinks();
+}
+
+void tst_AlarmE2e::motionOpensTheLinkedChannelsUntilTheirStayEnds()
+{
+    QVERIFY(m_sim.Control("alarm 1 0 motion on").startsWith("OK"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_dialog->isVisible(), kWait_ms);
+    // Live once the device handler saw the views open, which starts their countdown.
+    for (int wnd : {0, 1}) {
+        QTRY_VERIFY_WITH_TIMEOUT(m_sim.Draws(Cell(wnd)->m_pWnd), kWait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(Cell(wnd)->m_nAlarmValue[0] != 0, kWait_ms);
+        QCOMPARE(Cell(wnd)->m_nPlayState, int(PLAY_LIVE));
+        QCOMPARE(Cell(wnd)->m_nChannel, wnd);
+        QCOMPARE(Cell(wnd)->m_nAlarmValue[1], kStay_s);
+    }
+    QVERIFY(m_dialog->AlarmSourceLabel()->text().endsWith("/1"));
+    QVERIFY(m_sim.Control("alarm 1 0 motion off").startsWith("OK"));
+
+    for (int wnd : {0, 1}) {
+        QTRY_COMPARE_WITH_TIMEOUT(Cell(wnd)->m_nPlayState, int(PLAY_IDLE), kWait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_sim.Draws(Cell(wnd)->m_pWnd), kWait_ms);
+    }
+}
+
+QTEST_MAIN(tst_AlarmE2e)
+#include "tst_alarm_e2e.moc"
