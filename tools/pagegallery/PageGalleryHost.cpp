@@ -221,11 +221,16 @@ void PageGalleryHost::WaitForLogins(int limit_ms)
     const QDeadlineTimer deadline(limit_ms);
     QStringList waiting = loggedOut();
     while (!waiting.isEmpty() && !deadline.hasExpired()) {
-        QEventLoop loop;
-        QTimer::singleShot(50, &loop, &QEventLoop::quit);
-        loop.exec();
+        RunEventsFor(50);
         waiting = loggedOut();
     }
     if (!waiting.isEmpty())
         Complain(QStringLiteral("not logged in after %1 ms: %2").arg(limit_ms).arg(waiting.join(QStringLiteral(", "))));
+}
+
+void PageGalleryHost::RunEventsFor(int duration_ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(duration_ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }

@@ -32,6 +32,8 @@ public:
     DeviceSimProcess* Simulator() { return m_simulator.get(); }
     // The skin folder's name ("ResourcesBlank", "ResourcesWhite"): the pictures' sub-folder.
     QString SkinName() const;
+    // Runs the event loop for that long: pictures and replies arrive meanwhile.
+    static void RunEventsFor(int duration_ms);
 
 private:
     bool CopyDemoOrganisation();

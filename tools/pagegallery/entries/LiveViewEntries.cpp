@@ -16,12 +16,10 @@
 #include "CToollistdialog.h"
 
 #include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QTimer>
 
 namespace {
 
@@ -30,13 +28,6 @@ constexpr int kPlayingWindows = 4;
 constexpr int kPlayLimit_ms = 15000;
 // Pictures keep arriving after a window turns live; this lets a few be drawn.
 constexpr int kPictureSettle_ms = 1500;
-
-void RunEventsFor(int duration_ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(duration_ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // The program's first live page, as the registry keeps it for the whole run (its windows stay
 // bound to the decoders); the entries draw from it.
@@ -64,8 +55,8 @@ CLiveViewWidget* PlayingPage()
     };
     const QDeadlineTimer deadline(kPlayLimit_ms);
     while (!allLive() && !deadline.hasExpired())
-        RunEventsFor(50);
-    RunEventsFor(kPictureSettle_ms);
+        PageGalleryHost::RunEventsFor(50);
+    PageGalleryHost::RunEventsFor(kPictureSettle_ms);
     return page;
 }
 
@@ -116,7 +107,7 @@ REGISTER_GALLERY_PAGE("liveview_replay_strip", QSize(1024, 640), true, [](PageGa
     constexpr long kReplayTime_s = 1700000000;
     page->Grid()->OpenPlayBackSlider(0);
     page->Grid()->SetPlayBackSliderPos(0, 33, kReplayTime_s);
-    RunEventsFor(100);
+    PageGalleryHost::RunEventsFor(100);
     auto* picture = new QLabel;
     picture->setPixmap(page->grab());
     page->Grid()->ClosePlayBackSlider(0);
