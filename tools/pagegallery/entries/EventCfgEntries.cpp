@@ -1,5 +1,5 @@
 // The alarm-linkage page with Demo DVR channel 1 picked, its motion linkage and sound switched
-// on and two channels linked: once on the Notify tab and once on the Link Video tab.
+// on and its channels linked: once on the Notify tab and once on the Link Video tab.
 #include "PageGalleryHost.h"
 #include "PageGalleryRegistry.h"
 
@@ -36,15 +36,20 @@ QWidget* DemoPage(int tab)
         page->SourceTree()->TreeWidget()->setCurrentItem(source);
     if (!page->CurrentAlarm())
         return page;
-    for (const char* toggle : {"btnOpen", "btnSound"})
-        page->findChild<QPushButton*>(QLatin1String(toggle))->click();
+    for (const char* toggle : {"btnOpen", "btnSound"}) {
+        auto* button = page->findChild<QPushButton*>(QLatin1String(toggle));
+        if (!button->isChecked())
+            button->click();
+    }
+    // Channels the demo organisation's linkage holds already stay where they are.
     const struct
     {
         int channel;
         int window;
     } links[] = {{0, 0}, {2, 3}};
     for (const auto& link : links) {
-        if (QTreeWidgetItem* item = ChannelItem(page->ChannelTree(), kDemoDvr, link.channel))
+        QTreeWidgetItem* item = ChannelItem(page->ChannelTree(), kDemoDvr, link.channel);
+        if (item && !page->CurrentAlarm()->HasLink(kDemoDvr, link.channel))
             emit page->Grid()->sig_DragEvent(item, link.window);
     }
     page->findChild<QTabWidget*>(QStringLiteral("tabWidget"))->setCurrentIndex(tab);
