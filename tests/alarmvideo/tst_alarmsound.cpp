@@ -57,7 +57,7 @@ public:
     int SampleCount() const { return static_cast<int>(m_bytes.size() / 2); }
     std::vector<int16_t> Samples() const
     {
-        std::vector<int16_t> samples(size_t(SampleCount()));
+        std::vector<int16_t> samples(static_cast<size_t>(SampleCount()));
         memcpy(samples.data(), m_bytes.constData(), samples.size() * 2);
         return samples;
     }
