@@ -9,6 +9,7 @@
 #include "FatherTabWidget.h"
 
 #include <QDeadlineTimer>
+#include <QLabel>
 
 namespace {
 
@@ -33,9 +34,12 @@ bool AllCounting()
 
 QWidget* PoppedUp(PageGalleryHost& host)
 {
-    // A pop-up of the gallery's own: the main window's stays with the window.
-    auto* dialog = new CAlarmVideoDlg(nullptr);
-    QObject::connect(host.MainWindow(), &FatherTabWidget::sig_SetWndTitle, dialog, &CAlarmVideoDlg::slot_SetWindTitle);
+    // The main window's own pop-up, as an alarm shows it; the gallery gets a picture of it, since
+    // the pop-up and its playing cells belong to the window.
+    auto* dialog = host.MainWindow()->findChild<CAlarmVideoDlg*>();
+    if (!dialog)
+        return nullptr;
+    dialog->resize(1024, 768);
     dialog->show();
     CAlarmLinkChannel linkage(kMotion);
     linkage.Open = 1;
@@ -54,7 +58,10 @@ QWidget* PoppedUp(PageGalleryHost& host)
     while (!AllCounting() && !deadline.hasExpired())
         PageGalleryHost::RunEventsFor(50);
     PageGalleryHost::RunEventsFor(kPictureSettle_ms);
-    return dialog;
+    auto* picture = new QLabel;
+    picture->setPixmap(dialog->grab());
+    dialog->hide();
+    return picture;
 }
 
 } // namespace
