@@ -4,6 +4,8 @@
 #include <QMap>
 #include <QPixmap>
 
+#include <algorithm>
+
 class QGraphicsPixmapItem;
 class QGraphicsWidget;
 class CMapLabelItem;
@@ -42,6 +44,9 @@ public:
     void removeSceneNode();
     int mapId() const { return m_mapId; }
     void setMapId(int mapId) { m_mapId = mapId; }
+    // Alarms started less alarms ended that were counted on this map; never below 0.
+    int alarmCount() const { return m_alarmCount; }
+    void countAlarm(bool started) { m_alarmCount = started ? m_alarmCount + 1 : std::max(0, m_alarmCount - 1); }
 
 public slots:
     // Removes a label of this scene with its element. The label leaves scene, table and document
@@ -82,4 +87,5 @@ private:
     QMap<int, QGraphicsWidget*> m_items;
     const bool m_editable;
     int m_mapId = 0;
+    int m_alarmCount = 0;
 };

@@ -149,6 +149,11 @@ int CMapView::setMapScene(tinyxml2::XMLElement* nodeInfo, bool bNew, bool bset)
 
 void CMapView::connectScene(CMapScene* scene)
 {
+    // Only the shown map's labels open videos.
+    connect(scene, qOverload<int>(&CMapScene::itemClicked), this, [this, scene](int index) {
+        if (scene == m_current)
+            openview(index);
+    });
     connect(scene, qOverload<int>(&CMapScene::itemClicked), this, qOverload<int>(&CMapView::itemClicked));
     connect(scene, qOverload<void*>(&CMapScene::itemClicked), this, qOverload<void*>(&CMapView::itemClicked));
     connect(scene, qOverload<int>(&CMapScene::itemDoubleClicked), this, qOverload<int>(&CMapView::itemDoubleClicked));

@@ -56,6 +56,8 @@ public:
     QPoint center() const { return m_center; }
     double zoom() const { return m_zoom; }
     int wndIndex() const { return m_wndIndex; }
+    // The key of the label whose video was opened last; -1 when none.
+    int lastKey() const { return m_lastKey; }
     bool isEditable() const { return m_editable; }
 
 public slots:
@@ -78,6 +80,15 @@ public slots:
     // Shows a built map centred on a point; (0, 0) centres on its picture.
     bool switchMapScene(CMapScene* scene, QPointF center);
     bool switchMapScene(int mapId, QPointF center);
+    // A device alarm with the e-map action: the label of key id x 1024 + nType x 512 + nChannel
+    // blinks while it runs (Status 1 starts, 0 ends), and a start brings its map into view
+    // unless the shown map has running alarms. nType -1 ends every alarm of the device.
+    void on_emapAlarm(ulong lDevId, int nChannel, int nType, int Status);
+    // Every label of the device stops blinking on every map; the maps' counts stay.
+    void AllAlarmMiss(ulong lDevId);
+    // A click on the shown map's label of that key: a camera label the operator may watch opens
+    // its live video in the pop-up at the cursor, and a second click closes it.
+    void openview(int index);
 
 signals:
     void mapChanged();
@@ -107,6 +118,10 @@ private:
     void reportScale();
     void dropTreeItem(const MyMimeData* payload, const QPoint& pos);
     QPoint pictureMiddle() const;
+    // The lowest-id map whose label table holds the key; null when none.
+    CMapScene* firstSceneHolding(int key) const;
+    // Starts or stops a label's blinking and counts it on the map.
+    static void applyAlarm(CMapScene* scene, int key, bool started);
 
     QWidget* m_panel = nullptr;
     QSlider* m_slider = nullptr;
@@ -124,4 +139,5 @@ private:
     QPoint m_center;
     int m_wndIndex = -1;
     CViewDialog* m_popup = nullptr;
+    int m_lastKey = -1;
 };

@@ -2,10 +2,8 @@
 
 #include "CGlobalContext.h"
 #include "CInitLanguage.h"
-#include "IMainWindowCalls.h"
-#include "RealPlayMessages.h"
+#include "EmapVideo.h"
 #include "SkinStyleSheet.h"
-#include "WndKind.h"
 
 #include <QMenu>
 #include <QMouseEvent>
@@ -72,20 +70,7 @@ void CViewDialog::mouseReleaseEvent(QMouseEvent* event)
 void CViewDialog::slot_Closewindow()
 {
     CPlayWndInfo* wnd = CGlobalContext::GetInstance()->GetEmapWndInfo(m_wndIndex);
-    if (wnd && wnd->m_nPlayState == PLAY_LIVE) {
-        RealPlayStopMsg stop;
-        stop.channel = wnd->m_nChannel;
-        stop.wndNo = wnd->m_nPage * 1000 + wnd->m_nWndNo;
-        stop.wndKind = WND_KIND_EMAP;
-        stop.wndKey = wnd->m_nWndKey;
-        stop.deviceId = wnd->m_nDevId;
-        Inner_Msg_t message{};
-        message.nMsgId = MSG_REALPLAY_STOP;
-        message.nMsgType = INNER_MSG_REQUEST;
-        WriteMsg(stop, message);
-        if (IMainWindowCalls* mainWindow = IMainWindowCalls::Installed())
-            mainWindow->PostLogicMsg(message);
-        wnd->Reset();
-    }
+    if (wnd && wnd->m_nPlayState == PLAY_LIVE)
+        StopEmapVideo(*wnd);
     close();
 }

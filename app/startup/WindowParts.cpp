@@ -1,6 +1,7 @@
 #include "WindowParts.h"
 
 #include "CAlarmVideoDlg.h"
+#include "CEMapDlg.h"
 #include "CGuiCenter.h"
 #include "CLiveViewWidget.h"
 #include "CPlaybackHandle.h"
@@ -12,8 +13,9 @@ void RegisterMainWindowParts()
 {
     ASSERT_GUI_THREAD();
     MainWindowParts parts;
-    // Each folder fills in its piece here as it lands, e.g. parts.emapDialog = ...
+    // Each folder fills in its piece here as it lands.
     parts.alarmVideoDialog = [](QWidget* window) -> IAlarmVideoDialog* { return new CAlarmVideoDlg(window); };
+    parts.emapDialog = [](QWidget* window) -> IEMapDialog* { return new CEMapDlg(window); };
     parts.stopPlayback = [] { CPlaybackHandle::GetInstance()->StopAll(); };
     parts.releasePlayback = [] { CPlaybackHandle::ReleaseInstance(); };
     parts.stopTour = [] { CProjectCommandHandler::GetInstance()->GetMonitorProject().Stop(); };

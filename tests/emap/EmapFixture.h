@@ -1,7 +1,7 @@
 #pragma once
 
 // A throw-away installation for the e-map tests: the dark skin, a store of three devices
-// ("Gate" 1, an unnamed device 2 at 10.0.0.2, "Yard" 5) and a maps folder for generated pictures.
+// ("Gate" 1, an unnamed device 2 at 10.0.0.2, "Yard" 5, "Far" 1001) and a maps folder for generated pictures.
 
 #include "CDataCenter.h"
 #include "CGlobalContext.h"
@@ -25,9 +25,10 @@ public:
     {
         m_tree.WriteConfig("[System]\nLanguage=English\n[style]\nstyle=1\n");
         m_tree.WriteFile(QStringLiteral("Organization/data.xml"),
-                         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GlobalID ID=\"10\"/>\n<OrgInfo>\n"
+                         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GlobalID ID=\"1001\"/>\n<OrgInfo>\n"
                          "<Org ID=\"0\" OrgID=\"0\" OrgName=\"Root\" OrgType=\"0\"></Org>\n</OrgInfo>\n<DeviceInfo>\n" +
                              Device(1, "Gate", "10.0.0.1") + Device(2, "", "10.0.0.2") + Device(5, "Yard", "10.0.0.5") +
+                             Device(1001, "Far", "10.0.0.9") +
                              "</DeviceInfo>\n");
         m_tree.WriteFile(QStringLiteral("ResourcesBlank/Qss/dialogsheet.qss"), "QDialog { background: #202020; }\n");
         CDataCenter::ReleaseInstance();

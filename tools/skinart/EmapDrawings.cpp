@@ -13,17 +13,21 @@ QPen RoundPen(const QColor& colour, qreal width)
 
 } // namespace
 
-void FloorPlan(QPainter& p, const SkinColours& c)
+void FloorPlan(QPainter& p, const SkinColours& c, bool outlined)
 {
     // Three panels of a folded map, the middle one set back.
     const QColor paper("#e6e9ee");
-    p.setPen(Qt::NoPen);
+    if (outlined)
+        p.setPen(QPen(c.stroke, 0.8));
+    else
+        p.setPen(Qt::NoPen);
     p.setBrush(paper);
     p.drawPolygon(QPolygonF({QPointF(1.0, 4.0), QPointF(5.5, 2.5), QPointF(5.5, 13.0), QPointF(1.0, 14.5)}));
     p.drawPolygon(QPolygonF({QPointF(10.5, 4.0), QPointF(15.0, 2.5), QPointF(15.0, 13.0), QPointF(10.5, 14.5)}));
     p.setBrush(paper.darker(125));
     p.drawPolygon(QPolygonF({QPointF(5.5, 2.5), QPointF(10.5, 4.0), QPointF(10.5, 14.5), QPointF(5.5, 13.0)}));
     // The marker.
+    p.setPen(Qt::NoPen);
     QPainterPath pin;
     pin.moveTo(8.0, 11.5);
     pin.cubicTo(6.0, 8.8, 5.2, 7.6, 5.2, 6.2);

@@ -6,8 +6,9 @@
 // map view's panel keys and the thumbnail's show/hide key. Each in a 16 x 16 box unless said.
 namespace EmapDrawing {
 
-// A hot point: a folded floor plan with a marker.
-void FloorPlan(QPainter& p, const SkinColours& c);
+// A hot point: a folded floor plan with a marker. Outlined in the skin's stroke colour where it
+// stands on the skin's own background (the tree's map rows) rather than on a dark label.
+void FloorPlan(QPainter& p, const SkinColours& c, bool outlined = false);
 // A plain cross in a light colour, the labels' remove button.
 void WhiteCross(QPainter& p);
 // A filled arrow head pointing at `degrees` (0 up, 90 right).

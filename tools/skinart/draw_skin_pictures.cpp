@@ -533,6 +533,7 @@ bool DrawEmapPictures(SkinWriter& w)
                       [&](QPainter& p) { SkinDrawing::ChannelCamera(p, c, QColor("#e6e9ee")); });
     ok &= w.WriteIcon(QStringLiteral("Emap/map_Alarm.png"), [&](QPainter& p) { SkinDrawing::AlarmInput(p, c); });
     ok &= w.WriteIcon(QStringLiteral("Emap/map_scene.png"), [&](QPainter& p) { FloorPlan(p, c); });
+    ok &= w.WriteIcon(QStringLiteral("TreeIcon/Emap.png"), [&](QPainter& p) { FloorPlan(p, c, true); });
     ok &= w.WriteIcon(QStringLiteral("TreeIcon/close_white.png"), [](QPainter& p) { WhiteCross(p); });
     // The panel's keys, each with a lit picture for the hover.
     const struct

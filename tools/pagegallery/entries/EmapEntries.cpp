@@ -1,8 +1,11 @@
 // The e-map's map view over a generated floor plan with labels of the demo devices, a hot point
-// and the thumbnail open, and its video pop-up showing a test picture.
+// and the thumbnail open, its video pop-up showing a test picture, and the viewer dialog over the
+// same maps with an alarm running on one label, and the picture dialog filled in.
 #include "PageGalleryHost.h"
 #include "PageGalleryRegistry.h"
 
+#include "CEMapDlg.h"
+#include "CEditMapSources.h"
 #include "CMapDocument.h"
 #include "CMapView.h"
 #include "CThumbnail.h"
@@ -11,8 +14,13 @@
 
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
+#include <QTextEdit>
 #include <QToolButton>
+#include <QTreeWidget>
+
+#include <memory>
 
 namespace {
 
@@ -126,7 +134,31 @@ QWidget* MakeVideoPopup(PageGalleryHost&)
     return popup;
 }
 
+// The viewer reads map.info: the demo maps are written there first.
+QWidget* MakeViewer(PageGalleryHost&)
+{
+    const std::unique_ptr<CMapDocument> document(DemoDocument());
+    document->Save();
+    auto* viewer = new CEMapDlg(nullptr);
+    viewer->tree()->expandAll();
+    viewer->onTreeItemClicked(viewer->tree()->topLevelItem(0));
+    viewer->onEmapAlarm(1, 1, 1, 1);
+    return viewer;
+}
+
+// The picture dialog filled in as an operator would before OK.
+QWidget* MakePictureDialog(PageGalleryHost&)
+{
+    auto* dialog = new CEditMapSources(nullptr);
+    dialog->findChild<QLineEdit*>(QStringLiteral("filepath"))->setText(QStringLiteral("/home/operator/plans/ground.png"));
+    dialog->findChild<QLineEdit*>(QStringLiteral("mapName"))->setText(QStringLiteral("Ground floor"));
+    dialog->findChild<QTextEdit*>(QStringLiteral("description"))->setPlainText(QStringLiteral("Entrance hall and car park"));
+    return dialog;
+}
+
 } // namespace
 
+REGISTER_GALLERY_PAGE("emap_picture_dialog", QSize(), false, MakePictureDialog);
+REGISTER_GALLERY_PAGE("emap_viewer", QSize(1024, 768), false, MakeViewer);
 REGISTER_GALLERY_PAGE("emap_view", QSize(1024, 768), false, MakeMapView);
 REGISTER_GALLERY_PAGE("emap_video_popup", QSize(300, 200), false, MakeVideoPopup);

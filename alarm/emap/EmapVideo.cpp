@@ -1,0 +1,55 @@
+#include "EmapVideo.h"
+
+#include "CPlayWndInfo.h"
+#include "HandlerMessages.h"
+#include "IMainWindowCalls.h"
+#include "RealPlayMessages.h"
+#include "WndKind.h"
+
+namespace {
+
+// The logic core opens e-map videos on the sub stream.
+constexpr int kEmapStream = 2;
+
+void Post(Inner_Msg_t& message)
+{
+    if (IMainWindowCalls* mainWindow = IMainWindowCalls::Installed())
+        mainWindow->PostLogicMsg(message);
+}
+
+} // namespace
+
+void StopEmapVideo(CPlayWndInfo& wnd)
+{
+    RealPlayStopMsg stop;
+    stop.channel = wnd.m_nChannel;
+    stop.wndNo = wnd.m_nPage * 1000 + wnd.m_nWndNo;
+    stop.wndKind = WND_KIND_EMAP;
+    stop.wndKey = wnd.m_nWndKey;
+    stop.deviceId = wnd.m_nDevId;
+    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_STOP, INNER_MSG_REQUEST);
+    WriteMsg(stop, message);
+    Post(message);
+    wnd.Reset();
+}
+
+void OpenEmapVideo(CPlayWndInfo& wnd, int wndIndex, int deviceId, int channel)
+{
+    wnd.m_nDevId = deviceId;
+    wnd.m_nChannel = channel;
+    wnd.m_nStreamType = 1;
+    wnd.m_bOpened = 1;
+    wnd.m_nPlayState = PLAY_LIVE;
+    wnd.m_nWndKind = WND_KIND_EMAP;
+    RealPlayOpenMsg open;
+    open.channel = channel;
+    open.streamType = kEmapStream;
+    open.wndKind = WND_KIND_EMAP;
+    open.wndKey = wnd.m_nWndKey;
+    open.wndHandle = static_cast<int32_t>(wnd.m_hWnd);
+    open.deviceId = deviceId;
+    open.wndNo = wndIndex;
+    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_OPEN, INNER_MSG_NOTIFY);
+    WriteMsg(open, message);
+    Post(message);
+}

@@ -1,0 +1,331 @@
+// The map view's alarm display (maps switched, labels blinking, per-map counts) and the camera
+// video its labels open in the pop-up; posts are captured by the recording main window.
+#include "CGlobalContext.h"
+#include "CMapDocument.h"
+#include "CMapLabelItem.h"
+#include "CMapScene.h"
+#include "CMapView.h"
+#include "CViewDialog.h"
+#include "DeviceRef.h"
+#include "EmapFixture.h"
+#include "RecordingMainWindowCalls.h"
+#include "WndKind.h"
+
+#include <QCursor>
+#include <QtTest>
+
+class tst_MapAlarms : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void startShowsTheLabelsMapAndItsEndStopsIt();
+    void typeChoosesTheLabel_data();
+    void typeChoosesTheLabel();
+    void startOnNoMapShowsNoMap();
+    void allAlarmMissStopsTheDeviceEverywhere();
+    void startElsewhereKeepsAMapWithRunningAlarms();
+    void endOfALabelNotShownCountsWhereItIs();
+    void cameraClickOpensAndSecondClickCloses();
+    void secondCameraReplacesTheFirst();
+    void clicksThatOpenNothing_data();
+    void clicksThatOpenNothing();
+    void farDeviceAndHighChannelOpen();
+
+private:
+    // Maps 10002, 10003 and 10004 (400 x 300 each):
+    // 10002: Gate camera 1 at (50, 50);
+    // 10003: Yard camera 2 at (300, 200), Yard alarm input 2 at (100, 100), Gate camera 3 at
+    //        (200, 160), a hot point to 10002 at (80, 250), Far camera 301 at (250, 60);
+    // 10004: Yard camera 2 at (150, 150).
+    void BuildMaps();
+    void ShowView(int mapId);
+    CMapLabelItem* Label(int mapId, int device, int type, int channel) const
+    {
+        return static_cast<CMapLabelItem*>(
+            m_view->scenes().value(mapId)->labels().value(MapLabelKey(device, type, channel)));
+    }
+    static bool Blinks(const CMapLabelItem* label) { return label->timerId() != 0; }
+    int Count(int mapId) const { return m_view->scenes().value(mapId)->alarmCount(); }
+    int ShownId() const { return m_view->currentScene() ? m_view->currentScene()->mapId() : 0; }
+    // A left click on a label of the shown map with the cursor at `cursor`.
+    void ClickLabel(CMapLabelItem* label, QPoint cursor) const
+    {
+        QCursor::setPos(cursor);
+        const QPoint at = m_view->mapFromScene(label->sceneBoundingRect().center());
+        QTest::mouseClick(m_view->viewport(), Qt::LeftButton, {}, at);
+    }
+    std::vector<Inner_Msg_t> PostedOf(int msgId) const
+    {
+        std::vector<Inner_Msg_t> found;
+        for (const Inner_Msg_t& message : m_mainWindow->Posted()) {
+            if (message.nMsgId == msgId)
+                found.push_back(message);
+        }
+        return found;
+    }
+    static int32_t Word(const Inner_Msg_t& message, int offset)
+    {
+        return *reinterpret_cast<const int32_t*>(reinterpret_cast<const char*>(&message) + offset);
+    }
+    static void LogIn(int deviceId)
+    {
+        DeviceRef(CDataCenter::GetInstance()->GetDevice(deviceId))->LoginHandle = 7;
+    }
+
+    std::unique_ptr<EmapFixture> m_fixture;
+    std::unique_ptr<RecordingMainWindowCalls> m_mainWindow;
+    std::unique_ptr<CMapDocument> m_document;
+    std::unique_ptr<CMapView> m_view;
+};
+
+void tst_MapAlarms::init()
+{
+    m_fixture = std::make_unique<EmapFixture>();
+    m_mainWindow = std::make_unique<RecordingMainWindowCalls>();
+    CGlobalContext::GetInstance()->userChannelRights = {{QStringLiteral("admin"), QStringLiteral("admin")}};
+    m_document = std::make_unique<CMapDocument>(m_fixture->MapsFolder());
+    BuildMaps();
+}
+
+void tst_MapAlarms::cleanup()
+{
+    m_view.reset();
+    m_document.reset();
+    m_mainWindow.reset();
+    m_fixture.reset();
+}
+
+void tst_MapAlarms::BuildMaps()
+{
+    m_document->Load();
+    for (const char* id : {"10002", "10003", "10004"}) {
+        const QString file = QStringLiteral("map%1.png").arg(QLatin1String(id));
+        m_fixture->WritePicture(file, QSize(400, 300));
+        MapXml::Add(m_document->ImgInfo(), "IMG",
+                    {{"id", id}, {"name", id}, {"image", file.toUtf8().constData()}});
+    }
+    const auto camera = [](tinyxml2::XMLElement* scene, const char* device, const char* type, const char* channel,
+                           const char* x, const char* y) {
+        MapXml::Add(scene, "IDEV",
+                    {{"id", device}, {"channelType", type}, {"channel", channel}, {"posx", x}, {"posy", y}});
+    };
+    tinyxml2::XMLElement* ground = MapXml::Add(m_document->MapInfo(), "SCENE", {{"id", "10002"}});
+    camera(ground, "1", "1", "0", "50", "50");
+    tinyxml2::XMLElement* first = MapXml::Add(m_document->MapInfo(), "SCENE", {{"id", "10003"}});
+    camera(first, "5", "1", "1", "300", "200");
+    camera(first, "5", "0", "1", "100", "100");
+    camera(first, "1", "1", "2", "200", "160");
+    MapXml::Add(first, "IIMG", {{"id", "10002"}, {"posx", "80"}, {"posy", "250"}});
+    camera(first, "1001", "1", "300", "250", "60");
+    tinyxml2::XMLElement* second = MapXml::Add(m_document->MapInfo(), "SCENE", {{"id", "10004"}});
+    camera(second, "5", "1", "1", "150", "150");
+}
+
+void tst_MapAlarms::ShowView(int mapId)
+{
+    m_view = std::make_unique<CMapView>(false);
+    m_view->resize(640, 480);
+    m_view->setMapInfo(m_document->MapInfo(), m_document->ImgInfo());
+    m_view->setWndIndex(1);
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    m_view->showScene(mapId);
+    QCOMPARE(ShownId(), mapId);
+}
+
+void tst_MapAlarms::startShowsTheLabelsMapAndItsEndStopsIt()
+{
+    ShowView(10002);
+    m_view->on_emapAlarm(5, 1, 1, 1);
+    QCOMPARE(ShownId(), 10003);
+    QCOMPARE(m_view->center(), QPoint(300, 200));
+    QVERIFY(Blinks(Label(10003, 5, 1, 1)));
+    QVERIFY(!Blinks(Label(10004, 5, 1, 1)));
+    QCOMPARE(Count(10003), 1);
+    QCOMPARE(Count(10002), 0);
+
+    m_view->on_emapAlarm(5, 1, 1, 0);
+    QVERIFY(!Blinks(Label(10003, 5, 1, 1)));
+    QCOMPARE(Count(10003), 0);
+    QCOMPARE(ShownId(), 10003);
+}
+
+void tst_MapAlarms::typeChoosesTheLabel_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("alarm input") << 0;
+    QTest::newRow("camera") << 1;
+}
+
+void tst_MapAlarms::typeChoosesTheLabel()
+{
+    QFETCH(int, type);
+    ShowView(10003);
+    m_view->on_emapAlarm(5, 1, type, 1);
+    QCOMPARE(Blinks(Label(10003, 5, 0, 1)), type == 0);
+    QCOMPARE(Blinks(Label(10003, 5, 1, 1)), type == 1);
+}
+
+void tst_MapAlarms::startOnNoMapShowsNoMap()
+{
+    ShowView(10002);
+    m_view->on_emapAlarm(5, 3, 1, 1);
+    QVERIFY(!m_view->currentScene());
+    QVERIFY(!m_view->scene());
+}
+
+void tst_MapAlarms::allAlarmMissStopsTheDeviceEverywhere()
+{
+    ShowView(10004);
+    m_view->on_emapAlarm(5, 1, 1, 1);
+    m_view->showScene(10003);
+    m_view->on_emapAlarm(5, 1, 0, 1);
+    m_view->on_emapAlarm(1, 2, 1, 1);
+    QVERIFY(Blinks(Label(10004, 5, 1, 1)));
+    QVERIFY(Blinks(Label(10003, 5, 0, 1)));
+
+    m_view->on_emapAlarm(5, 0, -1, 0);
+    QVERIFY(!Blinks(Label(10004, 5, 1, 1)));
+    QVERIFY(!Blinks(Label(10003, 5, 0, 1)));
+    QVERIFY(Blinks(Label(10003, 1, 1, 2)));
+    QCOMPARE(Count(10004), 1);
+    QCOMPARE(Count(10003), 2);
+}
+
+void tst_MapAlarms::startElsewhereKeepsAMapWithRunningAlarms()
+{
+    ShowView(10002);
+    m_view->on_emapAlarm(1, 0, 1, 1);
+    QCOMPARE(Count(10002), 1);
+
+    // The lowest-id map holding the label starts it and counts it; the operator's map stays.
+    m_view->on_emapAlarm(5, 1, 1, 1);
+    QCOMPARE(ShownId(), 10002);
+    QVERIFY(Blinks(Label(10003, 5, 1, 1)));
+    QVERIFY(!Blinks(Label(10004, 5, 1, 1)));
+    QCOMPARE(Count(10003), 1);
+    QCOMPARE(Count(10002), 1);
+
+    // A channel on no map does not take the running alarm's map away either.
+    m_view->on_emapAlarm(5, 3, 1, 1);
+    QCOMPARE(ShownId(), 10002);
+}
+
+void tst_MapAlarms::endOfALabelNotShownCountsWhereItIs()
+{
+    ShowView(10002);
+    m_view->on_emapAlarm(5, 1, 1, 1);
+    QCOMPARE(ShownId(), 10003);
+    m_view->showScene(10002);
+
+    m_view->on_emapAlarm(5, 1, 1, 0);
+    QVERIFY(!Blinks(Label(10003, 5, 1, 1)));
+    QCOMPARE(Count(10003), 0);
+    QCOMPARE(ShownId(), 10002);
+
+    // A second end never takes a count below 0, here or on the shown map.
+    m_view->on_emapAlarm(5, 1, 1, 0);
+    m_view->on_emapAlarm(1, 0, 1, 0);
+    QCOMPARE(Count(10003), 0);
+    QCOMPARE(Count(10002), 0);
+}
+
+void tst_MapAlarms::cameraClickOpensAndSecondClickCloses()
+{
+    LogIn(5);
+    ShowView(10003);
+    ClickLabel(Label(10003, 5, 1, 1), QPoint(400, 300));
+    CViewDialog* popup = m_view->popup();
+    QVERIFY(popup->isVisible());
+    QCOMPARE(popup->pos(), QPoint(250, 305));
+    const std::vector<Inner_Msg_t> opens = PostedOf(MSG_REALPLAY_OPEN);
+    QCOMPARE(opens.size(), size_t(1));
+    const Inner_Msg_t& open = opens.front();
+    QCOMPARE(open.nMsgType, int(INNER_MSG_NOTIFY));
+    QCOMPARE(Word(open, 16), 1);
+    QCOMPARE(Word(open, 20), 2);
+    QCOMPARE(Word(open, 24), 5);
+    QCOMPARE(Word(open, 40), 5);
+    QCOMPARE(Word(open, 48), 1);
+    CPlayWndInfo* record = CGlobalContext::GetInstance()->GetEmapWndInfo(1);
+    QCOMPARE(record->m_nPlayState, int(PLAY_LIVE));
+    QCOMPARE(record->m_nWndKind, int(WND_KIND_EMAP));
+    QCOMPARE(record->m_pWnd, static_cast<QWidget*>(popup));
+    QCOMPARE(Word(open, 32), record->m_nWndKey);
+
+    ClickLabel(Label(10003, 5, 1, 1), QPoint(400, 300));
+    QVERIFY(popup->isHidden());
+    const std::vector<Inner_Msg_t> stops = PostedOf(MSG_REALPLAY_STOP);
+    QCOMPARE(stops.size(), size_t(1));
+    QCOMPARE(Word(stops.front(), 16), 1);
+    QCOMPARE(Word(stops.front(), 28), 5);
+    QCOMPARE(Word(stops.front(), 40), 5);
+    QCOMPARE(PostedOf(MSG_REALPLAY_OPEN).size(), size_t(1));
+    QCOMPARE(record->m_nPlayState, int(PLAY_IDLE));
+    QCOMPARE(m_view->lastKey(), -1);
+}
+
+void tst_MapAlarms::secondCameraReplacesTheFirst()
+{
+    LogIn(5);
+    LogIn(1);
+    ShowView(10003);
+    ClickLabel(Label(10003, 5, 1, 1), QPoint(400, 300));
+    ClickLabel(Label(10003, 1, 1, 2), QPoint(500, 350));
+    QVERIFY(m_view->popup()->isVisible());
+    QCOMPARE(m_view->popup()->pos(), QPoint(350, 355));
+    const std::vector<Inner_Msg_t> posted = m_mainWindow->Posted();
+    QCOMPARE(posted.size(), size_t(3));
+    QCOMPARE(posted[1].nMsgId, int(MSG_REALPLAY_STOP));
+    QCOMPARE(Word(posted[1], 40), 5);
+    QCOMPARE(posted[2].nMsgId, int(MSG_REALPLAY_OPEN));
+    QCOMPARE(Word(posted[2], 16), 2);
+    QCOMPARE(Word(posted[2], 40), 1);
+    QCOMPARE(m_view->lastKey(), MapLabelKey(1, 1, 2));
+}
+
+void tst_MapAlarms::clicksThatOpenNothing_data()
+{
+    QTest::addColumn<int>("device");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<QString>("rights");
+    QTest::newRow("alarm input") << 5 << 0 << 1 << QString();
+    QTest::newRow("hot point") << 10002 << 0 << 0 << QString();
+    // Playback and PTZ, but no preview.
+    QTest::newRow("no preview right") << 5 << 1 << 1 << QStringLiteral("10");
+}
+
+void tst_MapAlarms::clicksThatOpenNothing()
+{
+    QFETCH(int, device);
+    QFETCH(int, type);
+    QFETCH(int, channel);
+    QFETCH(QString, rights);
+    if (!rights.isEmpty())
+        CGlobalContext::GetInstance()->userChannelRights = {{QStringLiteral("5:1"), rights}};
+    LogIn(5);
+    ShowView(10003);
+    ClickLabel(Label(10003, device, type, channel), QPoint(400, 300));
+    QCOMPARE(m_view->lastKey(), -1);
+    QVERIFY(m_view->popup()->isHidden());
+    QVERIFY(m_mainWindow->Posted().empty());
+}
+
+void tst_MapAlarms::farDeviceAndHighChannelOpen()
+{
+    CGlobalContext::GetInstance()->userChannelRights = {{QStringLiteral("1001:300"), QStringLiteral("1")}};
+    LogIn(1001);
+    ShowView(10003);
+    ClickLabel(Label(10003, 1001, 1, 300), QPoint(400, 300));
+    QVERIFY(m_view->popup()->isVisible());
+    const std::vector<Inner_Msg_t> opens = PostedOf(MSG_REALPLAY_OPEN);
+    QCOMPARE(opens.size(), size_t(1));
+    QCOMPARE(Word(opens.front(), 16), 300);
+    QCOMPARE(Word(opens.front(), 40), 1001);
+}
+
+QTEST_MAIN(tst_MapAlarms)
+#include "tst_mapalarms.moc"
