@@ -1,12 +1,14 @@
 #include "PageFactories.h"
 
 #include "CDataCenter.h"
+#include "CDeviceBroadcasts.h"
 #include "CDeviceConfig.h"
 #include "CDevicesWidget.h"
 #include "CEventCfg.h"
 #include "CGlobalContext.h"
 #include "CGuiCenter.h"
 #include "CLiveViewWidget.h"
+#include "CLogWidget.h"
 #include "CPlayBackWidget.h"
 #include "CPlaybackData.h"
 #include "CPlaybackHandle.h"
@@ -41,4 +43,7 @@ void RegisterPageFactories()
     CGuiCenter::SetPageFactory(TAB_USER, [](int) -> QWidget* { return new CUsersWidget; });
     CGuiCenter::SetPageFactory(TAB_EVENTCFG, [](int) -> QWidget* { return new CEventCfg(nullptr, CDataCenter::GetInstance()); });
     CGuiCenter::SetPageFactory(TAB_DEVICECFG, [](int) -> QWidget* { return new CDeviceConfig; });
+    CGuiCenter::SetPageFactory(TAB_LOG, [](int) -> QWidget* {
+        return new CLogWidget(nullptr, CDataCenter::GetInstance(), CDeviceBroadcasts::GetInstance());
+    });
 }

@@ -12,10 +12,11 @@
 // A throw-away installation for the users page: the real skin folders and language file of the
 // source tree, the chosen skin (1 dark, 2 light), a data.xml of Root 0 > A 2 > (dev12, dev13),
 // Root > B 5 > dev14 (four channels each), and empty role and user files for the test to fill.
+// The store is loaded for the operator named, whose log tables it opens.
 class UserStoreFixture
 {
 public:
-    explicit UserStoreFixture(int style = 1)
+    explicit UserStoreFixture(int style = 1, const QString& userName = QString())
     {
         using namespace DataXmlText;
         m_tree.WriteConfig("[style]\nstyle=" + QByteArray::number(style) + "\n[System]\nLanguage=English\n");
@@ -30,6 +31,7 @@ public:
         CGlobalContext::CreateInstance(m_tree.ProgramFolder())->LoadImages();
         CInitLanguage::GetInstance()->Init(m_tree.ProgramFolder());
         CInitLanguage::GetInstance()->Load(m_tree.OrgFolder() + QStringLiteral("/Config.ini"));
+        CDataCenter::GetInstance()->m_strUserName = userName;
         CDataCenter::GetInstance()->LoadAll();
     }
     ~UserStoreFixture()
