@@ -806,6 +806,19 @@ bool DrawPlaybackPagePictures(SkinWriter& w)
     return ok;
 }
 
+// The log page's kind tabs: a tick box before the text, ticked on the current tab.
+bool DrawLogPagePictures(SkinWriter& w)
+{
+    using namespace ControlDrawing;
+    const SkinColours& c = w.Colours();
+    bool ok = true;
+    ok &= w.Write(QStringLiteral("TabImages/itemcheck.png"), QSize(16, 16),
+                  {[&](QPainter& p) { CheckIndicator(p, c, 2, true); }});
+    ok &= w.Write(QStringLiteral("TabImages/itemuncheck.png"), QSize(16, 16),
+                  {[&](QPainter& p) { CheckIndicator(p, c, 0, true); }});
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -837,6 +850,7 @@ int main(int argc, char** argv)
         ok &= DrawPlaybackPagePictures(*skin);
         ok &= DrawUsersPagePictures(*skin);
         ok &= DrawAlarmLinkPictures(*skin);
+        ok &= DrawLogPagePictures(*skin);
     }
     ok &= DrawButtonPictures(resources + QStringLiteral("/Resources/buttons"));
     return ok ? 0 : 1;
