@@ -2,16 +2,14 @@
 // writes them) and of the log viewer's alarm searches, limit 200, over a table of 100,000 rows
 // (or the row count given as the first argument).
 
+#include "BenchAlarmRows.h"
 #include "BenchTiming.h"
 #include "CGlobalContext.h"
 #include "CProcessInfoDb.h"
 #include "FixtureTree.h"
-#include "LogTimeText.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 
 #include <cstdio>
 #include <vector>
@@ -20,54 +18,15 @@ namespace {
 
 constexpr int kTimedInserts = 10000;
 constexpr int kDefaultRows = 100000;
-constexpr int kRowSpacing_s = 5;
 constexpr int kSearchRuns = 21;
 constexpr int kViewerLimit = 200;
-
-Alarm_Log_Entry_t Row(int index, qint64 firstTime)
-{
-    Alarm_Log_Entry_t entry{};
-    entry.nDevId = 1 + index % 50;
-    entry.nChannel = static_cast<uint8_t>(index % 16);
-    entry.nAlarmType = static_cast<uint8_t>(index % 9);
-    entry.nAlarmTime = firstTime + qint64(index) * kRowSpacing_s;
-    return entry;
-}
 
 double InsertRows(CProcessInfoDb& db, int from, int to, qint64 firstTime)
 {
     const BenchClock::time_point start = BenchClock::now();
     for (int i = from; i < to; ++i)
-        db.InsertAlarm(Row(i, firstTime));
+        db.InsertAlarm(BenchAlarmRow(i, firstTime));
     return MillisecondsSince(start);
-}
-
-// The rest of the table in one transaction on a connection of the bench's own: only the
-// store's per-call cost is measured, and a million single commits would take too long.
-bool FillRows(const QString& dbPath, int from, int to, qint64 firstTime)
-{
-    const QString connection = QStringLiteral("bench-fill");
-    bool filled = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(dbPath);
-        if (db.open() && db.transaction()) {
-            QSqlQuery insert(db);
-            filled = insert.prepare(
-                QStringLiteral("INSERT INTO alarmadmin(devID,channelNo,alarmType,receiveTime)VALUES(?,?,?,?)"));
-            for (int i = from; filled && i < to; ++i) {
-                const Alarm_Log_Entry_t entry = Row(i, firstTime);
-                insert.addBindValue(entry.nDevId);
-                insert.addBindValue(int(entry.nChannel));
-                insert.addBindValue(int(entry.nAlarmType));
-                insert.addBindValue(LogTimeText(entry.nAlarmTime));
-                filled = insert.exec();
-            }
-            filled = db.commit() && filled;
-        }
-    }
-    QSqlDatabase::removeDatabase(connection);
-    return filled;
 }
 
 // The median time of a search, and the rows it found.
@@ -105,19 +64,19 @@ int main(int argc, char** argv)
     }
     db.CreateTables();
 
-    const qint64 firstTime = QDateTime::currentSecsSinceEpoch() - qint64(totalRows) * kRowSpacing_s;
+    const qint64 firstTime = QDateTime::currentSecsSinceEpoch() - qint64(totalRows) * kBenchAlarmSpacing_s;
     const double insertMs = InsertRows(db, 0, kTimedInserts, firstTime);
     std::printf("InsertAlarm x %d: %.1f ms total, %.1f us per call\n", kTimedInserts, insertMs,
                 insertMs * 1000 / kTimedInserts);
     const QString dbPath = CGlobalContext::GetInstance()->m_strOrgPath + QStringLiteral("/ProcessInfo.db");
     const BenchClock::time_point fillStart = BenchClock::now();
-    if (!FillRows(dbPath, kTimedInserts, totalRows, firstTime)) {
+    if (!FillBenchAlarmRows(dbPath, QStringLiteral("alarmadmin"), kTimedInserts, totalRows, firstTime)) {
         std::fprintf(stderr, "the table could not be filled\n");
         return 1;
     }
     std::printf("%d more rows in one transaction: %.0f ms\n", totalRows - kTimedInserts, MillisecondsSince(fillStart));
 
-    const qint64 lastTime = firstTime + qint64(totalRows) * kRowSpacing_s;
+    const qint64 lastTime = firstTime + qint64(totalRows) * kBenchAlarmSpacing_s;
     std::printf("QueryAlarms, limit %d, over %d rows (%d runs each):\n", kViewerLimit, totalRows, kSearchRuns);
     Alarm_Log_Query_t query;
     query.nAlarmType = ALARM_TYPE_ANY;
