@@ -31,6 +31,14 @@ constexpr int kDecodeChannels = 90;
 constexpr int kClockTick_ms = 1000;
 constexpr int kGaugeWidth = 150;
 constexpr int kGaugeHeight = 88;
+
+// The registry makes the event page before the window, so the window connects the page here.
+void ListAlarmsOnEventPage(FatherTabWidget* window)
+{
+    QWidget* events = CGuiCenter::GetInstance()->GetEventWidget();
+    if (events && events->metaObject()->indexOfSlot("slot_InsertAlarmInfo(long)") >= 0)
+        QObject::connect(window, SIGNAL(sig_InsertAlarmInfo(long)), events, SLOT(slot_InsertAlarmInfo(long)));
+}
 } // namespace
 
 void FatherTabWidget::SetParts(const MainWindowParts& parts)
@@ -64,7 +72,7 @@ FatherTabWidget::FatherTabWidget(QWidget* parent)
     if (m_parts.alarmVideoDialog)
         m_pAlarmVideoDlg = m_parts.alarmVideoDialog(this);
     CGlobalContext::GetInstance()->LoadImages();
-    CGuiCenter::GetInstance();
+    ListAlarmsOnEventPage(this);
     NewPlayer::GetInstance();
     InitLogic();
     m_strTime = QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));

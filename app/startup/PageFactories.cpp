@@ -5,6 +5,7 @@
 #include "CDeviceConfig.h"
 #include "CDevicesWidget.h"
 #include "CEventCfg.h"
+#include "CEventWidget.h"
 #include "CGlobalContext.h"
 #include "CGuiCenter.h"
 #include "CLiveViewWidget.h"
@@ -45,5 +46,12 @@ void RegisterPageFactories()
     CGuiCenter::SetPageFactory(TAB_DEVICECFG, [](int) -> QWidget* { return new CDeviceConfig; });
     CGuiCenter::SetPageFactory(TAB_LOG, [](int) -> QWidget* {
         return new CLogWidget(nullptr, CDataCenter::GetInstance(), CDeviceBroadcasts::GetInstance());
+    });
+    // Made before the main window; the window feeds it the alarm list once it stands.
+    CGuiCenter::SetPageFactory(TAB_EVENT, [](int) -> QWidget* {
+        return new CEventWidget(nullptr, CDataCenter::GetInstance(), [] {
+            if (FatherTabWidget* window = FatherTabWidget::Instance())
+                window->RefreshAlarmNum();
+        });
     });
 }

@@ -1,5 +1,6 @@
 #include "WindowParts.h"
 
+#include "CAlarmEventDialog.h"
 #include "CAlarmVideoDlg.h"
 #include "CEMapDlg.h"
 #include "CGuiCenter.h"
@@ -16,6 +17,12 @@ void RegisterMainWindowParts()
     // Each folder fills in its piece here as it lands.
     parts.alarmVideoDialog = [](QWidget* window) -> IAlarmVideoDialog* { return new CAlarmVideoDlg(window); };
     parts.emapDialog = [](QWidget* window) -> IEMapDialog* { return new CEMapDlg(window); };
+    parts.alarmCounter = []() -> IAlarmCounter* {
+        return new CAlarmEventDialog(nullptr, [] {
+            if (FatherTabWidget* window = FatherTabWidget::Instance())
+                window->slot_TabOpen(TAB_EVENT, 1);
+        });
+    };
     parts.stopPlayback = [] { CPlaybackHandle::GetInstance()->StopAll(); };
     parts.releasePlayback = [] { CPlaybackHandle::ReleaseInstance(); };
     parts.stopTour = [] { CProjectCommandHandler::GetInstance()->GetMonitorProject().Stop(); };

@@ -50,6 +50,16 @@ private:
     QStringList m_calls;
 };
 
+// The events page as the window feeds it: the keys of the alarms it is handed, on the GUI thread.
+class RecordingEventPage : public QWidget
+{
+    Q_OBJECT
+public:
+    QList<long> m_keys;
+public slots:
+    void slot_InsertAlarmInfo(long key) { m_keys << key; }
+};
+
 // The registry's playback page, made once for the process.
 RecordingPlaybackPage* PlaybackPage()
 {
@@ -113,6 +123,8 @@ private slots:
 
 void tst_MainWindowDispatch::initTestCase()
 {
+    // Before the registry first stands: it makes the events page at once.
+    CGuiCenter::SetPageFactory(TAB_EVENT, [](int) { return new RecordingEventPage; });
     CGuiCenter::SetPageFactory(TAB_PLAYBACK, [](int) { return new RecordingPlaybackPage; });
     QVERIFY(PlaybackPage());
 }
@@ -327,6 +339,9 @@ void tst_MainWindowDispatch::responses()
 void tst_MainWindowDispatch::deviceAlarmReachesTheAlarmLog()
 {
     MainWindowRig rig;
+    auto* events = qobject_cast<RecordingEventPage*>(CGuiCenter::GetInstance()->GetEventWidget());
+    QVERIFY(events);
+    events->m_keys.clear();
     // Every alarm of a stored device is logged, armed or not.
     rig.Context()->m_bAcceptAll = true;
     const int devId = AddStoredDevice("alarming");
@@ -338,6 +353,8 @@ void tst_MainWindowDispatch::deviceAlarmReachesTheAlarmLog()
     QCOMPARE(entry.nDevId, devId);
     QCOMPARE(int(entry.nChannel), kChannel);
     QCOMPARE(entry.nAlarmTime, qint64(1000));
+    // The window hands the key to the events page, made before the window.
+    QTRY_COMPARE_WITH_TIMEOUT(events->m_keys, QList<long>{entry.nKey}, 20000);
 }
 
 void tst_MainWindowDispatch::alarmLinkTakesItsEvent()

@@ -33,25 +33,6 @@ void Gear(QPainter& p, const QPointF& centre, qreal outer, const QColor& colour)
     p.drawPath(gear);
 }
 
-void Bell(QPainter& p, const QColor& colour, qreal scale)
-{
-    p.save();
-    p.scale(scale, scale);
-    QPainterPath bell;
-    bell.moveTo(10, 34);
-    bell.cubicTo(14, 30, 13, 22, 14, 18);
-    bell.cubicTo(15, 11, 20, 8, 24, 8);
-    bell.cubicTo(28, 8, 33, 11, 34, 18);
-    bell.cubicTo(35, 22, 34, 30, 38, 34);
-    bell.closeSubpath();
-    p.setPen(Line(colour));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(bell);
-    p.drawLine(QPointF(24, 5), QPointF(24, 8));
-    p.drawArc(QRectF(20, 34, 8, 7), 180 * 16, 180 * 16);
-    p.restore();
-}
-
 void Person(QPainter& p, const QPointF& head, qreal size, const QColor& colour)
 {
     p.setPen(Line(colour));
@@ -82,6 +63,25 @@ void Box(QPainter& p, const SkinColours& c)
 }
 
 } // namespace
+
+void Bell(QPainter& p, const QColor& colour, qreal scale)
+{
+    p.save();
+    p.scale(scale, scale);
+    QPainterPath bell;
+    bell.moveTo(10, 34);
+    bell.cubicTo(14, 30, 13, 22, 14, 18);
+    bell.cubicTo(15, 11, 20, 8, 24, 8);
+    bell.cubicTo(28, 8, 33, 11, 34, 18);
+    bell.cubicTo(35, 22, 34, 30, 38, 34);
+    bell.closeSubpath();
+    p.setPen(Line(colour));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(bell);
+    p.drawLine(QPointF(24, 5), QPointF(24, 8));
+    p.drawArc(QRectF(20, 34, 8, 7), 180 * 16, 180 * 16);
+    p.restore();
+}
 
 void Draw(QPainter& p, Page page, const SkinColours& c)
 {

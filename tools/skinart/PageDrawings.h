@@ -22,5 +22,7 @@ enum class Page {
 };
 
 void Draw(QPainter& p, Page page, const SkinColours& c);
+// The event page's bell as line work, scaled from its 48 x 48 box.
+void Bell(QPainter& p, const QColor& colour, qreal scale);
 
 } // namespace PageDrawing

@@ -5,6 +5,7 @@
 #include "ControlDrawings.h"
 #include "DeviceDrawings.h"
 #include "EmapDrawings.h"
+#include "EventListDrawings.h"
 #include "LoginDrawings.h"
 #include "MenuDrawings.h"
 #include "PageDrawings.h"
@@ -676,6 +677,28 @@ bool DrawAlarmLinkPictures(SkinWriter& w)
     return ok;
 }
 
+// The events page's row button (to handle, and handled) and the alarm counter's card at rest and
+// lit. The dark skin's count sits higher (its counter keeps a bottom spacer), so its bell does too.
+bool DrawEventListPictures(SkinWriter& w, bool dark)
+{
+    const SkinColours& c = w.Colours();
+    bool ok = true;
+    ok &= w.WriteIcon(QStringLiteral("Event/done.png"), [&](QPainter& p) {
+        p.scale(16.0 / 18.0, 16.0 / 18.0);
+        AlarmLinkDrawing::Tick(p, c.accent, Qt::white);
+    });
+    ok &= w.WriteIcon(QStringLiteral("Event/done_disabled.png"), [&](QPainter& p) {
+        p.scale(16.0 / 18.0, 16.0 / 18.0);
+        AlarmLinkDrawing::Tick(p, Faded(c.success, 0.7), Faded(Qt::white, 0.9));
+    });
+    const qreal bellTop = dark ? 1 : 9;
+    for (bool lit : {false, true}) {
+        const QString name = lit ? QStringLiteral("TabImages/alarm_widget_s.png") : QStringLiteral("TabImages/alarm_widget.png");
+        ok &= w.Write(name, QSize(96, 74), {[&](QPainter& p) { EventListDrawing::CounterCard(p, c, bellTop, lit); }});
+    }
+    return ok;
+}
+
 bool DrawLoginPictures(SkinWriter& w, bool dark)
 {
     using namespace LoginDrawing;
@@ -851,6 +874,7 @@ int main(int argc, char** argv)
         ok &= DrawUsersPagePictures(*skin);
         ok &= DrawAlarmLinkPictures(*skin);
         ok &= DrawLogPagePictures(*skin);
+        ok &= DrawEventListPictures(*skin, skin == &dark);
     }
     ok &= DrawButtonPictures(resources + QStringLiteral("/Resources/buttons"));
     return ok ? 0 : 1;

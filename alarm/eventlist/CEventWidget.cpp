@@ -1,0 +1,308 @@
+#include "CEventWidget.h"
+
+#include "CCheckBoxHeaderView.h"
+#include "CDataCenter.h"
+#include "CGlobalContext.h"
+#include "CInitLanguage.h"
+#include "CPortTable.h"
+#include "CTurePageWidget.h"
+#include "DeviceRef.h"
+#include "FixedText.h"
+#include "GuiThread.h"
+#include "SkinStyleSheet.h"
+#include "TableChecks.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QVBoxLayout>
+
+#include <iterator>
+
+namespace {
+
+const char* const kHeaderKeys[CEventWidget::COLUMN_COUNT] = {
+    LANG_KEY("Event.Check All"),    LANG_KEY("Event.Occur Time"),     LANG_KEY("Event.Event Type"),
+    LANG_KEY("Event.Device Name"),  LANG_KEY("Event.Channel Name"),   LANG_KEY("Event.Handing Preson"),
+    LANG_KEY("Event.Handing Time"), LANG_KEY("Event.Handing Remake"), LANG_KEY("Event.Handing Status"),
+};
+
+// Shares of the page's width less 10 pixels; together a little over the whole.
+constexpr double kWidthShares[CEventWidget::COLUMN_COUNT] = {0.12, 0.15, 0.10, 0.10, 0.09, 0.08, 0.15, 0.12, 0.10};
+
+// The type text of each alarm code from 0; codes past the end and empty entries have none.
+const char* const kTypeKeys[] = {
+    LANG_KEY("Event.AlarmSensor"),
+    LANG_KEY("Event.Motion"),
+    LANG_KEY("Event.Shelter"),
+    LANG_KEY("Event.Lost"),
+    LANG_KEY("Event.DiskFul"),
+    LANG_KEY("Event.DiskError"),
+    LANG_KEY("Event.SoundDetect"),
+    LANG_KEY("Event.Disconnect"),
+    LANG_KEY("Event.Analyze"),
+    "",
+    "",
+    LANG_KEY("Event.Face"),
+    LANG_KEY("Event.Human"),
+};
+
+const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+constexpr int kButtonSize = 16;
+
+QString TypeText(int code)
+{
+    if (code >= static_cast<int>(std::size(kTypeKeys)) || kTypeKeys[code][0] == '\0')
+        return QString();
+    return TranslateKey(QLatin1String(kTypeKeys[code]));
+}
+
+QTableWidgetItem* ShownItem(const QString& text)
+{
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    item->setTextAlignment(Qt::AlignCenter);
+    return item;
+}
+
+QSpacerItem* Expanding()
+{
+    return new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
+}
+
+} // namespace
+
+CEventWidget::CEventWidget(QWidget* parent, CDataCenter* store, std::function<void()> rowAdded)
+    : QWidget(parent)
+    , m_pStore(store)
+    , m_rowAdded(std::move(rowAdded))
+{
+    ASSERT_GUI_THREAD();
+    const CGlobalContext* context = CGlobalContext::GetInstance();
+    setStyleSheet(ReadSkinStyleSheet(context->m_strQssPath + QStringLiteral("/logsheet.qss"), context->m_strSkinPath));
+    BuildForm();
+    m_pBtnHandel->setText(TranslateKey(QStringLiteral("Event.Handel")));
+    UpdateCounts();
+    m_pPager->SetTableView(m_pTable);
+    SetUpTable();
+    m_pCkbStopRefresh->setText(TranslateKey(QStringLiteral("Event.Stop Refresh")));
+
+    connect(m_pTable, &QTableWidget::cellChanged, this, &CEventWidget::slot_setHeardCheck);
+    connect(m_pBtnHandel, &QPushButton::clicked, this, &CEventWidget::slot_btnHandelclick);
+    connect(m_pCkbStopRefresh, &QCheckBox::stateChanged, this, &CEventWidget::slot_ckbStopChange);
+    connect(m_pHeader, &CCheckBoxHeaderView::sig_HeardCheck, m_pTable, &CPortTable::slot_setAllChecked);
+}
+
+CEventWidget::~CEventWidget() = default;
+
+void CEventWidget::BuildForm()
+{
+    setObjectName(QStringLiteral("CEventWidgetClass"));
+    resize(800, 600);
+    auto* verticalLayout = new QVBoxLayout(this);
+    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    verticalLayout->setSpacing(0);
+    verticalLayout->setContentsMargins(0, 0, 0, 0);
+    auto* centralWidget = new QWidget(this);
+    centralWidget->setObjectName(QStringLiteral("centralWidget"));
+    verticalLayout->addWidget(centralWidget);
+
+    auto* gridLayout = new QGridLayout(centralWidget);
+    gridLayout->setObjectName(QStringLiteral("gridLayout"));
+    gridLayout->setContentsMargins(9, 9, 9, 9);
+    auto* toolbar = new QHBoxLayout;
+    toolbar->setObjectName(QStringLiteral("horizontalLayout_7"));
+    toolbar->setSpacing(25);
+    toolbar->setContentsMargins(10, 10, 10, 10);
+    m_pBtnHandel = new QPushButton(centralWidget);
+    m_pBtnHandel->setObjectName(QStringLiteral("btnHandel"));
+    m_pBtnHandel->setMinimumSize(75, 23);
+    toolbar->addWidget(m_pBtnHandel);
+    m_pLabHandlenum = new QLabel(centralWidget);
+    m_pLabHandlenum->setObjectName(QStringLiteral("labHandlenum"));
+    m_pLabHandlenum->setMinimumHeight(23);
+    toolbar->addWidget(m_pLabHandlenum);
+    toolbar->addItem(Expanding());
+    m_pCkbStopRefresh = new QCheckBox(centralWidget);
+    m_pCkbStopRefresh->setObjectName(QStringLiteral("ckbStopRefresh"));
+    m_pCkbStopRefresh->setMinimumHeight(23);
+    toolbar->addWidget(m_pCkbStopRefresh);
+    gridLayout->addLayout(toolbar, 0, 0);
+
+    m_pTable = new CPortTable(centralWidget);
+    m_pTable->setObjectName(QStringLiteral("tableEvent"));
+    gridLayout->addWidget(m_pTable, 1, 0);
+    m_pPager = new CTurePageWidget(centralWidget);
+    m_pPager->setObjectName(QStringLiteral("widget"));
+    gridLayout->addWidget(m_pPager, 2, 0);
+}
+
+void CEventWidget::SetUpTable()
+{
+    m_pTable->setColumnCount(COLUMN_COUNT);
+    QStringList headers;
+    for (const char* key : kHeaderKeys)
+        headers << TranslateKey(QLatin1String(key));
+    m_pTable->setHorizontalHeaderLabels(headers);
+    m_pHeader = new CCheckBoxHeaderView(COL_CHECK, Qt::Horizontal, m_pTable);
+    m_pTable->setHorizontalHeader(m_pHeader);
+    m_pTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_pTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_pTable->EnableRowNumber();
+}
+
+void CEventWidget::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int room = width() - 10;
+    for (int column = 0; column < COLUMN_COUNT; ++column)
+        m_pTable->setColumnWidth(column, static_cast<int>(room * kWidthShares[column]));
+}
+
+void CEventWidget::slot_setHeardCheck(int /*row*/, int column)
+{
+    if (column == COL_CHECK)
+        m_pHeader->SetChecked(ColumnZeroCheckState(m_pTable));
+}
+
+void CEventWidget::slot_InsertAlarmInfo(long key)
+{
+    ASSERT_GUI_THREAD();
+    switch (m_pCkbStopRefresh->checkState()) {
+    case Qt::Checked:
+        m_waitingKeys.append(key);
+        break;
+    case Qt::Unchecked:
+        AddAlarmRow(key);
+        break;
+    default:
+        break;
+    }
+}
+
+void CEventWidget::slot_ckbStopChange(int state)
+{
+    if (state != Qt::Unchecked)
+        return;
+    // Oldest first, so the newest waiting alarm ends up on top.
+    while (!m_waitingKeys.isEmpty())
+        AddAlarmRow(m_waitingKeys.takeFirst());
+}
+
+void CEventWidget::AddAlarmRow(long key)
+{
+    Alarm_Log_Entry_t entry{};
+    CGlobalContext* context = CGlobalContext::GetInstance();
+    if (!context->FindAlarmLogEntry(static_cast<int>(key), entry))
+        return;
+    const QString occurTime = QDateTime::fromSecsSinceEpoch(entry.nAlarmTime).toString(kTimeFormat);
+    QString deviceName;
+    {
+        const DeviceRef device(m_pStore->GetDevice(entry.nDevId));
+        if (!device)
+            return;
+        deviceName = device->DevName[0] ? tr(FixedText(device->DevName).constData())
+                                        : QString::fromUtf8(FixedText(device->Adress));
+    }
+
+    m_pTable->insertRow(0);
+    auto* check = new QTableWidgetItem;
+    check->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+    check->setCheckState(Qt::Unchecked);
+    m_pTable->setItem(0, COL_CHECK, check);
+    QTableWidgetItem* occur = ShownItem(occurTime);
+    occur->setData(ROLE_HANDLED, false);
+    occur->setData(ROLE_KEY, static_cast<qint64>(entry.nKey));
+    m_pTable->setItem(0, COL_OCCUR_TIME, occur);
+    m_pTable->setItem(0, COL_TYPE, ShownItem(TypeText(entry.nAlarmType)));
+    m_pTable->setItem(0, COL_DEVICE, ShownItem(deviceName));
+    // The channel byte counts from 0; 255 is shown as channel 256.
+    const QString channel = TranslateKey(QStringLiteral("Event.Channel")) + QLatin1Char(' ') +
+                            QString::number(static_cast<int>(entry.nChannel) + 1);
+    m_pTable->setItem(0, COL_CHANNEL, ShownItem(channel));
+    m_pTable->setItem(0, COL_HANDLER, ShownItem(QStringLiteral("N/A")));
+    m_pTable->setItem(0, COL_HANDLE_TIME, ShownItem(QStringLiteral("N/A")));
+    auto* remark = new QTableWidgetItem;
+    remark->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable);
+    m_pTable->setItem(0, COL_REMARK, remark);
+
+    auto* cell = new QWidget(m_pTable);
+    auto* layout = new QHBoxLayout(cell);
+    layout->setSpacing(10);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addItem(Expanding());
+    auto* done = new QPushButton(cell);
+    done->setObjectName(QStringLiteral("btndone"));
+    done->setFixedSize(kButtonSize, kButtonSize);
+    layout->addWidget(done);
+    layout->addItem(Expanding());
+    m_pTable->setCellWidget(0, COL_STATUS, cell);
+    occur->setData(ROLE_BUTTON, static_cast<qint64>(reinterpret_cast<quintptr>(done)));
+
+    ++context->m_nAlarmUnhandled;
+    ++context->m_nAlarmTotal;
+    UpdateCounts();
+    connect(done, &QPushButton::clicked, this, &CEventWidget::slot_btndoneclick);
+    m_pPager->UpdatePageInfo();
+    if (m_rowAdded)
+        m_rowAdded();
+}
+
+void CEventWidget::slot_btndoneclick()
+{
+    const auto* button = qobject_cast<QPushButton*>(sender());
+    if (!button || !button->parentWidget())
+        return;
+    const QModelIndex index = m_pTable->indexAt(button->parentWidget()->pos());
+    if (!index.isValid())
+        return;
+    m_pTable->selectRow(index.row());
+    HandleRow(index.row());
+}
+
+void CEventWidget::slot_btnHandelclick()
+{
+    for (int row = 0; row < m_pTable->rowCount(); ++row) {
+        const QTableWidgetItem* check = m_pTable->item(row, COL_CHECK);
+        if (check && check->checkState() == Qt::Checked && m_pTable->item(row, COL_OCCUR_TIME))
+            HandleRow(row);
+    }
+}
+
+void CEventWidget::HandleRow(int row)
+{
+    QTableWidgetItem* occur = m_pTable->item(row, COL_OCCUR_TIME);
+    if (!occur || occur->data(ROLE_HANDLED).toBool())
+        return;
+    occur->setData(ROLE_HANDLED, true);
+    // Rows are never removed, so the button stored with the row lives as long as the row.
+    if (auto* done = reinterpret_cast<QPushButton*>(static_cast<quintptr>(occur->data(ROLE_BUTTON).toLongLong())))
+        done->setEnabled(false);
+    m_pTable->item(row, COL_HANDLER)->setText(m_pStore->m_strUserName);
+    m_pTable->item(row, COL_HANDLE_TIME)
+        ->setText(QDateTime::currentDateTime().toString(kTimeFormat + QLatin1Char(' ')));
+    QTableWidgetItem* remark = m_pTable->item(row, COL_REMARK);
+    remark->setFlags(remark->flags() & ~Qt::ItemIsEditable);
+
+    CGlobalContext* context = CGlobalContext::GetInstance();
+    ++context->m_nAlarmHandled;
+    --context->m_nAlarmUnhandled;
+    UpdateCounts();
+}
+
+void CEventWidget::UpdateCounts()
+{
+    const CGlobalContext* context = CGlobalContext::GetInstance();
+    m_pLabHandlenum->setText(
+        TranslateKey(QStringLiteral("Event.Total")) + QLatin1Char(' ') + QString::number(context->m_nAlarmTotal) +
+        QLatin1Char(' ') + TranslateKey(QStringLiteral("Event.records.")) + QLatin1Char(' ') +
+        TranslateKey(QStringLiteral("Event.Handled:")) + QLatin1Char(' ') + QString::number(context->m_nAlarmHandled) +
+        QStringLiteral(", ") + TranslateKey(QStringLiteral("Event.Unhandled:")) + QLatin1Char(' ') +
+        QString::number(context->m_nAlarmUnhandled));
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+
+class CCheckBoxHeaderView;
+class CDataCenter;
+class CPortTable;
+class CTurePageWidget;
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+// The events page (page kind 5): every alarm the main window files in the alarm list becomes a
+// row on top of the table, which the operator handles row by row or all ticked rows at once. The
+// page keeps the context's total, unhandled and handled counters. With "Stop Refresh" ticked,
+// arriving alarms wait in a queue and are listed when the box is unticked.
+//
+// GUI thread only: the main window's signal reaches slot_InsertAlarmInfo queued from its pump.
+// The counters of the context are changed here only.
+class CEventWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    enum Column {
+        COL_CHECK,
+        COL_OCCUR_TIME,
+        COL_TYPE,
+        COL_DEVICE,
+        COL_CHANNEL,
+        COL_HANDLER,
+        COL_HANDLE_TIME,
+        COL_REMARK,
+        COL_STATUS,
+        COLUMN_COUNT
+    };
+    // The row's hidden data, on its occur-time item.
+    enum Role { ROLE_HANDLED = Qt::UserRole, ROLE_KEY = Qt::UserRole + 1, ROLE_BUTTON = Qt::UserRole + 2 };
+
+    // `rowAdded` runs after each listed alarm; the main window refreshes its counter there.
+    CEventWidget(QWidget* parent, CDataCenter* store, std::function<void()> rowAdded);
+    ~CEventWidget() override;
+
+    CPortTable* Table() const { return m_pTable; }
+
+public slots:
+    void slot_setHeardCheck(int row, int column);
+    // An alarm-list key filed by the main window.
+    void slot_InsertAlarmInfo(long key);
+    void slot_btndoneclick();
+    void slot_btnHandelclick();
+    void slot_ckbStopChange(int state);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void BuildForm();
+    void SetUpTable();
+    void AddAlarmRow(long key);
+    void HandleRow(int row);
+    void UpdateCounts();
+
+    CDataCenter* m_pStore = nullptr;
+    std::function<void()> m_rowAdded;
+    // Keys that arrived while "Stop Refresh" was ticked, oldest first.
+    QList<long> m_waitingKeys;
+
+    QPushButton* m_pBtnHandel = nullptr;
+    QLabel* m_pLabHandlenum = nullptr;
+    QCheckBox* m_pCkbStopRefresh = nullptr;
+    CPortTable* m_pTable = nullptr;
+    CTurePageWidget* m_pPager = nullptr;
+    CCheckBoxHeaderView* m_pHeader = nullptr;
+};

@@ -1,0 +1,381 @@
+// The events page over a throw-away organisation: what a listed alarm shows, newest on top,
+// handling once by the row button or by the ticked rows, the counters, the Stop Refresh queue,
+// the header's check box and alarms of unknown devices or keys.
+#include "CCheckBoxHeaderView.h"
+#include "CDataCenter.h"
+#include "CEventWidget.h"
+#include "CGlobalContext.h"
+#include "CPortTable.h"
+#include "FixtureTree.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int kDvr = 1;
+constexpr int kUnnamed = 2;
+constexpr int kUnknownDevice = 99;
+
+const QByteArray kDataXml =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GlobalID ID=\"3\"/>\n<OrgInfo>\n"
+    "<Org ID=\"0\" OrgName=\"Device Group\" OrgID=\"0\" OrgType=\"0\"/>\n</OrgInfo>\n<DeviceInfo>\n"
+    "<Device ID=\"1\" bIp=\"0\" MAC=\"\" DevName=\"Demo DVR\" Adress=\"127.0.0.1\" Port=\"17001\" "
+    "UserName=\"admin\" PassWord=\"demo\" TotalChannel=\"4\" DigitChannel=\"0\" AlarmChannel=\"2\" DevFac=\"0\" "
+    "DevType=\"1\" OrgID=\"0\"/>\n"
+    "<Device ID=\"2\" bIp=\"0\" MAC=\"\" DevName=\"\" Adress=\"127.0.0.2\" Port=\"17002\" "
+    "UserName=\"admin\" PassWord=\"demo\" TotalChannel=\"1\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"0\" "
+    "DevType=\"2\" OrgID=\"0\"/>\n</DeviceInfo>\n";
+
+// 2026-03-04 05:06:07 local time.
+qint64 OccurTime()
+{
+    return QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)).toSecsSinceEpoch();
+}
+
+// A store over the organisation, the operator logged in, and the page over both.
+class EventListFixture
+{
+public:
+    EventListFixture()
+    {
+        m_tree.WriteConfig("[System]\nLanguage=English\n");
+        m_tree.WriteFile(QStringLiteral("Organization/data.xml"), kDataXml);
+        CDataCenter::ReleaseInstance();
+        CGlobalContext::CreateInstance(m_tree.ProgramFolder());
+        CDataCenter::GetInstance()->m_strUserName = QStringLiteral("operator");
+        CDataCenter::GetInstance()->LoadAll();
+        m_page = std::make_unique<CEventWidget>(nullptr, CDataCenter::GetInstance(), [this] { ++m_rowsAdded; });
+        m_page->resize(1000, 600);
+    }
+    ~EventListFixture()
+    {
+        m_page.reset();
+        CDataCenter::ReleaseInstance();
+        CGlobalContext::ReleaseInstance();
+    }
+
+    CEventWidget& Page() const { return *m_page; }
+    CPortTable* Table() const { return m_page->Table(); }
+    int RowsAdded() const { return m_rowsAdded; }
+
+    // Files an alarm-list entry as the main window does and returns its key.
+    static long File(int devId, int channel = 0, int type = 1)
+    {
+        Alarm_Log_Entry_t entry{};
+        entry.nDevId = devId;
+        entry.nChannel = static_cast<uint8_t>(channel);
+        entry.nAlarmType = static_cast<uint8_t>(type);
+        entry.bActive = 1;
+        entry.nAlarmTime = OccurTime();
+        return CGlobalContext::GetInstance()->NewAlarmLogEntry(entry);
+    }
+    // Files and lists an alarm.
+    long List(int devId, int channel = 0, int type = 1) const
+    {
+        const long key = File(devId, channel, type);
+        m_page->slot_InsertAlarmInfo(key);
+        return key;
+    }
+
+    QString Text(int row, int column) const
+    {
+        const QTableWidgetItem* item = Table()->item(row, column);
+        return item ? item->text() : QStringLiteral("<none>");
+    }
+    long KeyOfRow(int row) const
+    {
+        return static_cast<long>(
+            Table()->item(row, CEventWidget::COL_OCCUR_TIME)->data(CEventWidget::ROLE_KEY).toLongLong());
+    }
+    int RowOfKey(long key) const
+    {
+        for (int row = 0; row < Table()->rowCount(); ++row) {
+            if (KeyOfRow(row) == key)
+                return row;
+        }
+        return -1;
+    }
+    QList<long> Keys() const
+    {
+        QList<long> keys;
+        for (int row = 0; row < Table()->rowCount(); ++row)
+            keys << KeyOfRow(row);
+        return keys;
+    }
+    QPushButton* DoneButton(int row) const
+    {
+        QWidget* cell = Table()->cellWidget(row, CEventWidget::COL_STATUS);
+        return cell ? cell->findChild<QPushButton*>(QStringLiteral("btndone")) : nullptr;
+    }
+    bool Handled(int row) const
+    {
+        return Table()->item(row, CEventWidget::COL_OCCUR_TIME)->data(CEventWidget::ROLE_HANDLED).toBool();
+    }
+    void Tick(int row, bool on) const
+    {
+        Table()->item(row, CEventWidget::COL_CHECK)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    }
+    QString Counts() const { return m_page->findChild<QLabel*>(QStringLiteral("labHandlenum"))->text(); }
+    QCheckBox* StopRefresh() const { return m_page->findChild<QCheckBox*>(QStringLiteral("ckbStopRefresh")); }
+    CCheckBoxHeaderView* Header() const { return qobject_cast<CCheckBoxHeaderView*>(Table()->horizontalHeader()); }
+
+    static QString CountsText(int total, int handled, int unhandled)
+    {
+        return QStringLiteral("Event.Total %1 Event.records. Event.Handled: %2, Event.Unhandled: %3")
+            .arg(total)
+            .arg(handled)
+            .arg(unhandled);
+    }
+    static void CheckCounters(int total, int handled, int unhandled)
+    {
+        const CGlobalContext* context = CGlobalContext::GetInstance();
+        QCOMPARE(context->m_nAlarmTotal, total);
+        QCOMPARE(context->m_nAlarmHandled, handled);
+        QCOMPARE(context->m_nAlarmUnhandled, unhandled);
+    }
+
+private:
+    FixtureTree m_tree;
+    std::unique_ptr<CEventWidget> m_page;
+    int m_rowsAdded = 0;
+};
+
+} // namespace
+
+class tst_EventList : public QObject
+{
+    Q_OBJECT
+private slots:
+    void listedRow_data();
+    void listedRow();
+    void newestOnTop();
+    void handledOnce();
+    void stopRefreshQueues();
+    void headerFollowsTheRows();
+    void unknownAlarmsAddNothing_data();
+    void unknownAlarmsAddNothing();
+};
+
+// No language file is loaded, so every text shows its key.
+void tst_EventList::listedRow_data()
+{
+    QTest::addColumn<int>("devId");
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("typeText");
+    QTest::addColumn<QString>("channelText");
+    QTest::addColumn<QString>("deviceText");
+
+    const char* const keys[] = {"Event.AlarmSensor",
+                                "Event.Motion",
+                                "Event.Shelter",
+                                "Event.Lost",
+                                "Event.DiskFul",
+                                "Event.DiskError",
+                                "Event.SoundDetect",
+                                "Event.Disconnect",
+                                "Event.Analyze",
+                                "",
+                                "",
+                                "Event.Face",
+                                "Event.Human"};
+    for (int type = 0; type <= 12; ++type) {
+        QTest::addRow("type %d", type) << kDvr << 0 << type << QString::fromLatin1(keys[type])
+                                       << QStringLiteral("Event.Channel 1") << QStringLiteral("Demo DVR");
+    }
+    QTest::newRow("type 13") << kDvr << 0 << 13 << QString() << "Event.Channel 1"
+                             << "Demo DVR";
+    QTest::newRow("type 255") << kDvr << 0 << 255 << QString() << "Event.Channel 1"
+                              << "Demo DVR";
+    QTest::newRow("channel 3") << kDvr << 3 << 1 << "Event.Motion"
+                               << "Event.Channel 4"
+                               << "Demo DVR";
+    QTest::newRow("channel 255") << kDvr << 255 << 1 << "Event.Motion"
+                                 << "Event.Channel 256"
+                                 << "Demo DVR";
+    QTest::newRow("unnamed device") << kUnnamed << 0 << 1 << "Event.Motion"
+                                    << "Event.Channel 1"
+                                    << "127.0.0.2";
+}
+
+void tst_EventList::listedRow()
+{
+    QFETCH(int, devId);
+    QFETCH(int, channel);
+    QFETCH(int, type);
+    EventListFixture fixture;
+    const long key = fixture.List(devId, channel, type);
+
+    CPortTable* table = fixture.Table();
+    QCOMPARE(table->rowCount(), 1);
+    QTEST(fixture.Text(0, CEventWidget::COL_TYPE), "typeText");
+    QTEST(fixture.Text(0, CEventWidget::COL_CHANNEL), "channelText");
+    QTEST(fixture.Text(0, CEventWidget::COL_DEVICE), "deviceText");
+    QCOMPARE(fixture.Text(0, CEventWidget::COL_OCCUR_TIME), QStringLiteral("2026-03-04 05:06:07"));
+    QCOMPARE(fixture.Text(0, CEventWidget::COL_HANDLER), QStringLiteral("N/A"));
+    QCOMPARE(fixture.Text(0, CEventWidget::COL_HANDLE_TIME), QStringLiteral("N/A"));
+    QCOMPARE(fixture.Text(0, CEventWidget::COL_REMARK), QString());
+    QCOMPARE(table->item(0, CEventWidget::COL_CHECK)->checkState(), Qt::Unchecked);
+    QVERIFY(!fixture.Handled(0));
+    QCOMPARE(fixture.KeyOfRow(0), key);
+    QPushButton* done = fixture.DoneButton(0);
+    QVERIFY(done && done->isEnabled());
+    QCOMPARE(table->item(0, CEventWidget::COL_OCCUR_TIME)->data(CEventWidget::ROLE_BUTTON).toLongLong(),
+             static_cast<qint64>(reinterpret_cast<quintptr>(done)));
+    // Only the remark may be edited.
+    for (int column = CEventWidget::COL_CHECK; column <= CEventWidget::COL_REMARK; ++column)
+        QCOMPARE(bool(table->item(0, column)->flags() & Qt::ItemIsEditable), column == CEventWidget::COL_REMARK);
+    for (int column = CEventWidget::COL_OCCUR_TIME; column <= CEventWidget::COL_HANDLE_TIME; ++column)
+        QCOMPARE(table->item(0, column)->textAlignment(), int(Qt::AlignCenter));
+
+    EventListFixture::CheckCounters(1, 0, 1);
+    QCOMPARE(fixture.Counts(), EventListFixture::CountsText(1, 0, 1));
+    QCOMPARE(fixture.RowsAdded(), 1);
+}
+
+void tst_EventList::newestOnTop()
+{
+    EventListFixture fixture;
+    const long first = fixture.List(kDvr, 0);
+    const long second = fixture.List(kDvr, 1);
+    const long third = fixture.List(kUnnamed, 0);
+    QCOMPARE(fixture.Keys(), (QList<long>{third, second, first}));
+    EventListFixture::CheckCounters(3, 0, 3);
+    QCOMPARE(fixture.RowsAdded(), 3);
+}
+
+void tst_EventList::handledOnce()
+{
+    EventListFixture fixture;
+    fixture.Page().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fixture.Page()));
+    const long a = fixture.List(kDvr, 0);
+    const long b = fixture.List(kDvr, 1);
+    fixture.Table()->item(fixture.RowOfKey(a), CEventWidget::COL_REMARK)->setText(QStringLiteral("checked on site"));
+    // The cell widgets move down as rows are put on top; the row button finds its row by place.
+    QTRY_COMPARE_WITH_TIMEOUT(
+        fixture.Table()->indexAt(fixture.DoneButton(fixture.RowOfKey(a))->parentWidget()->pos()).row(),
+        fixture.RowOfKey(a), 20000);
+
+    QPushButton* doneA = fixture.DoneButton(fixture.RowOfKey(a));
+    QTest::mouseClick(doneA, Qt::LeftButton);
+    const int rowA = fixture.RowOfKey(a);
+    QVERIFY(fixture.Handled(rowA));
+    QVERIFY(!fixture.Handled(fixture.RowOfKey(b)));
+    QVERIFY(!doneA->isEnabled());
+    QCOMPARE(fixture.Table()->currentRow(), rowA);
+    QCOMPARE(fixture.Text(rowA, CEventWidget::COL_HANDLER), QStringLiteral("operator"));
+    const QString handledAt = fixture.Text(rowA, CEventWidget::COL_HANDLE_TIME);
+    QVERIFY2(
+        QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d $")).match(handledAt).hasMatch(),
+        qPrintable(handledAt));
+    QVERIFY(!(fixture.Table()->item(rowA, CEventWidget::COL_REMARK)->flags() & Qt::ItemIsEditable));
+    QCOMPARE(fixture.Text(rowA, CEventWidget::COL_REMARK), QStringLiteral("checked on site"));
+    EventListFixture::CheckCounters(2, 1, 1);
+    QCOMPARE(fixture.Counts(), EventListFixture::CountsText(2, 1, 1));
+
+    // The button again (its signal, as a disabled button gives no click), then both rows ticked.
+    emit doneA->clicked();
+    EventListFixture::CheckCounters(2, 1, 1);
+    QCOMPARE(fixture.Text(rowA, CEventWidget::COL_HANDLE_TIME), handledAt);
+    fixture.Tick(0, true);
+    fixture.Tick(1, true);
+    auto* handleTicked = fixture.Page().findChild<QPushButton*>(QStringLiteral("btnHandel"));
+    QTest::mouseClick(handleTicked, Qt::LeftButton);
+    QVERIFY(fixture.Handled(fixture.RowOfKey(b)));
+    EventListFixture::CheckCounters(2, 2, 0);
+    QTest::mouseClick(handleTicked, Qt::LeftButton);
+    EventListFixture::CheckCounters(2, 2, 0);
+    QCOMPARE(fixture.Counts(), EventListFixture::CountsText(2, 2, 0));
+    // The ticks stay.
+    QCOMPARE(fixture.Table()->item(0, CEventWidget::COL_CHECK)->checkState(), Qt::Checked);
+    QCOMPARE(fixture.Table()->item(1, CEventWidget::COL_CHECK)->checkState(), Qt::Checked);
+}
+
+void tst_EventList::stopRefreshQueues()
+{
+    EventListFixture fixture;
+    const long first = fixture.List(kDvr, 0);
+    fixture.StopRefresh()->setChecked(true);
+    const long a = fixture.List(kDvr, 1);
+    const long b = fixture.List(kDvr, 2);
+    const long c = fixture.List(kDvr, 3);
+    QCOMPARE(fixture.Table()->rowCount(), 1);
+    EventListFixture::CheckCounters(1, 0, 1);
+    QCOMPARE(fixture.RowsAdded(), 1);
+
+    // A partly ticked box neither lists nor queues.
+    fixture.StopRefresh()->setTristate(true);
+    fixture.StopRefresh()->setCheckState(Qt::PartiallyChecked);
+    fixture.List(kDvr, 0, 3);
+    QCOMPARE(fixture.Table()->rowCount(), 1);
+
+    fixture.StopRefresh()->setCheckState(Qt::Unchecked);
+    QCOMPARE(fixture.Keys(), (QList<long>{c, b, a, first}));
+    EventListFixture::CheckCounters(4, 0, 4);
+    QCOMPARE(fixture.Counts(), EventListFixture::CountsText(4, 0, 4));
+    QCOMPARE(fixture.RowsAdded(), 4);
+
+    // The queue is empty now: ticking and unticking again adds nothing.
+    fixture.StopRefresh()->setCheckState(Qt::Checked);
+    fixture.StopRefresh()->setCheckState(Qt::Unchecked);
+    QCOMPARE(fixture.Table()->rowCount(), 4);
+}
+
+void tst_EventList::headerFollowsTheRows()
+{
+    EventListFixture fixture;
+    fixture.Page().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fixture.Page()));
+    CCheckBoxHeaderView* header = fixture.Header();
+    QCOMPARE(header->CheckState(), int(Qt::Unchecked));
+    for (int channel = 0; channel < 3; ++channel)
+        fixture.List(kDvr, channel);
+    QCOMPARE(header->CheckState(), int(Qt::Unchecked));
+
+    // The header's box ticks every row.
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, header->CheckBoxRect().center());
+    for (int row = 0; row < 3; ++row)
+        QCOMPARE(fixture.Table()->item(row, CEventWidget::COL_CHECK)->checkState(), Qt::Checked);
+    QCOMPARE(header->CheckState(), int(Qt::Checked));
+
+    fixture.Tick(1, false);
+    QCOMPARE(header->CheckState(), int(Qt::PartiallyChecked));
+    fixture.Tick(1, true);
+    QCOMPARE(header->CheckState(), int(Qt::Checked));
+    // A new, unticked row on top.
+    fixture.List(kDvr, 3);
+    QCOMPARE(header->CheckState(), int(Qt::PartiallyChecked));
+    for (int row = 0; row < 4; ++row)
+        fixture.Tick(row, false);
+    QCOMPARE(header->CheckState(), int(Qt::Unchecked));
+}
+
+void tst_EventList::unknownAlarmsAddNothing_data()
+{
+    QTest::addColumn<bool>("fileEntry");
+    QTest::newRow("device not in the store") << true;
+    QTest::newRow("key without an entry") << false;
+}
+
+void tst_EventList::unknownAlarmsAddNothing()
+{
+    QFETCH(bool, fileEntry);
+    EventListFixture fixture;
+    fixture.List(kDvr);
+    const long key = fileEntry ? EventListFixture::File(kUnknownDevice) : 4711;
+    fixture.Page().slot_InsertAlarmInfo(key);
+    QCOMPARE(fixture.Table()->rowCount(), 1);
+    EventListFixture::CheckCounters(1, 0, 1);
+    QCOMPARE(fixture.Counts(), EventListFixture::CountsText(1, 0, 1));
+    QCOMPARE(fixture.RowsAdded(), 1);
+}
+
+QTEST_MAIN(tst_EventList)
+#include "tst_eventlist.moc"
