@@ -5,6 +5,7 @@
 #include "CSearchEdit.h"
 #include "CUserDeviceTree.h"
 #include "CUsertreewidget.h"
+#include "NamedWidget.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,14 +20,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-template <class Widget>
-Widget* Named(QWidget* parent, const char* name)
-{
-    auto* widget = new Widget(parent);
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 const char* const kTabNames[2][CUsersWidget::kRightsKinds] = {
     {"btnPreview_1", "btnPlayback_1", "btnBackup_1", "btnPTZ_1", "btnEfocus_1"},
