@@ -1,5 +1,6 @@
 #include "FatherTabWidget.h"
 
+#include "CDataCenter.h"
 #include "CDecodeManager.h"
 #include "CDeviceBroadcasts.h"
 #include "CGlobalContext.h"
@@ -19,6 +20,7 @@
 #include "NewPlayer.h"
 #include "NotifyMessages.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QTime>
 #include <QTimer>
@@ -26,6 +28,7 @@
 namespace {
 std::atomic<FatherTabWidget*> g_mainWindow{nullptr};
 MainWindowParts g_parts;
+CClient::Settings g_backupSettings;
 
 constexpr int kDecodeChannels = 90;
 constexpr int kClockTick_ms = 1000;
@@ -45,6 +48,12 @@ void FatherTabWidget::SetParts(const MainWindowParts& parts)
 {
     ASSERT_GUI_THREAD();
     g_parts = parts;
+}
+
+void FatherTabWidget::SetBackupSettings(const CClient::Settings& settings)
+{
+    ASSERT_GUI_THREAD();
+    g_backupSettings = settings;
 }
 
 FatherTabWidget* FatherTabWidget::Instance()
@@ -115,6 +124,11 @@ FatherTabWidget::FatherTabWidget(QWidget* parent)
     m_nTimeSyncTimer = startTimer(kTimeSyncPeriod_ms);
     RelayDeviceSignals();
     CRecordFileStore::GetInstance();
+    CClient::Settings backup = g_backupSettings;
+    if (backup.programFile.isEmpty())
+        backup.programFile = QCoreApplication::applicationDirPath() + QStringLiteral("/Vaultix3");
+    m_pClient = std::make_unique<CClient>(*CGlobalContext::GetInstance(), *CDataCenter::GetInstance(), *this,
+                                          backup);
     if (CGlobalContext::GetInstance()->m_bStartRecordPlan)
         StartBackUpProcess(true);
 

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "CClient.h"
 #include "CMyThread.h"
 #include "CPageTabWindow.h"
 #include "CPlayWndInfo.h"
+#include "IBackupClientHost.h"
+#include "IBackupControl.h"
 #include "IMainWindowCalls.h"
 #include "IMainWindowDevices.h"
 #include "InnerMsg.h"
@@ -33,7 +36,11 @@ class QMenu;
 // callback and dispatched, one message at a time, by the window's pump thread. The window's
 // signals are the broadcast point the pages connect to. Built and destroyed on the GUI thread;
 // the destructor runs the quit sequence.
-class FatherTabWidget : public CPageTabWindow, public IMainWindowCalls, public IMainWindowDevices
+class FatherTabWidget : public CPageTabWindow,
+                        public IMainWindowCalls,
+                        public IMainWindowDevices,
+                        public IBackupControl,
+                        public IBackupClientHost
 {
     Q_OBJECT
 public:
@@ -44,6 +51,9 @@ public:
 
     // Start-up hands in what the program links, before the window is built (GUI thread).
     static void SetParts(const MainWindowParts& parts);
+    // Where the backup controller finds the backup program and its control port; an empty
+    // program file means Vaultix3 beside the client. Start-up and tests, before the window.
+    static void SetBackupSettings(const CClient::Settings& settings);
     // The process's main window: set by the constructor, null once the destructor began.
     static FatherTabWidget* Instance();
 
@@ -88,11 +98,11 @@ public:
     // repaints its own count.
     void RefreshAlarmNum();
 
-    // The backup program's control; any thread. Each has the record-plan page refresh, whether
-    // or not the state allowed the action.
-    void StartBackUpProcess(bool timed);
-    void PauseBackUp();
-    void ContinueBackUp();
+    // The backup program's control over the window's controller; GUI thread. Each has the
+    // record-plan page refresh, whether or not the state allowed the action.
+    void StartBackUpProcess(bool timed) override;
+    void PauseBackUp() override;
+    void ContinueBackUp() override;
 
     // The painted title strip: its layout, hover and maximised state.
     CTitleFrame* Frame() const;
@@ -145,7 +155,7 @@ public:
     void EmitSetToolBtnEnable(bool first, bool second) override;
     void EmitUpdateCmbTourPlan();
     void EmitUpdateView();
-    void EmitBackStatusChange();
+    void EmitBackStatusChange() override;
 
     // The log entries of notification 5 (pump thread) and the window's own entries.
     void InsertOperateLog(Inner_Msg_t message) override;
@@ -251,7 +261,10 @@ public slots:
     // GUI thread: asks first when bShowTip is set (Cancel leaves everything running); stops the
     // local recordings, has a running backup program quit, closes every window, and with bExit
     // ends the event loop with kExitCode.
-    void on_closeBtn_clicked(bool bExit = false, bool bShowTip = true);
+    void on_closeBtn_clicked(bool bExit = false, bool bShowTip = true) override;
+    // GUI thread: 0 or 2 start the backup program, 1 pauses it, 3 has it quit, 4 restarts it
+    // to read a changed record plan; other values do nothing.
+    void slot_SendBackUpProgress(int nType);
 
     // The user menu's entries (GUI thread): the lock screen; switch user (asks, turns the
     // automatic login off and quits for the next run, which shows the login); the help
@@ -335,6 +348,8 @@ private:
 
     // What start-up handed in when the window was built.
     const MainWindowParts m_parts;
+    // The backup program's controller; goes first at quit, ending a program it started.
+    std::unique_ptr<CClient> m_pClient;
     QString m_strTime;
     CMyLabel* m_pTimeLabel = nullptr;
     IAlarmCounter* m_pAlarmCounter = nullptr;

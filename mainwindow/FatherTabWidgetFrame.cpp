@@ -174,6 +174,7 @@ void FatherTabWidget::slo_Switch_click()
     config.SetValue(QStringLiteral("Login"), QStringLiteral("AutoLogin"), QStringLiteral("flase"));
     config.Sync();
     CGlobalContext::GetInstance()->m_bAutoLogin = false;
+    m_pClient->QuitBackup();
     QuitForSuccessor();
 }
 
@@ -184,6 +185,7 @@ void FatherTabWidget::RestartApplication()
     question.ShowCancel();
     if (question.exec() != 1)
         return;
+    m_pClient->QuitBackup();
     QuitForSuccessor();
 }
 

@@ -35,6 +35,8 @@ FatherTabWidget::~FatherTabWidget()
     IMainWindowCalls::Install(nullptr);
     IMainWindowDevices::Install(nullptr);
     SetInstance(nullptr);
+    // A backup program the client started ends with it; its end is then no breakdown.
+    m_pClient.reset();
     delete m_pTimeLabel;
     m_pTimeLabel = nullptr;
     for (ChildTabWidget*& window : m_pTearOffWindows) {

@@ -19,6 +19,7 @@ namespace {
 // Every day, or a day of the week 1 (Monday) to 7 (Sunday).
 constexpr int kEveryDay = 0;
 constexpr int kBackupNotRunning = 0;
+constexpr int kBackupRecording = 2;
 } // namespace
 
 void FatherTabWidget::SetTimeSyncClock(Clock clock, int period_ms)
@@ -114,21 +115,51 @@ void FatherTabWidget::ShowDeviceConfigPage(int devId)
         page->SelectDevice(devId);
 }
 
-// The backup controller is not part of the client yet: the operations only have the record-plan
-// page refresh its buttons, as they do whenever the state forbids the action.
-void FatherTabWidget::StartBackUpProcess(bool)
+void FatherTabWidget::StartBackUpProcess(bool timed)
 {
+    ASSERT_GUI_THREAD();
+    if (CGlobalContext::GetInstance()->m_nBackupState.load() == kBackupNotRunning)
+        m_pClient->StartBackup(timed);
     EmitBackStatusChange();
 }
 
 void FatherTabWidget::PauseBackUp()
 {
+    ASSERT_GUI_THREAD();
+    if (CGlobalContext::GetInstance()->m_nBackupState.load() == kBackupRecording)
+        m_pClient->SendPause();
     EmitBackStatusChange();
 }
 
 void FatherTabWidget::ContinueBackUp()
 {
+    ASSERT_GUI_THREAD();
+    const int state = CGlobalContext::GetInstance()->m_nBackupState.load();
+    if (state != kBackupNotRunning && state != kBackupRecording)
+        m_pClient->SendStart();
     EmitBackStatusChange();
+}
+
+void FatherTabWidget::slot_SendBackUpProgress(int nType)
+{
+    ASSERT_GUI_THREAD();
+    switch (nType) {
+    case 0:
+    case 2:
+        m_pClient->StartBackup(true);
+        break;
+    case 1:
+        m_pClient->SendPause();
+        break;
+    case 3:
+        m_pClient->QuitBackup();
+        break;
+    case 4:
+        m_pClient->SendRestart();
+        break;
+    default:
+        break;
+    }
 }
 
 void FatherTabWidget::on_closeBtn_clicked(bool bExit, bool bShowTip)
@@ -144,9 +175,12 @@ void FatherTabWidget::on_closeBtn_clicked(bool bExit, bool bShowTip)
     CGlobalContext* context = CGlobalContext::GetInstance();
     context->m_bExitApp.store(bExit);
     StopLocalRecordsOnExit();
-    // The backup controller ends the exit once the backup program has quit.
-    if (context->m_nBackupState.load() != kBackupNotRunning)
+    // The backup controller continues the exit once the backup program has quit; a program
+    // still running when the window goes is ended with it.
+    if (context->m_nBackupState.load() != kBackupNotRunning) {
         context->m_bQuitPending.store(true);
+        m_pClient->QuitBackup();
+    }
     if (bExit) {
         // The last window's close would otherwise post a quit with code 0 behind this exit code.
         QGuiApplication::setQuitOnLastWindowClosed(false);

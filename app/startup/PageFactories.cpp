@@ -13,6 +13,7 @@
 #include "CPlayBackWidget.h"
 #include "CPlaybackData.h"
 #include "CPlaybackHandle.h"
+#include "CRecordPlanWidget.h"
 #include "CTourTaskWidget.h"
 #include "CUsersWidget.h"
 #include "FatherTabWidget.h"
@@ -53,5 +54,16 @@ void RegisterPageFactories()
             if (FatherTabWidget* window = FatherTabWidget::Instance())
                 window->RefreshAlarmNum();
         });
+    });
+    CGuiCenter::SetPageFactory(TAB_RECORDPLAN, [](int) -> QWidget* {
+        FatherTabWidget* window = FatherTabWidget::Instance();
+        auto* page = new CRecordPlanWidget(nullptr, CGlobalContext::GetInstance(), CDataCenter::GetInstance(), window);
+        if (window) {
+            QObject::connect(page, &CRecordPlanWidget::sig_SendBackUpProgressInfo, window,
+                             &FatherTabWidget::slot_SendBackUpProgress);
+            QObject::connect(window, &FatherTabWidget::sig_BackStatusChange, page,
+                             &CRecordPlanWidget::slot_ChangeBackUpBtn);
+        }
+        return page;
     });
 }

@@ -9,6 +9,7 @@
 #include "SkinStaging.h"
 
 #include <QMetaMethod>
+#include <QTcpServer>
 #include <QtTest>
 
 namespace {
@@ -58,6 +59,17 @@ MainWindowRig::MainWindowRig(const MainWindowParts& parts, Modules modules, int 
     for (const auto& module : modules)
         CLogicMdl::SetModuleFactory(module.first, {});
 
+    // The backup stand-in of this tree on a free loopback port, so a backup start runs it and
+    // nothing waits on the box of a missing program.
+    QFile::copy(QStringLiteral(VAULTIX3_PROGRAM), m_tree.ProgramFolder() + QStringLiteral("/Vaultix3"));
+    CClient::Settings backup;
+    backup.programFile = m_tree.ProgramFolder() + QStringLiteral("/Vaultix3");
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    backup.port = probe.serverPort();
+    probe.close();
+    FatherTabWidget::SetBackupSettings(backup);
+
     FatherTabWidget::SetParts(parts);
     m_window = std::make_unique<FatherTabWidget>();
     LogSignals();
@@ -67,6 +79,7 @@ MainWindowRig::~MainWindowRig()
 {
     DestroyWindow();
     FatherTabWidget::SetParts({});
+    FatherTabWidget::SetBackupSettings({});
     CGlobalContext::ReleaseInstance();
 }
 

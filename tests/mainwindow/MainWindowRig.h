@@ -31,6 +31,8 @@ public:
     ~MainWindowRig() override;
 
     FatherTabWidget* Window() const { return m_window.get(); }
+    // The throw-away installation; its bin/ holds the backup stand-in the window starts.
+    const FixtureTree& Tree() const { return m_tree; }
     CGlobalContext* Context() const;
     RecordingModule* ConfigureModule() const { return m_configure; }
     // Destroys the window, which runs its quit sequence.

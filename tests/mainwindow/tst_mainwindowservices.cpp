@@ -154,7 +154,8 @@ void tst_MainWindowServices::backupOperationsRefresh()
         break;
     }
     QTRY_COMPARE(rig.Signals(), QStringList{"sig_BackStatusChange"});
-    QCOMPARE(rig.Context()->m_nBackupState.load(), state);
+    // Only a start from state 0 changes the state at once: the stand-in runs, recording.
+    QCOMPARE(rig.Context()->m_nBackupState.load(), state == 0 && operation == 0 ? 2 : state);
 }
 
 void tst_MainWindowServices::exit_data()
@@ -216,7 +217,8 @@ void tst_MainWindowServices::exit()
     QCOMPARE(recording, !answerOk);
     QCOMPARE(rig.Context()->m_bExitApp.load(), answerOk && exitApp);
     QCOMPARE(rig.Context()->m_bQuitPending.load(), answerOk && backupState != 0);
-    QCOMPARE(rig.Context()->m_nBackupState.load(), backupState);
+    // Told to quit, the controller takes the backup program as stopped.
+    QCOMPARE(rig.Context()->m_nBackupState.load(), answerOk ? 0 : backupState);
     if (!answerOk)
         QCOMPARE(liveView->log.Entries().size(), size_t(0));
 }
