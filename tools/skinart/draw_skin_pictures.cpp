@@ -699,6 +699,50 @@ bool DrawEventListPictures(SkinWriter& w, bool dark)
     return ok;
 }
 
+// The record plan page: its two tab buttons' icon strips (dark rest, hovered, pressed, light
+// rest), the Run switch, and the channel tile's picture and delete button.
+bool DrawRecordPlanPictures(SkinWriter& w, bool dark)
+{
+    const SkinColours& c = w.Colours();
+    bool ok = true;
+    const QColor rest = dark ? c.stroke : c.accentDark;
+    QList<Drawing> cameras;
+    QList<Drawing> clocks;
+    for (const QColor& colour : {rest, c.accent, c.accentDark, rest}) {
+        cameras.append([&c, colour](QPainter& p) {
+            p.scale(26.0 / 16.0, 26.0 / 16.0);
+            SkinDrawing::ChannelCamera(p, c, colour);
+        });
+        clocks.append([colour](QPainter& p) {
+            p.scale(26.0 / 18.0, 26.0 / 18.0);
+            ControlDrawing::Clock(p, colour);
+        });
+    }
+    ok &= w.Write(QStringLiteral("RecordPlan/channelmgr.png"), QSize(26, 26), cameras);
+    ok &= w.Write(QStringLiteral("RecordPlan/record_plan.png"), QSize(26, 26), clocks);
+    ok &= w.Write(QStringLiteral("RecordPlan/run_off.png"), QSize(36, 18),
+                  {[&](QPainter& p) { AlarmLinkDrawing::Switch(p, c.muted, Qt::white, false); }});
+    ok &= w.Write(QStringLiteral("RecordPlan/run_on.png"), QSize(36, 18),
+                  {[&](QPainter& p) { AlarmLinkDrawing::Switch(p, c.success, Qt::white, true); }});
+    // The tile's picture: a camera on a soft panel, scaled with the button.
+    ok &= w.Write(QStringLiteral("RecordPlan/channel.png"), QSize(120, 72), {[&](QPainter& p) {
+                      p.setPen(Qt::NoPen);
+                      p.setBrush(Faded(c.accent, 0.12));
+                      p.drawRoundedRect(QRectF(0, 0, 120, 72), 6, 6);
+                      p.translate(36, 12);
+                      p.scale(3.0, 3.0);
+                      SkinDrawing::ChannelCamera(p, c, c.accent);
+                  }});
+    for (bool lit : {false, true}) {
+        ok &= w.Write(QStringLiteral("RecordPlan/delete%1.png").arg(lit ? QStringLiteral("_hover") : QString()),
+                      QSize(18, 18), {[&](QPainter& p) {
+                          p.translate(1, 1);
+                          TourTaskDrawing::Bin(p, lit ? c.danger : c.stroke);
+                      }});
+    }
+    return ok;
+}
+
 bool DrawLoginPictures(SkinWriter& w, bool dark)
 {
     using namespace LoginDrawing;
@@ -875,6 +919,7 @@ int main(int argc, char** argv)
         ok &= DrawAlarmLinkPictures(*skin);
         ok &= DrawLogPagePictures(*skin);
         ok &= DrawEventListPictures(*skin, skin == &dark);
+        ok &= DrawRecordPlanPictures(*skin, skin == &dark);
     }
     ok &= DrawButtonPictures(resources + QStringLiteral("/Resources/buttons"));
     return ok ? 0 : 1;
