@@ -1,30 +1,12 @@
 // The real program in a throw-away installation: it comes up on the first-run wizard, or logs the
 // administrator in from the user store by itself, and leaves cleanly when its session asks it to
 // stop.
-#include "FixtureTree.h"
-#include "PasswordCipher.h"
+#include "ProgramInstallation.h"
 
 #include <QtTest>
 #include <csignal>
 
-namespace {
-QByteArray Cipher(const QByteArray& plain, const QByteArray& suffix)
-{
-    QByteArray text;
-    EncryptPassword(plain, text, suffix);
-    return text;
-}
-
-// An administrator in userinfo.xml and its password remembered for the automatic login.
-QByteArray WriteAdministrator(const FixtureTree& tree)
-{
-    tree.WriteFile("Organization/userinfo.xml",
-                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<UserInfo>\n<MaxID value=\"1\"/>\n<Users>\n"
-                   "<User id=\"1\" name=\"admin\" pwd=\"" + Cipher("Gate-k33per", "admin") + "\" roleID=\"1\" right=\""
-                       + Cipher("65535", "admin") + "\" desc=\"admin user\"/>\n</Users>\n</UserInfo>\n");
-    return "[Login]\nAutoLogin=true\nRemeberPW=true\nUser=admin\nPW=" + Cipher("Gate-k33per", "admin") + "\n";
-}
-} // namespace
+using namespace ProgramInstallation;
 
 class tst_WeloProcess : public QObject
 {
@@ -53,8 +35,8 @@ void tst_WeloProcess::quitsCleanlyOnTerminationSignal()
     QFETCH(bool, duringStartup);
     FixtureTree tree;
     tree.WriteConfig(loggedIn ? WriteAdministrator(tree) + config : config);
-    const QString program = tree.ProgramFolder() + "/Welo";
-    QVERIFY(QFile::copy(qEnvironmentVariable("WELO_DIST_DIR") + "/bin/Welo", program));
+    const QString program = CopyProgram(tree);
+    QVERIFY(!program.isEmpty());
 
     QProcess welo;
     welo.setProcessChannelMode(QProcess::ForwardedChannels);

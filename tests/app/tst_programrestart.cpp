@@ -1,0 +1,191 @@
+// The real program run twice in a throw-away installation: the tabs, the windows playing and the
+// tour running when it quits are back at its next start, the windows opened by the live page's
+// reconnect timer once the device has logged in.
+#include "DeviceSimProcess.h"
+#include "ProgramInstallation.h"
+
+#include <QtTest>
+#include <csignal>
+
+using namespace ProgramInstallation;
+
+namespace {
+
+const QByteArray kSimConfig = R"({
+  "control_port": 0,
+  "devices": [
+    {"id": 1, "name": "dvr", "port": 0, "user": "admin", "password": "good", "class": 0, "analog_channels": 4}
+  ]
+})";
+
+constexpr int kWait_ms = 30000;
+constexpr int kChannels = 4;
+
+QByteArray DataFile(quint16 port)
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GlobalID ID=\"2\"/>\n<OrgInfo>\n"
+           "<Org ID=\"0\" OrgID=\"0\" OrgName=\"Root\" OrgType=\"0\"></Org>\n</OrgInfo>\n<DeviceInfo>\n"
+           "<Device ID=\"1\" bIp=\"0\" MAC=\"\" DevName=\"dvr\" Adress=\"127.0.0.1\" Port=\"" +
+           QByteArray::number(port) +
+           "\" UserName=\"admin\" PassWord=\"good\" TotalChannel=\"4\" DigitChannel=\"0\" AlarmChannel=\"4\" "
+           "DevFac=\"0\" DevType=\"1\" OrgID=\"0\"/>\n</DeviceInfo>\n";
+}
+
+// Tour plan 1: one task showing the four channels for an hour.
+QByteArray SchemeFile()
+{
+    QByteArray windows;
+    for (int channel = 0; channel < kChannels; ++channel)
+        windows += "<Window wndNO=\"" + QByteArray::number(channel + 1) + "\"><Channel id=\"1\" no=\"" +
+                   QByteArray::number(channel) + "\" subStream=\"0\" timeSpan=\"3600\" presetPos=\"0\"/></Window>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><MonitorScheme><Plans idCreator=\"1\">"
+           "<Plan idPlan=\"1\" name=\"hall\"><Task id=\"1\" name=\"all\" windows=\"4\" time=\"3600\">" +
+           windows + "</Task></Plan></Plans></MonitorScheme>";
+}
+
+QByteArray Wnd(int channel)
+{
+    return "<Wnd WndNo=\"" + QByteArray::number(channel) + "\" RealPlayType=\"0\" DevID=\"1\" ChannelNo=\"" +
+           QByteArray::number(channel) + "\" PlayStatus=\"1\" ShowType=\"0\" NerverFocus=\"0\"/>";
+}
+
+// The four live windows, as the quit writes them.
+QByteArray AllWnds()
+{
+    QByteArray wnds;
+    for (int channel = 0; channel < kChannels; ++channel)
+        wnds += Wnd(channel);
+    return wnds;
+}
+
+// What the previous run left; the comment shows whether the program wrote the file again.
+QByteArray SeededPreview(const QByteArray& monitor, const QByteArray& wnds)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- seeded -->\n<preview><monitor " + monitor + ">" + wnds +
+           "</monitor></preview>\n";
+}
+
+// Marks a file the last run wrote, so the next quit shows whether it wrote it again.
+void MarkSeeded(const FixtureTree& tree, const QString& file)
+{
+    QByteArray content = tree.ReadFile(file);
+    content.insert(content.indexOf('\n') + 1, "<!-- seeded -->\n");
+    tree.WriteFile(file, content);
+}
+
+// Whether the machine's CPU was above the load at which the program keeps its last windows file,
+// over a one-second sample.
+bool MachineBusy()
+{
+    auto sample = [] {
+        QFile stat(QStringLiteral("/proc/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            return QList<qint64>();
+        QList<qint64> fields;
+        for (const QByteArray& field : stat.readLine().simplified().split(' ').mid(1))
+            fields.append(field.toLongLong());
+        return fields;
+    };
+    const QList<qint64> before = sample();
+    QTest::qSleep(1000);
+    const QList<qint64> after = sample();
+    if (before.size() < 4 || after.size() != before.size())
+        return false;
+    qint64 total = 0;
+    for (int i = 0; i < after.size(); ++i)
+        total += after[i] - before[i];
+    const qint64 idle = after[3] - before[3];
+    return total > 0 && (total - idle) * 100 > total * 85;
+}
+
+int Streams(const DeviceSimProcess& sim)
+{
+    const QString answer = sim.Control(QStringLiteral("sessions 1"));
+    const int at = answer.indexOf(QLatin1String("streams="));
+    return at < 0 ? -1 : answer.mid(at + 8).section(QLatin1Char(' '), 0, 0).toInt();
+}
+
+} // namespace
+
+class tst_ProgramRestart : public QObject
+{
+    Q_OBJECT
+private slots:
+    void windowsTabsAndTourComeBack_data();
+    void windowsTabsAndTourComeBack();
+};
+
+void tst_ProgramRestart::windowsTabsAndTourComeBack_data()
+{
+    QTest::addColumn<QByteArray>("monitor");
+    QTest::addColumn<QByteArray>("wnds");
+    QTest::newRow("live windows") << QByteArray("ScreenNumber=\"1\" bProj=\"0\" ProjName=\"\"") << AllWnds();
+    // The tour shows the four channels in its own cells, which the file does not keep.
+    QTest::newRow("tour") << QByteArray("ScreenNumber=\"1\" bProj=\"1\" ProjName=\"1\"") << QByteArray();
+}
+
+void tst_ProgramRestart::windowsTabsAndTourComeBack()
+{
+    QFETCH(QByteArray, monitor);
+    QFETCH(QByteArray, wnds);
+    DeviceSimProcess sim;
+    QVERIFY2(sim.Start(kSimConfig), qPrintable(sim.Output()));
+    FixtureTree tree;
+    tree.WriteConfig(WriteAdministrator(tree) +
+                     "[Basic]\nInit=2\nRecoverPreview=true\n[System]\nLanguage=English\n[style]\nstyle=2\n");
+    tree.WriteFile("Organization/data.xml", DataFile(sim.DevicePort(1)));
+    tree.WriteFile("Organization/MonitorScheme.xml", SchemeFile());
+    tree.WriteFile("Organization/lastPage.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- seeded -->\n"
+                                                "<LastPage><Page No=\"-1\" Current=\"1\" X=\"0\" Y=\"0\">"
+                                                "<Tab tabType=\"0\"/><Tab tabType=\"2\"/></Page></LastPage>\n");
+    tree.WriteFile("Organization/preview.xml", SeededPreview(monitor, wnds));
+    QVERIFY(QFile::link(qEnvironmentVariable("WELO_DIST_DIR") + "/bin/SDK", tree.ProgramFolder() + "/SDK"));
+    const QString program = CopyProgram(tree);
+    QVERIFY(!program.isEmpty());
+
+    // A quit on a busy machine keeps the windows file of the run before (so does the program's
+    // gauge); such a run is made again, at most a few times.
+    constexpr int kAttempts = 4;
+    for (int run = 1, attempt = 1; run <= 2; ++attempt) {
+        if (run > 1 || attempt > 1) {
+            MarkSeeded(tree, "Organization/preview.xml");
+            MarkSeeded(tree, "Organization/lastPage.xml");
+        }
+        QProcess welo;
+        welo.setProcessChannelMode(QProcess::ForwardedChannels);
+        welo.start(program, {});
+        QVERIFY(welo.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(Streams(sim), kChannels, kWait_ms);
+        const bool busy = MachineBusy();
+        ::kill(pid_t(welo.processId()), SIGTERM);
+        QVERIFY(welo.waitForFinished(kWait_ms));
+        QCOMPARE(welo.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(welo.exitCode(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(Streams(sim), 0, kWait_ms);
+
+        const QByteArray preview = tree.ReadFile("Organization/preview.xml");
+        if (preview.contains("seeded") && busy) {
+            if (attempt < kAttempts)
+                continue;
+            QSKIP("the machine stayed busy at every quit, so the program kept its last windows file");
+        }
+        QVERIFY2(!preview.contains("seeded"), "the quit writes the windows again");
+        QVERIFY2(preview.contains("<monitor " + monitor), preview.constData());
+        QCOMPARE(preview.count("<Wnd "), wnds.count("<Wnd "));
+        for (int channel = 0; channel < wnds.count("<Wnd "); ++channel)
+            QVERIFY2(preview.contains(Wnd(channel)), qPrintable(QStringLiteral("run %1, window %2:\n%3")
+                                                                     .arg(run)
+                                                                     .arg(channel)
+                                                                     .arg(QString::fromUtf8(preview))));
+        const QByteArray lastPage = tree.ReadFile("Organization/lastPage.xml");
+        QVERIFY2(!lastPage.contains("seeded"), lastPage.constData());
+        QVERIFY2(lastPage.contains("<Page No=\"-1\" Current=\"1\"") && lastPage.contains("<Tab tabType=\"0\"/>") &&
+                     lastPage.contains("<Tab tabType=\"2\"/>"),
+                 lastPage.constData());
+        ++run;
+        attempt = 0;
+    }
+}
+
+QTEST_MAIN(tst_ProgramRestart)
+#include "tst_programrestart.moc"
