@@ -31,11 +31,11 @@ CPageTabWindow::CPageTabWindow(QWidget* parent, CPageTabBar* bar)
     setMouseTracking(true);
     connect(this, &QTabWidget::tabCloseRequested, this, &CPageTabWindow::RemoveSubTabSlot);
 
-    // The two tab-row buttons sit at the end of the row, left of the painted frame.
+    // The two tab-row buttons follow the last visible tab, where the painted frame draws them.
     const QString images = CGlobalContext::GetInstance()->m_strSkinPath + QStringLiteral("/TabImages/");
     auto* corner = new QWidget(this);
     m_pCorner = corner;
-    // Its margin lies over the painted frame, which must show through.
+    // The tab row's painting must show through around the buttons.
     corner->setObjectName(QStringLiteral("tabRowCorner"));
     corner->setStyleSheet(QStringLiteral("QWidget#tabRowCorner { background: transparent; }"));
     auto* layout = new QHBoxLayout(corner);
@@ -52,7 +52,6 @@ CPageTabWindow::CPageTabWindow(QWidget* parent, CPageTabBar* bar)
     m_pAddTab->setAutoRaise(true);
     layout->addWidget(m_pTabList);
     layout->addWidget(m_pAddTab);
-    setCornerWidget(corner, Qt::TopRightCorner);
     connect(m_pAddTab, &QToolButton::clicked, this, &CPageTabWindow::slot_AddTabClicked);
     connect(m_pTabList, &QToolButton::clicked, this,
             [this] { ShowTabList(TabListPoint()); });
@@ -65,9 +64,14 @@ QPoint CPageTabWindow::TabListPoint() const
 
 CPageTabWindow::~CPageTabWindow() = default;
 
-void CPageTabWindow::SetFrameWidth(int width_px)
+void CPageTabWindow::PlaceTabRowButtons()
 {
-    m_pCorner->layout()->setContentsMargins(0, 0, width_px, 0);
+    const int visible = qMin(count(), m_nTabCapacity);
+    const QRect last = visible > 0 ? m_pBar->tabRect(visible - 1) : QRect(0, 0, 0, m_pBar->height());
+    const QPoint end = m_pBar->mapTo(this, QPoint(last.right() + 1, last.top()));
+    m_pCorner->adjustSize();
+    m_pCorner->move(end.x(), end.y() + (last.height() - m_pCorner->height()) / 2);
+    m_pCorner->raise();
 }
 
 int CPageTabWindow::TitlePictureWidth(const QString& name)
@@ -270,6 +274,7 @@ void CPageTabWindow::UpdateTabLayout()
     // Setting a sheet polishes the bar again, so only a change is set.
     if (sheet != m_pBar->styleSheet())
         m_pBar->setStyleSheet(sheet);
+    PlaceTabRowButtons();
     update();
 }
 
@@ -277,6 +282,13 @@ void CPageTabWindow::resizeEvent(QResizeEvent* event)
 {
     QTabWidget::resizeEvent(event);
     UpdateTabLayout();
+}
+
+void CPageTabWindow::showEvent(QShowEvent* event)
+{
+    QTabWidget::showEvent(event);
+    // The bar has its final place only once the window shows.
+    PlaceTabRowButtons();
 }
 
 void CPageTabWindow::RemoveSubTabSlot(int index)

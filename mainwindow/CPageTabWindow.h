@@ -93,12 +93,11 @@ protected:
     virtual QString TabSheetFile() const = 0;
     // A close left the window without tabs.
     virtual void LastTabClosed() = 0;
-    // Keeps the tab-row buttons clear of the painted frame at the window's right end.
-    void SetFrameWidth(int width_px);
     // Width of one of the skin's title-strip pictures, 0 when missing.
     static int TitlePictureWidth(const QString& name);
 
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 protected slots:
     void RemoveSubTabSlot(int index);
@@ -107,6 +106,8 @@ protected slots:
     void slot_AddTabClicked();
 
 private:
+    // Puts the tab-list and add-tab buttons right after the last visible tab.
+    void PlaceTabRowButtons();
     static QWidget* PageOf(tab_type kind, int liveSlot);
     // Removes a tab; a start page goes with it, every other page stays with the registry.
     void RemoveReplacedTab(int index);

@@ -21,7 +21,6 @@ ChildTabWidget::ChildTabWidget()
     setObjectName(QStringLiteral("ChildTabWidget"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint);
     m_pFrame = new CTitleFrame(this, false, &m_bMaximised);
-    SetFrameWidth(width() - m_pFrame->PaintRect(CTitleFrame::MIN).left());
     setWindowTitle(QCoreApplication::applicationName());
     connect(static_cast<ChildTabBar*>(Bar()), &ChildTabBar::sigl_tabDrag, this, &ChildTabWidget::slol_tabDrag);
 }

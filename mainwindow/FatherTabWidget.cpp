@@ -88,8 +88,6 @@ FatherTabWidget::FatherTabWidget(QWidget* parent)
 
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint);
     m_pFrame = new CTitleFrame(this, true, &CGlobalContext::GetInstance()->m_bMainWndMaximised);
-    SetFrameWidth(width() - std::min(m_pFrame->PaintRect(CTitleFrame::MIN).left(),
-                                     m_pFrame->PaintRect(CTitleFrame::ALARM_SOUND).left()));
     auto* bar = static_cast<FatherTabBar*>(Bar());
     connect(bar, &FatherTabBar::sig_tabDrag, this, &FatherTabWidget::sloself_tabDrag);
     connect(bar, &FatherTabBar::sig_tabcount0, this, &FatherTabWidget::slo_tabcount0);

@@ -71,6 +71,7 @@ private slots:
     void dropPlacesTab();
     void onlyTabDraggedHomeHidesWindow();
     void addTabStopsAtLimit();
+    void addTabButtonFollowsTheLastTab();
     void censusGoesPastHiddenWindow();
     void whiteSkinFindsTabsByData();
     void kindOutsideRightsOpensNothing();
@@ -288,6 +289,26 @@ void TestPageTabs::addTabStopsAtLimit()
         window->AddTabButton()->click();
     QCOMPARE(m_rig->Context()->m_nOpenPages, 18);
     QCOMPARE(window->count(), 18);
+}
+
+// The add-tab button moves with the row's end as tabs come and go.
+void TestPageTabs::addTabButtonFollowsTheLastTab()
+{
+    FatherTabWidget* window = m_rig->Window();
+    window->show();
+    auto rowEnd = [window] {
+        const CPageTabBar* bar = window->Bar();
+        return bar->mapTo(window, bar->tabRect(window->count() - 1).topRight()).x() + 1;
+    };
+    const QToolButton* add = window->AddTabButton();
+    QTRY_COMPARE(add->mapTo(window, QPoint()).x(), rowEnd());
+    const int oneTab = rowEnd();
+    Open(TAB_LOG);
+    Open(TAB_USER);
+    QTRY_COMPARE(add->mapTo(window, QPoint()).x(), rowEnd());
+    QVERIFY(rowEnd() > oneTab);
+    emit window->tabCloseRequested(2);
+    QTRY_COMPARE(add->mapTo(window, QPoint()).x(), rowEnd());
 }
 
 void TestPageTabs::censusGoesPastHiddenWindow()
