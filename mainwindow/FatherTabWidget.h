@@ -93,6 +93,8 @@ public:
     using Clock = std::function<QDateTime()>;
     static constexpr int kTimeSyncPeriod_ms = 60000;
     void SetTimeSyncClock(Clock clock, int period_ms);
+    // GUI thread: every logged-in device is told to set its clock (278), as the daily sync does.
+    void SyncDeviceTimes();
 
     // GUI thread: the floating alarm counter shows the context's unhandled count; the frame
     // repaints its own count.

@@ -45,6 +45,12 @@ void FatherTabWidget::mousePressEvent(QMouseEvent* event)
     case CTitleFrame::CPU:
         ShowGauge();
         break;
+    case CTitleFrame::SETTING:
+        if (m_parts.settingsDialog) {
+            m_parts.settingsDialog();
+            m_pFrame->StopDragging();
+        }
+        break;
     case CTitleFrame::USER: {
         const QSize user = m_pFrame->PictureSize(QStringLiteral("user.png"));
         const QSize setting = m_pFrame->PictureSize(QStringLiteral("setting.png"));

@@ -50,6 +50,12 @@ void FatherTabWidget::CheckTimeSync(const QDateTime& now)
     // Compared to the minute: only the first tick within the chosen minute matches.
     if (now.time().toString(QStringLiteral("hh:mm")) != context->m_strCheckTime)
         return;
+    SyncDeviceTimes();
+}
+
+void FatherTabWidget::SyncDeviceTimes()
+{
+    ASSERT_GUI_THREAD();
     CDataCenter* store = CDataCenter::GetInstance();
     QList<int> loggedIn;
     for (DEVICEINFO* device = store->GetFirstDevice(); device; device = store->GetNextDevice()) {

@@ -96,4 +96,6 @@ struct MainWindowParts
     std::function<void()> releaseSchemes;
     // Restore: selects the tour plan of that id on the first live-view page, which starts it.
     std::function<void(int planId)> startTourPlan;
+    // The title bar's settings image: runs the settings dialog, modal, and returns when it closed.
+    std::function<void()> settingsDialog;
 };

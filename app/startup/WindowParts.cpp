@@ -3,12 +3,49 @@
 #include "CAlarmEventDialog.h"
 #include "CAlarmVideoDlg.h"
 #include "CEMapDlg.h"
+#include "CGlobalContext.h"
 #include "CGuiCenter.h"
 #include "CLiveViewWidget.h"
 #include "CPlaybackHandle.h"
 #include "CProjectCommandHandler.h"
+#include "CSystemConfig.h"
 #include "FatherTabWidget.h"
 #include "GuiThread.h"
+#include "ISystemConfigHost.h"
+
+namespace {
+
+// The settings dialog reaches the main window only through these calls.
+class MainWindowSettingsHost : public ISystemConfigHost
+{
+public:
+    void RestartApplication() override
+    {
+        if (FatherTabWidget* window = FatherTabWidget::Instance())
+            window->RestartApplication();
+    }
+    void SetEventDialogVisible() override
+    {
+        if (FatherTabWidget* window = FatherTabWidget::Instance())
+            window->SetEventDialogVisible();
+    }
+    void SyncDeviceTimes() override
+    {
+        if (FatherTabWidget* window = FatherTabWidget::Instance())
+            window->SyncDeviceTimes();
+    }
+};
+
+void RunSettingsDialog()
+{
+    MainWindowSettingsHost host;
+    CSystemConfig dialog(nullptr, *CGlobalContext::GetInstance(), host);
+    dialog.resize(800, 600);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.exec();
+}
+
+} // namespace
 
 void RegisterMainWindowParts()
 {
@@ -31,5 +68,6 @@ void RegisterMainWindowParts()
         if (auto* page = qobject_cast<CLiveViewWidget*>(CGuiCenter::GetInstance()->GetLiveViewWidget(0)))
             page->SetCurrentTourPlan(planId);
     };
+    parts.settingsDialog = RunSettingsDialog;
     FatherTabWidget::SetParts(parts);
 }

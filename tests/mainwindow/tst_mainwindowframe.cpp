@@ -79,6 +79,7 @@ private slots:
     void alarmCountText();
     void loadWarnings();
     void tearOffClose();
+    void settingsImageRunsDialog();
     void userMenu_data();
     void userMenu();
     void lockFromTheMenu();
@@ -313,6 +314,18 @@ void tst_MainWindowFrame::tearOffClose()
     QTest::mouseClick(tearOff, Qt::LeftButton, {}, tearOff->Frame()->PaintRect(CTitleFrame::CLOSE).center());
     QVERIFY(!tearOff->isVisible());
     QCOMPARE(tearOff->count(), 0);
+}
+
+void tst_MainWindowFrame::settingsImageRunsDialog()
+{
+    int runs = 0;
+    MainWindowParts parts;
+    parts.settingsDialog = [&runs] { ++runs; };
+    MainWindowRig rig(parts, {}, 1);
+    ShowWindow(rig);
+    QTest::mouseClick(rig.Window(), Qt::LeftButton, {}, Centre(rig.Window()->Frame(), CTitleFrame::SETTING));
+    QCOMPARE(runs, 1);
+    QVERIFY(!rig.Window()->Frame()->IsDragging());
 }
 
 void tst_MainWindowFrame::userMenu_data()

@@ -73,6 +73,7 @@ class tst_MainWindowServices : public QObject
 private slots:
     void timeSync_data();
     void timeSync();
+    void syncNow();
     void backupOperationsRefresh_data();
     void backupOperationsRefresh();
     void exit_data();
@@ -119,6 +120,18 @@ void tst_MainWindowServices::timeSync()
     QTRY_VERIFY_WITH_TIMEOUT(ticks >= 8, 10000);
     rig.Window()->SetTimeSyncClock([] { return QDateTime(kSunday, QTime(12, 0)); }, 60000);
     QCOMPARE(SyncedDevices(rig), synced ? (QList<int>{loggedIn, alsoLoggedIn}) : QList<int>{});
+}
+
+// The settings dialog's "check time" asks for the sync at once, whatever the schedule says.
+void tst_MainWindowServices::syncNow()
+{
+    MainWindowRig rig;
+    rig.Context()->m_bIsCheck = false;
+    const int loggedIn = AddDevice("logged in", 7);
+    AddDevice("logged out", 0);
+    const int alsoLoggedIn = AddDevice("also logged in", 9);
+    rig.Window()->SyncDeviceTimes();
+    QCOMPARE(SyncedDevices(rig), (QList<int>{loggedIn, alsoLoggedIn}));
 }
 
 void tst_MainWindowServices::backupOperationsRefresh_data()

@@ -1,0 +1,66 @@
+#include "AutoStartEntry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace {
+
+// A desktop entry's Exec argument in double quotes: the quoting escapes ", `, $ and \ with a
+// backslash, % is doubled for the field codes, and the file's own string escapes come last.
+QString QuotedExecArgument(const QString& path)
+{
+    QString quoted;
+    for (const QChar ch : path) {
+        if (ch == QLatin1Char('"') || ch == QLatin1Char('`') || ch == QLatin1Char('$') || ch == QLatin1Char('\\'))
+            quoted += QLatin1Char('\\');
+        if (ch == QLatin1Char('%'))
+            quoted += QLatin1Char('%');
+        quoted += ch;
+    }
+    quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    quoted.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    quoted.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
+    quoted.replace(QLatin1Char('\t'), QStringLiteral("\\t"));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+} // namespace
+
+QString AutoStartEntryPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/autostart/Welo.desktop");
+}
+
+QByteArray AutoStartEntryText(const QString& programPath)
+{
+    return QStringLiteral("[Desktop Entry]\n"
+                          "Type=Application\n"
+                          "Name=Welo\n"
+                          "Exec=%1\n"
+                          "Terminal=false\n"
+                          "X-GNOME-Autostart-enabled=true\n")
+        .arg(QuotedExecArgument(programPath))
+        .toUtf8();
+}
+
+bool WriteAutoStartEntry(const QString& programPath)
+{
+    const QString path = AutoStartEntryPath();
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(AutoStartEntryText(programPath));
+    return file.commit();
+}
+
+bool RemoveAutoStartEntry()
+{
+    const QString path = AutoStartEntryPath();
+    return !QFileInfo::exists(path) || QFile::remove(path);
+}
