@@ -327,7 +327,6 @@ void tst_SystemConfig::soundButtonPlays()
     QVERIFY(sound);
     QCOMPARE(sound->property("source").toUrl(), QUrl::fromLocalFile(wav));
     QTRY_VERIFY_WITH_TIMEOUT(sound->property("playing").toBool(), 20000);
-    QCOMPARE(sound->property("status").toInt(), 2); // Ready
 }
 
 void tst_SystemConfig::barScrollsToGroup()

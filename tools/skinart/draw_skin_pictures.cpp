@@ -879,14 +879,32 @@ bool DrawLogPagePictures(SkinWriter& w)
     using namespace ControlDrawing;
     const SkinColours& c = w.Colours();
     bool ok = true;
-    ok &= w.Write(QStringLiteral("TabImages/itemcheck.png"), QSize(16, 16),
+    ok &= w.Write(QStringLiteral("TabImages/logkind_check.png"), QSize(16, 16),
                   {[&](QPainter& p) { CheckIndicator(p, c, 2, true); }});
-    ok &= w.Write(QStringLiteral("TabImages/itemuncheck.png"), QSize(16, 16),
+    ok &= w.Write(QStringLiteral("TabImages/logkind_uncheck.png"), QSize(16, 16),
                   {[&](QPainter& p) { CheckIndicator(p, c, 0, true); }});
     return ok;
 }
 
 } // namespace
+
+// The settings dialog's bar: a button at rest (flat with a separator below) and selected or
+// hovered (the accent with a darker edge on the left), stretched over 150 x 50 buttons.
+bool DrawSettingsBarPictures(SkinWriter& w)
+{
+    const SkinColours& c = w.Colours();
+    const QSize size(150, 50);
+    bool ok = w.Write(QStringLiteral("TabImages/itemuncheck.png"), size, {[&](QPainter& p) {
+                          p.fillRect(QRect(QPoint(0, 0), size), c.fill);
+                          p.fillRect(QRect(0, size.height() - 1, size.width(), 1), c.base);
+                      }});
+    ok &= w.Write(QStringLiteral("TabImages/itemcheck.png"), size, {[&](QPainter& p) {
+                      p.fillRect(QRect(QPoint(0, 0), size), c.accent);
+                      p.fillRect(QRect(0, 0, 4, size.height()), c.accentDark);
+                      p.fillRect(QRect(0, size.height() - 1, size.width(), 1), c.accentDark);
+                  }});
+    return ok;
+}
 
 int main(int argc, char** argv)
 {
@@ -920,6 +938,7 @@ int main(int argc, char** argv)
         ok &= DrawLogPagePictures(*skin);
         ok &= DrawEventListPictures(*skin, skin == &dark);
         ok &= DrawRecordPlanPictures(*skin, skin == &dark);
+        ok &= DrawSettingsBarPictures(*skin);
     }
     ok &= DrawButtonPictures(resources + QStringLiteral("/Resources/buttons"));
     return ok ? 0 : 1;
