@@ -4,6 +4,7 @@
 #include "HandlerMessages.h"
 #include "IMainWindowCalls.h"
 #include "RealPlayMessages.h"
+#include "RealPlayOpenNotification.h"
 #include "WndKind.h"
 
 namespace {
@@ -41,15 +42,6 @@ void OpenEmapVideo(CPlayWndInfo& wnd, int wndIndex, int deviceId, int channel)
     wnd.m_bOpened = 1;
     wnd.m_nPlayState = PLAY_LIVE;
     wnd.m_nWndKind = WND_KIND_EMAP;
-    RealPlayOpenMsg open;
-    open.channel = channel;
-    open.streamType = kEmapStream;
-    open.wndKind = WND_KIND_EMAP;
-    open.wndKey = wnd.m_nWndKey;
-    open.wndHandle = static_cast<int32_t>(wnd.m_hWnd);
-    open.deviceId = deviceId;
-    open.wndNo = wndIndex;
-    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_OPEN, INNER_MSG_NOTIFY);
-    WriteMsg(open, message);
+    Inner_Msg_t message = RealPlayOpenNotification(wnd, deviceId, channel, kEmapStream, wndIndex, WND_KIND_EMAP);
     Post(message);
 }

@@ -11,29 +11,13 @@
 #include "IMainWindowCalls.h"
 #include "LoginMessages.h"
 #include "RealPlayMessages.h"
+#include "RealPlayOpenNotification.h"
 #include "WndKind.h"
 
 namespace {
 
 constexpr int kMainStream = 1;
 constexpr int kSubStream = 2;
-
-Inner_Msg_t OpenNotification(const CPlayWndInfo& wnd, int devId, int channel, int streamType, int wndNo, int wndKind,
-                             int openArg)
-{
-    RealPlayOpenMsg open;
-    open.channel = channel;
-    open.streamType = streamType;
-    open.wndKind = wndKind;
-    open.wndKey = wnd.m_nWndKey;
-    open.wndHandle = static_cast<int32_t>(wnd.m_hWnd);
-    open.deviceId = devId;
-    open.wndNo = wndNo;
-    open.openArg = openArg;
-    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_OPEN, INNER_MSG_NOTIFY);
-    WriteMsg(open, message);
-    return message;
-}
 
 // The grid shows one cell large in show modes 1 to 3.
 bool IsOneCellLarge(int showMode)
@@ -64,7 +48,8 @@ void CDeviceHandle::OpenRealPlay(int devId, int channel, int streamType, int wnd
         // The view opens when the login reply arrives.
         Inner_Msg_t login = MakeHandlerMsg(MSG_LOGIN_DEVICE, INNER_MSG_REQUEST);
         WriteMsg(LoginDeviceMsg{wndKind == WND_KIND_TOUR, devId}, login);
-        login.nOrigKey = SaveWaitingMsg(OpenNotification(*wnd, devId, channel, streamType, wndNo, wndKind, openArg));
+        login.nOrigKey =
+            SaveWaitingMsg(RealPlayOpenNotification(*wnd, devId, channel, streamType, wndNo, wndKind, openArg));
         Post(login);
         return;
     }
@@ -77,7 +62,7 @@ void CDeviceHandle::OpenRealPlay(int devId, int channel, int streamType, int wnd
     // A live page waits for the result of an earlier open of the channel.
     if (state.nOpenResult != 1 && wndKind == WND_KIND_LIVE)
         return;
-    Inner_Msg_t open = OpenNotification(*wnd, devId, channel, streamType, wndNo, wndKind, openArg);
+    Inner_Msg_t open = RealPlayOpenNotification(*wnd, devId, channel, streamType, wndNo, wndKind, openArg);
     wnd->m_nDevId = devId;
     wnd->m_nChannel = channel;
     wnd->m_nStreamType = streamType;
@@ -112,8 +97,8 @@ void CDeviceHandle::WaitForReopen(int wndNo, const ReopenTarget& target)
 
 void CDeviceHandle::ReopenWindow(const CPlayWndInfo& wnd, int wndNo)
 {
-    Inner_Msg_t open =
-        OpenNotification(wnd, wnd.m_nDevId, wnd.m_nChannel, wnd.m_nStreamType, wndNo, wnd.m_nWndKind, wnd.m_nOpenArg);
+    Inner_Msg_t open = RealPlayOpenNotification(wnd, wnd.m_nDevId, wnd.m_nChannel, wnd.m_nStreamType, wndNo,
+                                                wnd.m_nWndKind, wnd.m_nOpenArg);
     Post(open);
 }
 
