@@ -4,6 +4,8 @@
 #include "CDeviceBroadcasts.h"
 #include "CDeviceConfig.h"
 #include "CDevicesWidget.h"
+#include "CEMapDlg.h"
+#include "CEMapEditPage.h"
 #include "CEventCfg.h"
 #include "CEventWidget.h"
 #include "CGlobalContext.h"
@@ -54,6 +56,12 @@ void RegisterPageFactories()
             if (FatherTabWidget* window = FatherTabWidget::Instance())
                 window->RefreshAlarmNum();
         });
+    });
+    CGuiCenter::SetPageFactory(TAB_EMAP, [](int) -> QWidget* {
+        // The window's e-map viewer is its child; each save of the page makes it read the file again.
+        FatherTabWidget* window = FatherTabWidget::Instance();
+        CEMapDlg* viewer = window ? window->findChild<CEMapDlg*>() : nullptr;
+        return new CEMapEditPage(nullptr, viewer, CDeviceBroadcasts::GetInstance());
     });
     CGuiCenter::SetPageFactory(TAB_RECORDPLAN, [](int) -> QWidget* {
         FatherTabWidget* window = FatherTabWidget::Instance();

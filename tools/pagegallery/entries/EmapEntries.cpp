@@ -1,11 +1,14 @@
 // The e-map's map view over a generated floor plan with labels of the demo devices, a hot point
 // and the thumbnail open, its video pop-up showing a test picture, and the viewer dialog over the
-// same maps with an alarm running on one label, and the picture dialog filled in.
+// same maps with an alarm running on one label, the editor page with the ground floor open, and
+// the picture dialog filled in.
 #include "PageGalleryHost.h"
 #include "PageGalleryRegistry.h"
 
 #include "CEMapDlg.h"
+#include "CEMapEditPage.h"
 #include "CEditMapSources.h"
+#include "CListWidgetWithDrag.h"
 #include "CMapDocument.h"
 #include "CMapView.h"
 #include "CThumbnail.h"
@@ -25,7 +28,7 @@
 namespace {
 
 // A floor plan of rooms along a corridor, as an operator would scan one in.
-QImage FloorPlan(QSize size)
+QImage FloorPlan(QSize size, const QString& caption)
 {
     QImage plan(size, QImage::Format_RGB32);
     plan.fill(QColor(242, 240, 232));
@@ -47,7 +50,7 @@ QImage FloorPlan(QSize size)
     font.setPixelSize(22);
     p.setFont(font);
     p.drawText(QRect(20, corridorTop, size.width() - 40, corridorBottom - corridorTop), Qt::AlignCenter,
-               QStringLiteral("Ground floor"));
+               caption);
     return plan;
 }
 
@@ -55,7 +58,8 @@ QImage FloorPlan(QSize size)
 CMapDocument* DemoDocument()
 {
     QDir().mkpath(MapsFolder());
-    FloorPlan(QSize(980, 700)).save(MapsFolder() + QStringLiteral("gallery_ground.png"));
+    FloorPlan(QSize(980, 700), QStringLiteral("Ground floor")).save(MapsFolder() + QStringLiteral("gallery_ground.png"));
+    FloorPlan(QSize(980, 700), QStringLiteral("First floor")).save(MapsFolder() + QStringLiteral("gallery_first.png"));
     auto* document = new CMapDocument(MapsFolder());
     document->Load();
     tinyxml2::XMLDocument& xml = document->Document();
@@ -146,6 +150,17 @@ QWidget* MakeViewer(PageGalleryHost&)
     return viewer;
 }
 
+// The editor over the saved demo maps, with the ground floor open and both pictures listed.
+QWidget* MakeEditorPage(PageGalleryHost&)
+{
+    const std::unique_ptr<CMapDocument> document(DemoDocument());
+    document->Save();
+    auto* page = new CEMapEditPage(nullptr, nullptr, nullptr);
+    page->pictureList()->setCurrentRow(0);
+    page->on_mapSourceList_itemActivated(page->pictureList()->item(0));
+    return page;
+}
+
 // The picture dialog filled in as an operator would before OK.
 QWidget* MakePictureDialog(PageGalleryHost&)
 {
@@ -159,6 +174,7 @@ QWidget* MakePictureDialog(PageGalleryHost&)
 } // namespace
 
 REGISTER_GALLERY_PAGE("emap_picture_dialog", QSize(), false, MakePictureDialog);
+REGISTER_GALLERY_PAGE("emap_editor", QSize(1280, 800), true, MakeEditorPage);
 REGISTER_GALLERY_PAGE("emap_viewer", QSize(1024, 768), false, MakeViewer);
 REGISTER_GALLERY_PAGE("emap_view", QSize(1024, 768), false, MakeMapView);
 REGISTER_GALLERY_PAGE("emap_video_popup", QSize(300, 200), false, MakeVideoPopup);
