@@ -77,6 +77,8 @@ void CEMapEditPage::BuildForm()
     auto* titleRow = new QHBoxLayout(title);
     titleRow->setObjectName(QStringLiteral("horizontalLayout_4"));
     titleRow->setSpacing(10);
+    // The name field keeps its text whole inside the row's 30 pixels.
+    titleRow->setContentsMargins(6, 3, 6, 3);
     titleRow->addWidget(NewLabel(title, "label_3"));
     m_leMapName = new QLineEdit(title);
     m_leMapName->setObjectName(QStringLiteral("m_leMapName"));

@@ -3,6 +3,7 @@
 // picture removal, Recover, and saves with the viewer reload, the hint and the operation-log row
 // the window's pump files; a failed save only shows its box.
 #include "CDataCenter.h"
+#include "CDeviceBroadcasts.h"
 #include "CEMapDlg.h"
 #include "CEMapEditPage.h"
 #include "CEditMapSources.h"
@@ -145,24 +146,7 @@ public:
         return texts;
     }
     // The operation-log rows of that text in the last hour.
-    int LogRows(const QString& text) const
-    {
-        const qint64 now_s = QDateTime::currentSecsSinceEpoch();
-        Alarm_Log_Entry_t entries[16] = {};
-        Operate_Log_Record_t rows[16];
-        for (int i = 0; i < 16; ++i)
-            rows[i].pEntry = &entries[i];
-        Operate_Log_Query_t query;
-        query.tStart = now_s - 3600;
-        query.tEnd = now_s + 3600;
-        query.pRecords = rows;
-        query.nMax = 16;
-        const int found = CDataCenter::GetInstance()->GetProcessInfoDb().QueryOperations(query);
-        int count = 0;
-        for (int i = 0; i < found; ++i)
-            count += QByteArray(rows[i].szDescription) == text.toUtf8() ? 1 : 0;
-        return count;
-    }
+    static int LogRows(const QString& text) { return int(MainWindowRig::OperationLogTexts().count(text.toUtf8())); }
 
     MainWindowRig rig;
     CEMapDlg* viewer = nullptr;
@@ -247,7 +231,7 @@ private slots:
     void missingTargetAsks_data();
     void missingTargetAsks();
     void removedPictureKeepsItsFile();
-    void recoverKeepsTheMap();
+    void clearAndRecoverKeepTheMap();
     void saveWritesReloadsHintsAndLogs();
     void failedSaveOnlyShowsTheBox();
 };
@@ -342,6 +326,12 @@ void tst_EMapEditPage::dropsOfChannelsAndAPicture()
     QCOMPARE(QByteArray(first->LastChildElement("IDEV")->Attribute("channelType")), QByteArray("0"));
     QCOMPARE(QByteArray(first->FirstChildElement("IIMG")->Attribute("id")), QByteArray("10004"));
     QCOMPARE(fixture.View()->currentScene()->labels().size(), 3);
+
+    // A deleted device's label goes from the shown map with its element.
+    CDataCenter::GetInstance()->DeleteDevice(fixture.gate);
+    emit CDeviceBroadcasts::GetInstance()->sig_DelDevice(fixture.gate, 0);
+    QCOMPARE(MapXml::Count(first, "IDEV"), 1);
+    QCOMPARE(fixture.View()->currentScene()->labels().size(), 2);
 }
 
 void tst_EMapEditPage::ctrlClickOnAHotPoint_data()
@@ -436,15 +426,22 @@ void tst_EMapEditPage::removedPictureKeepsItsFile()
     QVERIFY(fixture.rig.Tree().ReadFile(QStringLiteral("Organization/maps/map.info")).contains("first.png"));
 }
 
-void tst_EMapEditPage::recoverKeepsTheMap()
+void tst_EMapEditPage::clearAndRecoverKeepTheMap()
 {
     EditorFixture fixture;
     fixture.Activate(QStringLiteral("First"));
     fixture.DropNode(fixture.TreeNode(fixture.gate, TREE_NODE_CHANNEL, 0));
     QCOMPARE(MapXml::Count(fixture.Scene(10003), "IDEV"), 1);
+    fixture.Activate(QStringLiteral("Ground"));
+    fixture.Button("clearBtn")->click();
+    QCOMPARE(MapXml::Count(fixture.Scene(10002), "IIMG"), 0);
+    QCOMPARE(MapXml::Count(fixture.Scene(10003), "IDEV"), 1);
+
+    // Recover reads the file again and shows the same map.
     fixture.Button("backBtn")->click();
-    QCOMPARE(fixture.ShownId(), 10003);
-    QVERIFY(fixture.View()->currentScene()->labels().isEmpty());
+    QCOMPARE(fixture.ShownId(), 10002);
+    QVERIFY(fixture.View()->currentScene()->labels().contains(MapLabelKey(10003, 0, 0)));
+    QCOMPARE(MapXml::Count(fixture.Scene(10002), "IIMG"), 1);
     QCOMPARE(MapXml::Count(fixture.Scene(10003), "IDEV"), 0);
     QCOMPARE(fixture.page->pictureList()->count(), 3);
     QCOMPARE(fixture.page->findChildren<CMapView*>().size(), 1);

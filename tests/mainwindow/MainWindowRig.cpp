@@ -107,6 +107,25 @@ Inner_Msg_t MainWindowRig::Notify(int msgId)
     return message;
 }
 
+QList<QByteArray> MainWindowRig::OperationLogTexts()
+{
+    const qint64 now_s = QDateTime::currentSecsSinceEpoch();
+    Alarm_Log_Entry_t entries[16] = {};
+    Operate_Log_Record_t rows[16];
+    for (int i = 0; i < 16; ++i)
+        rows[i].pEntry = &entries[i];
+    Operate_Log_Query_t query;
+    query.tStart = now_s - 3600;
+    query.tEnd = now_s + 3600;
+    query.pRecords = rows;
+    query.nMax = 16;
+    QList<QByteArray> texts;
+    const int found = CDataCenter::GetInstance()->GetProcessInfoDb().QueryOperations(query);
+    for (int i = 0; i < found; ++i)
+        texts << QByteArray(rows[i].szDescription);
+    return texts;
+}
+
 bool MainWindowRig::WaitDispatched()
 {
     m_markerSeen = false;

@@ -48,6 +48,8 @@ public:
     void ClearSignals();
 
     static Inner_Msg_t Notify(int msgId);
+    // The texts of the operation-log rows of the last hour that the dispatcher filed, in table order.
+    static QList<QByteArray> OperationLogTexts();
 
 private slots:
     void OnAnySignal();

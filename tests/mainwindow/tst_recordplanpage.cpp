@@ -59,25 +59,7 @@ public:
         Run()->click();
         return QTest::qWaitFor([this] { return !Journal().filter(QStringLiteral("listening")).isEmpty(); }, 20000);
     }
-    // The texts of the operation-log rows of the last hour, in table order.
-    QList<QByteArray> LogTexts() const
-    {
-        const qint64 now_s = QDateTime::currentSecsSinceEpoch();
-        Alarm_Log_Entry_t entries[16] = {};
-        Operate_Log_Record_t rows[16];
-        for (int i = 0; i < 16; ++i)
-            rows[i].pEntry = &entries[i];
-        Operate_Log_Query_t query;
-        query.tStart = now_s - 3600;
-        query.tEnd = now_s + 3600;
-        query.pRecords = rows;
-        query.nMax = 16;
-        QList<QByteArray> texts;
-        const int found = CDataCenter::GetInstance()->GetProcessInfoDb().QueryOperations(query);
-        for (int i = 0; i < found; ++i)
-            texts << QByteArray(rows[i].szDescription);
-        return texts;
-    }
+    QList<QByteArray> LogTexts() const { return MainWindowRig::OperationLogTexts(); }
     int LogRows(const QString& text) const { return int(LogTexts().count(text.toUtf8())); }
     QByteArray LastLogRow() const { return LogTexts().value(LogTexts().size() - 1); }
 

@@ -156,6 +156,8 @@ QWidget* MakeEditorPage(PageGalleryHost&)
     const std::unique_ptr<CMapDocument> document(DemoDocument());
     document->Save();
     auto* page = new CEMapEditPage(nullptr, nullptr, nullptr);
+    if (auto* tree = page->findChild<QTreeWidget*>(QStringLiteral("treeWidget")))
+        tree->expandAll();
     page->pictureList()->setCurrentRow(0);
     page->on_mapSourceList_itemActivated(page->pictureList()->item(0));
     return page;
