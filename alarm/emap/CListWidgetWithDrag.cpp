@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDrag>
 #include <QMouseEvent>
+#include <QPointer>
 
 #include <tinyxml2.h>
 
@@ -58,9 +59,12 @@ void CListWidgetWithDrag::dragCurrentEntry()
     if (!payload)
         return;
     payload->SetSourceWidget(this);
-    auto* drag = new QDrag(this);
+    QPointer<QDrag> drag = new QDrag(this);
     drag->setMimeData(payload);
     if (!entry->icon().isNull())
         drag->setPixmap(entry->icon().pixmap(kDragIconSide, kDragIconSide));
     drag->exec(Qt::MoveAction);
+    // Each drag would otherwise stay a child of the list until the list goes.
+    if (drag)
+        drag->deleteLater();
 }

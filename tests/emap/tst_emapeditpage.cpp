@@ -20,12 +20,14 @@
 #include "EmapFixture.h"
 #include "FixedText.h"
 #include "MainWindowRig.h"
+#include "MapPictureDrag.h"
 #include "ModalAnswer.h"
 #include "MyMimeData.h"
 #include "PageFactories.h"
 #include "TreeItemRoles.h"
 
 #include <QDir>
+#include <QDrag>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -226,6 +228,8 @@ private slots:
     void activatingAPictureAppendsItsMapOnce_data();
     void activatingAPictureAppendsItsMapOnce();
     void dropsOfChannelsAndAPicture();
+    void pictureDragStartsPastTheDragDistance_data();
+    void pictureDragStartsPastTheDragDistance();
     void ctrlClickOnAHotPoint_data();
     void ctrlClickOnAHotPoint();
     void missingTargetAsks_data();
@@ -332,6 +336,40 @@ void tst_EMapEditPage::dropsOfChannelsAndAPicture()
     emit CDeviceBroadcasts::GetInstance()->sig_DelDevice(fixture.gate, 0);
     QCOMPARE(MapXml::Count(first, "IDEV"), 1);
     QCOMPARE(fixture.View()->currentScene()->labels().size(), 2);
+}
+
+void tst_EMapEditPage::pictureDragStartsPastTheDragDistance_data()
+{
+    QTest::addColumn<int>("moved");
+    QTest::addColumn<int>("drags");
+    QTest::newRow("short of the distance") << QApplication::startDragDistance() - 1 << 0;
+    QTest::newRow("the distance") << QApplication::startDragDistance() << 1;
+}
+
+void tst_EMapEditPage::pictureDragStartsPastTheDragDistance()
+{
+    QFETCH(int, moved);
+    QFETCH(int, drags);
+    EditorFixture fixture;
+    QListWidget* list = fixture.page->pictureList();
+    const QPoint from = list->visualItemRect(fixture.Entry(QStringLiteral("First"))).center();
+    const QPoint to = from + QPoint(moved, 0);
+    QWidget* viewport = list->viewport();
+    QMouseEvent press(QEvent::MouseButtonPress, from, viewport->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &press);
+    QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &move);
+    // The drag has ended (this platform drops nothing) but is not deleted before the loop runs.
+    const QList<QDrag*> started = list->findChildren<QDrag*>();
+    QCOMPARE(started.size(), drags);
+    if (drags == 0)
+        return;
+    const auto* payload = MyMimeData::FromMimeData(started.first()->mimeData());
+    QVERIFY(payload);
+    QCOMPARE(MapPictureId(*payload), 10003);
+    // The entry's icon within 25 x 25, its shape kept.
+    QCOMPARE(started.first()->pixmap().width(), 25);
+    QVERIFY(started.first()->pixmap().height() < 25);
 }
 
 void tst_EMapEditPage::ctrlClickOnAHotPoint_data()
