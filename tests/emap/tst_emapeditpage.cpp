@@ -196,7 +196,8 @@ private:
 class PictureAnswer : public ModalAnswer<CEditMapSources>
 {
 public:
-    explicit PictureAnswer(QStringList names)
+    // A broken picture is a file that does not hold an image.
+    explicit PictureAnswer(QStringList names, bool broken = false)
         : ModalAnswer<CEditMapSources>([this](CEditMapSources* dialog) {
             const QString name = m_names.takeFirst();
             dialog->findChild<QLineEdit*>(QStringLiteral("filepath"))->setText(m_source);
@@ -207,7 +208,11 @@ public:
         , m_names(std::move(names))
     {
         m_source = m_folder.path() + QStringLiteral("/plan.png");
-        Plan(QSize(200, 100)).save(m_source);
+        QFile file(m_source);
+        if (broken && file.open(QIODevice::WriteOnly))
+            file.write("not a picture");
+        else
+            Plan(QSize(200, 100)).save(m_source);
     }
 
 private:
@@ -225,6 +230,7 @@ private slots:
     void initTestCase();
     void opensInItsTab();
     void picturesGetTheNextIds();
+    void brokenPictureHasNoEntry();
     void activatingAPictureAppendsItsMapOnce_data();
     void activatingAPictureAppendsItsMapOnce();
     void dropsOfChannelsAndAPicture();
@@ -281,6 +287,19 @@ void tst_EMapEditPage::picturesGetTheNextIds()
     QCOMPARE(entry->image(), roof);
     QCOMPARE(entry->toolTip(), QStringLiteral("Roof wing"));
     QCOMPARE(fixture.page->pictureList()->count(), 5);
+}
+
+void tst_EMapEditPage::brokenPictureHasNoEntry()
+{
+    EditorFixture fixture;
+    PictureAnswer answer({QStringLiteral("Cellar")}, true);
+    fixture.Button("newMapSource")->click();
+    QCOMPARE(answer.Count(), 1);
+    const tinyxml2::XMLElement* cellar = fixture.page->document()->ImgInfo()->LastChildElement("IMG");
+    QCOMPARE(QByteArray(cellar->Attribute("name")), QByteArray("Cellar"));
+    QCOMPARE(QByteArray(cellar->Attribute("id")), QByteArray("10005"));
+    QCOMPARE(fixture.page->pictureList()->count(), 3);
+    QVERIFY(!fixture.Entry(QStringLiteral("Cellar")));
 }
 
 void tst_EMapEditPage::activatingAPictureAppendsItsMapOnce_data()

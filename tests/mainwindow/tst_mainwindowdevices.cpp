@@ -479,19 +479,9 @@ void TestMainWindowDevices::operationLogCutAtCharacter()
 
 void TestMainWindowDevices::loginRowWrittenByTheWindow()
 {
-    const qint64 now_s = QDateTime::currentSecsSinceEpoch();
-    Alarm_Log_Entry_t entries[8] = {};
-    Operate_Log_Record_t rows[8];
-    for (int i = 0; i < 8; ++i)
-        rows[i].pEntry = &entries[i];
-    Operate_Log_Query_t query;
-    query.tStart = now_s - 3600;
-    query.tEnd = now_s + 3600;
-    query.pRecords = rows;
-    query.nMax = 8;
-    const int found = CDataCenter::GetInstance()->GetProcessInfoDb().QueryOperations(query);
-    QCOMPARE(found, 1);
-    QVERIFY2(QByteArray(rows[0].szDescription).endsWith("]Login System"), rows[0].szDescription);
+    const QList<QByteArray> texts = MainWindowRig::OperationLogTexts();
+    QCOMPARE(texts.size(), 1);
+    QVERIFY2(texts.first().endsWith("]Login System"), texts.first().constData());
 }
 
 void TestMainWindowDevices::alarmLogFiled()
