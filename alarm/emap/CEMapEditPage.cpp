@@ -37,7 +37,6 @@ CEMapEditPage::CEMapEditPage(QWidget* parent, CEMapDlg* viewer, CDeviceBroadcast
     m_nextPictureId = kMapFirstGlobalId;
     Load();
     SetTexts();
-    m_bCtrlHeld = false;
     const CGlobalContext* context = CGlobalContext::GetInstance();
     setStyleSheet(
         ReadSkinStyleSheet(context->m_strQssPath + QStringLiteral("/e-mapsheet.qss"), context->m_strSkinPath));
