@@ -14,7 +14,7 @@ struct AlarmSoundSlot
 };
 
 using FieldRef =
-    std::variant<bool CConfigSettings::*, int CConfigSettings::*, QString CConfigSettings::*, AlarmSoundSlot>;
+    std::variant<bool CConfigSettings::*, CSharedFlag CConfigSettings::*, int CConfigSettings::*, QString CConfigSettings::*, AlarmSoundSlot>;
 
 struct ConfigKey
 {
@@ -157,7 +157,7 @@ void CConfigSettings::LoadSettings(const CIniFile& file)
         std::visit(
             [&](auto&& ref) {
                 using Ref = std::decay_t<decltype(ref)>;
-                if constexpr (std::is_same_v<Ref, bool S::*>)
+                if constexpr (std::is_same_v<Ref, bool S::*> || std::is_same_v<Ref, CSharedFlag S::*>)
                     this->*ref = ReadConfigFlag(file, k.group, k.key);
                 else if constexpr (std::is_same_v<Ref, int S::*>)
                     this->*ref = ReadNumber(file, k);
@@ -178,7 +178,7 @@ void CConfigSettings::SaveSettings(CIniFile& file, const QStringList& groups) co
         std::visit(
             [&](auto&& ref) {
                 using Ref = std::decay_t<decltype(ref)>;
-                if constexpr (std::is_same_v<Ref, bool S::*>)
+                if constexpr (std::is_same_v<Ref, bool S::*> || std::is_same_v<Ref, CSharedFlag S::*>)
                     WriteConfigFlag(file, k.group, k.key, this->*ref);
                 else if constexpr (std::is_same_v<Ref, int S::*>)
                     file.SetValue(k.group, k.key, QString::number(this->*ref));

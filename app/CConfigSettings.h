@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CSharedFlag.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -32,9 +34,9 @@ struct CConfigSettings
     int m_nReplayTime = 0;
     bool m_bDisableltcloud = false;
     bool m_bDisablezqcloud = false;
-    // Alarm
-    bool m_bPopDialog = false;
-    bool m_bPopEmap = false;
+    // Alarm; the two pop-up switches are read by the message pump too
+    CSharedFlag m_bPopDialog;
+    CSharedFlag m_bPopEmap;
     bool m_bAcceptAll = false;
     bool m_bEventDialog = false;
     std::array<QString, ALARM_SOUND_COUNT> m_strAlarmSound; // indexed by alarm type; 9 has no key

@@ -2,6 +2,7 @@
 
 #include "CDeviceHandle.h"
 
+#include "AlarmWndLock.h"
 #include "CDataCenter.h"
 #include "CGlobalContext.h"
 #include "CInitLanguage.h"
@@ -35,6 +36,32 @@ void ResetIdleLiveCells(IMainWindowCalls& mainWindow)
         if (wnd.m_nPlayState == PLAY_IDLE)
             mainWindow.EmitResetWnd(wndNo, 0);
     });
+}
+
+// The alarm pop-up's open, parked while its device logged in, sent now that the device is in:
+// the cell's record is filled as the pop-up fills it for a logged-in device, with the stay the
+// parked form carries, so the open result finds its cell. A cell another alarm has taken
+// meanwhile keeps that alarm's view.
+void SendParkedAlarmOpen(Inner_Msg_t parked)
+{
+    const RealPlayOpenMsg open = ReadMsg<RealPlayOpenMsg>(parked);
+    {
+        const std::unique_lock<std::mutex> lock = LockAlarmWnds();
+        CPlayWndInfo* record = CGlobalContext::GetInstance()->GetAlarmWndInfo(open.wndNo);
+        if (!record || record->m_nPlayState != PLAY_IDLE)
+            return;
+        record->m_nDevId = open.deviceId;
+        record->m_nChannel = open.channel;
+        record->m_nStreamType = 1;
+        record->m_bOpened = 1;
+        record->m_nPlayState = PLAY_LIVE;
+        record->m_nWndKind = WND_KIND_ALARM;
+        record->m_nAlarmValue[1] = ReadMsg<AlarmOpenStayMsg>(parked).stayTime_s;
+    }
+    // The stay shares its word with the open argument, which an alarm cell does not use.
+    WriteMsg(AlarmOpenStayMsg{0}, parked);
+    if (IMainWindowCalls* mainWindow = IMainWindowCalls::Installed())
+        mainWindow->PostLogicMsg(parked);
 }
 
 // True when the channel's stream is closed (or was never opened).
@@ -305,7 +332,10 @@ void CDeviceHandle::OnLoginReply(const Inner_Msg_t& request, const Inner_Msg_t& 
         return;
     const RealPlayOpenMsg open = ReadMsg<RealPlayOpenMsg>(parked);
     const int wndKind = open.wndKind;
-    // Alarm, configuration and e-map windows open their views themselves again.
+    // Live windows open again from their records; an alarm cell's open is sent as it was parked;
+    // configuration and e-map windows open their views themselves again.
     if (wndKind == WND_KIND_LIVE || wndKind == WND_KIND_TOUR)
         OpenRealPlay(open.deviceId, open.channel, open.streamType, open.wndNo, wndKind, 0, 0, 0, 0, open.openArg);
+    else if (wndKind == WND_KIND_ALARM)
+        SendParkedAlarmOpen(parked);
 }

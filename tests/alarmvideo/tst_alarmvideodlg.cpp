@@ -27,6 +27,8 @@ private slots:
     void cleanup();
     void onAlarmPosts_data();
     void onAlarmPosts();
+    void parkedOpenIsSentOnceLoggedIn_data();
+    void parkedOpenIsSentOnceLoggedIn();
     void stopRefreshIgnoresTheAlarm();
     void unknownAlarmDeviceIsIgnored();
     void labels_data();
@@ -167,6 +169,62 @@ void tst_AlarmVideoDlg::onAlarmPosts()
         QCOMPARE(cell->m_nDevId, 0);
     }
     QCOMPARE(f.Dialog().Grid()->PageWndCount(), 9);
+}
+
+// A device that was not logged in when its alarm came: the open waits for the login reply,
+// then goes out once, as parked but for the stay, with the cell filled as for a logged-in device.
+void tst_AlarmVideoDlg::parkedOpenIsSentOnceLoggedIn_data()
+{
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("takenBy"); // -1: cell 0 still free when the reply comes; else its channel
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("login succeeds") << 0 << -1 << true;
+    QTest::newRow("already logged in") << 1 << -1 << true;
+    QTest::newRow("login fails") << -1 << -1 << false;
+    QTest::newRow("cell taken meanwhile") << 0 << 3 << false;
+}
+
+void tst_AlarmVideoDlg::parkedOpenIsSentOnceLoggedIn()
+{
+    QFETCH(int, result);
+    QFETCH(int, takenBy);
+    QFETCH(bool, sent);
+    AlarmVideoFixture& f = *m_fixture;
+    const int devId = f.DevId();
+    f.SetLoggedIn(devId, false);
+    std::unique_ptr<CAlarmLinkChannel> linkage = AlarmVideoFixture::Linkage(devId);
+    QCOMPARE(f.Dialog().OnAlarm(4, devId, 0, 1, linkage.get()), 0);
+    const std::vector<Inner_Msg_t> login = f.Calls().Posted();
+    QCOMPARE(int(login.size()), 1);
+    QCOMPARE(login[0].nMsgId, int(MSG_LOGIN_DEVICE));
+
+    if (result != -1)
+        f.SetLoggedIn(devId, true);
+    if (takenBy >= 0)
+        f.MakeLive(0, devId, takenBy, 0, 30);
+    f.Calls().Clear();
+    CDeviceHandle::GetInstance()->OnResponse(login[0], ReplyTo(login[0], result));
+    // A second reply to the same login finds nothing parked any more.
+    CDeviceHandle::GetInstance()->OnResponse(login[0], ReplyTo(login[0], result));
+
+    const std::vector<Inner_Msg_t> posted = f.Calls().Posted();
+    const CPlayWndInfo* cell = f.Cell(0);
+    if (!sent) {
+        QCOMPARE(int(posted.size()), 0);
+        QCOMPARE(cell->m_nChannel, takenBy >= 0 ? takenBy : 0);
+        QCOMPARE(cell->m_nAlarmValue[1], takenBy >= 0 ? 30 : 0);
+        return;
+    }
+    QCOMPARE(int(posted.size()), 1);
+    QCOMPARE(AlarmVideoFixture::Bytes(posted[0]),
+             f.Bytes("id=160 type=2 16=1 20=1 24=2 28=12 32=$key 36=$hwnd 40=$dev 48=0"));
+    QCOMPARE(cell->m_nPlayState, int(PLAY_LIVE));
+    QCOMPARE(cell->m_nWndKind, int(WND_KIND_ALARM));
+    QCOMPARE(cell->m_nDevId, devId);
+    QCOMPARE(cell->m_nChannel, 1);
+    QCOMPARE(cell->m_nAlarmValue[1], 20);
+    // The countdown starts when the live view is reported open.
+    QCOMPARE(cell->m_nAlarmValue[0], 0);
 }
 
 void tst_AlarmVideoDlg::stopRefreshIgnoresTheAlarm()

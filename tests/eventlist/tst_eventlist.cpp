@@ -21,6 +21,7 @@ namespace {
 constexpr int kDvr = 1;
 constexpr int kUnnamed = 2;
 constexpr int kUnknownDevice = 99;
+constexpr int kWait_ms = 20000;
 
 const QByteArray kDataXml =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GlobalID ID=\"3\"/>\n<OrgInfo>\n"
@@ -158,6 +159,8 @@ private slots:
     void handledOnce();
     void stopRefreshQueues();
     void headerFollowsTheRows();
+    void pagerFollowsTheShownTable_data();
+    void pagerFollowsTheShownTable();
     void unknownAlarmsAddNothing_data();
     void unknownAlarmsAddNothing();
 };
@@ -355,6 +358,41 @@ void tst_EventList::headerFollowsTheRows()
     for (int row = 0; row < 4; ++row)
         fixture.Tick(row, false);
     QCOMPARE(header->CheckState(), int(Qt::Unchecked));
+}
+
+// The page lists alarms from start-up on while hidden; once shown, and on every later resize,
+// the pager counts the rows that fit the table as it stands.
+void tst_EventList::pagerFollowsTheShownTable_data()
+{
+    QTest::addColumn<int>("shownHeight");
+    QTest::addColumn<int>("resizedHeight");
+    QTest::newRow("shown low, made taller") << 400 << 800;
+    QTest::newRow("shown tall, made lower") << 800 << 400;
+}
+
+void tst_EventList::pagerFollowsTheShownTable()
+{
+    QFETCH(int, shownHeight);
+    QFETCH(int, resizedHeight);
+    EventListFixture fixture;
+    for (int i = 0; i < 60; ++i)
+        fixture.List(kDvr, i % 4);
+    const auto* rowsPerPage = fixture.Page().findChild<QLabel*>(QStringLiteral("labPageRowCount"));
+    QVERIFY(rowsPerPage);
+    const auto fitting = [&fixture] {
+        return QString::number(fixture.Table()->height() / fixture.Table()->rowHeight(0) - 1);
+    };
+
+    fixture.Page().resize(1000, shownHeight);
+    fixture.Page().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fixture.Page()));
+    QTRY_COMPARE_WITH_TIMEOUT(rowsPerPage->text(), fitting(), kWait_ms);
+    QVERIFY(rowsPerPage->text().toInt() > 1);
+    const QString shown = rowsPerPage->text();
+
+    fixture.Page().resize(1000, resizedHeight);
+    QTRY_VERIFY_WITH_TIMEOUT(rowsPerPage->text() != shown, kWait_ms);
+    QCOMPARE(rowsPerPage->text(), fitting());
 }
 
 void tst_EventList::unknownAlarmsAddNothing_data()

@@ -192,7 +192,8 @@ void tst_DeviceHandle::loginReplyReopensTheParkedView_data()
     QTest::newRow("live page, result 1") << 2010 << 1 << 1 << true;
     QTest::newRow("live page, failure") << 2010 << 1 << -1 << false;
     QTest::newRow("tour window, result 1") << 11 << 3 << 1 << true;
-    QTest::newRow("alarm window") << 4 << 2 << 0 << false;
+    QTest::newRow("alarm window, sent as parked") << 4 << 2 << 0 << true;
+    QTest::newRow("alarm window, failure") << 4 << 2 << -1 << false;
 }
 
 void tst_DeviceHandle::loginReplyReopensTheParkedView()
