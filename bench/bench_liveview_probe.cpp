@@ -10,6 +10,7 @@
 // picture times are the client's own.
 //
 //   bench_liveview_probe [--channels N] [--seconds S] [--size WxH] [--png file] [--cold]
+#include "BenchMemory.h"
 #include "BenchTiming.h"
 #include "CDataCenter.h"
 #include "CDecodeManager.h"
@@ -65,19 +66,6 @@ void OnDraw(QPainter*, long slot)
 {
     if (g_drawn[static_cast<size_t>(slot)]++ == 0)
         g_firstDrawn_us[static_cast<size_t>(slot)] = MicrosecondsSinceStart();
-}
-
-// The process's resident memory (VmRSS) in bytes.
-qint64 ResidentBytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return 0;
 }
 
 double CpuSeconds(const QString& statPath)
