@@ -107,7 +107,8 @@ FatherTabWidget::FatherTabWidget(QWidget* parent)
 
     CreateParts();
 
-    m_pGauge = new CPUandRAM(this, Qt::Tool | Qt::FramelessWindowHint);
+    m_pGauge = new CPUandRAM(this, Qt::Tool | Qt::FramelessWindowHint,
+                             m_parts.loadSampler ? m_parts.loadSampler() : nullptr);
     m_pGauge->resize(kGaugeWidth, kGaugeHeight);
     m_pGauge->hide();
     connect(m_pGauge, &CPUandRAM::sig_red, this, &FatherTabWidget::slo_red);

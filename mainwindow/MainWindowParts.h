@@ -1,10 +1,12 @@
 #pragma once
 
+#include "CLoadSampler.h"
 #include "InnerMsg.h"
 
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class CAlarmLinkChannel;
 class QWidget;
@@ -98,4 +100,6 @@ struct MainWindowParts
     std::function<void(int planId)> startTourPlan;
     // The title bar's settings image: runs the settings dialog, modal, and returns when it closed.
     std::function<void()> settingsDialog;
+    // Where the load gauge reads the machine's load; unset, it reads /proc.
+    std::function<std::unique_ptr<CLoadSampler>()> loadSampler;
 };

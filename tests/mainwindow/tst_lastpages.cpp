@@ -2,6 +2,7 @@
 // live windows preview.xml keeps, and who may view a channel.
 
 #include "CGuiCenter.h"
+#include "CPUandRAM.h"
 #include "ChildTabWidget.h"
 #include "MainWindowRig.h"
 #include "PageKinds.h"
@@ -10,6 +11,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -50,6 +52,37 @@ QByteArray ReadFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A machine whose load stays where the test set it: each reading of the times advances them by
+// one hundred ticks, the given percentage of them busy.
+class FixedLoadSampler : public CLoadSampler
+{
+public:
+    FixedLoadSampler(int cpuPercent, QString ownMemoryReport)
+        : m_cpuPercent(cpuPercent)
+        , m_ownMemoryReport(std::move(ownMemoryReport))
+    {
+    }
+
+    bool ReadSystemTimes(SystemTimes& times) override
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_times.idle += static_cast<quint64>(100 - m_cpuPercent);
+        m_times.kernel += static_cast<quint64>(100 - m_cpuPercent);
+        m_times.user += static_cast<quint64>(m_cpuPercent);
+        times = m_times;
+        return true;
+    }
+    int ReadMemoryLoad() override { return 30; }
+    // On the gauge's worker.
+    QString ReadOwnMemoryReport() override { return m_ownMemoryReport; }
+
+private:
+    const int m_cpuPercent;
+    const QString m_ownMemoryReport;
+    std::mutex m_mutex;
+    SystemTimes m_times;
+};
+
 } // namespace
 
 class tst_LastPages : public QObject
@@ -65,6 +98,8 @@ private slots:
     void savedPagesAsTheSettingSays_data();
     void savedPagesAsTheSettingSays();
     void savedLiveWindows();
+    void overloadedMachineKeepsTheLastLiveWindows_data();
+    void overloadedMachineKeepsTheLastLiveWindows();
     void channelViewRight_data();
     void channelViewRight();
 
@@ -238,6 +273,55 @@ void tst_LastPages::savedLiveWindows()
                             "ShowType=\"0\" NerverFocus=\"5\"/>"),
              saved.constData());
     QVERIFY2(saved.contains("<Wnd WndNo=\"3\""), saved.constData());
+}
+
+void tst_LastPages::overloadedMachineKeepsTheLastLiveWindows_data()
+{
+    QTest::addColumn<int>("cpuPercent");
+    QTest::addColumn<QString>("ownMemoryReport");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("calm machine") << 20 << QStringLiteral("120,000 K") << false;
+    QTest::newRow("CPU above 90 %") << 95 << QStringLiteral("120,000 K") << true;
+    QTest::newRow("program above 700 MB") << 20 << QStringLiteral("800,000 K") << true;
+}
+
+// A machine too busy at the quit may have dropped windows; the next start gets the last good run.
+void tst_LastPages::overloadedMachineKeepsTheLastLiveWindows()
+{
+    QFETCH(int, cpuPercent);
+    QFETCH(QString, ownMemoryReport);
+    QFETCH(bool, kept);
+    MainWindowParts parts;
+    parts.loadSampler = [cpuPercent, ownMemoryReport] {
+        return std::make_unique<FixedLoadSampler>(cpuPercent, ownMemoryReport);
+    };
+    m_rig.reset();
+    m_rig = std::make_unique<MainWindowRig>(parts);
+    CGlobalContext* const context = m_rig->Context();
+    context->m_nUserRights = kAllRights;
+    context->m_bRecoverPreview = true;
+    FatherTabWidget* const window = m_rig->Window();
+    window->LoadPreview();
+    context->m_nLiveSplit = 4;
+    CPlayWndInfo* const wnd = context->GetLiveWndInfo(0, 0);
+    wnd->m_nWndKind = 1;
+    wnd->m_nDevId = 7;
+    wnd->m_nPlayState = PLAY_LIVE;
+    const QByteArray lastGoodRun = "<preview><monitor ScreenNumber=\"1\" bProj=\"0\" ProjName=\"-1\"/></preview>";
+    WriteOrgFile("preview.xml", lastGoodRun);
+
+    auto* const gauge = window->findChild<CPUandRAM*>();
+    QVERIFY(gauge);
+    // The program's memory comes from the gauge's worker.
+    QTRY_VERIFY_WITH_TIMEOUT(gauge->OwnMemoryMB() > 0, 20000);
+    gauge->TimerUpdate();
+    window->SavePreview();
+
+    const QByteArray saved = ReadFile(OrgFile("preview.xml"));
+    if (kept)
+        QCOMPARE(saved, lastGoodRun);
+    else
+        QVERIFY2(saved.contains("<Wnd WndNo=\"0\""), saved.constData());
 }
 
 void tst_LastPages::channelViewRight_data()
