@@ -1,9 +1,10 @@
 // Alarm-burst figures: 1,000 alarms in 10 s, each linking four channels, handed to the alarm
 // pop-up from a thread of their own as the message pump hands them, and filed and listed on the
-// events page with the floating counter refreshed, as the main window does. It prints the rows
-// listed, the GUI thread's longest stall (the latency of pings a probe thread queues to it every
-// 5 ms) and the resident memory once 10,000 rows are listed. Pass "hidden" to keep the events
-// page hidden, as it is from start-up until the operator opens it.
+// events page with the floating counter refreshed, as the main window does: once on an empty
+// list, and once more on a list of 9,000 rows, filled in between. It prints the rows listed,
+// the GUI thread's longest stall (the latency of pings a probe thread queues to it every 5 ms)
+// in each burst, and the resident memory at 10,000 rows. Pass "hidden" to keep the events page
+// hidden, as it is from start-up until the operator opens it.
 
 #include "AlarmVideoFixture.h"
 #include "BenchMemory.h"
@@ -27,8 +28,6 @@ namespace {
 constexpr int kBurstAlarms = 1000;
 constexpr int kBurst_ms = 10000;
 constexpr int kListedRows = 10000;
-// The rest up to 10,000 rows come at this rate: a long alarm storm.
-constexpr int kStormAlarmsPerSecond = 1000;
 constexpr int kLinksPerAlarm = 4;
 constexpr int kChannels = 16;
 constexpr int kMotion = 1;
@@ -85,15 +84,15 @@ private:
     std::vector<double> m_waits_ms;
 };
 
-void PrintStalls(const char* phase, std::vector<double> waits_ms)
+void PrintStalls(std::vector<double> waits_ms)
 {
     std::sort(waits_ms.begin(), waits_ms.end());
     if (waits_ms.empty()) {
-        std::printf("  %s: no pings answered\n", phase);
+        std::printf("    no pings answered\n");
         return;
     }
     const auto over = std::count_if(waits_ms.begin(), waits_ms.end(), [](double ms) { return ms > kStallGoal_ms; });
-    std::printf("  %s: longest GUI stall %.1f ms, p99 %.1f ms, median %.2f ms; %ld of %zu pings over %d ms\n", phase,
+    std::printf("    longest GUI stall %.1f ms, p99 %.1f ms, median %.2f ms; %ld of %zu pings over %d ms\n",
                 waits_ms.back(), waits_ms[waits_ms.size() * 99 / 100], waits_ms[waits_ms.size() / 2], long(over),
                 waits_ms.size(), kStallGoal_ms);
 }
@@ -147,6 +146,42 @@ bool WaitForRows(CEventWidget& page, int rows)
     return page.Table()->rowCount() >= rows;
 }
 
+// One burst: kBurstAlarms alarms handed evenly over kBurst_ms, from `first` on, through the
+// pop-up and the list; its rows, how long until the last was listed, and the pings' waits.
+struct Burst
+{
+    bool listed = false;
+    int rows = 0;
+    double lastListed_ms = 0;
+    std::vector<double> waits_ms;
+};
+
+Burst RunBurst(AlarmVideoFixture& fixture, CEventWidget& page, LatencyProbe& probe, int first)
+{
+    Burst burst;
+    probe.Take();
+    const BenchClock::time_point start = BenchClock::now();
+    std::thread pump([&] {
+        for (int index = 0; index < kBurstAlarms; ++index) {
+            std::this_thread::sleep_until(start + std::chrono::milliseconds(index * kBurst_ms / kBurstAlarms));
+            HandAlarm(fixture, page, first + index, true);
+        }
+    });
+    burst.listed = WaitForRows(page, first + kBurstAlarms);
+    burst.lastListed_ms = MillisecondsSince(start);
+    pump.join();
+    burst.rows = page.Table()->rowCount() - first;
+    burst.waits_ms = probe.Take();
+    return burst;
+}
+
+void PrintBurst(const char* name, const Burst& burst)
+{
+    std::printf("  %s: %d of %d rows listed%s, the last %.0f ms after the first alarm\n", name, burst.rows,
+                kBurstAlarms, burst.listed ? "" : " (NOT ALL)", burst.lastListed_ms);
+    PrintStalls(burst.waits_ms);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -172,48 +207,40 @@ int main(int argc, char** argv)
 
     LatencyProbe probe(&page);
     probe.Start();
-    const BenchClock::time_point burstStart = BenchClock::now();
-    std::thread pump([&] {
-        for (int index = 0; index < kBurstAlarms; ++index) {
-            std::this_thread::sleep_until(burstStart + std::chrono::milliseconds(index * kBurst_ms / kBurstAlarms));
-            HandAlarm(fixture, page, index, true);
-        }
-    });
-    const bool burstListed = WaitForRows(page, kBurstAlarms);
-    const double burstListed_ms = MillisecondsSince(burstStart);
-    pump.join();
-    const std::vector<double> burstWaits = probe.Take();
-    const int burstRows = page.Table()->rowCount();
-    const size_t opensPosted = fixture.Calls().Posted().size();
+    const Burst first = RunBurst(fixture, page, probe, 0);
+    const size_t popupPosts = fixture.Calls().Posted().size();
 
-    const BenchClock::time_point stormStart = BenchClock::now();
-    std::thread storm([&] {
-        for (int index = kBurstAlarms; index < kListedRows; ++index) {
-            const int sent = index - kBurstAlarms;
-            std::this_thread::sleep_until(stormStart + std::chrono::microseconds(qint64(sent) * 1000000 /
-                                                                                 kStormAlarmsPerSecond));
+    // Up to the last burst's start as fast as the page takes them, unmeasured, while the
+    // operator looks elsewhere.
+    page.hide();
+    const BenchClock::time_point fillStart = BenchClock::now();
+    std::thread fill([&] {
+        for (int index = kBurstAlarms; index < kListedRows - kBurstAlarms; ++index)
             HandAlarm(fixture, page, index, false);
-        }
     });
-    const bool allListed = WaitForRows(page, kListedRows);
-    const double stormListed_ms = MillisecondsSince(stormStart);
-    storm.join();
+    const bool filled = WaitForRows(page, kListedRows - kBurstAlarms);
+    fill.join();
+    const double fill_ms = MillisecondsSince(fillStart);
+    if (pageShown)
+        page.show();
+    QCoreApplication::processEvents();
+
+    const Burst last = RunBurst(fixture, page, probe, kListedRows - kBurstAlarms);
     probe.Stop();
     QCoreApplication::processEvents();
     const qint64 listedBytes = ResidentBytes();
 
-    std::printf("alarm burst: %d alarms in %d s, %d linked channels each, events page %s\n", kBurstAlarms,
-                kBurst_ms / 1000, kLinksPerAlarm, pageShown ? "shown" : "hidden");
-    std::printf("  rows listed: %d of %d%s, the last %.0f ms after the first alarm; %zu pop-up posts\n", burstRows,
-                kBurstAlarms, burstListed ? "" : " (NOT ALL)", burstListed_ms, opensPosted);
-    PrintStalls("burst", burstWaits);
-    std::printf("  storm on to %d rows at %d alarms/s: %d listed%s, the last %.0f ms after its first alarm\n",
-                kListedRows, kStormAlarmsPerSecond, page.Table()->rowCount(), allListed ? "" : " (NOT ALL)",
-                stormListed_ms);
-    PrintStalls("storm", probe.Take());
-    std::printf("  resident memory: %.1f MB before, %.1f MB at %d rows (%.1f kB per row)\n", startBytes / 1048576.0,
-                listedBytes / 1048576.0, page.Table()->rowCount(),
+    std::printf("alarm burst: %d alarms in %d s, %d linked channels each, through the pop-up, the events page (%s) "
+                "and the counter\n",
+                kBurstAlarms, kBurst_ms / 1000, kLinksPerAlarm, pageShown ? "shown" : "hidden");
+    PrintBurst("first burst, on an empty list", first);
+    std::printf("  %zu pop-up posts for the first burst\n", popupPosts);
+    std::printf("  filled on to %d rows%s in %.0f ms\n", kListedRows - kBurstAlarms, filled ? "" : " (NOT ALL)",
+                fill_ms);
+    PrintBurst("last burst, up to 10,000 rows", last);
+    std::printf("  resident memory: %.1f MB with no rows, %.1f MB at %d rows (%.1f kB per row)\n",
+                startBytes / 1048576.0, listedBytes / 1048576.0, page.Table()->rowCount(),
                 (listedBytes - startBytes) / 1024.0 / std::max(1, page.Table()->rowCount()));
     std::printf("  counters: total %d, unhandled %d\n", int(context->m_nAlarmTotal), int(context->m_nAlarmUnhandled));
-    return burstListed && allListed ? 0 : 1;
+    return first.listed && filled && last.listed ? 0 : 1;
 }

@@ -24,6 +24,8 @@
 #include <QVBoxLayout>
 
 #include <iterator>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -96,7 +98,14 @@ CEventWidget::CEventWidget(QWidget* parent, CDataCenter* store, std::function<vo
     SetUpTable();
     m_pCkbStopRefresh->setText(TranslateKey(QStringLiteral("Event.Stop Refresh")));
 
-    connect(m_pTable, &QTableWidget::cellChanged, this, &CEventWidget::slot_setHeardCheck);
+    // Only changes of a row's tick move the header's box. The table writes the row numbers into
+    // the same column on every paint: reacting to those would count every tick again for every
+    // row, which stalls a page of thousands of alarms.
+    connect(m_pTable->model(), &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex&, const QList<int>& roles) {
+                if (roles.isEmpty() || roles.contains(Qt::CheckStateRole))
+                    slot_setHeardCheck(topLeft.row(), topLeft.column());
+            });
     connect(m_pBtnHandel, &QPushButton::clicked, this, &CEventWidget::slot_btnHandelclick);
     connect(m_pCkbStopRefresh, &QCheckBox::stateChanged, this, &CEventWidget::slot_ckbStopChange);
     connect(m_pHeader, &CCheckBoxHeaderView::sig_HeardCheck, m_pTable, &CPortTable::slot_setAllChecked);
@@ -178,7 +187,7 @@ bool CEventWidget::eventFilter(QObject* watched, QEvent* event)
 
 void CEventWidget::slot_setHeardCheck(int /*row*/, int column)
 {
-    if (column == COL_CHECK)
+    if (column == COL_CHECK && !m_fillingRows)
         m_pHeader->SetChecked(ColumnZeroCheckState(m_pTable));
 }
 
@@ -190,58 +199,96 @@ void CEventWidget::slot_InsertAlarmInfo(long key)
         m_waitingKeys.append(key);
         break;
     case Qt::Unchecked:
-        AddAlarmRow(key);
+        // Listed on the event loop's next turn, together with every alarm queued behind this
+        // one: a burst costs the table one insertion and one layout, not one per alarm.
+        m_arrivingKeys.append(key);
+        if (!m_listingQueued) {
+            m_listingQueued = true;
+            QMetaObject::invokeMethod(this, &CEventWidget::ListArrivingAlarms, Qt::QueuedConnection);
+        }
         break;
     default:
         break;
     }
 }
 
+void CEventWidget::ListArrivingAlarms()
+{
+    m_listingQueued = false;
+    const QList<long> keys = std::exchange(m_arrivingKeys, {});
+    AddAlarmRows(keys);
+}
+
 void CEventWidget::slot_ckbStopChange(int state)
 {
     if (state != Qt::Unchecked)
         return;
-    // Oldest first, so the newest waiting alarm ends up on top.
-    while (!m_waitingKeys.isEmpty())
-        AddAlarmRow(m_waitingKeys.takeFirst());
+    AddAlarmRows(std::exchange(m_waitingKeys, {}));
 }
 
-void CEventWidget::AddAlarmRow(long key)
+void CEventWidget::AddAlarmRows(const QList<long>& keys)
 {
-    Alarm_Log_Entry_t entry{};
-    CGlobalContext* context = CGlobalContext::GetInstance();
-    if (!context->FindAlarmLogEntry(static_cast<int>(key), entry))
-        return;
-    const QString occurTime = QDateTime::fromSecsSinceEpoch(entry.nAlarmTime).toString(kTimeFormat);
-    QString deviceName;
+    struct Row
     {
-        const DeviceRef device(m_pStore->GetDevice(entry.nDevId));
+        Alarm_Log_Entry_t entry;
+        QString deviceName;
+    };
+    std::vector<Row> rows;
+    rows.reserve(static_cast<size_t>(keys.size()));
+    CGlobalContext* context = CGlobalContext::GetInstance();
+    for (long key : keys) {
+        Row row{};
+        if (!context->FindAlarmLogEntry(static_cast<int>(key), row.entry))
+            continue;
+        const DeviceRef device(m_pStore->GetDevice(row.entry.nDevId));
         if (!device)
-            return;
-        deviceName = device->DevName[0] ? tr(FixedText(device->DevName).constData())
-                                        : QString::fromUtf8(FixedText(device->Adress));
+            continue;
+        row.deviceName = device->DevName[0] ? tr(FixedText(device->DevName).constData())
+                                            : QString::fromUtf8(FixedText(device->Adress));
+        rows.push_back(std::move(row));
     }
+    if (rows.empty())
+        return;
 
-    m_pTable->insertRow(0);
+    const int count = static_cast<int>(rows.size());
+    m_pTable->model()->insertRows(0, count);
+    // Oldest first in `keys`, so the newest alarm ends up on top.
+    m_fillingRows = true;
+    for (int index = 0; index < count; ++index)
+        FillRow(count - 1 - index, rows[static_cast<size_t>(index)].entry, rows[static_cast<size_t>(index)].deviceName);
+    m_fillingRows = false;
+    // New rows are unticked: the header is worked out once for all of them.
+    m_pHeader->SetChecked(ColumnZeroCheckState(m_pTable));
+
+    context->m_nAlarmUnhandled += count;
+    context->m_nAlarmTotal += count;
+    UpdateCounts();
+    m_pPager->UpdatePageInfo();
+    if (m_rowAdded)
+        m_rowAdded();
+}
+
+void CEventWidget::FillRow(int row, const Alarm_Log_Entry_t& entry, const QString& deviceName)
+{
     auto* check = new QTableWidgetItem;
     check->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
     check->setCheckState(Qt::Unchecked);
-    m_pTable->setItem(0, COL_CHECK, check);
-    QTableWidgetItem* occur = ShownItem(occurTime);
+    m_pTable->setItem(row, COL_CHECK, check);
+    QTableWidgetItem* occur = ShownItem(QDateTime::fromSecsSinceEpoch(entry.nAlarmTime).toString(kTimeFormat));
     occur->setData(ROLE_HANDLED, false);
     occur->setData(ROLE_KEY, static_cast<qint64>(entry.nKey));
-    m_pTable->setItem(0, COL_OCCUR_TIME, occur);
-    m_pTable->setItem(0, COL_TYPE, ShownItem(TypeText(entry.nAlarmType)));
-    m_pTable->setItem(0, COL_DEVICE, ShownItem(deviceName));
+    m_pTable->setItem(row, COL_OCCUR_TIME, occur);
+    m_pTable->setItem(row, COL_TYPE, ShownItem(TypeText(entry.nAlarmType)));
+    m_pTable->setItem(row, COL_DEVICE, ShownItem(deviceName));
     // The channel byte counts from 0; 255 is shown as channel 256.
     const QString channel = TranslateKey(QStringLiteral("Event.Channel")) + QLatin1Char(' ') +
                             QString::number(static_cast<int>(entry.nChannel) + 1);
-    m_pTable->setItem(0, COL_CHANNEL, ShownItem(channel));
-    m_pTable->setItem(0, COL_HANDLER, ShownItem(QStringLiteral("N/A")));
-    m_pTable->setItem(0, COL_HANDLE_TIME, ShownItem(QStringLiteral("N/A")));
+    m_pTable->setItem(row, COL_CHANNEL, ShownItem(channel));
+    m_pTable->setItem(row, COL_HANDLER, ShownItem(QStringLiteral("N/A")));
+    m_pTable->setItem(row, COL_HANDLE_TIME, ShownItem(QStringLiteral("N/A")));
     auto* remark = new QTableWidgetItem;
     remark->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable);
-    m_pTable->setItem(0, COL_REMARK, remark);
+    m_pTable->setItem(row, COL_REMARK, remark);
 
     auto* cell = new QWidget(m_pTable);
     auto* layout = new QHBoxLayout(cell);
@@ -253,16 +300,9 @@ void CEventWidget::AddAlarmRow(long key)
     done->setFixedSize(kButtonSize, kButtonSize);
     layout->addWidget(done);
     layout->addItem(Expanding());
-    m_pTable->setCellWidget(0, COL_STATUS, cell);
+    m_pTable->setCellWidget(row, COL_STATUS, cell);
     occur->setData(ROLE_BUTTON, static_cast<qint64>(reinterpret_cast<quintptr>(done)));
-
-    ++context->m_nAlarmUnhandled;
-    ++context->m_nAlarmTotal;
-    UpdateCounts();
     connect(done, &QPushButton::clicked, this, &CEventWidget::slot_btndoneclick);
-    m_pPager->UpdatePageInfo();
-    if (m_rowAdded)
-        m_rowAdded();
 }
 
 void CEventWidget::slot_btndoneclick()

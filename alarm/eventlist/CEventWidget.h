@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AlarmLogEntry.h"
+
 #include <QList>
 #include <QWidget>
 
@@ -18,7 +20,8 @@ class QPushButton;
 // page keeps the context's total, unhandled and handled counters. With "Stop Refresh" ticked,
 // arriving alarms wait in a queue and are listed when the box is unticked.
 //
-// GUI thread only: the main window's signal reaches slot_InsertAlarmInfo queued from its pump.
+// GUI thread only: the main window's signal reaches slot_InsertAlarmInfo queued from its pump;
+// the alarms that arrive in one turn of the event loop are listed together at its end.
 // The counters of the context are changed here only.
 class CEventWidget : public QWidget
 {
@@ -61,7 +64,12 @@ protected:
 private:
     void BuildForm();
     void SetUpTable();
-    void AddAlarmRow(long key);
+    // GUI thread: lists the keys that arrived since the last turn of the event loop.
+    void ListArrivingAlarms();
+    // Lists the alarms of the keys, oldest first, in one insertion; unknown keys and devices
+    // add nothing.
+    void AddAlarmRows(const QList<long>& keys);
+    void FillRow(int row, const Alarm_Log_Entry_t& entry, const QString& deviceName);
     void HandleRow(int row);
     void UpdateCounts();
 
@@ -69,6 +77,12 @@ private:
     std::function<void()> m_rowAdded;
     // Keys that arrived while "Stop Refresh" was ticked, oldest first.
     QList<long> m_waitingKeys;
+    // Keys that arrived since the last turn of the event loop, oldest first, and whether their
+    // listing is queued.
+    QList<long> m_arrivingKeys;
+    bool m_listingQueued = false;
+    // Set while new rows are filled: their ticks do not move the header one by one.
+    bool m_fillingRows = false;
 
     QPushButton* m_pBtnHandel = nullptr;
     QLabel* m_pLabHandlenum = nullptr;

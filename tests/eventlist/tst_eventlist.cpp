@@ -76,13 +76,17 @@ public:
         entry.nAlarmTime = OccurTime();
         return CGlobalContext::GetInstance()->NewAlarmLogEntry(entry);
     }
-    // Files and lists an alarm.
+    // Files and lists an alarm, as the main window's queued signal does, and lets the page take
+    // what it was handed.
     long List(int devId, int channel = 0, int type = 1) const
     {
         const long key = File(devId, channel, type);
         m_page->slot_InsertAlarmInfo(key);
+        Deliver();
         return key;
     }
+    // The page's queued work, done now.
+    void Deliver() const { QCoreApplication::sendPostedEvents(m_page.get(), QEvent::MetaCall); }
 
     QString Text(int row, int column) const
     {
@@ -159,6 +163,7 @@ private slots:
     void handledOnce();
     void stopRefreshQueues();
     void headerFollowsTheRows();
+    void burstIsListedInOneGo();
     void pagerFollowsTheShownTable_data();
     void pagerFollowsTheShownTable();
     void unknownAlarmsAddNothing_data();
@@ -323,7 +328,8 @@ void tst_EventList::stopRefreshQueues()
     QCOMPARE(fixture.Keys(), (QList<long>{c, b, a, first}));
     EventListFixture::CheckCounters(4, 0, 4);
     QCOMPARE(fixture.Counts(), EventListFixture::CountsText(4, 0, 4));
-    QCOMPARE(fixture.RowsAdded(), 4);
+    // The queue is listed in one go, with one refresh of the counter.
+    QCOMPARE(fixture.RowsAdded(), 2);
 
     // The queue is empty now: ticking and unticking again adds nothing.
     fixture.StopRefresh()->setCheckState(Qt::Checked);
@@ -362,6 +368,33 @@ void tst_EventList::headerFollowsTheRows()
 
 // The page lists alarms from start-up on while hidden; once shown, and on every later resize,
 // the pager counts the rows that fit the table as it stands.
+// Alarms queued behind each other are listed on the next turn in one insertion, newest on top,
+// each counted, with unknown devices left out.
+void tst_EventList::burstIsListedInOneGo()
+{
+    EventListFixture fixture;
+    const long earlier = fixture.List(kDvr, 0);
+    fixture.Tick(0, true);
+    QSignalSpy inserted(fixture.Table()->model(), &QAbstractItemModel::rowsInserted);
+    const long a = EventListFixture::File(kDvr, 1);
+    const long unknown = EventListFixture::File(kUnknownDevice, 0);
+    const long b = EventListFixture::File(kUnnamed, 0);
+    const long c = EventListFixture::File(kDvr, 2);
+    for (long key : {a, unknown, b, c})
+        fixture.Page().slot_InsertAlarmInfo(key);
+    QCOMPARE(fixture.Table()->rowCount(), 1);
+
+    fixture.Deliver();
+    QCOMPARE(fixture.Keys(), (QList<long>{c, b, a, earlier}));
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(fixture.RowsAdded(), 2);
+    EventListFixture::CheckCounters(4, 0, 4);
+    QCOMPARE(fixture.Counts(), EventListFixture::CountsText(4, 0, 4));
+    QCOMPARE(fixture.Header()->CheckState(), int(Qt::PartiallyChecked));
+    QVERIFY(fixture.DoneButton(0) && fixture.DoneButton(2));
+    QCOMPARE(fixture.Text(1, CEventWidget::COL_DEVICE), QStringLiteral("127.0.0.2"));
+}
+
 void tst_EventList::pagerFollowsTheShownTable_data()
 {
     QTest::addColumn<int>("shownHeight");
@@ -409,6 +442,7 @@ void tst_EventList::unknownAlarmsAddNothing()
     fixture.List(kDvr);
     const long key = fileEntry ? EventListFixture::File(kUnknownDevice) : 4711;
     fixture.Page().slot_InsertAlarmInfo(key);
+    fixture.Deliver();
     QCOMPARE(fixture.Table()->rowCount(), 1);
     EventListFixture::CheckCounters(1, 0, 1);
     QCOMPARE(fixture.Counts(), EventListFixture::CountsText(1, 0, 1));

@@ -10,7 +10,9 @@
 #include "CGlobalContext.h"
 #include "CPortTable.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QEvent>
 #include <QPushButton>
 
 namespace {
@@ -39,6 +41,8 @@ QWidget* DemoEventsPage()
         entry.nAlarmTime = now_s - alarm.minutesAgo * 60;
         page->slot_InsertAlarmInfo(context->NewAlarmLogEntry(entry));
     }
+    // The page lists what it was handed on the event loop's next turn.
+    QCoreApplication::sendPostedEvents(page, QEvent::MetaCall);
     CPortTable* table = page->Table();
     const int rows = table->rowCount();
     for (int row = rows - 2; row < rows; ++row)
