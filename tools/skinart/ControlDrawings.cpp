@@ -156,6 +156,23 @@ void CheckIndicator(QPainter& p, const SkinColours& c, int state, bool enabled)
         p.drawPolyline(QPolygonF({QPointF(4.6, 8.2), QPointF(7.0, 10.6), QPointF(11.6, 5.6)}));
 }
 
+void RadioIndicator(QPainter& p, const SkinColours& c, bool checked, bool enabled)
+{
+    const QRectF ring(1.5, 1.5, 13.0, 13.0);
+    const qreal alpha = enabled ? 1.0 : 0.45;
+    if (!checked) {
+        p.setPen(QPen(WithAlpha(c.muted, alpha), 1.2));
+        p.setBrush(WithAlpha(c.base, alpha));
+        p.drawEllipse(ring);
+        return;
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(WithAlpha(c.accentDark, alpha));
+    p.drawEllipse(ring.adjusted(-0.5, -0.5, 0.5, 0.5));
+    p.setBrush(WithAlpha(Qt::white, enabled ? 1.0 : 0.8));
+    p.drawEllipse(QPointF(8.0, 8.0), 2.8, 2.8);
+}
+
 void DirectionPad(QPainter& p, const SkinColours& c, Look look)
 {
     const QPointF centre(kPadCentre, kPadCentre);

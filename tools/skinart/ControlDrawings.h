@@ -24,6 +24,8 @@ void Clock(QPainter& p, const QColor& colour);
 void PagerArrow(QPainter& p, const QColor& colour, int direction);
 // A check-box indicator in a 16 x 16 box: state 0 off, 1 partly, 2 on.
 void CheckIndicator(QPainter& p, const SkinColours& c, int state, bool enabled);
+// A radio button's indicator in a 16 x 16 box: an empty ring, or a filled disc with a dot.
+void RadioIndicator(QPainter& p, const SkinColours& c, bool checked, bool enabled);
 // The round direction pad in a 127 x 127 box: eight wedges around a centre disc.
 void DirectionPad(QPainter& p, const SkinColours& c, Look look);
 // The thumb of the 24-hour time line in a 13 x 15 box: a tag pointing up at the colour bar,

@@ -233,6 +233,18 @@ bool DrawControlPictures(SkinWriter& w)
     const struct
     {
         const char* name;
+        bool checked;
+        bool enabled;
+    } radios[] = {{"Dialog/RadioUnchecked.png", false, true},
+                  {"Dialog/RadioChecked.png", true, true},
+                  {"Dialog/RadioUncheckedDisabled.png", false, false},
+                  {"Dialog/RadioCheckedDisabled.png", true, false}};
+    for (const auto& radio : radios)
+        ok &= w.Write(QLatin1String(radio.name), QSize(16, 16),
+                      {[&](QPainter& p) { RadioIndicator(p, c, radio.checked, radio.enabled); }});
+    const struct
+    {
+        const char* name;
         Look look;
     } pads[] = {{"LiveView/1234567.png", Look::Rest},
                 {"LiveView/12345678.png", Look::Hover},
