@@ -63,13 +63,19 @@ bool CLoginDeviceMdl::Stop(int timeout_ms)
 void CLoginDeviceMdl::SetCallbacks(bool registered)
 {
     for (CNetSdkApi* sdk = m_pSdkManager->FirstNetSdk(); sdk; sdk = m_pSdkManager->NextNetSdk()) {
-        sdk->Brav_SetMessageCallback(kDisconnectCallbackKind,
-                                     registered ? reinterpret_cast<void*>(&CLoginDeviceMdl::OnDisconnect) : nullptr,
-                                     registered ? this : nullptr);
-        sdk->Brav_SetMessageCallback(kMessageCallbackKind,
-                                     registered ? reinterpret_cast<void*>(&CLoginDeviceMdl::OnMessage) : nullptr,
-                                     registered ? this : nullptr);
+        if (registered) {
+            HandCallbacksTo(*sdk);
+        } else {
+            sdk->Brav_SetMessageCallback(kDisconnectCallbackKind, nullptr, nullptr);
+            sdk->Brav_SetMessageCallback(kMessageCallbackKind, nullptr, nullptr);
+        }
     }
+}
+
+void CLoginDeviceMdl::HandCallbacksTo(CNetSdkApi& sdk)
+{
+    sdk.Brav_SetMessageCallback(kDisconnectCallbackKind, reinterpret_cast<void*>(&CLoginDeviceMdl::OnDisconnect), this);
+    sdk.Brav_SetMessageCallback(kMessageCallbackKind, reinterpret_cast<void*>(&CLoginDeviceMdl::OnMessage), this);
 }
 
 void CLoginDeviceMdl::OnDisconnect(int login, int, int, void* user)

@@ -144,6 +144,8 @@ private:
     void SendToGui(Inner_Msg_Envelope_t& notify);
     void SendDeviceNotify(int msgId, int deviceId);
     void SetCallbacks(bool registered);
+    // Hands the module's callbacks to one network SDK.
+    void HandCallbacksTo(CNetSdkApi& sdk);
 
     static void ReloginLoop(void* module);
     static void AlarmLoop(void* module);

@@ -105,6 +105,9 @@ int CLoginDeviceMdl::LoginDevice(int deviceId, bool& needSave)
     CNetSdkApi* sdk = m_pSdkManager->GetNetSdk(device->DevFac);
     if (!sdk)
         return -1;
+    // The program loads the SDKs after the hub made this module: the SDK a device logs in
+    // through gets the callbacks here, or its alarms and lost links would reach nobody.
+    HandCallbacksTo(*sdk);
     if (store->GetDeviceStatus(deviceId) == DEVICE_LOGGED_IN)
         return 1;
 

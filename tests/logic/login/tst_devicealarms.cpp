@@ -19,6 +19,9 @@ const QByteArray kSimConfig = R"({
   ]})";
 
 constexpr uint32_t T0 = TestLoginClock::kStartTime;
+// The network SDK's callback kinds: alarm reports and lost links.
+constexpr int kMessageCallbackKind = 0;
+constexpr int kDisconnectCallbackKind = 3;
 
 struct Edge
 {
@@ -74,6 +77,7 @@ private slots:
     void reportShapes_data();
     void reportShapes();
     void loginAgainClearsStates();
+    void alarmsComeWhenTheSdkWasLoadedAfterTheModule();
 
 private:
     // Alarm on the simulator's device 1: "<channel> <kind> on|off".
@@ -284,6 +288,22 @@ void tst_DeviceAlarms::loginAgainClearsStates()
     Report(m_handle, 0, states);
     Fence();
     QCOMPARE(Edges(), std::vector<Edge>({{0, 0, 1, T0}, {0, 0, 1, T0}}));
+}
+
+// The program loads the network SDK after the hub made the module, so the SDK has none of the
+// module's callbacks from its constructor: a login hands them over, and the device's alarms come.
+void tst_DeviceAlarms::alarmsComeWhenTheSdkWasLoadedAfterTheModule()
+{
+    CNetSdkApi* sdk = m_sdks.Manager()->GetNetSdk(0);
+    sdk->Brav_SetMessageCallback(kMessageCallbackKind, nullptr, nullptr);
+    sdk->Brav_SetMessageCallback(kDisconnectCallbackKind, nullptr, nullptr);
+    m_hub->Notify(MSG_LOGOUT_DEVICE, m_deviceId);
+    QCOMPARE(m_hub->Request(MSG_LOGIN_DEVICE, m_deviceId), 0);
+    m_handle = DeviceRef(m_hub->Store()->GetDevice(m_deviceId))->LoginHandle;
+
+    SimAlarm(QStringLiteral("2 input on"));
+    Fence();
+    QCOMPARE(Edges(), std::vector<Edge>({{0, 2, 1, T0}}));
 }
 
 QTEST_GUILESS_MAIN(tst_DeviceAlarms)
