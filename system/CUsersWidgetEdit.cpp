@@ -25,8 +25,8 @@ namespace {
 
 const QString kAdmin = QStringLiteral("admin");
 const QString kFiveBlanks = QStringLiteral("     ");
-const QString kBarLit = QStringLiteral("background-color:rgba(237,70,2);");
-const QString kBarDark = QStringLiteral("background-color:rgba(20,25,30);");
+const QString kBarLit = QStringLiteral("background-color:rgb(237,70,2);");
+const QString kBarDark = QStringLiteral("background-color:rgb(20,25,30);");
 // Stands in the password fields for the stored password, which is never put there.
 const QString kPasswordPlaceholder = QStringLiteral("********");
 

@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kLit = QStringLiteral("background-color:rgba(237,70,2);");
-const QString kUnlit = QStringLiteral("background-color:rgba(20,25,30);");
+const QString kLit = QStringLiteral("background-color:rgb(237,70,2);");
+const QString kUnlit = QStringLiteral("background-color:rgb(20,25,30);");
 constexpr int kMinChars = 8;
 
 void ShowError(QLabel* label, const char* key)

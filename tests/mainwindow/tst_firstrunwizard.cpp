@@ -21,7 +21,8 @@
 
 namespace {
 const QString kPassword = QStringLiteral("Gate-k33per");
-const QString kLit = QStringLiteral("background-color:rgba(237,70,2);");
+// What a lit strength bar shows.
+const QColor kLit(237, 70, 2);
 
 template <class T>
 T* Child(const QWidget& parent, const QString& name)
@@ -37,8 +38,10 @@ int CurrentPage(const CInitialization& wizard)
 int LitBars(const CInitialization& wizard)
 {
     int lit = 0;
-    for (const char* name : {"labGrade1", "labGrade2", "labGrade3"})
-        lit += Child<QLabel>(wizard, name)->styleSheet() == kLit ? 1 : 0;
+    for (const char* name : {"labGrade1", "labGrade2", "labGrade3"}) {
+        const QImage shown = Child<QLabel>(wizard, name)->grab().toImage();
+        lit += shown.pixelColor(shown.rect().center()) == kLit ? 1 : 0;
+    }
     return lit;
 }
 

@@ -453,8 +453,10 @@ void tst_UsersPage::meter()
     TypePassword(page, password, "");
     QCOMPARE(page.PasswordGradeValue(), grade);
     int litBars = 0;
-    for (const char* bar : {"labGrade1_2", "labGrade2_2", "labGrade3_2"})
-        litBars += Child<QLabel>(page, bar)->styleSheet() == "background-color:rgba(237,70,2);" ? 1 : 0;
+    for (const char* bar : {"labGrade1_2", "labGrade2_2", "labGrade3_2"}) {
+        const QImage shown = Child<QLabel>(page, bar)->grab().toImage();
+        litBars += shown.pixelColor(shown.rect().center()) == QColor(237, 70, 2) ? 1 : 0;
+    }
     QCOMPARE(litBars, lit);
 }
 
