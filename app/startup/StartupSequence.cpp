@@ -124,6 +124,10 @@ int RunClient(QApplication& app, const QString& programFolder)
     splash.resize(754, 478);
     splash.show();
     QCoreApplication::processEvents();
+    // The modules register their callbacks on every loaded network SDK as the hub makes them, so
+    // the libraries load first (the main window's own load then finds them all loaded): without
+    // that, device alarms and lost connections would never reach the client.
+    CSdkManager::GetInstance()->Init();
     // The pages reach the logic modules through the hub; the main window releases it as it goes.
     CreateLogicHub(*context);
     // The page registry makes the event page at once, so it is first made here.

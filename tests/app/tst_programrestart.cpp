@@ -3,33 +3,18 @@
 // reconnect timer once the device has logged in.
 #include "DeviceSimProcess.h"
 #include "ProgramInstallation.h"
+#include "ProgramSimDevice.h"
 
 #include <QtTest>
 #include <csignal>
 
 using namespace ProgramInstallation;
+using namespace ProgramSimDevice;
 
 namespace {
 
-const QByteArray kSimConfig = R"({
-  "control_port": 0,
-  "devices": [
-    {"id": 1, "name": "dvr", "port": 0, "user": "admin", "password": "good", "class": 0, "analog_channels": 4}
-  ]
-})";
-
 constexpr int kWait_ms = 30000;
 constexpr int kChannels = 4;
-
-QByteArray DataFile(quint16 port)
-{
-    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GlobalID ID=\"2\"/>\n<OrgInfo>\n"
-           "<Org ID=\"0\" OrgID=\"0\" OrgName=\"Root\" OrgType=\"0\"></Org>\n</OrgInfo>\n<DeviceInfo>\n"
-           "<Device ID=\"1\" bIp=\"0\" MAC=\"\" DevName=\"dvr\" Adress=\"127.0.0.1\" Port=\"" +
-           QByteArray::number(port) +
-           "\" UserName=\"admin\" PassWord=\"good\" TotalChannel=\"4\" DigitChannel=\"0\" AlarmChannel=\"4\" "
-           "DevFac=\"0\" DevType=\"1\" OrgID=\"0\"/>\n</DeviceInfo>\n";
-}
 
 // Tour plan 1: one task showing the four channels for an hour.
 QByteArray SchemeFile()
@@ -96,13 +81,6 @@ bool MachineBusy()
         total += after[i] - before[i];
     const qint64 idle = after[3] - before[3];
     return total > 0 && (total - idle) * 100 > total * 85;
-}
-
-int Streams(const DeviceSimProcess& sim)
-{
-    const QString answer = sim.Control(QStringLiteral("sessions 1"));
-    const int at = answer.indexOf(QLatin1String("streams="));
-    return at < 0 ? -1 : answer.mid(at + 8).section(QLatin1Char(' '), 0, 0).toInt();
 }
 
 } // namespace
