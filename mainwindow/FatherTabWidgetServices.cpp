@@ -100,9 +100,13 @@ void FatherTabWidget::slot_CFGEnableRefresWnd(int, bool bEnable)
 
 void FatherTabWidget::slot_EmapEnableRefresWnd(int index, bool bEnable)
 {
+    // The e-map pop-up paints each picture the image renderer hands it, so its screen updates
+    // stay on while its video plays: switched off, it would stay black.
+    if (!bEnable)
+        return;
     CPlayWndInfo* wnd = CGlobalContext::GetInstance()->GetEmapWndInfo(index);
     if (wnd && wnd->m_pWnd)
-        wnd->m_pWnd->setUpdatesEnabled(bEnable);
+        wnd->m_pWnd->setUpdatesEnabled(true);
 }
 
 void FatherTabWidget::slot_ShowRemoteConfigure(DEVICEINFO* pInfo)

@@ -2,7 +2,8 @@
 // channel 0 reaches the client through NySDK, the hub's login module, the main window's pump and
 // the device handler, which hands it to the viewer because its linkage carries the e-map action;
 // the viewer brings the camera's map into view with the label blinking. A click on the label
-// opens its live video in the map view's pop-up through the play SDK and the image renderer.
+// opens its live video in the map view's pop-up through the play SDK and the image renderer, and
+// the pop-up paints picture after picture.
 
 #include "CAlarmLinkManager.h"
 #include "CAlarmVideoDlg.h"
@@ -15,6 +16,7 @@
 #include "DeviceStatus.h"
 #include "LivePageSimRig.h"
 #include "MapFile.h"
+#include "PopupPictureCounter.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -164,16 +166,16 @@ void tst_EmapAlarmE2e::clickOnTheLabelShowsItsVideo()
     View()->showScene(kFirstMap);
     QVERIFY(QTest::qWaitForWindowExposed(m_viewer));
     CViewDialog* popup = View()->popup();
+    PopupPictureCounter pictures(popup);
     const QPoint at = View()->mapFromScene(Camera(kFirstMap)->sceneBoundingRect().center());
     QElapsedTimer sinceClick;
     sinceClick.start();
     QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, at);
     QVERIFY(popup->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(!popup->image().isNull(), kWait_ms);
-    qInfo("first frame %lld ms after the click", static_cast<long long>(sinceClick.elapsed()));
-    // Frames keep coming: each one is a picture of its own.
-    const qint64 first = popup->image().cacheKey();
-    QTRY_VERIFY_WITH_TIMEOUT(!popup->image().isNull() && popup->image().cacheKey() != first, kWait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(pictures.Count() >= 1, kWait_ms);
+    qInfo("first picture painted %lld ms after the click", static_cast<long long>(sinceClick.elapsed()));
+    // The pop-up keeps painting the pictures as they come.
+    QTRY_VERIFY_WITH_TIMEOUT(pictures.Count() >= 3, kWait_ms);
     const CPlayWndInfo* record = m_sim.Context()->GetEmapWndInfo(1);
     QCOMPARE(record->m_nPlayState, int(PLAY_LIVE));
     QCOMPARE(record->m_nDevId, m_devId);
