@@ -26,8 +26,6 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -45,13 +43,6 @@ const QSize kPicture(704, 576);
 const QSize kWindow(352, 288);
 
 using Frames = std::vector<std::vector<uint8_t>>;
-
-double CpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
-}
 
 // Calls feed(picture index) every 1/25 s until stop is set.
 template <typename Feed>
@@ -81,13 +72,13 @@ Figures Measure(int seconds, Counted counted)
     std::vector<int> before(kStreams);
     for (int i = 0; i < kStreams; ++i)
         before[size_t(i)] = counted(i);
-    const double cpuBefore = CpuSeconds();
+    const double cpuBefore = ProcessCpuSeconds();
     QElapsedTimer wall;
     wall.start();
     QTest::qWait(seconds * 1000);
     const double elapsed_s = wall.elapsed() / 1000.0;
     Figures figures;
-    figures.cpuPerSecond = (CpuSeconds() - cpuBefore) / elapsed_s;
+    figures.cpuPerSecond = (ProcessCpuSeconds() - cpuBefore) / elapsed_s;
     figures.minFps = 1e9;
     for (int i = 0; i < kStreams; ++i) {
         const double fps = (counted(i) - before[size_t(i)]) / elapsed_s;

@@ -5,14 +5,13 @@
 // (all threads of the process, from getrusage, so a busy machine changes it little), and the
 // ratio of the two as the SDK's share of the bare speed.
 
+#include "BenchTiming.h"
 #include "NyTestStream.h"
 #include "PlayApi.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 }
-
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -44,13 +43,6 @@ double Seconds(Clock::time_point since)
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-double CpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
-}
-
 // Seconds per picture.
 struct Run
 {
@@ -74,7 +66,7 @@ Run PlaySdkRun(const std::vector<uint8_t>& stream, int frames)
     g_pictures = 0;
     PlayApi_OpenStreamEx(kPort, 7680000, 0, &CountPicture, true, nullptr);
     PlayApi_StartPlay(kPort, 0);
-    const double cpuStart = CpuSeconds();
+    const double cpuStart = ProcessCpuSeconds();
     const Clock::time_point start = Clock::now();
     for (size_t offset = 0; offset < stream.size();) {
         const int length = static_cast<int>(std::min(kChunk_bytes, stream.size() - offset));
@@ -88,7 +80,7 @@ Run PlaySdkRun(const std::vector<uint8_t>& stream, int frames)
     const auto lastPicture = [] { return Clock::time_point(Clock::duration(g_lastPicture.load())); };
     while (g_pictures < frames && !(g_pictures >= frames - kHeldBack && Clock::now() - lastPicture() > kQuiet))
         std::this_thread::sleep_for(std::chrono::microseconds(500));
-    const double cpu_s = CpuSeconds() - cpuStart;
+    const double cpu_s = ProcessCpuSeconds() - cpuStart;
     const double pictures = g_pictures;
     const Run run{std::chrono::duration<double>(lastPicture() - start).count() / pictures, cpu_s / pictures};
     PlayApi_StopPlay(kPort);
@@ -106,7 +98,7 @@ Run BareRun(const std::vector<std::vector<uint8_t>>& frames, bool h265)
     AVPacket* packet = av_packet_alloc();
     AVFrame* picture = av_frame_alloc();
     int decoded = 0;
-    const double cpuStart = CpuSeconds();
+    const double cpuStart = ProcessCpuSeconds();
     const Clock::time_point start = Clock::now();
     for (const auto& frame : frames) {
         packet->data = const_cast<uint8_t*>(frame.data() + kHeader_bytes);
@@ -117,7 +109,7 @@ Run BareRun(const std::vector<std::vector<uint8_t>>& frames, bool h265)
             av_frame_unref(picture);
         }
     }
-    const Run run{Seconds(start) / decoded, (CpuSeconds() - cpuStart) / decoded};
+    const Run run{Seconds(start) / decoded, (ProcessCpuSeconds() - cpuStart) / decoded};
     av_frame_free(&picture);
     av_packet_free(&packet);
     avcodec_free_context(&context);
