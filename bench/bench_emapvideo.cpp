@@ -1,5 +1,5 @@
 // E-map figures against the device simulator, headless, with the login and live-view modules, the
-// main window's pump and the viewer dialog over two maps of 400 x 300:
+// main window's pump and the viewer dialog over two maps of 400 x 300 (tests/emap/EmapSimRig.h):
 // - a camera label's live video in the map view's pop-up (704 x 576 at 25 frames a second from
 //   the simulator, through the play SDK and the image renderer): new pictures the pop-up painted
 //   per second and the CPU seconds the client spent per second (getrusage, all threads) over 10 s
@@ -11,23 +11,14 @@
 //   bench_emapvideo
 
 #include "BenchTiming.h"
-#include "CAlarmVideoDlg.h"
-#include "CDataCenter.h"
-#include "CEMapDlg.h"
 #include "CMapDocument.h"
-#include "CMapLabelItem.h"
-#include "CMapScene.h"
-#include "CMapView.h"
 #include "CViewDialog.h"
-#include "DeviceStatus.h"
-#include "LivePageSimRig.h"
+#include "EmapSimRig.h"
 #include "MapFile.h"
 #include "PopupPictureCounter.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QImage>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -43,22 +34,16 @@ constexpr int kPairs = 100;
 constexpr int kSaveMaps = 10;
 constexpr int kSaveLabelsPerMap = 1000;
 constexpr int kSaveRounds = 5;
-constexpr int kGroundMap = 10002;
-constexpr int kFirstMap = 10003;
+constexpr int kGroundMap = EmapSimRig::kGroundMap;
+constexpr int kFirstMap = EmapSimRig::kFirstMap;
 
 const QByteArray kSimConfig = R"({
   "control_port": 0,
   "devices": [
-    {"id": 1, "name": "Demo DVR", "port": 0, "user": "admin", "password": "demo", "class": 0, "analog_channels": 4,
+    {"id": 1, "name": "Demo DVR", "port": 0, "user": "admin", "password": "good", "class": 0, "analog_channels": 4,
      "main_stream": "704x576", "sub_stream": "704x576"}
   ]
 })";
-
-bool WriteFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
 
 class Bench
 {
@@ -66,63 +51,23 @@ public:
     bool Start();
     bool AlarmPairs();
     bool LabelVideo();
-    void Stop();
+    void Stop() { m_rig.Stop(); }
 
 private:
-    CMapView* View() const { return m_viewer->view(); }
-    CMapLabelItem* Camera(int mapId, int channel) const
-    {
-        return static_cast<CMapLabelItem*>(
-            View()->scenes().value(mapId)->labels().value(MapLabelKey(m_dvr, 1, channel)));
-    }
+    CMapView* View() const { return m_rig.View(); }
 
-    LivePageSimRig m_sim;
-    CEMapDlg* m_viewer = nullptr;
-    int m_dvr = 0;
+    EmapSimRig m_rig;
 };
 
 bool Bench::Start()
 {
-    MainWindowParts parts;
-    parts.alarmVideoDialog = [](QWidget* window) -> IAlarmVideoDialog* { return new CAlarmVideoDlg(window); };
-    parts.emapDialog = [this](QWidget* window) -> IEMapDialog* {
-        m_viewer = new CEMapDlg(window);
-        return m_viewer;
-    };
-    if (!m_sim.Start(kSimConfig, parts) || !m_viewer) {
-        std::fprintf(stderr, "the simulator, the SDKs or the viewer did not start\n");
+    if (!m_rig.Start(kSimConfig, kWait_ms)) {
+        std::fprintf(stderr, "the simulator, the SDKs, the device's login or the viewer's maps failed\n");
         return false;
     }
-    m_dvr = m_sim.AddDevice("Demo DVR", 1, "demo");
-    if (m_dvr == 0 ||
-        !QTest::qWaitFor([this] { return CDataCenter::GetInstance()->GetDeviceStatus(m_dvr) == DEVICE_LOGGED_IN; },
-                         kWait_ms)) {
-        std::fprintf(stderr, "the device did not log in\n");
-        return false;
-    }
-    // Camera 1 on the ground floor, camera 0 on the first floor.
-    QDir().mkpath(MapsFolder());
-    for (int id : {kGroundMap, kFirstMap}) {
-        QImage plan(400, 300, QImage::Format_RGB32);
-        plan.fill(QColor(230, 230, 220));
-        plan.save(MapsFolder() + QStringLiteral("map%1.png").arg(id));
-    }
-    const QString mapInfo = QStringLiteral(R"(<EMAPDATA><GlobalID id="10003"/><IMGINFO>
-<IMG id="10002" name="Ground" image="map10002.png" desc="" parentid="0"/>
-<IMG id="10003" name="First" image="map10003.png" desc="" parentid="0"/></IMGINFO><MAPINFO>
-<SCENE id="10002"><IDEV id="%1" channel="1" channelType="1" posx="80" posy="80"/></SCENE>
-<SCENE id="10003"><IDEV id="%1" channel="0" channelType="1" posx="300" posy="200"/></SCENE>
-</MAPINFO></EMAPDATA>
-)")
-                                .arg(m_dvr);
-    if (!WriteFile(MapsFolder() + QStringLiteral("map.info"), mapInfo.toUtf8())) {
-        std::fprintf(stderr, "map.info could not be written\n");
-        return false;
-    }
-    m_viewer->onUpdateMap();
-    m_viewer->show();
-    if (!View() || !QTest::qWaitForWindowExposed(m_viewer) || !Camera(kGroundMap, 1) || !Camera(kFirstMap, 0)) {
-        std::fprintf(stderr, "the viewer did not show the maps\n");
+    m_rig.Viewer()->show();
+    if (!QTest::qWaitForWindowExposed(m_rig.Viewer())) {
+        std::fprintf(stderr, "the viewer did not show\n");
         return false;
     }
     View()->showScene(kGroundMap);
@@ -135,15 +80,15 @@ bool Bench::AlarmPairs()
     const BenchClock::time_point start = BenchClock::now();
     for (int pair = 0; pair < kPairs; ++pair) {
         // Alternately a camera of the other map: every start brings its map into view.
-        const int channel = pair % 2 == 0 ? 0 : 1;
-        m_viewer->onEmapAlarm(m_dvr, channel, 1, 1);
+        const int channel = pair % 2 == 0 ? 0 : 3;
+        m_rig.Viewer()->onEmapAlarm(m_rig.DeviceId(), channel, 1, 1);
         QApplication::processEvents();
-        m_viewer->onEmapAlarm(m_dvr, channel, 1, 0);
+        m_rig.Viewer()->onEmapAlarm(m_rig.DeviceId(), channel, 1, 0);
         QApplication::processEvents();
     }
     const double total_ms = MillisecondsSince(start);
     const bool switched = View()->currentScene() && View()->currentScene()->mapId() == kGroundMap;
-    const bool stopped = Camera(kFirstMap, 0)->timerId() == 0 && Camera(kGroundMap, 1)->timerId() == 0;
+    const bool stopped = m_rig.Camera(kFirstMap, 0)->timerId() == 0 && m_rig.Camera(kGroundMap, 3)->timerId() == 0;
     std::printf("%d alarm start/end pairs through the viewer, each start switching maps, repainted: %.3f ms a pair "
                 "(goal under 100 ms)\n",
                 kPairs, total_ms / kPairs);
@@ -158,7 +103,7 @@ bool Bench::LabelVideo()
     QApplication::processEvents();
     CViewDialog* popup = View()->popup();
     PopupPictureCounter pictures(popup);
-    const QPoint at = View()->mapFromScene(Camera(kFirstMap, 0)->sceneBoundingRect().center());
+    const QPoint at = m_rig.LabelPoint(m_rig.Camera(kFirstMap, 0));
     QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, at);
     if (!QTest::qWaitFor([&] { return pictures.Count() > 0; }, kWait_ms)) {
         std::fprintf(stderr, "the pop-up showed no picture\n");
@@ -177,12 +122,7 @@ bool Bench::LabelVideo()
                 "%.2f CPU s/s over %.0f s\n",
                 size.width(), size.height(), fps, cpu, elapsed_s);
     QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, at);
-    return QTest::qWaitFor([&] { return !m_sim.Draws(popup); }, kWait_ms);
-}
-
-void Bench::Stop()
-{
-    m_sim.Stop();
+    return QTest::qWaitFor([&] { return !m_rig.Sim().Draws(popup); }, kWait_ms);
 }
 
 // A map file of 10 maps of 1,000 device labels each, written by the document as the editor's

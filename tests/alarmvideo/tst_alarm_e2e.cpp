@@ -5,7 +5,6 @@
 // the floating counter counts it.
 
 #include "CAlarmEventDialog.h"
-#include "CAlarmLinkManager.h"
 #include "CAlarmVideoDlg.h"
 #include "CDataCenter.h"
 #include "CEventWidget.h"
@@ -13,22 +12,17 @@
 #include "CPortTable.h"
 #include "DeviceStatus.h"
 #include "LivePageSimRig.h"
+#include "SimAlarmLink.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QtTest>
 
+using namespace SimAlarmLink;
+
 namespace {
 
-const QByteArray kSimConfig = R"({
-  "control_port": 0,
-  "devices": [
-    {"id": 1, "name": "dvr", "port": 0, "user": "admin", "password": "good", "analog_channels": 4, "alarm_inputs": 1}
-  ]
-})";
-
 constexpr int kWait_ms = 20000;
-constexpr int kMotion = 1;
 constexpr int kVideoChannel = 0;
 constexpr int kStay_s = 5;
 // From the simulator's alarm: the first cell live and counting, and every cell free again.
@@ -99,24 +93,18 @@ void tst_AlarmE2e::cleanupTestCase()
 // Motion on channel 0 opens 0 in cell 0 and 1 in cell 1 for the stay time.
 void tst_AlarmE2e::LinkMotion()
 {
-    CDataCenter* store = CDataCenter::GetInstance();
-    store->LockAlarmLinks();
-    CAlarmLinkManager* links = store->GetAlarmLinkManager();
-    CAlarmLinkDevice* source = links->AddAlarmDevice(m_devId, 0, kVideoChannel);
-    CAlarmLinkChannel* linkage = source->AddAlarm(kMotion);
-    linkage->ResetSchedule();
-    linkage->Open = 1;
-    linkage->WndCount = 4;
-    for (int channel : {0, 1}) {
-        ALARMLINKITEM link;
-        link.DevID = m_devId;
-        link.Channel = static_cast<int16_t>(channel);
-        link.window = static_cast<int16_t>(channel);
-        link.stayTime = kStay_s;
-        link.Stream = 2;
-        linkage->AddLink(link);
-    }
-    store->UnlockAlarmLinks();
+    LinkVideoAlarm(m_devId, kVideoChannel, kMotion, [this](CAlarmLinkChannel& linkage) {
+        linkage.WndCount = 4;
+        for (int channel : {0, 1}) {
+            ALARMLINKITEM link;
+            link.DevID = m_devId;
+            link.Channel = static_cast<int16_t>(channel);
+            link.window = static_cast<int16_t>(channel);
+            link.stayTime = kStay_s;
+            link.Stream = 2;
+            linkage.AddLink(link);
+        }
+    });
 }
 
 void tst_AlarmE2e::motionOpensTheLinkedChannelsUntilTheirStayEnds()
