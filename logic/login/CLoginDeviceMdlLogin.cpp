@@ -105,8 +105,8 @@ int CLoginDeviceMdl::LoginDevice(int deviceId, bool& needSave)
     CNetSdkApi* sdk = m_pSdkManager->GetNetSdk(device->DevFac);
     if (!sdk)
         return -1;
-    // The program loads the SDKs after the hub made this module: the SDK a device logs in
-    // through gets the callbacks here, or its alarms and lost links would reach nobody.
+    // An SDK loaded after the hub made this module (start-up loads them all before) gets the
+    // callbacks here, or the alarms and lost links of its devices would reach nobody.
     HandCallbacksTo(*sdk);
     if (store->GetDeviceStatus(deviceId) == DEVICE_LOGGED_IN)
         return 1;
