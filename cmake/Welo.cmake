@@ -44,9 +44,10 @@ set(WELO_TEST_COMPILE_OPTIONS $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
 # Every QtTest executable compiles against one precompiled QtTest, built once by this target. GCC
 # uses a precompiled header only where the same Qt module macros are defined as when it was built,
 # so each test links the same Qt modules, and the per-folder test-data paths (unused here) are
-# left undefined.
+# left undefined. Libraries found through pkg-config hand their users -D_REENTRANT (a no-op for
+# glibc): every test defines it, or those linking them would compile without the header.
 set(WELO_QT_TEST_MODULES Qt6::Test Qt6::Widgets Qt6::Network Qt6::Sql)
-set(WELO_QT_TEST_OPTIONS ${WELO_TEST_COMPILE_OPTIONS} -UQT_TESTCASE_SOURCEDIR -UQT_TESTCASE_BUILDDIR)
+set(WELO_QT_TEST_OPTIONS ${WELO_TEST_COMPILE_OPTIONS} -UQT_TESTCASE_SOURCEDIR -UQT_TESTCASE_BUILDDIR -D_REENTRANT)
 function(welo_qt_test_pch)
   if(TARGET welo_qt_test_pch)
     return()
