@@ -19,6 +19,11 @@ public:
     int wndIndex() const { return m_wndIndex; }
     QImage image() const { return m_image; }
 
+signals:
+    // The decode channel tells each of its windows the picture size; the pop-up stretches every
+    // picture over itself and does not follow it.
+    void sig_VideoResize(int width, int height);
+
 public slots:
     // Stops a live video of the bound record (request 152) and hides the pop-up.
     void slot_Closewindow();
