@@ -12,19 +12,13 @@
 #include "LivePageSimRig.h"
 #include "LogQueries.h"
 #include "ModalAnswer.h"
+#include "SimAlarmLink.h"
 
 #include <QComboBox>
 #include <QPushButton>
 #include <QtTest>
 
 namespace {
-
-const QByteArray kSimConfig = R"({
-  "control_port": 0,
-  "devices": [
-    {"id": 1, "name": "dvr", "port": 0, "user": "admin", "password": "good", "analog_channels": 4, "alarm_inputs": 1}
-  ]
-})";
 
 constexpr int kWait_ms = 20000;
 constexpr int kMotionChannelShown = 1;
@@ -52,7 +46,7 @@ private:
 
 void tst_LogViewerE2e::initTestCase()
 {
-    QVERIFY(m_sim.Start(kSimConfig));
+    QVERIFY(m_sim.Start(SimAlarmLink::kSimConfig));
     // Without a linkage only this setting files the alarm.
     m_sim.Context()->m_bAcceptAll = true;
     m_devId = m_sim.AddDevice("Demo DVR", 1, "good");
