@@ -2,6 +2,8 @@
 
 #include "MessageView.h"
 
+#include <QtGlobal>
+
 #include <map>
 
 namespace {
@@ -29,8 +31,9 @@ void CLogicMdl::SetModuleFactory(int moduleId, ModuleFactory factory)
         g_factories.erase(moduleId);
 }
 
-CLogicMdl::CLogicMdl()
+CLogicMdl::CLogicMdl(int moduleStopWait_ms)
     : CProcessBase(this, true)
+    , m_nModuleStopWait_ms(moduleStopWait_ms)
 {
     for (int id : kCreationOrder) {
         if (const ModuleFactory factory = FactoryOf(id))
@@ -56,8 +59,29 @@ CLogicMdl::~CLogicMdl()
 void CLogicMdl::StopModules()
 {
     for (int id : kCreationOrder) {
-        if (m_pModules[id])
-            m_pModules[id]->Stop(-1);
+        if (m_pModules[id] && !m_pModules[id]->Stop(m_nModuleStopWait_ms)) {
+            qWarning("logic hub: the %s module did not stop within %d ms; the quit goes on without it",
+                     ModuleName(id), m_nModuleStopWait_ms);
+            m_pModules[id] = nullptr;
+        }
+    }
+}
+
+const char* CLogicMdl::ModuleName(int moduleId)
+{
+    switch (moduleId) {
+    case MODULE_REALPLAY:
+        return "live view";
+    case MODULE_LOGINDEVICE:
+        return "device login";
+    case MODULE_CONFIGURE:
+        return "configuration";
+    case MODULE_DEVTALK:
+        return "talk";
+    case MODULE_PLAYBACK:
+        return "playback";
+    default:
+        return "unknown";
     }
 }
 

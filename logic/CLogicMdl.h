@@ -21,9 +21,15 @@ public:
     // playback; an id without a factory has no module, and messages for it are dropped.
     static void SetModuleFactory(int moduleId, ModuleFactory factory);
 
+    // How long the release waits for each module to stop.
+    static constexpr int kModuleStopWait_ms = 5000;
+
     // Creates and starts every module that has a factory, then the hub's own thread.
-    CLogicMdl();
-    // Stops the hub, then every module, each without a time limit; deletes the modules.
+    explicit CLogicMdl(int moduleStopWait_ms = kModuleStopWait_ms);
+    // Stops the hub, then every module, each for up to the stop wait; deletes the modules that
+    // stopped. A module that did not stop is named in the log and left to the end of the
+    // process: deleting it would wait for it again, and ending its thread by force could leave
+    // a lock held that the quit still needs.
     ~CLogicMdl() override;
 
     void SetGuiCallback(GuiCallback callback, void* user);
@@ -43,11 +49,14 @@ private:
                                              MODULE_LOGINDEVICE};
     static constexpr int kModuleSlots = MODULE_LOGINDEVICE + 1;
 
+    // A module that does not stop within the stop wait is left out of m_pModules.
     void StopModules();
+    static const char* ModuleName(int moduleId);
     CProcessBase* ModuleOf(int moduleId) const;
     void DeliverToGui(const Inner_Msg_Envelope_t& envelope);
 
-    // Written only by the constructor, before any thread runs.
+    const int m_nModuleStopWait_ms;
+    // Written only by the constructor, before any thread runs, and by the destructor.
     CProcessBase* m_pModules[kModuleSlots] = {};
 
     std::mutex m_guiCallbackMutex;

@@ -47,8 +47,12 @@ void CLoginDeviceMdl::ReceiveReport(int login, int msgType, const unsigned char*
     if (!device)
         return;
     item.nDevId = device->ID;
-    std::lock_guard<std::mutex> lock(m_reportMutex);
-    m_reports.push_back(item);
+    {
+        std::lock_guard<std::mutex> lock(m_reportMutex);
+        m_reports.push_back(item);
+    }
+    // The worker pauses only while the queue is empty: the report is handled at once.
+    m_alarmStop.Wake();
 }
 
 bool CLoginDeviceMdl::AlarmWorker()

@@ -45,14 +45,15 @@ bool RelaySimProcess::Start()
     return listening;
 }
 
-void RelaySimProcess::Stop()
+bool RelaySimProcess::Stop()
 {
     if (m_pid <= 0)
-        return;
+        return true;
     close(m_stdin);
     int status = 0;
-    waitpid(m_pid, &status, 0);
+    const bool ended = waitpid(m_pid, &status, 0) == m_pid;
     m_pid = -1;
+    return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 std::string RelaySimProcess::Url(const std::string& stream) const

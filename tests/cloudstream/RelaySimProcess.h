@@ -15,7 +15,9 @@ public:
     ~RelaySimProcess();
 
     bool Start();
-    void Stop();
+    // Ends the simulator; false when it did not end with status 0: it crashed, or a sanitizer
+    // it was built with reported a fault.
+    bool Stop();
     std::string Url(const std::string& stream) const;
     int P2pPort() const { return m_nP2pPort; }
     // One control command; the answer line.

@@ -5,6 +5,7 @@
 #include "CStreamMdl.h"
 #include "CloudSimProcess.h"
 #include "FlvPublisher.h"
+#include "HlsDownload.h"
 #include "NginxRtmpServer.h"
 #include "PullEvents.h"
 #include "PullTestLogin.h"
@@ -299,6 +300,7 @@ public:
         WriteFile(s_root + "/many.m3u8", lines + "#EXT-X-ENDLIST\n");
         const std::string segment = ReadFile(s_root + "/ts/s10.ts");
         WriteFile(s_root + "/ts/cut.ts", segment.substr(0, segment.size() / 3));
+        WriteFile(s_root + "/barrier", "barrier\n");
         WriteFile(s_root + "/ts/cut.m3u8", "#EXTM3U\n#EXTINF:2.0,\ncut.ts\n#EXTINF:2.0,\ns11.ts\n#EXT-X-ENDLIST\n");
     }
 
@@ -314,15 +316,32 @@ class HlsPlayTest : public ::testing::Test
 {
 protected:
     std::string Url(const std::string& name) { return s_server->HttpsBase() + "/" + name; }
-    // Requests for the path in nginx's access log so far.
-    int Requests(const std::string& path)
+    static int Count(const std::string& log, const std::string& path)
     {
-        const std::string log = ReadFile(s_server->AccessLog());
         int count = 0;
         for (size_t at = log.find("GET " + path + " "); at != std::string::npos;
              at = log.find("GET " + path + " ", at + 1))
             ++count;
         return count;
+    }
+    // Requests for the path that nginx has answered so far. nginx writes a request's log line
+    // after sending its last byte, so the player may already be playing a segment that is not in
+    // the log yet; one worker answers in turn, so once a request sent now is in the log, every
+    // earlier one is too.
+    int Requests(const std::string& path)
+    {
+        static int s_barriers = 0;
+        const std::string barrier = "/barrier?" + std::to_string(++s_barriers);
+        std::string body;
+        HlsDownload(s_server->HttpsBase() + barrier, HlsDownloadMode::Text, 1024, body);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        std::string log = ReadFile(s_server->AccessLog());
+        while (Count(log, barrier) == 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            log = ReadFile(s_server->AccessLog());
+        }
+        EXPECT_EQ(Count(log, barrier), 1) << "nginx did not log " << barrier;
+        return Count(log, path);
     }
 
     // Opens the playlist and waits for the end of its playing.

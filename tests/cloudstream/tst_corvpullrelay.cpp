@@ -93,6 +93,9 @@ protected:
     }
     static void TearDownTestSuite()
     {
+        // Also a race the simulator's thread sanitizer reported makes it end with an error.
+        if (s_started && !s_relay->Stop())
+            ADD_FAILURE() << "CorvRelaySim did not end cleanly";
         delete s_relay;
         s_relay = nullptr;
     }

@@ -17,7 +17,6 @@ private slots:
     void updateResultIp_data();
     void updateResultIp();
     void updateResultNet();
-    void searchLocalAddress();
     void factories();
 };
 
@@ -177,14 +176,6 @@ void tst_LanSearch::updateResultNet()
     QCOMPARE(FixedText(result.szIp), QByteArray("172.16.0.9"));
     QCOMPARE(result.netCfg.nPort, 9000);
     QCOMPARE(store.UpdateSearchResultNet("10.0.0.1", &config), -1);
-}
-
-void tst_LanSearch::searchLocalAddress()
-{
-    CLanSearchStore store;
-    QCOMPARE(QString(store.searchLocalIp), QString());
-    store.searchLocalIp = QStringLiteral("127.0.0.1");
-    QCOMPARE(QString(store.searchLocalIp), QStringLiteral("127.0.0.1"));
 }
 
 void tst_LanSearch::factories()

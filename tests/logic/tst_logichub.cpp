@@ -2,6 +2,7 @@
 #include "TestModules.h"
 
 #include <QtTest>
+#include <condition_variable>
 #include <memory>
 #include <thread>
 
@@ -103,6 +104,7 @@ private slots:
     void moduleRequestAnsweredThroughHub();
     void eachSendersOrderKept();
     void modulesCreatedStoppedAndDeletedInOrder();
+    void moduleThatDoesNotStopIsNamedAndLeft();
 };
 
 void tst_LogicHub::routesGuiMessagesByIdRange_data()
@@ -320,6 +322,60 @@ void tst_LogicHub::modulesCreatedStoppedAndDeletedInOrder()
                                                         {MODULE_PLAYBACK, false},
                                                         {MODULE_LOGINDEVICE, false}};
     QCOMPARE(hub.destroyed, expected);
+}
+
+void tst_LogicHub::moduleThatDoesNotStopIsNamedAndLeft()
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool inHook = false;
+    bool released = false;
+    std::vector<int> deleted;
+    RecordingModule* stuck = nullptr;
+    for (int id : kAllModules) {
+        CLogicMdl::SetModuleFactory(id, [&, id](CProcessBase* router) {
+            auto* module = new RecordingModule(id, router);
+            module->onDestroy = [&](int destroyedId, bool) { deleted.push_back(destroyedId); };
+            if (id == MODULE_PLAYBACK) {
+                // Its notification hook waits for the test, as a hook stuck on a device would.
+                module->onNotify = [&](RecordingModule&, const Inner_Msg_Envelope_t&) {
+                    std::unique_lock<std::mutex> lock(mutex);
+                    inHook = true;
+                    changed.notify_all();
+                    changed.wait(lock, [&] { return released; });
+                    return 0;
+                };
+                stuck = module;
+            }
+            return module;
+        });
+    }
+    constexpr int kStopWait_ms = 100;
+    auto hub = std::make_unique<CLogicMdl>(kStopWait_ms);
+    Inner_Msg_t message{};
+    message.nMsgId = MSG_PLAYBACK_STOP;
+    message.nMsgType = INNER_MSG_NOTIFY;
+    hub->PostFromGui(message);
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        QVERIFY(changed.wait_for(lock, std::chrono::seconds(20), [&] { return inHook; }));
+    }
+
+    QTest::ignoreMessage(QtWarningMsg, "logic hub: the playback module did not stop within 100 ms; the quit goes "
+                                       "on without it");
+    hub.reset();
+    QCOMPARE(deleted, std::vector<int>({MODULE_REALPLAY, MODULE_CONFIGURE, MODULE_DEVTALK, MODULE_LOGINDEVICE}));
+    QVERIFY(stuck->isRunning());
+
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+    }
+    changed.notify_all();
+    QVERIFY(stuck->wait(20000));
+    delete stuck;
+    for (int id : kAllModules)
+        CLogicMdl::SetModuleFactory(id, {});
 }
 
 QTEST_GUILESS_MAIN(tst_LogicHub)

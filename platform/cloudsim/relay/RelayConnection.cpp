@@ -81,6 +81,12 @@ void RelayConnection::Start()
     m_thread = std::thread([this] { Run(); });
 }
 
+std::string RelayConnection::Stream() const
+{
+    std::lock_guard<std::mutex> guard(m_streamLock);
+    return m_stream;
+}
+
 void RelayConnection::Drop()
 {
     shutdown(m_nSocket, SHUT_RDWR);
@@ -100,7 +106,8 @@ bool RelayConnection::SendMessage(int channel, int type, unsigned timestamp, int
     packet.m_body = buffer.data() + RTMP_MAX_HEADER_SIZE;
     packet.m_nBodySize = static_cast<uint32_t>(body.size());
     std::lock_guard<std::mutex> guard(m_sendLock);
-    return RTMP_SendPacket(m_pRtmp, &packet, FALSE) != 0;
+    // A status from the control port may come after the client has gone.
+    return m_pRtmp && RTMP_SendPacket(m_pRtmp, &packet, FALSE) != 0;
 }
 
 void RelayConnection::SendResult(double transaction, const char* code, bool withStreamId)
@@ -124,12 +131,20 @@ void RelayConnection::SendStatus(const char* code)
 
 void RelayConnection::Run()
 {
+    // The library closes an RTMP's socket and clears its state when a read or a write fails, so
+    // reading and sending use an RTMP each, on descriptors of their own: a send failing on the
+    // media thread must not close what this thread is reading. The connection's own descriptor
+    // stays open until the destructor, so its number cannot pass to the next client meanwhile.
     RTMP rtmp;
     RTMP_Init(&rtmp);
-    // The library closes its socket when the client goes; the connection's own descriptor stays
-    // open until the destructor, so its number cannot pass to the next client meanwhile.
     rtmp.m_sb.sb_socket = dup(m_nSocket);
-    m_pRtmp = &rtmp;
+    RTMP sending;
+    RTMP_Init(&sending);
+    sending.m_sb.sb_socket = dup(m_nSocket);
+    {
+        std::lock_guard<std::mutex> guard(m_sendLock);
+        m_pRtmp = &sending;
+    }
     if (RTMP_Serve(&rtmp)) {
         RTMPPacket packet;
         memset(&packet, 0, sizeof(packet));
@@ -153,8 +168,10 @@ void RelayConnection::Run()
     {
         std::lock_guard<std::mutex> guard(m_sendLock);
         m_bPlaying = false;
-        RTMP_Close(&rtmp);
+        RTMP_Close(&sending);
+        m_pRtmp = nullptr;
     }
+    RTMP_Close(&rtmp);
     m_bFinished = true;
 }
 
@@ -184,7 +201,10 @@ void RelayConnection::HandleInvoke(const char* body, unsigned size, unsigned tim
     } else if (method == "createStream") {
         SendResult(transaction, "", true);
     } else if (method == "play" && !m_bPlaying) {
-        m_stream = String(AMF_GetProp(&object, nullptr, 3));
+        {
+            std::lock_guard<std::mutex> guard(m_streamLock);
+            m_stream = String(AMF_GetProp(&object, nullptr, 3));
+        }
         m_kind = RelayStreamKind::FromName(m_stream);
         // The cloud's own applications always encrypt: it hands out keys with their URLs.
         if (m_app == "live" || m_app == "vod")

@@ -22,7 +22,8 @@ public:
 
     void Start();
     bool Finished() const { return m_bFinished; }
-    const std::string& Stream() const { return m_stream; }
+    // Any thread: the stream the client plays, empty before its play.
+    std::string Stream() const;
 
     // Control port's thread.
     void SendStatus(const char* code);
@@ -40,9 +41,12 @@ private:
     int m_nSocket = -1;
     const RelayMedia& m_media;
     RelayLog& m_log;
+    // The RTMP the connection sends with while it is open; null once closed. Used under m_sendLock.
     RTMP* m_pRtmp = nullptr;
     std::mutex m_sendLock;
     std::string m_app;
+    // Written by the connection thread, read by the control port's.
+    mutable std::mutex m_streamLock;
     std::string m_stream;
     RelayStreamKind m_kind;
     std::vector<RelayBytes> m_earlyInvokes;

@@ -69,6 +69,8 @@ private slots:
     void searchesRunInFactoryOrder();
     void unloadedFactoryAnnouncesOneSearch();
     void busyPoolRefusesInsteadOfReusing();
+    void searchGoesOutFromTheChosenAddress_data();
+    void searchGoesOutFromTheChosenAddress();
     void networkWriteOverTheLan();
 
 private:
@@ -156,6 +158,35 @@ void tst_ConfigureSearch::busyPoolRefusesInsteadOfReusing()
     QCOMPARE(FinishedFactories(results), (QList<int>{2, 0, 5, 1}));
     for (size_t index = 1; index < results.size(); ++index)
         QCOMPARE(results[index].nResult, -1);
+}
+
+void tst_ConfigureSearch::searchGoesOutFromTheChosenAddress_data()
+{
+    QTest::addColumn<QString>("localAddress");
+    QTest::addColumn<int>("result");
+    QTest::newRow("none chosen") << QString() << 0;
+    QTest::newRow("loopback") << QStringLiteral("127.0.0.1") << 0;
+    // The simulator's network is the loopback one: a search sent from elsewhere finds nothing.
+    QTest::newRow("another network") << QStringLiteral("192.168.1.5") << -1;
+}
+
+void tst_ConfigureSearch::searchGoesOutFromTheChosenAddress()
+{
+    QFETCH(QString, localAddress);
+    QFETCH(int, result);
+    ConfigureHubFixture hub(m_sdk.get());
+    hub.Store()->ClearSearchResults();
+    hub.Store()->searchLocalIp = localAddress;
+    hub.Notify(Search(0));
+    const bool answered = hub.WaitUntil([&] { return hub.Notifications(MSG_NOTIFY_SEARCH_RESULT).size() == 2; });
+    hub.Store()->searchLocalIp = QString();
+    QVERIFY(answered);
+    QCOMPARE(hub.Notifications(MSG_NOTIFY_SEARCH_RESULT)[1].nResult, result);
+    SEARCHDEVINFO found{};
+    bool stored = false;
+    for (int factory = 0; factory < 10 && !stored; ++factory)
+        stored = hub.Store()->GetFirstSearchResult(&found, factory) == 0;
+    QCOMPARE(stored, result == 0);
 }
 
 void tst_ConfigureSearch::networkWriteOverTheLan()

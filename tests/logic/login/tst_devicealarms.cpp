@@ -78,6 +78,7 @@ private slots:
     void reportShapes();
     void loginAgainClearsStates();
     void alarmsComeWhenTheSdkWasLoadedAfterTheModule();
+    void reportEndsTheAlarmWorkersIdlePause();
 
 private:
     // Alarm on the simulator's device 1: "<channel> <kind> on|off".
@@ -304,6 +305,21 @@ void tst_DeviceAlarms::alarmsComeWhenTheSdkWasLoadedAfterTheModule()
     SimAlarm(QStringLiteral("2 input on"));
     Fence();
     QCOMPARE(Edges(), std::vector<Edge>({{0, 2, 1, T0}}));
+}
+
+// The alarm worker's idle pause here lasts until the module stops: a report must end it.
+void tst_DeviceAlarms::reportEndsTheAlarmWorkersIdlePause()
+{
+    m_hub.reset(); // one store at a time
+    m_hub = std::make_unique<LoginHubFixture>(m_sdks.Manager(),
+                                              std::vector<LoginWorker>{LoginWorker::Relogin, LoginWorker::Alarm});
+    m_deviceId = LoginSimDevice(1, &m_handle);
+    QVERIFY(m_deviceId > 0);
+    QByteArray states(32, '\0');
+    states[1] = 1;
+    Report(m_handle, 0, states);
+    QVERIFY(m_hub->WaitForNotifications(MSG_NOTIFY_DEVICE_ALARM, m_deviceId, 1));
+    QCOMPARE(Edges(), std::vector<Edge>({{0, 1, 1, T0}}));
 }
 
 QTEST_GUILESS_MAIN(tst_DeviceAlarms)
