@@ -17,7 +17,6 @@
 
 namespace {
 
-// Window kinds of an open: live grid, alarm pop-up, tour window, configuration preview.
 constexpr int kAlreadyShown = -14;
 constexpr int kUnknownDevice = -7;
 constexpr int kNotLoggedIn = -3;
@@ -223,8 +222,9 @@ void CRealPlayMdl::OpenRealPlay(const Inner_Msg_Envelope_t& message)
     const DeviceRef device(CDataCenter::GetInstance()->GetDevice(deviceId));
     const QString key = MakeChannelKey(deviceId, channel);
     CHANNELSTATEINFO state = ReadChannelState(key);
+    // The pop-ups and the preview join a running stream; a grid window shows it once.
     if (state.nStreamOpen == 1 && state.nStreamType == streamType && kind != WND_KIND_ALARM &&
-        kind != WND_KIND_CONFIG_PREVIEW)
+        kind != WND_KIND_CONFIG_PREVIEW && kind != WND_KIND_EMAP)
         return;
 
     int result = 0;

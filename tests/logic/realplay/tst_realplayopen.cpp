@@ -50,6 +50,8 @@ private slots:
     void secondWindowOfTheSameKindIsDropped();
     void sharing_data();
     void sharing();
+    void popUpsJoinTheRunningStream_data();
+    void popUpsJoinTheRunningStream();
     void closingOneOfTwoWindowsKeepsStreamAndRecording();
     void stopChannelKeepsTheRecord();
     void stopDeviceAnswersByThatDevicesStreams();
@@ -180,6 +182,37 @@ void tst_RealPlayOpen::sharing()
     QCOMPARE(StateOf(1, 1).nStreamType, 1);
     if (thirdKind != 0)
         QCOMPARE(OpenAndWait(1, 1, 1, thirdKind, third, 2), thirdResult);
+}
+
+void tst_RealPlayOpen::popUpsJoinTheRunningStream_data()
+{
+    QTest::addColumn<int>("firstKind");
+    QTest::addColumn<int>("secondKind");
+    QTest::addColumn<int>("secondResult");
+    QTest::addColumn<int>("kindBits");
+    QTest::newRow("e-map pop-up joins the alarm pop-up") << 2 << 5 << 0 << 0b10010;
+    QTest::newRow("e-map pop-up joins a live window") << 1 << 5 << 0 << 0b10001;
+    QTest::newRow("alarm pop-up joins the e-map pop-up") << 5 << 2 << 0 << 0b10010;
+    QTest::newRow("a second e-map pop-up is refused") << 5 << 5 << -14 << 0b10000;
+}
+
+void tst_RealPlayOpen::popUpsJoinTheRunningStream()
+{
+    QFETCH(int, firstKind);
+    QFETCH(int, secondKind);
+    QFETCH(int, secondResult);
+    QFETCH(int, kindBits);
+    TestWindow& first = Window(0);
+    TestWindow& second = Window(1);
+    QCOMPARE(OpenAndWait(1, 2, 1, firstKind, first, 1), 0);
+    // Same channel, same stream type: only a grid window's open is dropped unanswered.
+    m_hub->Post(Open(1, 2, 1, secondKind, second, 2));
+    QVERIFY(m_hub->Drain());
+    QCOMPARE(m_hub->Count(MSG_NOTIFY_REALPLAY_RESULT), 2);
+    QCOMPARE(m_hub->Received(MSG_NOTIFY_REALPLAY_RESULT).last().nParam[1], secondResult);
+    const int decode = m_rig.DecodeChannelOf(&first.Widget());
+    QCOMPARE(m_rig.DecodeChannelOf(&second.Widget()), secondResult == 0 ? decode : -1);
+    QCOMPARE(StateOf(1, 2).nStreamTypes, kindBits);
 }
 
 void tst_RealPlayOpen::closingOneOfTwoWindowsKeepsStreamAndRecording()
