@@ -12,6 +12,7 @@
 #include "InstanceLock.h"
 #include "LogicModules.h"
 #include "MessageTypes.h"
+#include "NewPlayer.h"
 #include "PageFactories.h"
 #include "SkinStyleSheet.h"
 #include "StartupServices.h"
@@ -112,6 +113,8 @@ int RunClient(QApplication& app, const QString& programFolder)
 
     Road road = Road::Login;
     const CIniFile config(context->ConfigFilePath());
+    NewPlayer::GetInstance()->SetRendererChoice(
+        RendererChoiceFromText(config.Text(QLatin1String(kVideoSection), QLatin1String(kRendererKey))));
     if (config.Text(QStringLiteral("Login"), QStringLiteral("First")) == QLatin1String("true"))
         road = RunFirstRunWizard();
 
