@@ -20,6 +20,9 @@ packages=(
   libqt6multimedia6 libpulse0 libpulse-dev pulseaudio pulseaudio-utils
   # The cloud player draws into native X11 windows: XVideo, else XImage over MIT-SHM.
   libx11-dev libxext-dev libxv-dev
+  # The hardware video renderer: Qt's OpenGL classes, and Mesa's drivers, which draw in software
+  # where there is no graphics hardware (Xvfb in the tests).
+  libqt6opengl6-dev libgl1-mesa-dri
   # The stream puller's tests start nginx with the RTMP module from their own loopback configs.
   nginx libnginx-mod-rtmp
 )

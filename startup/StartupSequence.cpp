@@ -16,6 +16,7 @@
 #include "LockedOutNotice.h"
 #include "LogicModules.h"
 #include "MessageTypes.h"
+#include "NewPlayer.h"
 #include "PageFactories.h"
 #include "SkinStyleSheet.h"
 #include "StartupServices.h"
@@ -143,6 +144,8 @@ int RunClient(QApplication& app, const QString& programFolder)
 
     Road road = Road::Login;
     const CIniFile config(context->ConfigFilePath());
+    NewPlayer::GetInstance()->SetRendererChoice(
+        RendererChoiceFromText(config.Text(QLatin1String(kVideoSection), QLatin1String(kRendererKey))));
     if (config.Text(QStringLiteral("Login"), QStringLiteral("First")) == QLatin1String("true"))
         road = RunFirstRunWizard();
     if (road == Road::Login && !TerminationSignals::QuitRequested()) {

@@ -2,6 +2,7 @@
 
 #include "MyMimeData.h"
 #include "TreeItemRoles.h"
+#include "VideoSurfaceProperty.h"
 
 #include <QDragEnterEvent>
 #include <QFile>
@@ -73,14 +74,24 @@ void QMyLabel::SetMessage(const QString& text)
 void QMyLabel::SetRefreshEnabled(bool on)
 {
     m_bRefreshEnabled = on;
+    ApplyRefresh();
     if (on)
         update();
+}
+
+void QMyLabel::ApplyRefresh()
+{
+    setUpdatesEnabled(m_bRefreshEnabled || !property(kHardwareVideoProperty).toBool());
 }
 
 bool QMyLabel::event(QEvent* event)
 {
     if (event->type() == CloseRequestEvent)
         emit sig_sendClose();
+    // The renderer marks the label as it binds and unbinds, before or after the program's switch.
+    if (event->type() == QEvent::DynamicPropertyChange &&
+        static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == kHardwareVideoProperty)
+        ApplyRefresh();
     return QLabel::event(event);
 }
 

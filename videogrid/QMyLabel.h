@@ -7,10 +7,10 @@ class QDropEvent;
 class QTreeWidgetItem;
 
 // The video label of a cell: the area in which the window's picture is shown. The program's
-// renderer attaches to it as a plain QWidget and paints its latest picture in the label's own
-// paint events, so the label keeps taking Qt updates while video plays; until a picture comes,
-// and again after the video is removed, the label paints the window's message or the idle
-// picture over its background.
+// renderer attaches to it as a plain QWidget: the software renderer paints its latest picture in
+// the label's own paint events, the hardware renderer draws into a native window over it. Until a
+// picture comes, and again after the video is removed, the label paints the window's message or
+// the idle picture over its background.
 class QMyLabel : public QLabel
 {
     Q_OBJECT
@@ -30,8 +30,9 @@ public:
     void SetTourMode(int mode) { m_nTourMode = mode; }
     int TourMode() const { return m_nTourMode; }
 
-    // False while a renderer shows video here. Only recorded: the renderer paints through the
-    // label's paint events, so Qt's updates stay on either way.
+    // False while a renderer shows video here. The label's own painting is then off while the
+    // hardware renderer draws (it would be wasted under the video), and stays on for the software
+    // renderer, which paints through the label's paint events.
     void SetRefreshEnabled(bool on);
     bool IsRefreshEnabled() const { return m_bRefreshEnabled; }
 
@@ -50,6 +51,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void ApplyRefresh();
     // The dragged item when the payload may be dropped here, else null.
     QTreeWidgetItem* AcceptedItem(const QDropEvent* event) const;
 

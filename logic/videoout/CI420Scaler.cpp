@@ -27,18 +27,6 @@ AVPixelFormat TargetFormat(QImage::Format format)
     }
 }
 
-VideoRect ClippedSource(const I420Picture& picture, const VideoRect* source)
-{
-    VideoRect part{0, 0, picture.width, picture.height};
-    if (source) {
-        part.left = std::clamp(source->left, 0, picture.width) & ~1;
-        part.top = std::clamp(source->top, 0, picture.height) & ~1;
-        part.right = std::clamp(source->right, 0, picture.width);
-        part.bottom = std::clamp(source->bottom, 0, picture.height);
-    }
-    return part;
-}
-
 // Three planes with their row lengths; the chroma planes are ceil(width / 2) x ceil(height / 2).
 struct Planes
 {
@@ -91,7 +79,7 @@ bool CI420Scaler::Convert(const I420Picture& picture, const VideoRect* source, Q
     const AVPixelFormat targetFormat = TargetFormat(target.format());
     if (!picture.IsValid() || target.isNull() || targetFormat == AV_PIX_FMT_NONE)
         return false;
-    const VideoRect part = ClippedSource(picture, source);
+    const VideoRect part = VideoRect::ClippedSource(source, picture.width, picture.height);
     Planes planes;
     planes.width = part.right - part.left;
     planes.height = part.bottom - part.top;

@@ -1,11 +1,13 @@
 #include "CWndInfo.h"
 
+#include "GLVideoRender.h"
 #include "I420Picture.h"
 #include "QImageRender.h"
 #include "QtVideoRender.h"
 #include "WndEntry_t.h"
 
 #include <QDebug>
+#include <QGuiApplication>
 #include <QTime>
 #include <QTimerEvent>
 
@@ -20,11 +22,18 @@ std::unique_ptr<uchar[]> AllocateFrame(qint64 size)
     return std::unique_ptr<uchar[]>(new (std::nothrow) uchar[static_cast<size_t>(size)]);
 }
 
-std::unique_ptr<VideoRender> MakeRender(int wndKind)
+std::unique_ptr<VideoRender> MakeSoftwareRender(int wndKind)
 {
     if (wndKind == WND_KIND_EMAP)
         return std::make_unique<QImageRender>();
     return std::make_unique<QtVideoRender>();
+}
+
+// The hardware renderer draws into a child of the window's native X11 window; other platforms
+// (offscreen, minimal) show no such windows.
+bool DrawsNativeWindows()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
 QByteArray Now()
@@ -34,10 +43,11 @@ QByteArray Now()
 
 } // namespace
 
-CWndInfo::CWndInfo(WndEntry_t* key, int pauseRedraw_ms, int renderRetry_ms, QObject* parent)
+CWndInfo::CWndInfo(WndEntry_t* key, int pauseRedraw_ms, int renderRetry_ms, RendererChoice choice, QObject* parent)
     : QObject(parent)
     , m_pKey(key)
     , m_nPauseRedraw_ms(pauseRedraw_ms)
+    , m_rendererChoice(choice)
 {
     m_nFrameSize = static_cast<int>(I420Picture::FrameSize(m_nWidth, m_nHeight));
     m_pFrameBuffer = AllocateFrame(m_nFrameSize);
@@ -70,9 +80,40 @@ void CWndInfo::Play()
     m_nState = STATE_PLAYING;
 }
 
+std::unique_ptr<VideoRender> CWndInfo::CreateHardwareRender()
+{
+    if (m_rendererChoice == RendererChoice::Auto && !DrawsNativeWindows()) {
+        qInfo("Video renderer: software (the %s platform shows no native windows)",
+              qPrintable(QGuiApplication::platformName()));
+        return nullptr;
+    }
+    auto render = std::make_unique<GLVideoRender>();
+    const int result = render->Init(0, m_pKey->window, m_nWidth, m_nHeight, true);
+    if (result != 0) {
+        qInfo("Video renderer: no graphics context for the window (code %d)", result);
+        return nullptr;
+    }
+    qInfo("Video renderer: hardware (%s setting)", RendererChoiceText(m_rendererChoice));
+    return render;
+}
+
 void CWndInfo::CreateRender()
 {
-    std::unique_ptr<VideoRender> render = MakeRender(m_pKey->kind);
+    std::unique_ptr<VideoRender> render;
+    if (m_rendererChoice != RendererChoice::Software) {
+        render = CreateHardwareRender();
+        if (render) {
+            m_videoRender = std::move(render);
+            return;
+        }
+        if (m_rendererChoice == RendererChoice::Gpu) {
+            // Forced: the hardware renderer is tried again later, never replaced.
+            m_renderRetry.start();
+            return;
+        }
+        qInfo("Video renderer: software (%s setting)", RendererChoiceText(m_rendererChoice));
+    }
+    render = MakeSoftwareRender(m_pKey->kind);
     if (render->Init(0, m_pKey->window, m_nWidth, m_nHeight, true) != 0) {
         // Tried again later by the timer: waiting here would freeze the GUI thread.
         qDebug("%s", Now().constData());

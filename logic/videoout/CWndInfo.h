@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RendererChoice.h"
 #include "VideoRect.h"
 #include "VideoRender.h"
 
@@ -27,8 +28,10 @@ public:
     };
 
     // pauseRedraw_ms: how often a paused window draws its kept picture again; renderRetry_ms:
-    // how long to wait before another try when the renderer cannot bind to the window.
-    CWndInfo(WndEntry_t* key, int pauseRedraw_ms, int renderRetry_ms, QObject* parent = nullptr);
+    // how long to wait before another try when the renderer cannot bind to the window; choice:
+    // which renderer draws it.
+    CWndInfo(WndEntry_t* key, int pauseRedraw_ms, int renderRetry_ms, RendererChoice choice = RendererChoice::Software,
+             QObject* parent = nullptr);
     ~CWndInfo() override;
 
     // Creates the renderer on the first play (retried on a timer while it fails), then plays.
@@ -63,9 +66,12 @@ private:
     bool RegionInForce() const { return m_region.right != 0 && m_region.bottom != 0; }
     // One attempt; a failure schedules the next one.
     void CreateRender();
+    // The hardware renderer bound to the window, or null (logged) when it cannot be made.
+    std::unique_ptr<VideoRender> CreateHardwareRender();
 
     WndEntry_t* const m_pKey;
     const int m_nPauseRedraw_ms;
+    const RendererChoice m_rendererChoice;
     std::atomic<int> m_nState{STATE_STOPPED};
 
     mutable std::mutex m_mutex;

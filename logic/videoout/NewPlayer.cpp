@@ -47,6 +47,12 @@ void NewPlayer::SetPeriods(int pauseRedraw_ms, int renderRetry_ms)
     m_nRenderRetry_ms = renderRetry_ms;
 }
 
+void NewPlayer::SetRendererChoice(RendererChoice choice)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_rendererChoice = choice;
+}
+
 bool NewPlayer::HasWindow(WndEntry_t* entry) const
 {
     return Find(entry) != nullptr;
@@ -105,7 +111,7 @@ void NewPlayer::slot_AddWindow(void* hwnd)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_windows.find(hwnd) == m_windows.end())
-            m_windows.emplace(hwnd, std::shared_ptr<CWndInfo>(new CWndInfo(entry, m_nPauseRedraw_ms, m_nRenderRetry_ms),
+            m_windows.emplace(hwnd, std::shared_ptr<CWndInfo>(new CWndInfo(entry, m_nPauseRedraw_ms, m_nRenderRetry_ms, m_rendererChoice),
                                                               DeleteWndInfo));
     }
     WndEntryRelease(entry);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RendererChoice.h"
 #include "VideoOverlay.h"
 
 #include <QObject>
@@ -47,6 +48,9 @@ public:
 
     // Periods of the windows created from now on; the defaults above unless a test shortens them.
     void SetPeriods(int pauseRedraw_ms, int renderRetry_ms);
+    // The renderer of the windows created from now on; the software one until start-up reads
+    // the setting, so the tests draw without graphics hardware unless they ask for it.
+    void SetRendererChoice(RendererChoice choice);
     bool HasWindow(WndEntry_t* entry) const;
 
 signals:
@@ -73,4 +77,5 @@ private:
     std::map<void*, std::shared_ptr<CWndInfo>> m_windows;
     int m_nPauseRedraw_ms = kPauseRedraw_ms;
     int m_nRenderRetry_ms = kRenderRetry_ms;
+    RendererChoice m_rendererChoice = RendererChoice::Software;
 };

@@ -5,9 +5,14 @@
 
 void VideoOverlay::Paint(QImage& picture) const
 {
-    if (!callback && !bDraw)
+    if (IsEmpty())
         return;
     QPainter painter(&picture);
+    Paint(painter);
+}
+
+void VideoOverlay::Paint(QPainter& painter) const
+{
     if (callback)
         callback(&painter, user);
     if (bDraw) {

@@ -17,5 +17,8 @@ struct VideoOverlay
     VideoDrawCallback callback = nullptr;
     long user = 0;
 
+    bool IsEmpty() const { return !callback && !bDraw; }
     void Paint(QImage& picture) const;
+    // Onto any device the painter draws on, in its pixels.
+    void Paint(QPainter& painter) const;
 };

@@ -1,0 +1,275 @@
+// The hardware renderer on a private Xvfb with Mesa: what it shows is read back from the X server
+// and compared with the software path's conversion of the same picture.
+#include "CI420Scaler.h"
+#include "GLVideoRender.h"
+#include "I420Picture.h"
+#include "QMyLabel.h"
+#include "TestPictures.h"
+#include "TestXServer.h"
+
+#include <QPainter>
+#include <QScreen>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int kTolerance = 10;
+// Output pixels this close to a colour change may differ between the two paths' filters; a
+// stretched picture widens the change by a chroma sample's width in the output.
+int g_edgeMargin_px = 3;
+
+QImage Grab(QWidget* window)
+{
+    return window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QImage SoftwareConversion(const std::vector<uint8_t>& frame, int width, int height, const VideoRect* source, QSize output)
+{
+    CI420Scaler scaler;
+    QImage image(output, QImage::Format_RGB32);
+    const I420Picture picture = I420Picture::FromPacked(frame.data(), width, height);
+    return scaler.Convert(picture, source, image) ? image : QImage();
+}
+
+// Whether the pixel lies within the margin of a colour change of the reference image.
+bool NearEdge(const QImage& reference, int x, int y)
+{
+    const QRgb centre = reference.pixel(x, y);
+    for (int dy = -g_edgeMargin_px; dy <= g_edgeMargin_px; ++dy)
+        for (int dx = -g_edgeMargin_px; dx <= g_edgeMargin_px; ++dx) {
+            const int px = x + dx;
+            const int py = y + dy;
+            if (px < 0 || py < 0 || px >= reference.width() || py >= reference.height())
+                return true;
+            if (!ColoursNear(reference.pixel(px, py) & 0xFFFFFF, centre & 0xFFFFFF, kTolerance))
+                return true;
+        }
+    return false;
+}
+
+// Pixels away from colour changes that differ by more than the tolerance.
+int DifferingPixels(const QImage& drawn, const QImage& reference)
+{
+    int differing = 0;
+    for (int y = 0; y < reference.height(); ++y)
+        for (int x = 0; x < reference.width(); ++x)
+            if (!NearEdge(reference, x, y) &&
+                !ColoursNear(drawn.pixel(x, y) & 0xFFFFFF, reference.pixel(x, y) & 0xFFFFFF, kTolerance))
+                ++differing;
+    return differing;
+}
+
+std::vector<uint8_t> SolidPicture(int width, int height, uint8_t y, uint8_t u, uint8_t v)
+{
+    const qint64 luma = qint64(width) * height;
+    const qint64 chroma = qint64(I420Picture::ChromaWidth(width)) * I420Picture::ChromaHeight(height);
+    std::vector<uint8_t> frame(static_cast<size_t>(luma + 2 * chroma), y);
+    std::fill(frame.begin() + luma, frame.begin() + luma + chroma, u);
+    std::fill(frame.begin() + luma + chroma, frame.end(), v);
+    return frame;
+}
+
+void FillCallback(QPainter* painter, long user)
+{
+    painter->fillRect(QRect(200, 150, 40, 30), QColor::fromRgb(static_cast<QRgb>(user)));
+}
+
+} // namespace
+
+class TestGLVideoRender : public QObject
+{
+    Q_OBJECT
+
+private:
+    struct Bound
+    {
+        std::unique_ptr<QMyLabel> window;
+        std::unique_ptr<GLVideoRender> render;
+    };
+
+    static Bound Bind(QSize size)
+    {
+        Bound bound;
+        bound.window = std::make_unique<QMyLabel>();
+        bound.window->resize(size);
+        bound.window->show();
+        if (!QTest::qWaitForWindowExposed(bound.window.get()))
+            return Bound();
+        bound.render = std::make_unique<GLVideoRender>();
+        if (bound.render->Init(0, bound.window.get(), size.width(), size.height(), true) != 0)
+            return Bound();
+        return bound;
+    }
+
+    // Renders and waits until the picture was drawn and the server shows it.
+    static bool Show(Bound& bound, const std::vector<uint8_t>& frame, int width, int height, const VideoRect* source)
+    {
+        const quint64 before = bound.render->DrawnPictures();
+        const I420Picture picture = I420Picture::FromPacked(frame.data(), width, height);
+        if (bound.render->Render(picture.y, picture.u, picture.v, width, height, source) != 0)
+            return false;
+        return QTest::qWaitFor([&]() { return bound.render->DrawnPictures() > before; }, 10000);
+    }
+
+private slots:
+    void matchesSoftwarePixels_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("output");
+        QTest::addColumn<bool>("withSource");
+        QTest::addColumn<QRect>("source");
+        QTest::newRow("whole, same size") << QSize(352, 288) << QSize(352, 288) << false << QRect();
+        QTest::newRow("whole, shrunk") << QSize(704, 576) << QSize(352, 288) << false << QRect();
+        QTest::newRow("whole, stretched") << QSize(176, 144) << QSize(400, 300) << false << QRect();
+        QTest::newRow("source part") << QSize(704, 576) << QSize(352, 288) << true << QRect(176, 100, 352, 288);
+    }
+
+    void matchesSoftwarePixels()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(QSize, output);
+        QFETCH(bool, withSource);
+        QFETCH(QRect, source);
+        Bound bound = Bind(output);
+        QVERIFY(bound.render);
+        const std::vector<uint8_t> bars = TestColourBars::I420(picture.width(), picture.height());
+        const VideoRect part{source.left(), source.top(), source.right() + 1, source.bottom() + 1};
+        const VideoRect* const sourcePart = withSource ? &part : nullptr;
+        QVERIFY(Show(bound, bars, picture.width(), picture.height(), sourcePart));
+        const QImage reference = SoftwareConversion(bars, picture.width(), picture.height(), sourcePart, output);
+        g_edgeMargin_px = 2 + (2 * output.width() + picture.width() - 1) / picture.width();
+        QVERIFY(!reference.isNull());
+        const QImage drawn = Grab(bound.window.get());
+        QCOMPARE(DifferingPixels(drawn, reference), 0);
+        // The bars themselves, not only agreement: the first and last bars' colours.
+        if (!withSource) {
+            QVERIFY(ColoursNear(drawn.pixel(output.width() / 16, output.height() / 2) & 0xFFFFFF, TestColourBars::Rgb(0), kTolerance));
+            QVERIFY(ColoursNear(drawn.pixel(output.width() * 15 / 16, output.height() / 2) & 0xFFFFFF, TestColourBars::Rgb(7), kTolerance));
+        }
+    }
+
+    void drawsOverlayAndCallback()
+    {
+        Bound bound = Bind(QSize(352, 288));
+        QVERIFY(bound.render);
+        bound.render->SetDrawRect(true, 20, 30, 120, 90);
+        bound.render->SetDrawCallback(&FillCallback, long(0xFF0000FF));
+        const std::vector<uint8_t> black = SolidPicture(352, 288, 16, 128, 128);
+        QVERIFY(Show(bound, black, 352, 288, nullptr));
+        QImage drawn;
+        auto greenNear = [&](int x, int y) {
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const QRgb pixel = drawn.pixel(x + dx, y + dy);
+                    if (qGreen(pixel) > 100 && qRed(pixel) < 60 && qBlue(pixel) < 60)
+                        return true;
+                }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT((drawn = Grab(bound.window.get()), greenNear(20, 60)), 10000);
+        QVERIFY(greenNear(70, 90));
+        QVERIFY(greenNear(120, 40));
+        // Inside the outline the video shows.
+        QVERIFY(ColoursNear(drawn.pixel(70, 60) & 0xFFFFFF, 0x000000, kTolerance));
+        QVERIFY(ColoursNear(drawn.pixel(220, 165) & 0xFFFFFF, 0x0000FF, kTolerance));
+
+        // Switched off, the next picture is drawn without them.
+        bound.render->SetDrawRect(false, 0, 0, 0, 0);
+        bound.render->SetDrawCallback(nullptr, 0);
+        QVERIFY(Show(bound, black, 352, 288, nullptr));
+        QTRY_VERIFY_WITH_TIMEOUT((drawn = Grab(bound.window.get()),
+                                  ColoursNear(drawn.pixel(220, 165) & 0xFFFFFF, 0x000000, kTolerance)),
+                                 10000);
+        QVERIFY(!greenNear(20, 60));
+    }
+
+    void followsSizeChangesMidStream()
+    {
+        Bound bound = Bind(QSize(320, 240));
+        QVERIFY(bound.render);
+        const std::vector<uint8_t> bars = TestColourBars::I420(352, 288);
+        QVERIFY(Show(bound, bars, 352, 288, nullptr));
+        // A new picture size: new textures, the whole new picture fills the window.
+        const std::vector<uint8_t> red = SolidPicture(704, 576, 81, 90, 240);
+        QVERIFY(Show(bound, red, 704, 576, nullptr));
+        QImage drawn;
+        QTRY_VERIFY_WITH_TIMEOUT((drawn = Grab(bound.window.get()),
+                                  ColoursNear(drawn.pixel(10, 10) & 0xFFFFFF, 0xFF0000, kTolerance) &&
+                                      ColoursNear(drawn.pixel(310, 230) & 0xFFFFFF, 0xFF0000, kTolerance)),
+                                 10000);
+        // A new window size: the next picture fills it.
+        bound.window->resize(480, 360);
+        int width = 0;
+        int height = 0;
+        QTRY_VERIFY((bound.render->GetVideoSize(&width, &height), width == 480 && height == 360));
+        QVERIFY(Show(bound, bars, 352, 288, nullptr));
+        const QImage reference = SoftwareConversion(bars, 352, 288, nullptr, QSize(480, 360));
+        g_edgeMargin_px = 5;
+        QTRY_VERIFY_WITH_TIMEOUT((drawn = Grab(bound.window.get()), DifferingPixels(drawn, reference) == 0), 10000);
+    }
+
+    void hiddenWindowDrawsNothing()
+    {
+        Bound bound = Bind(QSize(176, 144));
+        QVERIFY(bound.render);
+        const std::vector<uint8_t> bars = TestColourBars::I420(176, 144);
+        QVERIFY(Show(bound, bars, 176, 144, nullptr));
+        bound.window->hide();
+        const quint64 drawn = bound.render->DrawnPictures();
+        const I420Picture picture = I420Picture::FromPacked(bars.data(), 176, 144);
+        QCOMPARE(bound.render->Render(picture.y, picture.u, picture.v, 176, 144, nullptr), 0);
+        bound.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(bound.window.get()));
+        QVERIFY(Show(bound, bars, 176, 144, nullptr));
+        QCOMPARE(bound.render->DrawnPictures(), drawn + 1);
+    }
+
+    void labelPaintingOffOnlyUnderHardwareVideo()
+    {
+        QMyLabel label;
+        label.resize(200, 150);
+        label.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&label));
+        // No hardware renderer: the software one paints through the label, which keeps painting.
+        label.SetRefreshEnabled(false);
+        QVERIFY(label.updatesEnabled());
+        {
+            GLVideoRender render;
+            QCOMPARE(render.Init(0, &label, 200, 150, true), 0);
+            QVERIFY(!label.updatesEnabled());
+            label.SetRefreshEnabled(true);
+            QVERIFY(label.updatesEnabled());
+            label.SetRefreshEnabled(false);
+            QVERIFY(!label.updatesEnabled());
+        }
+        // The renderer gone, the label paints its own content again.
+        QVERIFY(label.updatesEnabled());
+    }
+
+    void renderWithoutBindingFails()
+    {
+        GLVideoRender render;
+        const std::vector<uint8_t> bars = TestColourBars::I420(176, 144);
+        const I420Picture picture = I420Picture::FromPacked(bars.data(), 176, 144);
+        QCOMPARE(render.Render(picture.y, picture.u, picture.v, 176, 144, nullptr), -1);
+        QCOMPARE(render.Render(nullptr, picture.u, picture.v, 176, 144, nullptr), 0);
+        QCOMPARE(render.Init(0, nullptr, 176, 144, true), GLVideoRender::kNoWindow);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    TestXServer server;
+    if (!server.Start()) {
+        qWarning("%s", server.error().c_str());
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    TestGLVideoRender test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_glvideorender.moc"
