@@ -1,5 +1,5 @@
 // Playback figures: the processor time that idle playback sessions cost (each runs a thread that
-// wakes every 5 ms), and how long the playback store takes to hand out stored requests and to
+// sleeps until a playback starts), and how long the playback store takes to hand out stored requests and to
 // find a channel's search result among many.
 
 #include "BenchTiming.h"

@@ -3,6 +3,7 @@
 #include "CCheckBoxHeaderView.h"
 #include "CDataCenter.h"
 #include "CGlobalContext.h"
+#include "CHandleButtonDelegate.h"
 #include "CInitLanguage.h"
 #include "CPortTable.h"
 #include "CTurePageWidget.h"
@@ -56,7 +57,6 @@ const char* const kTypeKeys[] = {
 };
 
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
-constexpr int kButtonSize = 16;
 
 QString TypeText(int code)
 {
@@ -168,6 +168,9 @@ void CEventWidget::SetUpTable()
     m_pTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_pTable->setSelectionMode(QAbstractItemView::SingleSelection);
     m_pTable->EnableRowNumber();
+    auto* handleButtons = new CHandleButtonDelegate(m_pTable, COL_OCCUR_TIME, ROLE_HANDLED, QStringLiteral("btndone"));
+    m_pTable->setItemDelegateForColumn(COL_STATUS, handleButtons);
+    connect(handleButtons, &CHandleButtonDelegate::clicked, this, &CEventWidget::HandleClickedRow);
 }
 
 void CEventWidget::resizeEvent(QResizeEvent* event)
@@ -289,32 +292,12 @@ void CEventWidget::FillRow(int row, const Alarm_Log_Entry_t& entry, const QStrin
     auto* remark = new QTableWidgetItem;
     remark->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable);
     m_pTable->setItem(row, COL_REMARK, remark);
-
-    auto* cell = new QWidget(m_pTable);
-    auto* layout = new QHBoxLayout(cell);
-    layout->setSpacing(10);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addItem(Expanding());
-    auto* done = new QPushButton(cell);
-    done->setObjectName(QStringLiteral("btndone"));
-    done->setFixedSize(kButtonSize, kButtonSize);
-    layout->addWidget(done);
-    layout->addItem(Expanding());
-    m_pTable->setCellWidget(row, COL_STATUS, cell);
-    occur->setData(ROLE_BUTTON, static_cast<qint64>(reinterpret_cast<quintptr>(done)));
-    connect(done, &QPushButton::clicked, this, &CEventWidget::slot_btndoneclick);
 }
 
-void CEventWidget::slot_btndoneclick()
+void CEventWidget::HandleClickedRow(int row)
 {
-    const auto* button = qobject_cast<QPushButton*>(sender());
-    if (!button || !button->parentWidget())
-        return;
-    const QModelIndex index = m_pTable->indexAt(button->parentWidget()->pos());
-    if (!index.isValid())
-        return;
-    m_pTable->selectRow(index.row());
-    HandleRow(index.row());
+    m_pTable->selectRow(row);
+    HandleRow(row);
 }
 
 void CEventWidget::slot_btnHandelclick()
@@ -332,9 +315,8 @@ void CEventWidget::HandleRow(int row)
     if (!occur || occur->data(ROLE_HANDLED).toBool())
         return;
     occur->setData(ROLE_HANDLED, true);
-    // Rows are never removed, so the button stored with the row lives as long as the row.
-    if (auto* done = reinterpret_cast<QPushButton*>(static_cast<quintptr>(occur->data(ROLE_BUTTON).toLongLong())))
-        done->setEnabled(false);
+    // The row's button is painted from the handled role, on another column.
+    m_pTable->update(m_pTable->model()->index(row, COL_STATUS));
     m_pTable->item(row, COL_HANDLER)->setText(m_pStore->m_strUserName);
     m_pTable->item(row, COL_HANDLE_TIME)
         ->setText(QDateTime::currentDateTime().toString(kTimeFormat + QLatin1Char(' ')));

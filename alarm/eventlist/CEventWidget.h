@@ -40,7 +40,7 @@ public:
         COLUMN_COUNT
     };
     // The row's hidden data, on its occur-time item.
-    enum Role { ROLE_HANDLED = Qt::UserRole, ROLE_KEY = Qt::UserRole + 1, ROLE_BUTTON = Qt::UserRole + 2 };
+    enum Role { ROLE_HANDLED = Qt::UserRole, ROLE_KEY = Qt::UserRole + 1 };
 
     // `rowAdded` runs after each listed alarm; the main window refreshes its counter there.
     CEventWidget(QWidget* parent, CDataCenter* store, std::function<void()> rowAdded);
@@ -52,7 +52,6 @@ public slots:
     void slot_setHeardCheck(int row, int column);
     // An alarm-list key filed by the main window.
     void slot_InsertAlarmInfo(long key);
-    void slot_btndoneclick();
     void slot_btnHandelclick();
     void slot_ckbStopChange(int state);
 
@@ -71,6 +70,8 @@ private:
     void AddAlarmRows(const QList<long>& keys);
     void FillRow(int row, const Alarm_Log_Entry_t& entry, const QString& deviceName);
     void HandleRow(int row);
+    // A click on the row's handle button: the row is selected and handled.
+    void HandleClickedRow(int row);
     void UpdateCounts();
 
     CDataCenter* m_pStore = nullptr;

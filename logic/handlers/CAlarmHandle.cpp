@@ -17,7 +17,6 @@ namespace {
 
 CInstanceSlot<CAlarmHandle> g_instance;
 
-constexpr unsigned long kIdleSleep_ms = 10;
 constexpr int kAlarmStart = 1;
 constexpr int kLoggedAlarm = 1;
 
@@ -71,8 +70,12 @@ void CAlarmHandle::Start(int priority)
 
 bool CAlarmHandle::Stop(int timeout_ms)
 {
-    ClearQueue();
-    m_bStop = true;
+    {
+        QMutexLocker locker(&m_queueMutex);
+        m_queue.clear();
+        m_bStop = true;
+        m_queueWake.wakeAll();
+    }
     return timeout_ms < 0 ? wait() : wait(static_cast<unsigned long>(timeout_ms));
 }
 
@@ -86,13 +89,19 @@ void CAlarmHandle::PushMsg(const Inner_Msg_t& message)
 {
     QMutexLocker locker(&m_queueMutex);
     m_queue.enqueue(message);
+    m_queueWake.wakeOne();
 }
 
 void CAlarmHandle::run()
 {
     while (!m_bStop) {
-        if (ProcessOne() < 0)
-            QThread::msleep(kIdleSleep_ms);
+        if (ProcessOne() >= 0)
+            continue;
+        // Both the push and the stop happen under the lock, so neither is missed between the
+        // empty queue and the wait.
+        QMutexLocker locker(&m_queueMutex);
+        if (m_queue.isEmpty() && !m_bStop)
+            m_queueWake.wait(&m_queueMutex);
     }
 }
 

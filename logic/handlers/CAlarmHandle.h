@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <QQueue>
 #include <QThread>
+#include <QWaitCondition>
 
 #include <atomic>
 #include <ctime>
@@ -13,7 +14,8 @@ class CAlarmLinkChannel;
 
 // Decides, on a thread of its own, whether each device alarm is armed at its time, and hands
 // armed alarms to the user interface for linkage (message 4) and alarm starts to the alarm log
-// (message 5). The message pump only copies the alarm into the queue, so a burst never blocks it.
+// (message 5). The message pump only copies the alarm into the queue, so a burst never blocks it;
+// the thread sleeps while the queue is empty and wakes on the push.
 class CAlarmHandle : public QThread
 {
 public:
@@ -21,11 +23,11 @@ public:
     static void ReleaseInstance();
 
     virtual void Start(int priority);
-    // Drops what is queued, sets the stop flag and waits (timeout_ms < 0: without limit);
-    // whether the thread ended.
+    // Drops what is queued, sets the stop flag, wakes the thread and waits (timeout_ms < 0:
+    // without limit); whether the thread ended.
     virtual bool Stop(int timeout_ms);
 
-    // A copy of the message joins the queue; called on the pump's thread.
+    // A copy of the message joins the queue and wakes the thread; called on the pump's thread.
     void PushMsg(const Inner_Msg_t& message);
 
     // Whether the alarm time lies in the linkage record's schedule for its weekday: a period
@@ -49,4 +51,6 @@ private:
     std::atomic<bool> m_bStop{false};
     QMutex m_queueMutex;
     QQueue<Inner_Msg_t> m_queue;
+    // Signalled, under m_queueMutex, by a push and by the stop.
+    QWaitCondition m_queueWake;
 };

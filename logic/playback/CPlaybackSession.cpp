@@ -85,23 +85,44 @@ void CPlaybackSession::ThreadFunc(void* user)
 
 void CPlaybackSession::StartThread()
 {
-    if (m_thread.isRunning())
+    if (m_thread.isRunning()) {
+        WakeThread();
         return;
+    }
     m_bThreadStop = false;
     m_thread.start(QThread::InheritPriority);
 }
 
 void CPlaybackSession::StopThread()
 {
-    m_bThreadStop = true;
+    {
+        std::lock_guard<std::mutex> lock(m_wakeMutex);
+        m_bThreadStop = true;
+    }
+    m_wake.notify_all();
     m_thread.wait();
+}
+
+void CPlaybackSession::WakeThread()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_wakeMutex);
+        m_bWakePending = true;
+    }
+    m_wake.notify_all();
 }
 
 void CPlaybackSession::RunThread()
 {
     while (!m_bThreadStop) {
-        if (!ReportOnce())
-            CMyThread::Sleep(kIdleSleep_ms);
+        ReportOnce();
+        std::unique_lock<std::mutex> lock(m_wakeMutex);
+        const auto woken = [this] { return m_bThreadStop || m_bWakePending; };
+        if (m_nPlayHandle == 0 || (m_bPaused && !m_bDownload))
+            m_wake.wait(lock, woken);
+        else
+            m_wake.wait_for(lock, kReportCheck, woken);
+        m_bWakePending = false;
     }
 }
 
@@ -366,6 +387,7 @@ int CPlaybackSession::StartFilePlayback(CNetSdkApi* sdk, int loginHandle, const 
                                                 reinterpret_cast<void*>(&OnProgress), this);
         if (handle) {
             m_nPlayHandle = handle;
+            WakeThread();
             const bool sought = sdk->Brav_SeekPlayBack(handle, -1, SeekPosition(entry, ratio), 0, 0);
             m_bDropData = false;
             if (!sought) {
@@ -493,6 +515,7 @@ bool CPlaybackSession::TogglePause()
     if (!sdk->Brav_PausePlayback(m_nPlayHandle, 0, 0, pause))
         return false;
     m_bPaused = pause;
+    WakeThread();
     // The device sends nothing while paused; that silence is no sign of the end.
     if (!pause && m_nLastData_s != 0)
         m_nLastData_s = m_services.clock_s();

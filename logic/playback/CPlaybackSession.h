@@ -8,6 +8,9 @@
 #include <QWidget>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 class CDecodeChannel;
 struct DEVICEINFO;
@@ -17,7 +20,8 @@ class IPlaybackListener;
 // One remote playback or one download of recordings on a device, by record file or by time
 // range: played into the decode channel of a playback window (window index + 75) or written to
 // a local file. Its own thread reports positions once a second and notices downloads whose
-// device went silent.
+// device went silent. The thread sleeps while there is nothing to watch (no playback, or a paused
+// one) until a playback starts or resumes.
 //
 // Threads: the playback module calls the operations on its thread; the SDK callbacks come on the
 // network SDK's threads; the session's thread reads the times and counters those write. Every
@@ -32,7 +36,9 @@ public:
     static constexpr qint64 kNearEnd_s = 3;
     static constexpr qint64 kNearEndSilence_s = 6;
     static constexpr qint64 kEndSilence_s = 10;
-    static constexpr unsigned long kIdleSleep_ms = 5;
+    // While a playback runs, how often its thread looks whether a report is due (they are due once
+    // a second).
+    static constexpr std::chrono::milliseconds kReportCheck{200};
 
     explicit CPlaybackSession(IPlaybackListener* listener,
                               const PlaybackServices& services = PlaybackServices::ProcessWide());
@@ -77,6 +83,8 @@ private:
     void RunThread();
     void StartThread();
     void StopThread();
+    // Wakes the thread to look at the session again (a playback started or resumed); any thread.
+    void WakeThread();
     // One pass of the thread; true when a playback position was reported.
     bool ReportOnce();
     void CheckDownloadSilence(qint64 now_s);
@@ -135,6 +143,10 @@ private:
     CMyThread m_thread;
     std::atomic<qint64> m_nLastReport_s{0};
     std::atomic<bool> m_bThreadStop{false};
+    // The thread's sleep: a wake or the stop, set under m_wakeMutex, ends it.
+    std::mutex m_wakeMutex;
+    std::condition_variable m_wake;
+    bool m_bWakePending = false;
 
     std::atomic<qint64> m_nSpanBegin{0};
     std::atomic<qint64> m_nSpanEnd{0};

@@ -5,6 +5,7 @@
 #include "CDataCenter.h"
 #include "CEventWidget.h"
 #include "CGlobalContext.h"
+#include "CHandleButtonDelegate.h"
 #include "CPortTable.h"
 #include "FixtureTree.h"
 
@@ -113,10 +114,22 @@ public:
             keys << KeyOfRow(row);
         return keys;
     }
-    QPushButton* DoneButton(int row) const
+    // The painted handle buttons of the status column.
+    CHandleButtonDelegate* DoneButtons() const
     {
-        QWidget* cell = Table()->cellWidget(row, CEventWidget::COL_STATUS);
-        return cell ? cell->findChild<QPushButton*>(QStringLiteral("btndone")) : nullptr;
+        return qobject_cast<CHandleButtonDelegate*>(Table()->itemDelegateForColumn(CEventWidget::COL_STATUS));
+    }
+    bool DoneEnabled(int row) const
+    {
+        return DoneButtons()->Enabled(Table()->model()->index(row, CEventWidget::COL_STATUS));
+    }
+    // A left click where the row's handle button is painted (the row scrolled into view first).
+    void ClickDone(int row) const
+    {
+        const QModelIndex index = Table()->model()->index(row, CEventWidget::COL_STATUS);
+        Table()->scrollTo(index);
+        QTest::mouseClick(Table()->viewport(), Qt::LeftButton, {},
+                          CHandleButtonDelegate::ButtonRect(Table()->visualRect(index)).center());
     }
     bool Handled(int row) const
     {
@@ -161,6 +174,8 @@ private slots:
     void listedRow();
     void newestOnTop();
     void handledOnce();
+    void doneButtonHandlesItsRow_data();
+    void doneButtonHandlesItsRow();
     void stopRefreshQueues();
     void headerFollowsTheRows();
     void burstIsListedInOneGo();
@@ -232,10 +247,10 @@ void tst_EventList::listedRow()
     QCOMPARE(table->item(0, CEventWidget::COL_CHECK)->checkState(), Qt::Unchecked);
     QVERIFY(!fixture.Handled(0));
     QCOMPARE(fixture.KeyOfRow(0), key);
-    QPushButton* done = fixture.DoneButton(0);
-    QVERIFY(done && done->isEnabled());
-    QCOMPARE(table->item(0, CEventWidget::COL_OCCUR_TIME)->data(CEventWidget::ROLE_BUTTON).toLongLong(),
-             static_cast<qint64>(reinterpret_cast<quintptr>(done)));
+    // The handle button is painted, not a widget of the row.
+    QVERIFY(fixture.DoneButtons());
+    QVERIFY(fixture.DoneEnabled(0));
+    QVERIFY(!table->cellWidget(0, CEventWidget::COL_STATUS));
     // Only the remark may be edited.
     for (int column = CEventWidget::COL_CHECK; column <= CEventWidget::COL_REMARK; ++column)
         QCOMPARE(bool(table->item(0, column)->flags() & Qt::ItemIsEditable), column == CEventWidget::COL_REMARK);
@@ -266,17 +281,15 @@ void tst_EventList::handledOnce()
     const long a = fixture.List(kDvr, 0);
     const long b = fixture.List(kDvr, 1);
     fixture.Table()->item(fixture.RowOfKey(a), CEventWidget::COL_REMARK)->setText(QStringLiteral("checked on site"));
-    // The cell widgets move down as rows are put on top; the row button finds its row by place.
-    QTRY_COMPARE_WITH_TIMEOUT(
-        fixture.Table()->indexAt(fixture.DoneButton(fixture.RowOfKey(a))->parentWidget()->pos()).row(),
-        fixture.RowOfKey(a), 20000);
-
-    QPushButton* doneA = fixture.DoneButton(fixture.RowOfKey(a));
-    QTest::mouseClick(doneA, Qt::LeftButton);
+    // Row a moved down when b was put on top: its button handles row a, not the row it was
+    // listed on.
+    QCOMPARE(fixture.RowOfKey(a), 1);
+    fixture.ClickDone(fixture.RowOfKey(a));
     const int rowA = fixture.RowOfKey(a);
     QVERIFY(fixture.Handled(rowA));
     QVERIFY(!fixture.Handled(fixture.RowOfKey(b)));
-    QVERIFY(!doneA->isEnabled());
+    QVERIFY(!fixture.DoneEnabled(rowA));
+    QVERIFY(fixture.DoneEnabled(fixture.RowOfKey(b)));
     QCOMPARE(fixture.Table()->currentRow(), rowA);
     QCOMPARE(fixture.Text(rowA, CEventWidget::COL_HANDLER), QStringLiteral("operator"));
     const QString handledAt = fixture.Text(rowA, CEventWidget::COL_HANDLE_TIME);
@@ -288,8 +301,8 @@ void tst_EventList::handledOnce()
     EventListFixture::CheckCounters(2, 1, 1);
     QCOMPARE(fixture.Counts(), EventListFixture::CountsText(2, 1, 1));
 
-    // The button again (its signal, as a disabled button gives no click), then both rows ticked.
-    emit doneA->clicked();
+    // The disabled button again, then both rows ticked.
+    fixture.ClickDone(rowA);
     EventListFixture::CheckCounters(2, 1, 1);
     QCOMPARE(fixture.Text(rowA, CEventWidget::COL_HANDLE_TIME), handledAt);
     fixture.Tick(0, true);
@@ -304,6 +317,45 @@ void tst_EventList::handledOnce()
     // The ticks stay.
     QCOMPARE(fixture.Table()->item(0, CEventWidget::COL_CHECK)->checkState(), Qt::Checked);
     QCOMPARE(fixture.Table()->item(1, CEventWidget::COL_CHECK)->checkState(), Qt::Checked);
+}
+
+// Each row's painted button handles that row alone, wherever the row stands; a click in the cell
+// beside the button handles nothing.
+void tst_EventList::doneButtonHandlesItsRow_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("onButton");
+    QTest::newRow("top row") << 0 << true;
+    QTest::newRow("middle row") << 2 << true;
+    QTest::newRow("bottom row") << 4 << true;
+    QTest::newRow("beside the button") << 2 << false;
+}
+
+void tst_EventList::doneButtonHandlesItsRow()
+{
+    QFETCH(int, row);
+    QFETCH(bool, onButton);
+    EventListFixture fixture;
+    fixture.Page().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fixture.Page()));
+    for (int channel = 0; channel < 5; ++channel)
+        fixture.List(kDvr, channel);
+    const long key = fixture.KeyOfRow(row);
+
+    if (onButton) {
+        fixture.ClickDone(row);
+    } else {
+        const QRect cell = fixture.Table()->visualRect(fixture.Table()->model()->index(row, CEventWidget::COL_STATUS));
+        QTest::mouseClick(fixture.Table()->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 2, cell.center().y()));
+    }
+    for (int other = 0; other < 5; ++other) {
+        QCOMPARE(fixture.Handled(other), onButton && other == row);
+        QCOMPARE(fixture.DoneEnabled(other), !(onButton && other == row));
+    }
+    QCOMPARE(fixture.KeyOfRow(row), key);
+    QCOMPARE(fixture.Text(row, CEventWidget::COL_HANDLER),
+             onButton ? QStringLiteral("operator") : QStringLiteral("N/A"));
+    EventListFixture::CheckCounters(5, onButton ? 1 : 0, onButton ? 4 : 5);
 }
 
 void tst_EventList::stopRefreshQueues()
@@ -391,7 +443,7 @@ void tst_EventList::burstIsListedInOneGo()
     EventListFixture::CheckCounters(4, 0, 4);
     QCOMPARE(fixture.Counts(), EventListFixture::CountsText(4, 0, 4));
     QCOMPARE(fixture.Header()->CheckState(), int(Qt::PartiallyChecked));
-    QVERIFY(fixture.DoneButton(0) && fixture.DoneButton(2));
+    QVERIFY(fixture.DoneEnabled(0) && fixture.DoneEnabled(2));
     QCOMPARE(fixture.Text(1, CEventWidget::COL_DEVICE), QStringLiteral("127.0.0.2"));
 }
 
