@@ -28,7 +28,30 @@ bool CInitLanguage::Init(const QString& programFolder)
 {
     m_strProgramFolder = programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder;
     FillLanguageList();
+    FillSkinList();
     return true;
+}
+
+void CInitLanguage::FillSkinList()
+{
+    m_pCurSkin = nullptr;
+    m_skins.clear();
+    QDir dir(m_strProgramFolder);
+    if (!dir.cd(m_strSkinFolderName))
+        return;
+    const QStringList folders = dir.entryList(QDir::Dirs | QDir::NoSymLinks | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QString& folder : folders)
+        m_skins.append({folder, m_strSkinFolderName + QLatin1Char('/') + folder});
+}
+
+QString CInitLanguage::GetCurSkinName() const
+{
+    return m_pCurSkin ? m_pCurSkin->name : QString();
+}
+
+QString CInitLanguage::GetCurSkinPath() const
+{
+    return m_pCurSkin ? m_pCurSkin->path : QString();
 }
 
 void CInitLanguage::FillLanguageList()

@@ -23,13 +23,19 @@ public:
         QString name;
         QString author;
     };
+    // A sub-folder of the skin folder: its name and its path relative to the program folder.
+    struct SkinEntry
+    {
+        QString name;
+        QString path;
+    };
 
     static CInitLanguage* GetInstance();
     static void ReleaseInstance();
     virtual ~CInitLanguage();
 
-    // Lists the language files of "../Language"; an empty folder means the application's own
-    // folder.
+    // Lists the language files of "../Language" and the sub-folders of the skin folder; an
+    // empty folder means the application's own folder.
     bool Init(const QString& programFolder);
     // Selects the language named by System/Language of the settings file.
     bool Load(const QString& settingsPath);
@@ -44,14 +50,25 @@ public:
     void ToLocale(QLocale& locale) const;
 
     QString GetProgramFolder() const { return m_strProgramFolder; }
+    // The folder, inside the program folder, whose sub-folders Init lists as skins; "skin" at
+    // first. The skin in use comes from the settings, not from this list.
+    void SetSkinFolderName(const QString& name) { m_strSkinFolderName = name; }
+    const QList<SkinEntry>& GetSkinEntries() const { return m_skins; }
+    // Of the current skin entry: empty, as nothing chooses one.
+    QString GetCurSkinName() const;
+    QString GetCurSkinPath() const;
 
 private:
     CInitLanguage() = default;
     void FillLanguageList();
+    void FillSkinList();
 
     QString m_strProgramFolder;
     QString m_strLanguageName;
+    QString m_strSkinFolderName = QStringLiteral("skin");
     QList<LanguageEntry> m_languages;
+    QList<SkinEntry> m_skins;
+    const SkinEntry* m_pCurSkin = nullptr;
     int m_nCurLanguage = -1;
     std::unique_ptr<CLangIniReader> m_pReader;
 };

@@ -1,6 +1,11 @@
 #include "LocalText.h"
 
+#include <QtGlobal>
+
+#include <cstdarg>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -91,4 +96,31 @@ int Utf8ToLocal(const char* utf8, char* out, int outSize)
             out[written++] = bytes[i];
     }
     return written;
+}
+
+QString LocalToUtf8(const char* local)
+{
+    return local ? QString::fromLocal8Bit(local) : QString();
+}
+
+int CopyToBuffer(const QString& text, char* buffer, int size)
+{
+    if (!buffer || size <= 0)
+        return 0;
+    const QByteArray ascii = text.toLatin1();
+    const int length = static_cast<int>(qMin<qsizetype>(ascii.size(), size - 1));
+    std::memcpy(buffer, ascii.constData(), static_cast<size_t>(length));
+    buffer[length] = '\0';
+    return length;
+}
+
+int DebugPrint(const char* format, ...)
+{
+    char text[256] = {};
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof(text), format, arguments);
+    va_end(arguments);
+    qDebug("%s", text);
+    return 0;
 }

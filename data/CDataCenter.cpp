@@ -31,6 +31,7 @@ CDataCenter::~CDataCenter()
     m_xmlDevices.Stop();
     FreeAllPresets();
     FreeAllTours();
+    m_processInfoDb.StopDeferredWriter();
     m_processInfoDb.StopCleanup();
     m_processInfoDb.Close();
     for (DEVICEINFO* device : std::as_const(m_devices))
@@ -187,12 +188,29 @@ QString CDataCenter::DeviceFileSetAside() const
 
 int CDataCenter::AddOrgChannel(const ORGCHANNELINFO& channel)
 {
+    return AddOrgChannelAfter(channel, nullptr);
+}
+
+int CDataCenter::InsertOrgChannel(const ORGCHANNELINFO& channel, const ORGCHANNELINFO& neighbour)
+{
+    return AddOrgChannelAfter(channel, &neighbour);
+}
+
+int CDataCenter::AddOrgChannelAfter(const ORGCHANNELINFO& channel, const ORGCHANNELINFO* neighbour)
+{
     const DeviceLock deviceLocker(m_deviceMutex);
     if (!m_orgs.contains(channel.OrgID) || m_xmlDevices.HasVideo(channel.ID, channel.OrgID, channel.ChannelNo))
         return -1;
     QMutexLocker channelLocker(&m_orgChannelMutex);
-    m_xmlDevices.AddVideo(channel, nullptr, false);
-    m_orgChannels[channel.OrgID].append(channel);
+    m_xmlDevices.AddVideo(channel, neighbour, neighbour != nullptr);
+    QList<ORGCHANNELINFO>& list = m_orgChannels[channel.OrgID];
+    if (!neighbour) {
+        list.append(channel);
+    } else {
+        // The same place the file gives it, so the list reads as the next load will.
+        const qsizetype at = neighbour->ID == -1 ? -1 : list.indexOf(*neighbour);
+        list.insert(at + 1, channel);
+    }
     m_xmlDevices.RequestSave();
     return 0;
 }
@@ -217,10 +235,48 @@ void CDataCenter::DeleteOrgChannels(int orgId)
         m_xmlDevices.DeleteVideo(channel.ID, channel.OrgID, channel.ChannelNo);
 }
 
+void CDataCenter::DeleteDeviceOrgChannels(int deviceId)
+{
+    QList<ORGCHANNELINFO> channels;
+    {
+        QMutexLocker locker(&m_orgChannelMutex);
+        for (const QList<ORGCHANNELINFO>& list : std::as_const(m_orgChannels)) {
+            for (const ORGCHANNELINFO& channel : list) {
+                if (channel.ID == deviceId)
+                    channels.append(channel);
+            }
+        }
+    }
+    for (const ORGCHANNELINFO& channel : std::as_const(channels))
+        DeleteOrgChannel(channel.ID, channel.OrgID, channel.ChannelNo);
+}
+
 QList<ORGCHANNELINFO> CDataCenter::GetOrgChannels(int orgId)
 {
     QMutexLocker locker(&m_orgChannelMutex);
     return m_orgChannels.value(orgId);
+}
+
+int CDataCenter::GetFirstOrgChannels(int* orgId, QList<ORGCHANNELINFO>& channels)
+{
+    QMutexLocker locker(&m_orgChannelMutex);
+    const auto first = m_orgChannelCursor.First(m_orgChannels);
+    if (first == m_orgChannels.constEnd())
+        return -1;
+    *orgId = first.key();
+    channels = first.value();
+    return 0;
+}
+
+int CDataCenter::GetNextOrgChannels(int* orgId, QList<ORGCHANNELINFO>& channels)
+{
+    QMutexLocker locker(&m_orgChannelMutex);
+    const auto next = m_orgChannelCursor.Next(m_orgChannels);
+    if (next == m_orgChannels.constEnd())
+        return -1;
+    *orgId = next.key();
+    channels = next.value();
+    return 0;
 }
 
 QString CDataCenter::GetChannelDisplayName(int deviceId, int channel)

@@ -76,6 +76,9 @@ public:
     void SaveDevice(int deviceId);
     // The device id stored under the address, 0 when none.
     int GetDeviceIdByAddress(const QString& address);
+    // A copy of the stored device's address text; empty when the device is not stored. A copy,
+    // as the record may go with its last reference at any time.
+    QByteArray GetDeviceAddress(int deviceId);
     bool IsDeviceChannelCount(int deviceId, int count);
     // The connection-type code of an address kind for the network SDK's login.
     static int GetDeviceKindCode(int bIp);
@@ -95,13 +98,24 @@ public:
     int DeleteOrg(int orgId, bool alsoInFile);
     int GetOrgDeviceIds(int orgId, QList<int>& deviceIds);
     int GetOrgTreeDevices(int orgId, QList<DEVSTATUSINFO>& devices);
+    // True with the id filled in when an organisation of type 1 has the record's name.
+    bool FindTypedOrg(ORGINFO& org);
 
     // -1 when its organisation is not stored or the assignment is in the file already.
     int AddOrgChannel(const ORGCHANNELINFO& channel);
+    // As AddOrgChannel, placed right after the neighbour (in the file and in its organisation's
+    // list); first when the neighbour's device id is -1 or it is not stored.
+    int InsertOrgChannel(const ORGCHANNELINFO& channel, const ORGCHANNELINFO& neighbour);
     void DeleteOrgChannel(int deviceId, int orgId, int channel);
     void DeleteOrgChannels(int orgId);
+    // Every assignment of the device, in every organisation.
+    void DeleteDeviceOrgChannels(int deviceId);
     // The assignments of an organisation, in load or insertion order.
     QList<ORGCHANNELINFO> GetOrgChannels(int orgId);
+    // Walk over the organisations that have assignments, in id order, per calling thread: 0 with
+    // the organisation and a copy of its list, -1 at the end.
+    int GetFirstOrgChannels(int* orgId, QList<ORGCHANNELINFO>& channels);
+    int GetNextOrgChannels(int* orgId, QList<ORGCHANNELINFO>& channels);
 
     // "<device name or address>:<channel name>", empty when the device is not stored.
     QString GetChannelDisplayName(int deviceId, int channel);
@@ -156,6 +170,9 @@ private:
     void LoadDevices();
     void LoadOrgChannels();
     void LoadAlarmLinks();
+    // Adds an assignment to the file and its organisation's list: at the end without a
+    // neighbour, else after it (first when it is not found).
+    int AddOrgChannelAfter(const ORGCHANNELINFO& channel, const ORGCHANNELINFO* neighbour);
     // The path of a file in the data folder ("/name"), UTF-8; empty when there is no data folder.
     QByteArray DataFilePath(const char* fileName) const;
 
@@ -173,6 +190,7 @@ private:
 
     QMutex m_orgChannelMutex;
     QMap<int, QList<ORGCHANNELINFO>> m_orgChannels;
+    PerThreadCursor<int> m_orgChannelCursor;
     // A plain std mutex, which thread checkers see through, unlike Qt's out-of-line recursive one.
     std::recursive_mutex m_deviceMutex;
     using DeviceLock = std::lock_guard<std::recursive_mutex>;

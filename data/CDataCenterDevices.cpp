@@ -274,6 +274,13 @@ int CDataCenter::GetDeviceIdByAddress(const QString& address)
     return m_addressIndex.value(address, 0);
 }
 
+QByteArray CDataCenter::GetDeviceAddress(int deviceId)
+{
+    const DeviceLock locker(m_deviceMutex);
+    const DEVICEINFO* device = m_devices.value(deviceId, nullptr);
+    return device ? FixedText(device->Adress) : QByteArray();
+}
+
 bool CDataCenter::IsDeviceChannelCount(int deviceId, int count)
 {
     const DeviceLock locker(m_deviceMutex);

@@ -45,6 +45,18 @@ int CDataCenter::GetOrgIdByName(const char* name)
     return 0;
 }
 
+bool CDataCenter::FindTypedOrg(ORGINFO& org)
+{
+    const DeviceLock locker(m_deviceMutex);
+    for (const ORGINFO& stored : std::as_const(m_orgs)) {
+        if (stored.OrgType == 1 && std::strncmp(stored.OrgName, org.OrgName, sizeof(org.OrgName)) == 0) {
+            org.ID = stored.ID;
+            return true;
+        }
+    }
+    return false;
+}
+
 int CDataCenter::AddOrg(ORGINFO* org)
 {
     const DeviceLock locker(m_deviceMutex);

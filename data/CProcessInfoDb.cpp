@@ -32,10 +32,12 @@ CProcessInfoDb::CProcessInfoDb()
     , m_connections(QStringLiteral("ProcessInfo"))
 {
     m_cleanupThread.SetThreadFunc(&CProcessInfoDb::CleanupThreadFunc, this);
+    m_deferredThread.SetThreadFunc(&CProcessInfoDb::DeferredWriterFunc, this);
 }
 
 CProcessInfoDb::~CProcessInfoDb()
 {
+    StopDeferredWriter();
     StopCleanup();
     Close();
 }
@@ -60,6 +62,13 @@ void CProcessInfoDb::SetCleanupTick(int tick_ms)
     m_nCleanupTick_ms = tick_ms;
 }
 
+void CProcessInfoDb::SetDeferredWritePeriods(int tick_ms, qint64 age_s)
+{
+    std::lock_guard<std::mutex> lock(m_queueMutex);
+    m_nDeferredTick_ms = tick_ms;
+    m_nDeferredWriteAge_s = age_s;
+}
+
 bool CProcessInfoDb::Open()
 {
     const QString folder = CGlobalContext::GetInstance()->m_strOrgPath;
@@ -77,6 +86,13 @@ bool CProcessInfoDb::Open()
         m_nLastCleanup = 0;
         m_bCleanupEnded = false;
         m_cleanupThread.start(QThread::InheritPriority);
+    }
+    if (!m_deferredThread.isRunning()) {
+        {
+            std::lock_guard<std::mutex> lock(m_queueMutex);
+            m_bStopDeferred = false;
+        }
+        m_deferredThread.start(QThread::InheritPriority);
     }
     return opened;
 }
@@ -108,20 +124,49 @@ void CProcessInfoDb::CreateTables()
 
 bool CProcessInfoDb::InsertAlarm(Alarm_Log_Entry_t entry)
 {
-    // The device id is kept as the unsigned number its 32 bits give.
-    return Exec(
-        QStringLiteral("INSERT INTO %1(devID,channelNo,alarmType,receiveTime)VALUES(?,?,?,?)")
-            .arg(AlarmTable(CurrentUser())),
-        {qint64(quint32(entry.nDevId)), int(entry.nChannel), int(entry.nAlarmType), LogTimeText(entry.nAlarmTime)});
+    QSqlQuery query(m_connections.Database());
+    return ExecBound(query, AlarmInsert(entry));
 }
 
 bool CProcessInfoDb::InsertOperation(Operate_Log_Record_t record)
 {
     if (!record.pEntry)
         return false;
-    return Exec(
-        QStringLiteral("INSERT INTO %1(receiveTime , description)VALUES(?,?)").arg(OperationTable(CurrentUser())),
-        {LogTimeText(record.pEntry->nAlarmTime), QString::fromUtf8(FixedText(record.szDescription))});
+    QSqlQuery query(m_connections.Database());
+    return ExecBound(query, OperationInsert(record));
+}
+
+BoundStatement CProcessInfoDb::AlarmInsert(const Alarm_Log_Entry_t& entry) const
+{
+    // The device id is kept as the unsigned number its 32 bits give.
+    return {QStringLiteral("INSERT INTO %1(devID,channelNo,alarmType,receiveTime)VALUES(?,?,?,?)")
+                .arg(AlarmTable(CurrentUser())),
+            {qint64(quint32(entry.nDevId)), int(entry.nChannel), int(entry.nAlarmType), LogTimeText(entry.nAlarmTime)}};
+}
+
+BoundStatement CProcessInfoDb::OperationInsert(const Operate_Log_Record_t& record) const
+{
+    return {QStringLiteral("INSERT INTO %1(receiveTime , description)VALUES(?,?)").arg(OperationTable(CurrentUser())),
+            {LogTimeText(record.pEntry ? record.pEntry->nAlarmTime : 0),
+             QString::fromUtf8(FixedText(record.szDescription))}};
+}
+
+void CProcessInfoDb::QueueStatement(const BoundStatement& statement)
+{
+    std::lock_guard<std::mutex> lock(m_queueMutex);
+    m_queue.append(statement);
+}
+
+bool CProcessInfoDb::FlushQueue()
+{
+    std::lock_guard<std::mutex> lock(m_queueMutex);
+    return WriteQueueLocked(m_clock());
+}
+
+int CProcessInfoDb::QueuedStatements()
+{
+    std::lock_guard<std::mutex> lock(m_queueMutex);
+    return static_cast<int>(m_queue.size());
 }
 
 bool CProcessInfoDb::DeleteAlarmsOfDevice(int deviceId)
@@ -179,6 +224,7 @@ int CProcessInfoDb::QueryAlarms(Alarm_Log_Query_t query)
 {
     if (!query.pRecords || query.nDevID < 0)
         return -1;
+    FlushQueue();
     QSqlQuery rows(m_connections.Database());
     rows.setForwardOnly(true);
     if (!ExecBound(rows, AlarmSearch(query)))
@@ -205,6 +251,7 @@ int CProcessInfoDb::QueryOperations(Operate_Log_Query_t query)
 {
     if (!query.pRecords)
         return -1;
+    FlushQueue();
     QSqlQuery rows(m_connections.Database());
     rows.setForwardOnly(true);
     if (!ExecBound(rows, OperationSearch(query)))
@@ -235,6 +282,65 @@ void CProcessInfoDb::StopCleanup()
     // Pairs with the store at the end of the loop: QThread::wait orders the loop's last steps
     // before this point too, but through primitives a thread checker cannot follow.
     m_bCleanupEnded.load(std::memory_order_acquire);
+}
+
+void CProcessInfoDb::StopDeferredWriter()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        m_bStopDeferred = true;
+    }
+    m_deferredWake.notify_all();
+    m_deferredThread.wait();
+    FlushQueue();
+}
+
+void CProcessInfoDb::DeferredWriterFunc(void* self)
+{
+    static_cast<CProcessInfoDb*>(self)->RunDeferredWriter();
+}
+
+void CProcessInfoDb::RunDeferredWriter()
+{
+    while (WaitDeferredTick()) {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        const qint64 now = m_clock();
+        // The last write starts at 0, so the first look at a filled queue writes it.
+        if (!m_queue.isEmpty() && now - m_nLastDeferredWrite > m_nDeferredWriteAge_s)
+            WriteQueueLocked(now);
+    }
+    m_connections.ReleaseThisThread();
+}
+
+bool CProcessInfoDb::WaitDeferredTick()
+{
+    std::unique_lock<std::mutex> lock(m_queueMutex);
+    m_deferredWake.wait_for(lock, std::chrono::milliseconds(m_nDeferredTick_ms), [this] { return m_bStopDeferred; });
+    return !m_bStopDeferred;
+}
+
+bool CProcessInfoDb::WriteQueueLocked(qint64 now)
+{
+    if (m_queue.isEmpty())
+        return true;
+    QSqlDatabase db = m_connections.Database();
+    const bool inTransaction = db.transaction();
+    bool allWritten = true;
+    {
+        QSqlQuery query(db);
+        for (const BoundStatement& statement : std::as_const(m_queue))
+            allWritten = ExecBound(query, statement) && allWritten;
+    }
+    m_nLastDeferredWrite = now;
+    if (inTransaction && !db.commit()) {
+        // Nothing of the batch landed (another connection held the file too long): it stays
+        // queued for the next write.
+        db.rollback();
+        return false;
+    }
+    // A statement that failed on its own (or on a closed database) is not tried again.
+    m_queue.clear();
+    return allWritten;
 }
 
 void CProcessInfoDb::CleanupThreadFunc(void* self)

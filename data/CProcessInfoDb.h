@@ -6,6 +6,7 @@
 #include "LogQueries.h"
 #include "SqlStatement.h"
 
+#include <QList>
 #include <QString>
 
 #include <atomic>
@@ -28,6 +29,10 @@ public:
     // The clean-up looks at the clock on every tenth tick.
     static constexpr int kTicksPerCheck = 10;
     static constexpr qint64 kCleanupInterval_s = 86400;
+    // The deferred writer looks at its queue this often, and writes it (all of it, in one
+    // transaction) once this long has passed since its last write.
+    static constexpr int kDeferredTick_ms = 10000;
+    static constexpr qint64 kDeferredWriteAge_s = 30;
 
     CProcessInfoDb();
     ~CProcessInfoDb();
@@ -41,15 +46,27 @@ public:
     // Tests run the daily clean-up on their own clock and a short tick. Set before Open.
     void SetClock(Clock clock);
     void SetCleanupTick(int tick_ms);
+    // Tests shorten the deferred writer's periods. Set before Open.
+    void SetDeferredWritePeriods(int tick_ms, qint64 age_s);
 
-    // Opens the organisation folder's ProcessInfo.db and starts the clean-up thread (also when
-    // it did not open). False when it did not open; a missing organisation folder is reported
-    // and opens nothing.
+    // Opens the organisation folder's ProcessInfo.db and starts the clean-up thread and the
+    // deferred writer (also when it did not open). False when it did not open; a missing
+    // organisation folder is reported and opens nothing.
     bool Open();
     // The current user's two tables and their indexes, unless they exist.
     void CreateTables();
     bool InsertAlarm(Alarm_Log_Entry_t entry);
     bool InsertOperation(Operate_Log_Record_t record);
+    // The statements the two inserts run, for writing them now or queueing them.
+    BoundStatement AlarmInsert(const Alarm_Log_Entry_t& entry) const;
+    BoundStatement OperationInsert(const Operate_Log_Record_t& record) const;
+    // Any thread: appends a statement to the deferred writer's queue. Queued statements are
+    // written in the order they were queued, all together in one transaction; a search, and
+    // the writer's stop, write what is queued first, so they are never lost or unseen.
+    void QueueStatement(const BoundStatement& statement);
+    // Writes every queued statement now, on the calling thread; false when one of them failed.
+    bool FlushQueue();
+    int QueuedStatements();
     bool DeleteAlarmsOfDevice(int deviceId);
     bool DeleteAlarm(Alarm_Log_Entry_t entry);
     bool DeleteOperation(qint64 time);
@@ -67,6 +84,8 @@ public:
     // Ends the clean-up thread and waits for it; it notices at once, or after a running
     // clean-up.
     void StopCleanup();
+    // Ends the deferred writer and waits for it, then writes what is still queued.
+    void StopDeferredWriter();
     // Clean-ups run since Open; tests wait on it.
     int CleanupsDone() const { return m_nCleanupsDone.load(); }
 
@@ -75,6 +94,13 @@ private:
     void RunCleanupLoop();
     // Waits one tick; false when the stop flag was set meanwhile.
     bool WaitTick();
+    static void DeferredWriterFunc(void* self);
+    void RunDeferredWriter();
+    // Waits one writer tick; false when the writer's stop flag was set meanwhile.
+    bool WaitDeferredTick();
+    // The queue lock is held: runs the queued statements in one transaction and empties the
+    // queue; false when one failed.
+    bool WriteQueueLocked(qint64 now);
     void Cleanup(qint64 now);
     // Table names as SQL identifiers, in double quotes.
     static QString AlarmTable(const QString& userName);
@@ -82,6 +108,9 @@ private:
     QString UserOrCurrent(const QString& userName) const;
     bool Exec(const QString& sql, const QVariantList& values);
 
+    CMyThread m_deferredThread;
+    bool m_bStopDeferred = false;
+    std::condition_variable m_deferredWake;
     CMyThread m_cleanupThread;
     bool m_bStopCleanup = false;
     std::mutex m_cleanupMutex;
@@ -91,6 +120,13 @@ private:
     std::atomic<bool> m_bCleanupEnded{false};
     int m_nCleanupTick_ms = kCleanupTick_ms;
     Clock m_clock;
+    // Guards the queue, the last deferred write and the writer's stop flag; held across a
+    // write, so statements land in the order they were queued and a flush sees all before it.
+    std::mutex m_queueMutex;
+    QList<BoundStatement> m_queue;
+    qint64 m_nLastDeferredWrite = 0;
+    int m_nDeferredTick_ms = kDeferredTick_ms;
+    qint64 m_nDeferredWriteAge_s = kDeferredWriteAge_s;
     LockedValue<QString> m_strCurrentUser;
     CSqliteConnections m_connections;
 };

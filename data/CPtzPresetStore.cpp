@@ -12,6 +12,14 @@ bool SamePresetNo(const PRESETINFO& a, const PRESETINFO& b)
     return a.byPresetNo == b.byPresetNo;
 }
 
+// The place of the preset with the record's number in a channel's list, -1 when none.
+qsizetype StoredIndex(const QList<PRESETINFO>& presets, const PRESETINFO& preset)
+{
+    const auto stored = std::find_if(presets.cbegin(), presets.cend(),
+                                     [&preset](const PRESETINFO& p) { return SamePresetNo(p, preset); });
+    return stored == presets.cend() ? -1 : stored - presets.cbegin();
+}
+
 } // namespace
 
 void CPtzPresetStore::SetPresetList(const QString& key, const PRESETLISTINFO& list)
@@ -43,10 +51,20 @@ void CPtzPresetStore::DeletePreset(const QString& key, const PRESETINFO& preset)
     const auto it = m_presets.find(key);
     if (it == m_presets.end())
         return;
-    const auto stored =
-        std::find_if(it->begin(), it->end(), [&preset](const PRESETINFO& p) { return SamePresetNo(p, preset); });
-    if (stored != it->end())
-        it->erase(stored);
+    if (const qsizetype stored = StoredIndex(*it, preset); stored >= 0)
+        it->removeAt(stored);
+}
+
+void CPtzPresetStore::UpdatePreset(const QString& key, const PRESETINFO& preset)
+{
+    QMutexLocker locker(&m_presetMutex);
+    const auto it = m_presets.find(key);
+    if (it == m_presets.end())
+        return;
+    if (const qsizetype stored = StoredIndex(*it, preset); stored >= 0) {
+        (*it)[stored].bySpeed = preset.bySpeed;
+        (*it)[stored].byStayTime = preset.byStayTime;
+    }
 }
 
 bool CPtzPresetStore::FindPreset(const QString& key, int presetNo, PRESETINFO* preset) const
@@ -156,6 +174,23 @@ int CPtzPresetStore::GetTourPointList(const QString& key, int tourNo, QList<PRES
         return 0;
     points.append(tour.value());
     return static_cast<int>(tour->size());
+}
+
+bool CPtzPresetStore::GetTour(const QString& key, int tourNo, TOURINFO* tour) const
+{
+    QMutexLocker locker(&m_tourMutex);
+    const auto channel = m_tours.constFind(key);
+    if (channel == m_tours.constEnd())
+        return false;
+    const auto points = channel->constFind(tourNo);
+    if (points == channel->constEnd())
+        return false;
+    for (const PRESETINFO& point : points.value()) {
+        if (tour->byPointCount >= std::size(tour->points))
+            break;
+        tour->points[tour->byPointCount++] = point;
+    }
+    return true;
 }
 
 bool CPtzPresetStore::HasTours(const QString& key) const

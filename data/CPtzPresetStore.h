@@ -21,6 +21,8 @@ public:
     // Replaces the stored preset of the same number, or appends it.
     void AddPreset(const QString& key, const PRESETINFO& preset);
     void DeletePreset(const QString& key, const PRESETINFO& preset);
+    // Takes the speed and dwell time of the record into the stored preset of the same number.
+    void UpdatePreset(const QString& key, const PRESETINFO& preset);
     // Copies the preset of that number; false when the channel has none.
     bool FindPreset(const QString& key, int presetNo, PRESETINFO* preset) const;
     // The count and the presets in list order (at most 256); false when the key is absent.
@@ -37,6 +39,9 @@ public:
     void RemovePresetFromTours(const QString& key, const PRESETINFO& preset);
     // Copies of the tour's points in order; their count, 0 when the tour or key is absent.
     int GetTourPointList(const QString& key, int tourNo, QList<PRESETINFO>& points) const;
+    // Appends the tour's points after the block's byPointCount points, counting each in; what
+    // does not fit the block's 64 places is left out. False when the tour or key is absent.
+    bool GetTour(const QString& key, int tourNo, TOURINFO* tour) const;
     bool HasTours(const QString& key) const;
     void ClearTours(const QString& key);
 

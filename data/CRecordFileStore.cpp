@@ -90,7 +90,8 @@ bool CRecordFileStore::RequestCleanup(bool passB, bool bWait)
     std::unique_lock<std::mutex> lock(m_requestMutex);
     ++m_nRequested[passB ? 1 : 0];
     m_strRecordFolder = QDir::cleanPath(context->m_strHandleRecordPath);
-    m_nLimit_mb = context->m_nMiniLimitSpace == 0 ? 1 : context->m_nMiniLimitSpace;
+    // The setting is in GB, as the settings dialog shows it; free space is measured in MiB.
+    m_nLimit_mb = context->EffectiveMiniLimitSpace() * kMiBPerGB;
     if (!m_bRunning) {
         // A worker that has just marked itself idle may still be on its way out.
         WaitForWorkerEnd();

@@ -14,7 +14,7 @@
 // answers the playback page's local search (dropping rows whose file has vanished), and, when
 // asked, recycles the disk of the manual-recording folder: its worker deletes indexed manual
 // recordings of that folder, oldest first, until the drive has more free space than
-// Storage/MiniLimitSpace.
+// Storage/MiniLimitSpace (in GB).
 class CRecordFileStore : public CMyThread
 {
 public:
@@ -22,6 +22,7 @@ public:
     // in MiB is not above the limit, 0 otherwise (CheckDiskFreeSpace).
     using FreeSpaceCheck = std::function<int(const QString& path, int limit_mb)>;
 
+    static constexpr int kMiBPerGB = 1024;
     static constexpr int kFilesPerCycle = 10;
     static constexpr int kRowsPerCycleA = 10;
     static constexpr int kRowsPerCycleB = 50;

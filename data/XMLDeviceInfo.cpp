@@ -517,6 +517,28 @@ bool XMLDeviceInfo::HasDeviceMac(const char* mac)
     return false;
 }
 
+bool XMLDeviceInfo::HasDeviceName(const char* name)
+{
+    QMutexLocker locker(&m_docMutex);
+    for (XMLElement* device = FirstChildOf(DataXml::kDeviceInfo, DataXml::kDevice); device;
+         device = device->NextSiblingElement(DataXml::kDevice)) {
+        const char* deviceName = device->Attribute("DevName");
+        if (deviceName && std::strcmp(deviceName, name) == 0)
+            return true;
+    }
+    return false;
+}
+
+void XMLDeviceInfo::Clear()
+{
+    QMutexLocker locker(&m_docMutex);
+    if (m_pDoc)
+        m_pDoc->Clear();
+    // Both walks stood on elements that are gone.
+    m_pDeviceCursor = nullptr;
+    m_pOrgCursor = nullptr;
+}
+
 bool XMLDeviceInfo::AddDevice(DEVICEINFO& device)
 {
     QMutexLocker locker(&m_docMutex);

@@ -88,6 +88,8 @@ public:
     int GetNextDevice(DEVICEINFO& device);
     bool HasDeviceAddress(const char* address, int port);
     bool HasDeviceMac(const char* mac);
+    // Whether a device's element has exactly that name.
+    bool HasDeviceName(const char* name);
     // Allocates the id when the record's ID is 0.
     bool AddDevice(DEVICEINFO& device);
     // Rewrites the device's element and saves the file at once; false when it has no element.
@@ -102,6 +104,9 @@ public:
     // the first assignment when the neighbour's device id is -1 or it has no element.
     void AddVideo(const ORGCHANNELINFO& video, const ORGCHANNELINFO* neighbour, bool insert);
     int DeleteVideo(int deviceId, int orgId, int channel);
+
+    // Empties the document (nothing is written until something is added) and ends any walk.
+    void Clear();
 
     // The name a file that could not be parsed was kept under by the last Load, else empty.
     QString GetSetAsideFile() const;

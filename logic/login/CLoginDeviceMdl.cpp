@@ -148,6 +148,21 @@ int CLoginDeviceMdl::OnNotify(const Inner_Msg_Envelope_t& notify)
     return 0;
 }
 
+int CLoginDeviceMdl::OnResponse(const Inner_Msg_Envelope_t& response, const Inner_Msg_Envelope_t& request)
+{
+    if (response.nMsgId != MSG_REALPLAY_STOP_DEVICE || request.nOrigKey == 0)
+        return 0;
+    Inner_Msg_Envelope_t parked{};
+    if (TakeWaitingMsg(request.nOrigKey, parked) == 0)
+        OnStopDeviceReply(parked);
+    return 0;
+}
+
+void CLoginDeviceMdl::OnStopDeviceReply(const Inner_Msg_Envelope_t& parked)
+{
+    LogoutDevice(ReadMsg<DeviceMsg>(parked).deviceId, 0, 0);
+}
+
 void CLoginDeviceMdl::SendToGui(Inner_Msg_Envelope_t& notify)
 {
     notify.nMsgType = INNER_MSG_NOTIFY;

@@ -59,6 +59,14 @@ public:
     // nothing without it, and nothing once the module is being destroyed.
     static void OnDisconnect(int login, int event, int detail, void* user);
     static void OnMessage(int login, int msgType, const unsigned char* data, int length, void* user);
+    // The network SDK's device-status-change report of a cloud device (the device whose address
+    // is the cloud id): state 12 (cloud online) while it is not logged in and the report carries
+    // data, else 0; a change is stored and announced with notification 17. Not registered with
+    // an SDK: cloud devices are followed by the state poll. Any thread.
+    void OnDevStatusChange(const char* cloudId, int length);
+    // The live views of a device stopped for a parked message naming it (device word): the
+    // device is logged out, which announces it with notification 1.
+    void OnStopDeviceReply(const Inner_Msg_Envelope_t& parked);
 
     // One step of the alarm worker; true when the report queue was empty.
     bool AlarmWorker();
@@ -83,6 +91,9 @@ public:
 protected:
     int OnRequest(const Inner_Msg_Envelope_t& request) override;
     int OnNotify(const Inner_Msg_Envelope_t& notify) override;
+    // The answer to a stop of a device's live views (154) sent with a parked message goes on
+    // with that message; other answers are not looked at.
+    int OnResponse(const Inner_Msg_Envelope_t& response, const Inner_Msg_Envelope_t& request) override;
 
 private:
     int OnLoginRequest(const Inner_Msg_Envelope_t& request);

@@ -414,3 +414,19 @@ void CLoginDeviceMdl::TakeInNyEntry(CNetSdkApi* cloud, const NyCloudEntry& entry
         break;
     }
 }
+
+void CLoginDeviceMdl::OnDevStatusChange(const char* cloudId, int length)
+{
+    if (!cloudId)
+        return;
+    CDataCenter* store = CDataCenter::GetInstance();
+    const int deviceId = store->GetDeviceIdByAddress(QString::fromUtf8(cloudId));
+    const DeviceRef device(deviceId ? store->GetDevice(deviceId) : nullptr);
+    if (!device)
+        return;
+    const int state = device->LoginHandle == 0 && length > 0 ? kConnCloudOnline : kConnLoggedOut;
+    if (device->ConnState == state)
+        return;
+    device->ConnState = state;
+    SendDeviceNotify(MSG_NOTIFY_UPDATE_DEVICE, deviceId);
+}

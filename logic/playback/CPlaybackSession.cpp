@@ -3,6 +3,7 @@
 #include "CDataCenter.h"
 #include "CDecodeChannel.h"
 #include "CDecodeManager.h"
+#include "DecodeParam.h"
 #include "CGlobalContext.h"
 #include "CNetSdkApi.h"
 #include "CPlaybackData.h"
@@ -557,6 +558,15 @@ void CPlaybackSession::OpenDownloadedPicture() const
     // Only a picture goes to the desktop's viewer: whatever else the device sent stays unopened.
     if (m_services.openPicture && StartsWithJpegMagic(m_strDownloadPath))
         m_services.openPicture(m_strDownloadPath);
+}
+
+bool CPlaybackSession::SetDecodeParam(int mode, const char* password, QWidget* widget, WId handle)
+{
+    CDecodeChannel* const channel = WindowChannel();
+    if (!channel)
+        return false;
+    DecodeParam::Apply(*channel, mode, password, widget, handle);
+    return true;
 }
 
 int CPlaybackSession::CheckStall()

@@ -63,6 +63,10 @@ public:
     bool Stop();
     // 0 no change, 1 no data since the last check, 2 data flows again after a stall.
     int CheckStall();
+    // Decode mode and the 256-byte decode password (null: none) of an encrypted recording, on
+    // the window's decode channel; a widget with a handle is attached first, one without is
+    // detached. False without a window.
+    bool SetDecodeParam(int mode, const char* password, QWidget* widget, WId handle);
 
     int Mode() const { return m_nMode; }
     int Serial() const { return m_nSerial; }

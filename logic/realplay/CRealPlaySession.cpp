@@ -8,6 +8,7 @@
 #include "CPeriodicThread.h"
 #include "CSdkManager.h"
 #include "CaptureFileNames.h"
+#include "DecodeParam.h"
 #include "DeviceRef.h"
 #include "IReplayOwner.h"
 
@@ -302,6 +303,15 @@ void CRealPlaySession::SetDisplayRegion(QWidget* window, int x1, int y1, int x2,
 {
     if (CDecodeChannel* const decode = OpenDecodeChannel())
         decode->SetDisplayRegion(window, x1, y1, x2, y2, enable);
+}
+
+bool CRealPlaySession::SetDecodeParam(int mode, const char* password, QWidget* widget, WId handle)
+{
+    CDecodeChannel* const decode = DecodeChannel();
+    if (!decode)
+        return false;
+    DecodeParam::Apply(*decode, mode, password, widget, handle);
+    return true;
 }
 
 bool CRealPlaySession::StartRecord(int container)

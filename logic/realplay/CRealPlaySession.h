@@ -64,6 +64,9 @@ public:
     void DrawRect(QWidget* window, int x1, int y1, int x2, int y2);
     void SetDrawBack(QWidget* window, std::unique_ptr<DrawBackPair> drawBack);
     void SetDisplayRegion(QWidget* window, int x1, int y1, int x2, int y2, bool enable);
+    // Decode mode and the 256-byte decode password (null: none) of an encrypted stream; a widget
+    // with a handle is attached first, one without is detached. False without a decode channel.
+    bool SetDecodeParam(int mode, const char* password, QWidget* widget, WId handle);
 
     // Container 0 raw stream (".h264", ".h265" for an H.265 stream), 1 ".avi", 2 ".mp4", -1 the
     // last one given. The file goes into Storage/HandleRecordPath.

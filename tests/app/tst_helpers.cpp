@@ -1,8 +1,10 @@
 #include "BackupCommands.h"
 #include "CInitLanguage.h"
 #include "CodeConversions.h"
+#include "DirectionShapes.h"
 #include "DiskSpace.h"
 #include "ErrorTexts.h"
+#include "FilePathText.h"
 #include "FixtureTree.h"
 #include "InnerMsg.h"
 #include "LocalText.h"
@@ -47,6 +49,16 @@ private slots:
     void checkDiskFreeSpace();
     void diskSpaceOfUnqueryablePath();
     void driveOfPath();
+    void splitFilePath_data();
+    void splitFilePath();
+    void parentRelativePath();
+    void copyToBuffer_data();
+    void copyToBuffer();
+    void localToUtf8();
+    void debugPrint();
+    void directionPoints_data();
+    void directionPoints();
+    void arrows();
 
 private:
     FixtureTree m_tree;
@@ -382,6 +394,122 @@ void tst_Helpers::driveOfPath()
     QCOMPARE(GetDriveOfPath(QDir::tempPath() + "/not/created/yet"), root);
     QCOMPARE(GetDriveOfPath(QString()), QString());
     QCOMPARE(GetDriveOfPath(QStringLiteral("relative/path")), QString());
+}
+
+void tst_Helpers::splitFilePath_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("folder and name") << "/rec/cam/a.avi" << "/rec/cam/" << "a.avi";
+    QTest::newRow("name only") << "a.avi" << "" << "a.avi";
+    QTest::newRow("trailing slash") << "/rec/" << "/rec/" << "";
+    QTest::newRow("empty") << "" << "" << "";
+}
+
+void tst_Helpers::splitFilePath()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
+    QString outFolder = "unchanged";
+    QString outName = "unchanged";
+    SplitFilePath(path, outFolder, outName);
+    QCOMPARE(outFolder, folder);
+    QCOMPARE(outName, name);
+}
+
+void tst_Helpers::parentRelativePath()
+{
+    QDir parent(QCoreApplication::applicationDirPath());
+    QVERIFY(parent.cdUp());
+    const QString root = parent.absolutePath();
+    QCOMPARE(ToParentRelativePath(root + "/Organization/maps/a.png"), QString("../Organization/maps/a.png"));
+    QCOMPARE(ToParentRelativePath("/elsewhere/a.png"), QString("../elsewhere/a.png"));
+    QCOMPARE(ToParentRelativePath(root.toUpper() + "/a.png"), ".." + root.toUpper() + "/a.png");
+}
+
+void tst_Helpers::copyToBuffer_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("copied");
+    QTest::addColumn<QByteArray>("buffer");
+    QTest::newRow("fits") << "abc" << 8 << 3 << QByteArray("abc");
+    QTest::newRow("exactly fits with its zero") << "abcd" << 5 << 4 << QByteArray("abcd");
+    QTest::newRow("cut") << "abcdef" << 4 << 3 << QByteArray("abc");
+    QTest::newRow("one byte holds the zero only") << "abc" << 1 << 0 << QByteArray("");
+}
+
+void tst_Helpers::copyToBuffer()
+{
+    QFETCH(QString, text);
+    QFETCH(int, size);
+    QFETCH(int, copied);
+    QFETCH(QByteArray, buffer);
+    QByteArray out(16, 'x');
+    QCOMPARE(CopyToBuffer(text, out.data(), size), copied);
+    QCOMPARE(QByteArray(out.constData()), buffer);
+    // Nothing is written past the buffer.
+    QCOMPARE(out.at(size), 'x');
+}
+
+void tst_Helpers::localToUtf8()
+{
+    QCOMPARE(LocalToUtf8("plain"), QString("plain"));
+    QCOMPARE(LocalToUtf8("caf\xc3\xa9 \xe4\xb8\xad"), QString::fromUtf8("caf\xc3\xa9 \xe4\xb8\xad"));
+    QCOMPARE(LocalToUtf8(""), QString());
+    QCOMPARE(LocalToUtf8(nullptr), QString());
+    // The reverse of Utf8ToLocal.
+    char local[32] = {};
+    Utf8ToLocal("Stra\xc3\x9f" "e", local, sizeof(local));
+    QCOMPARE(LocalToUtf8(local), QString::fromUtf8("Stra\xc3\x9f" "e"));
+}
+
+void tst_Helpers::debugPrint()
+{
+    QTest::ignoreMessage(QtDebugMsg, "device 7 channel 3: ok");
+    QCOMPARE(DebugPrint("device %d channel %d: %s", 7, 3, "ok"), 0);
+    // A longer text is cut to 255 bytes.
+    const QByteArray longText(400, 'y');
+    QTest::ignoreMessage(QtDebugMsg, QByteArray(255, 'y').constData());
+    QCOMPARE(DebugPrint("%s", longText.constData()), 0);
+}
+
+void tst_Helpers::directionPoints_data()
+{
+    QTest::addColumn<int>("radius");
+    QTest::addColumn<QList<QPoint>>("points");
+    QTest::newRow("30") << 30
+                        << QList<QPoint>{{-20, -22}, {0, -30}, {20, -22}, {30, 0},
+                                         {20, 22},   {0, 30},  {-20, 22}, {-30, 0}};
+    // b = 6.67 and h = 7.45 are cut only at the end.
+    QTest::newRow("10") << 10
+                        << QList<QPoint>{{-6, -7}, {0, -10}, {6, -7}, {10, 0}, {6, 7}, {0, 10}, {-6, 7}, {-10, 0}};
+}
+
+void tst_Helpers::directionPoints()
+{
+    QFETCH(int, radius);
+    QFETCH(QList<QPoint>, points);
+    QPoint made[8];
+    MakeDirectionPoints(radius, made);
+    QCOMPARE(QList<QPoint>(made, made + 8), points);
+}
+
+void tst_Helpers::arrows()
+{
+    QPoint points[8];
+    MakeDirectionPoints(30, points);
+    QPolygon shape{QPoint(1, 1)};
+    MakeArrowUp(40, shape, points);
+    QCOMPARE(shape, QPolygon({{40, 40}, {20, 18}, {40, 10}, {60, 18}}));
+    MakeArrowRight(40, shape, points);
+    QCOMPARE(shape, QPolygon({{40, 40}, {60, 18}, {70, 40}, {60, 62}}));
+    MakeArrowDown(40, shape, points);
+    QCOMPARE(shape, QPolygon({{40, 40}, {60, 62}, {40, 70}, {20, 62}}));
+    MakeArrowLeft(40, shape, points);
+    QCOMPARE(shape, QPolygon({{40, 40}, {20, 62}, {10, 40}, {20, 18}}));
 }
 
 QTEST_GUILESS_MAIN(tst_Helpers)

@@ -15,6 +15,7 @@ private slots:
     void languageSelection();
     void firstFileOfALanguageWins();
     void noLanguageFolder();
+    void skinFoldersAreListed();
     void toLocale_data();
     void toLocale();
 
@@ -153,6 +154,38 @@ void tst_Language::noLanguageFolder()
     QVERIFY(!language->Load(tree.ProgramFolder() + "/../Organization/Config.ini"));
     QCOMPARE(language->Translate("Main.Preview"), QString("Main.Preview"));
     QVERIFY(language->GetLanguageFile().isEmpty());
+}
+
+void tst_Language::skinFoldersAreListed()
+{
+    FixtureTree tree;
+    tree.WriteFile("bin/skin/black/a.png", "x");
+    tree.WriteFile("bin/skin/white/a.png", "x");
+    tree.WriteFile("bin/skin/notes.txt", "not a skin");
+    tree.WriteFile("bin/themes/blue/a.png", "x");
+    QVERIFY(QFile::link(tree.ProgramFolder() + "/skin/black", tree.ProgramFolder() + "/skin/linked"));
+
+    CInitLanguage::ReleaseInstance();
+    CInitLanguage* language = CInitLanguage::GetInstance();
+    language->Init(tree.ProgramFolder());
+    QStringList entries;
+    for (const CInitLanguage::SkinEntry& skin : language->GetSkinEntries())
+        entries << skin.name + "=" + skin.path;
+    entries.sort();
+    QCOMPARE(entries, QStringList({"black=skin/black", "white=skin/white"}));
+    // Nothing chooses a skin from the list.
+    QVERIFY(language->GetCurSkinName().isEmpty());
+    QVERIFY(language->GetCurSkinPath().isEmpty());
+
+    language->SetSkinFolderName("themes");
+    language->Init(tree.ProgramFolder());
+    QCOMPARE(language->GetSkinEntries().size(), 1);
+    QCOMPARE(language->GetSkinEntries().first().path, QString("themes/blue"));
+
+    language->SetSkinFolderName("missing");
+    language->Init(tree.ProgramFolder());
+    QVERIFY(language->GetSkinEntries().isEmpty());
+    CInitLanguage::ReleaseInstance();
 }
 
 void tst_Language::toLocale_data()

@@ -8,9 +8,13 @@
 #include <QJsonObject>
 #include <QtTest>
 
+#include <cstring>
+#include <functional>
 #include <thread>
 
 using namespace DataXmlText;
+
+Q_DECLARE_METATYPE(ORGCHANNELINFO)
 
 class tst_DataCenter : public QObject
 {
@@ -41,6 +45,12 @@ private slots:
     void demoFileLoads();
     void damagedFileKeepsWhatCanBeRead_data();
     void damagedFileKeepsWhatCanBeRead();
+    void deviceAddressIsACopy();
+    void typedOrgFoundByName();
+    void insertedAssignmentFollowsItsNeighbour_data();
+    void insertedAssignmentFollowsItsNeighbour();
+    void deviceAssignmentsGoFromEveryOrg();
+    void assignmentWalkVisitsEachOrgOnce();
 };
 
 namespace {
@@ -80,6 +90,24 @@ QList<int> DeviceIds(CDataCenter* store)
         device->Release();
     }
     return ids;
+}
+
+// The "Video" elements of a saved data file, in document order, as {device, organisation,
+// channel}.
+QList<ORGCHANNELINFO> SavedVideos(const QByteArray& file)
+{
+    tinyxml2::XMLDocument doc;
+    doc.Parse(file.constData(), static_cast<size_t>(file.size()));
+    QList<ORGCHANNELINFO> videos;
+    const std::function<void(const tinyxml2::XMLElement*)> walk = [&](const tinyxml2::XMLElement* from) {
+        for (const tinyxml2::XMLElement* e = from; e; e = e->NextSiblingElement()) {
+            if (std::strcmp(e->Name(), "Video") == 0)
+                videos.append({e->IntAttribute("ID"), e->IntAttribute("OrgID"), e->IntAttribute("ChannelNo")});
+            walk(e->FirstChildElement());
+        }
+    };
+    walk(doc.RootElement());
+    return videos;
 }
 
 } // namespace
@@ -566,6 +594,110 @@ void tst_DataCenter::demoFileLoads()
     QCOMPARE(root.Children.size(), 1);
     DEVICEINFO device = NewDevice(0, "127.0.0.1", 9005);
     QCOMPARE(store->AddDevice(&device), 6);
+}
+
+void tst_DataCenter::deviceAddressIsACopy()
+{
+    DataStoreFixture fixture(kStoreFile);
+    CDataCenter* store = fixture.LoadStore();
+    const QByteArray address = store->GetDeviceAddress(12);
+    QCOMPARE(address, QByteArray("10.0.0.12"));
+    store->DeleteDevice(12);
+    QCOMPARE(address, QByteArray("10.0.0.12"));
+    QCOMPARE(store->GetDeviceAddress(12), QByteArray());
+}
+
+void tst_DataCenter::typedOrgFoundByName()
+{
+    DataStoreFixture fixture(kStoreFile);
+    CDataCenter* store = fixture.LoadStore();
+    ORGINFO cloud;
+    CopyFixedText(cloud.OrgName, "Cloud");
+    cloud.OrgType = 1;
+    const int cloudId = store->AddOrg(&cloud);
+    QVERIFY(cloudId > 0);
+
+    ORGINFO wanted;
+    CopyFixedText(wanted.OrgName, "Cloud");
+    QVERIFY(store->FindTypedOrg(wanted));
+    QCOMPARE(wanted.ID, cloudId);
+    // An ordinary group of that name is not a typed one.
+    ORGINFO plain;
+    CopyFixedText(plain.OrgName, "A1");
+    QVERIFY(!store->FindTypedOrg(plain));
+    QCOMPARE(plain.ID, 0);
+}
+
+void tst_DataCenter::insertedAssignmentFollowsItsNeighbour_data()
+{
+    QTest::addColumn<ORGCHANNELINFO>("neighbour");
+    QTest::addColumn<QList<ORGCHANNELINFO>>("orgList");
+    QTest::addColumn<QList<ORGCHANNELINFO>>("fileOrder");
+    const ORGCHANNELINFO first{11, 2, 0};
+    const ORGCHANNELINFO second{11, 2, 1};
+    const ORGCHANNELINFO added{11, 2, 2};
+    QTest::newRow("after the first") << first << QList<ORGCHANNELINFO>{first, added, second}
+                                     << QList<ORGCHANNELINFO>{first, added, second};
+    QTest::newRow("after the last") << second << QList<ORGCHANNELINFO>{first, second, added}
+                                    << QList<ORGCHANNELINFO>{first, second, added};
+    QTest::newRow("no neighbour: first") << ORGCHANNELINFO{-1, 2, 0} << QList<ORGCHANNELINFO>{added, first, second}
+                                         << QList<ORGCHANNELINFO>{added, first, second};
+}
+
+void tst_DataCenter::insertedAssignmentFollowsItsNeighbour()
+{
+    QFETCH(ORGCHANNELINFO, neighbour);
+    QFETCH(QList<ORGCHANNELINFO>, orgList);
+    QFETCH(QList<ORGCHANNELINFO>, fileOrder);
+    DataStoreFixture fixture(File(20, Org(0, 0, "Root", Org(2, 0, "A")), Device(11, 2, "10.0.0.11", 80),
+                                  Video(11, 0, 2) + Video(11, 1, 2)));
+    CDataCenter* store = fixture.LoadStore();
+    QCOMPARE(store->InsertOrgChannel({11, 2, 2}, neighbour), 0);
+    QCOMPARE(store->GetOrgChannels(2), orgList);
+    QCOMPARE(store->SaveDeviceFile(), 0);
+    QCOMPARE(SavedVideos(fixture.DataFile()), fileOrder);
+    // The same assignment again, or one of an organisation that is not stored, is refused.
+    QCOMPARE(store->InsertOrgChannel({11, 2, 2}, neighbour), -1);
+    QCOMPARE(store->InsertOrgChannel({11, 42, 0}, neighbour), -1);
+}
+
+void tst_DataCenter::deviceAssignmentsGoFromEveryOrg()
+{
+    DataStoreFixture fixture(kStoreFile);
+    CDataCenter* store = fixture.LoadStore();
+    QCOMPARE(store->AddOrgChannel({14, 3, 2}), 0);
+    QCOMPARE(store->AddOrgChannel({12, 5, 0}), 0);
+
+    store->DeleteDeviceOrgChannels(14);
+    QCOMPARE(store->GetOrgChannels(3), QList<ORGCHANNELINFO>({{12, 3, 1}}));
+    QCOMPARE(store->GetOrgChannels(5), QList<ORGCHANNELINFO>({{12, 5, 0}}));
+    QCOMPARE(store->SaveDeviceFile(), 0);
+    for (const ORGCHANNELINFO& video : SavedVideos(fixture.DataFile()))
+        QVERIFY(video.ID != 14 || video.OrgID == 42);
+}
+
+void tst_DataCenter::assignmentWalkVisitsEachOrgOnce()
+{
+    DataStoreFixture fixture(kStoreFile);
+    CDataCenter* store = fixture.LoadStore();
+    QMap<int, QList<ORGCHANNELINFO>> seen;
+    int orgId = -1;
+    QList<ORGCHANNELINFO> channels;
+    for (int result = store->GetFirstOrgChannels(&orgId, channels); result == 0;
+         result = store->GetNextOrgChannels(&orgId, channels)) {
+        QVERIFY(!seen.contains(orgId));
+        seen.insert(orgId, channels);
+    }
+    QCOMPARE(seen.keys(), QList<int>({2, 3, 4, 5}));
+    QCOMPARE(seen.value(3), QList<ORGCHANNELINFO>({{12, 3, 1}}));
+    QCOMPARE(store->GetNextOrgChannels(&orgId, channels), -1);
+
+    // Without assignments the walk ends at once.
+    store->DeleteOrgChannels(2);
+    store->DeleteOrgChannels(3);
+    store->DeleteOrgChannels(4);
+    store->DeleteOrgChannels(5);
+    QCOMPARE(store->GetFirstOrgChannels(&orgId, channels), -1);
 }
 
 QTEST_GUILESS_MAIN(tst_DataCenter)

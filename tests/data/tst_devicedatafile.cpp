@@ -41,6 +41,8 @@ private slots:
     void passwordsRoundTripAndPlainValuesLoad();
     void reparentedOrgMovesWithItsSubtree();
     void deviceWalkSurvivesDeletionOfNextDevice();
+    void deviceNamesAreMatchedExactly();
+    void clearingEmptiesTheDocumentAndEndsWalks();
 
 private:
     // A language whose cloud group names differ from their keys.
@@ -483,6 +485,40 @@ void tst_DeviceDataFile::deviceWalkSurvivesDeletionOfNextDevice()
     QCOMPARE(file.GetNextDevice(device), 0);
     QCOMPARE(device.ID, 3);
     QCOMPARE(file.GetNextDevice(device), XMLDeviceInfo::kNotFound);
+}
+
+void tst_DeviceDataFile::deviceNamesAreMatchedExactly()
+{
+    DataStoreFixture fixture(File(9, Org(0, 0, "Root"), Device(1, 0, "10.0.0.1", 80)));
+    XMLDeviceInfo file;
+    file.Load(fixture.DataPath());
+    DEVICEINFO device = NewDevice(0, "10.0.0.2", 80);
+    CopyFixedText(device.DevName, "Gate");
+    QVERIFY(file.AddDevice(device));
+
+    QVERIFY(file.HasDeviceName("Gate"));
+    QVERIFY(!file.HasDeviceName("gate"));
+    QVERIFY(!file.HasDeviceName("Gat"));
+    QVERIFY(!file.HasDeviceName("Gate "));
+}
+
+void tst_DeviceDataFile::clearingEmptiesTheDocumentAndEndsWalks()
+{
+    DataStoreFixture fixture(
+        File(9, Org(0, 0, "Root", Org(2, 0, "A")), Device(1, 0, "10.0.0.1", 80) + Device(2, 0, "10.0.0.2", 80)));
+    XMLDeviceInfo file;
+    file.Load(fixture.DataPath());
+    DEVICEINFO device;
+    QCOMPARE(file.GetFirstDevice(device), 0);
+    ORGINFO org;
+    QCOMPARE(file.GetRootOrg(org), 0);
+
+    file.Clear();
+    QCOMPARE(file.GetNextDevice(device), XMLDeviceInfo::kNotFound);
+    QCOMPARE(file.GetNextRootOrg(org), XMLDeviceInfo::kNotFound);
+    QCOMPARE(file.GetFirstDevice(device), XMLDeviceInfo::kNotFound);
+    QVERIFY(!file.HasDeviceAddress("10.0.0.1", 80));
+    QCOMPARE(file.FindOrgIdByName("A"), -1);
 }
 
 QTEST_GUILESS_MAIN(tst_DeviceDataFile)

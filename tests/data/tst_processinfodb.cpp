@@ -1,5 +1,6 @@
 // The log database: per-user tables in ProcessInfo.db, the alarm and operation searches, the
-// daily retention clean-up, connections per thread and user names that are not identifiers.
+// daily retention clean-up, the deferred writer's queue, connections per thread and user names
+// that are not identifiers.
 #include "CDataCenter.h"
 #include "CGlobalContext.h"
 #include "CProcessInfoDb.h"
@@ -66,14 +67,22 @@ private slots:
     void threadsWriteAndSearchAtOnce();
     void missingOrganisationFolderIsReported();
     void dataStoreOpensTheUsersTables();
+    void queuedBurstLandsWholeAndInOrder();
+    void stoppingWritesWhatIsQueued();
+    void searchSeesQueuedWrites();
 
 private:
     // A fresh installation with the given Logs settings, and an open database for kUser.
     void OpenStore(int alarmDays = 30, int operationDays = 30);
+    // As above, with the deferred writer looking every few milliseconds and told the time by
+    // m_now_s; it writes once m_now_s is more than 30 s past its last write (0 at first).
+    void OpenStoreWithDeferredClock();
+    QString DbPath() const { return m_tree->OrgFolder() + QStringLiteral("/ProcessInfo.db"); }
     QList<Alarm_Log_Entry_t> Search(Alarm_Log_Query_t query, int room = 300);
 
     std::unique_ptr<FixtureTree> m_tree;
     std::unique_ptr<CProcessInfoDb> m_db;
+    std::atomic<qint64> m_now_s{0};
 };
 
 void tst_ProcessInfoDb::init()
@@ -99,6 +108,21 @@ void tst_ProcessInfoDb::OpenStore(int alarmDays, int operationDays)
     CGlobalContext::CreateInstance(m_tree->ProgramFolder());
     m_db = std::make_unique<CProcessInfoDb>();
     m_db->SetCurrentUser(kUser);
+    QVERIFY(m_db->Open());
+    m_db->CreateTables();
+}
+
+void tst_ProcessInfoDb::OpenStoreWithDeferredClock()
+{
+    m_tree = std::make_unique<FixtureTree>();
+    m_tree->WriteConfig("[Logs]\nAlarmLogSaveTime=30\nSystemLogSaveTime=30\n");
+    CGlobalContext::CreateInstance(m_tree->ProgramFolder());
+    m_db = std::make_unique<CProcessInfoDb>();
+    m_db->SetCurrentUser(kUser);
+    // Far from the test day's rows, so the clean-up keeps them.
+    m_now_s = 10;
+    m_db->SetClock([this] { return m_now_s.load(); });
+    m_db->SetDeferredWritePeriods(5, CProcessInfoDb::kDeferredWriteAge_s);
     QVERIFY(m_db->Open());
     m_db->CreateTables();
 }
@@ -499,6 +523,76 @@ void tst_ProcessInfoDb::dataStoreOpensTheUsersTables()
     QVERIFY(store->GetProcessInfoDb().InsertAlarm(Alarm(1, 0, 1, At(10, 0, 0))));
     CDataCenter::ReleaseInstance();
     QCOMPARE(TablesOf(m_tree->OrgFolder() + "/ProcessInfo.db"), (QStringList{"alarmoperator", "operateroperator"}));
+}
+
+void tst_ProcessInfoDb::queuedBurstLandsWholeAndInOrder()
+{
+    OpenStoreWithDeferredClock();
+    constexpr int kBurst = 500;
+    for (int i = 0; i < kBurst; ++i)
+        m_db->QueueStatement(m_db->AlarmInsert(Alarm(i + 1, i % 4, 1, At(10, 0, 0) + i)));
+    QCOMPARE(m_db->QueuedStatements(), kBurst);
+    QCOMPARE(SqliteColumn(DbPath(), "SELECT count(*) FROM alarmadmin"), QStringList{"0"});
+
+    // Due: the writer lands the whole burst in one transaction, so a reader from outside sees
+    // none of it or all of it.
+    m_now_s = 10 + CProcessInfoDb::kDeferredWriteAge_s + 1;
+    QSet<QString> countsSeen;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            const QString count = SqliteColumn(DbPath(), "SELECT count(*) FROM alarmadmin").value(0);
+            countsSeen << count;
+            return count == QString::number(kBurst);
+        }(),
+        20000);
+    const QSet<QString> wholeOrNothing{"0", QString::number(kBurst)};
+    QCOMPARE(countsSeen - wholeOrNothing, QSet<QString>());
+    QCOMPARE(m_db->QueuedStatements(), 0);
+    QStringList expected;
+    for (int i = 0; i < kBurst; ++i)
+        expected << QString::number(i + 1);
+    QCOMPARE(SqliteColumn(DbPath(), "SELECT devID FROM alarmadmin ORDER BY id"), expected);
+}
+
+void tst_ProcessInfoDb::stoppingWritesWhatIsQueued()
+{
+    OpenStoreWithDeferredClock();
+    // Written once: the next write is not due for another 30 s of the store's clock.
+    m_now_s = 100;
+    m_db->QueueStatement(m_db->AlarmInsert(Alarm(1, 0, 1, At(9, 0, 0))));
+    QTRY_COMPARE_WITH_TIMEOUT(m_db->QueuedStatements(), 0, 20000);
+    Alarm_Log_Entry_t entry = Alarm(0, 0, 0, At(10, 0, 0));
+    QStringList expected;
+    for (int i = 0; i < 20; ++i) {
+        Operate_Log_Record_t record{};
+        record.pEntry = &entry;
+        const QByteArray text = "operation " + QByteArray::number(i);
+        qstrncpy(record.szDescription, text.constData(), sizeof(record.szDescription));
+        m_db->QueueStatement(m_db->OperationInsert(record));
+        expected << QString::fromLatin1(text);
+    }
+    QCOMPARE(m_db->QueuedStatements(), 20);
+
+    m_db->StopDeferredWriter();
+    QCOMPARE(m_db->QueuedStatements(), 0);
+    QCOMPARE(SqliteColumn(DbPath(), "SELECT description FROM operateradmin ORDER BY id"), expected);
+}
+
+void tst_ProcessInfoDb::searchSeesQueuedWrites()
+{
+    OpenStoreWithDeferredClock();
+    for (int channel = 0; channel < 3; ++channel)
+        m_db->QueueStatement(m_db->AlarmInsert(Alarm(7, channel, 1, At(10, channel, 0))));
+    Alarm_Log_Query_t query;
+    query.nDevID = 7;
+    query.nAlarmType = ALARM_TYPE_ANY;
+    query.tStart = At(10, 0, 0);
+    query.tEnd = At(11, 0, 0);
+    const QList<Alarm_Log_Entry_t> rows = Search(query);
+    QCOMPARE(rows.size(), 3);
+    for (int channel = 0; channel < 3; ++channel)
+        QCOMPARE(rows.at(channel).nChannel, uint8_t(channel));
+    QCOMPARE(m_db->QueuedStatements(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_ProcessInfoDb)

@@ -18,6 +18,9 @@ private slots:
     void deleteTourPoint();
     void removePresetFromEveryTour();
     void absentTourGivesNoPoints();
+    void updateTakesSpeedAndDwellOnly();
+    void tourBlockIsAppendedTo_data();
+    void tourBlockIsAppendedTo();
 };
 
 namespace {
@@ -212,6 +215,67 @@ void tst_PtzPresets::absentTourGivesNoPoints()
     QCOMPARE(store.GetTourPointList(kKey, 1, points), 1);
     QCOMPARE(store.GetTourPointList(kKey, 4, points), 0);
     QCOMPARE(points.size(), 1);
+}
+
+void tst_PtzPresets::updateTakesSpeedAndDwellOnly()
+{
+    CPtzPresetStore store;
+    store.SetPresetList(kKey, PresetList({Preset(1, "door", 5), Preset(2, "yard", 6)}));
+    PRESETINFO change = Preset(2, "other", 30);
+    change.bySpeed = 7;
+    change.byPointNo = 9;
+    store.UpdatePreset(kKey, change);
+    store.UpdatePreset(kKey, Preset(3, "absent", 40));
+    store.UpdatePreset(QStringLiteral("8:0"), change);
+
+    PRESETINFO stored = {};
+    QVERIFY(store.FindPreset(kKey, 2, &stored));
+    QCOMPARE(int(stored.bySpeed), 7);
+    QCOMPARE(int(stored.byStayTime), 30);
+    QCOMPARE(int(stored.byPointNo), 0);
+    QCOMPARE(FixedText(stored.szName), QByteArray("yard"));
+    QVERIFY(store.FindPreset(kKey, 1, &stored));
+    QCOMPARE(int(stored.byStayTime), 5);
+    QCOMPARE(StoredPresets(store), QStringList({"1:door", "2:yard"}));
+}
+
+void tst_PtzPresets::tourBlockIsAppendedTo_data()
+{
+    QTest::addColumn<int>("pointsBefore");
+    QTest::addColumn<int>("tourPoints");
+    QTest::addColumn<int>("countAfter");
+    QTest::newRow("empty block") << 0 << 3 << 3;
+    QTest::newRow("after two points") << 2 << 3 << 5;
+    QTest::newRow("full block takes nothing") << 64 << 3 << 64;
+    QTest::newRow("the rest is left out") << 62 << 3 << 64;
+}
+
+void tst_PtzPresets::tourBlockIsAppendedTo()
+{
+    QFETCH(int, pointsBefore);
+    QFETCH(int, tourPoints);
+    QFETCH(int, countAfter);
+    CPtzPresetStore store;
+    QList<int> presets;
+    for (int i = 0; i < tourPoints; ++i)
+        presets << 20 + i;
+    store.SetTourList(kKey, TourList({{4, presets}}));
+    TOURINFO tour = {};
+    tour.byPointCount = static_cast<unsigned char>(pointsBefore);
+    for (int i = 0; i < pointsBefore; ++i)
+        tour.points[i] = Preset(1);
+
+    QVERIFY(store.GetTour(kKey, 4, &tour));
+    QCOMPARE(int(tour.byPointCount), countAfter);
+    for (int i = pointsBefore; i < countAfter; ++i)
+        QCOMPARE(int(tour.points[i].byPresetNo), 20 + i - pointsBefore);
+    if (pointsBefore > 0)
+        QCOMPARE(int(tour.points[pointsBefore - 1].byPresetNo), 1);
+
+    TOURINFO untouched = {};
+    QVERIFY(!store.GetTour(kKey, 5, &untouched));
+    QVERIFY(!store.GetTour(QStringLiteral("8:0"), 4, &untouched));
+    QCOMPARE(int(untouched.byPointCount), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_PtzPresets)

@@ -100,6 +100,8 @@ private slots:
     void recyclingDeletesOldestUntilRoom();
     void diskWithRoomOrUnknownDeletesNothing_data();
     void diskWithRoomOrUnknownDeletesNothing();
+    void cleanupStartsBelowTheLimitInGigabytes_data();
+    void cleanupStartsBelowTheLimitInGigabytes();
     void undeletableFileEndsThePass();
     void pathsOutsideTheFolderAreNeverDeleted();
     void waitingForTheCleanupIsBounded();
@@ -307,9 +309,9 @@ void tst_RecordFileStore::diskWithRoomOrUnknownDeletesNothing_data()
     QTest::addColumn<int>("miniLimitSpace");
     QTest::addColumn<int>("freeSpaceResult");
     QTest::addColumn<int>("limitSeen_mb");
-    QTest::newRow("room, limit 0 counts as 1 MiB") << 0 << 0 << 1;
-    QTest::newRow("room, limit 20 MiB") << 20 << 0 << 20;
-    QTest::newRow("drive cannot be measured") << 20 << -1 << 20;
+    QTest::newRow("room, limit 0 counts as 1 GB") << 0 << 0 << 1024;
+    QTest::newRow("room, limit 20 GB") << 20 << 0 << 20 * 1024;
+    QTest::newRow("drive cannot be measured") << 20 << -1 << 20 * 1024;
 }
 
 void tst_RecordFileStore::diskWithRoomOrUnknownDeletesNothing()
@@ -338,6 +340,42 @@ void tst_RecordFileStore::diskWithRoomOrUnknownDeletesNothing()
     QVERIFY(m_store->RequestCleanup(true, true));
     QVERIFY(!QFile::exists(path));
     QCOMPARE(ColumnOf(DbPath(), "ManualRecord", "filePath"), QStringList());
+}
+
+void tst_RecordFileStore::cleanupStartsBelowTheLimitInGigabytes_data()
+{
+    QTest::addColumn<int>("miniLimitSpace");
+    QTest::addColumn<int>("free_mb");
+    QTest::addColumn<bool>("recycled");
+    QTest::newRow("20 GB limit, 100 MiB free") << 20 << 100 << true;
+    QTest::newRow("20 GB limit, 19.9 GB free") << 20 << 20 * 1024 - 100 << true;
+    QTest::newRow("20 GB limit, just 20 GB free") << 20 << 20 * 1024 << true;
+    QTest::newRow("20 GB limit, 21 GB free") << 20 << 21 * 1024 << false;
+    QTest::newRow("limit 0 is 1 GB, 500 MiB free") << 0 << 500 << true;
+    QTest::newRow("limit 0 is 1 GB, 2 GB free") << 0 << 2048 << false;
+}
+
+void tst_RecordFileStore::cleanupStartsBelowTheLimitInGigabytes()
+{
+    QFETCH(int, miniLimitSpace);
+    QFETCH(int, free_mb);
+    QFETCH(bool, recycled);
+
+    OpenStore(miniLimitSpace);
+    const QString older = Records() + "/older.avi";
+    const QString newer = Records() + "/newer.avi";
+    QVERIFY(MakeFile(older));
+    QVERIFY(MakeFile(newer));
+    QVERIFY(m_store->AddFile(Entry(older, At(9, 0), At(9, 1))));
+    QVERIFY(m_store->AddFile(Entry(newer, At(10, 0), At(10, 1))));
+    // A drive with that much free space in MiB, compared with the limit as CheckDiskFreeSpace
+    // compares it.
+    m_store->SetFreeSpaceCheck([free_mb](const QString&, int limit_mb) { return free_mb > limit_mb ? 0 : -2; });
+    QVERIFY(m_store->RequestCleanup(true, true));
+
+    // One cycle deletes up to ten of the oldest recordings.
+    QCOMPARE(QFile::exists(older), !recycled);
+    QCOMPARE(QFile::exists(newer), !recycled);
 }
 
 void tst_RecordFileStore::undeletableFileEndsThePass()

@@ -2,6 +2,7 @@
 // play SDK reaching every window once, size notices, detaching at StopPlay, and windows coming
 // and going while the decoding thread hands pictures out.
 #include "CDecodeSoftChannel.h"
+#include "DecodeParam.h"
 #include "DecodeSdkRig.h"
 #include "NewPlayer.h"
 #include "VideoWindow.h"
@@ -30,6 +31,25 @@ public:
     using CDecodeSoftChannel::CDecodeSoftChannel;
 
     WndEntry_t* Entry(QWidget* window) const { return FindEntryLocked(window); }
+};
+
+// A channel that keeps the parameters handed to its play SDK port: the mode as a number, the
+// password block as its bytes.
+class ParamChannel : public ProbedChannel
+{
+public:
+    using ProbedChannel::ProbedChannel;
+
+    bool SetParam(int port, int parameter, void* value) override
+    {
+        if (parameter == DecodeParam::kParamMode)
+            params.append({parameter, QByteArray::number(*static_cast<int*>(value))});
+        else
+            params.append({parameter, QByteArray(static_cast<const char*>(value), DecodeParam::kPasswordBlock_bytes)});
+        return CDecodeSoftChannel::SetParam(port, parameter, value);
+    }
+
+    QList<QPair<int, QByteArray>> params;
 };
 
 using Notices = QList<QList<QVariant>>;
@@ -77,6 +97,8 @@ private slots:
     void withoutPlaySdkEverythingFails();
     void windowsComeAndGoWhileDecoding();
     void channelGoneWhileDecoding();
+    void decodeParams_data();
+    void decodeParams();
 
 private:
     std::unique_ptr<DecodeSdkRig> m_rig;
@@ -351,6 +373,51 @@ void tst_DecodeChannel::channelGoneWhileDecoding()
     CDecodeSoftChannel next(kPort, &m_rig->Manager());
     QVERIFY(next.OpenStreamEx(kPort, 0, true));
     QVERIFY(next.CloseStream(kPort));
+}
+
+void tst_DecodeChannel::decodeParams_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("playSdkMode");
+    QTest::addColumn<bool>("withPassword");
+    QTest::newRow("mode 0") << 0 << 0 << true;
+    QTest::newRow("mode 2 is the SDK's 1") << 2 << 1 << true;
+    QTest::newRow("mode 3 is the SDK's 2") << 3 << 2 << false;
+    QTest::newRow("mode 1 is the SDK's 0") << 1 << 0 << false;
+    QTest::newRow("an unknown mode is the SDK's 0") << 9 << 0 << true;
+}
+
+void tst_DecodeChannel::decodeParams()
+{
+    QFETCH(int, mode);
+    QFETCH(int, playSdkMode);
+    QFETCH(bool, withPassword);
+    ParamChannel channel(kPort, &m_rig->Manager());
+    VideoWindow window;
+    QByteArray password(DecodeParam::kPassword_bytes, '\0');
+    for (int i = 0; i < password.size(); ++i)
+        password[i] = static_cast<char>('a' + i % 26);
+
+    // A widget with a handle is attached first.
+    DecodeParam::Apply(channel, mode, withPassword ? password.constData() : nullptr, &window, window.winId());
+    QVERIFY(channel.HasWindow(&window));
+    QCOMPARE(channel.params.size(), 2);
+    QCOMPARE(channel.params.at(0).first, DecodeParam::kParamMode);
+    QCOMPARE(channel.params.at(0).second, QByteArray::number(playSdkMode));
+    QCOMPARE(channel.params.at(1).first, DecodeParam::kParamPassword);
+    QByteArray expected(DecodeParam::kPasswordBlock_bytes, '\0');
+    if (withPassword)
+        expected.replace(DecodeParam::kPasswordOffset_bytes, password.size(), password);
+    QCOMPARE(channel.params.at(1).second, expected);
+
+    // Without a handle the widget is detached; without a widget the windows stay.
+    DecodeParam::Apply(channel, mode, nullptr, &window, 0);
+    QVERIFY(!channel.HasWindow(&window));
+    DecodeParam::Apply(channel, mode, nullptr, &window, window.winId());
+    DecodeParam::Apply(channel, mode, nullptr, nullptr, 0);
+    QVERIFY(channel.HasWindow(&window));
+    QCOMPARE(channel.params.size(), 8);
+    channel.RemoveAllWindows();
 }
 
 QTEST_MAIN(tst_DecodeChannel)

@@ -43,6 +43,9 @@ private slots:
     void logoutClosesTheLogin();
     void ddnsDevice_data();
     void ddnsDevice();
+    void stoppedDeviceAnswerLogsTheParkedDeviceOut();
+    void cloudStatusChange_data();
+    void cloudStatusChange();
 
 private:
     CSdkManager* Manager() { return m_sdks.Manager(); }
@@ -207,6 +210,82 @@ void tst_LoginDevice::ddnsDevice()
     QCOMPARE(after.ConnState, connState);
     if (result == 0)
         QCOMPARE(after.Port, SimPort(1));
+}
+
+void tst_LoginDevice::stoppedDeviceAnswerLogsTheParkedDeviceOut()
+{
+    LoginHubFixture hub(Manager(), {LoginWorker::Relogin});
+    const int deviceId = hub.AddDevice(LoginHubFixture::DirectDevice(SimPort(1)));
+    QCOMPARE(hub.Request(MSG_LOGIN_DEVICE, deviceId), 0);
+    QTRY_COMPARE(SimLogins(1), QStringLiteral("logins=1"));
+    const size_t statesBefore = hub.Notifications(MSG_NOTIFY_DEVICE_DISCONNECT, deviceId).size();
+
+    // The module parked a message naming the device and asked for its live views to stop.
+    CLoginDeviceMdl* module = hub.Module();
+    Inner_Msg_Envelope_t parked{};
+    parked.nParam[6] = deviceId;
+    Inner_Msg_Envelope_t stop{};
+    stop.nMsgId = MSG_REALPLAY_STOP_DEVICE;
+    stop.nMsgType = INNER_MSG_REQUEST;
+    stop.nSeq = module->NextSeq();
+    stop.nOrigKey = module->SaveWaitingMsg(parked);
+    module->AddPendingRequest(stop);
+    Inner_Msg_Envelope_t answer{};
+    CProcessBase::MakeResponse(stop, answer, 0);
+    CProcessBase::PostMsg(module, answer);
+
+    QVERIFY(hub.WaitForNotifications(MSG_NOTIFY_DEVICE_DISCONNECT, deviceId, statesBefore + 1));
+    QVERIFY(hub.Settle());
+    QCOMPARE(Record(hub.Store(), deviceId).LoginHandle, 0);
+    QCOMPARE(hub.Store()->GetDeviceStatus(deviceId), 0);
+    QTRY_COMPARE(SimLogins(1), QStringLiteral("logins=0"));
+    // The parked message is taken: the same answer again changes nothing.
+    Inner_Msg_Envelope_t parkedAgain{};
+    QCOMPARE(module->TakeWaitingMsg(stop.nOrigKey, parkedAgain), -1);
+}
+
+void tst_LoginDevice::cloudStatusChange_data()
+{
+    QTest::addColumn<bool>("loggedIn");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("stateBefore");
+    QTest::addColumn<int>("stateAfter");
+    QTest::addColumn<bool>("announced");
+    QTest::newRow("online report of a device not logged in") << false << 8 << int(kConnLoggedOut)
+                                                             << int(kConnCloudOnline) << true;
+    QTest::newRow("empty report takes it offline") << false << 0 << int(kConnCloudOnline) << int(kConnLoggedOut)
+                                                   << true;
+    QTest::newRow("no change, no notice") << false << 8 << int(kConnCloudOnline) << int(kConnCloudOnline) << false;
+    QTest::newRow("a logged-in device counts as 0") << true << 8 << int(kConnCloudOnline) << int(kConnLoggedOut)
+                                                    << true;
+}
+
+void tst_LoginDevice::cloudStatusChange()
+{
+    QFETCH(bool, loggedIn);
+    QFETCH(int, length);
+    QFETCH(int, stateBefore);
+    QFETCH(int, stateAfter);
+    QFETCH(bool, announced);
+    LoginHubFixture hub(Manager(), {LoginWorker::Relogin});
+    DEVICEINFO cloudDevice = LoginHubFixture::DirectDevice(0);
+    CopyFixedText(cloudDevice.Adress, "NY0123456789");
+    cloudDevice.bIp = kAddressNyCloud;
+    const int deviceId = hub.AddDevice(cloudDevice);
+    QVERIFY(deviceId > 0);
+    {
+        const DeviceRef device(hub.Store()->GetDevice(deviceId));
+        device->ConnState = stateBefore;
+        device->LoginHandle = loggedIn ? 77 : 0;
+    }
+
+    hub.Module()->OnDevStatusChange("NY0123456789", length);
+    hub.Module()->OnDevStatusChange("NY-unknown", length);
+    QCOMPARE(Record(hub.Store(), deviceId).ConnState, stateAfter);
+    QVERIFY(hub.Settle());
+    QCOMPARE(hub.Notifications(MSG_NOTIFY_UPDATE_DEVICE, deviceId).size(), size_t(announced ? 1 : 0));
+    const DeviceRef device(hub.Store()->GetDevice(deviceId));
+    device->LoginHandle = 0;
 }
 
 QTEST_GUILESS_MAIN(tst_LoginDevice)

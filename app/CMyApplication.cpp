@@ -1,0 +1,6 @@
+#include "CMyApplication.h"
+
+CMyApplication::CMyApplication(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+}

@@ -1,0 +1,6 @@
+#include "CAlarmMdl.h"
+
+CAlarmMdl::CAlarmMdl()
+    : CProcessBase(nullptr, false)
+{
+}
