@@ -195,7 +195,7 @@ void CDownloadDialog::AppendExportingRow(int id, const Download_Info_t& item, co
     m_pTable1->setItem(row, 0, name);
     m_pTable1->setItem(row, 1, new QTableWidgetItem(RowTime(first ? first->tBegin : item.tBegin)));
     m_pTable1->setItem(row, 2, new QTableWidgetItem(RowTime(first ? first->tEnd : item.tEnd)));
-    m_pTable1->setItem(row, 3, new QTableWidgetItem(QString::number(first ? first->nFileSize : item.nSize)));
+    m_pTable1->setItem(row, 3, new QTableWidgetItem(SizeText(first ? first->nFileSize : item.nSize)));
 
     auto* barCell = new QWidget;
     auto* barLayout = new QHBoxLayout(barCell);
@@ -239,6 +239,12 @@ void CDownloadDialog::AppendExportedRow(int row)
     connect(buttons->findChild<QPushButton*>(QStringLiteral("btnDelete")), &QPushButton::clicked, this,
             &CDownloadDialog::btnDelete_click);
     m_pTable2->setCellWidget(target, 5, buttons);
+}
+
+QString CDownloadDialog::SizeText(qint64 bytes)
+{
+    constexpr qint64 kKiloByte_bytes = 1024;
+    return QString::number((qMax<qint64>(bytes, 0) + kKiloByte_bytes - 1) / kKiloByte_bytes);
 }
 
 QTableWidget* CDownloadDialog::ExportingTable() const

@@ -45,10 +45,14 @@ public:
     bool AddDownload(Download_Info_t* item);
     // Any thread: the progress of a request, per mille, 10000 once the device signalled the end.
     void SetDownloadPose(ulong lPlayID, int nPose, ulong Total);
-    // The state of a request: 1 started, 0 its start failed and it may be retried, 4 it failed.
+    // The state of a request: 1 started, 0 its start failed and it may be retried (after the
+    // playback of its channel ends, when one runs), 4 it failed.
     void SetDownloadStatus(ulong lPlayID, int nType, QString strinfo);
     // One scheduler tick: unless a download runs, starts the first waiting row that can start.
     void StartDownload();
+
+    // A size in bytes as the size column shows it: whole kilobytes, a started one counted.
+    static QString SizeText(qint64 bytes);
 
     QTableWidget* ExportingTable() const;
     QTableWidget* ExportedTable() const;

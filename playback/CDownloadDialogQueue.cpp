@@ -87,11 +87,11 @@ void CDownloadDialog::StartDownload()
                 emit sig_playing(row, false);
             continue;
         }
-        if (IsRemotePlaying(item->lDevID, item->nChannel)) {
-            const QTableWidgetItem* status = m_pTable1->item(row, STATUS_COLUMN);
-            if (!status || status->text() != m_strPlayingNote)
-                emit sig_playing(row, true);
-            continue;
+        // A download runs beside a playback of its channel, unless the device refused that.
+        if (item->bAfterPlayback) {
+            if (IsRemotePlaying(item->lDevID, item->nChannel))
+                continue;
+            item->bAfterPlayback = false;
         }
         // A row whose target cannot be made fails on its own and lets the next one try.
         if (StartRow(row, *item, *device))
@@ -203,7 +203,7 @@ void CDownloadDialog::slot_DownLoadPose(ulong lPlayID, int nPose, ulong Total)
         const QSignalBlocker blocker(m_pTable1);
         delete m_pTable1->takeItem(row, STATUS_COLUMN);
         bar->show();
-        const QString total = QString::number(Total);
+        const QString total = SizeText(qint64(Total));
         QTableWidgetItem* size = m_pTable1->item(row, 3);
         if (Total != 0 && size && size->text() != total)
             size->setText(total);
@@ -239,11 +239,16 @@ void CDownloadDialog::SetDownloadStatus(ulong lPlayID, int nType, QString /*stri
             m_bBusy = false;
             m_nCurRow = -1;
         }
-        // A start that may be retried goes back to waiting, so the queue never stalls on it.
-        if (nType == kStatusRetry)
+        // A start that may be retried goes back to waiting, so the queue never stalls on it; one
+        // refused while its channel plays back waits for that playback to end.
+        if (nType == kStatusRetry) {
             item->nState = DOWNLOAD_WAITING;
-        else
+            item->bAfterPlayback = IsRemotePlaying(item->lDevID, item->nChannel);
+            if (item->bAfterPlayback)
+                emit sig_playing(row, true);
+        } else {
             FailRow(row, *item);
+        }
         return;
     }
 }

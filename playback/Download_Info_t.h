@@ -37,4 +37,7 @@ struct Download_Info_t
     int32_t nState = DOWNLOAD_WAITING;
     // The local file, set when the item starts.
     QString strFilePath;
+    // Its start was refused while its channel played back in a window: it waits, saying so,
+    // until that playback ends.
+    bool bAfterPlayback = false;
 };

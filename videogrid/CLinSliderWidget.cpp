@@ -1,7 +1,10 @@
 #include "CLinSliderWidget.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 
 namespace {
 constexpr int SCALE_INTERVALS = 20;
@@ -16,6 +19,57 @@ CLinSliderWidget::CLinSliderWidget(QWidget* parent)
 {
     connect(m_pSlider, &QSlider::sliderReleased, this, &CLinSliderWidget::sliderReleased);
     connect(m_pSlider, &QSlider::sliderPressed, this, &CLinSliderWidget::sliderPressed);
+    m_pSlider->installEventFilter(this);
+}
+
+int CLinSliderWidget::ValueAt(const QPoint& pos) const
+{
+    QStyleOptionSlider option;
+    option.initFrom(m_pSlider);
+    option.orientation = m_pSlider->orientation();
+    option.minimum = m_pSlider->minimum();
+    option.maximum = m_pSlider->maximum();
+    option.sliderPosition = m_pSlider->sliderPosition();
+    option.sliderValue = m_pSlider->value();
+    option.upsideDown = m_pSlider->invertedAppearance();
+    const QStyle* style = m_pSlider->style();
+    const QRect groove = style->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, m_pSlider);
+    const QRect handle = style->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, m_pSlider);
+    const int span = groove.width() - handle.width();
+    return QStyle::sliderValueFromPosition(m_pSlider->minimum(), m_pSlider->maximum(),
+                                           pos.x() - groove.left() - handle.width() / 2, span, option.upsideDown);
+}
+
+bool CLinSliderWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_pSlider || !m_pSlider->isEnabled())
+        return QWidget::eventFilter(watched, event);
+    const auto* mouse = static_cast<const QMouseEvent*>(event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (mouse->button() != Qt::LeftButton)
+            break;
+        // Down first, so that positions from playback no longer move the handle.
+        m_pSlider->setSliderDown(true);
+        m_pSlider->setSliderPosition(ValueAt(mouse->position().toPoint()));
+        return true;
+    case QEvent::MouseMove:
+        if (!m_pSlider->isSliderDown())
+            break;
+        m_pSlider->setSliderPosition(ValueAt(mouse->position().toPoint()));
+        return true;
+    case QEvent::MouseButtonRelease:
+        if (mouse->button() != Qt::LeftButton || !m_pSlider->isSliderDown())
+            break;
+        m_pSlider->setSliderPosition(ValueAt(mouse->position().toPoint()));
+        m_pSlider->setValue(m_pSlider->sliderPosition());
+        m_pSlider->setSliderDown(false);
+        return true;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 int CLinSliderWidget::GetValue() const

@@ -5,7 +5,9 @@
 class QSlider;
 
 // The playback tool bar's file progress bar: a horizontal slider over a scale of 20 intervals
-// with its end values written at both ends.
+// with its end values written at both ends. A left press anywhere on the slider takes the handle
+// there, a drag moves it with the mouse, and the release leaves it under the mouse, whatever the
+// style does with presses beside the handle.
 class CLinSliderWidget : public QWidget
 {
     Q_OBJECT
@@ -23,8 +25,12 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The slider value under a point of the slider.
+    int ValueAt(const QPoint& pos) const;
+
     QSlider* m_pSlider = nullptr;
     int m_nMinimum = 0;
     int m_nMaximum = 0;

@@ -4,10 +4,16 @@
 #include "CTimePlayBackWidget.h"
 #include "QMyLabel.h"
 #include "QSubWidget.h"
+#include "TranslateText.h"
 
 #include <QCursor>
+#include <QLabel>
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
+
+namespace {
+constexpr int kRecordMarkMargin_px = 4;
+} // namespace
 
 CVideoWidget::CVideoWidget(int nWndIndex, QWidget* parent)
     : QFrame(parent)
@@ -22,6 +28,14 @@ CVideoWidget::CVideoWidget(int nWndIndex, QWidget* parent)
     m_pSubWidget = new QSubWidget(nWndIndex, this);
     m_pSubWidget->setObjectName(QStringLiteral("SubWidget"));
     m_pLayout->addWidget(m_pSubWidget);
+    m_pRecordMark = new QLabel(QStringLiteral("\u25CF"), m_pSubWidget->Label());
+    m_pRecordMark->setObjectName(QStringLiteral("recordMark"));
+    m_pRecordMark->setStyleSheet(QStringLiteral("QLabel#recordMark{color:#ff2020;background:rgba(0,0,0,150);"
+                                                "font-size:14px;padding:0px 3px;border-radius:3px;}"));
+    m_pRecordMark->setToolTip(TranslateText(QStringLiteral("Mosaiq.Record")));
+    m_pRecordMark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_pRecordMark->move(kRecordMarkMargin_px, kRecordMarkMargin_px);
+    m_pRecordMark->hide();
 
     connect(this, &CVideoWidget::sig_setBtnCheck, this, &CVideoWidget::slot_setBtnCheck);
     connect(this, &CVideoWidget::sig_resetWnd, this, &CVideoWidget::slot_resetWnd);
@@ -39,6 +53,15 @@ CVideoWidget::CVideoWidget(int nWndIndex, QWidget* parent)
 }
 
 CVideoWidget::~CVideoWidget() = default;
+
+void CVideoWidget::UpdateRecordMark()
+{
+    m_pRecordMark->setVisible(m_bRecord);
+    if (m_bRecord) {
+        m_pRecordMark->adjustSize();
+        m_pRecordMark->raise();
+    }
+}
 
 void CVideoWidget::ConnectToGrid(QObject* grid)
 {
@@ -91,6 +114,7 @@ void CVideoWidget::ToggleBtnCheck(Btn_type_EX kind)
         return;
     }
     *state = !*state;
+    UpdateRecordMark();
     if (m_pHost)
         m_pHost->setChecked(kind, *state, m_nWndIndex);
 }
@@ -162,6 +186,7 @@ void CVideoWidget::slot_setBtnCheck(Btn_type_EX btnType, bool bCheck)
     switch (btnType) {
     case BTN_LOCAL_RECORD:
         m_bRecord = bCheck;
+        UpdateRecordMark();
         break;
     case BTN_AUDIO:
         m_bSound = bCheck;
@@ -185,6 +210,7 @@ void CVideoWidget::slot_resetWnd()
     m_strTitleText.clear();
     m_bZoom = false;
     m_bRecord = false;
+    UpdateRecordMark();
     m_bSound = false;
     ClosePlayBackSlider();
     if (m_pHost)

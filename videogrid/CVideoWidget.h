@@ -10,6 +10,7 @@ class CGridHost;
 class CTimePlayBackWidget;
 class QSubWidget;
 class QTreeWidgetItem;
+class QLabel;
 class QVBoxLayout;
 
 // One video window of the grid: its video surface, the instant-playback strip while open, the
@@ -98,10 +99,14 @@ private:
     bool IsMouseInside() const;
     // A label showing video, or any alarm cell, lets the title bar show.
     bool ShowsTitleBar() const;
+    // The record mark stays in the video's corner while the window records, whether or not the
+    // title bar with its record button shows.
+    void UpdateRecordMark();
 
     QVBoxLayout* m_pLayout = nullptr;
     QSubWidget* m_pSubWidget = nullptr;
     CTimePlayBackWidget* m_pTimePlayBack = nullptr;
+    QLabel* m_pRecordMark = nullptr;
     const int m_nWndIndex;
     bool m_bActive = false;
     QString m_strSpeed;

@@ -2,6 +2,7 @@
 
 #include "CGlobalContext.h"
 #include "CInitLanguage.h"
+#include "HintPlacement.h"
 
 #include <QDebug>
 #include <QDesktopServices>
@@ -142,19 +143,27 @@ void CHintDialog::ShowHint()
     RestartCountdown();
     show();
 
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const bool overTaskBar = m_context->m_bMaxtype && m_context->m_bMainWndMaximised;
-    const QRect area = overTaskBar ? screen->geometry() : screen->availableGeometry();
-    const int x = area.right() - width();
-    const int restingY = area.bottom() - height();
-    const int startY = area.bottom();
-
-    if (m_context->m_nStyle == 2)
-        setStyleSheet(DialogStyleSheet() + QLatin1String(SQUARE_CORNERS_SHEET));
+    // Inside the window the notice belongs to, over none of its controls; on the screen's corner
+    // only when no window is there.
+    QRect rest;
+    int startY = 0;
+    if (const QWidget* owner = HintPlacement::OwnerWindow(parentWidget(), this)) {
+        rest = HintPlacement::FreeRect(owner, size());
+        const int ownerBottom = owner->mapToGlobal(QPoint(0, owner->height())).y();
+        startY = rest.y() + qBound(0, ownerBottom - rest.bottom() - 1, height());
+    } else {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const bool overTaskBar = m_context->m_bMaxtype && m_context->m_bMainWndMaximised;
+        const QRect area = overTaskBar ? screen->geometry() : screen->availableGeometry();
+        rest = QRect(area.right() - width(), area.bottom() - height(), width(), height());
+        startY = area.bottom();
+        if (m_context->m_nStyle == 2)
+            setStyleSheet(DialogStyleSheet() + QLatin1String(SQUARE_CORNERS_SHEET));
+    }
 
     m_slideAnimation->setDuration(SLIDE_MS);
-    m_slideAnimation->setStartValue(QRect(x, startY, width(), height()));
-    m_slideAnimation->setEndValue(QRect(x, restingY, width(), height()));
+    m_slideAnimation->setStartValue(QRect(rest.x(), startY, rest.width(), rest.height()));
+    m_slideAnimation->setEndValue(rest);
     m_slideAnimation->start();
 }
 

@@ -9,8 +9,8 @@ class QPropertyAnimation;
 class QTimer;
 class QVBoxLayout;
 
-// A short-lived notice that slides up into the bottom-right corner of the screen, fades after
-// 5 s and deletes itself at 6 s. The caller creates it with new, calls SetHint and ShowHint and
+// A short-lived notice that slides up into the bottom-right of its window, where it covers none
+// of the window's controls (HintPlacement), fades after 5 s and deletes itself at 6 s. The caller creates it with new, calls SetHint and ShowHint and
 // never deletes it.
 class CHintDialog : public CTitleDialog
 {

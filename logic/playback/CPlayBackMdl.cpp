@@ -212,18 +212,19 @@ bool CPlayBackMdl::RequestChannel(int serial, bool byFile, int* deviceId, int* c
     return true;
 }
 
-QString CPlayBackMdl::SessionKey(int deviceId, int channel)
+QString CPlayBackMdl::SessionKey(int deviceId, int channel, bool download)
 {
-    return QStringLiteral("%1:%2").arg(deviceId).arg(channel);
+    const QString key = QStringLiteral("%1:%2").arg(deviceId).arg(channel);
+    return download ? key + QStringLiteral(":d") : key;
 }
 
-CPlaybackSession* CPlayBackMdl::FindSessionLocked(int serial, bool byFile)
+CPlaybackSession* CPlayBackMdl::FindSessionLocked(int serial, bool byFile, bool download)
 {
     int deviceId = 0;
     int channel = 0;
     if (!RequestChannel(serial, byFile, &deviceId, &channel))
         return nullptr;
-    const auto it = m_sessions.find(SessionKey(deviceId, channel));
+    const auto it = m_sessions.find(SessionKey(deviceId, channel, download));
     return it == m_sessions.end() ? nullptr : it->second.get();
 }
 
@@ -244,7 +245,7 @@ int CPlayBackMdl::StartPlayback(const Inner_Msg_Envelope_t& request)
         return kDeviceUnknown;
 
     std::lock_guard<std::mutex> lock(m_sessionMutex);
-    std::unique_ptr<CPlaybackSession>& session = m_sessions[SessionKey(deviceId, channel)];
+    std::unique_ptr<CPlaybackSession>& session = m_sessions[SessionKey(deviceId, channel, download)];
     if (!session)
         session = std::make_unique<CPlaybackSession>(this, m_services);
     if (session->IsRunning())
@@ -268,7 +269,7 @@ int CPlayBackMdl::StopPlayback(const Inner_Msg_Envelope_t& request)
     if (!RequestChannel(stop.serial, IsByFile(stop.mode), &deviceId, &channel))
         return kFailed;
     std::lock_guard<std::mutex> lock(m_sessionMutex);
-    const auto it = m_sessions.find(SessionKey(deviceId, channel));
+    const auto it = m_sessions.find(SessionKey(deviceId, channel, IsDownload(stop.mode)));
     if (it == m_sessions.end())
         return kFailed;
     it->second->Stop();
@@ -280,7 +281,7 @@ int CPlayBackMdl::PausePlayback(const Inner_Msg_Envelope_t& request)
 {
     const PlaybackRefMsg pause = ReadMsg<PlaybackRefMsg>(request);
     std::lock_guard<std::mutex> lock(m_sessionMutex);
-    CPlaybackSession* const session = FindSessionLocked(pause.serial, IsByFile(pause.mode));
+    CPlaybackSession* const session = FindSessionLocked(pause.serial, IsByFile(pause.mode), IsDownload(pause.mode));
     if (!session)
         return kFailed;
     return session->TogglePause() ? Reply(request, 0) : kPauseFailed;
@@ -293,7 +294,7 @@ int CPlayBackMdl::SeekPlayback(const Inner_Msg_Envelope_t& request)
     const bool byFile = IsByFile(seek.mode);
     const bool restart = seek.restart;
     std::lock_guard<std::mutex> lock(m_sessionMutex);
-    CPlaybackSession* const session = FindSessionLocked(serial, byFile);
+    CPlaybackSession* const session = FindSessionLocked(serial, byFile, IsDownload(seek.mode));
     if (!session)
         return kFailed;
     const bool sought = byFile ? session->SeekByFile(seek.ratio, m_services.playbackData->GetPlayInfo(serial), restart)
@@ -303,10 +304,11 @@ int CPlayBackMdl::SeekPlayback(const Inner_Msg_Envelope_t& request)
 
 int CPlayBackMdl::ControlPlayback(const Inner_Msg_Envelope_t& request)
 {
-    // Only mode 0 names a request by file here; every other mode one by time.
+    // Only mode 0 names a request by file here; every other mode one by time. Only playbacks
+    // change speed.
     const PlaybackControlMsg control = ReadMsg<PlaybackControlMsg>(request);
     std::lock_guard<std::mutex> lock(m_sessionMutex);
-    CPlaybackSession* const session = FindSessionLocked(control.serial, control.mode == PLAYBACK_MODE_FILE);
+    CPlaybackSession* const session = FindSessionLocked(control.serial, control.mode == PLAYBACK_MODE_FILE, false);
     if (!session)
         return kFailed;
     return session->Control(control.command, control.value) ? Reply(request, 0) : kFailed;

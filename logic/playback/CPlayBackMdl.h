@@ -60,9 +60,12 @@ private:
     // The device and channel of the request of that serial (by file for the file modes); false
     // when the store does not hold it.
     bool RequestChannel(int serial, bool byFile, int* deviceId, int* channel) const;
-    static QString SessionKey(int deviceId, int channel);
-    // The session of the request of that serial, or null; the table lock is held.
-    CPlaybackSession* FindSessionLocked(int serial, bool byFile);
+    // A playback and a download of one channel are sessions of their own, so that the list can
+    // copy a recording while it plays.
+    static QString SessionKey(int deviceId, int channel, bool download);
+    // The session of the request of that serial (by file for the file modes), or null; the table
+    // lock is held.
+    CPlaybackSession* FindSessionLocked(int serial, bool byFile, bool download);
 
     static void WatchdogFunc(void* user);
     void RunWatchdog();
@@ -70,7 +73,8 @@ private:
     void SendWindowRefresh(int msgId, const CPlaybackSession& session);
 
     const PlaybackServices m_services;
-    // Keyed "%1:%2" (device id, channel): at most one playback or download per device channel.
+    // Keyed "%1:%2" (device id, channel) for playbacks and "%1:%2:d" for downloads: at most one
+    // playback and one download per device channel.
     std::map<QString, std::unique_ptr<CPlaybackSession>> m_sessions;
     std::mutex m_sessionMutex;
     CMyThread m_watchdog;

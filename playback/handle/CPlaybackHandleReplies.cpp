@@ -6,7 +6,6 @@
 #include "CInitLanguage.h"
 #include "CPlayWndInfo.h"
 #include "CPlaybackData.h"
-#include "ErrorTexts.h"
 #include "GuiThread.h"
 #include "IMainWindowCalls.h"
 #include "IPlaybackPageCalls.h"
@@ -24,7 +23,6 @@ constexpr int kFailed = -1;
 constexpr int kChannelBusy = -10;
 constexpr int kDownloadStarted = 1;
 constexpr int kDownloadRetry = 0;
-constexpr int kDownloadFailed = 4;
 constexpr int kPlaybackPage = 2;
 constexpr int kTipPlain = 0;
 
@@ -83,11 +81,9 @@ void CPlaybackHandle::OnStartReply(const Inner_Msg_t& request, const Inner_Msg_t
         // file; after the other refusals a file of that name is someone else's.
         if (result == kFailed)
             QFile::remove(TextOf(request.szText1));
-        if (!m_pPage)
-            return;
-        if (result == kChannelBusy)
-            m_pPage->FlushDownLoadStatus(serial, kDownloadFailed, GetResultErrorText(MSG_PLAYBACK_START, result, 0));
-        else
+        // Another download of the channel still ending, or a device refusing a second stream of
+        // it: the list tries again rather than giving the item up.
+        if (m_pPage)
             m_pPage->FlushDownLoadStatus(serial, kDownloadRetry, TranslateKey(QStringLiteral("Playback.Waiting")));
         return;
     }

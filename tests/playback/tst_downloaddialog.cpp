@@ -1,6 +1,7 @@
-// The download list: the scheduler (one download at a time, offline devices skipped, channels in
-// remote playback waiting), file names, progress, failures and retries, pause, delete, and the
-// finished files. Scheduler ticks are run by hand; the posts to the logic core are captured.
+// The download list: the scheduler (one download at a time, offline devices skipped, a download
+// beside a remote playback of its channel, waiting for it only when refused), file names,
+// progress, failures and retries, pause, delete, and the finished files. Scheduler ticks are run
+// by hand; the posts to the logic core are captured.
 
 #include "CDataCenter.h"
 #include "CDownloadDialog.h"
@@ -72,7 +73,7 @@ private slots:
     void secondItemWaitsForTheFirst();
     void timerStartsWaitingItems();
     void offlineDeviceIsSkipped();
-    void channelInRemotePlaybackWaits();
+    void channelInRemotePlaybackStartsBesideIt();
     void fileNames_data();
     void fileNames();
     void takenNameGetsANumber();
@@ -80,6 +81,8 @@ private slots:
     void missingFolderIsNamed();
     void progressText_data();
     void progressText();
+    void sizeInKilobytes_data();
+    void sizeInKilobytes();
     void completionMovesTheRow();
     void staleSerialChangesNothing();
     void deletingTheRowAboveKeepsProgress();
@@ -284,7 +287,7 @@ void tst_DownloadDialog::offlineDeviceIsSkipped()
     QCOMPARE(m_dialog->Item(RowId(m_dialog->ExportingTable(), 0))->nState, int(DOWNLOAD_WAITING));
 }
 
-void tst_DownloadDialog::channelInRemotePlaybackWaits()
+void tst_DownloadDialog::channelInRemotePlaybackStartsBesideIt()
 {
     const int dev = AddDevice("Gate", "10.0.0.1", 3, true);
     CPlayWndInfo* wnd = CGlobalContext::GetInstance()->GetPlaybackWndInfo(3);
@@ -297,17 +300,22 @@ void tst_DownloadDialog::channelInRemotePlaybackWaits()
     const QString note = TranslateKey("Playback.It is playing and cannot be downloaded");
 
     m_dialog->StartDownload();
-    QCOMPARE(Posts(MSG_PLAYBACK_START).size(), 0);
+    QCOMPARE(Posts(MSG_PLAYBACK_START).size(), 1);
+    QVERIFY(!bar->isHidden());
+
+    // A device that refuses the second stream: the row says so and waits for the playback.
+    m_dialog->SetDownloadStatus(ulong(LastSerial()), 0, QString());
+    QVERIFY(!m_dialog->IsBusy());
     QVERIFY(table->item(0, CDownloadDialog::STATUS_COLUMN));
     QCOMPARE(table->item(0, CDownloadDialog::STATUS_COLUMN)->text(), note);
     QVERIFY(bar->isHidden());
     m_dialog->StartDownload();
-    QCOMPARE(Posts(MSG_PLAYBACK_START).size(), 0);
+    m_dialog->StartDownload();
+    QCOMPARE(Posts(MSG_PLAYBACK_START).size(), 1);
 
     wnd->m_nPlayState = PLAY_IDLE;
     m_dialog->StartDownload();
-    QCOMPARE(Posts(MSG_PLAYBACK_START).size(), 1);
-    QCOMPARE(table->item(0, CDownloadDialog::STATUS_COLUMN)->text(), note);
+    QCOMPARE(Posts(MSG_PLAYBACK_START).size(), 2);
     m_dialog->SetDownloadPose(ulong(LastSerial()), 12, 0);
     QVERIFY(!table->item(0, CDownloadDialog::STATUS_COLUMN));
     QVERIFY(!bar->isHidden());
@@ -441,7 +449,29 @@ void tst_DownloadDialog::progressText()
     QCOMPARE(bar->value(), pose);
     QCOMPARE(bar->text(), text);
     QCOMPARE(bar->toolTip(), tip);
-    QCOMPARE(table->item(0, 3)->text(), QStringLiteral("2048"));
+    // The total comes in bytes; the column counts kilobytes.
+    QCOMPARE(table->item(0, 3)->text(), QStringLiteral("2"));
+}
+
+void tst_DownloadDialog::sizeInKilobytes_data()
+{
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("nothing") << 0 << "0";
+    QTest::newRow("a started kilobyte") << 1 << "1";
+    QTest::newRow("one kilobyte") << 1024 << "1";
+    QTest::newRow("a recording") << 1045890 << "1022";
+}
+
+void tst_DownloadDialog::sizeInKilobytes()
+{
+    QFETCH(int, bytes);
+    QFETCH(QString, shown);
+    const int dev = AddDevice("Gate", "10.0.0.1", 3, true);
+    Download_Info_t* item = FileItem(dev, 0, At("07:00:00"));
+    item->records.front().nFileSize = bytes;
+    m_dialog->AddDownload(item);
+    QCOMPARE(m_dialog->ExportingTable()->item(0, 3)->text(), shown);
 }
 
 void tst_DownloadDialog::completionMovesTheRow()

@@ -8,7 +8,6 @@
 #include "CPlaybackData.h"
 #include "CPlaybackHandle.h"
 #include "DeviceRef.h"
-#include "ErrorTexts.h"
 #include "HandlerStoreFixture.h"
 #include "IPlaybackPageCalls.h"
 #include "RecordingMainWindowCalls.h"
@@ -429,7 +428,8 @@ void tst_PlaybackHandle::startReplies_data()
     QTest::newRow("time channel busy") << 1 << -10 << 0 << false << -1 << true << true;
     QTest::newRow("download file started") << 2 << 0 << 0 << true << 1 << true << false;
     QTest::newRow("download file failed in the module") << 2 << -1 << 0 << false << 0 << false << false;
-    QTest::newRow("download file channel busy") << 2 << -10 << 0 << false << 4 << true << false;
+    // Another download of the channel still ending: tried again, never given up.
+    QTest::newRow("download file channel busy") << 2 << -10 << 0 << false << 0 << true << false;
     QTest::newRow("download file device unknown") << 2 << -7 << 0 << false << 0 << true << false;
     QTest::newRow("download by time started") << 3 << 0 << 0 << true << 1 << true << false;
     QTest::newRow("download by time failed in the module") << 3 << -1 << 0 << false << 0 << false << false;
@@ -502,9 +502,8 @@ void tst_PlaybackHandle::startReplies()
         QCOMPARE(m_page.calls.size(), 1);
         QCOMPARE(m_page.calls[0].first, serial);
         QCOMPARE(m_page.calls[0].second, downloadStatus);
-        const QString text = downloadStatus == 1   ? TranslateKey(QStringLiteral("Playback.Down Loading"))
-                             : downloadStatus == 4 ? GetResultErrorText(MSG_PLAYBACK_START, -10, 0)
-                                                   : TranslateKey(QStringLiteral("Playback.Waiting"));
+        const QString text = downloadStatus == 1 ? TranslateKey(QStringLiteral("Playback.Down Loading"))
+                                                 : TranslateKey(QStringLiteral("Playback.Waiting"));
         QCOMPARE(m_page.calls[0].text, text);
     }
     const auto tips = m_mainWindow->Calls(QStringLiteral("ShowTipMessage"));

@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QToolButton>
 #include <QToolTip>
 #include <QtTest>
@@ -81,6 +83,8 @@ private slots:
     void disablingPlayClearsTheTimeLine();
     void disablingSound();
     void progressHeldWhileHandleIsPressed();
+    void progressReleaseSeeksUnderTheMouse_data();
+    void progressReleaseSeeksUnderTheMouse();
     void volume();
     void hoverTips_data();
     void hoverTips();
@@ -457,6 +461,55 @@ void tst_GridToolBars::progressHeldWhileHandleIsPressed()
 
     bar->SetProgressValue(700);
     QCOMPARE(bar->ProgressBar()->GetValue(), 700);
+}
+
+void tst_GridToolBars::progressReleaseSeeksUnderTheMouse_data()
+{
+    QTest::addColumn<bool>("fromHandle"); // the press on the handle, else on the groove
+    QTest::addColumn<int>("percent");     // where the mouse is let go
+    QTest::newRow("handle dragged to three quarters") << true << 75;
+    QTest::newRow("handle dragged to the end") << true << 100;
+    QTest::newRow("groove pressed at a third") << false << 33;
+}
+
+void tst_GridToolBars::progressReleaseSeeksUnderTheMouse()
+{
+    QFETCH(bool, fromHandle);
+    QFETCH(int, percent);
+    CPlaybackToolBar* bar = PlaybackBar();
+    bar->ChangePlaybackViewType(PLAYBACK_VIEW_PROGRESS);
+    m_grid->resize(850, CPlaybackToolBar::kHeight);
+    m_grid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_grid.get()));
+    bar->ProgressBar()->grab();
+    QSignalSpy positions(bar, &CPlaybackToolBar::playposeChanged);
+    QSlider* slider = bar->ProgressBar()->Slider();
+    bar->SetProgressValue(100);
+
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = Qt::Horizontal;
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = slider->sliderPosition();
+    option.sliderValue = slider->value();
+    const QRect handle = slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+    const QRect groove = slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, slider);
+    const int span = groove.width() - handle.width();
+    const QPoint target(groove.left() + handle.width() / 2 + span * percent / 100, handle.center().y());
+    const QPoint start = fromHandle ? handle.center() : target;
+
+    QTest::mousePress(slider, Qt::LeftButton, {}, start);
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(slider, start + (target - start) * step / 4);
+    // A position report arriving meanwhile does not move the handle away from the mouse.
+    bar->SetProgressValue(120);
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, target);
+
+    QCOMPARE(positions.count(), 1);
+    const int reported = positions.at(0).at(0).toInt();
+    QVERIFY2(qAbs(reported - percent * 10) <= 15, qPrintable(QString::number(reported)));
+    QCOMPARE(bar->ProgressBar()->GetValue(), reported);
 }
 
 void tst_GridToolBars::volume()

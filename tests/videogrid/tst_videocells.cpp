@@ -83,6 +83,8 @@ private slots:
     void playbackSpeedTexts();
     void instantPlaybackStrip();
     void resetClearsTheWindow();
+    void recordMarkShowsWhileRecording_data();
+    void recordMarkShowsWhileRecording();
     void titleBarFollowsTheMouse_data();
     void titleBarFollowsTheMouse();
 
@@ -377,6 +379,36 @@ void tst_VideoCells::instantPlaybackStrip()
     const int reported = checks.count();
     cell->ClosePlayBackSlider();
     QCOMPARE(checks.count(), reported);
+}
+
+void tst_VideoCells::recordMarkShowsWhileRecording_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("live") << int(WND_TYPE_LIVEVIEW);
+    QTest::newRow("playback") << int(WND_TYPE_PLAYBACK);
+}
+
+void tst_VideoCells::recordMarkShowsWhileRecording()
+{
+    QFETCH(int, type);
+    CVideoWidget* cell = MakeCell(static_cast<_WND_TYPE>(type), m_grid.get());
+    cell->resize(320, 240);
+    const auto* mark = cell->SubWidget()->Label()->findChild<QLabel*>(QStringLiteral("recordMark"));
+    QVERIFY(mark);
+    QVERIFY(!mark->isVisibleTo(cell));
+
+    // Without the mouse over the cell, so without the title bar.
+    emit cell->sig_setBtnCheck(BTN_LOCAL_RECORD, true);
+    QVERIFY(mark->isVisibleTo(cell));
+    QVERIFY(cell->SubWidget()->Label()->rect().contains(mark->geometry()));
+    emit cell->sig_setBtnCheck(BTN_AUDIO, false);
+    QVERIFY(mark->isVisibleTo(cell));
+    cell->ToggleBtnCheck(BTN_LOCAL_RECORD);
+    QVERIFY(!mark->isVisibleTo(cell));
+    cell->ToggleBtnCheck(BTN_LOCAL_RECORD);
+    QVERIFY(mark->isVisibleTo(cell));
+    emit cell->sig_resetWnd();
+    QVERIFY(!mark->isVisibleTo(cell));
 }
 
 void tst_VideoCells::resetClearsTheWindow()

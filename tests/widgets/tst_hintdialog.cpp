@@ -31,6 +31,8 @@ private slots:
     void silenceButtonSignalsThenDeletes();
     void fileButtonOpensFolder();
     void lightSkinSquaresCorners();
+    void restsInsideItsWindowOverNoControl_data();
+    void restsInsideItsWindowOverNoControl();
 };
 
 namespace {
@@ -278,6 +280,54 @@ void tst_HintDialog::lightSkinSquaresCorners()
     QVERIFY(notice->styleSheet().startsWith(sheet));
     QVERIFY(notice->styleSheet().contains(
         QStringLiteral("QFrame#titlebar{border-top-left-radius:0px; border-top-right-radius:0px;}")));
+    delete notice;
+}
+
+void tst_HintDialog::restsInsideItsWindowOverNoControl_data()
+{
+    QTest::addColumn<QRect>("window");
+    QTest::addColumn<int>("rightColumn_px"); // buttons down the right edge, 0 for none
+    QTest::newRow("a window away from the screen's corner") << QRect(60, 40, 700, 500) << 0;
+    QTest::newRow("controls down the right edge too") << QRect(0, 0, 900, 600) << 40;
+}
+
+void tst_HintDialog::restsInsideItsWindowOverNoControl()
+{
+    QFETCH(QRect, window);
+    QFETCH(int, rightColumn_px);
+    WidgetFixture fixture(1);
+    QWidget owner;
+    owner.setGeometry(window);
+    // A tool bar along the bottom with the split, page and full-screen buttons at its right end,
+    // as the live view has it.
+    QList<QPushButton*> controls;
+    for (int i = 0; i < 6; ++i) {
+        auto* button = new QPushButton(&owner);
+        button->setGeometry(window.width() - 30 * (i + 1), window.height() - 30, 28, 28);
+        controls << button;
+    }
+    if (rightColumn_px > 0) {
+        for (int y = 0; y + 30 < window.height() - 30; y += 30) {
+            auto* button = new QPushButton(&owner);
+            button->setGeometry(window.width() - rightColumn_px, y, rightColumn_px, 28);
+            controls << button;
+        }
+    }
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+
+    QPointer<CHintDialog> notice = new CHintDialog(&owner);
+    notice->SetHint(QStringLiteral("Saved"), 0);
+    notice->resize(250, 120);
+    notice->ShowHint();
+    const QRect rest = notice->findChild<QPropertyAnimation*>(QStringLiteral("slide"))->endValue().toRect();
+    const QRect inner(owner.mapToGlobal(QPoint(0, 0)), owner.size());
+    QVERIFY2(inner.contains(rest), qPrintable(QStringLiteral("%1,%2").arg(rest.x()).arg(rest.y())));
+    for (const QPushButton* button : controls)
+        QVERIFY(!rest.intersects(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())));
+    // As near the bottom-right corner as that allows.
+    QVERIFY(rest.right() > inner.right() - rightColumn_px - 20);
+    QVERIFY(rest.bottom() > inner.bottom() - 30 - 20);
     delete notice;
 }
 

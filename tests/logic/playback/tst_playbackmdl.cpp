@@ -35,6 +35,7 @@ private slots:
     void searchFailures_data();
     void searchFailures();
     void secondStartOfAChannelIsRefused();
+    void downloadRunsBesideAPlaybackOfItsChannel();
     void startFailures_data();
     void startFailures();
     void controlOfMode2NamesATimeRequest();
@@ -242,6 +243,43 @@ void tst_PlaybackMdl::secondStartOfAChannelIsRefused()
     QCOMPARE(Ask(MSG_PLAYBACK_STOP, first, PLAYBACK_MODE_TIME), -1);
     QCOMPARE(Ask(MSG_PLAYBACK_START, second, PLAYBACK_MODE_TIME), 0);
     QCOMPARE(Ask(MSG_PLAYBACK_STOP, second, PLAYBACK_MODE_TIME), 0);
+}
+
+void tst_PlaybackMdl::downloadRunsBesideAPlaybackOfItsChannel()
+{
+    Record_File_Info_t recording;
+    QVERIFY(m_rig.FindRecording(0, QStringLiteral("04:00:00"), QStringLiteral("04:05:00"), &recording));
+    VideoWindow window;
+    const int playing = NextSerial();
+    const int copying = NextSerial();
+    const int copyingAgain = NextSerial();
+    const Time_Play_Info_t playRequest =
+        TimeRequest(playing, QStringLiteral("04:00:00"), QStringLiteral("04:00:20"), &window);
+    const Time_Play_Info_t copyRequest =
+        TimeRequest(copying, QStringLiteral("04:00:00"), QStringLiteral("04:00:20"), nullptr);
+    m_rig.store.SetTimePlayInfo(playing, &playRequest);
+    m_rig.store.SetTimePlayInfo(copying, &copyRequest);
+    m_rig.store.SetTimePlayInfo(copyingAgain, &copyRequest);
+    QCOMPARE(Ask(MSG_PLAYBACK_START, playing, PLAYBACK_MODE_TIME), 0);
+
+    QCOMPARE(Ask(MSG_PLAYBACK_START, copying, PLAYBACK_MODE_DOWNLOAD_TIME, "module/beside.h264"), 0);
+    // One download of a channel at a time.
+    QCOMPARE(Ask(MSG_PLAYBACK_START, copyingAgain, PLAYBACK_MODE_DOWNLOAD_TIME, "module/again.h264"), -10);
+    const auto copied = [this, copying] {
+        for (const PlaybackEvent& event : Notified()) {
+            if (event.serial == copying && event.value == PLAYBACK_PROGRESS_DONE)
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(copied(), kWait_ms);
+    QCOMPARE(Ask(MSG_PLAYBACK_STOP, copying, PLAYBACK_MODE_DOWNLOAD_TIME), 0);
+    QCOMPARE(QFileInfo(m_rig.DownloadFolder() + QStringLiteral("/module/beside.h264")).size(),
+             qint64(recording.nFileSize));
+    // The playback went on meanwhile and still answers.
+    QCOMPARE(Ask(MSG_PLAYBACK_PAUSE, playing, PLAYBACK_MODE_TIME), 0);
+    QCOMPARE(Ask(MSG_PLAYBACK_STOP, playing, PLAYBACK_MODE_TIME), 0);
+    QCOMPARE(Ask(MSG_PLAYBACK_STOP, copying, PLAYBACK_MODE_DOWNLOAD_TIME), -1);
 }
 
 void tst_PlaybackMdl::startFailures_data()

@@ -1,0 +1,99 @@
+#include "HintPlacement.h"
+
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QVector>
+#include <QWidget>
+
+namespace {
+
+// Candidate places lie on this grid, and this far from the window's edges.
+constexpr int kStep_px = 8;
+constexpr int kMargin_px = 4;
+
+bool IsControl(const QWidget* widget)
+{
+    return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QAbstractSlider*>(widget) ||
+           qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QComboBox*>(widget) ||
+           qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const QTabBar*>(widget) ||
+           qobject_cast<const QHeaderView*>(widget);
+}
+
+// The global rectangles of the window's visible controls; a control's own parts are not looked into.
+void CollectControls(const QWidget* widget, QVector<QRect>* controls)
+{
+    for (const QObject* child : widget->children()) {
+        const auto* sub = qobject_cast<const QWidget*>(child);
+        if (!sub || sub->isWindow() || !sub->isVisible())
+            continue;
+        if (IsControl(sub)) {
+            controls->append(QRect(sub->mapToGlobal(QPoint(0, 0)), sub->size()));
+            continue;
+        }
+        CollectControls(sub, controls);
+    }
+}
+
+qint64 CoveredArea(const QRect& place, const QVector<QRect>& controls)
+{
+    qint64 area = 0;
+    for (const QRect& control : controls) {
+        const QRect common = place.intersected(control);
+        area += qint64(common.width()) * common.height();
+    }
+    return area;
+}
+
+} // namespace
+
+namespace HintPlacement {
+
+QWidget* OwnerWindow(const QWidget* parent, const QWidget* notice)
+{
+    if (parent)
+        return parent->window();
+    QWidget* active = QApplication::activeWindow();
+    if (active && active != notice)
+        return active;
+    QWidget* largest = nullptr;
+    for (QWidget* candidate : QApplication::topLevelWidgets()) {
+        if (candidate == notice || !candidate->isVisible() || (candidate->windowFlags() & Qt::Tool) == Qt::Tool)
+            continue;
+        const QSize size = candidate->size();
+        if (!largest || qint64(size.width()) * size.height() > qint64(largest->width()) * largest->height())
+            largest = candidate;
+    }
+    return largest;
+}
+
+QRect FreeRect(const QWidget* window, QSize size)
+{
+    const QRect inner(window->mapToGlobal(QPoint(0, 0)), window->size());
+    const QRect area = inner.adjusted(kMargin_px, kMargin_px, -kMargin_px, -kMargin_px);
+    const QPoint corner(area.right() - size.width() + 1, area.bottom() - size.height() + 1);
+    if (area.width() < size.width() || area.height() < size.height())
+        return QRect(corner, size);
+    QVector<QRect> controls;
+    CollectControls(window, &controls);
+    QRect best(corner, size);
+    qint64 bestArea = CoveredArea(best, controls);
+    for (int x = corner.x(); x >= area.left() && bestArea > 0; x -= kStep_px) {
+        for (int y = corner.y(); y >= area.top() && bestArea > 0; y -= kStep_px) {
+            const QRect place(QPoint(x, y), size);
+            const qint64 covered = CoveredArea(place, controls);
+            if (covered < bestArea) {
+                best = place;
+                bestArea = covered;
+            }
+        }
+    }
+    return best;
+}
+
+} // namespace HintPlacement

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
+// Where a notice rests: inside the window it belongs to and over none of that window's controls
+// (buttons, sliders, edits, boxes, tab bars, headers), so that it never hides what the operator
+// is about to click, nor floats in a screen corner away from a window that is not maximised.
+namespace HintPlacement {
+
+// The window a notice of that parent belongs to: the parent's window, else the active window,
+// else the largest visible top-level window; null when there is none. GUI thread.
+QWidget* OwnerWindow(const QWidget* parent, const QWidget* notice);
+
+// The global rectangle of the size nearest the window's bottom-right corner, column by column
+// from the right, that covers no visible control of the window; when every place covers one, the
+// place covering the least. The window's inner area bounds it. GUI thread.
+QRect FreeRect(const QWidget* window, QSize size);
+
+} // namespace HintPlacement
