@@ -161,8 +161,14 @@ void CInitialization::BuildQuestionsPage(QWidget* page, const QString& skin)
         layout->addLayout(answerRow);
 
         m_labAnswerError[i] = ErrorLabel(column, QStringLiteral("labError%1").arg(i + 3));
+        // Its room is kept while hidden, so a message moves no field down onto the buttons.
+        QSizePolicy keepRoom = m_labAnswerError[i]->sizePolicy();
+        keepRoom.setRetainSizeWhenHidden(true);
+        m_labAnswerError[i]->setSizePolicy(keepRoom);
         m_labAnswerError[i]->hide();
         layout->addWidget(m_labAnswerError[i]);
+        QLabel* const error = m_labAnswerError[i];
+        connect(m_lineAnswer[i], &QLineEdit::textEdited, error, &QLabel::hide);
     }
     m_btnOk = NamedButton(page, QStringLiteral("btnOk"), "Login.finsh", 440, 310);
     m_labLanguage = NamedLabel(page, QStringLiteral("labLanguage"));

@@ -15,10 +15,21 @@ const QString kLit = QStringLiteral("background-color:rgb(237,70,2);");
 const QString kUnlit = QStringLiteral("background-color:rgb(20,25,30);");
 constexpr int kMinChars = 8;
 
-void ShowError(QLabel* label, const char* key)
+// Which fields a shown message is about: editing one of them takes it away.
+const char kAboutProperty[] = "aboutFields";
+enum About { ABOUT_PASSWORD = 1, ABOUT_CONFIRM = 2 };
+
+void ShowError(QLabel* label, const char* key, int about)
 {
     label->setText(TranslateKey(QLatin1String(key)));
+    label->setProperty(kAboutProperty, about);
     label->show();
+}
+
+void HideIfAbout(QLabel* label, int field)
+{
+    if (label->property(kAboutProperty).toInt() & field)
+        label->hide();
 }
 } // namespace
 
@@ -58,29 +69,35 @@ bool CheckNewPassword(const PasswordForm& form, int grade)
 {
     const QString password = form.linePassword->text();
     if (password.isEmpty()) {
-        ShowError(form.labError1, "Login.Password should not be empty!");
+        ShowError(form.labError1, "Login.Password should not be empty!", ABOUT_PASSWORD);
         return false;
     }
     if (password.size() < kMinChars) {
-        ShowError(form.labError1, "Login.Password should not be less than 8 characters!");
+        ShowError(form.labError1, "Login.Password should not be less than 8 characters!", ABOUT_PASSWORD);
         return false;
     }
     // Longer passwords would not come back whole from the cipher's stored text.
     if (password.size() > kPasswordMaxChars) {
-        ShowError(form.labError1, "Login.Password should not be more than 32 characters!");
+        ShowError(form.labError1, "Login.Password should not be more than 32 characters!", ABOUT_PASSWORD);
         return false;
     }
     const char* problem = nullptr;
-    if (form.lineConfirm->text().isEmpty())
+    int about = ABOUT_CONFIRM;
+    if (form.lineConfirm->text().isEmpty()) {
         problem = "Login.Please confirm password!";
-    else if (form.lineConfirm->text() != password)
+    } else if (form.lineConfirm->text() != password) {
         problem = "Login.Password is noy same!";
-    else if (grade < 2)
+        about = ABOUT_PASSWORD | ABOUT_CONFIRM;
+    } else if (grade < 2) {
         problem = "Login.Please enter a min of two different types of character!";
-    if (!problem)
-        return true;
+        about = ABOUT_PASSWORD;
+    }
     form.labError1->hide();
-    ShowError(form.labError2, problem);
+    if (!problem) {
+        form.labError2->hide();
+        return true;
+    }
+    ShowError(form.labError2, problem, about);
     return false;
 }
 
@@ -137,5 +154,13 @@ PasswordForm BuildPasswordRows(QWidget* column, QVBoxLayout* layout)
     form.labError1->hide();
     form.labError2->hide();
     ShowPasswordGrade(form, 0);
+    QLabel* const error1 = form.labError1;
+    QLabel* const error2 = form.labError2;
+    QObject::connect(form.linePassword, &QLineEdit::textEdited, column, [error1, error2] {
+        HideIfAbout(error1, ABOUT_PASSWORD);
+        HideIfAbout(error2, ABOUT_PASSWORD);
+    });
+    QObject::connect(form.lineConfirm, &QLineEdit::textEdited, column,
+                     [error2] { HideIfAbout(error2, ABOUT_CONFIRM); });
     return form;
 }

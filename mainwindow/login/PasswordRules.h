@@ -29,7 +29,8 @@ struct PasswordForm
     QLabel* labGrade[3] = {};
 };
 // Adds the rows password, its message, the strength bars, the confirmation and its message to
-// the column, with the validator on both fields, the messages hidden and the bars unlit.
+// the column, with the validator on both fields, the messages hidden and the bars unlit. A
+// message goes as soon as the user edits a field it is about.
 PasswordForm BuildPasswordRows(QWidget* column, QVBoxLayout* layout);
 // Lights one, two or three bars for grades 1, 2-3 and 4.
 void ShowPasswordGrade(const PasswordForm& form, int grade);

@@ -88,6 +88,9 @@ private slots:
     void grade();
     void barsFollowEveryKeystroke();
     void answersInOrder();
+    void messageGoesWithItsField_data();
+    void messageGoesWithItsField();
+    void answerMessageMovesNoField();
     void answerTooLongIsRefused();
     void finishWrites_data();
     void finishWrites();
@@ -201,6 +204,68 @@ void tst_FirstRunWizard::answersInOrder()
     TypeAnswers(wizard, {"red", "Rex", " "});
     QCOMPARE(ShownError(wizard, labels), QString());
     QCOMPARE(wizard.result(), int(QDialog::Accepted));
+}
+
+void tst_FirstRunWizard::messageGoesWithItsField_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("confirm");
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("edited");
+    QTest::addColumn<bool>("stays");
+    const QStringList none;
+    QTest::newRow("short password, password typed") << "aB1" << "aB1" << none << "labError1" << "linePassword" << false;
+    QTest::newRow("short password, confirmation typed") << "aB1" << "aB1" << none << "labError1" << "lineConfirm" << true;
+    QTest::newRow("not confirmed, confirmation typed") << "abcdefg1" << "" << none << "labError2" << "lineConfirm" << false;
+    QTest::newRow("not confirmed, password typed") << "abcdefg1" << "" << none << "labError2" << "linePassword" << true;
+    QTest::newRow("differs, password typed") << "abcdefg1" << "abcdefg2" << none << "labError2" << "linePassword" << false;
+    QTest::newRow("differs, confirmation typed") << "abcdefg1" << "abcdefg2" << none << "labError2" << "lineConfirm" << false;
+    QTest::newRow("one kind, confirmation typed") << "abcdefgh" << "abcdefgh" << none << "labError2" << "lineConfirm" << true;
+    QTest::newRow("one kind, password typed") << "abcdefgh" << "abcdefgh" << none << "labError2" << "linePassword" << false;
+    const QStringList noSecond = {"red", "", "blue"};
+    QTest::newRow("answer missing, answer typed") << kPassword << kPassword << noSecond << "labError4" << "lineAnswer2" << false;
+    QTest::newRow("answer missing, other answer typed")
+        << kPassword << kPassword << noSecond << "labError4" << "lineAnswer3" << true;
+}
+
+// A message stands beside the field at fault and goes once the user edits that field.
+void tst_FirstRunWizard::messageGoesWithItsField()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, confirm);
+    QFETCH(QStringList, answers);
+    QFETCH(QString, label);
+    QFETCH(QString, edited);
+    QFETCH(bool, stays);
+    LoginFixture fixture("[Login]\nFirst=true\n");
+    CInitialization wizard;
+    wizard.show();
+    TypePassword(wizard, password, confirm);
+    if (!answers.isEmpty())
+        TypeAnswers(wizard, answers);
+    QVERIFY(Child<QLabel>(wizard, label)->isVisible());
+    QTest::keyClick(Child<QLineEdit>(wizard, edited), Qt::Key_X);
+    QCOMPARE(Child<QLabel>(wizard, label)->isVisible(), stays);
+}
+
+// The answers keep their places when a message shows, clear of the Finish button.
+void tst_FirstRunWizard::answerMessageMovesNoField()
+{
+    LoginFixture fixture("[Login]\nFirst=true\n");
+    CInitialization wizard;
+    wizard.resize(568, 376);
+    wizard.show();
+    TypePassword(wizard, kPassword, kPassword);
+    QWidget* const page = Child<QWidget>(wizard, "page_2");
+    auto* last = Child<QLineEdit>(wizard, "lineAnswer3");
+    const QRect before(last->mapTo(page, QPoint(0, 0)), last->size());
+    TypeAnswers(wizard, {"", "", ""});
+    QVERIFY(Child<QLabel>(wizard, "labError3")->isVisible());
+    const QRect after(last->mapTo(page, QPoint(0, 0)), last->size());
+    QCOMPARE(after, before);
+    QVERIFY2(after.bottom() < Child<QPushButton>(wizard, "btnOk")->y(),
+             qPrintable(QStringLiteral("answer 3 ends at %1").arg(after.bottom())));
 }
 
 void tst_FirstRunWizard::answerTooLongIsRefused()
