@@ -216,6 +216,9 @@ void CDeviceSearchDialog::BuildForm(QWidget* centralWidget)
         m_pContext->GetHSlicePixmap(m_pContext->m_strSkinPath + QStringLiteral("/Devices/Refresh.png"), 4, slice));
     btnModify->setIcon(
         m_pContext->GetHSlicePixmap(m_pContext->m_strSkinPath + QStringLiteral("/Devices/edit_IP.png"), 4, slice));
+    // With their pictures the two texts need more than the buttons' usual width.
+    for (QPushButton* button : {btnRefresh, btnModify})
+        button->setFixedWidth(qMax(button->width(), button->sizeHint().width()));
     row2->addWidget(btnRefresh);
     row2->addWidget(btnModify);
     row2->addStretch();

@@ -27,7 +27,8 @@ QPushButton* NewButton(QWidget* parent, const char* name, const char* key, int w
 {
     auto* button = new QPushButton(TranslateKey(QLatin1String(key)), parent);
     button->setObjectName(QLatin1String(name));
-    button->setFixedSize(width, kRowHeight);
+    // Wider than asked where the text needs it.
+    button->setFixedSize(qMax(width, button->sizeHint().width()), kRowHeight);
     return button;
 }
 

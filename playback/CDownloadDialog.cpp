@@ -89,6 +89,11 @@ CDownloadDialog::CDownloadDialog(QWidget* parent, CPlaybackHandle* handle, int s
         m_pBtnStart1->SetImage(skin + QStringLiteral("/Playback/ToolbarDownLoad.png"));
         m_pBtnDelete1->SetImage(skin + QStringLiteral("/Playback/ListDelete.png"));
         m_pBtnDelete2->SetImage(skin + QStringLiteral("/Playback/ListDelete.png"));
+        // With its picture and the sheet's padding a text can need more than the 75 pixels.
+        for (CIconButton* button : {m_pBtnPause1, m_pBtnStart1, m_pBtnDelete1, m_pBtnDelete2}) {
+            button->ensurePolished();
+            button->setFixedWidth(qMax(button->width(), button->sizeHint().width()));
+        }
     }
 
     connect(m_pHeader1, &CCheckBoxHeaderView::sig_HeardCheck, m_pTable1, &CPortTable::slot_setAllChecked);

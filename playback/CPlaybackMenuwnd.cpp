@@ -180,13 +180,15 @@ void CPlaybackMenuwnd::BuildForm()
     m_pFrameQueryCondition->setMaximumHeight(260);
     auto* conditionLayout = new QVBoxLayout(m_pFrameQueryCondition);
     conditionLayout->setSpacing(3);
-    conditionLayout->setContentsMargins(11, 11, 11, 2);
+    // Narrow side margins: the panel is 210 wide and the date-time edits need their whole text.
+    conditionLayout->setContentsMargins(6, 11, 6, 2);
 
     auto* picWnd = new QWidget(m_pFrameQueryCondition);
     picWnd->setObjectName(QStringLiteral("PICWnd"));
     auto* picLayout = new QHBoxLayout(picWnd);
     picLayout->setSpacing(15);
-    picLayout->setContentsMargins(11, 11, 11, 11);
+    // No vertical margins: the section's height is capped, and they squeezed the radios.
+    picLayout->setContentsMargins(11, 0, 11, 0);
     m_pRdoRecord = new QRadioButton(Tr("PlayBack.Record"), picWnd);
     m_pRdoRecord->setObjectName(QStringLiteral("rdoRecord"));
     m_pRdoPicture = new QRadioButton(Tr("PlayBack.Picture"), picWnd);

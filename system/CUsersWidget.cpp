@@ -49,10 +49,8 @@ CUsersWidget::CUsersWidget(QWidget* parent)
 
     infoRightsLayout = new FlowLayout(wndRight_1, -1, -1, -1);
     editRightsLayout = new FlowLayout(wndRight_2, -1, -1, -1);
-    for (FlowLayout* flow : {infoRightsLayout, editRightsLayout}) {
+    for (FlowLayout* flow : {infoRightsLayout, editRightsLayout})
         flow->setContentsMargins(0, 0, 0, 0);
-        flow->SetItemSize(120, 23);
-    }
 
     const CGlobalContext* context = CGlobalContext::GetInstance();
     setStyleSheet(ReadSkinStyleSheet(context->m_strQssPath + QStringLiteral("/usersheet.qss"), context->m_strSkinPath));
@@ -207,8 +205,7 @@ void CUsersWidget::Updatewidget()
         if (right.offer != MenuRight::NeverOffered && (mask & right.bit) != 0)
             menuRightLabels.append(new QLabel(Tr(right.key), wndRight_1));
     }
-    for (QLabel* label : menuRightLabels)
-        infoRightsLayout->AddFixedSizeWidget(label);
+    infoRightsLayout->AddFixedSizeWidgets({menuRightLabels.begin(), menuRightLabels.end()}, kRightItemSize);
 
     const QMap<QString, QString>& shown = name == kAdmin ? allRightsMap : channels;
     for (int kind = 0; kind < kRightsKinds; ++kind)

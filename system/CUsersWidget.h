@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -20,6 +21,9 @@ class QPushButton;
 class QStackedWidget;
 class QTextEdit;
 class QTreeWidgetItem;
+
+// The rights' boxes and labels: 120 x 23 each, wider where a right's text needs it.
+inline constexpr QSize kRightItemSize(120, 23);
 
 // The users page (page kind 11): the roles with their users as a tree on the left; on the right
 // the information pane of the selected role or user, or the edit pane that adds or edits one.

@@ -25,8 +25,6 @@ namespace {
 
 const QString kAdmin = QStringLiteral("admin");
 const QString kFiveBlanks = QStringLiteral("     ");
-const QString kBarLit = QStringLiteral("background-color:rgb(237,70,2);");
-const QString kBarDark = QStringLiteral("background-color:rgb(20,25,30);");
 // Stands in the password fields for the stored password, which is never put there.
 const QString kPasswordPlaceholder = QStringLiteral("********");
 
@@ -88,8 +86,7 @@ void CUsersWidget::ReplaceMenuRightChecks(int offeredMask, bool withUserRight, b
         connect(box, &QCheckBox::clicked, this, &CUsersWidget::stateCheckAll);
         menuRightChecks.append(box);
     }
-    for (QCheckBox* box : menuRightChecks)
-        editRightsLayout->AddFixedSizeWidget(box);
+    editRightsLayout->AddFixedSizeWidgets({menuRightChecks.begin(), menuRightChecks.end()}, kRightItemSize);
     stateCheckAll();
 }
 
@@ -269,9 +266,8 @@ void CUsersWidget::GradeChanged(QString text)
 
 void CUsersWidget::ShowGrade()
 {
-    labGrade1_2->setStyleSheet(passwordGrade >= 1 ? kBarLit : kBarDark);
-    labGrade2_2->setStyleSheet(passwordGrade >= 2 ? kBarLit : kBarDark);
-    labGrade3_2->setStyleSheet(passwordGrade >= 4 ? kBarLit : kBarDark);
+    QLabel* const bars[3] = {labGrade1_2, labGrade2_2, labGrade3_2};
+    ShowPasswordGradeBars(bars, passwordGrade);
 }
 
 void CUsersWidget::clearPassword()

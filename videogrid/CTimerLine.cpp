@@ -6,7 +6,7 @@
 CTimerLine::CTimerLine(QWidget* parent)
     : QFrame(parent)
 {
-    setStyleSheet(QStringLiteral("background:rgb(255, 255, 255,255);border: 5px solid blank;"));
+    setStyleSheet(QStringLiteral("background:rgba(255, 255, 255, 255);border: 5px solid blank;"));
 }
 
 void CTimerLine::SetCount(unsigned int n)

@@ -135,9 +135,19 @@ void CTimerSlider::paintEvent(QPaintEvent* event)
         if (tickX < dirty.left() || tickX > dirty.right())
             continue;
         painter.drawLine(tickX, LABEL_BAND_BOTTOM - scale.TickPixels(i), tickX, TICK_BOTTOM);
-        if (scale.IsLabelled(i))
-            painter.drawText(QRect(tickX - LABEL_BOX_LEFT, 0, LABEL_BOX_WIDTH, LABEL_BAND_BOTTOM), Qt::AlignCenter,
-                             scale.Label(i));
+        if (!scale.IsLabelled(i))
+            continue;
+        QRect box(tickX - LABEL_BOX_LEFT, 0, LABEL_BOX_WIDTH, LABEL_BAND_BOTTOM);
+        int alignment = Qt::AlignCenter;
+        // A label centred on the first or last tick would be cut by the end: it stands inside.
+        if (box.left() < 0) {
+            box.moveLeft(0);
+            alignment = Qt::AlignLeft | Qt::AlignVCenter;
+        } else if (box.right() >= w) {
+            box.moveRight(w - 1);
+            alignment = Qt::AlignRight | Qt::AlignVCenter;
+        }
+        painter.drawText(box, alignment, scale.Label(i));
     }
     m_dDrawnEnd = x;
     if (m_pLine && m_bRelayout)

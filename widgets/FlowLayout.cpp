@@ -29,6 +29,16 @@ void FlowLayout::AddFixedSizeWidget(QWidget* widget)
     addWidget(widget);
 }
 
+void FlowLayout::AddFixedSizeWidgets(const QList<QWidget*>& widgets, QSize minimum)
+{
+    int width = minimum.width();
+    for (const QWidget* widget : widgets)
+        width = qMax(width, widget->sizeHint().width());
+    SetItemSize(width, minimum.height());
+    for (QWidget* widget : widgets)
+        AddFixedSizeWidget(widget);
+}
+
 void FlowLayout::SwapItem(int i, int j)
 {
     if (i < 0 || j < 0 || i >= m_itemList.size() || j >= m_itemList.size())

@@ -14,6 +14,9 @@ public:
 
     void SetItemSize(int width, int height);
     void AddFixedSizeWidget(QWidget* widget);
+    // Sets the item size to `minimum`, widened to the widest size hint among the widgets so that
+    // no text is cut, then adds them all with it.
+    void AddFixedSizeWidgets(const QList<QWidget*>& widgets, QSize minimum);
     // Exchanges the items at positions i and j; positions outside the list change nothing.
     void SwapItem(int i, int j);
 

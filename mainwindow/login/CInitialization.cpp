@@ -99,7 +99,7 @@ void CInitialization::BuildPasswordPage(QWidget* page, const QString& skin)
     InformationIcon(page, skin, QRect(120, 60, 23, 23));
     NamedLabel(page, QStringLiteral("labTitle"),
                TranslateKey(QStringLiteral("Login.Please set admin password at fiest installation!")))
-        ->setGeometry(160, 60, 301, 21);
+        ->setGeometry(160, 60, 360, 21);
 
     auto* column = new QWidget(page);
     column->setObjectName(QStringLiteral("widget"));

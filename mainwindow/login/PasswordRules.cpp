@@ -12,7 +12,8 @@
 
 namespace {
 const QString kLit = QStringLiteral("background-color:rgb(237,70,2);");
-const QString kUnlit = QStringLiteral("background-color:rgb(20,25,30);");
+// The unlit fill is nearly the dark skin's own background: a rim keeps the bar visible there.
+const QString kUnlit = QStringLiteral("background-color:rgb(20,25,30);border:1px solid rgb(110,118,130);");
 constexpr int kMinChars = 8;
 
 // Which fields a shown message is about: editing one of them takes it away.
@@ -60,9 +61,14 @@ int PasswordGrade(const QString& password)
 
 void ShowPasswordGrade(const PasswordForm& form, int grade)
 {
-    form.labGrade[0]->setStyleSheet(grade >= 1 ? kLit : kUnlit);
-    form.labGrade[1]->setStyleSheet(grade >= 2 ? kLit : kUnlit);
-    form.labGrade[2]->setStyleSheet(grade >= 4 ? kLit : kUnlit);
+    ShowPasswordGradeBars(form.labGrade, grade);
+}
+
+void ShowPasswordGradeBars(QLabel* const bars[3], int grade)
+{
+    bars[0]->setStyleSheet(grade >= 1 ? kLit : kUnlit);
+    bars[1]->setStyleSheet(grade >= 2 ? kLit : kUnlit);
+    bars[2]->setStyleSheet(grade >= 4 ? kLit : kUnlit);
 }
 
 bool CheckNewPassword(const PasswordForm& form, int grade)

@@ -34,5 +34,7 @@ struct PasswordForm
 PasswordForm BuildPasswordRows(QWidget* column, QVBoxLayout* layout);
 // Lights one, two or three bars for grades 1, 2-3 and 4.
 void ShowPasswordGrade(const PasswordForm& form, int grade);
+// The same for any three bars (the users page has its own).
+void ShowPasswordGradeBars(QLabel* const bars[3], int grade);
 // Runs the checks in their order; the first that fails shows its message and gives false.
 bool CheckNewPassword(const PasswordForm& form, int grade);

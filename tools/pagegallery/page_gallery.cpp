@@ -2,8 +2,13 @@
 // in both skins on a copy of the demo organisation and saves <folder>/<skin>/<name>.png, printing
 // each path. Runs offscreen or under Xvfb. Each skin runs in a process of its own, since the
 // program's singletons are made once per process.
+// On each page it reports the texts drawn cut and the style sheets' pictures that do not exist,
+// and once the pictures the code names that a skin lacks; it ends with the counts ("clipped
+// texts: N", "missing pictures: N") and fails when either is not 0.
+#include "ClippedTextCheck.h"
 #include "PageGalleryHost.h"
 #include "PageGalleryRegistry.h"
+#include "SkinPictureCheck.h"
 
 #include "FatherTabWidget.h"
 
@@ -19,6 +24,9 @@ namespace {
 
 const QString kSkinOption = QStringLiteral("--skin");
 
+const QString kClippedCount = QStringLiteral("clipped texts: ");
+const QString kMissingCount = QStringLiteral("missing pictures: ");
+
 bool Save(QWidget* widget, const QString& path)
 {
     widget->show();
@@ -30,6 +38,14 @@ bool Save(QWidget* widget, const QString& path)
     }
     QTextStream(stdout) << path << Qt::endl;
     return true;
+}
+
+// Prints each finding under its heading and answers how many there were.
+int Report(const QString& heading, const QStringList& findings)
+{
+    for (const QString& finding : findings)
+        QTextStream(stdout) << heading << ": " << finding << Qt::endl;
+    return static_cast<int>(findings.size());
 }
 
 std::vector<PageGalleryEntry> Selected(const QStringList& names)
@@ -55,6 +71,8 @@ int RunSkin(int style, const QString& output, const QStringList& names)
     const QString folder = output + QLatin1Char('/') + host.SkinName();
     QDir().mkpath(folder);
     int failures = 0;
+    int clipped = 0;
+    int missing = 0;
     for (const PageGalleryEntry& entry : entries) {
         QWidget* widget = entry.make(host);
         if (!widget) {
@@ -66,11 +84,16 @@ int RunSkin(int style, const QString& output, const QStringList& names)
             widget->resize(entry.size);
         if (!Save(widget, folder + QLatin1Char('/') + entry.name + QStringLiteral(".png")))
             ++failures;
+        const QString page = host.SkinName() + QLatin1Char('/') + entry.name;
+        clipped += Report(QStringLiteral("clipped %1").arg(page), ClippedTextCheck::Find(widget));
+        missing += Report(QStringLiteral("missing picture %1").arg(page), SkinPictureCheck::FindMissingOnPage(widget));
         widget->hide();
         if (widget != host.MainWindow())
             delete widget;
     }
-    return failures == 0 ? 0 : 1;
+    QTextStream(stdout) << host.SkinName() << ' ' << kClippedCount << clipped << Qt::endl;
+    QTextStream(stdout) << host.SkinName() << ' ' << kMissingCount << missing << Qt::endl;
+    return failures == 0 && clipped == 0 && missing == 0 ? 0 : 1;
 }
 
 } // namespace
@@ -93,7 +116,11 @@ int main(int argc, char** argv)
     if (style != 0)
         return RunSkin(style, output, arguments);
 
-    int result = 0;
+    const QString resources = qEnvironmentVariable("WELO_RESOURCES_DIR", QStringLiteral(WELO_RESOURCES_DIR));
+    const int missingInSkins =
+        Report(QStringLiteral("missing picture"), SkinPictureCheck::FindMissing(QStringLiteral(WELO_SOURCE_DIR), resources));
+    QTextStream(stdout) << kMissingCount << missingInSkins << Qt::endl;
+    int result = missingInSkins == 0 ? 0 : 1;
     for (int skin : {1, 2}) {
         QProcess run;
         run.setProcessChannelMode(QProcess::ForwardedChannels);

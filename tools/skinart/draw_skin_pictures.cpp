@@ -16,6 +16,7 @@
 
 #include <QGuiApplication>
 #include <QLinearGradient>
+#include <QRadialGradient>
 #include <QTextStream>
 
 #include <functional>
@@ -102,6 +103,9 @@ bool DrawTreeIcons(SkinWriter& w)
         IpCamera(p, c, c.stroke);
         PlayBadge(p, c.success);
     });
+    // A saved view in the views tree: the window grid it restores.
+    ok &= w.WriteIcon(QStringLiteral("Common/view.png"),
+                      [&](QPainter& p) { ToolBarDrawing::Draw(p, ToolBarDrawing::Glyph::Split4, c.stroke); });
     ok &= w.WriteIcon(QStringLiteral("TreeIcon/AlarmIn.png"), [&](QPainter& p) { AlarmInput(p, c); });
     ok &= w.WriteIcon(QStringLiteral("TreeIcon/AlarmOut.png"), [&](QPainter& p) { AlarmOutput(p, c); });
     return ok;
@@ -263,19 +267,20 @@ bool DrawGridPictures(SkinWriter& w)
                   {[&](QPainter& p) { LayoutPencil(p, c.stroke, c.accent); }});
     ok &= w.Write(QStringLiteral("LiveView/EditSplit_hover.png"), QSize(21, 17),
                   {[&](QPainter& p) { LayoutPencil(p, c.accent, c.accent.lighter(120)); }});
-    // The live page's section buttons: a band with a line under it; the open section's band
-    // carries the accent.
+    // The live page's and the playback panel's section buttons: a band with a line under it;
+    // the open section's band carries the accent.
     const struct
     {
         const char* name;
         bool open;
         bool lit;
-    } sections[] = {{"LiveView/checkitem.png", true, false},
-                    {"LiveView/checkitem_hover.png", true, true},
-                    {"LiveView/uncheckitem.png", false, false},
-                    {"LiveView/uncheckitem_hover.png", false, true}};
+    } sections[] = {{"checkitem.png", true, false},
+                    {"checkitem_hover.png", true, true},
+                    {"uncheckitem.png", false, false},
+                    {"uncheckitem_hover.png", false, true}};
+    for (const char* folder : {"LiveView/", "Playback/"})
     for (const auto& section : sections) {
-        ok &= w.Write(QLatin1String(section.name), QSize(210, 40), {[&](QPainter& p) {
+        ok &= w.Write(QLatin1String(folder) + QLatin1String(section.name), QSize(210, 40), {[&](QPainter& p) {
                           QLinearGradient band(0, 0, 0, 40);
                           const QColor top = section.open ? c.accentDark : c.base.lighter(section.lit ? 125 : 112);
                           band.setColorAt(0, section.lit ? top.lighter(115) : top);
@@ -301,6 +306,17 @@ bool DrawGridPictures(SkinWriter& w)
                   {[&](QPainter& p) { ControlDrawing::PtzCentreCursor(p); }});
     ok &= w.Write(QStringLiteral("VideoWidget/window_Drag.png"), QSize(24, 24),
                   {[&](QPainter& p) { ControlDrawing::MoveCursor(p); }});
+    // An idle video window's background, stretched over the window's own colour: a soft light in
+    // the middle, so an empty window reads as a screen rather than a hole.
+    const QSize idle(320, 240);
+    ok &= w.Write(QStringLiteral("LiveView/wndBackGround.png"), idle, {[&](QPainter& p) {
+                      QRadialGradient light(QPointF(idle.width() / 2.0, idle.height() / 2.0), idle.width() * 0.6);
+                      light.setColorAt(0, Faded(QColor("#ffffff"), 0.10));
+                      light.setColorAt(1, Faded(QColor("#ffffff"), 0.0));
+                      p.setPen(Qt::NoPen);
+                      p.setBrush(light);
+                      p.drawRect(QRectF(QPointF(0, 0), idle));
+                  }});
     // The grid looks for its time-line thumb in a folder of this exact name.
     ok &= w.Write(QStringLiteral("playback/PlaybackThumb.png"), QSize(13, 15),
                   {[&](QPainter& p) { ControlDrawing::TimeLineThumb(p, c.accent, c.accentDark); }});
@@ -837,6 +853,11 @@ bool DrawDevicePictures(SkinWriter& w, bool dark)
             slices.append([&tool, colour](QPainter& p) { DeviceDrawing::Draw(p, tool.glyph, colour); });
         ok &= w.Write(QStringLiteral("Devices/%1.png").arg(QLatin1String(tool.name)), QSize(16, 16), slices);
     }
+    // The LAN search's "Modify" button: the same four slices as the tool buttons.
+    QList<Drawing> editSlices;
+    for (const QColor& colour : {rest, c.accent, c.accentDark, rest})
+        editSlices.append([colour](QPainter& p) { DeviceDrawing::Draw(p, Glyph::Modify, colour); });
+    ok &= w.Write(QStringLiteral("Devices/edit_IP.png"), QSize(16, 16), editSlices);
     ok &= w.Write(QStringLiteral("Devices/OnlineState.png"), QSize(16, 16),
                   {[&](QPainter& p) { DeviceDrawing::StateDot(p, c.success, true); },
                    [&](QPainter& p) { DeviceDrawing::StateDot(p, c.muted, false); }});
@@ -872,6 +893,23 @@ bool DrawPlaybackPagePictures(SkinWriter& w)
         p.setOpacity(0.45);
         Folder(p, c, false);
     });
+    // The record-type list: a swatch of the colour the time line draws that kind in.
+    const struct
+    {
+        const char* name;
+        QColor colour;
+    } recordKinds[] = {{"Normal", QColor(0, 255, 0)},
+                       {"Manual", QColor(255, 0, 0)},
+                       {"Alarm", QColor(0, 0, 255)},
+                       {"MotionDetect", QColor(231, 129, 39)},
+                       {"Intelligent", QColor(145, 65, 255)}};
+    for (const auto& kind : recordKinds) {
+        ok &= w.WriteIcon(QStringLiteral("Playback/%1.png").arg(QLatin1String(kind.name)), [&](QPainter& p) {
+            p.setPen(QPen(c.stroke, 1));
+            p.setBrush(kind.colour);
+            p.drawRoundedRect(QRectF(3.5, 3.5, 9, 9), 2, 2);
+        });
+    }
     for (bool shown : {true, false}) {
         ok &= w.Write(shown ? QStringLiteral("Playback/checktab.png") : QStringLiteral("Playback/unchecktab.png"),
                       QSize(105, 40), {[&](QPainter& p) {

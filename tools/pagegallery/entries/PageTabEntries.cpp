@@ -58,6 +58,10 @@ REGISTER_GALLERY_PAGE("tear_off_window", QSize(1024, 768), false, [](PageGallery
     AddPage(window, TAB_LOG);
     AddPage(window, TAB_USER);
     AddPage(window, TAB_DEVICES);
+    // The pages the main window's picture leaves out, so every tab title is drawn once.
+    AddPage(window, TAB_TOURTASK);
+    AddPage(window, TAB_EVENTCFG);
+    AddPage(window, TAB_RECORDPLAN);
     window->AddNewTab();
     window->setCurrentIndex(1);
     return window;

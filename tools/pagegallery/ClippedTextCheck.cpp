@@ -1,0 +1,212 @@
+#include "ClippedTextCheck.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionTab>
+#include <QTabBar>
+#include <QTextDocument>
+#include <QToolButton>
+
+namespace {
+
+// Antialiased glyphs may overhang their advance by a pixel; a text that needs one pixel more
+// than its box still reads whole.
+constexpr int kTolerance_px = 1;
+
+QString PathOf(const QWidget* widget, const QWidget* page)
+{
+    QStringList names;
+    for (const QWidget* at = widget; at && at != page; at = at->parentWidget()) {
+        const QString name = at->objectName();
+        names.prepend(name.isEmpty() ? QString::fromLatin1(at->metaObject()->className()) : name);
+    }
+    return names.join(QLatin1Char('/'));
+}
+
+QSize TextSize(const QFontMetrics& metrics, const QString& text)
+{
+    QSize size;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        size.setWidth(qMax(size.width(), metrics.horizontalAdvance(line)));
+        size.setHeight(size.height() + metrics.height());
+    }
+    return size;
+}
+
+QString Describe(const QString& where, const QString& text, QSize needs, QSize has)
+{
+    return QStringLiteral("%1 \"%2\" needs %3x%4, has %5x%6")
+        .arg(where, text)
+        .arg(needs.width())
+        .arg(needs.height())
+        .arg(has.width())
+        .arg(has.height());
+}
+
+bool Exceeds(QSize needs, QSize has)
+{
+    return needs.width() > has.width() + kTolerance_px || needs.height() > has.height() + kTolerance_px;
+}
+
+// A label's plain text against its contents; rich text wraps or lays itself out and is measured
+// by its document at the label's width.
+void CheckLabel(const QLabel* label, const QString& where, QStringList& found)
+{
+    const QString text = label->text();
+    if (text.isEmpty() || label->wordWrap() || label->hasScaledContents())
+        return;
+    QRect box = label->contentsRect();
+    const int margin = label->margin();
+    box.adjust(margin, margin, -margin, -margin);
+    if (label->indent() > 0)
+        box.adjust(label->indent(), 0, 0, 0);
+    QSize needs;
+    const bool rich = label->textFormat() == Qt::RichText ||
+                      (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
+    if (rich) {
+        QTextDocument document;
+        document.setDefaultFont(label->font());
+        document.setDocumentMargin(0);
+        document.setHtml(text);
+        needs = QSize(qCeil(document.idealWidth()), qCeil(document.size().height()));
+    } else {
+        needs = TextSize(label->fontMetrics(), text);
+    }
+    if (Exceeds(needs, box.size()))
+        found << Describe(where, text, needs, box.size());
+}
+
+// A push button, check box or radio button: its text beside its icon or indicator must fit the
+// contents rectangle the style gives it.
+void CheckButton(const QAbstractButton* button, const QString& where, QStringList& found)
+{
+    const QString text = button->text();
+    if (text.isEmpty())
+        return;
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = text;
+    option.icon = button->icon();
+    option.iconSize = button->iconSize();
+    QStyle::SubElement contents = QStyle::SE_PushButtonContents;
+    if (qobject_cast<const QCheckBox*>(button))
+        contents = QStyle::SE_CheckBoxContents;
+    else if (qobject_cast<const QRadioButton*>(button))
+        contents = QStyle::SE_RadioButtonContents;
+    const QSize has = button->style()->subElementRect(contents, &option, button).size();
+    QSize needs = TextSize(button->fontMetrics(), QString(text).remove(QLatin1Char('&')));
+    if (!button->icon().isNull() && contents == QStyle::SE_PushButtonContents)
+        needs.rwidth() += button->iconSize().width() + 4;
+    if (Exceeds(needs, has))
+        found << Describe(where, text, needs, has);
+}
+
+void CheckToolButton(const QToolButton* button, const QString& where, QStringList& found)
+{
+    if (button->text().isEmpty() || button->toolButtonStyle() == Qt::ToolButtonIconOnly)
+        return;
+    const QSize needs = button->sizeHint();
+    if (Exceeds(needs, button->size()))
+        found << Describe(where, button->text(), needs, button->size());
+}
+
+void CheckTabs(const QTabBar* tabs, const QString& where, QStringList& found)
+{
+    if (tabs->elideMode() != Qt::ElideNone)
+        return;
+    for (int i = 0; i < tabs->count(); ++i) {
+        const QString text = tabs->tabText(i);
+        if (text.isEmpty() || !tabs->isTabVisible(i))
+            continue;
+        // The rectangle the style draws the text in: the tab less its padding, icon and buttons.
+        QStyleOptionTab option;
+        option.initFrom(tabs);
+        option.rect = tabs->tabRect(i);
+        option.text = text;
+        option.icon = tabs->tabIcon(i);
+        option.iconSize = tabs->iconSize();
+        option.shape = tabs->shape();
+        if (const QWidget* button = tabs->tabButton(i, QTabBar::RightSide))
+            option.rightButtonSize = button->size();
+        if (const QWidget* button = tabs->tabButton(i, QTabBar::LeftSide))
+            option.leftButtonSize = button->size();
+        const QSize has(tabs->style()->subElementRect(QStyle::SE_TabBarTabText, &option, tabs).width(), 0);
+        const QSize needs(tabs->fontMetrics().horizontalAdvance(QString(text).remove(QLatin1Char('&'))), 0);
+        if (Exceeds(needs, has))
+            found << Describe(QStringLiteral("%1[tab %2]").arg(where).arg(i), text, needs, has);
+    }
+}
+
+void CheckHeader(const QHeaderView* header, const QString& where, QStringList& found)
+{
+    const QAbstractItemModel* model = header->model();
+    if (!model || header->isHidden())
+        return;
+    const int sections = header->count();
+    for (int logical = 0; logical < sections; ++logical) {
+        if (header->isSectionHidden(logical))
+            continue;
+        const QString text = model->headerData(logical, header->orientation(), Qt::DisplayRole).toString();
+        if (text.isEmpty())
+            continue;
+        QSize needs = TextSize(header->fontMetrics(), text);
+        // Qt draws a header text inside the style's header margin on both sides.
+        const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        needs.rwidth() += 2 * margin;
+        const QSize has(header->sectionSize(logical),
+                        header->orientation() == Qt::Horizontal ? header->height() : header->sectionSize(logical));
+        if (header->orientation() == Qt::Horizontal ? needs.width() > has.width() + kTolerance_px
+                                                    : needs.height() > has.height() + kTolerance_px)
+            found << Describe(QStringLiteral("%1[section %2]").arg(where).arg(logical), text, needs, has);
+    }
+}
+
+void CheckSpinBox(const QAbstractSpinBox* box, const QString& where, QStringList& found)
+{
+    const QLineEdit* edit = box->findChild<QLineEdit*>();
+    if (!edit || edit->text().isEmpty())
+        return;
+    const QSize needs(edit->fontMetrics().horizontalAdvance(edit->text()), 0);
+    // A line edit keeps a 2-pixel inner margin on each side of its text.
+    const QSize has(edit->contentsRect().width() - 4, 0);
+    if (Exceeds(needs, has))
+        found << Describe(where, edit->text(), needs, has);
+}
+
+} // namespace
+
+QStringList ClippedTextCheck::Find(const QWidget* page)
+{
+    QStringList found;
+    QList<const QWidget*> widgets{page};
+    for (const QWidget* child : page->findChildren<const QWidget*>())
+        widgets << child;
+    for (const QWidget* widget : widgets) {
+        if (!widget->isVisibleTo(page) && widget != page)
+            continue;
+        if (widget->width() <= 0 || widget->height() <= 0)
+            continue;
+        const QString where = PathOf(widget, page);
+        if (const auto* label = qobject_cast<const QLabel*>(widget))
+            CheckLabel(label, where, found);
+        else if (const auto* tool = qobject_cast<const QToolButton*>(widget))
+            CheckToolButton(tool, where, found);
+        else if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+            CheckButton(button, where, found);
+        else if (const auto* tabs = qobject_cast<const QTabBar*>(widget))
+            CheckTabs(tabs, where, found);
+        else if (const auto* header = qobject_cast<const QHeaderView*>(widget))
+            CheckHeader(header, where, found);
+        else if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(widget))
+            CheckSpinBox(spin, where, found);
+    }
+    return found;
+}
