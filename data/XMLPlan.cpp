@@ -5,7 +5,7 @@
 XMLPlan::XMLPlan(int8_t idPlan, const char* name)
     : m_idPlan(idPlan)
 {
-    CopyFixedUtf8(m_name, name);
+    CopyFixedText(m_name, name);
 }
 
 QByteArray XMLPlan::GetName() const
@@ -15,7 +15,7 @@ QByteArray XMLPlan::GetName() const
 
 void XMLPlan::SetName(const char* name)
 {
-    CopyFixedUtf8(m_name, name);
+    CopyFixedText(m_name, name);
 }
 
 int XMLPlan::AddTask(std::unique_ptr<XMLTask> task)

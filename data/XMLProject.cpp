@@ -16,7 +16,7 @@ auto IsItem(int idPlan, uint32_t beginTime)
 
 XMLProject::XMLProject(const char* name)
 {
-    CopyFixedUtf8(m_name, name);
+    CopyFixedText(m_name, name);
 }
 
 QByteArray XMLProject::GetName() const
@@ -26,7 +26,7 @@ QByteArray XMLProject::GetName() const
 
 void XMLProject::SetName(const char* name)
 {
-    CopyFixedUtf8(m_name, name);
+    CopyFixedText(m_name, name);
 }
 
 XMLItemTask* XMLProject::AddItem(int idPlan, uint32_t beginTime, uint32_t endTime)

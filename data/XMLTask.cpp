@@ -18,7 +18,7 @@ XMLTask::XMLTask(int id, const char* name, int windows, int time)
     , m_id(id)
     , m_serial(++g_lastSerial)
 {
-    CopyFixedUtf8(m_name, name);
+    CopyFixedText(m_name, name);
     FillEmptySlots(0, kMaxWindows);
 }
 
@@ -29,7 +29,7 @@ QByteArray XMLTask::GetName() const
 
 void XMLTask::SetName(const char* name)
 {
-    CopyFixedUtf8(m_name, name);
+    CopyFixedText(m_name, name);
 }
 
 XMLWindow* XMLTask::GetWindow(int index) const

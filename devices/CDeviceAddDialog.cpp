@@ -365,10 +365,10 @@ void CDeviceAddDialog::slo_AddDevice()
             return;
         m_device = *stored;
     }
-    CopyFixedUtf8(m_device.DevName, name.toUtf8().constData());
-    CopyFixedUtf8(m_device.Adress, address.toUtf8().constData());
-    CopyFixedUtf8(m_device.UserName, user.toUtf8().constData());
-    CopyFixedUtf8(m_device.PassWord, password.toUtf8().constData());
+    CopyFixedText(m_device.DevName, name.toUtf8().constData());
+    CopyFixedText(m_device.Adress, address.toUtf8().constData());
+    CopyFixedText(m_device.UserName, user.toUtf8().constData());
+    CopyFixedText(m_device.PassWord, password.toUtf8().constData());
     m_device.Port = port.toInt();
     if (!m_bEdit) {
         m_device.DevType = SelectedData(cmbType);
@@ -414,8 +414,8 @@ void CDeviceAddDialog::PostCloudRequest(int msgId, const QString& cloudId, const
     Inner_Msg_t message{};
     message.nMsgId = msgId;
     message.nMsgType = INNER_MSG_NOTIFY;
-    CopyFixedUtf8(message.szText1, cloudId.toUtf8().constData());
-    CopyFixedUtf8(message.szText2, name.toUtf8().constData());
+    CopyFixedText(message.szText1, cloudId.toUtf8().constData());
+    CopyFixedText(message.szText2, name.toUtf8().constData());
     FatherTabWidget::Instance()->PostLogicMsg(message);
     close();
 }

@@ -59,8 +59,8 @@ void CDevicesWidget::btnImport_click()
         Inner_Msg_t message{};
         message.nMsgId = MSG_CLOUD_IMPORT_DEVICES;
         message.nMsgType = INNER_MSG_NOTIFY;
-        CopyFixedUtf8(message.szText1, dialog.GetUserName().toUtf8().constData());
-        CopyFixedUtf8(message.szText2, dialog.GetPassword().toUtf8().constData());
+        CopyFixedText(message.szText1, dialog.GetUserName().toUtf8().constData());
+        CopyFixedText(message.szText2, dialog.GetPassword().toUtf8().constData());
         if (window)
             window->PostLogicMsg(message);
         return;

@@ -37,6 +37,6 @@ void PushDeviceLog(CGlobalContext* context, const QString& text)
     message.nMsgId = MSG_NOTIFY_LOG;
     message.nMsgType = INNER_MSG_NOTIFY;
     WriteMsg(OperationLogMsg{kOperationLogKind, static_cast<int32_t>(QDateTime::currentSecsSinceEpoch())}, message);
-    CopyFixedUtf8(message.szText1, text.toUtf8().constData());
+    CopyFixedText(message.szText1, text.toUtf8().constData());
     context->PushGuiMsg(message);
 }

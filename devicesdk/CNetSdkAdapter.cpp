@@ -1,5 +1,7 @@
 #include "CNetSdkAdapter.h"
 
+#include "CopyFixedText.h"
+
 #include <QDebug>
 #include <QFileInfo>
 #include <mutex>
@@ -115,18 +117,18 @@ bool CNetSdkAdapter::InitP2PServerAddress(const char* address, int port, const c
 {
     if (kind == 2) {
         if (address && *address) {
-            qstrncpy(m_kind2Address, address, sizeof(m_kind2Address));
+            CopyFixedText(m_kind2Address, address);
             m_kind2Port = port;
-            qstrncpy(m_kind2Text, password ? password : "", sizeof(m_kind2Text));
+            CopyFixedText(m_kind2Text, password);
         }
         return true;
     }
     if (kind == 3) {
-        qstrncpy(m_portServerAddress, address ? address : "", sizeof(m_portServerAddress));
+        CopyFixedText(m_portServerAddress, address);
         // The port server answers on 8888 unless the installation names another port.
         m_portServerPort = port > 0 && port <= 0xFFFF ? static_cast<unsigned short>(port) : kDefaultPortServerPort;
-        qstrncpy(m_portServerLoginName, login_name ? login_name : "", sizeof(m_portServerLoginName));
-        qstrncpy(m_portServerPassword, password ? password : "", sizeof(m_portServerPassword));
+        CopyFixedText(m_portServerLoginName, login_name);
+        CopyFixedText(m_portServerPassword, password);
     }
     return true;
 }

@@ -1,6 +1,7 @@
 // Device login, logout and the ZQ P2P port mapping.
 
 #include "CNetSdkAdapter.h"
+#include "CopyFixedText.h"
 #include "LoginInfoMapping.h"
 #include "NpcMpiMonTsp.h"
 
@@ -59,7 +60,7 @@ int CNetSdkAdapter::LoginDevice(const char* address, int port, const char* user_
         return 0;
     }
     char loginAddress[kMaxAddressLength + 1] = {};
-    qstrncpy(loginAddress, address, sizeof(loginAddress));
+    CopyFixedText(loginAddress, address);
     const QByteArray deviceId(address);
     const int kind = connection_kind & 0x0F;
     int mode = connection_kind & 0xF0;
@@ -93,7 +94,7 @@ int CNetSdkAdapter::LoginDevice(const char* address, int port, const char* user_
                 *error = mapped;
             return 0;
         }
-        qstrncpy(loginAddress, "127.0.0.1", sizeof(loginAddress));
+        CopyFixedText(loginAddress, "127.0.0.1");
         loginPort = record.nLocalPort;
         p2pFlag = 1;
         timeout_ms = kZqLogin_ms;
@@ -187,7 +188,7 @@ int CNetSdkAdapter::MapZqPort(const QByteArray& device_id, P2PLinkRecord* record
     if (answer == 0) {
         record->nLocalPort = localPort;
         record->nLinkState = 0;
-        qstrncpy(record->szDeviceId, device_id.constData(), sizeof(record->szDeviceId));
+        CopyFixedText(record->szDeviceId, device_id.constData());
     } else {
         qDebug("nReturn error %d", answer);
     }

@@ -6,6 +6,7 @@
 #include "CInitLanguage.h"
 #include "CWaitingDialog.h"
 #include "FatherTabWidget.h"
+#include "FixedText.h"
 #include "StoredSecret.h"
 
 #include <QCheckBox>
@@ -31,8 +32,7 @@ bool FitsText(const QString& text)
 
 void CopyText(char (&field)[256], const QString& text)
 {
-    const QByteArray bytes = text.toUtf8();
-    qstrncpy(field, bytes.constData(), sizeof(field));
+    CopyFixedText(field, text.toUtf8());
 }
 } // namespace
 

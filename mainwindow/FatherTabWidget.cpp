@@ -15,6 +15,7 @@
 #include "CTitleFrame.h"
 #include "ChildTabWidget.h"
 #include "FatherTabBar.h"
+#include "FixedText.h"
 #include "GuiThread.h"
 #include "MessageView.h"
 #include "NewPlayer.h"
@@ -138,7 +139,7 @@ FatherTabWidget::FatherTabWidget(QWidget* parent)
     const QString user = CGlobalContext::GetInstance()->m_strUserName;
     const QByteArray text =
         QStringLiteral("[%1]%2").arg(user, TranslateKey(QStringLiteral("Main.Login System"))).toUtf8();
-    qstrncpy(login.szText1, text.constData(), sizeof(login.szText1));
+    CopyFixedText(login.szText1, text);
     InsertOperateLog(login);
 
     if (m_pEMapDlg) {

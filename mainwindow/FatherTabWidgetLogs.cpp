@@ -39,7 +39,7 @@ void FatherTabWidget::InsertOperateLog(Inner_Msg_t message)
         Operate_Log_Record_t record;
         record.pEntry = &entry;
         // The row holds 255 bytes at most; a character that does not fit whole is left out.
-        CopyFixedUtf8(record.szDescription, text.toUtf8().constData());
+        CopyFixedText(record.szDescription, text.toUtf8().constData());
         CDataCenter::GetInstance()->GetProcessInfoDb().InsertOperation(record);
     }
     emit sig_InsertOperateInfo(entry.nKey, text);

@@ -10,6 +10,7 @@
 #include "CPlaybackData.h"
 #include "CPlaybackHandle.h"
 #include "CRecordFileStore.h"
+#include "CopyFixedText.h"
 #include "DeviceRef.h"
 #include "DefDateTimeEdit.h"
 #include "GuiThread.h"
@@ -20,7 +21,6 @@
 #include <QThread>
 #include <QTreeWidget>
 
-#include <cstring>
 #include <memory>
 
 namespace {
@@ -82,7 +82,7 @@ void CPlaybackMenuwnd::FillFrom(Query_Condition_t& condition, int devId, int cha
     condition.nSource = m_nMode == LOCAL_PANEL ? 1 : 0;
     const DeviceRef device(CDataCenter::GetInstance()->GetDevice(devId));
     if (device)
-        std::memcpy(condition.szDevAddress, device->Adress, sizeof(condition.szDevAddress) - 1);
+        CopyFixedText(condition.szDevAddress, device->Adress);
 }
 
 QString CPlaybackMenuwnd::RangeText() const

@@ -104,7 +104,7 @@ void CRecordPlanWidget::PushEditLog()
     message.nMsgType = INNER_MSG_NOTIFY;
     WriteMsg(OperationLogMsg{kOperationLogKind, static_cast<int32_t>(QDateTime::currentSecsSinceEpoch())}, message);
     // The field holds 255 bytes; a character that does not fit whole is left out.
-    CopyFixedUtf8(message.szText1, TranslateKey(QStringLiteral("RecordPlan.Edit backup configure!")).toUtf8().constData());
+    CopyFixedText(message.szText1, TranslateKey(QStringLiteral("RecordPlan.Edit backup configure!")).toUtf8().constData());
     m_pContext->PushGuiMsg(message);
 }
 

@@ -61,7 +61,7 @@ void CEMapEditPage::PushEditLog()
     message.nMsgId = MSG_NOTIFY_LOG;
     message.nMsgType = INNER_MSG_NOTIFY;
     WriteMsg(OperationLogMsg{kOperationLogKind, static_cast<int32_t>(QDateTime::currentSecsSinceEpoch())}, message);
-    CopyFixedUtf8(message.szText1, TranslateKey(QStringLiteral("Emap.Edit emap configure!")).toUtf8().constData());
+    CopyFixedText(message.szText1, TranslateKey(QStringLiteral("Emap.Edit emap configure!")).toUtf8().constData());
     CGlobalContext::GetInstance()->PushGuiMsg(message);
 }
 

@@ -3,6 +3,7 @@
 #include "CConfigSettings.h"
 #include "CGlobalContext.h"
 #include "CIniFile.h"
+#include "CopyFixedText.h"
 #include "StoredSecret.h"
 
 #include <QDir>
@@ -28,13 +29,10 @@ const char* const kErrorTexts[] = {
 };
 const char kUnknownErrorText[] = "Tip.DDNS UnKnown Error";
 
-// Copies UTF-8 text into a fixed field, cut to leave room for the terminating zero.
 template <size_t N>
 void SetField(char (&field)[N], const QString& text)
 {
-    const QByteArray utf8 = text.toUtf8().left(static_cast<qsizetype>(N - 1));
-    std::memset(field, 0, N);
-    std::memcpy(field, utf8.constData(), static_cast<size_t>(utf8.size()));
+    CopyFixedText(field, text.toUtf8().constData());
 }
 
 QByteArray ResolveHostName(const QString& name)

@@ -5,6 +5,7 @@
 #include "CDataCenter.h"
 #include "CMyThread.h"
 #include "CNetSdkApi.h"
+#include "CopyFixedText.h"
 #include "CSdkManager.h"
 #include "ConfigureMessages.h"
 #include "NotifyMessages.h"
@@ -31,10 +32,10 @@ constexpr int kWorkerPriority = QThread::InheritPriority;
 SEARCHDEVINFO StoredPart(const SEARCHDEVINFO& found)
 {
     SEARCHDEVINFO kept{};
-    std::memcpy(kept.szDevName, found.szDevName, 32);
+    CopyFixedText(kept.szDevName, 33, found.szDevName);
     std::memcpy(kept.szIp, found.szIp, sizeof(kept.szIp));
-    std::strncpy(kept.szUserName, found.szUserName, sizeof(kept.szUserName) - 1);
-    std::strncpy(kept.szPassWord, found.szPassWord, sizeof(kept.szPassWord) - 1);
+    CopyFixedText(kept.szUserName, found.szUserName);
+    CopyFixedText(kept.szPassWord, found.szPassWord);
     kept.nPort = found.nPort;
     std::memcpy(kept.szMac, found.szMac, sizeof(kept.szMac));
     kept.nDevType = found.nDevType;

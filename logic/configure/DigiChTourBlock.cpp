@@ -1,5 +1,7 @@
 #include "DigiChTourBlock.h"
 
+#include "CopyFixedText.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -27,8 +29,7 @@ void PutInt(char* entry, int offset, int32_t value)
 // A field of the entry, cut to its size less one byte so it stays terminated.
 void PutText(char* entry, int offset, int bytes, const char* text)
 {
-    std::memset(entry + offset, 0, static_cast<size_t>(bytes));
-    std::strncpy(entry + offset, text, static_cast<size_t>(bytes - 1));
+    CopyFixedText(entry + offset, static_cast<std::size_t>(bytes), text);
 }
 
 } // namespace

@@ -158,7 +158,7 @@ int CLoginDeviceMdl::CreateCloudOrg(const QByteArray& name, int parentId)
 {
     ORGINFO org;
     org.OrgID = parentId;
-    CopyFixedUtf8(org.OrgName, name.constData());
+    CopyFixedText(org.OrgName, name.constData());
     CallMainWindow([org](IMainWindowDevices& mainWindow) { return mainWindow.AddGroupOrg(org); });
     return CDataCenter::GetInstance()->GetOrgIdByName(org.OrgName);
 }
@@ -187,10 +187,10 @@ void CLoginDeviceMdl::TakeInCloudDevice(const CloudDevice& device)
         if (const DeviceRef stored{store->GetDevice(storedId)})
             record = *stored;
     }
-    CopyFixedUtf8(record.DevName, device.name.constData());
-    CopyFixedUtf8(record.Adress, device.address.constData());
-    CopyFixedUtf8(record.UserName, device.userName.constData());
-    CopyFixedUtf8(record.PassWord, device.password.constData());
+    CopyFixedText(record.DevName, device.name.constData());
+    CopyFixedText(record.Adress, device.address.constData());
+    CopyFixedText(record.UserName, device.userName.constData());
+    CopyFixedText(record.PassWord, device.password.constData());
     if (device.bSetsType)
         record.DevType = device.nDevType;
     record.Port = kCloudDevicePort;
@@ -213,7 +213,7 @@ void CLoginDeviceMdl::LogAddedCloudDevice(const QByteArray& cloudId)
     entry.time_s = static_cast<int32_t>(m_clock->Now());
     WriteMsg(entry, log);
     const QByteArray text = TranslateKey(QStringLiteral("Device.Add device,CloudID:")).toUtf8() + cloudId;
-    CopyFixedUtf8(log.szText1, text.constData());
+    CopyFixedText(log.szText1, text.constData());
     CGlobalContext::GetInstance()->PushGuiMsg(log);
 }
 

@@ -66,8 +66,8 @@ void CRealPlayMdl::ReportClosedRecording(const CRealPlaySession& session, int re
         closed.begin_s = static_cast<int32_t>(session.GetRecordStartTime());
         closed.end_s = static_cast<int32_t>(session.GetRecordStopTime());
         WriteMsg(closed, notify);
-        CopyFixedUtf8(notify.szText1, session.GetRecordFileName().toUtf8().constData());
-        CopyFixedUtf8(notify.szText2, session.GetRecordFolder().toUtf8().constData());
+        CopyFixedText(notify.szText1, session.GetRecordFileName().toUtf8().constData());
+        CopyFixedText(notify.szText2, session.GetRecordFolder().toUtf8().constData());
     });
 }
 
@@ -140,7 +140,7 @@ void CRealPlayMdl::Capture(const Inner_Msg_Envelope_t& notify)
     Notify(MSG_NOTIFY_RECORD_FILE, [&](Inner_Msg_Envelope_t& message) {
         message.nResult = result;
         WriteMsg(PictureFileMsg{capture.channel, captureKind, deviceId, static_cast<int32_t>(time_s)}, message);
-        CopyFixedUtf8(message.szText1, path.toUtf8().constData());
+        CopyFixedText(message.szText1, path.toUtf8().constData());
     });
 }
 
@@ -153,7 +153,7 @@ void CRealPlayMdl::CaptureOnOpen(CRealPlaySession& session, int alarmType)
         message.nResult = result;
         WriteMsg(PictureFileMsg{session.GetChannel(), alarmType, session.GetDeviceId(), static_cast<int32_t>(time_s)},
                  message);
-        CopyFixedUtf8(message.szText1, path.toUtf8().constData());
+        CopyFixedText(message.szText1, path.toUtf8().constData());
     });
 }
 

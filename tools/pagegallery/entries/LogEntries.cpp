@@ -1,6 +1,7 @@
 // The log page with this morning's alarms of the demo devices, and with the operator's
 // operations.
 #include "PageGalleryHost.h"
+#include "FixedText.h"
 #include "PageGalleryRegistry.h"
 
 #include "CDataCenter.h"
@@ -52,7 +53,7 @@ void StageLogs()
         time.nAlarmTime = Today(6, minute += 4, 12).toSecsSinceEpoch();
         Operate_Log_Record_t record;
         record.pEntry = &time;
-        qstrncpy(record.szDescription, text, sizeof(record.szDescription));
+        CopyFixedText(record.szDescription, text);
         db.InsertOperation(record);
     }
 }
