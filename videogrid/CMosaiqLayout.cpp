@@ -172,7 +172,8 @@ void CMosaiq::slot_changePageNo(int type, int no)
     if (type == 0) {
         const int count = CMosaiqSkin::GetInstance()->m_normalSplits[no].count;
         emit sig_wndNumberChanged(count);
-        slot_changePageNo(count);
+        // A split chosen from outside the tool bar (a restored page) is marked on it as well.
+        SetShowWndNo(count);
         return;
     }
     HidePageCells();

@@ -92,6 +92,9 @@ bool CVideoWidget::GetBtnCheck(Btn_type_EX kind) const
         return m_bSound;
     case BTN_DIGITAL_ZOOM:
         return m_bZoom;
+    case BTN_INSTANT_PLAYBACK:
+        // The replay button is checked while the strip is open.
+        return m_bInstantOpen;
     default:
         return false;
     }

@@ -32,7 +32,8 @@ public:
     QString TitleText() const { return m_strTitleText; }
     bool IsActive() const { return m_bActive; }
 
-    // The kept state of record (1), sound (4) and zoom (6); false for other kinds.
+    // The kept state of record (1), sound (4) and zoom (6), and whether the instant-playback
+    // strip (5) is open; false for other kinds.
     bool GetBtnCheck(Btn_type_EX kind) const;
     // Flips record, sound or zoom and shows the new state in the title bar; other kinds do nothing.
     void ToggleBtnCheck(Btn_type_EX kind);

@@ -15,6 +15,8 @@ public:
     ~CPortTable() override;
 
     // Column 0 shows the one-based row number from the next paint on; there is no way back.
+    // The numbers are written again only after rows came, went or moved, or a column-0 text
+    // was set, and without the table's change signals.
     void EnableRowNumber();
 
 public slots:
@@ -29,6 +31,12 @@ protected:
 
 private:
     CCheckBoxHeaderView* CheckHeader() const;
+    void MarkRowNumbersStale();
+    void OnDataChanged(const QModelIndex& topLeft, const QList<int>& roles);
+    void WriteRowNumbers();
 
     bool m_rowNumbers = false;
+    // Rows or a column-0 text changed since the numbers were last written.
+    bool m_rowNumbersStale = true;
+    bool m_writingRowNumbers = false;
 };

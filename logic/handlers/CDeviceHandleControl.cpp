@@ -85,7 +85,9 @@ bool MakePtzMessage(const CPlayWndInfo& wnd, int command, int parameter, int spe
     case 43:
     case 44:
     case 45:
-        out = {MSG_PTZ_FUNCTION, command == 44 && PtzMode(wnd.m_nDevId, wnd.m_nChannel) == 1 ? 45 : command, 1, 0};
+        // The panel's stop flag always stops; without it the stored running function decides.
+        out = {MSG_PTZ_FUNCTION,
+               command == 44 && (parameter != 0 || PtzMode(wnd.m_nDevId, wnd.m_nChannel) == 1) ? 45 : command, 1, 0};
         return true;
     case 46:
     case 47:
@@ -93,7 +95,8 @@ bool MakePtzMessage(const CPlayWndInfo& wnd, int command, int parameter, int spe
     case 49:
     case 53:
     case 54:
-        out = {MSG_PTZ_FUNCTION, command == 48 && PtzMode(wnd.m_nDevId, wnd.m_nChannel) == 2 ? 49 : command, 1, 0};
+        out = {MSG_PTZ_FUNCTION,
+               command == 48 && (parameter != 0 || PtzMode(wnd.m_nDevId, wnd.m_nChannel) == 2) ? 49 : command, 1, 0};
         return true;
     default:
         return false;

@@ -110,6 +110,8 @@ private:
     bool PostDownloadStop(int serial, int mode) const;
     void Post(Inner_Msg_t& message) const;
     void ResetButtons(int wndNo) const;
+    // The window plays a request other than the serial's.
+    bool PlaysNewer(int wndNo, int serial) const;
     // File playback on the device's side runs by time except for P2P devices that said so.
     static bool FileByTime(int devId, bool askLogin);
     static bool HasAudio(int devId, int channel);

@@ -125,20 +125,27 @@ void CPlaybackHandle::OnStartReply(const Inner_Msg_t& request, const Inner_Msg_t
     }
 }
 
+bool CPlaybackHandle::PlaysNewer(int wndNo, int serial) const
+{
+    // A start stops what the window played first, so that stop's answer arrives after the start.
+    const CPlayWndInfo* const wnd = Wnd(wndNo);
+    return wnd && wnd->m_nPlayState != PLAY_IDLE && wnd->m_nSerial != serial;
+}
+
 void CPlaybackHandle::OnStopReply(const Inner_Msg_t& request)
 {
     const PlaybackRefMsg stop = ReadMsg<PlaybackRefMsg>(request);
     switch (stop.mode) {
     case PLAYBACK_MODE_FILE:
     case PLAYBACK_MODE_DOWNLOAD_FILE:
-        if (stop.mode == PLAYBACK_MODE_FILE)
+        if (stop.mode == PLAYBACK_MODE_FILE && !PlaysNewer(stop.window, stop.serial))
             ResetButtons(stop.window);
         if (stop.flag)
             m_services.playbackData->DelPlayInfo(stop.serial);
         break;
     case PLAYBACK_MODE_TIME:
     case PLAYBACK_MODE_DOWNLOAD_TIME:
-        if (stop.mode == PLAYBACK_MODE_TIME)
+        if (stop.mode == PLAYBACK_MODE_TIME && !PlaysNewer(stop.window, stop.serial))
             ResetButtons(stop.window);
         m_services.playbackData->DelTimePlayInfo(stop.serial);
         break;

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -97,6 +98,8 @@ private slots:
     void startReplies();
     void stopReplies_data();
     void stopReplies();
+    void stopReplyLeavesANewerPlayAlone_data();
+    void stopReplyLeavesANewerPlayAlone();
     void replyFromAnotherThreadIsHandledOnTheGuiThread();
     void timeline_data();
     void timeline();
@@ -554,6 +557,57 @@ void tst_PlaybackHandle::stopReplies()
         QCOMPARE(m_page.calls[0].name, QStringLiteral("reset"));
         QCOMPARE(m_page.calls[0].first, kWnd);
     }
+}
+
+void tst_PlaybackHandle::stopReplyLeavesANewerPlayAlone_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("file") << 0;
+    QTest::newRow("time") << 1;
+}
+
+void tst_PlaybackHandle::stopReplyLeavesANewerPlayAlone()
+{
+    QFETCH(int, mode);
+    Series_Play_Info_t firstFile = FileRequest(1);
+    Series_Play_Info_t secondFile = FileRequest(1);
+    Time_Play_Info_t firstTime = TimeRequest();
+    Time_Play_Info_t secondTime = TimeRequest();
+    const auto play = [&](Series_Play_Info_t& file, Time_Play_Info_t& time) {
+        if (mode == 0) {
+            QVERIFY(m_handle->PlayFile(&file));
+            return;
+        }
+        QVERIFY(m_handle->PlayByTime(&time));
+    };
+    play(firstFile, firstTime);
+    const int firstSerial = mode == 0 ? firstFile.lPlayID : firstTime.lPlayID;
+    m_mainWindow->Clear();
+    // The window's second play stops the first one before it starts.
+    play(secondFile, secondTime);
+    const int secondSerial = mode == 0 ? secondFile.lPlayID : secondTime.lPlayID;
+    QVERIFY(secondSerial != firstSerial);
+    const std::vector<Inner_Msg_t> posted = m_mainWindow->Posted();
+    const auto firstStop = std::find_if(posted.begin(), posted.end(), [](const Inner_Msg_t& message) {
+        return message.nMsgId == MSG_PLAYBACK_STOP;
+    });
+    QVERIFY(firstStop != posted.end());
+    QCOMPARE(firstStop->nParam[0], firstSerial);
+    m_page.calls.clear();
+
+    m_handle->OnReply(*firstStop, ReplyTo(*firstStop, 0));
+    QVERIFY(m_page.calls.isEmpty());
+    QCOMPARE(Wnd()->m_nSerial, secondSerial);
+    QCOMPARE(Wnd()->m_nPlayState, int(PLAY_REMOTE));
+
+    // The newer play's own stop still resets the buttons.
+    m_mainWindow->Clear();
+    m_handle->StopWnd(kWnd);
+    QCOMPARE(m_mainWindow->Posted().size(), size_t(1));
+    const Inner_Msg_t secondStop = m_mainWindow->Posted().front();
+    m_handle->OnReply(secondStop, ReplyTo(secondStop, 0));
+    QCOMPARE(m_page.calls.size(), 1);
+    QCOMPARE(m_page.calls[0].name, QStringLiteral("reset"));
 }
 
 void tst_PlaybackHandle::replyFromAnotherThreadIsHandledOnTheGuiThread()

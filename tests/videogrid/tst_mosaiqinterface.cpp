@@ -11,6 +11,7 @@
 
 #include <QPushButton>
 #include <QSet>
+#include <QToolButton>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -69,6 +70,9 @@ private slots:
     void titleBarButtons();
     void rightClick();
     void playbackStates();
+    void replayButtonFollowsTheStrip();
+    void normalSplitMarksItsButton_data();
+    void normalSplitMarksItsButton();
 
 private:
     CMosaiq& MakeGrid(_WND_TYPE type, int windows = WINDOWS);
@@ -348,6 +352,44 @@ void tst_MosaiqInterface::rightClick()
     GridEvents::Press(Label(grid, 3), QPoint(5, 5), Qt::RightButton);
     QCOMPARE(Reports(rightClicks), (QList<QList<int>>{{3}}));
     QCOMPARE(grid.activeWndNo(), 3);
+}
+
+void tst_MosaiqInterface::replayButtonFollowsTheStrip()
+{
+    CMosaiq& grid = MakeGrid(WND_TYPE_LIVEVIEW);
+    grid.SetShowWndNo(4);
+    QVERIFY(!grid.btncheck(2, BTN_INSTANT_PLAYBACK));
+    grid.OpenPlayBackSlider(2);
+    QVERIFY(grid.btncheck(2, BTN_INSTANT_PLAYBACK));
+    QVERIFY(!grid.btncheck(1, BTN_INSTANT_PLAYBACK));
+    grid.ClosePlayBackSlider(2);
+    QVERIFY(!grid.btncheck(2, BTN_INSTANT_PLAYBACK));
+}
+
+void tst_MosaiqInterface::normalSplitMarksItsButton_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("count");
+    QTest::newRow("sixteen") << 5 << "btnSixteenFrame" << 16;
+    QTest::newRow("nine") << 4 << "btnNineFrame" << 9;
+    QTest::newRow("one") << 0 << "btnSignalFrame" << 1;
+}
+
+void tst_MosaiqInterface::normalSplitMarksItsButton()
+{
+    QFETCH(int, index);
+    QFETCH(QString, button);
+    QFETCH(int, count);
+    CMosaiq& grid = MakeGrid(WND_TYPE_LIVEVIEW);
+    grid.SetShowWndNo(4);
+    // As the live page's restore of a saved split reaches the grid.
+    grid.slot_changePageNo(0, index);
+    QCOMPARE(grid.PageWndCount(), count);
+    const auto* const bar = grid.findChild<CMonitorToolBar*>();
+    QVERIFY(bar);
+    QVERIFY(bar->findChild<QToolButton*>(button)->isChecked());
+    QVERIFY(!bar->findChild<QToolButton*>(QStringLiteral("btnFourFrame"))->isChecked());
 }
 
 void tst_MosaiqInterface::playbackStates()

@@ -28,6 +28,8 @@ private slots:
     void onlyListedColumnsSort_data();
     void onlyListedColumnsSort();
     void rowNumbersReplaceColumnZero();
+    void rowNumbersChangeOnlyWithRows_data();
+    void rowNumbersChangeOnlyWithRows();
     void ipSortKey_data();
     void ipSortKey();
     void ipColumnOrder();
@@ -180,6 +182,49 @@ void tst_Tables::rowNumbersReplaceColumnZero()
     table.table.EnableRowNumber();
     table.table.viewport()->grab();
     QCOMPARE(table.Column(0), QStringList({"1", "2", "3"}));
+}
+
+void tst_Tables::rowNumbersChangeOnlyWithRows_data()
+{
+    QTest::addColumn<int>("change"); // 0 none, 1 first row removed, 2 sorted by name, 3 a row ticked
+    QTest::addColumn<QStringList>("numbers");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("paints only") << 0 << QStringList{"1", "2", "3"} << QStringList{"Gate", "Lobby", "Archive"};
+    QTest::newRow("first row removed") << 1 << QStringList{"1", "2"} << QStringList{"Lobby", "Archive"};
+    QTest::newRow("sorted by name") << 2 << QStringList{"1", "2", "3"} << QStringList{"Archive", "Gate", "Lobby"};
+    QTest::newRow("a row ticked") << 3 << QStringList{"1", "2", "3"} << QStringList{"Gate", "Lobby", "Archive"};
+}
+
+void tst_Tables::rowNumbersChangeOnlyWithRows()
+{
+    QFETCH(int, change);
+    QFETCH(QStringList, numbers);
+    QFETCH(QStringList, names);
+    WidgetFixture fixture;
+    CheckTable table;
+    table.table.EnableRowNumber();
+    table.table.viewport()->grab();
+    QSignalSpy itemChanges(&table.table, &QTableWidget::itemChanged);
+    QSignalSpy cellChanges(&table.table, &QTableWidget::cellChanged);
+    QSignalSpy textChanges(table.table.model(), &QAbstractItemModel::dataChanged);
+    if (change == 1)
+        table.table.removeRow(0);
+    else if (change == 2)
+        table.table.QTableWidget::sortByColumn(1, Qt::AscendingOrder);
+    else if (change == 3)
+        table.table.item(1, 0)->setCheckState(Qt::Checked);
+    const int pageChanges = itemChanges.count();
+    const int dataChanges = textChanges.count();
+    for (int paint = 0; paint < 3; ++paint)
+        table.table.viewport()->grab();
+    QCOMPARE(table.Column(0), numbers);
+    QCOMPARE(table.Column(1), names);
+    // The numbers are no edit: nothing that follows the table hears of them.
+    QCOMPARE(itemChanges.count(), pageChanges);
+    QCOMPARE(cellChanges.count(), pageChanges);
+    // Paints without a change of rows write nothing.
+    if (change == 0 || change == 3)
+        QCOMPARE(textChanges.count(), dataChanges);
 }
 
 void tst_Tables::ipSortKey_data()

@@ -436,6 +436,11 @@ void tst_DeviceHandle::ptzCommandTable_data()
     QTest::newRow("pan while panning") << 40 << 0 << 4 << QList<int>{261, 41, 0, 0};
     QTest::newRow("scan stop while scanning") << 44 << 0 << 1 << QList<int>{261, 45, 1, 0};
     QTest::newRow("pattern 48 while idle") << 48 << 0 << 0 << QList<int>{261, 48, 1, 0};
+    // A stop stays a stop whatever the store says runs.
+    QTest::newRow("scan stop while idle") << 44 << 1 << 0 << QList<int>{261, 45, 1, 0};
+    QTest::newRow("scan stop while a pattern runs") << 44 << 1 << 2 << QList<int>{261, 45, 1, 0};
+    QTest::newRow("pattern stop while idle") << 48 << 1 << 0 << QList<int>{261, 49, 1, 0};
+    QTest::newRow("pattern stop while scanning") << 48 << 1 << 1 << QList<int>{261, 49, 1, 0};
     QTest::newRow("10 outside the table") << 10 << 0 << 0 << QList<int>{};
     QTest::newRow("41 outside the table") << 41 << 0 << 0 << QList<int>{};
 }
