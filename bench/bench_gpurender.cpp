@@ -32,6 +32,7 @@ namespace {
 
 constexpr int kFeeders = 4;
 constexpr int kPictureRate = 25;
+constexpr double kWarmUp_ms = 8000;
 // Software drawing's share of bare decoding measured on the live grid (1.54 times decoding in
 // all); the hardware renderer's goal leaves it 0.15 times decoding.
 constexpr double kSoftwareDrawShare = 0.54;
@@ -121,26 +122,41 @@ Result Run(const Scenario& scenario, bool hardware, double seconds)
             }
         }));
     }
-    quint64 drawnBefore = 0;
-    const double cpuBefore = ProcessCpuSeconds();
-    const auto start = BenchClock::now();
+    auto drawnSoFar = [&]() {
+        if (!hardware)
+            return quint64(counter.paints);
+        quint64 drawn = 0;
+        for (const auto& render : renders)
+            drawn += static_cast<GLVideoRender*>(render.get())->DrawnPictures();
+        return drawn;
+    };
+    auto everyWindowDrew = [&]() {
+        if (!hardware)
+            return counter.paints >= quint64(renders.size());
+        for (const auto& render : renders)
+            if (static_cast<GLVideoRender*>(render.get())->DrawnPictures() == 0)
+                return false;
+        return true;
+    };
     for (QThread* feeder : feeders)
         feeder->start();
+    // Warm-up, not measured: each context's first picture compiles its shaders (Mesa compiles
+    // them on the processor), and the first paints lay out the windows.
+    const auto warmUp = BenchClock::now();
+    while (!everyWindowDrew() && MillisecondsSince(warmUp) < kWarmUp_ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const quint64 drawnBefore = drawnSoFar();
+    const double cpuBefore = ProcessCpuSeconds();
+    const auto start = BenchClock::now();
     while (MillisecondsSince(start) < seconds * 1000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const quint64 drawn = drawnSoFar();
+    const double cpu_s = ProcessCpuSeconds() - cpuBefore;
+    const double elapsed_s = MillisecondsSince(start) / 1000;
     stop = true;
     for (QThread* feeder : feeders) {
         feeder->wait();
         delete feeder;
-    }
-    const double elapsed_s = MillisecondsSince(start) / 1000;
-    const double cpu_s = ProcessCpuSeconds() - cpuBefore;
-    quint64 drawn = 0;
-    if (hardware) {
-        for (const auto& render : renders)
-            drawn += static_cast<GLVideoRender*>(render.get())->DrawnPictures();
-    } else {
-        drawn = counter.paints;
     }
     Result result;
     result.cpuPerWindow_percent = 100 * cpu_s / elapsed_s / scenario.windows;
