@@ -106,7 +106,8 @@ Result Run(const Scenario& scenario, bool hardware, double seconds)
         renders.push_back(std::move(render));
     }
     const std::vector<uint8_t> bars = TestColourBars::I420(scenario.picture.width(), scenario.picture.height());
-    const I420Picture picture = I420Picture::FromPacked(bars.data(), scenario.picture.width(), scenario.picture.height());
+    const I420Picture picture =
+        I420Picture::FromPacked(bars.data(), scenario.picture.width(), scenario.picture.height());
 
     std::atomic<bool> stop{false};
     std::vector<QThread*> feeders;
@@ -191,9 +192,8 @@ int main(int argc, char** argv)
                     scenario.name, software.cpuPerWindow_percent, software.picturesPerWindow_fps,
                     hardware.cpuPerWindow_percent, hardware.picturesPerWindow_fps);
         // The drawing's share of decoding left by the hardware renderer, from the software one's.
-        const double ratio = software.cpuPerWindow_percent > 0
-                                 ? hardware.cpuPerWindow_percent / software.cpuPerWindow_percent
-                                 : 0;
+        const double ratio =
+            software.cpuPerWindow_percent > 0 ? hardware.cpuPerWindow_percent / software.cpuPerWindow_percent : 0;
         const double share = ratio * kSoftwareDrawShare;
         std::printf("goal gpu_draw_share_%s %.2f xdecode %.2f %s\n", scenario.name, share, kGoalDrawShare,
                     share <= kGoalDrawShare ? "met" : "missed");

@@ -199,8 +199,8 @@ void GLVideoRender::DrawLoop()
         }
         if (picture.planes.isEmpty() || output.isEmpty())
             continue;
-        const I420Picture planes = I420Picture::FromPacked(
-            reinterpret_cast<const uchar*>(picture.planes.constData()), picture.width, picture.height);
+        const I420Picture planes = I420Picture::FromPacked(reinterpret_cast<const uchar*>(picture.planes.constData()),
+                                                           picture.width, picture.height);
         const int result = painter->Draw(planes, picture.source ? &*picture.source : nullptr, picture.overlay, output);
         m_nLastResult = result;
         if (result == 0)

@@ -25,7 +25,8 @@ QImage Grab(QWidget* window)
     return window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-QImage SoftwareConversion(const std::vector<uint8_t>& frame, int width, int height, const VideoRect* source, QSize output)
+QImage SoftwareConversion(const std::vector<uint8_t>& frame, int width, int height, const VideoRect* source,
+                          QSize output)
 {
     CI420Scaler scaler;
     QImage image(output, QImage::Format_RGB32);
@@ -145,8 +146,10 @@ private slots:
         QCOMPARE(DifferingPixels(drawn, reference), 0);
         // The bars themselves, not only agreement: the first and last bars' colours.
         if (!withSource) {
-            QVERIFY(ColoursNear(drawn.pixel(output.width() / 16, output.height() / 2) & 0xFFFFFF, TestColourBars::Rgb(0), kTolerance));
-            QVERIFY(ColoursNear(drawn.pixel(output.width() * 15 / 16, output.height() / 2) & 0xFFFFFF, TestColourBars::Rgb(7), kTolerance));
+            QVERIFY(ColoursNear(drawn.pixel(output.width() / 16, output.height() / 2) & 0xFFFFFF,
+                                TestColourBars::Rgb(0), kTolerance));
+            QVERIFY(ColoursNear(drawn.pixel(output.width() * 15 / 16, output.height() / 2) & 0xFFFFFF,
+                                TestColourBars::Rgb(7), kTolerance));
         }
     }
 
@@ -179,9 +182,9 @@ private slots:
         bound.render->SetDrawRect(false, 0, 0, 0, 0);
         bound.render->SetDrawCallback(nullptr, 0);
         QVERIFY(Show(bound, black, 352, 288, nullptr));
-        QTRY_VERIFY_WITH_TIMEOUT((drawn = Grab(bound.window.get()),
-                                  ColoursNear(drawn.pixel(220, 165) & 0xFFFFFF, 0x000000, kTolerance)),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (drawn = Grab(bound.window.get()), ColoursNear(drawn.pixel(220, 165) & 0xFFFFFF, 0x000000, kTolerance)),
+            10000);
         QVERIFY(!greenNear(20, 60));
     }
 
@@ -195,10 +198,10 @@ private slots:
         const std::vector<uint8_t> red = SolidPicture(704, 576, 81, 90, 240);
         QVERIFY(Show(bound, red, 704, 576, nullptr));
         QImage drawn;
-        QTRY_VERIFY_WITH_TIMEOUT((drawn = Grab(bound.window.get()),
-                                  ColoursNear(drawn.pixel(10, 10) & 0xFFFFFF, 0xFF0000, kTolerance) &&
-                                      ColoursNear(drawn.pixel(310, 230) & 0xFFFFFF, 0xFF0000, kTolerance)),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (drawn = Grab(bound.window.get()), ColoursNear(drawn.pixel(10, 10) & 0xFFFFFF, 0xFF0000, kTolerance) &&
+                                                   ColoursNear(drawn.pixel(310, 230) & 0xFFFFFF, 0xFF0000, kTolerance)),
+            10000);
         // A new window size: the next picture fills it.
         bound.window->resize(480, 360);
         int width = 0;
@@ -236,8 +239,8 @@ private slots:
         const std::vector<uint8_t> red = SolidPicture(176, 144, 81, 90, 240);
         QTRY_VERIFY_WITH_TIMEOUT(Show(bound, red, 176, 144, nullptr), 10000);
         QImage drawn;
-        QTRY_VERIFY_WITH_TIMEOUT((drawn = Grab(window), ColoursNear(drawn.pixel(88, 72) & 0xFFFFFF, 0xFF0000, kTolerance)),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (drawn = Grab(window), ColoursNear(drawn.pixel(88, 72) & 0xFFFFFF, 0xFF0000, kTolerance)), 10000);
         bound.render.reset();
     }
 
