@@ -30,6 +30,18 @@ int GLVideoRender::Init(WId handle, QWidget* widget, int /*width*/, int /*height
     QWidget* const window = isWidget ? widget : QWidget::find(handle);
     if (!window)
         return kNoWindow;
+    const int result = Bind(window);
+    qDebug("initGL()  %d", result);
+    if (result != 0)
+        return result;
+    m_widget = window;
+    window->installEventFilter(this);
+    window->setProperty(kHardwareVideoProperty, true);
+    return 0;
+}
+
+int GLVideoRender::Bind(QWidget* window)
+{
     m_nativeParent.reset(QWindow::fromWinId(window->winId()));
     m_glWindow = std::make_unique<QWindow>(m_nativeParent.get());
     m_glWindow->setSurfaceType(QSurface::OpenGLSurface);
@@ -44,7 +56,6 @@ int GLVideoRender::Init(WId handle, QWidget* widget, int /*width*/, int /*height
 
     auto painter = std::make_unique<GLVideoPainter>(m_glWindow.get());
     const int result = painter->Create();
-    qDebug("initGL()  %d", result);
     if (result != 0) {
         m_glWindow.reset();
         m_nativeParent.reset();
@@ -59,7 +70,6 @@ int GLVideoRender::Init(WId handle, QWidget* widget, int /*width*/, int /*height
     monitors->GetWindowDevice(window, &device, &originX, &originY);
     qDebug("video drawn on screen %s at (%d, %d)", device ? qPrintable(device->name) : "default", originX, originY);
 
-    m_widget = window;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_nLastResult = 0;
@@ -69,21 +79,22 @@ int GLVideoRender::Init(WId handle, QWidget* widget, int /*width*/, int /*height
         m_bRedraw = false;
         m_outputSize = window->size();
         m_bVisible = window->isVisible() && !window->window()->isMinimized();
-        m_pPainter = painter.release();
     }
     m_pThread = QThread::create([this]() { DrawLoop(); });
     m_pThread->setObjectName(QStringLiteral("video-gl"));
-    m_pPainter->MoveToThread(m_pThread);
+    painter->MoveToThread(m_pThread);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_pPainter = painter.release();
+    }
     m_pThread->start();
+    m_glWindow->installEventFilter(this);
     m_glWindow->show();
-    window->installEventFilter(this);
-    window->setProperty(kHardwareVideoProperty, true);
     return 0;
 }
 
-int GLVideoRender::Release()
+void GLVideoRender::Unbind()
 {
-    ASSERT_GUI_THREAD();
     if (m_pThread) {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -95,6 +106,14 @@ int GLVideoRender::Release()
         delete m_pThread;
         m_pThread = nullptr;
     }
+    m_glWindow.reset();
+    m_nativeParent.reset();
+}
+
+int GLVideoRender::Release()
+{
+    ASSERT_GUI_THREAD();
+    Unbind();
     if (m_widget) {
         m_widget->removeEventFilter(this);
         m_widget->setProperty(kHardwareVideoProperty, false);
@@ -102,8 +121,6 @@ int GLVideoRender::Release()
         m_widget->update();
     }
     m_widget = nullptr;
-    m_glWindow.reset();
-    m_nativeParent.reset();
     return 0;
 }
 
@@ -182,8 +199,8 @@ void GLVideoRender::DrawLoop()
         }
         if (picture.planes.isEmpty() || output.isEmpty())
             continue;
-        const I420Picture planes = I420Picture::FromPacked(
-            reinterpret_cast<const uchar*>(picture.planes.constData()), picture.width, picture.height);
+        const I420Picture planes = I420Picture::FromPacked(reinterpret_cast<const uchar*>(picture.planes.constData()),
+                                                           picture.width, picture.height);
         const int result = painter->Draw(planes, picture.source ? &*picture.source : nullptr, picture.overlay, output);
         m_nLastResult = result;
         if (result == 0)
@@ -208,18 +225,38 @@ void GLVideoRender::SetVisible(bool visible)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_bVisible = visible;
-        m_bRedraw = visible;
     }
     m_wake.notify_one();
 }
 
 bool GLVideoRender::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != m_widget || !m_glWindow)
+    // Mapped or uncovered, the drawing window has lost what was drawn into it: the last picture
+    // is drawn again.
+    if (m_glWindow && watched == m_glWindow.get()) {
+        if (event->type() == QEvent::Expose && m_glWindow->isExposed())
+            Redraw();
+        return false;
+    }
+    if (watched != m_widget)
         return false;
     switch (event->type()) {
+    // Moved to another top-level window, the window gets a new native window and the old one
+    // goes with everything drawn into it: the drawing stops before, and starts again in the new
+    // native window as soon as it exists, with a new context.
+    case QEvent::ParentAboutToChange:
+        Unbind();
+        return false;
+    case QEvent::ParentChange:
+    case QEvent::WinIdChange:
+        if (m_widget->internalWinId() == 0)
+            Unbind();
+        else if (!m_pThread && Bind(m_widget) != 0)
+            qWarning("Video window: no graphics context for its new native window");
+        return false;
     case QEvent::Resize:
-        m_glWindow->resize(m_widget->size());
+        if (m_glWindow)
+            m_glWindow->resize(m_widget->size());
         SetOutputSize(m_widget->size());
         break;
     case QEvent::Show:

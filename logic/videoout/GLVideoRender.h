@@ -59,6 +59,11 @@ private:
         VideoOverlay overlay;
     };
 
+    // Makes the drawing window over the window's native window, its context and the drawing
+    // thread; 0 or the painter's failure code.
+    int Bind(QWidget* window);
+    // Stops the drawing thread and drops the drawing window; the window stays watched.
+    void Unbind();
     void DrawLoop();
     void SetOutputSize(const QSize& size);
     void SetVisible(bool visible);

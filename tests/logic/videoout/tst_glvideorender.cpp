@@ -25,7 +25,8 @@ QImage Grab(QWidget* window)
     return window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-QImage SoftwareConversion(const std::vector<uint8_t>& frame, int width, int height, const VideoRect* source, QSize output)
+QImage SoftwareConversion(const std::vector<uint8_t>& frame, int width, int height, const VideoRect* source,
+                          QSize output)
 {
     CI420Scaler scaler;
     QImage image(output, QImage::Format_RGB32);
@@ -145,8 +146,10 @@ private slots:
         QCOMPARE(DifferingPixels(drawn, reference), 0);
         // The bars themselves, not only agreement: the first and last bars' colours.
         if (!withSource) {
-            QVERIFY(ColoursNear(drawn.pixel(output.width() / 16, output.height() / 2) & 0xFFFFFF, TestColourBars::Rgb(0), kTolerance));
-            QVERIFY(ColoursNear(drawn.pixel(output.width() * 15 / 16, output.height() / 2) & 0xFFFFFF, TestColourBars::Rgb(7), kTolerance));
+            QVERIFY(ColoursNear(drawn.pixel(output.width() / 16, output.height() / 2) & 0xFFFFFF,
+                                TestColourBars::Rgb(0), kTolerance));
+            QVERIFY(ColoursNear(drawn.pixel(output.width() * 15 / 16, output.height() / 2) & 0xFFFFFF,
+                                TestColourBars::Rgb(7), kTolerance));
         }
     }
 
@@ -179,9 +182,9 @@ private slots:
         bound.render->SetDrawRect(false, 0, 0, 0, 0);
         bound.render->SetDrawCallback(nullptr, 0);
         QVERIFY(Show(bound, black, 352, 288, nullptr));
-        QTRY_VERIFY_WITH_TIMEOUT((drawn = Grab(bound.window.get()),
-                                  ColoursNear(drawn.pixel(220, 165) & 0xFFFFFF, 0x000000, kTolerance)),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (drawn = Grab(bound.window.get()), ColoursNear(drawn.pixel(220, 165) & 0xFFFFFF, 0x000000, kTolerance)),
+            10000);
         QVERIFY(!greenNear(20, 60));
     }
 
@@ -195,10 +198,10 @@ private slots:
         const std::vector<uint8_t> red = SolidPicture(704, 576, 81, 90, 240);
         QVERIFY(Show(bound, red, 704, 576, nullptr));
         QImage drawn;
-        QTRY_VERIFY_WITH_TIMEOUT((drawn = Grab(bound.window.get()),
-                                  ColoursNear(drawn.pixel(10, 10) & 0xFFFFFF, 0xFF0000, kTolerance) &&
-                                      ColoursNear(drawn.pixel(310, 230) & 0xFFFFFF, 0xFF0000, kTolerance)),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (drawn = Grab(bound.window.get()), ColoursNear(drawn.pixel(10, 10) & 0xFFFFFF, 0xFF0000, kTolerance) &&
+                                                   ColoursNear(drawn.pixel(310, 230) & 0xFFFFFF, 0xFF0000, kTolerance)),
+            10000);
         // A new window size: the next picture fills it.
         bound.window->resize(480, 360);
         int width = 0;
@@ -210,20 +213,55 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((drawn = Grab(bound.window.get()), DifferingPixels(drawn, reference) == 0), 10000);
     }
 
-    void hiddenWindowDrawsNothing()
+    void movedToAnotherTopLevelDrawsThere()
+    {
+        QWidget first;
+        QWidget second;
+        first.resize(200, 160);
+        second.setGeometry(400, 300, 200, 160);
+        auto* window = new QMyLabel(&first);
+        window->setGeometry(0, 0, 176, 144);
+        first.show();
+        second.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&first));
+        QVERIFY(QTest::qWaitForWindowExposed(&second));
+        Bound bound;
+        bound.render = std::make_unique<GLVideoRender>();
+        QCOMPARE(bound.render->Init(0, window, 176, 144, true), 0);
+        const std::vector<uint8_t> bars = TestColourBars::I420(176, 144);
+        QVERIFY(Show(bound, bars, 176, 144, nullptr));
+        // Its native window is made anew under the other top-level window: the old one goes
+        // with its drawing surface, and the next picture is drawn into the new one.
+        window->setParent(&second);
+        window->setGeometry(0, 0, 176, 144);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const std::vector<uint8_t> red = SolidPicture(176, 144, 81, 90, 240);
+        QTRY_VERIFY_WITH_TIMEOUT(Show(bound, red, 176, 144, nullptr), 10000);
+        QImage drawn;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (drawn = Grab(window), ColoursNear(drawn.pixel(88, 72) & 0xFFFFFF, 0xFF0000, kTolerance)), 10000);
+        bound.render.reset();
+    }
+
+    void hiddenWindowDropsPictures()
     {
         Bound bound = Bind(QSize(176, 144));
         QVERIFY(bound.render);
         const std::vector<uint8_t> bars = TestColourBars::I420(176, 144);
         QVERIFY(Show(bound, bars, 176, 144, nullptr));
         bound.window->hide();
-        const quint64 drawn = bound.render->DrawnPictures();
-        const I420Picture picture = I420Picture::FromPacked(bars.data(), 176, 144);
+        const std::vector<uint8_t> red = SolidPicture(176, 144, 81, 90, 240);
+        const I420Picture picture = I420Picture::FromPacked(red.data(), 176, 144);
         QCOMPARE(bound.render->Render(picture.y, picture.u, picture.v, 176, 144, nullptr), 0);
+        // Shown again, the window gets the last picture drawn, not the one handed in while hidden.
         bound.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(bound.window.get()));
-        QVERIFY(Show(bound, bars, 176, 144, nullptr));
-        QCOMPARE(bound.render->DrawnPictures(), drawn + 1);
+        QImage shown;
+        QTRY_VERIFY_WITH_TIMEOUT((shown = Grab(bound.window.get()),
+                                  ColoursNear(shown.pixel(5, 72) & 0xFFFFFF, TestColourBars::Rgb(0), kTolerance) &&
+                                      ColoursNear(shown.pixel(170, 72) & 0xFFFFFF, TestColourBars::Rgb(7), kTolerance)),
+                                 10000);
     }
 
     void labelPaintingOffOnlyUnderHardwareVideo()
