@@ -3,6 +3,7 @@
 // recording index of 100,000 rows.
 
 #include "BenchOrganisation.h"
+#include "BenchGoal.h"
 #include "BenchTiming.h"
 #include "CDataCenter.h"
 #include "CGlobalContext.h"
@@ -136,6 +137,9 @@ int main(int argc, char** argv)
     std::printf("local search of one channel's day over %d index rows: %d entries in %.1f ms, median of %d "
                 "(goal under 200 ms)\n",
                 kIndexRows, count, Median(search_ms), kSearchRounds);
+    PrintGoalBelow("playback_panel_build", build_ms, "ms", 1000);
+    PrintGoalBelow("playback_timeline_320_draw", Median(timeline_ms), "ms", 1);
+    PrintGoalBelow("playback_local_search", Median(search_ms), "ms", 200);
     delete panel;
     CRecordFileStore::ReleaseInstance();
     return 0;
