@@ -4,6 +4,7 @@
 // threads, each picture copied into one I420 buffer as the player does, and the CPU time the
 // process spent per picture (all threads, from getrusage, which a busy machine changes little).
 
+#include "BenchGoal.h"
 #include "BenchTiming.h"
 #include "CorvTestStreams.h"
 
@@ -13,9 +14,11 @@ extern "C" {
 
 #include <sys/resource.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 struct Rate
@@ -86,7 +89,21 @@ inline Rate BareRun(const std::vector<CorvTestFrame>& frames)
 
 // Runs the measured path and bare libavcodec over the same frames in turns, runs times, and
 // prints the medians and the measured path's share of the bare speed by CPU time.
-inline void CompareWithBare(const char* name, const char* what, std::vector<CorvTestFrame>& frames, int runs,
+// A goal's name from a case's name: "H.264 720p" -> "<prefix>h264_720p".
+inline std::string GoalName(const char* prefix, const char* caseName)
+{
+    std::string name = prefix;
+    for (const char* c = caseName; *c; ++c) {
+        if (*c == ' ')
+            name += '_';
+        else if (*c != '.')
+            name += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+    }
+    return name;
+}
+
+inline void CompareWithBare(const char* name, const char* what, const std::string& goal,
+                            std::vector<CorvTestFrame>& frames, int runs,
                             const std::function<Rate(std::vector<CorvTestFrame>&)>& measured)
 {
     std::vector<double> rates, cpu, bareRates, bareCpu;
@@ -104,4 +121,5 @@ inline void CompareWithBare(const char* name, const char* what, std::vector<Corv
                 "ms/picture, ratio by CPU %5.1f%% (goal >= 95%%)\n",
                 name, what, Median(rates), mineMs, Median(bareRates), bareMs,
                 mineMs > 0 ? 100.0 * bareMs / mineMs : 0.0);
+    PrintGoalAtLeast(goal.c_str(), mineMs > 0 ? 100.0 * bareMs / mineMs : 0.0, "%", 95);
 }

@@ -7,6 +7,7 @@
 // hidden, as it is from start-up until the operator opens it.
 
 #include "AlarmVideoFixture.h"
+#include "BenchGoal.h"
 #include "BenchMemory.h"
 #include "BenchTiming.h"
 #include "CAlarmEventDialog.h"
@@ -83,6 +84,12 @@ private:
     std::mutex m_mutex;
     std::vector<double> m_waits_ms;
 };
+
+// The longest wait, or a day where none was answered: a probe never answered is a stall.
+double Longest(const std::vector<double>& waits_ms)
+{
+    return waits_ms.empty() ? 86400000.0 : *std::max_element(waits_ms.begin(), waits_ms.end());
+}
 
 void PrintStalls(std::vector<double> waits_ms)
 {
@@ -238,6 +245,10 @@ int main(int argc, char** argv)
     std::printf("  filled on to %d rows%s in %.0f ms\n", kListedRows - kBurstAlarms, filled ? "" : " (NOT ALL)",
                 fill_ms);
     PrintBurst("last burst, up to 10,000 rows", last);
+    if (pageShown) {
+        PrintGoalBelow("alarm_burst_stall_empty_list", Longest(first.waits_ms), "ms", kStallGoal_ms);
+        PrintGoalBelow("alarm_burst_stall_9000_rows", Longest(last.waits_ms), "ms", kStallGoal_ms);
+    }
     std::printf("  resident memory: %.1f MB with no rows, %.1f MB at %d rows (%.1f kB per row)\n",
                 startBytes / 1048576.0, listedBytes / 1048576.0, page.Table()->rowCount(),
                 (listedBytes - startBytes) / 1024.0 / std::max(1, page.Table()->rowCount()));

@@ -2,6 +2,7 @@
 // (nginx with the test CA). Prints the time from Corv_Stream_Open_HLS to the first picture and
 // from a seek to its picture, the resident memory while a 200-segment playlist is fed through
 // the stream callback, and the time of one 1080p JPEG encode.
+#include "BenchGoal.h"
 #include "CloudSimProcess.h"
 #include "CorvanePullStream.h"
 #include "FlvPublisher.h"
@@ -154,6 +155,9 @@ int main()
                 first_ms.empty() ? 0.0 : *std::max_element(first_ms.begin(), first_ms.end()));
     std::printf("seek to %d ms to its picture        median %7.1f ms  worst %7.1f ms\n", kSeekTarget_ms,
                 Median(seek_ms), seek_ms.empty() ? 0.0 : *std::max_element(seek_ms.begin(), seek_ms.end()));
+    PrintGoalBelow("corvhls_first_picture_worst",
+                   first_ms.size() < size_t(kRuns) ? 1e6 : *std::max_element(first_ms.begin(), first_ms.end()), "ms",
+                   500);
 
     // Memory: the whole playlist fed through the stream callback as fast as it takes frames.
     Corv_Stream_SetStreamCallBack(&OnFrame, nullptr);

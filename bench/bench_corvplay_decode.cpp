@@ -7,6 +7,7 @@
 // Pacing: 250 frames at speed index 4 queued at once and rendered by the render thread; p50 and
 // p99 of delivery minus render time (goal: p99 under 15 ms).
 
+#include "BenchGoal.h"
 #include "BenchTiming.h"
 #include "CDecGraph.h"
 #include "CorvBareDecode.h"
@@ -139,6 +140,7 @@ void Pacing()
     std::printf("pacing, 720p H.264 at index 4, %zu frames: delivery - render time p50 %.0f ms, p99 %.0f ms "
                 "(goal p99 < 15 ms)\n",
                 lateness.size(), Percentile(lateness, 0.5), Percentile(lateness, 0.99));
+    PrintGoalBelow("corvplay_pacing_p99", Percentile(lateness, 0.99), "ms", 15);
 }
 
 } // namespace
@@ -166,7 +168,7 @@ int main()
         spec.keyInterval = 25;
         spec.textured = true;
         std::vector<CorvTestFrame> frames = CorvTestStreams::Encode(spec);
-        CompareWithBare(c.name, "graph", frames, kRuns, GraphRun);
+        CompareWithBare(c.name, "graph", GoalName("corvplay_graph_share_", c.name), frames, kRuns, GraphRun);
     }
     Pacing();
     return 0;

@@ -58,12 +58,15 @@ void PerPicture()
     uint8_t* u = y + kWidth * kHeight;
     uint8_t* v = u + (kWidth / 2) * (kHeight / 2);
     std::vector<uint8_t> out(static_cast<size_t>(kWidth) * kHeight * 3);
-    Print("colour adjustment", Time([&] {
-              AdjustLuma(y, kWidth * kHeight, 100, 20);
-              AdjustChroma(u, v, kWidth / 2, kWidth / 2, kHeight / 2, 30, 80);
-          }),
-          " (goal < 3 ms)");
-    Print("I420ToBgr24", Time([&] { I420ToBgr24(y, u, v, out.data(), kWidth, kHeight); }), " (goal < 6 ms)");
+    const Timing adjustment = Time([&] {
+        AdjustLuma(y, kWidth * kHeight, 100, 20);
+        AdjustChroma(u, v, kWidth / 2, kWidth / 2, kHeight / 2, 30, 80);
+    });
+    Print("colour adjustment", adjustment, " (goal < 3 ms)");
+    PrintGoalBelow("corvplay_colour_adjustment_1080p", adjustment.median_ms, "ms", 3);
+    const Timing bgr = Time([&] { I420ToBgr24(y, u, v, out.data(), kWidth, kHeight); });
+    Print("I420ToBgr24", bgr, " (goal < 6 ms)");
+    PrintGoalBelow("corvplay_i420_to_bgr24_1080p", bgr.median_ms, "ms", 6);
     Print("I420ToUYVY", Time([&] { I420ToUYVY(y, u, v, out.data(), kWidth * 2, kWidth, kHeight); }), "");
     Print("I420ToYUY2", Time([&] { I420ToYUY2(y, u, v, out.data(), kWidth * 2, kWidth, kHeight); }), "");
     Print("I420ToYV12", Time([&] { I420ToYV12(y, u, v, out.data(), kWidth, kWidth, kHeight); }), "");
@@ -110,7 +113,8 @@ void Throughput()
         spec.keyInterval = 25;
         spec.textured = true;
         std::vector<CorvTestFrame> frames = CorvTestStreams::Encode(spec);
-        CompareWithBare(c.name, "input to display callback", frames, kRuns, PlayerRun);
+        CompareWithBare(c.name, "input to display callback", GoalName("corvplay_output_share_", c.name), frames, kRuns,
+                        PlayerRun);
     }
     Corv_Play_SetDisplayCallBack(nullptr, nullptr);
 }

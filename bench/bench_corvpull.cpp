@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace {
@@ -325,11 +326,19 @@ int main()
 
     std::printf("streams  way                 CPU %%/stream  pictures/s\n");
     for (int streams : {1, 4, 16}) {
-        for (const Way* way : {&puller, &bare}) {
-            const Load load = Throughput(*way, url, streams, publisherCpu_percent);
-            std::printf("%7d  %-18s %12.1f %11.1f\n", streams, way->name, load.cpuPerStream_percent,
-                        load.picturesPerSecond);
+        Load loads[2];
+        for (int index : {0, 1}) {
+            const Way* way = index == 0 ? &puller : &bare;
+            loads[index] = Throughput(*way, url, streams, publisherCpu_percent);
+            std::printf("%7d  %-18s %12.1f %11.1f\n", streams, way->name, loads[index].cpuPerStream_percent,
+                        loads[index].picturesPerSecond);
         }
+        const std::string goal = "corvpull_" + std::to_string(streams) + "_streams_";
+        PrintGoalAtMost((goal + "cpu_vs_bare").c_str(),
+                        loads[0].cpuPerStream_percent / std::max(0.1, loads[1].cpuPerStream_percent), "x", 1.2);
+        // A 25 fps stream gives 25 pictures a second; more are repeats. Half a picture of slack
+        // for the edges of the window.
+        PrintGoalAtMost((goal + "pictures_per_stream").c_str(), loads[0].picturesPerSecond / streams, "fps", 25.5);
     }
     publisher.Stop();
 

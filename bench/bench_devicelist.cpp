@@ -1,6 +1,7 @@
 // Device-list figures: the backup of 1,000 devices to a file, the import of that file into an
 // empty store, and the search table filled from two SDKs' 100 results each.
 
+#include "BenchGoal.h"
 #include "BenchOrganisation.h"
 #include "BenchTiming.h"
 #include "CDataCenter.h"
@@ -115,6 +116,9 @@ int main(int argc, char** argv)
                 Median(import_ms), kRounds);
     std::printf("search table from 2 x %d results (%d rows): %.1f ms, median of %d (goal: under 100 ms)\n",
                 kResultsPerSdk, rows, Median(fill_ms), kRounds);
+    PrintGoalBelow("device_list_backup_1000", Median(backup_ms), "ms", 500);
+    PrintGoalBelow("device_list_import_1000", Median(import_ms), "ms", 5000);
+    PrintGoalBelow("device_search_table_fill", Median(fill_ms), "ms", 100);
     CDataCenter::ReleaseInstance();
     return 0;
 }

@@ -2,6 +2,7 @@
 // full refresh, one row updated by the main window's device broadcast, a sort of the device
 // table by address and one paint of the page.
 
+#include "BenchGoal.h"
 #include "BenchOrganisation.h"
 #include "BenchTiming.h"
 #include "CDataCenter.h"
@@ -112,6 +113,10 @@ void Measure(const QTemporaryDir& root, int devices)
                 kUpdateRounds);
     std::printf("  sort by address %.1f ms, median of %d\n", Median(sort_ms), kSortRounds);
     std::printf("  paint of the page %.1f ms, median of %d\n", Median(paint_ms), kPaintRounds);
+    if (devices == 1000) {
+        PrintGoalBelow("device_page_1000_refresh", Median(refresh_ms), "ms", 1000);
+        PrintGoalBelow("device_page_1000_row_update", Median(update_ms), "ms", 2);
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Download list and results figures: one scheduler tick over 2,000 waiting items whose devices
 // are offline (every row is looked at and skipped), and filling the results table with 320 rows.
 
+#include "BenchGoal.h"
 #include "BenchOrganisation.h"
 #include "BenchTiming.h"
 #include "CDataCenter.h"
@@ -108,6 +109,8 @@ int main(int argc, char** argv)
                 kItems, Median(ticks), kTicks, idle ? "" : " [an item started]");
     std::printf("results dialog: filling %d rows: %.2f ms (median of %d, goal under 150 ms), %d rows shown\n",
                 kResultRows, Median(fills), kFills, results->Table()->rowCount());
+    PrintGoalBelow("download_list_tick_2000", Median(ticks), "ms", 10);
+    PrintGoalBelow("download_results_fill_320", Median(fills), "ms", 150);
     delete results;
     delete list;
     return 0;

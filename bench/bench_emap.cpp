@@ -1,6 +1,7 @@
 // E-map figures: building 20 maps of 500 labels from the document, one zoom step of a map of
 // 1,000 labels with the repaint the operator waits for, and one thumbnail update of 1,000 labels.
 
+#include "BenchGoal.h"
 #include "BenchTiming.h"
 #include "CDataCenter.h"
 #include "CGlobalContext.h"
@@ -175,6 +176,8 @@ int main(int argc, char** argv)
     std::printf("  build of all maps (setMapInfo): %8.1f ms (median of 5; goal under 2000)\n", Median(build_ms));
     std::printf("  zoom step with repaint:         %8.2f ms (median of %d; goal under 30)\n", Median(zoom_ms), kRounds);
     std::printf("  thumbnail update with repaint:  %8.2f ms (median of %d)\n", Median(thumbnail_ms), kRounds);
+    PrintGoalBelow("emap_build_20x500", Median(build_ms), "ms", 2000);
+    PrintGoalBelow("emap_zoom_step_1000", Median(zoom_ms), "ms", 30);
 
     CDataCenter::ReleaseInstance();
     CGlobalContext::ReleaseInstance();

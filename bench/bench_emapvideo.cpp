@@ -10,6 +10,7 @@
 //
 //   bench_emapvideo
 
+#include "BenchGoal.h"
 #include "BenchTiming.h"
 #include "CMapDocument.h"
 #include "CViewDialog.h"
@@ -92,6 +93,7 @@ bool Bench::AlarmPairs()
     std::printf("%d alarm start/end pairs through the viewer, each start switching maps, repainted: %.3f ms a pair "
                 "(goal under 100 ms)\n",
                 kPairs, total_ms / kPairs);
+    PrintGoalBelow("emap_alarm_pair", total_ms / kPairs, "ms", 100);
     if (!switched || !stopped)
         std::fprintf(stderr, "the pairs did not end on the ground floor with no label blinking\n");
     return switched && stopped;
@@ -121,6 +123,7 @@ bool Bench::LabelVideo()
     std::printf("label video %dx%d in the pop-up: %.1f new pictures painted per second (goal 20 or more), "
                 "%.2f CPU s/s over %.0f s\n",
                 size.width(), size.height(), fps, cpu, elapsed_s);
+    PrintGoalAtLeast("emap_popup_video_rate", fps, "fps", 20);
     QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, at);
     return QTest::qWaitFor([&] { return !m_rig.Sim().Draws(popup); }, kWait_ms);
 }
@@ -167,6 +170,7 @@ bool SaveTenThousandLabels()
                 kSaveMaps * kSaveLabelsPerMap,
                 static_cast<long long>(QFileInfo(folder.path() + QStringLiteral("/map.info")).size()), Median(times_ms),
                 kSaveRounds);
+    PrintGoalBelow("emap_save_10000_labels", Median(times_ms), "ms", 300);
     return true;
 }
 

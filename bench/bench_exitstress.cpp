@@ -6,6 +6,7 @@
 //
 //   bench_exitstress [--runs N] [--parallel P] [--scenario NAME]...
 
+#include "BenchGoal.h"
 #include "BenchTiming.h"
 #include "FixtureTree.h"
 #include "PlaySdkExitScenarios.h"
@@ -141,7 +142,10 @@ void RunScenario(const QString& scenario, int runs, int parallel)
     const double elapsed_s = MillisecondsSince(start) / 1000.0;
     std::printf("%-40s %5d exits: %3d crashes (%.1f per 1,000), %3d other failures, %.0f s\n", qPrintable(scenario),
                 runs, tally.crashes.load(), 1000.0 * tally.crashes.load() / runs, tally.failures.load(), elapsed_s);
-    std::fflush(stdout);
+    // An exit that crashes loses the session's last writes: none is the goal.
+    const QString goal =
+        QStringLiteral("exit_crashes_") + QString(scenario).replace(QLatin1Char(' '), QLatin1Char('_'));
+    PrintGoalAtMost(qPrintable(goal), 1000.0 * tally.crashes.load() / runs, "per_1000", 0);
 }
 
 } // namespace

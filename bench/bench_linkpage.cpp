@@ -4,6 +4,7 @@
 
 #include "AlarmKindTexts.h"
 #include "AlarmLinkLock.h"
+#include "BenchGoal.h"
 #include "BenchOrganisation.h"
 #include "BenchTiming.h"
 #include "CDataCenter.h"
@@ -99,5 +100,7 @@ int main(int argc, char** argv)
     std::printf("save of %d sources x %zu kinds: %.2f ms median (goal < 200 ms), of which the store's write of "
                 "alarmlink.xml %.2f ms\n",
                 kSources, std::size(kAlarmKindTexts), Median(saves), Median(writes));
+    PrintGoalBelow("linkage_kind_select", Median(selections), "ms", 100);
+    PrintGoalBelow("linkage_save", Median(saves), "ms", 200);
     return 0;
 }

@@ -10,6 +10,7 @@
 // picture times are the client's own.
 //
 //   bench_liveview_probe [--channels N] [--seconds S] [--size WxH] [--png file] [--cold]
+#include "BenchGoal.h"
 #include "BenchMemory.h"
 #include "BenchTiming.h"
 #include "CDataCenter.h"
@@ -264,6 +265,12 @@ int main(int argc, char** argv)
                 residentGrowth_bytes / 1e6 / channels);
     std::printf("CPU: client %.1f%% of one core (%.1f%% per window), simulator %.1f%%\n", 100 * ownCpu_s / elapsed_s,
                 100 * ownCpu_s / elapsed_s / channels, 100 * simCpu_s / elapsed_s);
+    // The goals are set for 64 windows of 352x288 (the run-benches arguments); a window at 25
+    // pictures a second counts a fraction of a picture fewer over the measured span.
+    if (channels == kMaxWindows && parser.value(QStringLiteral("size")) == QLatin1String("352x288")) {
+        PrintGoalBelow("liveview_64x352x288_cpu", ownCpu_s / elapsed_s, "core", 0.6);
+        PrintGoalAtLeast("liveview_64x352x288_lowest_rate", lowestRate, "fps", 24.5);
+    }
     if (parser.isSet(QStringLiteral("png")))
         windows.front()->grab().save(parser.value(QStringLiteral("png")));
 

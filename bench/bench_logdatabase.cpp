@@ -1,8 +1,10 @@
 // Log-database figures: the cost of InsertAlarm (one transaction per call, as the main window
 // writes them) and of the log viewer's alarm searches, limit 200, over a table of 100,000 rows
-// (or the row count given as the first argument).
+// (or the row count given as the first argument; 1000000 is the long case). The inserts are also
+// timed on a table stripped of its indexes, since what an index costs on insert is part of its goal.
 
 #include "BenchAlarmRows.h"
+#include "BenchGoal.h"
 #include "BenchTiming.h"
 #include "CGlobalContext.h"
 #include "CProcessInfoDb.h"
@@ -10,8 +12,13 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStringList>
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -29,8 +36,50 @@ double InsertRows(CProcessInfoDb& db, int from, int to, qint64 firstTime)
     return MillisecondsSince(start);
 }
 
-// The median time of a search, and the rows it found.
-void TimeSearch(CProcessInfoDb& db, const char* name, Alarm_Log_Query_t query)
+// Drops every index of the database's own: what inserts cost without them is the base of the
+// index's insert goal.
+bool DropIndexes(const QString& dbPath)
+{
+    const QString connection = QStringLiteral("bench-indexes");
+    bool dropped = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(dbPath);
+        if (db.open()) {
+            QSqlQuery query(db);
+            QStringList names;
+            dropped = query.exec(QStringLiteral(
+                "SELECT name FROM sqlite_master WHERE type='index' AND name NOT LIKE 'sqlite_autoindex%'"));
+            while (query.next())
+                names << query.value(0).toString();
+            for (const QString& name : names)
+                dropped = query.exec(QStringLiteral("DROP INDEX \"%1\"").arg(name)) && dropped;
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return dropped;
+}
+
+// InsertAlarm x kTimedInserts into a new ProcessInfo.db, with or without its indexes; the time
+// in ms, or a negative time where the database did not open.
+double TimeInserts(const QString& dbPath, bool withIndexes, qint64 firstTime)
+{
+    QFile::remove(dbPath);
+    CProcessInfoDb db;
+    db.SetCurrentUser(QStringLiteral("admin"));
+    if (!db.Open())
+        return -1;
+    db.CreateTables();
+    if (!withIndexes && !DropIndexes(dbPath))
+        return -1;
+    const double inserts_ms = InsertRows(db, 0, kTimedInserts, firstTime);
+    db.StopCleanup();
+    db.Close();
+    return inserts_ms;
+}
+
+// The median time of a search, and the rows it found, as a goal line.
+bool TimeSearch(CProcessInfoDb& db, const char* name, const std::string& goal, Alarm_Log_Query_t query, double goal_ms)
 {
     std::vector<Alarm_Log_Entry_t> rows(kViewerLimit);
     query.pRecords = rows.data();
@@ -44,6 +93,7 @@ void TimeSearch(CProcessInfoDb& db, const char* name, Alarm_Log_Query_t query)
     }
     std::printf("  %-44s %4d rows  median %7.2f ms  worst %7.2f ms\n", name, found, Median(times),
                 *std::max_element(times.begin(), times.end()));
+    return PrintGoalBelow(goal.c_str(), Median(times), "ms", goal_ms);
 }
 
 } // namespace
@@ -56,19 +106,23 @@ int main(int argc, char** argv)
     // A retention longer than the rows' span, so the clean-up thread finds nothing to do.
     tree.WriteConfig("[Logs]\nAlarmLogSaveTime=3650\nSystemLogSaveTime=3650\n");
     CGlobalContext::CreateInstance(tree.ProgramFolder());
+    const QString dbPath = CGlobalContext::GetInstance()->m_strOrgPath + QStringLiteral("/ProcessInfo.db");
+    const qint64 firstTime = QDateTime::currentSecsSinceEpoch() - qint64(totalRows) * kBenchAlarmSpacing_s;
+    const double bareMs = TimeInserts(dbPath, false, firstTime);
+    const double insertMs = TimeInserts(dbPath, true, firstTime);
+    if (bareMs < 0 || insertMs < 0) {
+        std::fprintf(stderr, "ProcessInfo.db does not open\n");
+        return 1;
+    }
+    std::printf("InsertAlarm x %d: %.1f ms total, %.1f us per call; %.1f ms without the indexes\n", kTimedInserts,
+                insertMs, insertMs * 1000 / kTimedInserts, bareMs);
+    PrintGoalAtMost("log_insert_cost_vs_no_index", insertMs / bareMs, "x", 1.5);
     CProcessInfoDb db;
     db.SetCurrentUser(QStringLiteral("admin"));
     if (!db.Open()) {
         std::fprintf(stderr, "ProcessInfo.db does not open\n");
         return 1;
     }
-    db.CreateTables();
-
-    const qint64 firstTime = QDateTime::currentSecsSinceEpoch() - qint64(totalRows) * kBenchAlarmSpacing_s;
-    const double insertMs = InsertRows(db, 0, kTimedInserts, firstTime);
-    std::printf("InsertAlarm x %d: %.1f ms total, %.1f us per call\n", kTimedInserts, insertMs,
-                insertMs * 1000 / kTimedInserts);
-    const QString dbPath = CGlobalContext::GetInstance()->m_strOrgPath + QStringLiteral("/ProcessInfo.db");
     const BenchClock::time_point fillStart = BenchClock::now();
     if (!FillBenchAlarmRows(dbPath, QStringLiteral("alarmadmin"), kTimedInserts, totalRows, firstTime)) {
         std::fprintf(stderr, "the table could not be filled\n");
@@ -77,37 +131,40 @@ int main(int argc, char** argv)
     std::printf("%d more rows in one transaction: %.0f ms\n", totalRows - kTimedInserts, MillisecondsSince(fillStart));
 
     const qint64 lastTime = firstTime + qint64(totalRows) * kBenchAlarmSpacing_s;
+    // Searches stay under 5 ms at 100,000 rows and under 15 ms at 1,000,000.
+    const double goal_ms = totalRows > kDefaultRows ? 15 : 5;
+    const std::string prefix = "log_query_" + std::to_string(totalRows) + "_";
     std::printf("QueryAlarms, limit %d, over %d rows (%d runs each):\n", kViewerLimit, totalRows, kSearchRuns);
     Alarm_Log_Query_t query;
     query.nAlarmType = ALARM_TYPE_ANY;
     query.tStart = firstTime;
     query.tEnd = lastTime;
-    TimeSearch(db, "every alarm of the whole range", query);
+    TimeSearch(db, "every alarm of the whole range", prefix + "whole_range", query, goal_ms);
 
     Alarm_Log_Query_t lastHour = query;
     lastHour.tStart = lastTime - 3600;
-    TimeSearch(db, "every alarm of the last hour", lastHour);
+    TimeSearch(db, "every alarm of the last hour", prefix + "last_hour", lastHour, goal_ms);
 
     Alarm_Log_Query_t oneType = query;
     oneType.nAlarmType = 6;
-    TimeSearch(db, "one type, every device", oneType);
+    TimeSearch(db, "one type, every device", prefix + "one_type", oneType, goal_ms);
 
     Alarm_Log_Query_t oneDeviceLastHour = lastHour;
     oneDeviceLastHour.nDevID = 7;
-    TimeSearch(db, "one device, every type, last hour", oneDeviceLastHour);
+    TimeSearch(db, "one device, every type, last hour", prefix + "one_device_last_hour", oneDeviceLastHour, goal_ms);
 
     Alarm_Log_Query_t oneDevice = query;
     oneDevice.nDevID = 7;
     oneDevice.nAlarmType = 6;
-    TimeSearch(db, "one device, one type (sparse)", oneDevice);
+    TimeSearch(db, "one device, one type (sparse)", prefix + "one_device_one_type", oneDevice, goal_ms);
 
     Alarm_Log_Query_t oneChannel = oneDevice;
     oneChannel.nChannel = 6;
-    TimeSearch(db, "one device, channel and type", oneChannel);
+    TimeSearch(db, "one device, channel and type", prefix + "one_channel", oneChannel, goal_ms);
 
     Alarm_Log_Query_t none = query;
     none.nDevID = 999;
-    TimeSearch(db, "unknown device", none);
+    TimeSearch(db, "unknown device", prefix + "unknown_device", none, goal_ms);
 
     db.StopCleanup();
     db.Close();

@@ -2,6 +2,7 @@
 // hub into the user-interface queue, and how long one request takes from the user interface
 // to a module and back when every thread is idle (each hop sleeps until a message wakes it).
 
+#include "BenchGoal.h"
 #include "BenchTiming.h"
 #include "CGlobalContext.h"
 #include "CLogicMdl.h"
@@ -114,6 +115,7 @@ void BenchRoundTrip(CGlobalContext* context, CLogicMdl* hub)
                 "p50 %.2f ms, p99 %.2f ms, max %.2f ms (longest idle sleep %lu ms)\n",
                 kRoundTrips, Percentile(samples, 0.50), Percentile(samples, 0.99), Percentile(samples, 1.0),
                 CProcessBase::kIdleSleep_ms);
+    PrintGoalBelow("hub_idle_round_trip_p99", Percentile(samples, 0.99), "ms", 2);
 }
 
 void QuietDebug(QtMsgType type, const QMessageLogContext&, const QString& text)

@@ -2,6 +2,7 @@
 // rights and channel rights, and the whole login typed into the dialog (which also loads the
 // data store). Prints the median and the slowest of the runs.
 
+#include "BenchGoal.h"
 #include "BenchTiming.h"
 #include "CDataCenter.h"
 #include "CGlobalContext.h"
@@ -95,5 +96,6 @@ int main(int argc, char** argv)
         CDataCenter::ReleaseInstance();
     }
     Print("whole login with the data store loaded", logins);
+    PrintGoalBelow("login_max", *std::max_element(logins.begin(), logins.end()), "ms", 100);
     return 0;
 }

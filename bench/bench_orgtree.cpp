@@ -2,6 +2,7 @@
 // logged in: the build of page 0's tree, and one login and one disconnect followed by the trees
 // of all four pages.
 
+#include "BenchGoal.h"
 #include "BenchOrganisation.h"
 #include "BenchTiming.h"
 #include "CDataCenter.h"
@@ -93,6 +94,7 @@ int main(int argc, char** argv)
     std::printf("page-0 tree of %d devices in %d groups, %d channels each (%d items): %.1f ms, median of %d "
                 "(goal under 2000 ms)\n",
                 int(devices.size()), kGroups, kChannels, items, Median(builds), kRounds);
+    PrintGoalBelow("org_tree_build_1000", Median(builds), "ms", 2000);
 
     std::vector<std::unique_ptr<COrganizationswnd>> trees;
     for (int page = 0; page < 4; ++page)
@@ -120,6 +122,8 @@ int main(int argc, char** argv)
     }
     std::printf("one login through four trees: %.2f ms; one disconnect: %.2f ms, medians of %d (goal under 50 ms)\n",
                 Median(logins), Median(losses), kRounds * 4);
+    PrintGoalBelow("org_tree_login_four_trees", Median(logins), "ms", 50);
+    PrintGoalBelow("org_tree_disconnect_four_trees", Median(losses), "ms", 50);
     trees.clear();
     CDataCenter::ReleaseInstance();
     CGlobalContext::ReleaseInstance();

@@ -2,6 +2,7 @@
 // going through the main window's pump, the delay from the push to the active window's bar; and
 // how long showing a 320-entry search result with its timeline takes.
 
+#include "BenchGoal.h"
 #include "BenchTiming.h"
 #include "CDataCenter.h"
 #include "CGlobalContext.h"
@@ -145,6 +146,8 @@ int main(int argc, char** argv)
                 kWindows, kRate_per_s, kSeconds, delays_ms.size(), Median(delays_ms), Percentile(delays_ms, 0.99));
     std::printf("showing a %d-entry result with its timeline: median %.1f ms over %d rounds (goal under 150 ms)\n",
                 kResultEntries, Median(show_ms), kResultRounds);
+    PrintGoalBelow("playback_page_push_to_bar_p99", Percentile(delays_ms, 0.99), "ms", 100);
+    PrintGoalBelow("playback_page_result_shown", Median(show_ms), "ms", 150);
     handle.StopAll();
     delete page;
     window.reset();

@@ -3,6 +3,7 @@
 // recording index of 100,000 rows.
 
 #include "BenchOrganisation.h"
+#include "BenchGoal.h"
 #include "BenchTiming.h"
 #include "CDataCenter.h"
 #include "CGlobalContext.h"
@@ -17,6 +18,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -47,6 +50,14 @@ QByteArray DataFile()
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GlobalID ID=\"1000\"/>\n<OrgInfo>\n"
            "<Org ID=\"0\" OrgID=\"0\" OrgName=\"Root\" OrgType=\"0\"></Org>\n</OrgInfo>\n<DeviceInfo>\n" +
            devices + "</DeviceInfo>\n";
+}
+
+// CPU time of the calling thread.
+double ThreadCpuMilliseconds()
+{
+    timespec cpu{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+    return cpu.tv_sec * 1000.0 + cpu.tv_nsec / 1e6;
 }
 
 } // namespace
@@ -87,11 +98,14 @@ int main(int argc, char** argv)
     result.pRecords = entries.data();
     std::vector<uint32_t> picture(CPlaybackHandle::TIMELINE_SECONDS);
     std::vector<double> timeline_ms;
+    std::vector<double> timelineCpu_ms;
     for (int round = 0; round < kTimelineRounds; ++round) {
         std::fill(picture.begin(), picture.end(), 0x80808080u);
+        const double cpuStart_ms = ThreadCpuMilliseconds();
         const auto start = Clock::now();
         CPlaybackHandle::DrawTimeline(picture.data(), result, midnight.toSecsSinceEpoch());
         timeline_ms.push_back(MillisecondsSince(start));
+        timelineCpu_ms.push_back(ThreadCpuMilliseconds() - cpuStart_ms);
     }
 
     // The index: rows spread over 50 channels and ten days, files that exist.
@@ -131,11 +145,17 @@ int main(int argc, char** argv)
 
     std::printf("panel of %d devices x %d channels built in %.1f ms (goal under 1000 ms)\n", kDevices, kChannels,
                 build_ms);
-    std::printf("timeline of %d entries drawn in %.3f ms, median of %d (goal under 1 ms)\n", kTimelineEntries,
-                Median(timeline_ms), kTimelineRounds);
+    std::printf("timeline of %d entries drawn in %.3f ms (%.3f ms of the thread's CPU), median of %d "
+                "(goal under 1 ms)\n",
+                kTimelineEntries, Median(timeline_ms), Median(timelineCpu_ms), kTimelineRounds);
     std::printf("local search of one channel's day over %d index rows: %d entries in %.1f ms, median of %d "
                 "(goal under 200 ms)\n",
                 kIndexRows, count, Median(search_ms), kSearchRounds);
+    PrintGoalBelow("playback_panel_build", build_ms, "ms", 1000);
+    // By the drawing thread's CPU time: on a busy machine the wall clock counts the time the
+    // thread waited for a core.
+    PrintGoalBelow("playback_timeline_320_draw_cpu", Median(timelineCpu_ms), "ms", 1);
+    PrintGoalBelow("playback_local_search", Median(search_ms), "ms", 200);
     delete panel;
     CRecordFileStore::ReleaseInstance();
     return 0;

@@ -5,6 +5,7 @@
 // (all threads of the process, from getrusage, so a busy machine changes it little), and the
 // ratio of the two as the SDK's share of the bare speed.
 
+#include "BenchGoal.h"
 #include "BenchTiming.h"
 #include "NyTestStream.h"
 #include "PlayApi.h"
@@ -18,6 +19,7 @@ extern "C" {
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 namespace {
@@ -145,6 +147,8 @@ void Measure(int codec, int width, int height, int pictures)
                 width, height, codecName, frames.size(), stream.size() / 1e6, 1.0 / sdk.wall_s, 1000.0 * sdk.cpu_s,
                 1.0 / bare.wall_s, 1000.0 * bare.cpu_s, 100.0 * bare.cpu_s / sdk.cpu_s,
                 100.0 * bare.wall_s / sdk.wall_s);
+    const std::string goal = "playsdk_share_" + std::to_string(height) + "p_" + (codec == 2 ? "h265" : "h264");
+    PrintGoalAtLeast(goal.c_str(), 100.0 * bare.cpu_s / sdk.cpu_s, "%", 95);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The main window's message pump: how fast a burst of notifications drains, how soon a message
 // pushed into an idle queue is dispatched, and how long a quit without recordings takes.
 
+#include "BenchGoal.h"
 #include "BenchTiming.h"
 #include "CDataCenter.h"
 #include "CGlobalContext.h"
@@ -94,6 +95,9 @@ int main(int argc, char** argv)
     std::printf("idle latency over %d rounds: median %.3f ms, p99 %.3f ms (goal p99 at most 15 ms)\n", kIdleRounds,
                 Median(latencies_ms), Percentile(latencies_ms, 0.99));
     std::printf("quit without recordings: %.1f ms (goal under 2000 ms)\n", quit_ms);
+    PrintGoalBelow("pump_burst_drained", drain_ms, "ms", 1000);
+    PrintGoalAtMost("pump_idle_latency_p99", Percentile(latencies_ms, 0.99), "ms", 15);
+    PrintGoalBelow("pump_quit", quit_ms, "ms", 2000);
     CGlobalContext::ReleaseInstance();
     return 0;
 }

@@ -11,6 +11,7 @@
 //
 //   bench_reconnect [--hold S]
 
+#include "BenchGoal.h"
 #include "CDataCenter.h"
 #include "CDeviceHandle.h"
 #include "CLiveViewWidget.h"
@@ -134,6 +135,7 @@ bool Bench::Reconnect()
     std::printf("  online commands to the last login: %lld ms\n", static_cast<long long>(loggedIn_ms));
     std::printf("  last login to all %d drawing:      %lld ms (goal under 5000 ms)\n", kWindows,
                 static_cast<long long>(drawing_ms - loggedIn_ms));
+    PrintGoalBelow("reconnect_login_to_64_drawing", drawing_ms - loggedIn_ms, "ms", 5000);
     std::printf("  reconnect timer stopped:           %s\n", m_page->IsReconnectTimerActive() ? "no" : "yes");
     return true;
 }
@@ -168,6 +170,7 @@ bool Bench::RegionDrag(int hold_s)
     std::printf("region drag of %d s: %d rectangle reports (messages 169), about %d expected\n", hold_s, dragged,
                 hold_s * 20);
     std::printf("  GUI event queue empty %.1f ms after the release (goal within 100 ms)\n", drained_us / 1000.0);
+    PrintGoalAtMost("reconnect_zoom_drag_queue_drained", drained_us / 1000.0, "ms", 100);
     return dragged > 0;
 }
 

@@ -6,6 +6,7 @@
 //
 //   bench_restore
 
+#include "BenchGoal.h"
 #include "CDataCenter.h"
 #include "CGuiCenter.h"
 #include "CLiveViewWidget.h"
@@ -129,6 +130,8 @@ bool Bench::Restore()
     std::printf("  restore to the last login:     %lld ms\n", static_cast<long long>(loggedIn_ms));
     std::printf("  last login to all %d drawing: %lld ms (goal under 5000 ms)\n", kWindows,
                 static_cast<long long>(drawing_ms - loggedIn_ms));
+    PrintGoalBelow("restore_apply_64", applied_us / 1000.0, "ms", 300);
+    PrintGoalBelow("restore_login_to_64_drawing", drawing_ms - loggedIn_ms, "ms", 5000);
     return true;
 }
 

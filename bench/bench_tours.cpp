@@ -2,6 +2,7 @@
 // loading 100 plans of 20 tasks of 16 windows into the tour page and showing one plan's tiles,
 // and saving those plans to MonitorScheme.xml.
 
+#include "BenchGoal.h"
 #include "BenchOrganisation.h"
 #include "BenchTiming.h"
 #include "CDataCenter.h"
@@ -117,6 +118,7 @@ int main(int argc, char** argv)
     const double tick_ms = TickFigure(store);
     std::printf("one tick over %d windows, every window changing its channel: %.3f ms, median of %d (goal under 5 ms)\n",
                 kTickWindows, tick_ms, kTickRounds);
+    PrintGoalBelow("tours_tick_64_windows", tick_ms, "ms", 5);
 
     FillScheme(*store->GetMonitorScheme());
     std::vector<double> loads;
@@ -138,6 +140,8 @@ int main(int argc, char** argv)
     std::printf("%d plans x %d tasks x %d windows: page loaded with one plan's tiles shown in %.1f ms (goal under "
                 "300 ms), saved in %.1f ms (goal under 300 ms), medians of %d\n",
                 kPlans, kTasks, kTaskWindows, Median(loads), Median(saves), kRounds);
+    PrintGoalBelow("tours_page_load", Median(loads), "ms", 300);
+    PrintGoalBelow("tours_save", Median(saves), "ms", 300);
     CDataCenter::ReleaseInstance();
     return 0;
 }

@@ -7,6 +7,7 @@
 //
 //   bench_viewopen
 
+#include "BenchGoal.h"
 #include "BenchTiming.h"
 #include "CDataCenter.h"
 #include "CDeviceTreeWidget.h"
@@ -147,6 +148,7 @@ bool Bench::OpenView()
         last_ms = std::max(last_ms, first_ms[index]);
     }
     std::printf("  all %d live: %s, last at %.1f ms (goal within 3000 ms)\n", kWindows, all ? "yes" : "no", last_ms);
+    PrintGoalAtMost("view_open_16_windows_last_picture", all ? last_ms : 1e6, "ms", 3000);
     return all;
 }
 

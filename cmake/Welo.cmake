@@ -2,6 +2,32 @@
 
 set(WELO_PCH_HEADERS <QtCore/QString> <QtCore/QMap> <QtCore/QList> <QtCore/QMutex>)
 
+# The libraries compile their sources eight to a unit: the Qt headers every source includes are
+# read once per eight, which makes a clean build of the libraries about three times cheaper. Names
+# private to a source (anonymous namespace, static) then meet those of the other sources of its
+# folder; the sources listed in cmake/UnityAlone.cmake share such names with a neighbour and
+# are compiled alone. -DWELO_UNITY_BUILD=OFF compiles every source alone.
+option(WELO_UNITY_BUILD "Compile each library's sources in batches" ON)
+set(WELO_UNITY_BATCH_SIZE 8)
+include(${CMAKE_CURRENT_LIST_DIR}/UnityAlone.cmake)
+function(welo_unity_build target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${WELO_UNITY_BUILD}
+                        UNITY_BUILD_BATCH_SIZE ${WELO_UNITY_BATCH_SIZE})
+  # At the end of the folder, so that sources added after the library's line count too.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL welo_unity_alone [[${target}]])")
+endfunction()
+function(welo_unity_alone target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(folder ${target} SOURCE_DIR)
+  foreach(source IN LISTS sources)
+    get_filename_component(source ${source} ABSOLUTE BASE_DIR ${folder})
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
+    if(relative IN_LIST WELO_UNITY_ALONE)
+      set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 # welo_add_library(<name> STATIC|SHARED|INTERFACE [LIBS ...])
 # Compiles every .cpp/.h/.ui of the calling folder (not its sub-folders). An INTERFACE library
 # is a header-only folder: users get its include path and its LIBS, nothing is compiled.
@@ -24,6 +50,7 @@ function(welo_add_library name kind)
                           BUILD_RPATH "$ORIGIN")
   endif()
   target_precompile_headers(${name} PRIVATE ${WELO_PCH_HEADERS})
+  welo_unity_build(${name})
 endfunction()
 
 # The environment of every test; under -DSANITIZE=thread or address it carries the suppressions.
@@ -113,4 +140,5 @@ function(welo_add_plain_library name kind)
   if(kind STREQUAL "SHARED")
     set_target_properties(${name} PROPERTIES BUILD_RPATH "$ORIGIN")
   endif()
+  welo_unity_build(${name})
 endfunction()

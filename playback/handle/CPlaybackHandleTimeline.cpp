@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -25,6 +26,36 @@ int SecondOfDay(const QDateTime& time)
 {
     return time.time().msecsSinceStartOfDay() / 1000;
 }
+
+// A local day by its first second and the first second of the next. Converting each entry's
+// times to local dates cost a time-zone look-up each, most of a timeline of a few hundred
+// entries; within a day of 86,400 seconds (no clock change) a second of the day is the distance
+// from its start.
+struct LocalDay
+{
+    QDate date;
+    qint64 begin = 0;
+    qint64 end = 0;
+
+    static LocalDay Of(const QDate& date)
+    {
+        return {date, QDateTime(date, QTime(0, 0)).toSecsSinceEpoch(),
+                QDateTime(date.addDays(1), QTime(0, 0)).toSecsSinceEpoch()};
+    }
+    bool Holds(qint64 time) const { return date.isValid() && time >= begin && time < end; }
+    // The entry's first and last second on this day, as the local dates and times give them: 0
+    // for a start on an earlier day, kLastSecond for an end on a later one. False where only the
+    // local time can tell (a day with a clock change, or an entry starting after the day or
+    // ending before it).
+    bool SecondsOf(qint64 from, qint64 to, int* first, int* last) const
+    {
+        if (end - begin != kLastSecond + 1 || from >= end || to < begin)
+            return false;
+        *first = from < begin ? 0 : int(from - begin);
+        *last = to >= end ? kLastSecond : int(to - begin);
+        return true;
+    }
+};
 
 } // namespace
 
@@ -59,6 +90,7 @@ void CPlaybackHandle::DrawTimeline(uint32_t* picture, const VG_Record_Result_Inf
     if (!result.pRecords)
         return;
     const QDate searchedDay = dayBegin != 0 ? QDateTime::fromSecsSinceEpoch(dayBegin).date() : QDate();
+    LocalDay day = searchedDay.isValid() ? LocalDay::Of(searchedDay) : LocalDay();
     for (int i = 0; i < result.nTotal; ++i) {
         const Record_File_Info_t& entry = result.pRecords[i];
         const int fromName = ParseRecordTypeFromName(entry.szFileName, sizeof(entry.szFileName));
@@ -66,12 +98,19 @@ void CPlaybackHandle::DrawTimeline(uint32_t* picture, const VG_Record_Result_Inf
         // Picture codes have no colour of their own.
         if (code < 0 || code >= int(kColours.size()))
             continue;
-        const QDateTime start = QDateTime::fromSecsSinceEpoch(entry.tBegin);
-        const QDateTime end = QDateTime::fromSecsSinceEpoch(entry.tEnd);
-        const QDate day = searchedDay.isValid() ? searchedDay : start.date();
-        const int first = start.date() < day ? 0 : SecondOfDay(start);
-        const int last = end.date() > day ? kLastSecond : SecondOfDay(end);
-        for (int second = first; second < last && second < TIMELINE_SECONDS; ++second)
-            picture[second] = kColours[size_t(code)];
+        // Without a searched day each entry is drawn on its own start day; entries of one day
+        // share the day's bounds.
+        if (!searchedDay.isValid() && !day.Holds(entry.tBegin))
+            day = LocalDay::Of(QDateTime::fromSecsSinceEpoch(entry.tBegin).date());
+        int first = 0;
+        int last = 0;
+        if (!day.SecondsOf(entry.tBegin, entry.tEnd, &first, &last)) {
+            const QDateTime start = QDateTime::fromSecsSinceEpoch(entry.tBegin);
+            const QDateTime end = QDateTime::fromSecsSinceEpoch(entry.tEnd);
+            first = start.date() < day.date ? 0 : SecondOfDay(start);
+            last = end.date() > day.date ? kLastSecond : SecondOfDay(end);
+        }
+        if (first < last)
+            std::fill(picture + first, picture + std::min(last, int(TIMELINE_SECONDS)), kColours[size_t(code)]);
     }
 }

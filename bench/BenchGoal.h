@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cmath>
+#include <cstdio>
+
+// One goal figure on a line of its own, beside the bench's human-readable lines:
+//   goal <name> <value> <unit> <target> <met|missed>
+// scripts/run-benches.sh reads these lines into its table, so a goal is stated once, here in the
+// bench that measures it. The target carries its comparison ("<200", ">=95").
+
+// Three significant digits, never in exponent form: tables are read by people.
+inline void PrintGoalLine(const char* name, double value, const char* unit, const char* comparison, double target,
+                          bool met)
+{
+    const double magnitude = std::fabs(value);
+    const int decimals = magnitude >= 100 ? 0 : magnitude >= 10 ? 1 : magnitude >= 1 ? 2 : 3;
+    std::printf("goal %s %.*f %s %s%g %s\n", name, decimals, value, unit, comparison, target, met ? "met" : "missed");
+    std::fflush(stdout);
+}
+
+// A figure that must stay below the target. Returns whether it did.
+inline bool PrintGoalBelow(const char* name, double value, const char* unit, double target)
+{
+    const bool met = value < target;
+    PrintGoalLine(name, value, unit, "<", target, met);
+    return met;
+}
+
+// A figure that must reach at least the target. Returns whether it did.
+inline bool PrintGoalAtLeast(const char* name, double value, const char* unit, double target)
+{
+    const bool met = value >= target;
+    PrintGoalLine(name, value, unit, ">=", target, met);
+    return met;
+}
+
+// A figure that must not exceed the target.
+inline bool PrintGoalAtMost(const char* name, double value, const char* unit, double target)
+{
+    const bool met = value <= target;
+    PrintGoalLine(name, value, unit, "<=", target, met);
+    return met;
+}
