@@ -123,10 +123,13 @@ bool CNetSdkAdapter::InitP2PServerAddress(const char* address, int port, const c
     }
     if (kind == 3) {
         qstrncpy(m_portServerAddress, address ? address : "", sizeof(m_portServerAddress));
-        // The port server answers on 8888 unless the installation names another port.
-        m_portServerPort = port > 0 && port <= 0xFFFF ? static_cast<unsigned short>(port) : kDefaultPortServerPort;
+        // The port server's port is the installation's (8888), whatever the client gives.
+        (void)port;
+        m_portServerPort = m_settings.port_server_port;
         qstrncpy(m_portServerLoginName, login_name ? login_name : "", sizeof(m_portServerLoginName));
         qstrncpy(m_portServerPassword, password ? password : "", sizeof(m_portServerPassword));
+        // Stored all the same; the answer tells the caller its port was not taken.
+        return false;
     }
     return true;
 }
