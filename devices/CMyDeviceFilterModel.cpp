@@ -14,6 +14,8 @@ constexpr TypeLetter kTypeLetters[] = {{1, 'R'}, {2, 'E'}, {4, 'D'}, {8, 'C'}};
 
 } // namespace
 
+CMyDeviceFilterModel* CMyDeviceFilterModel::s_pInstance = nullptr;
+
 CMyDeviceFilterModel::CMyDeviceFilterModel(QObject* parent)
     : QSortFilterProxyModel(parent)
 {
@@ -36,4 +38,22 @@ void CMyDeviceFilterModel::SetTypeMask(int mask)
     const QString pattern = TypePattern(mask);
     // "[]" would be an invalid expression; with no letter chosen no row matches instead.
     setFilterRegularExpression(QRegularExpression(pattern.isEmpty() ? QStringLiteral("(?!)") : pattern));
+}
+
+CMyDeviceFilterModel* CMyDeviceFilterModel::GetInstance()
+{
+    return s_pInstance;
+}
+
+void CMyDeviceFilterModel::SetInstance(CMyDeviceFilterModel* model)
+{
+    if (model != s_pInstance)
+        ReleaseInstance();
+    s_pInstance = model;
+}
+
+void CMyDeviceFilterModel::ReleaseInstance()
+{
+    delete s_pInstance;
+    s_pInstance = nullptr;
 }

@@ -17,4 +17,14 @@ public:
     void SetTypeMask(int mask);
     // The character class the mask gives, "[RD]" for 5; empty for no letter.
     static QString TypePattern(int mask);
+
+    // The process-wide filter slot, empty at start: GetInstance never creates one, SetInstance
+    // hands one in (the slot owns it, deleting any it held), ReleaseInstance deletes it and
+    // empties the slot. Pages are handed filters of their own. GUI thread.
+    static CMyDeviceFilterModel* GetInstance();
+    static void SetInstance(CMyDeviceFilterModel* model);
+    static void ReleaseInstance();
+
+private:
+    static CMyDeviceFilterModel* s_pInstance;
 };

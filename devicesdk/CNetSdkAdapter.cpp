@@ -125,10 +125,13 @@ bool CNetSdkAdapter::InitP2PServerAddress(const char* address, int port, const c
     }
     if (kind == 3) {
         CopyFixedText(m_portServerAddress, address);
-        // The port server answers on 8888 unless the installation names another port.
-        m_portServerPort = port > 0 && port <= 0xFFFF ? static_cast<unsigned short>(port) : kDefaultPortServerPort;
+        // The port server's port is the installation's (8888), whatever the client gives.
+        (void)port;
+        m_portServerPort = m_settings.port_server_port;
         CopyFixedText(m_portServerLoginName, login_name);
         CopyFixedText(m_portServerPassword, password);
+        // Stored all the same; the answer tells the caller its port was not taken.
+        return false;
     }
     return true;
 }

@@ -74,7 +74,6 @@ public:
     static constexpr int kAlarmRows = 9;
     static constexpr int kAlarmChannels = 32;
     static constexpr int kMaxAddressLength = 63;
-    static constexpr unsigned short kDefaultPortServerPort = 8888;
     // The most results one LAN search gives.
     static constexpr int kMaxSearchResults = 100;
     // The most entries one record search or state query may ask for.

@@ -162,7 +162,7 @@ bool CNetSdkAdapter::ConnectPortServer()
         return true;
     char bestAddress[NPC_DNP_SERVER_ADDRESS_BYTES] = {};
     unsigned short bestPort = 0;
-    if (NPC_F_MPI_MON_DNP_GetBestSrv(m_portServerAddress, m_portServerPort ? m_portServerPort : kDefaultPortServerPort,
+    if (NPC_F_MPI_MON_DNP_GetBestSrv(m_portServerAddress, m_portServerPort ? m_portServerPort : m_settings.port_server_port,
                                      bestAddress, &bestPort) != 0) {
         qDebug("GetBestSrv error");
         return false;

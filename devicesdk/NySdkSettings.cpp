@@ -25,5 +25,9 @@ NySdkSettings NySdkSettings::Load()
     settings.cloud_host = file.value(QStringLiteral("Cloud/Host")).toString().toUtf8();
     settings.client_key = file.value(QStringLiteral("Cloud/ClientKey")).toString().toUtf8();
     settings.client_id = file.value(QStringLiteral("Cloud/ClientId")).toString().toUtf8();
+    bool isNumber = false;
+    const int port = file.value(QStringLiteral("PortServer/Port")).toInt(&isNumber);
+    if (isNumber && port > 0 && port <= 0xFFFF)
+        settings.port_server_port = static_cast<unsigned short>(port);
     return settings;
 }

@@ -192,6 +192,7 @@ void CPlayBackWidget::Connect()
 
     connect(m_pDevicePanel, &CPlaybackMenuwnd::sig_Searched, m_pResultsDlg, &CSeachResultsDialog::slot_onSearched);
     connect(m_pDevicePanel, &CPlaybackMenuwnd::sig_Searched, this, &CPlayBackWidget::slot_onSearched);
+    connect(m_pDevicePanel, &CPlaybackMenuwnd::sig_MultiChecked, m_pResultsDlg, &CSeachResultsDialog::slot_onMultiChecked);
     connect(m_pDevicePanel, &CPlaybackMenuwnd::sig_ShowSearchResults, this, &CPlayBackWidget::slot_ShowSearchResult);
     connect(m_pDevicePanel, &CPlaybackMenuwnd::sig_chanelListChange, m_pResultsDlg,
             &CSeachResultsDialog::slot_chanelListChange);

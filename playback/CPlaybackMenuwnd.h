@@ -54,6 +54,8 @@ public:
     // Search (see CPlaybackMenuwndSearch.cpp).
     bool FillCondition();
     bool FillMultiCondition();
+    // Sends sig_MultiChecked when the checked channels went from one to several or back.
+    void ReportSeveralChecked();
     void StartConditionQuery(int index);
     // Any thread: the next condition's query, or the Search button back after the last.
     void QueryNextCondition();
@@ -95,6 +97,8 @@ signals:
     void sig_InsertRecords(VG_Record_Result_Info result);
     void sig_chanelListChange(long devId, int channel, QDateTime begin, QDateTime end, int queryId);
     void sig_ClearResult();
+    // The operator went from one checked channel to several (true) or back (false).
+    void sig_MultiChecked(bool several);
 
 public slots:
     void slot_insertDeviceToPlaybackDlg(long devId);
@@ -148,6 +152,8 @@ private:
     QTreeWidgetItem* m_pRootItem = nullptr;
     int m_nRecordType = 0;
     bool m_bMulti = false;
+    // Several channels are checked, as last reported with sig_MultiChecked.
+    bool m_bSeveralChecked = false;
     int m_bPicture = 0;
     Query_Condition_t m_condition;
     PlaybackConditionList m_condList;

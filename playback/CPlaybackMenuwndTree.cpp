@@ -369,6 +369,7 @@ void CPlaybackMenuwnd::slot_itemChange(QTreeWidgetItem* item, int)
     if (m_checkedItems.contains(item)) {
         if (item->checkState(0) != Qt::Checked)
             m_checkedItems.removeAll(item);
+        ReportSeveralChecked();
         return;
     }
     if (item->checkState(0) != Qt::Checked)
@@ -379,6 +380,16 @@ void CPlaybackMenuwnd::slot_itemChange(QTreeWidgetItem* item, int)
     m_checkedItems.append(item);
     if (evicted)
         evicted->setCheckState(0, Qt::Unchecked);
+    ReportSeveralChecked();
+}
+
+void CPlaybackMenuwnd::ReportSeveralChecked()
+{
+    const bool several = m_checkedItems.size() > 1;
+    if (several == m_bSeveralChecked)
+        return;
+    m_bSeveralChecked = several;
+    emit sig_MultiChecked(several);
 }
 
 void CPlaybackMenuwnd::slot_itemClick(QTreeWidgetItem* item, int)

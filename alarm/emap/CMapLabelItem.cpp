@@ -213,14 +213,16 @@ void CMapLabelItem::hoverLeaveEvent(QGraphicsSceneHoverEvent* event)
     QGraphicsWidget::hoverLeaveEvent(event);
 }
 
-void CMapLabelItem::start()
+void CMapLabelItem::start(int loopCount)
 {
+    Q_UNUSED(loopCount);
     if (m_timerId == 0)
         m_timerId = startTimer(kBlinkPeriod_ms);
 }
 
-void CMapLabelItem::stop()
+void CMapLabelItem::stop(int loopCount)
 {
+    Q_UNUSED(loopCount);
     if (m_timerId != 0)
         killTimer(m_timerId);
     m_timerId = 0;

@@ -57,10 +57,11 @@ public:
     virtual QRect closeRect() const;
 
 public slots:
-    // Blinking yellow and green every 400 ms; a second start changes nothing.
-    void start();
-    // Back to white text at rest.
-    void stop();
+    // Blinking yellow and green every 400 ms; a second start changes nothing. The loop count
+    // is not used: a label blinks until it is stopped.
+    void start(int loopCount = 0);
+    // Back to white text at rest, whatever the loop count.
+    void stop(int loopCount = 1);
 
 signals:
     void Clicked();

@@ -4,6 +4,7 @@
 #include "CMyDeviceFilterModel.h"
 
 #include <QStandardItemModel>
+#include <QPointer>
 #include <QTest>
 
 namespace {
@@ -24,6 +25,7 @@ private slots:
     void patterns_data();
     void patterns();
     void secondColumnIsNotRead();
+    void sharedSlotIsEmptyUntilAssigned();
 };
 
 void tst_DeviceFilterModel::masks_data()
@@ -83,6 +85,26 @@ void tst_DeviceFilterModel::secondColumnIsNotRead()
     filter.setSourceModel(&source);
     filter.SetTypeMask(1);
     QCOMPARE(filter.rowCount(), 0);
+}
+
+void tst_DeviceFilterModel::sharedSlotIsEmptyUntilAssigned()
+{
+    QVERIFY(!CMyDeviceFilterModel::GetInstance());
+    CMyDeviceFilterModel::ReleaseInstance();
+    QVERIFY(!CMyDeviceFilterModel::GetInstance());
+
+    QPointer<CMyDeviceFilterModel> first = new CMyDeviceFilterModel();
+    CMyDeviceFilterModel::SetInstance(first);
+    QCOMPARE(CMyDeviceFilterModel::GetInstance(), first.data());
+    // Handing in another deletes the one held.
+    QPointer<CMyDeviceFilterModel> second = new CMyDeviceFilterModel();
+    CMyDeviceFilterModel::SetInstance(second);
+    QVERIFY(first.isNull());
+    QCOMPARE(CMyDeviceFilterModel::GetInstance(), second.data());
+
+    CMyDeviceFilterModel::ReleaseInstance();
+    QVERIFY(second.isNull());
+    QVERIFY(!CMyDeviceFilterModel::GetInstance());
 }
 
 QTEST_MAIN(tst_DeviceFilterModel)

@@ -76,13 +76,15 @@ public:
                                     error ? error : &local_error, 0);
     }
 
-    // NySDK's settings file with the cloud client's key; an adapter created later reads it.
-    bool WriteSettings(const QByteArray& client_key)
+    // NySDK's settings file with the cloud client's key and the port server's port (0: the
+    // simulator's directory); an adapter created later reads it.
+    bool WriteSettings(const QByteArray& client_key, quint16 port_server = 0)
     {
         QFile file(m_settings.filePath(QStringLiteral("NySDK.ini")));
         if (!m_settings.isValid() || !file.open(QIODevice::WriteOnly))
             return false;
         file.write("[Cloud]\nHost=127.0.0.1\nClientKey=" + client_key + "\nClientId=" + kClientId + "\n");
+        file.write("[PortServer]\nPort=" + QByteArray::number(port_server ? port_server : sim.DirectoryPort()) + "\n");
         qputenv("NYSDK_SETTINGS", file.fileName().toLocal8Bit());
         return true;
     }

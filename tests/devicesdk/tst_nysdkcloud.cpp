@@ -244,10 +244,14 @@ void tst_NySdkCloud::unreachableStateServerAnswersMinusOne()
     socklen_t length = sizeof(address);
     QCOMPARE(::bind(refusing, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
     QCOMPARE(::getsockname(refusing, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    // The port server's port is the installation's.
+    QVERIFY(m_rig.WriteSettings(NySdkTestRig::kClientKey, ntohs(address.sin_port)));
     Restart(ntohs(address.sin_port));
     DEVSTATEINFO state = StateOf("ZQ-DVR-1", 0);
     QCOMPARE(m_rig.sdk.BRAV_ZQ_GerDevState(&state, 1), -1);
     QCOMPARE(state.nState, 0);
+    QVERIFY(m_rig.WriteSettings(NySdkTestRig::kClientKey));
+    Restart(m_rig.sim.DirectoryPort());
 }
 
 QTEST_GUILESS_MAIN(tst_NySdkCloud)

@@ -2,6 +2,7 @@
 
 #include "NySdkTestRig.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 namespace {
@@ -209,21 +210,56 @@ void tst_NySdkEvents::linkLossGivesTheDisconnectionEvent()
 
 void tst_NySdkEvents::p2pServerSettings_data()
 {
-    QTest::addColumn<int>("kind");
+    QTest::addColumn<QByteArray>("address");
     QTest::addColumn<int>("port");
-    QTest::newRow("kind 2") << 2 << 7000;
-    QTest::newRow("kind 3 with a port") << 3 << 6000;
-    QTest::newRow("kind 3 without a port keeps 8888") << 3 << 0;
-    QTest::newRow("other kind stores nothing") << 0 << 7000;
+    QTest::addColumn<QByteArray>("password");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("answer");
+    // Whether a ZQ P2P login then reaches the device through the port server stored: at the
+    // address and with the login given to kind 3, on the installation's port (NySDK.ini names
+    // the simulator's directory), never on the port given.
+    QTest::addColumn<bool>("zqLogin");
+    QTest::newRow("kind 3: the port given is not taken") << QByteArray("127.0.0.1") << 6000
+                                                         << QByteArray("p2p-secret") << 3 << false << true;
+    QTest::newRow("kind 3 without a port") << QByteArray("127.0.0.1") << 0 << QByteArray("p2p-secret") << 3 << false
+                                           << true;
+    QTest::newRow("kind 3: its password is the one used") << QByteArray("127.0.0.1") << 0 << QByteArray("wrong") << 3
+                                                          << false << false;
+    QTest::newRow("kind 3: its address is the one used") << QByteArray("") << 0 << QByteArray("p2p-secret") << 3
+                                                         << false << false;
+    QTest::newRow("kind 2 is no port server") << QByteArray("127.0.0.1") << 7000 << QByteArray("p2p-secret") << 2
+                                              << true << false;
+    QTest::newRow("other kind stores nothing") << QByteArray("127.0.0.1") << 7000 << QByteArray("p2p-secret") << 0
+                                               << true << false;
 }
 
 void tst_NySdkEvents::p2pServerSettings()
 {
-    QFETCH(int, kind);
+    QFETCH(QByteArray, address);
     QFETCH(int, port);
-    QVERIFY(m_rig.sdk.BRAV_InitP2PServerAddress("127.0.0.1", port, "p2p", "p2p-secret", kind));
-    // Settings of the simulator's port server again, so that a ZQ P2P login goes through it.
-    QVERIFY(m_rig.sdk.BRAV_InitP2PServerAddress("127.0.0.1", m_rig.sim.DirectoryPort(), "p2p", "p2p-secret", 3));
+    QFETCH(QByteArray, password);
+    QFETCH(int, kind);
+    QFETCH(bool, answer);
+    QFETCH(bool, zqLogin);
+    // A fresh adapter, with no port server yet.
+    m_rig.sdk.Brav_UnInitSDK();
+    QVERIFY(m_rig.sdk.Brav_InitSDK(0));
+    m_rig.sdk.Brav_SetMessageCallback(3, reinterpret_cast<void*>(&OnDisconnect), &m_recorder);
+    const auto restore = qScopeGuard([this] {
+        m_rig.sdk.Brav_UnInitSDK();
+        m_rig.sdk.Brav_InitSDK(0);
+        m_rig.sdk.Brav_SetMessageCallback(3, reinterpret_cast<void*>(&OnDisconnect), &m_recorder);
+        m_rig.sdk.BRAV_InitP2PServerAddress("127.0.0.1", 0, "p2p", "p2p-secret", 3);
+    });
+
+    QCOMPARE(m_rig.sdk.BRAV_InitP2PServerAddress(address.constData(), port, "p2p", password.constData(), kind),
+             answer);
+    DEVLOGININFO info{};
+    int error = 32;
+    const int login = m_rig.sdk.Brav_LoginDevice("ZQ-DVR-4", 0, "admin", "good", &info, &error, 3);
+    QCOMPARE(login != 0, zqLogin);
+    if (login != 0)
+        m_rig.sdk.Brav_Logout(login);
 }
 
 void tst_NySdkEvents::ioControlIsRefused()

@@ -211,6 +211,19 @@ void tst_MapLabels::blinkingUsesOneTimer()
     label.stop();
     QCOMPARE(label.textColor(), Qt::white);
     QCOMPARE(label.timerId(), 0);
+
+    // The forms with a loop count are the same slots: the count changes nothing.
+    QVERIFY(QMetaObject::invokeMethod(&label, "start", Q_ARG(int, 3)));
+    const int counted = label.timerId();
+    QVERIFY(counted != 0);
+    QVERIFY(QMetaObject::invokeMethod(&label, "start", Q_ARG(int, 1)));
+    QCOMPARE(label.timerId(), counted);
+    QTRY_COMPARE(label.textColor(), Qt::yellow);
+    QVERIFY(QMetaObject::invokeMethod(&label, "stop", Q_ARG(int, 5)));
+    QCOMPARE(label.textColor(), Qt::white);
+    QCOMPARE(label.timerId(), 0);
+    QVERIFY(label.metaObject()->indexOfSlot("start()") >= 0);
+    QVERIFY(label.metaObject()->indexOfSlot("stop()") >= 0);
 }
 
 QTEST_MAIN(tst_MapLabels)

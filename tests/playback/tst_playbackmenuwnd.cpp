@@ -55,6 +55,7 @@ private slots:
     void channelsNeedThePlaybackRight_data();
     void channelsNeedThePlaybackRight();
     void tenthCheckEvictsTheFirst();
+    void severalCheckedChannelsAreReported();
     void fewerChannelsLeaveTheCheckedList();
     void recordAndPictureCodes();
     void refusals_data();
@@ -338,6 +339,24 @@ void tst_PlaybackMenuwnd::tenthCheckEvictsTheFirst()
     ChannelItem(*panel, devId, 5)->setCheckState(0, Qt::Unchecked);
     QCOMPARE(panel->CheckedItems().size(), 8);
     QVERIFY(!panel->CheckedItems().contains(ChannelItem(*panel, devId, 5)));
+}
+
+void tst_PlaybackMenuwnd::severalCheckedChannelsAreReported()
+{
+    const int devId = AddDevice("nvr", 4, true);
+    const auto panel = Panel(0);
+    QSignalSpy several(panel.get(), &CPlaybackMenuwnd::sig_MultiChecked);
+    ChannelItem(*panel, devId, 0)->setCheckState(0, Qt::Checked);
+    QCOMPARE(several.count(), 0);
+    ChannelItem(*panel, devId, 1)->setCheckState(0, Qt::Checked);
+    ChannelItem(*panel, devId, 2)->setCheckState(0, Qt::Checked);
+    QCOMPARE(several.count(), 1);
+    QCOMPARE(several.last().at(0).toBool(), true);
+    ChannelItem(*panel, devId, 2)->setCheckState(0, Qt::Unchecked);
+    QCOMPARE(several.count(), 1);
+    ChannelItem(*panel, devId, 1)->setCheckState(0, Qt::Unchecked);
+    QCOMPARE(several.count(), 2);
+    QCOMPARE(several.last().at(0).toBool(), false);
 }
 
 void tst_PlaybackMenuwnd::fewerChannelsLeaveTheCheckedList()
