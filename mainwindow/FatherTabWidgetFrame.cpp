@@ -120,8 +120,11 @@ void FatherTabWidget::showEvent(QShowEvent* event)
     if (m_bCounterPlaced || !m_pAlarmCounter)
         return;
     m_bCounterPlaced = true;
-    // Once the page shown first has laid out its controls.
+    // Once the page shown first has laid out its controls, and again on every page the operator
+    // turns to, until the operator drags the counter elsewhere.
     QTimer::singleShot(0, this, &FatherTabWidget::PlaceAlarmCounter);
+    connect(this, &QTabWidget::currentChanged, this,
+            [this] { QTimer::singleShot(0, this, &FatherTabWidget::PlaceAlarmCounter); });
 }
 
 void FatherTabWidget::PlaceAlarmCounter()
@@ -129,7 +132,12 @@ void FatherTabWidget::PlaceAlarmCounter()
     if (!m_pAlarmCounter)
         return;
     QWidget* counter = m_pAlarmCounter->Widget();
+    static const char* const kPlacedAt = "placedAt";
+    const QVariant placed = counter->property(kPlacedAt);
+    if (placed.isValid() && placed.toPoint() != counter->pos())
+        return;
     counter->move(HintPlacement::FreeRect(this, counter->size()).topLeft());
+    counter->setProperty(kPlacedAt, counter->pos());
 }
 
 void FatherTabWidget::closeEvent(QCloseEvent* event)
