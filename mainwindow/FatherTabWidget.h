@@ -305,6 +305,8 @@ protected:
     void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // The first showing places the floating alarm counter.
+    void showEvent(QShowEvent* event) override;
     // Closes every window of the program, the tear-off windows too.
     void closeEvent(QCloseEvent* event) override;
     int ReservedWidth() const override;
@@ -318,6 +320,10 @@ private slots:
 private:
     void PlaceClock();
     void ShowGauge();
+    // Puts the floating alarm counter inside the window, over none of its controls.
+    void PlaceAlarmCounter();
+    // The alarm pop-up and the e-map viewer side by side when both are up.
+    void ArrangeAlarmWindows();
     void QuitForSuccessor();
     // The first window holding a tab of that name, this one included; -1 index when none.
     CPageTabWindow* FindTabWindow(const QString& name, int& index) const;
@@ -362,6 +368,9 @@ private:
     CTitleFrame* m_pFrame = nullptr;
     bool m_bCpuWarning = false;
     bool m_bHintsEnabled = true;
+    // The gauge is up because the load rose, not because the operator opened it.
+    bool m_bGaugeForLoad = false;
+    bool m_bCounterPlaced = false;
     Clock m_clock;
     int m_nTimeSyncTimer = 0;
     CMyThread m_pumpThread;

@@ -14,6 +14,7 @@
 #include "CPUandRAM.h"
 #include "CTitleFrame.h"
 #include "GuiThread.h"
+#include "HintPlacement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -21,7 +22,9 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QTime>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -43,7 +46,12 @@ void FatherTabWidget::mousePressEvent(QMouseEvent* event)
         on_closeBtn_clicked(true, true);
         break;
     case CTitleFrame::CPU:
-        ShowGauge();
+        // The icon opens the gauge and closes it again.
+        if (m_pGauge->isVisible())
+            m_pGauge->hide();
+        else
+            ShowGauge();
+        m_bGaugeForLoad = false;
         break;
     case CTitleFrame::SETTING:
         if (m_parts.settingsDialog) {
@@ -106,6 +114,32 @@ void FatherTabWidget::resizeEvent(QResizeEvent* event)
     PlaceClock();
 }
 
+void FatherTabWidget::showEvent(QShowEvent* event)
+{
+    CPageTabWindow::showEvent(event);
+    if (m_bCounterPlaced || !m_pAlarmCounter)
+        return;
+    m_bCounterPlaced = true;
+    // Once the page shown first has laid out its controls, and again on every page the operator
+    // turns to, until the operator drags the counter elsewhere.
+    QTimer::singleShot(0, this, &FatherTabWidget::PlaceAlarmCounter);
+    connect(this, &QTabWidget::currentChanged, this,
+            [this] { QTimer::singleShot(0, this, &FatherTabWidget::PlaceAlarmCounter); });
+}
+
+void FatherTabWidget::PlaceAlarmCounter()
+{
+    if (!m_pAlarmCounter)
+        return;
+    QWidget* counter = m_pAlarmCounter->Widget();
+    static const char* const kPlacedAt = "placedAt";
+    const QVariant placed = counter->property(kPlacedAt);
+    if (placed.isValid() && placed.toPoint() != counter->pos())
+        return;
+    counter->move(HintPlacement::FreeRect(this, counter->size()).topLeft());
+    counter->setProperty(kPlacedAt, counter->pos());
+}
+
 void FatherTabWidget::closeEvent(QCloseEvent* event)
 {
     event->accept();
@@ -135,8 +169,17 @@ void FatherTabWidget::TimerUpdate()
 void FatherTabWidget::ShowGauge()
 {
     const int cpuWidth = m_pFrame->PictureSize(QStringLiteral("cpu.png")).width();
-    m_pGauge->move(x() + width() - CTitleFrame::kIconRowRight + (cpuWidth - m_pGauge->width()) / 2,
-                   y() + m_pFrame->PictureSize(QStringLiteral("cpu.png")).height() + 5);
+    QPoint at(x() + width() - CTitleFrame::kIconRowRight + (cpuWidth - m_pGauge->width()) / 2,
+              y() + m_pFrame->PictureSize(QStringLiteral("cpu.png")).height() + 5);
+    // Under its icon, yet whole on the screen when the window is not maximised.
+    if (const QScreen* screen = this->screen()) {
+        const QRect area = screen->availableGeometry();
+        at.setX(qBound(area.left(), at.x(), area.right() + 1 - m_pGauge->width()));
+        at.setY(qBound(area.top(), at.y(), area.bottom() + 1 - m_pGauge->height()));
+    }
+    m_pGauge->SetToggleArea(QRect(mapToGlobal(m_pFrame->PaintRect(CTitleFrame::CPU).topLeft()),
+                                  m_pFrame->PaintRect(CTitleFrame::CPU).size()));
+    m_pGauge->move(at);
     m_pGauge->show();
     m_pGauge->setFocus();
 }
@@ -228,6 +271,10 @@ void FatherTabWidget::slo_red()
 void FatherTabWidget::slo_normal()
 {
     m_bCpuWarning = false;
+    // A gauge the load brought up goes once the load has fallen back.
+    if (m_bGaugeForLoad)
+        m_pGauge->hide();
+    m_bGaugeForLoad = false;
     update();
 }
 
@@ -235,6 +282,7 @@ void FatherTabWidget::slot_full(bool flag)
 {
     if (!m_bHintsEnabled)
         return;
+    m_bGaugeForLoad = m_bGaugeForLoad || !m_pGauge->isVisible();
     ShowGauge();
     auto* hint = new CHintDialog(this);
     hint->setObjectName(QStringLiteral("loadHint"));

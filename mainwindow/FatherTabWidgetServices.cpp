@@ -3,6 +3,7 @@
 
 #include "FatherTabWidget.h"
 
+#include "AlarmWindowPlacement.h"
 #include "CDataCenter.h"
 #include "CGlobalContext.h"
 #include "CGuiCenter.h"
@@ -13,6 +14,7 @@
 #include "MessageView.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QTimerEvent>
 
 namespace {
@@ -84,12 +86,29 @@ void FatherTabWidget::slot_ShowAlarmmosaiq(bool)
 {
     if (m_pAlarmVideoDlg)
         m_pAlarmVideoDlg->Widget()->show();
+    ArrangeAlarmWindows();
 }
 
 void FatherTabWidget::slot_ShowEmap()
 {
     if (m_pEMapDlg)
         m_pEMapDlg->Widget()->show();
+    ArrangeAlarmWindows();
+}
+
+void FatherTabWidget::ArrangeAlarmWindows()
+{
+    QWidget* video = m_pAlarmVideoDlg ? m_pAlarmVideoDlg->Widget() : nullptr;
+    QWidget* map = m_pEMapDlg ? m_pEMapDlg->Widget() : nullptr;
+    if (!video || !map || !video->isVisible() || !map->isVisible())
+        return;
+    const QScreen* screen = this->screen() ? this->screen() : QApplication::primaryScreen();
+    if (!screen)
+        return;
+    const AlarmWindowPlacement placement =
+        AlarmWindowPlacement::SideBySide(screen->availableGeometry(), video->size(), map->size());
+    video->setGeometry(placement.video);
+    map->setGeometry(placement.map);
 }
 
 void FatherTabWidget::slot_CFGEnableRefresWnd(int, bool bEnable)

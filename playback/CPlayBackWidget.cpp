@@ -307,6 +307,8 @@ void CPlayBackWidget::slot_OnRefreshWnd(int wndNo, bool enable)
 void CPlayBackWidget::slot_SetToolBtnEnable(bool play, bool audio)
 {
     m_pMosaiq->SetToolBtnEnable(play, audio);
+    if (play)
+        ShowPlayState(m_context->m_nActivePlaybackWnd);
 }
 
 void CPlayBackWidget::slot_SetSpeedInfo(int wndNo, int speed)
@@ -385,6 +387,12 @@ void CPlayBackWidget::SetWndBtnState(int wndNo, Btn_type_EX type, int state)
 {
     if (wndNo >= 0 && wndNo < WINDOW_COUNT)
         m_pMosaiq->SetWndBtnState(wndNo, type, state);
+}
+
+void CPlayBackWidget::ShowPlayState(int wndNo)
+{
+    const CPlayWndInfo* wnd = Wnd(wndNo);
+    SetWndBtnState(wndNo, BTN_PLAY_PAUSE, IsBusy(wndNo) && wnd->m_nPauseState != kPaused ? 1 : 0);
 }
 
 void CPlayBackWidget::ResetWndBtnStatus(int wndNo)

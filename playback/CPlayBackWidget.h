@@ -78,6 +78,8 @@ public:
 
     // GUI thread.
     void SetWndBtnState(int wndNo, Btn_type_EX type, int state);
+    // The play button shows what a click does: pause while the window plays, play otherwise.
+    void ShowPlayState(int wndNo);
     void UpdateViewType();
     void ShowDevRecords(const VG_Record_Result_Info& result);
     void ClearTimeline();

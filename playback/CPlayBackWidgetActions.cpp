@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr int kPaused = 2;
 constexpr int kKindSnapshot = 1;
 constexpr int kKindClip = 2;
 constexpr int kRecordAvi = 1;
@@ -211,12 +210,12 @@ void CPlayBackWidget::PlayPause(int wndNo)
         for (int each = 0; each < WINDOW_COUNT; ++each) {
             m_pHandle->PauseWnd(each);
             if (IsBusy(each))
-                SetWndBtnState(each, BTN_PLAY_PAUSE, Wnd(each)->m_nPauseState == kPaused ? 1 : 0);
+                ShowPlayState(each);
         }
         return;
     }
-    SetWndBtnState(wndNo, BTN_PLAY_PAUSE, Wnd(wndNo)->m_nPauseState == kPaused ? 0 : 1);
     m_pHandle->PauseWnd(wndNo);
+    ShowPlayState(wndNo);
 }
 
 void CPlayBackWidget::ChangeSpeed(int wndNo, bool faster)
@@ -340,7 +339,7 @@ void CPlayBackWidget::slot_StartFilePlayback(Series_Play_Info_t request)
         }
         m_pMosaiq->ChangePlaybackViewType(PLAYBACK_VIEW_PROGRESS);
         m_pHandle->PlayFile(&request);
-        m_pMosaiq->SetToolBtnEnable(true, true);
+        slot_SetToolBtnEnable(true, true);
         return;
     }
     if (picture) {
@@ -366,7 +365,7 @@ void CPlayBackWidget::slot_StartTimePlayback()
     if (IsMultiTimePlay()) {
         if (activeByTime) {
             slot_SeekTimePlayback(active);
-            m_pMosaiq->SetToolBtnEnable(true, true);
+            slot_SetToolBtnEnable(true, true);
         } else {
             m_pHandle->StopAll();
         }
@@ -391,6 +390,7 @@ void CPlayBackWidget::slot_StartTimePlayback()
         requests[0].hWnd = uintptr_t(wnd->m_hWnd);
         m_pHandle->PlayByTime(&requests[0]);
         m_pMosaiq->SetShowWndNo(1);
+        ShowPlayState(active);
         return;
     }
     QList<Time_Play_Info_t> list;
@@ -405,7 +405,7 @@ void CPlayBackWidget::slot_StartTimePlayback()
     m_pMosaiq->SetShowWndNo(shown);
     m_pMosaiq->ChangePlaybackViewType(PLAYBACK_VIEW_TIMELINE);
     m_pHandle->PlayByTimeMulti(list);
-    m_pMosaiq->SetToolBtnEnable(true, true);
+    slot_SetToolBtnEnable(true, true);
 }
 
 void CPlayBackWidget::slot_SeekTimePlayback(int wndNo)
@@ -433,5 +433,5 @@ void CPlayBackWidget::slot_OpenDownFile(QString path)
         return;
     }
     PlayLocalPath(wndNo, path);
-    m_pMosaiq->SetToolBtnEnable(true, true);
+    slot_SetToolBtnEnable(true, true);
 }

@@ -71,7 +71,7 @@ void CPlayBackWidget::OnSeekReply(const Inner_Msg_t& request)
         wnd->m_nPauseState = kPlaying;
         wnd->m_bHoldPosition = 0;
         emit sig_SetSpeedInfo(seek.window, CPlayWndInfo::kNormalSpeed);
-        emit sig_SetWndBtnStatus(seek.window, BTN_PLAY_PAUSE, 0);
+        ShowPlayState(seek.window);
     }
     if (seek.linkedWnd >= 0 && seek.linkedWnd < WINDOW_COUNT) {
         if (CPlayWndInfo* linked = Wnd(seek.linkedWnd)) {

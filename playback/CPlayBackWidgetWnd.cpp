@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int kPaused = 2;
 constexpr int kRegionEnlarge = 2;
 constexpr int kMenuRegion = 3;
 constexpr int kMenuFull = 10;
@@ -83,7 +82,7 @@ void CPlayBackWidget::slot_onActiveWnd(int wndNo)
     } else {
         m_pMosaiq->ChangePlaybackViewType(PLAYBACK_VIEW_PROGRESS);
     }
-    SetWndBtnState(wndNo, BTN_PLAY_PAUSE, wnd->m_nPauseState == kPaused ? 1 : 0);
+    ShowPlayState(wndNo);
     SetWndBtnState(wndNo, BTN_LOCAL_RECORD, wnd->m_strClipPath.isEmpty() ? 0 : 1);
     m_pMosaiq->SetToolBtnEnable(true, wnd->m_bBelowChannelCount != 0);
     const int playSdk = PlaySdkOf(wnd);

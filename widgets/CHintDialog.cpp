@@ -143,14 +143,14 @@ void CHintDialog::ShowHint()
     RestartCountdown();
     show();
 
-    // Inside the window the notice belongs to, over none of its controls; on the screen's corner
-    // only when no window is there.
+    // Inside the window the notice belongs to, over none of its controls, where it appears in
+    // place: rising from the window's edge it would pass over the controls below it. On the
+    // screen's corner, rising from its edge, only when no window is there.
     QRect rest;
     int startY = 0;
     if (const QWidget* owner = HintPlacement::OwnerWindow(parentWidget(), this)) {
         rest = HintPlacement::FreeRect(owner, size());
-        const int ownerBottom = owner->mapToGlobal(QPoint(0, owner->height())).y();
-        startY = rest.y() + qBound(0, ownerBottom - rest.bottom() - 1, height());
+        startY = rest.y();
     } else {
         const QScreen* screen = QGuiApplication::primaryScreen();
         const bool overTaskBar = m_context->m_bMaxtype && m_context->m_bMainWndMaximised;

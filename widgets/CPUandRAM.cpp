@@ -4,6 +4,8 @@
 #include "CProcLoadSampler.h"
 #include "ui_CPUandRAM.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTimer>
@@ -208,4 +210,23 @@ void CPUandRAM::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     setFocus();
+    // The gauge's window kind never gets the focus on some desktops, so losing it cannot be
+    // relied on to close the gauge: a press anywhere else does.
+    qApp->installEventFilter(this);
+}
+
+void CPUandRAM::hideEvent(QHideEvent* event)
+{
+    qApp->removeEventFilter(this);
+    QWidget::hideEvent(event);
+}
+
+bool CPUandRAM::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress && isVisible()) {
+        const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        if (!frameGeometry().contains(at) && !m_toggleArea.contains(at))
+            hide();
+    }
+    return QWidget::eventFilter(watched, event);
 }

@@ -4,6 +4,7 @@
 #include "CMyThread.h"
 
 #include <QPixmap>
+#include <QRect>
 #include <QWidget>
 
 #include <atomic>
@@ -31,6 +32,9 @@ public:
     ~CPUandRAM() override;
 
     void StopMonitor();
+    // Presses inside this global rectangle (the icon that opens and closes the gauge) are left
+    // to its owner; any other press outside the gauge closes it.
+    void SetToggleArea(const QRect& area) { m_toggleArea = area; }
     // The program's memory in MB as the worker last sampled it.
     int OwnMemoryMB() const { return m_ownMemoryMB.load(); }
     // Whether the CPU or the program's memory is counting samples over its limit.
@@ -46,7 +50,9 @@ public slots:
     void TimerUpdate();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -76,4 +82,5 @@ private:
     quint64 m_prevKernel = 0;
     quint64 m_prevUser = 0;
     QPixmap m_background;
+    QRect m_toggleArea;
 };

@@ -355,8 +355,30 @@ void CMapView::on_zoomSmaller()
     m_slider->setValue(static_cast<int>(m_zoom) - 1);
 }
 
+void CMapView::FitPicture()
+{
+    if (!m_background || m_background->width() <= 0 || m_background->height() <= 0 || viewport()->width() <= 0 ||
+        viewport()->height() <= 0)
+        return;
+    // Room for the picture's farthest edge on either side of the centre, so that the whole plan
+    // shows with the centre in the middle of the view.
+    const int halfWidth = qMax(qMax(m_center.x(), m_background->width() - m_center.x()), 1);
+    const int halfHeight = qMax(qMax(m_center.y(), m_background->height() - m_center.y()), 1);
+    const double fit = qMin(viewport()->width() / (2.0 * halfWidth), viewport()->height() / (2.0 * halfHeight));
+    constexpr double kRoundingSlack = 1e-9;
+    const int steps = int(std::floor(std::log(qMin(fit, 1.0)) / std::log(kZoomStep) + kRoundingSlack));
+    // Zooming out far re-centres on the picture's middle; the label stays the centre here.
+    const QPoint centre = m_center;
+    m_bFitting = true;
+    m_slider->setValue(qBound(1, 50 + steps, 50));
+    m_bFitting = false;
+    centerMap(centre);
+}
+
 void CMapView::on_zoomChanged(int val)
 {
+    if (!m_bFitting)
+        m_bFitPending = false;
     if (val == m_zoom || val < 1 || val > 100 || !m_background)
         return;
     const double factor = std::pow(kZoomStep, val - m_zoom);
@@ -413,6 +435,8 @@ void CMapView::resizeEvent(QResizeEvent* event)
     centerOn(m_center);
     reportScale();
     m_thumbnail->translate(m_center);
+    if (m_bFitPending)
+        FitPicture();
 }
 
 void CMapView::dropEvent(QDropEvent* event)

@@ -116,6 +116,9 @@ private:
     void feedThumbnail();
     // The shown picture's width in view widths.
     void reportScale();
+    // Zooms out, by whole slider steps and never beyond the picture's own size, until the whole
+    // picture fits the view around the stored centre, and centres there.
+    void FitPicture();
     void dropTreeItem(const MyMimeData* payload, const QPoint& pos);
     QPoint pictureMiddle() const;
     // The lowest-id map whose label table holds the key; null when none.
@@ -140,4 +143,8 @@ private:
     int m_wndIndex = -1;
     CViewDialog* m_popup = nullptr;
     int m_lastKey = -1;
+    // An alarm brought its map into view: the map fits the view, also as the viewer is laid out
+    // and resized, until the operator zooms.
+    bool m_bFitPending = false;
+    bool m_bFitting = false;
 };

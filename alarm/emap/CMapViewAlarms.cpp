@@ -65,7 +65,13 @@ void CMapView::on_emapAlarm(ulong lDevId, int nChannel, int nType, int Status)
         return;
     const int key = MapLabelKey(static_cast<int>(lDevId), nType, nChannel);
     const bool started = Status == 1;
-    if (LabelOf(m_current, key)) {
+    if (CMapLabelItem* shown = LabelOf(m_current, key)) {
+        // The first alarm of the shown map brings it whole into view around its label.
+        if (started && m_current->alarmCount() == 0) {
+            m_center = shown->sceneBoundingRect().center().toPoint();
+            m_bFitPending = true;
+            FitPicture();
+        }
         applyAlarm(m_current, key, started);
         return;
     }
@@ -82,7 +88,10 @@ void CMapView::on_emapAlarm(ulong lDevId, int nChannel, int nType, int Status)
         m_current = nullptr;
         return;
     }
-    switchMapScene(holder, LabelOf(holder, key)->pos());
+    switchMapScene(holder, LabelOf(holder, key)->sceneBoundingRect().center());
+    // The whole plan in view around the alarmed label, however small the viewer is.
+    m_bFitPending = true;
+    FitPicture();
     applyAlarm(holder, key, true);
 }
 

@@ -119,8 +119,16 @@ void CAlarmEventDialog::mouseDoubleClickEvent(QMouseEvent* /*event*/)
 
 void CAlarmEventDialog::mouseMoveEvent(QMouseEvent* event)
 {
-    if (m_bDragging)
-        move(m_windowAtPress + event->globalPosition().toPoint() - m_globalAtPress);
+    if (!m_bDragging)
+        return;
+    QPoint at = m_windowAtPress + event->globalPosition().toPoint() - m_globalAtPress;
+    // Never dragged off the screen, where it could not be reached again.
+    if (const QScreen* screen = this->screen()) {
+        const QRect area = screen->availableGeometry();
+        at.setX(qBound(area.left(), at.x(), area.right() + 1 - width()));
+        at.setY(qBound(area.top(), at.y(), area.bottom() + 1 - height()));
+    }
+    move(at);
 }
 
 void CAlarmEventDialog::enterEvent(QEnterEvent* /*event*/)

@@ -17,12 +17,22 @@ qint64 LoopBytes(const EncodedClip& clip)
     return bytes;
 }
 
+// The letter devices put between brackets in a file name for its record type (a picture's
+// type less 10): clients colour the recording by it, as search answers carry no type of their own.
+QChar TypeLetter(int type)
+{
+    static const char kLetters[] = "HADRMI"; // all, alarm input, motion, timed, manual, intelligent
+    const int kind = type % SimRecording::kFirstPictureType;
+    return kind >= 0 && kind < int(sizeof(kLetters)) - 1 ? QLatin1Char(kLetters[kind]) : QLatin1Char('H');
+}
+
 QString FileName(int channel, qint64 start, qint64 end, int type)
 {
     const QString format = QStringLiteral("yyyyMMdd_HHmmss");
-    return QStringLiteral("ch%1_%2_%3_%4.%5")
+    return QStringLiteral("ch%1_%2_%3_[%4]%5.%6")
         .arg(channel + 1, 2, 10, QLatin1Char('0'))
         .arg(QDateTime::fromSecsSinceEpoch(start).toString(format), QDateTime::fromSecsSinceEpoch(end).toString(format))
+        .arg(TypeLetter(type))
         .arg(type)
         .arg(type >= SimRecording::kFirstPictureType ? QStringLiteral("jpg") : QStringLiteral("h264"));
 }

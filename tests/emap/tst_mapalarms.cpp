@@ -21,6 +21,7 @@ private slots:
     void init();
     void cleanup();
     void startShowsTheLabelsMapAndItsEndStopsIt();
+    void startFitsTheWholeMapIntoASmallViewer();
     void typeChoosesTheLabel_data();
     void typeChoosesTheLabel();
     void startOnNoMapShowsNoMap();
@@ -140,7 +141,7 @@ void tst_MapAlarms::startShowsTheLabelsMapAndItsEndStopsIt()
     ShowView(10002);
     m_view->on_emapAlarm(5, 1, 1, 1);
     QCOMPARE(ShownId(), 10003);
-    QCOMPARE(m_view->center(), QPoint(300, 200));
+    QCOMPARE(m_view->center(), Label(10003, 5, 1, 1)->sceneBoundingRect().center().toPoint());
     QVERIFY(Blinks(Label(10003, 5, 1, 1)));
     QVERIFY(!Blinks(Label(10004, 5, 1, 1)));
     QCOMPARE(Count(10003), 1);
@@ -150,6 +151,35 @@ void tst_MapAlarms::startShowsTheLabelsMapAndItsEndStopsIt()
     QVERIFY(!Blinks(Label(10003, 5, 1, 1)));
     QCOMPARE(Count(10003), 0);
     QCOMPARE(ShownId(), 10003);
+}
+
+void tst_MapAlarms::startFitsTheWholeMapIntoASmallViewer()
+{
+    ShowView(10002);
+    m_view->resize(300, 200);
+    QCoreApplication::processEvents();
+    const auto wholeMapShown = [this] {
+        const QRect picture = m_view->mapFromScene(QRectF(0, 0, 400, 300)).boundingRect();
+        return m_view->viewport()->rect().adjusted(-1, -1, 1, 1).contains(picture);
+    };
+    QVERIFY(!wholeMapShown());
+
+    m_view->on_emapAlarm(5, 1, 1, 1);
+    QCOMPARE(ShownId(), 10003);
+    QVERIFY(wholeMapShown());
+    QVERIFY(m_view->zoom() < 50);
+    QVERIFY(m_view->viewport()->rect().contains(
+        m_view->mapFromScene(Label(10003, 5, 1, 1)->sceneBoundingRect().center())));
+
+    // Laid out larger, the plan goes back to its own size, never beyond.
+    m_view->resize(1000, 800);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_view->zoom(), 50.0);
+    // Once the operator zooms, the view is his.
+    m_view->on_zoomLarger();
+    m_view->resize(300, 200);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_view->zoom(), 51.0);
 }
 
 void tst_MapAlarms::typeChoosesTheLabel_data()

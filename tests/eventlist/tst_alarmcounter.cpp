@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QtTest>
 
 #include <memory>
@@ -80,6 +81,7 @@ private slots:
     void blinksOnlyWhileUnhandled();
     void drag_data();
     void drag();
+    void dragStopsAtTheScreensEdge();
     void onlyTheLeftReleaseEndsADrag();
     void doubleClickOpensTheEvents();
     void whiteSkinDropsTheBottomSpacer();
@@ -175,6 +177,20 @@ void tst_AlarmCounter::drag()
     fixture.Send(QEvent::MouseMove, pressed, local + QPoint(15, 25), global + QPoint(15, 25));
     QCOMPARE(counter.pos(), moves ? QPoint(315, 225) : QPoint(300, 200));
     fixture.Send(QEvent::MouseButtonRelease, pressed, local, global);
+}
+
+void tst_AlarmCounter::dragStopsAtTheScreensEdge()
+{
+    CounterFixture fixture;
+    CAlarmEventDialog& counter = fixture.Counter();
+    counter.move(300, 200);
+    const QRect screen = counter.screen()->availableGeometry();
+    fixture.Send(QEvent::MouseButtonPress, Qt::LeftButton, QPoint(20, 10), QPoint(320, 210));
+    fixture.Send(QEvent::MouseMove, Qt::LeftButton, QPoint(20, 10), QPoint(320, 210) + QPoint(5000, 5000));
+    QCOMPARE(counter.pos(), screen.bottomRight() + QPoint(1, 1) - QPoint(counter.width(), counter.height()));
+    fixture.Send(QEvent::MouseMove, Qt::LeftButton, QPoint(20, 10), QPoint(-5000, -5000));
+    QCOMPARE(counter.pos(), screen.topLeft());
+    fixture.Send(QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(20, 10), QPoint(-5000, -5000));
 }
 
 void tst_AlarmCounter::onlyTheLeftReleaseEndsADrag()

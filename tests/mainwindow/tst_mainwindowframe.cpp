@@ -78,6 +78,7 @@ private slots:
     void alarmCountText_data();
     void alarmCountText();
     void loadWarnings();
+    void gaugeCloses();
     void tearOffClose();
     void settingsImageRunsDialog();
     void userMenu_data();
@@ -300,6 +301,39 @@ void tst_MainWindowFrame::loadWarnings()
     QVERIFY(window->grab().toImage().copy(cpu) != normal);
     emit gauge->sig_normal();
     QCOMPARE(window->grab().toImage().copy(cpu), normal);
+}
+
+void tst_MainWindowFrame::gaugeCloses()
+{
+    MainWindowRig rig({}, {}, 1);
+    ShowWindow(rig);
+    FatherTabWidget* window = rig.Window();
+    auto* gauge = window->findChild<CPUandRAM*>();
+    QVERIFY(gauge);
+    const QPoint icon = Centre(window->Frame(), CTitleFrame::CPU);
+
+    // Brought up by the load, it goes once the load falls back.
+    emit gauge->sig_full(false);
+    QVERIFY(gauge->isVisible());
+    emit gauge->sig_red();
+    QVERIFY(gauge->isVisible());
+    emit gauge->sig_normal();
+    QVERIFY(!gauge->isVisible());
+
+    // Its icon opens it, a calm load leaves it, and the icon closes it again.
+    QTest::mouseClick(window, Qt::LeftButton, {}, icon);
+    QVERIFY(gauge->isVisible());
+    QVERIFY(window->screen()->availableGeometry().contains(gauge->frameGeometry()));
+    emit gauge->sig_normal();
+    QVERIFY(gauge->isVisible());
+    QTest::mouseClick(window, Qt::LeftButton, {}, icon);
+    QVERIFY(!gauge->isVisible());
+
+    // A press anywhere else in the window closes it.
+    QTest::mouseClick(window, Qt::LeftButton, {}, icon);
+    QVERIFY(gauge->isVisible());
+    QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(window->width() / 2, window->height() / 2));
+    QVERIFY(!gauge->isVisible());
 }
 
 void tst_MainWindowFrame::tearOffClose()

@@ -14,6 +14,7 @@
 #include "ModalAnswer.h"
 #include "RealPlayMessages.h"
 
+#include <QPushButton>
 #include <QtTest>
 
 namespace {
@@ -81,6 +82,7 @@ private slots:
     void exit();
     void remoteConfigure();
     void alarmCounter();
+    void alarmCounterStartsOverNoControl();
 };
 
 void tst_MainWindowServices::timeSync_data()
@@ -315,6 +317,40 @@ void tst_MainWindowServices::alarmCounter()
     rig.Context()->m_bEventDialog = false;
     rig.Window()->SetEventDialogVisible();
     QVERIFY(!counter->isVisible());
+}
+
+void tst_MainWindowServices::alarmCounterStartsOverNoControl()
+{
+    Counter* counter = nullptr;
+    MainWindowParts parts;
+    parts.alarmCounter = [&] {
+        counter = new Counter;
+        counter->resize(96, 74);
+        return counter;
+    };
+    MainWindowRig rig(parts);
+    FatherTabWidget* window = rig.Window();
+    // Controls down the window's right edge and along its bottom, where a corner would put it.
+    QList<QPushButton*> controls;
+    window->setGeometry(0, 0, 800, 600);
+    for (int y = 0; y < 560; y += 40) {
+        auto* button = new QPushButton(window);
+        button->setGeometry(740, y, 60, 36);
+        controls << button;
+    }
+    for (int x = 0; x < 740; x += 60) {
+        auto* button = new QPushButton(window);
+        button->setGeometry(x, 560, 56, 40);
+        controls << button;
+    }
+    const QPoint before = counter->pos();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTRY_VERIFY(counter->pos() != before);
+    const QRect at(counter->pos(), counter->size());
+    QVERIFY(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()).contains(at));
+    for (const QPushButton* button : controls)
+        QVERIFY(!at.intersects(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())));
 }
 
 QTEST_MAIN(tst_MainWindowServices)

@@ -32,6 +32,7 @@
 #include <QSlider>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QtTest>
@@ -83,6 +84,8 @@ private slots:
     void timePlaybackReachingItsEndStops();
     void pictureDownloadStaysOffTheList();
     void seekReplyResetsSpeed();
+    void playButtonShowsWhatAClickDoes_data();
+    void playButtonShowsWhatAClickDoes();
     void decodePasswordMessage();
 
     void snapshotName();
@@ -622,12 +625,15 @@ void tst_PlaybackPage::pictureDownloadStaysOffTheList()
 void tst_PlaybackPage::seekReplyResetsSpeed()
 {
     PlayFiles(2, m_door, 1);
+    m_page->Mosaiq()->SetActiveWnd(2);
+    m_page->slot_onActiveWnd(2);
     CPlayWndInfo* wnd = m_rig->Context()->GetPlaybackWndInfo(2);
     wnd->m_nSpeed = 4096;
     wnd->m_nPauseState = 2;
     wnd->m_bHoldPosition = 1;
+    auto* play = m_page->findChild<QToolButton*>(QStringLiteral("m_playBtn"));
+    play->setChecked(false);
     QSignalSpy speed(m_page, &CPlayBackWidget::sig_SetSpeedInfo);
-    QSignalSpy buttons(m_page, &CPlayBackWidget::sig_SetWndBtnStatus);
 
     Inner_Msg_t request{};
     request.nMsgId = MSG_PLAYBACK_SEEK;
@@ -637,12 +643,44 @@ void tst_PlaybackPage::seekReplyResetsSpeed()
     QTRY_COMPARE(speed.size(), 1);
     QCOMPARE(speed.at(0).at(0).toInt(), 2);
     QCOMPARE(speed.at(0).at(1).toInt(), 1024);
-    QCOMPARE(buttons.size(), 1);
-    QCOMPARE(buttons.at(0).at(1).value<Btn_type_EX>(), BTN_PLAY_PAUSE);
-    QCOMPARE(buttons.at(0).at(2).toInt(), 0);
+    // Playing again: the button offers a pause.
+    QVERIFY(play->isChecked());
     QCOMPARE(wnd->m_nSpeed, 1024);
     QCOMPARE(wnd->m_nPauseState, 1);
     QCOMPARE(int(wnd->m_bHoldPosition), 0);
+}
+
+void tst_PlaybackPage::playButtonShowsWhatAClickDoes_data()
+{
+    QTest::addColumn<int>("playState");
+    QTest::addColumn<bool>("byTime");
+    QTest::newRow("a file of a device") << int(PLAY_REMOTE) << false;
+    QTest::newRow("a time span of a device") << int(PLAY_REMOTE) << true;
+    QTest::newRow("a local file") << int(PLAY_LOCAL) << false;
+}
+
+void tst_PlaybackPage::playButtonShowsWhatAClickDoes()
+{
+    QFETCH(int, playState);
+    QFETCH(bool, byTime);
+    auto* play = m_page->findChild<QToolButton*>(QStringLiteral("m_playBtn"));
+    CPlayWndInfo* wnd = m_rig->Context()->GetPlaybackWndInfo(0);
+    wnd->m_nPlayState = playState;
+    wnd->m_bByTime = byTime ? 1 : 0;
+    wnd->m_nPauseState = 1;
+    // As a start's reply or a local file's opening enables the tool bar.
+    m_page->slot_SetToolBtnEnable(true, true);
+    QVERIFY(play->isChecked());
+    wnd->m_nPauseState = 2;
+    m_page->slot_onActiveWnd(0);
+    QVERIFY(!play->isChecked());
+    wnd->m_nPauseState = 1;
+    m_page->slot_onActiveWnd(0);
+    QVERIFY(play->isChecked());
+    // An idle window offers play.
+    wnd->Reset();
+    m_page->slot_onActiveWnd(0);
+    QVERIFY(!play->isChecked());
 }
 
 void tst_PlaybackPage::decodePasswordMessage()

@@ -36,6 +36,7 @@
 #include <QSlider>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QtTest>
@@ -330,6 +331,7 @@ void tst_PlaybackPageSim::firstResultPlaysAndGoesOnToTheNextFile()
 
     CPlayWndInfo* const wnd = m_rig->Context()->GetPlaybackWndInfo(0);
     QCOMPARE(wnd->m_nPlayState, int(PLAY_REMOTE));
+    QVERIFY(m_page->findChild<QToolButton*>(QStringLiteral("m_playBtn"))->isChecked());
     const int serial = wnd->m_nSerial;
     DrawCounter::Reset();
     // The counter goes with the window's attachment to the decoder, which the next file renews:
@@ -384,8 +386,11 @@ void tst_PlaybackPageSim::timelineDoubleClickPlaysByTime()
     SetRange(At(0, 0), At(23, 59, 59));
     Search();
     const std::vector<unsigned int>& timeline = m_page->Timeline();
+    // Each kind in its own colour: timed green, motion orange, alarm blue, as the recordings
+    // cycle through them.
+    const unsigned int kinds[] = {0xFF00FF00u, 0xFFE78127u, 0xFF0000FFu};
     for (int i = 0; i < kRecordings; ++i) {
-        QVERIFY(timeline[size_t(i * kPeriod_s)] != kNoRecording);
+        QCOMPARE(timeline[size_t(i * kPeriod_s)], kinds[i % 3]);
         QCOMPARE(timeline[size_t(i * kPeriod_s + kPeriod_s / 2)], kNoRecording);
     }
     QCOMPARE(timeline[size_t(kRecordings * kPeriod_s + 1)], kNoRecording);
@@ -399,6 +404,8 @@ void tst_PlaybackPageSim::timelineDoubleClickPlaysByTime()
     QVERIFY(wnd->m_bByTime);
     QCOMPARE(m_page->Mosaiq()->PageWndCount(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(DrawingChannel(), kWait_ms);
+    // The play button offers a pause while the window plays.
+    QVERIFY(m_page->findChild<QToolButton*>(QStringLiteral("m_playBtn"))->isChecked());
     // The window keeps the day's picture for when it is active again.
     QVERIFY(wnd->Picture());
     const auto* colours = reinterpret_cast<const unsigned int*>(wnd->Picture());

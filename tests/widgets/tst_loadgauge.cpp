@@ -25,6 +25,8 @@ private slots:
     void unreadableTimesKeepTheLastReading();
     void destroyedWhileSampling();
     void hidesOnFocusLoss();
+    void pressElsewhereHides_data();
+    void pressElsewhereHides();
     void procSamplerReadsTheFiles();
     void procSamplerWithoutFiles();
     void procSamplerOnThisMachine();
@@ -280,6 +282,36 @@ void tst_LoadGauge::hidesOnFocusLoss()
     QFocusEvent focusOut(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
     QApplication::sendEvent(g.gauge.get(), &focusOut);
     QVERIFY(!g.gauge->isVisible());
+}
+
+void tst_LoadGauge::pressElsewhereHides_data()
+{
+    QTest::addColumn<QPoint>("press"); // in the other window
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("anywhere else") << QPoint(300, 200) << false;
+    QTest::newRow("on the icon that toggles it") << QPoint(15, 15) << true;
+}
+
+void tst_LoadGauge::pressElsewhereHides()
+{
+    QFETCH(QPoint, press);
+    QFETCH(bool, shown);
+    ScriptedGauge g(0, 0);
+    QWidget window;
+    window.setGeometry(0, 0, 400, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    g.gauge->SetToggleArea(QRect(window.mapToGlobal(QPoint(0, 0)), QSize(30, 30)));
+    g.gauge->move(window.mapToGlobal(QPoint(10, 40)));
+    g.gauge->show();
+    // The gauge's window kind may never get the focus, so no focus loss can close it here.
+    QTest::mouseClick(&window, Qt::LeftButton, {}, press);
+    QCOMPARE(g.gauge->isVisible(), shown);
+    // Presses on the gauge itself leave it up.
+    if (shown) {
+        QTest::mouseClick(g.gauge.get(), Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(g.gauge->isVisible());
+    }
 }
 
 void tst_LoadGauge::procSamplerReadsTheFiles()
