@@ -14,15 +14,14 @@
 #include "CPUandRAM.h"
 #include "CTitleFrame.h"
 #include "GuiThread.h"
+#include "HelpManual.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTime>
-#include <QUrl>
 
 namespace {
 constexpr int kDarkSkin = 1;
@@ -46,7 +45,7 @@ void FatherTabWidget::mousePressEvent(QMouseEvent* event)
         ShowGauge();
         break;
     case CTitleFrame::SETTING:
-        if (m_parts.settingsDialog) {
+        if (m_parts.settingsDialog && m_pFrame->SettingsOffered()) {
             m_parts.settingsDialog();
             m_pFrame->StopDragging();
         }
@@ -208,7 +207,12 @@ void FatherTabWidget::slo_Help_click()
 {
     const QString manual = CGlobalContext::GetInstance()->m_strSkinPath + QLatin1Char('/') +
                            TranslateKey(QStringLiteral("Welo USER MANUA.pdf"));
-    QDesktopServices::openUrl(QUrl::fromLocalFile(manual));
+    const QString problem = OpenHelpManual(manual);
+    if (problem.isEmpty())
+        return;
+    CInformation notice(this);
+    notice.SetText(problem);
+    notice.exec();
 }
 
 void FatherTabWidget::slo_About_click()
