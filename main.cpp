@@ -1,4 +1,5 @@
 #include "CrashDumpFilter.h"
+#include "QtMessageRoute.h"
 #include "StartupSequence.h"
 #include "TerminationSignals.h"
 
@@ -6,6 +7,8 @@
 
 int main(int argc, char* argv[])
 {
+    // Traces and warnings go to the log file, not the terminal the client was started from.
+    InstallQtMessageRoute();
     QApplication app(argc, argv);
     InstallCrashDumpFilter();
     TerminationSignals quitOnSignal;

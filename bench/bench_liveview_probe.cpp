@@ -27,7 +27,6 @@
 #include "DrawBackPair.h"
 #include "FixtureTree.h"
 #include "NewPlayer.h"
-#include "SdkExportCall.h"
 #include "VideoWindow.h"
 
 #include <QApplication>
@@ -186,7 +185,6 @@ int main(int argc, char** argv)
     const int channels = qBound(1, parser.value(QStringLiteral("channels")).toInt(), kMaxWindows);
     const int seconds = qMax(1, parser.value(QStringLiteral("seconds")).toInt());
 
-    SdkExportCall::SendResultLinesToStderr();
     NewPlayer::GetInstance();
     DeviceSimProcess sim;
     if (!sim.Start(SimConfig(channels, parser.value(QStringLiteral("size"))))) {

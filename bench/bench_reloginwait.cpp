@@ -8,7 +8,6 @@
 #include "CSdkManager.h"
 #include "LoginHubFixture.h"
 #include "LoginSdkEnvironment.h"
-#include "SdkExportCall.h"
 
 #include <QCoreApplication>
 
@@ -63,7 +62,6 @@ private:
 int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
-    SdkExportCall::SendResultLinesToStderr();
     LoginSdkEnvironment sdks;
     if (!sdks.Start(R"({"devices": [{"id": 1, "port": 0, "password": "good", "analog_channels": 4}]})")) {
         std::fprintf(stderr, "simulator or NySDK did not start\n");

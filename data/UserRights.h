@@ -4,7 +4,27 @@
 #include <QString>
 
 // Menu rights: one bit of a 16-bit mask per page or function of the client.
-enum { ALL_MENU_RIGHTS = 0xFFFF, MENU_RIGHT_USER = 0x0004 };
+enum MenuRightBit {
+    MENU_RIGHT_LIVEVIEW = 0x8000,
+    MENU_RIGHT_PLAYBACK = 0x4000,
+    MENU_RIGHT_EVENT = 0x2000,
+    MENU_RIGHT_LOG = 0x0100,
+    MENU_RIGHT_DEVICES = 0x0080,
+    MENU_RIGHT_DEVICECFG = 0x0040,
+    MENU_RIGHT_EVENTCFG = 0x0020,
+    MENU_RIGHT_TOURTASK = 0x0010,
+    MENU_RIGHT_RECORDPLAN = 0x0008,
+    MENU_RIGHT_USER = 0x0004,
+    MENU_RIGHT_SYSTEMCONFIG = 0x0002,
+    MENU_RIGHT_EMAP = 0x0001,
+};
+enum { ALL_MENU_RIGHTS = 0xFFFF };
+
+// Whether a user's menu-rights mask holds a right.
+inline bool HasMenuRight(int userRights, int rightBit)
+{
+    return (userRights & rightBit) != 0;
+}
 
 struct MenuRight
 {

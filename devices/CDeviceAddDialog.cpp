@@ -115,6 +115,16 @@ CDeviceAddDialog::CDeviceAddDialog(QWidget* parent)
     if (m_pContext->m_bAutoFill)
         ClearForNextDevice();
 
+    connect(lineDeviceName, &QLineEdit::textEdited, this, [this] { HideHintOf(HINT_NAME); });
+    connect(lineIPDomain, &QLineEdit::textEdited, this, [this] { HideHintOf(HINT_ADDRESS); });
+    connect(linePort, &QLineEdit::textEdited, this, [this] {
+        HideHintOf(HINT_PORT);
+        if (m_bAddressTaken)
+            HideHintOf(HINT_ADDRESS);
+    });
+    // The user row's message may be about the password's length too.
+    connect(lineUserName, &QLineEdit::textEdited, this, [this] { HideHintOf(HINT_USER); });
+    connect(linePassword, &QLineEdit::textEdited, this, [this] { HideHintOf(HINT_USER); });
     connect(btnadd, &QPushButton::clicked, this, &CDeviceAddDialog::slo_AddDevice);
     connect(btnSaveContinue, &QPushButton::clicked, this, &CDeviceAddDialog::slo_AddDevice);
     connect(btnCancel, &QPushButton::clicked, this, &CDeviceAddDialog::btnCancel_click);
@@ -279,8 +289,16 @@ void CDeviceAddDialog::ShowFieldHint(int which)
     QLabel* const hints[] = {labHintDName, labHintIPName, labHintPort, labHintUName};
     for (QLabel* hint : hints)
         hint->hide();
-    if (which >= HINT_NAME && which <= HINT_USER)
+    m_nShownHint = which >= HINT_NAME && which <= HINT_USER ? which : HINT_NONE;
+    m_bAddressTaken = false;
+    if (m_nShownHint != HINT_NONE)
         hints[which - 1]->show();
+}
+
+void CDeviceAddDialog::HideHintOf(int which)
+{
+    if (m_nShownHint == which)
+        ShowFieldHint(HINT_NONE);
 }
 
 void CDeviceAddDialog::ClearForNextDevice()
@@ -395,7 +413,11 @@ void CDeviceAddDialog::slo_AddDevice()
     }
     m_device.ID = 0;
     if (const int result = window->AddDevice(m_device); result != FatherTabWidget::kDeviceAdded) {
-        Refuse(HINT_NAME, AddFailureKey(result));
+        // The store refuses a second device of one address and port (or MAC), never a name: that
+        // message stands beside the address; the others concern the whole device.
+        const bool taken = result == FatherTabWidget::kDeviceExists;
+        Refuse(taken ? HINT_ADDRESS : HINT_NAME, AddFailureKey(result));
+        m_bAddressTaken = taken;
         return;
     }
     PushDeviceLog(m_pContext, DeviceLogPrefix(DeviceOperation::Add, m_device.bIp) + address);

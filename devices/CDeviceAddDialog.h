@@ -50,12 +50,17 @@ private:
     // The message key of a failed add, one for each of the main window's add results.
     static const char* AddFailureKey(int result);
     void Refuse(int which, const char* messageKey);
+    // A field the user edits takes its message away: the message may no longer hold.
+    void HideHintOf(int which);
     void SetAddressLabel(int kind);
     // Posts a cloud request with the cloud id and the name, then closes.
     void PostCloudRequest(int msgId, const QString& cloudId, const QString& name);
 
     DEVICEINFO m_device;
     bool m_bEdit = false;
+    int m_nShownHint = HINT_NONE;
+    // The shown message is about the address and port together.
+    bool m_bAddressTaken = false;
     int m_nRootOrgId = 0;
     CGlobalContext* m_pContext = nullptr;
 

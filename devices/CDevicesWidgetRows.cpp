@@ -15,6 +15,7 @@
 #include "FatherTabWidget.h"
 #include "FixedText.h"
 #include "GuiThread.h"
+#include "UserRights.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -25,7 +26,6 @@
 namespace {
 
 // The menu right that lets the operator configure devices.
-constexpr int kDeviceConfigRight = 0x40;
 // The SDK factory whose devices are configured by a request to the logic, not on the page.
 constexpr int kRequestConfiguredFactory = 12;
 constexpr int kOperationColumn = 9;
@@ -102,7 +102,7 @@ void CDevicesWidget::InsertDeviceRow(QTableWidget* table, DeviceTableKind kind, 
         layout->addWidget(btnModify);
         if (kind == DeviceTableKind::Local) {
             btnConfig = RowButton(cell, "btnConfig", LANG_KEY("Device.Go to device config"));
-            btnConfig->setVisible((m_pContext->m_nUserRights & kDeviceConfigRight) != 0);
+            btnConfig->setVisible(HasMenuRight(m_pContext->m_nUserRights, MENU_RIGHT_DEVICECFG));
             layout->addWidget(btnConfig);
             connect(btnConfig, &QPushButton::clicked, this, &CDevicesWidget::btnConfig_click);
         }
@@ -191,6 +191,9 @@ int CDevicesWidget::SenderRow(QTableWidget** table)
 
 void CDevicesWidget::btnConfig_click()
 {
+    // The button is hidden without the right; a click reaching here anyway is refused.
+    if (!HasMenuRight(m_pContext->m_nUserRights, MENU_RIGHT_DEVICECFG))
+        return;
     QTableWidget* table = nullptr;
     const int row = SenderRow(&table);
     if (row < 0)

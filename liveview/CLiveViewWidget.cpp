@@ -17,6 +17,7 @@
 #include "FatherTabWidget.h"
 #include "GuiThread.h"
 #include "MonitorSchemeLock.h"
+#include "UserRights.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -190,6 +191,8 @@ void CLiveViewWidget::BuildToolBar()
     btnEmap->setObjectName(QStringLiteral("btnEmap"));
     btnEmap->setToolTip(TranslateKey(QStringLiteral("LiveView.open map")));
     btnEmap->setIcon(ToolBarIcon(QStringLiteral("map")));
+    // The map is the e-map right's: without it the button is not offered.
+    btnEmap->setVisible(HasMenuRight(CGlobalContext::GetInstance()->m_nUserRights, MENU_RIGHT_EMAP));
     m_pCmbTourPlan = new QComboBox(this);
     m_pCmbTourPlan->setObjectName(QStringLiteral("cmbTourPlan"));
     m_pCmbTourPlan->setIconSize(QSize(1, 24));
@@ -244,7 +247,10 @@ void CLiveViewWidget::MakeConnections()
     FatherTabWidget* const window = FatherTabWidget::Instance();
     if (!window)
         return;
-    connect(btnEmap, &QPushButton::clicked, window, &FatherTabWidget::EmitShowEmap);
+    connect(btnEmap, &QPushButton::clicked, window, [window] {
+        if (HasMenuRight(CGlobalContext::GetInstance()->m_nUserRights, MENU_RIGHT_EMAP))
+            window->EmitShowEmap();
+    });
     connect(window, &FatherTabWidget::sig_SetWndTitle, this, &CLiveViewWidget::slot_SetWindTitle);
     connect(window, &FatherTabWidget::sig_SetWndMessage, this, &CLiveViewWidget::slot_SetMessage);
     connect(window, &FatherTabWidget::sig_setActiceWnd, this, &CLiveViewWidget::slo_setActiceWnd);

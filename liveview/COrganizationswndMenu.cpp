@@ -19,6 +19,7 @@
 #include "HandlerMessages.h"
 #include "IMainWindowCalls.h"
 #include "MessageView.h"
+#include "UserRights.h"
 
 #include <QAction>
 #include <QCursor>
@@ -32,7 +33,6 @@ constexpr int kLiveWindowKind = 1;
 constexpr int kOpenedByTour = WND_KIND_TOUR;
 constexpr int kMainStream = 1;
 constexpr int kSubStream = 2;
-constexpr int kRemoteConfigRight = 64;
 constexpr int kFactoryNoRemoteConfig = 12;
 constexpr int kWndsPerPage = CGlobalContext::LIVE_WNDS_PER_PAGE;
 
@@ -100,7 +100,7 @@ QMenu* COrganizationswnd::BuildMenu(QTreeWidgetItem* item)
     }
     const CGlobalContext* const context = CGlobalContext::GetInstance();
     if (HasDirectLink(*device)) {
-        if (context->m_nUserRights & kRemoteConfigRight)
+        if (HasMenuRight(context->m_nUserRights, MENU_RIGHT_DEVICECFG))
             AddEntry(menu.get(), "LiveView.RemoteConfig", MENU_REMOTE_CONFIG);
         AddEntry(menu.get(), "LiveView.Sync time", MENU_SYNC_TIME);
     }
@@ -188,6 +188,9 @@ void COrganizationswnd::RunMenuAction(int code)
         return;
     switch (code) {
     case MENU_REMOTE_CONFIG:
+        // The entry is offered only with the right; a menu built before a change of user is not.
+        if (!HasMenuRight(CGlobalContext::GetInstance()->m_nUserRights, MENU_RIGHT_DEVICECFG))
+            break;
         Devicetree->setCursor(Qt::WaitCursor);
         if (device->DevFac == kFactoryNoRemoteConfig)
             CConfigureHandle::GetInstance()->GetRemoteConfig(device->ID, 0, 0, 0, 0, 0);

@@ -202,7 +202,7 @@ bool CTitleFrame::InBand(int button, const QPoint& pos) const
     case USER:
     case ALARM_NUM:
     case ALARM_SOUND: {
-        if (!m_bIconRow)
+        if (!m_bIconRow || (button == SETTING && !SettingsOffered()))
             return false;
         const QRect place = PaintRect(button);
         return x > place.left() && x < place.left() + place.width() && y > place.top() &&
@@ -292,6 +292,11 @@ void CTitleFrame::Leave()
     ClearHover();
 }
 
+QRect CTitleFrame::NormalGeometry() const
+{
+    return IsMaximised() ? m_savedGeometry : m_window->geometry();
+}
+
 void CTitleFrame::ToggleMaximised()
 {
     if (IsMaximised()) {
@@ -331,7 +336,8 @@ void CTitleFrame::Paint(QPainter& painter, bool cpuWarning, bool alarmSound, int
     if (m_bIconRow) {
         painter.drawPixmap(PaintRect(CPU).topLeft(),
                            Picture(cpuWarning ? QStringLiteral("cpu_red.png") : QStringLiteral("cpu.png")));
-        painter.drawPixmap(PaintRect(SETTING).topLeft(), Picture(QStringLiteral("setting.png")));
+        if (SettingsOffered())
+            painter.drawPixmap(PaintRect(SETTING).topLeft(), Picture(QStringLiteral("setting.png")));
         painter.drawPixmap(PaintRect(USER).topLeft(), Picture(QStringLiteral("user.png")));
         const QRect count = PaintRect(ALARM_NUM);
         painter.drawPixmap(count.topLeft(), Picture(QStringLiteral("alarm_warning.png")));

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <map>
 
 class QMouseEvent;
@@ -56,6 +57,8 @@ public:
     // A hover text waits for its second.
     bool HoverTextPending() const { return m_hoverTimer.isActive(); }
     bool IsMaximised() const { return *m_pMaximised; }
+    // The window's geometry when not maximised: the one a restore goes back to while maximised.
+    QRect NormalGeometry() const;
     bool IsDragging() const { return m_bDragging; }
 
     // The window's mouse handlers hand their events here. Press gives the button hit by a left
@@ -64,6 +67,12 @@ public:
     void Move(QMouseEvent* event);
     void Release();
     void Leave();
+    // Whether the settings icon is offered: without it the icon is neither painted nor hit, and
+    // the icons to its left keep their places. Asked at each paint and press, so a change of
+    // user shows at once. Offered when no test is given.
+    void SetSettingsOffered(std::function<bool()> offered) { m_settingsOffered = std::move(offered); }
+    bool SettingsOffered() const { return !m_settingsOffered || m_settingsOffered(); }
+
     // Stops a drag, as a dialog run from a press does when it returns.
     void StopDragging() { m_bDragging = false; }
 
@@ -100,4 +109,5 @@ private:
     bool m_bDragging = false;
     QRect m_savedGeometry;
     QTimer m_hoverTimer;
+    std::function<bool()> m_settingsOffered;
 };

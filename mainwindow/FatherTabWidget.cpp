@@ -20,6 +20,7 @@
 #include "MessageView.h"
 #include "NewPlayer.h"
 #include "NotifyMessages.h"
+#include "UserRights.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -89,6 +90,8 @@ FatherTabWidget::FatherTabWidget(QWidget* parent)
 
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint);
     m_pFrame = new CTitleFrame(this, true, &CGlobalContext::GetInstance()->m_bMainWndMaximised);
+    m_pFrame->SetSettingsOffered(
+        [] { return HasMenuRight(CGlobalContext::GetInstance()->m_nUserRights, MENU_RIGHT_SYSTEMCONFIG); });
     auto* bar = static_cast<FatherTabBar*>(Bar());
     connect(bar, &FatherTabBar::sig_tabDrag, this, &FatherTabWidget::sloself_tabDrag);
     connect(bar, &FatherTabBar::sig_tabcount0, this, &FatherTabWidget::slo_tabcount0);

@@ -14,18 +14,17 @@
 #include "CPUandRAM.h"
 #include "CTitleFrame.h"
 #include "GuiThread.h"
+#include "HelpManual.h"
 #include "HintPlacement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTime>
 #include <QTimer>
-#include <QUrl>
 
 namespace {
 constexpr int kDarkSkin = 1;
@@ -54,7 +53,7 @@ void FatherTabWidget::mousePressEvent(QMouseEvent* event)
         m_bGaugeForLoad = false;
         break;
     case CTitleFrame::SETTING:
-        if (m_parts.settingsDialog) {
+        if (m_parts.settingsDialog && m_pFrame->SettingsOffered()) {
             m_parts.settingsDialog();
             m_pFrame->StopDragging();
         }
@@ -251,7 +250,12 @@ void FatherTabWidget::slo_Help_click()
 {
     const QString manual = CGlobalContext::GetInstance()->m_strSkinPath + QLatin1Char('/') +
                            TranslateKey(QStringLiteral("Welo USER MANUA.pdf"));
-    QDesktopServices::openUrl(QUrl::fromLocalFile(manual));
+    const QString problem = OpenHelpManual(manual);
+    if (problem.isEmpty())
+        return;
+    CInformation notice(this);
+    notice.SetText(problem);
+    notice.exec();
 }
 
 void FatherTabWidget::slo_About_click()

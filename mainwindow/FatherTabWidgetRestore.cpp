@@ -10,6 +10,7 @@
 #include "CInitLanguage.h"
 #include "CMosaiq.h"
 #include "CPUandRAM.h"
+#include "CTitleFrame.h"
 #include "ChildTabWidget.h"
 #include "DeviceRef.h"
 #include "GuiThread.h"
@@ -28,6 +29,8 @@ constexpr int kInitStartPage = 0;
 constexpr int kInitLiveView = 1;
 constexpr int kInitLastPages = 2;
 constexpr int kMainWindowNo = -1;
+// On the main window's page: 1 when it was maximised.
+const char kMaximisedAttribute[] = "Max";
 constexpr int kTourPlanName_chars = 255;
 
 // The kind of a tab from its title; the device configuration is written too, and never reopened.
@@ -48,15 +51,18 @@ int KindOfTitle(const QString& title)
     return TAB_NONE;
 }
 
-void WritePage(tinyxml2::XMLElement* root, int number, const CPageTabWindow* window)
+// `position` is where the window stands when not maximised.
+tinyxml2::XMLElement* WritePage(tinyxml2::XMLElement* root, int number, const CPageTabWindow* window,
+                                const QPoint& position)
 {
     tinyxml2::XMLElement* page = root->InsertNewChildElement("Page");
     page->SetAttribute("No", number);
     page->SetAttribute("Current", window->currentIndex());
-    page->SetAttribute("X", window->x());
-    page->SetAttribute("Y", window->y());
+    page->SetAttribute("X", position.x());
+    page->SetAttribute("Y", position.y());
     for (int index = 0; index < window->count(); ++index)
         page->InsertNewChildElement("Tab")->SetAttribute("tabType", KindOfTitle(window->TabName(index)));
+    return page;
 }
 
 // "DevID" and "ChannelNo" as the file holds them, joined into a channel key.
@@ -95,10 +101,13 @@ void FatherTabWidget::SaveLastPages(const QString& path) const
 {
     tinyxml2::XMLDocument document;
     tinyxml2::XMLElement* const root = StartXmlDocument(document, "LastPage");
-    WritePage(root, kMainWindowNo, this);
+    // A maximised main window keeps the place it goes back to, and comes back maximised: its
+    // maximised geometry alone would bring it back as a window of the start size in the corner.
+    tinyxml2::XMLElement* const mainPage = WritePage(root, kMainWindowNo, this, m_pFrame->NormalGeometry().topLeft());
+    mainPage->SetAttribute(kMaximisedAttribute, m_pFrame->IsMaximised() ? 1 : 0);
     for (int number = 0; number < TEAR_OFF_WINDOWS; ++number) {
         if (m_pTearOffWindows[number] && m_pTearOffWindows[number]->count() > 0)
-            WritePage(root, number, m_pTearOffWindows[number]);
+            WritePage(root, number, m_pTearOffWindows[number], m_pTearOffWindows[number]->pos());
     }
     WriteXmlFile(document, path);
 }
@@ -150,7 +159,10 @@ void FatherTabWidget::LoadPreview()
         AddNewTab();
     } else if (context->m_nInitPage == kInitLiveView) {
         AddNewTab();
-        AppendTab(TAB_LIVEVIEW);
+        // The setting names the page the client opens on: the live view is shown, the start
+        // page stays beside it.
+        if (AppendTab(TAB_LIVEVIEW) == 1)
+            setCurrentIndex(count() - 1);
     } else {
         RestoreLastPages(context->m_strOrgPath + QLatin1String(kLastPageFile));
     }
@@ -189,6 +201,8 @@ void FatherTabWidget::RestoreLastPages(const QString& path)
         const QPoint position(page->IntAttribute("X", 0), page->IntAttribute("Y", 0));
         if (window == this) {
             move(position);
+            if (page->IntAttribute(kMaximisedAttribute, 0) != 0 && !m_pFrame->IsMaximised())
+                m_pFrame->ToggleMaximised();
         } else if (window->count() > 0) {
             window->setGeometry(QRect(position, QSize(1024, 768)));
             window->UpdateTabLayout();

@@ -12,6 +12,7 @@
 #include "ConfigureMessages.h"
 #include "GuiThread.h"
 #include "MessageView.h"
+#include "UserRights.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -130,7 +131,7 @@ void FatherTabWidget::slot_EmapEnableRefresWnd(int index, bool bEnable)
 
 void FatherTabWidget::slot_ShowRemoteConfigure(DEVICEINFO* pInfo)
 {
-    if (!pInfo)
+    if (!pInfo || !HasMenuRight(CGlobalContext::GetInstance()->m_nUserRights, MENU_RIGHT_DEVICECFG))
         return;
     ShowDeviceConfigPage(pInfo->ID);
     if (auto* page = dynamic_cast<IDeviceConfigPage*>(CGuiCenter::GetInstance()->GetDeviceConfig()))
@@ -139,6 +140,9 @@ void FatherTabWidget::slot_ShowRemoteConfigure(DEVICEINFO* pInfo)
 
 void FatherTabWidget::ShowDeviceConfigPage(int devId)
 {
+    // Every road to a device's configuration ends here, so the right is checked here too.
+    if (!HasMenuRight(CGlobalContext::GetInstance()->m_nUserRights, MENU_RIGHT_DEVICECFG))
+        return;
     slot_TabOpen(TAB_DEVICECFG, 1);
     if (auto* page = dynamic_cast<IDeviceConfigPage*>(CGuiCenter::GetInstance()->GetDeviceConfig()))
         page->SelectDevice(devId);

@@ -12,6 +12,7 @@
 #include "FatherTabWidget.h"
 #include "GuiThread.h"
 #include "ISystemConfigHost.h"
+#include "UserRights.h"
 
 namespace {
 
@@ -38,6 +39,8 @@ public:
 
 void RunSettingsDialog()
 {
+    if (!HasMenuRight(CGlobalContext::GetInstance()->m_nUserRights, MENU_RIGHT_SYSTEMCONFIG))
+        return;
     MainWindowSettingsHost host;
     CSystemConfig dialog(nullptr, *CGlobalContext::GetInstance(), host);
     dialog.resize(800, 600);

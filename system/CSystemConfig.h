@@ -42,7 +42,8 @@ public:
 
     // Writes the dialog's values to Config.ini and, once the file holds them, to the context;
     // then the auto-run entry, the floating alarm counter and, for a new language, the restart
-    // question. False, with the context untouched, when the file could not be written.
+    // question. False, with the context untouched, when the file could not be written or the
+    // user lacks the system-configuration right.
     bool SaveConfig();
     // Writes or removes the auto-run entry as ckbAutoStart says.
     void SetAutoRun();

@@ -9,6 +9,7 @@
 #include "CInitLanguage.h"
 #include "ISystemConfigHost.h"
 #include "SystemConfigValues.h"
+#include "UserRights.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -96,6 +97,10 @@ void CSystemConfig::WriteValues(CIniFile& file, const CConfigSettings& values) c
 
 bool CSystemConfig::SaveConfig()
 {
+    // Config.ini holds everyone's settings: only a user with the right changes it, however the
+    // dialog was reached.
+    if (!HasMenuRight(m_context.m_nUserRights, MENU_RIGHT_SYSTEMCONFIG))
+        return false;
     CConfigSettings values = m_context;
     ReadControls(values);
     CIniFile file(m_context.ConfigFilePath());

@@ -12,7 +12,7 @@
 // Every operation looks its export up by name at the moment of the call and passes the caller's
 // arguments on unchanged. Without a library, or without the export, it returns its default (0,
 // false or nothing) as if the SDK had refused. Every int result that came from the library is
-// also written to standard output as "--------<result>".
+// also traced as the debug message "--------<result>".
 //
 // No state changes after construction, so any thread may call at once. Destroying the binder
 // neither un-initialises the SDK nor unloads the library.

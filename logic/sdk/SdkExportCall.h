@@ -1,9 +1,8 @@
 #pragma once
 
+#include <QDebug>
 #include <QLibrary>
 
-#include <atomic>
-#include <cstdio>
 #include <type_traits>
 
 // Calls of exports that the SDK binders look up by name at the moment of the call. Nothing is
@@ -35,17 +34,8 @@ void CallIgnoringResult(QLibrary* module, const char* name, Args... args)
         function(args...);
 }
 
-// Whether the result lines below go to standard error instead: benchmarks keep standard output
-// for their figures. Any thread.
-inline std::atomic<bool> g_resultLinesOnStderr{false};
-
-inline void SendResultLinesToStderr()
-{
-    g_resultLinesOnStderr = true;
-}
-
-// Network SDK calls with an int result leave a trace line of it on standard output, once per
-// call that reached the library.
+// Network SDK calls with an int result leave a debug trace of it, once per call that reached
+// the library; the program's message handler files it in the log.
 template <typename Function, typename... Args>
 int CallPrinted(QLibrary* module, const char* name, Args... args)
 {
@@ -53,7 +43,7 @@ int CallPrinted(QLibrary* module, const char* name, Args... args)
     if (!function)
         return 0;
     const int result = static_cast<int>(function(args...));
-    std::fprintf(g_resultLinesOnStderr ? stderr : stdout, "--------%d\n", result);
+    qDebug("--------%d", result);
     return result;
 }
 

@@ -63,6 +63,8 @@ private slots:
     void checks();
     void duplicateRefused();
     void unsavedDeviceIsRefused();
+    void messageGoesWithItsField_data();
+    void messageGoesWithItsField();
     void saveAndContinue();
     void editMode();
     void logTexts_data();
@@ -369,7 +371,7 @@ void tst_DeviceAddDialog::duplicateRefused()
         }
         QCOMPARE(added.count(), 0);
         QCOMPARE(VisibleHint(*dialog),
-                 (QPair<QString, QString>{"labHintDName",
+                 (QPair<QString, QString>{"labHintIPName",
                                           Tr("Device.The device name or the devIp or the devmac has already exist!")}));
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->findChild<QLineEdit*>("lineDeviceName")->text(), QStringLiteral("dup"));
@@ -397,6 +399,49 @@ void tst_DeviceAddDialog::unsavedDeviceIsRefused()
     QVERIFY(!CDataCenter::GetInstance()->GetDeviceIdByAddress(QStringLiteral("10.2.0.77")));
     QVERIFY(QDir().rmdir(dataFile));
     QCOMPARE(CDataCenter::GetInstance()->SaveDeviceFile(), 0);
+}
+
+void tst_DeviceAddDialog::messageGoesWithItsField_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<QString>("edited");
+    QTest::addColumn<bool>("stays");
+    // 10.3.0.1:9000 is taken before each case.
+    QTest::newRow("name typed") << "" << "10.3.0.2" << "9000" << "labHintDName" << "lineDeviceName" << false;
+    QTest::newRow("other field typed") << "" << "10.3.0.2" << "9000" << "labHintDName" << "lineIPDomain" << true;
+    QTest::newRow("bad address typed") << "cam" << "10.3.0" << "9000" << "labHintIPName" << "lineIPDomain" << false;
+    QTest::newRow("bad port typed") << "cam" << "10.3.0.2" << "0" << "labHintPort" << "linePort" << false;
+    QTest::newRow("taken address changed") << "cam" << "10.3.0.1" << "9000" << "labHintIPName" << "lineIPDomain" << false;
+    QTest::newRow("taken address, port changed") << "cam" << "10.3.0.1" << "9000" << "labHintIPName" << "linePort" << false;
+    QTest::newRow("taken address, name changed") << "cam" << "10.3.0.1" << "9000" << "labHintIPName" << "lineDeviceName"
+                                                << true;
+}
+
+// A message stands beside the field at fault and goes once the user edits that field.
+void tst_DeviceAddDialog::messageGoesWithItsField()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, address);
+    QFETCH(QString, port);
+    QFETCH(QString, hint);
+    QFETCH(QString, edited);
+    QFETCH(bool, stays);
+    {
+        const auto first = Dialog();
+        Fill(*first, QStringLiteral("taken"), 0, QStringLiteral("10.3.0.1"), QStringLiteral("9000"), "admin");
+        first->findChild<QPushButton*>("btnadd")->click();
+    }
+    const auto dialog = Dialog();
+    Fill(*dialog, name, 0, address, port, QStringLiteral("admin"));
+    dialog->findChild<QPushButton*>("btnadd")->click();
+    QCOMPARE(VisibleHint(*dialog).first, hint);
+    auto* field = dialog->findChild<QLineEdit*>(edited);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_1);
+    QCOMPARE(VisibleHint(*dialog).first, stays ? hint : QString());
 }
 
 void tst_DeviceAddDialog::saveAndContinue()

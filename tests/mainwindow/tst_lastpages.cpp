@@ -3,6 +3,7 @@
 
 #include "CGuiCenter.h"
 #include "CPUandRAM.h"
+#include "CTitleFrame.h"
 #include "ChildTabWidget.h"
 #include "MainWindowRig.h"
 #include "PageKinds.h"
@@ -97,6 +98,7 @@ private slots:
     void tearOffWindows();
     void savedPagesAsTheSettingSays_data();
     void savedPagesAsTheSettingSays();
+    void maximisedWindowComesBack();
     void savedLiveWindows();
     void overloadedMachineKeepsTheLastLiveWindows_data();
     void overloadedMachineKeepsTheLastLiveWindows();
@@ -143,7 +145,9 @@ void tst_LastPages::startPages_data()
     const QByteArray pages = R"(<?xml version="1.0" encoding="UTF-8"?>
 <LastPage><Page No="-1" Current="2" X="40" Y="30"><Tab tabType="12"/><Tab tabType="10"/><Tab tabType="7"/><Tab tabType="5"/></Page></LastPage>)";
     QTest::newRow("Init 0") << 0 << kAllRights << pages << QList<int>{TAB_NONE} << 0;
-    QTest::newRow("Init 1") << 1 << kAllRights << pages << QList<int>{TAB_NONE, TAB_LIVEVIEW} << 0;
+    // The setting's page is the one shown.
+    QTest::newRow("Init 1") << 1 << kAllRights << pages << QList<int>{TAB_NONE, TAB_LIVEVIEW} << 1;
+    QTest::newRow("Init 1, no live-view right") << 1 << kPlaybackRight << pages << QList<int>{TAB_NONE} << 0;
     QTest::newRow("Init 2, no file") << 2 << kAllRights << QByteArray() << QList<int>{TAB_NONE} << 0;
     QTest::newRow("Init 2, not XML") << 2 << kAllRights << QByteArray("<LastPage><Page") << QList<int>{TAB_NONE} << 0;
     // Nothing could be opened without a tab.
@@ -225,7 +229,7 @@ void tst_LastPages::savedPagesAsTheSettingSays()
     QCOMPARE(!saved.isEmpty(), written);
     if (!written)
         return;
-    const QByteArray expected = QByteArrayLiteral("<Page No=\"-1\" Current=\"1\" X=\"%1\" Y=\"%2\">")
+    const QByteArray expected = QByteArrayLiteral("<Page No=\"-1\" Current=\"1\" X=\"%1\" Y=\"%2\" Max=\"0\">")
                                     .replace("%1", QByteArray::number(window->x()))
                                     .replace("%2", QByteArray::number(window->y()));
     QVERIFY2(saved.contains(expected), saved.constData());
@@ -235,6 +239,37 @@ void tst_LastPages::savedPagesAsTheSettingSays()
     QVERIFY2(saved.contains("<Tab tabType=\"9\"/>"), saved.constData());
     // Empty tear-off windows are not listed.
     QCOMPARE(saved.count("<Page "), 2);
+}
+
+// A window maximised at the quit comes back maximised, and a restore puts it where it stood.
+void tst_LastPages::maximisedWindowComesBack()
+{
+    m_rig->Context()->m_nInitPage = 2;
+    FatherTabWidget* window = m_rig->Window();
+    window->LoadPreview();
+    window->AppendTab(TAB_LOG);
+    window->AppendTab(TAB_RECORDPLAN);
+    window->setGeometry(60, 50, 1024, 768);
+    window->Frame()->ToggleMaximised();
+    QVERIFY(window->Frame()->IsMaximised());
+    window->SavePreview();
+    const QByteArray saved = ReadFile(OrgFile("lastPage.xml"));
+    QVERIFY2(saved.contains("<Page No=\"-1\" Current=\"0\" X=\"60\" Y=\"50\" Max=\"1\">"), saved.constData());
+    m_rig.reset();
+
+    // The next start, on the same organisation folder's file.
+    m_rig = std::make_unique<MainWindowRig>();
+    m_rig->Context()->m_nUserRights = kAllRights;
+    m_rig->Context()->m_bRecoverPreview = false;
+    m_rig->Context()->m_nInitPage = 2;
+    WriteOrgFile("lastPage.xml", saved);
+    window = m_rig->Window();
+    window->setGeometry(300, 200, 1024, 768);
+    window->LoadPreview();
+    QCOMPARE(Titles(window), TitlesOf({TAB_NONE, TAB_LOG, TAB_RECORDPLAN}));
+    QVERIFY(window->Frame()->IsMaximised());
+    window->Frame()->ToggleMaximised();
+    QCOMPARE(window->geometry(), QRect(60, 50, 1024, 768));
 }
 
 void tst_LastPages::savedLiveWindows()

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QToolTip>
 #include <QtTest>
 
@@ -33,6 +34,8 @@ QSize Picture(const char* name)
 // A window of the main window's start size, shown, with its start tab.
 void ShowWindow(MainWindowRig& rig)
 {
+    // An administrator: every icon is offered.
+    rig.Context()->m_nUserRights = 0xFFFF;
     rig.Window()->LoadPreview();
     rig.Window()->setGeometry(40, 30, 1024, 768);
     rig.Window()->show();
@@ -86,6 +89,7 @@ private slots:
     void lockFromTheMenu();
     void switchUser();
     void switchUserConfirmed();
+    void helpManual_data();
     void helpManual();
     void manualStagedUnderBothSkins_data();
     void manualStagedUnderBothSkins();
@@ -438,17 +442,46 @@ void tst_MainWindowFrame::switchUserConfirmed()
     QVERIFY(!rig.Window()->isVisible());
 }
 
+void tst_MainWindowFrame::helpManual_data()
+{
+    QTest::addColumn<bool>("manualPresent");
+    QTest::addColumn<bool>("viewer");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("opened") << true << true << QString();
+    QTest::newRow("manual missing") << false << true << QString("Main.The help manual is missing: %1");
+    QTest::newRow("no viewer") << true << false
+                               << QString("Main.No program to show PDF files is installed. The help manual is %1");
+}
+
+// The manual is handed to the desktop's viewer; where that cannot be done the user is told
+// why, with the file's name.
 void tst_MainWindowFrame::helpManual()
 {
+    QFETCH(bool, manualPresent);
+    QFETCH(bool, viewer);
+    QFETCH(QString, message);
     MainWindowRig rig({}, {}, 2);
+    QTemporaryDir skin;
+    rig.Context()->m_strSkinPath = skin.path();
+    const QString manual = skin.path() + "/Welo USER MANUA.pdf";
+    if (manualPresent) {
+        QFile file(manual);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4\n");
+    }
+    // No opener on the search path: the desktop has nothing to show the file with.
+    QTemporaryDir emptyPath;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", emptyPath.path().toUtf8());
     UrlCatcher catcher;
-    QDesktopServices::setUrlHandler("file", &catcher, "open");
+    if (viewer)
+        QDesktopServices::setUrlHandler("file", &catcher, "open");
+    MessageBoxAnswer notices;
     rig.Window()->slo_Help_click();
     QDesktopServices::unsetUrlHandler("file");
-    QCOMPARE(catcher.urls.size(), 1);
-    const QUrl url = catcher.urls.front();
-    QCOMPARE(url.scheme(), QString("file"));
-    QCOMPARE(url.toLocalFile(), rig.Context()->m_strSkinPath + "/Welo USER MANUA.pdf");
+    qputenv("PATH", path);
+    QCOMPARE(notices.texts, message.isEmpty() ? QStringList() : QStringList{TranslateKey(message).arg(manual)});
+    QCOMPARE(catcher.urls, viewer && manualPresent ? QList<QUrl>{QUrl::fromLocalFile(manual)} : QList<QUrl>());
 }
 
 void tst_MainWindowFrame::manualStagedUnderBothSkins_data()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CGlobalContext.h"
+#include "UserRights.h"
 #include "CHintDialog.h"
 #include "CInitLanguage.h"
 #include "CSystemConfig.h"
@@ -64,7 +65,8 @@ public:
         english.open(QIODevice::ReadOnly);
         m_tree.WriteFile(QStringLiteral("Language/English.ini"), english.readAll());
         m_tree.WriteFile(QStringLiteral("Language/Deutsch.ini"), "[Info]\nLanguage=Deutsch\nAuthor=Welo\n[String]\n");
-        CGlobalContext::CreateInstance(m_tree.ProgramFolder());
+        // An administrator's session: the dialog saves only for a user with the right.
+        CGlobalContext::CreateInstance(m_tree.ProgramFolder())->m_nUserRights = ALL_MENU_RIGHTS;
         CInitLanguage::ReleaseInstance();
         CInitLanguage::GetInstance()->Init(m_tree.ProgramFolder());
         CInitLanguage::GetInstance()->Load(ConfigPath());

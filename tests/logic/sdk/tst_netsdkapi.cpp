@@ -1,8 +1,10 @@
 // The network SDK binder: every export looked up by name on each call, defaults without a
-// library or an export, the "--------%d" line of int results, arguments and results passed on.
+// library or an export, the "--------%d" trace of int results (for the log file, never the
+// terminal), arguments and results passed on.
 #include "CGlobalContext.h"
 #include "CNetSdkApi.h"
 #include "FakeNetSdkControl.h"
+#include "MessageCapture.h"
 #include "SdkFolderFixture.h"
 #include "StdoutCapture.h"
 #include "StoredSecret.h"
@@ -181,7 +183,7 @@ void tst_NetSdkApi::nullModuleGivesDefaultsSilently()
     QFETCH(int, kind);
     CNetSdkApi api(0, nullptr);
     QVariant result;
-    const QByteArray written = StdoutCapture::WrittenBy([&] { result = operation(api); });
+    const QByteArray written = MessageCapture::WrittenBy([&] { result = operation(api); });
     QCOMPARE(result, DefaultResult(kind));
     QCOMPARE(written, QByteArray());
     QVERIFY(!api.HasModule());
@@ -202,7 +204,7 @@ void tst_NetSdkApi::missingExportGivesDefaultSilently()
     m_control.Reset();
     m_control.SetResult(name.toLatin1().constData(), 1);
     QVariant result;
-    const QByteArray written = StdoutCapture::WrittenBy([&] { result = operation(api); });
+    const QByteArray written = MessageCapture::WrittenBy([&] { result = operation(api); });
     QCOMPARE(result, DefaultResult(kind));
     QCOMPARE(written, QByteArray());
     QCOMPARE(m_control.Log(), QStringList());
@@ -222,7 +224,9 @@ void tst_NetSdkApi::presentExportIsCalledOnce()
     m_control.Reset();
     m_control.SetResult(name.toLatin1().constData(), 1);
     QVariant result;
-    const QByteArray written = StdoutCapture::WrittenBy([&] { result = operation(api); });
+    StdoutCapture terminal;
+    const QByteArray written = MessageCapture::WrittenBy([&] { result = operation(api); });
+    QCOMPARE(terminal.Take(), QByteArray());
     const QStringList log = m_control.Log();
     QCOMPARE(log.size(), 1);
     QVERIFY2(log.first().startsWith(QStringLiteral("full:") + name + QLatin1Char('(')), qPrintable(log.first()));
@@ -330,7 +334,7 @@ void tst_NetSdkApi::resultsConvertedToCallersTypes()
     CNetSdkApi api(0, LoadFake("full"));
     m_control.SetResult(exportName.constData(), scripted);
     QVariant result;
-    const QByteArray output = StdoutCapture::WrittenBy([&] { result = operation(api); });
+    const QByteArray output = MessageCapture::WrittenBy([&] { result = operation(api); });
     QCOMPARE(result, expected);
     QCOMPARE(output, written);
 }
@@ -396,7 +400,7 @@ void tst_NetSdkApi::callsFromManyThreadsAtOnce()
     constexpr int kThreads = 4;
     constexpr int kCallsPerThread = 200;
     std::atomic<int> succeeded{0};
-    const QByteArray written = StdoutCapture::WrittenBy([&] {
+    const QByteArray written = MessageCapture::WrittenBy([&] {
         std::vector<std::thread> threads;
         for (int t = 0; t < kThreads; ++t)
             threads.emplace_back([&, t] {

@@ -6,7 +6,7 @@
 #include "CPlaySdkApi.h"
 #include "CTalkSession.h"
 #include "G711Reference.h"
-#include "StdoutCapture.h"
+#include "MessageCapture.h"
 #include "TalkRig.h"
 
 #include <QProcess>
@@ -111,10 +111,10 @@ void tst_TalkSession::type3SendsEmptyFrames()
     if (!m_bHasSine)
         QSKIP(qPrintable(m_strNoSine));
     const int framesBefore = m_rig.SessionValue(kSimulated, QStringLiteral("talkframes"));
-    StdoutCapture printed;
+    MessageCapture printed;
     auto session = NewSession(kSimulated, 3);
     QVERIFY(session->Start());
-    // The binder prints every send's result: an empty frame is refused by the library, "0".
+    // The binder traces every send's result: an empty frame is refused by the library, "0".
     QByteArray output;
     QTRY_VERIFY_WITH_TIMEOUT((output += printed.Take()).count("--------0\n") >= 5, kWait_ms);
     QCOMPARE(m_rig.SessionValue(kSimulated, QStringLiteral("talks")), 1);

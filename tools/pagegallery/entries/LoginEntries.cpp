@@ -7,6 +7,7 @@
 #include "CLogin.h"
 #include "CLogining.h"
 
+#include <QPushButton>
 #include <QStackedWidget>
 
 namespace {
@@ -25,6 +26,12 @@ REGISTER_GALLERY_PAGE("first_run_wizard", QSize(568, 376), false,
                       [](PageGalleryHost&) { return OnPage<CInitialization>(CInitialization::PAGE_PASSWORD); });
 REGISTER_GALLERY_PAGE("first_run_wizard_questions", QSize(568, 376), false,
                       [](PageGalleryHost&) { return OnPage<CInitialization>(CInitialization::PAGE_QUESTIONS); });
+// Finish with no answer: the message stands under the first answer, and no field moves.
+REGISTER_GALLERY_PAGE("first_run_wizard_answer_missing", QSize(568, 376), false, [](PageGalleryHost&) -> QWidget* {
+    QWidget* wizard = OnPage<CInitialization>(CInitialization::PAGE_QUESTIONS);
+    wizard->findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
+    return wizard;
+});
 REGISTER_GALLERY_PAGE("password_reset_questions", QSize(541, 377), false,
                       [](PageGalleryHost&) { return OnPage<CForgotpwd>(CForgotpwd::PAGE_QUESTIONS); });
 REGISTER_GALLERY_PAGE("password_reset_password", QSize(541, 377), false,

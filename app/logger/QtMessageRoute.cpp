@@ -1,0 +1,45 @@
+#include "QtMessageRoute.h"
+
+#include "CLogManager.h"
+#include "LogLevel.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+int LevelOf(QtMsgType type)
+{
+    switch (type) {
+    case QtDebugMsg:
+        return LOG_FINE;
+    case QtInfoMsg:
+        return LOG_INFO;
+    case QtWarningMsg:
+        return LOG_WARNING;
+    default:
+        return LOG_SEVERE;
+    }
+}
+
+void Route(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    const QByteArray message = text.toUtf8();
+    CLogManager::GetInstance()->Log(LevelOf(type), context.file, context.line, message.constData());
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "%s\n", message.constData());
+        CLogManager::ReleaseInstance();
+    }
+}
+
+} // namespace
+
+void InstallQtMessageRoute()
+{
+    // Registered before any later static is made, so it runs after their destructors' traces.
+    std::atexit(CLogManager::ReleaseInstance);
+    qInstallMessageHandler(Route);
+}

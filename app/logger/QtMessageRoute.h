@@ -1,0 +1,8 @@
+#pragma once
+
+// Files every Qt message (debug traces, warnings, errors) in the process-wide logger's file
+// instead of the user's terminal: debug as FINE, info as INFO, warning as WARNING, critical
+// and fatal as SEVERE. A fatal message is also written to standard error, since the program
+// ends with it. The logger writes its file out at the process's exit. Installed once, first
+// thing in main; messages may come from any thread.
+void InstallQtMessageRoute();

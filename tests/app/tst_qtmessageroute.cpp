@@ -1,0 +1,65 @@
+// Qt messages filed in the program's log file through the route start-up installs, each with
+// its level, rather than written to the terminal.
+#include "CLogManager.h"
+#include "QtMessageRoute.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class tst_QtMessageRoute : public QObject
+{
+    Q_OBJECT
+private slots:
+    void messagesReachTheLogFile_data();
+    void messagesReachTheLogFile();
+};
+
+void tst_QtMessageRoute::messagesReachTheLogFile_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QByteArray>("level");
+    QTest::newRow("trace") << int(QtDebugMsg) << QByteArray("FINE");
+    QTest::newRow("information") << int(QtInfoMsg) << QByteArray("INFO");
+    QTest::newRow("warning") << int(QtWarningMsg) << QByteArray("WARNING");
+    QTest::newRow("error") << int(QtCriticalMsg) << QByteArray("SEVERE");
+}
+
+void tst_QtMessageRoute::messagesReachTheLogFile()
+{
+    QFETCH(int, type);
+    QFETCH(QByteArray, level);
+    QTemporaryDir folder;
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+    const QtMessageHandler previous = qInstallMessageHandler(nullptr);
+    InstallQtMessageRoute();
+    const QByteArray text = "--------" + QByteArray::number(type);
+    switch (type) {
+    case QtDebugMsg:
+        qDebug("%s", text.constData());
+        break;
+    case QtInfoMsg:
+        qInfo("%s", text.constData());
+        break;
+    case QtWarningMsg:
+        qWarning("%s", text.constData());
+        break;
+    default:
+        qCritical("%s", text.constData());
+    }
+    qInstallMessageHandler(previous);
+    CLogManager::ReleaseInstance();
+    QDir::setCurrent(before);
+
+    const QStringList files = QDir(folder.path() + "/log").entryList({"ClienetLog_*.log"}, QDir::Files);
+    QCOMPARE(files.size(), 1);
+    QFile file(folder.path() + "/log/" + files.first());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray logged = file.readAll();
+    QVERIFY2(logged.contains("Level: " + level + "\n"), logged.constData());
+    QVERIFY2(logged.contains(text), logged.constData());
+}
+
+QTEST_GUILESS_MAIN(tst_QtMessageRoute)
+#include "tst_qtmessageroute.moc"
