@@ -4,6 +4,7 @@
 #include "CLiveViewWidget.h"
 
 #include "CDataCenter.h"
+#include "CDecodeChannel.h"
 #include "CDeviceHandle.h"
 #include "CImageAdjustDialog.h"
 #include "CGlobalContext.h"
@@ -16,6 +17,7 @@
 #include "CViewTreeWidget.h"
 #include "FatherTabWidget.h"
 #include "GuiThread.h"
+#include "IMainWindowCalls.h"
 #include "MonitorSchemeLock.h"
 #include "UserRights.h"
 
@@ -122,7 +124,28 @@ CLiveViewWidget::CLiveViewWidget(int nPage, QWidget* parent)
     MakeWindowActionConnections();
 }
 
-CLiveViewWidget::~CLiveViewWidget() = default;
+CLiveViewWidget::~CLiveViewWidget()
+{
+    ASSERT_GUI_THREAD();
+    // The page goes with the window that holds it, possibly while its windows play: the
+    // decoders let go of the cells now, before the cells are destroyed, rather than when the
+    // logic gets to the stops.
+    for (int index = 0; index < WINDOWS; ++index) {
+        if (auto* const cell = static_cast<QWidget*>(m_pMosaiq->GetHWND(index)))
+            CDecodeChannel::DetachEverywhere(cell);
+    }
+    // Without a main window (at its end) there is no logic left to stop the streams.
+    if (!IMainWindowCalls::Installed())
+        return;
+    slot_closeAllWnd();
+    // The records outlive the page; they must not lead anyone to its cells.
+    CGlobalContext* const context = CGlobalContext::GetInstance();
+    for (int index = 0; index < WINDOWS; ++index) {
+        const CPlayWndInfo* const wnd = WndInfo(index);
+        if (wnd && wnd->m_pWnd && wnd->m_pWnd == m_pMosaiq->GetHWND(index))
+            context->SetLiveWnd(nullptr, 0, index, m_nPage);
+    }
+}
 
 COrganizationswnd* CLiveViewWidget::OrganisationTree() const
 {

@@ -112,5 +112,6 @@ void CGuiCenter::slot_Creat(int kind)
             QWidget* expected = made;
             page->compare_exchange_strong(expected, nullptr);
         });
+        emit sig_PageMade(kind, made);
     }
 }

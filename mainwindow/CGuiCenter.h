@@ -46,6 +46,8 @@ public:
 
 signals:
     void sig_Creat(int kind);
+    // GUI thread: a page was made (for the live view, of the slot given to its factory).
+    void sig_PageMade(int kind, QWidget* page);
 
 private slots:
     // GUI thread: makes the page of the kind (the live view for the stored slot) unless it exists.

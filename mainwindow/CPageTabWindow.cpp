@@ -295,6 +295,10 @@ void CPageTabWindow::RemoveSubTabSlot(int index)
 {
     if (index < 0 || index >= count())
         return;
+    // The page stays, hidden: its playing windows stop rather than stream unseen.
+    QWidget* const page = widget(index);
+    if (page->metaObject()->indexOfSlot("slot_closeAllWnd()") >= 0)
+        QMetaObject::invokeMethod(page, "slot_closeAllWnd", Qt::DirectConnection);
     RemoveReplacedTab(index);
     --CGlobalContext::GetInstance()->m_nOpenPages;
     UpdateTabLayout();

@@ -37,12 +37,13 @@ constexpr int kClockTick_ms = 1000;
 constexpr int kGaugeWidth = 150;
 constexpr int kGaugeHeight = 88;
 
-// The registry makes the event page before the window, so the window connects the page here.
-void ListAlarmsOnEventPage(FatherTabWidget* window)
+// The registry makes the event page before the window, and again after the window that held it
+// was destroyed, so the window connects each one it gets.
+void ListAlarmsOnEventPage(FatherTabWidget* window, QWidget* events)
 {
-    QWidget* events = CGuiCenter::GetInstance()->GetEventWidget();
     if (events && events->metaObject()->indexOfSlot("slot_InsertAlarmInfo(long)") >= 0)
-        QObject::connect(window, SIGNAL(sig_InsertAlarmInfo(long)), events, SLOT(slot_InsertAlarmInfo(long)));
+        QObject::connect(window, SIGNAL(sig_InsertAlarmInfo(long)), events, SLOT(slot_InsertAlarmInfo(long)),
+                         Qt::UniqueConnection);
 }
 } // namespace
 
@@ -83,7 +84,12 @@ FatherTabWidget::FatherTabWidget(QWidget* parent)
     if (m_parts.alarmVideoDialog)
         m_pAlarmVideoDlg = m_parts.alarmVideoDialog(this);
     CGlobalContext::GetInstance()->LoadImages();
-    ListAlarmsOnEventPage(this);
+    CGuiCenter* const pages = CGuiCenter::GetInstance();
+    connect(pages, &CGuiCenter::sig_PageMade, this, [this](int kind, QWidget* page) {
+        if (kind == TAB_EVENT)
+            ListAlarmsOnEventPage(this, page);
+    });
+    ListAlarmsOnEventPage(this, pages->GetEventWidget());
     NewPlayer::GetInstance();
     InitLogic();
     m_strTime = QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));

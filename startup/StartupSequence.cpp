@@ -29,6 +29,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <memory>
+#include <utility>
 
 QString WindowTitleFromPath(const QString& applicationFilePath)
 {
@@ -186,7 +187,11 @@ int RunStartup(QApplication& app, const QString& programFolder, const SuccessorL
     const int code = RunClient(app, programFolder);
     // Only now: the window, its services and the instance lock are gone, so the successor does
     // not find the organisation folder held.
-    if (CGlobalContext::GetInstance()->m_bStartSuccessor.exchange(false) && startSuccessor)
+    // A restart asked for by switch user, the settings or the first-run wizard.
+    CGlobalContext* const context = CGlobalContext::GetInstance();
+    const bool asked = context->m_bStartSuccessor.exchange(false);
+    const bool askedByWizard = std::exchange(context->m_bRestartPending, 0) != 0;
+    if ((asked || askedByWizard) && startSuccessor)
         startSuccessor();
     return code;
 }

@@ -3,16 +3,44 @@
 #include "NewPlayer.h"
 #include "WndEntry_t.h"
 
+#include "GuiThread.h"
+
 #include <QMutexLocker>
+
+#include <mutex>
+#include <set>
+
+namespace {
+
+// Every channel of the process, for DetachEverywhere. Taken before a channel's window lock,
+// never while one is held.
+std::mutex g_channelsMutex;
+std::set<CDecodeChannel*> g_channels;
+
+} // namespace
 
 CDecodeChannel::CDecodeChannel(int port, QObject* parent)
     : QObject(parent)
     , m_nPort(port)
 {
+    std::lock_guard<std::mutex> lock(g_channelsMutex);
+    g_channels.insert(this);
+}
+
+void CDecodeChannel::DetachEverywhere(QWidget* window)
+{
+    ASSERT_GUI_THREAD();
+    std::lock_guard<std::mutex> lock(g_channelsMutex);
+    for (CDecodeChannel* channel : g_channels)
+        channel->RemoveWindow(window, 0);
 }
 
 CDecodeChannel::~CDecodeChannel()
 {
+    {
+        std::lock_guard<std::mutex> lock(g_channelsMutex);
+        g_channels.erase(this);
+    }
     // The pool goes at quit, when the windows may be gone already: the frame player lets go of
     // them, but no window is told anything.
     QMutexLocker locker(&m_windowMutex);
@@ -64,6 +92,7 @@ void CDecodeChannel::RemoveAllWindows()
 
 void CDecodeChannel::DetachLocked(QWidget* window, WndEntry_t* entry)
 {
+    entry->detached = true;
     NewPlayer* const player = NewPlayer::GetInstance();
     player->StopWindow(entry);
     player->RemoveWindow(entry);

@@ -36,6 +36,9 @@ public:
     virtual int RemoveWindow(QWidget* window, int reserved);
     virtual void RemoveAllWindows();
     virtual bool HasWindow(QWidget* window) const;
+    // GUI thread, before the window is destroyed: every channel of the process lets go of it at
+    // once, whatever stops of its streams are still on their way.
+    static void DetachEverywhere(QWidget* window);
     virtual int GetWindowCount() const;
     // Points in window pixels; equal points switch the rectangle off.
     virtual void DrawRect(QWidget* window, int x1, int y1, int x2, int y2);

@@ -108,7 +108,7 @@ int NewPlayer::SetDrawBack(WndEntry_t* entry, VideoDrawCallback drawback, long l
 void NewPlayer::slot_AddWindow(void* hwnd)
 {
     WndEntry_t* const entry = static_cast<WndEntry_t*>(hwnd);
-    {
+    if (!entry->detached) {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_windows.find(hwnd) == m_windows.end())
             m_windows.emplace(hwnd, std::shared_ptr<CWndInfo>(new CWndInfo(entry, m_nPauseRedraw_ms, m_nRenderRetry_ms, m_rendererChoice),

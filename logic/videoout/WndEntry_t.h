@@ -21,6 +21,9 @@ struct WndEntry_t
     const int reserved = 0;
     const int kind; // WND_KIND
     std::atomic<int> refCount{1};
+    // Set once the channel has unbound the window: a queued request to show it must then not
+    // bring it back, as the widget may be gone by the time the request runs.
+    std::atomic<bool> detached{false};
 };
 
 void WndEntryAddRef(WndEntry_t* entry);

@@ -153,27 +153,28 @@ void tst_Startup::roads_data()
     QTest::addColumn<int>("login");
     QTest::addColumn<QStringList>("expectedSeen");
     QTest::addColumn<int>("expectedExit");
+    QTest::addColumn<int>("expectedRestarts");
 
     const QString mainWindow = "FatherTabWidget:" + WindowTitleFromPath(QCoreApplication::applicationFilePath());
     using O = ScriptedOperator;
     QTest::newRow("no First key: login then main window") << QByteArray("[style]\nstyle=1\n") << int(O::Accept)
-                                                          << int(O::Accept) << QStringList{"CLogin", mainWindow} << 7;
+                                                          << int(O::Accept) << QStringList{"CLogin", mainWindow} << 7 << 0;
     QTest::newRow("First True is not true") << QByteArray("[Login]\nFirst=True\n") << int(O::Accept) << int(O::Accept)
-                                            << QStringList{"CLogin", mainWindow} << 7;
+                                            << QStringList{"CLogin", mainWindow} << 7 << 0;
     QTest::newRow("login cancelled") << QByteArray("[Login]\nFirst=false\n") << int(O::Accept) << int(O::Reject)
-                                     << QStringList{"CLogin"} << 0;
+                                     << QStringList{"CLogin"} << 0 << 0;
     QTest::newRow("wizard with auto login: straight to main window")
         << QByteArray("[Login]\nFirst=true\n") << int(O::Accept) << int(O::Accept)
-        << QStringList{"CInitialization", mainWindow} << 7;
+        << QStringList{"CInitialization", mainWindow} << 7 << 0;
     QTest::newRow("wizard without auto login: login next")
         << QByteArray("[Login]\nFirst=true\n") << int(O::AcceptWithoutAutoLogin) << int(O::Accept)
-        << QStringList{"CInitialization", "CLogin", mainWindow} << 7;
+        << QStringList{"CInitialization", "CLogin", mainWindow} << 7 << 0;
     QTest::newRow("wizard cancelled") << QByteArray("[Login]\nFirst=true\n") << int(O::Reject) << int(O::Accept)
-                                      << QStringList{"CInitialization"} << 0;
+                                      << QStringList{"CInitialization"} << 0 << 0;
     QTest::newRow("wizard asks for a restart") << QByteArray("[Login]\nFirst=true\n") << int(O::AcceptAskingRestart)
-                                               << int(O::Accept) << QStringList{"CInitialization"} << 0;
+                                               << int(O::Accept) << QStringList{"CInitialization"} << 0 << 1;
     QTest::newRow("auto login skips the dialog") << RememberedAutoLogin()
-                                                 << int(O::Accept) << int(O::Reject) << QStringList{mainWindow} << 7;
+                                                 << int(O::Accept) << int(O::Reject) << QStringList{mainWindow} << 7 << 0;
 }
 
 void tst_Startup::roads()
@@ -183,14 +184,23 @@ void tst_Startup::roads()
     QFETCH(int, login);
     QFETCH(QStringList, expectedSeen);
     QFETCH(int, expectedExit);
+    QFETCH(int, expectedRestarts);
 
     FixtureTree tree;
     tree.WriteConfig(config);
     WriteAdministrator(tree);
     ScriptedOperator op(ScriptedOperator::Answer(wizard), ScriptedOperator::Answer(login), 7);
-    const int exitCode = RunStartup(*qApp, tree.ProgramFolder());
+    int restarts = 0;
+    bool lockFree = false;
+    const int exitCode = RunStartup(*qApp, tree.ProgramFolder(), [&] {
+        ++restarts;
+        lockFree = QLockFile(tree.OrgFolder() + "/Welo.lock").tryLock(0);
+    });
     QCOMPARE(op.seen, expectedSeen);
     QCOMPARE(exitCode, expectedExit);
+    // A restart is asked for only by a run that ends; the next one finds the folder free.
+    QCOMPARE(restarts, expectedRestarts);
+    QCOMPARE(lockFree, expectedRestarts > 0);
 }
 
 void tst_Startup::wizardWritesFirstFalse()

@@ -117,6 +117,7 @@ private slots:
     void responses_data();
     void responses();
     void deviceAlarmReachesTheAlarmLog();
+    void eventPageMadeAgainListsAlarms();
     void alarmLinkTakesItsEvent();
     void saveDeviceWritesTheStore();
 };
@@ -355,6 +356,25 @@ void tst_MainWindowDispatch::deviceAlarmReachesTheAlarmLog()
     QCOMPARE(entry.nAlarmTime, qint64(1000));
     // The window hands the key to the events page, made before the window.
     QTRY_COMPARE_WITH_TIMEOUT(events->m_keys, QList<long>{entry.nKey}, 20000);
+}
+
+void tst_MainWindowDispatch::eventPageMadeAgainListsAlarms()
+{
+    MainWindowRig rig;
+    {
+        // The page goes with the tear-off window that holds it.
+        QWidget tearOff;
+        CGuiCenter::GetInstance()->GetEventWidget()->setParent(&tearOff);
+    }
+    auto* events = qobject_cast<RecordingEventPage*>(CGuiCenter::GetInstance()->GetEventWidget());
+    QVERIFY(events);
+    QVERIFY(events->m_keys.isEmpty());
+    rig.Context()->m_bAcceptAll = true;
+    const int devId = AddStoredDevice("alarming again");
+    rig.Push(Notification(MSG_NOTIFY_DEVICE_ALARM, DeviceAlarmMsg{kChannel, 1, 1, devId, 2000}));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Args("sig_InsertAlarmInfo").size(), 1, 10000);
+    const long key = rig.Args("sig_InsertAlarmInfo").front().toInt();
+    QTRY_COMPARE_WITH_TIMEOUT(events->m_keys, QList<long>{key}, 20000);
 }
 
 void tst_MainWindowDispatch::alarmLinkTakesItsEvent()
