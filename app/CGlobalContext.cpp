@@ -116,15 +116,18 @@ void CGlobalContext::LoadPainterColours()
     m_nTopMargin = ReadConfigVariantNumber(colours, none, QStringLiteral("top"));
 }
 
-void CGlobalContext::SetLogicMdl(LogicMdlPtr hub)
+void CGlobalContext::SetLogicMdlFactory(LogicMdlFactory factory)
 {
     ASSERT_GUI_THREAD();
-    Q_ASSERT(!m_pLogicMdl);
-    m_pLogicMdl = std::move(hub);
+    m_logicMdlFactory = std::move(factory);
 }
 
-CLogicMdl* CGlobalContext::GetLogicMdl() const
+CLogicMdl* CGlobalContext::GetLogicMdl()
 {
+    if (!m_pLogicMdl && m_logicMdlFactory) {
+        ASSERT_GUI_THREAD();
+        m_pLogicMdl = m_logicMdlFactory();
+    }
     return m_pLogicMdl.get();
 }
 

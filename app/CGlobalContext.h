@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -40,14 +41,18 @@ public:
     void LoadConfig();
     QString ConfigFilePath() const;
 
-    // The hub's type lives above this floor, so whoever creates it supplies the deletion too.
+    // The hub's type lives above this floor, so whoever makes it supplies the deletion too.
     using LogicMdlPtr = std::unique_ptr<CLogicMdl, void (*)(CLogicMdl*)>;
-    // Start-up creates the hub once and hands it in here, on the GUI thread; the context owns it
-    // from then on.
-    void SetLogicMdl(LogicMdlPtr hub);
-    // The hub handed in by start-up; null before that and after ReleaseLogicMdl.
-    CLogicMdl* GetLogicMdl() const;
-    // Deletes the hub (which stops and deletes its modules); nothing creates it again.
+    using LogicMdlFactory = std::function<LogicMdlPtr()>;
+    // How the hub is made; start-up hands it in on the GUI thread before the first
+    // GetLogicMdl. An empty factory makes no hub: the main window's quit clears it so that
+    // nothing brings the hub back once it is released.
+    void SetLogicMdlFactory(LogicMdlFactory factory);
+    // The hub, made with the factory when there is none (the first call, and the first after
+    // ReleaseLogicMdl); null without a factory. The context owns it. Made on the GUI thread:
+    // the main window's construction calls this before any other thread can.
+    CLogicMdl* GetLogicMdl();
+    // Deletes the hub (which stops and deletes its modules) and forgets it.
     void ReleaseLogicMdl();
 
     // The user-interface queue: any thread pushes, the main window's pump pops the oldest.
@@ -204,6 +209,7 @@ private:
     void CreateWndInfos();
     void LoadPainterColours();
 
+    LogicMdlFactory m_logicMdlFactory;
     LogicMdlPtr m_pLogicMdl{nullptr, nullptr};
 
     // Created with the context and kept for the whole run; handed out by pointer.

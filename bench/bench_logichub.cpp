@@ -133,7 +133,8 @@ int main(int argc, char** argv)
     QTemporaryDir installation;
     CGlobalContext* context = CGlobalContext::CreateInstance(installation.path());
     CLogicMdl::SetModuleFactory(MODULE_REALPLAY, [](CProcessBase* router) { return new EchoModule(router, false); });
-    context->SetLogicMdl(CGlobalContext::LogicMdlPtr(new CLogicMdl(), [](CLogicMdl* owned) { delete owned; }));
+    context->SetLogicMdlFactory(
+        [] { return CGlobalContext::LogicMdlPtr(new CLogicMdl(), [](CLogicMdl* owned) { delete owned; }); });
     CLogicMdl* hub = context->GetLogicMdl();
     hub->SetGuiCallback(PushToContext, context);
 

@@ -146,10 +146,11 @@ void FatherTabWidget::ReleaseAll()
     if (m_parts.releaseSchemes)
         m_parts.releaseSchemes();
     // The pump's handlers post to the hub, so the pump stops first; a post still on its way in
-    // holds the lock, and every later one finds no hub.
+    // holds the lock, and every later one finds no hub: the context is told not to make another.
     StopLogicPump();
     {
         std::lock_guard<std::mutex> lock(m_hubMutex);
+        context->SetLogicMdlFactory({});
         context->ReleaseLogicMdl();
     }
     if (m_parts.releasePlayback)

@@ -25,6 +25,7 @@ void RegisterLogicModules()
 CLogicMdl* CreateLogicHub(CGlobalContext& context)
 {
     ASSERT_GUI_THREAD();
-    context.SetLogicMdl(CGlobalContext::LogicMdlPtr(new CLogicMdl(), [](CLogicMdl* hub) { delete hub; }));
+    context.SetLogicMdlFactory(
+        [] { return CGlobalContext::LogicMdlPtr(new CLogicMdl(), [](CLogicMdl* hub) { delete hub; }); });
     return context.GetLogicMdl();
 }

@@ -6,6 +6,6 @@ class CLogicMdl;
 // Plugs the program's logic modules into the hub; runs before anything creates the hub.
 void RegisterLogicModules();
 
-// Creates the hub with the registered modules and hands it to the context, which owns it from
-// then on. Start-up calls it once, on the GUI thread.
+// Hands the context the way to make the hub with the registered modules and has it made; the
+// context owns it from then on. Start-up calls it once, on the GUI thread.
 CLogicMdl* CreateLogicHub(CGlobalContext& context);

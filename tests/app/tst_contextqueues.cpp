@@ -61,7 +61,7 @@ private slots:
     void clearingAlarmEventsReleasesLinkage();
     void alarmLogEntriesAreReused();
     void alarmLogEntriesUsedFromTwoThreads();
-    void logicHubHandedInUntilReleased();
+    void logicHubMadeOnDemandUntilTheFactoryGoes();
 
 private:
     FixtureTree* m_tree = nullptr;
@@ -294,29 +294,37 @@ void tst_ContextQueues::alarmLogEntriesUsedFromTwoThreads()
     QCOMPARE(int(seen.size()), kRows / 2);
 }
 
-void tst_ContextQueues::logicHubHandedInUntilReleased()
+void tst_ContextQueues::logicHubMadeOnDemandUntilTheFactoryGoes()
 {
-    int created = 0;
-    int deleted = 0;
-    CLogicMdl::SetModuleFactory(MODULE_REALPLAY, [&created](CProcessBase* router) {
-        ++created;
+    int modulesMade = 0;
+    int hubsMade = 0;
+    CLogicMdl::SetModuleFactory(MODULE_REALPLAY, [&modulesMade](CProcessBase* router) {
+        ++modulesMade;
         return new CProcessBase(router, false);
     });
-    // The context never makes a hub of its own.
+    // Without a way to make one, there is no hub.
     QVERIFY(!m_context->GetLogicMdl());
-    static int* s_deleted = nullptr;
-    s_deleted = &deleted;
-    CLogicMdl* const hub = new CLogicMdl();
-    m_context->SetLogicMdl(CGlobalContext::LogicMdlPtr(hub, [](CLogicMdl* owned) {
-        ++*s_deleted;
-        delete owned;
-    }));
-    QCOMPARE(m_context->GetLogicMdl(), hub);
-    QCOMPARE(created, 1);
+    m_context->SetLogicMdlFactory([&] {
+        ++hubsMade;
+        return CGlobalContext::LogicMdlPtr(new CLogicMdl(), [](CLogicMdl* owned) { delete owned; });
+    });
+    CLogicMdl* const first = m_context->GetLogicMdl();
+    QVERIFY(first);
+    QCOMPARE(m_context->GetLogicMdl(), first);
+    QCOMPARE(hubsMade, 1);
+    QCOMPARE(modulesMade, 1);
+
+    // After a release the next call makes a new hub with new modules.
     m_context->ReleaseLogicMdl();
-    QCOMPARE(deleted, 1);
+    QVERIFY(m_context->GetLogicMdl());
+    QCOMPARE(hubsMade, 2);
+    QCOMPARE(modulesMade, 2);
+
+    // Once the factory is cleared (as the quit does), a released hub stays gone.
+    m_context->SetLogicMdlFactory({});
+    m_context->ReleaseLogicMdl();
     QVERIFY(!m_context->GetLogicMdl());
-    QCOMPARE(created, 1);
+    QCOMPARE(hubsMade, 2);
     CLogicMdl::SetModuleFactory(MODULE_REALPLAY, {});
 }
 

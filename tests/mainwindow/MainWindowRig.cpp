@@ -55,7 +55,11 @@ MainWindowRig::MainWindowRig(const MainWindowParts& parts, Modules modules, int 
     }
     for (const auto& [id, factory] : modules)
         CLogicMdl::SetModuleFactory(id, factory);
-    context->SetLogicMdl(CGlobalContext::LogicMdlPtr(new CLogicMdl(), [](CLogicMdl* hub) { delete hub; }));
+    // One hub with these modules; once it is released, nothing makes another.
+    context->SetLogicMdlFactory(
+        [] { return CGlobalContext::LogicMdlPtr(new CLogicMdl(), [](CLogicMdl* hub) { delete hub; }); });
+    context->GetLogicMdl();
+    context->SetLogicMdlFactory({});
     for (const auto& module : modules)
         CLogicMdl::SetModuleFactory(module.first, {});
 
