@@ -48,8 +48,10 @@ void tst_WeloProcess::quitsCleanlyOnTerminationSignal()
     // The data store opens the log database only once a user is logged in.
     if (loggedIn)
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(tree.OrgFolder() + "/ProcessInfo.db"), 20000);
+    // The first-run wizard shows nothing a test can see from outside (it writes and prints nothing
+    // until it is answered); the signal sent before its loop runs waits in the signal pipe and is
+    // read by that loop, so the quit path is the same.
     if (!duringStartup) {
-        QTest::qWait(300);
         QCOMPARE(welo.state(), QProcess::Running);
         QCOMPARE(QFile::exists(tree.OrgFolder() + "/ProcessInfo.db"), loggedIn);
     }

@@ -246,12 +246,19 @@ void tst_PtzSim::padAndLensStartThenStop()
 void tst_PtzSim::autoFocusIsOneCommand()
 {
     Child<QPushButton>("btnAutoFous")->click();
+    // A zoom sent after it marks the end of what the auto-focus sent: the commands reach the
+    // device in order, so anything more from the auto-focus would come before the zoom's start.
+    auto* const zoom = m_panel->findChild<QPushButton*>(QStringLiteral("btnZoomInc"));
+    QTest::mousePress(zoom, Qt::LeftButton);
+    QTest::mouseRelease(zoom, Qt::LeftButton);
     QStringList log;
-    QVERIFY(WaitLog(1, log));
-    QTest::qWait(200);
-    log += TakeLog();
-    QCOMPARE(log.size(), 1);
-    QVERIFY(log[0].startsWith(QLatin1String("0:")));
+    QVERIFY2(WaitLog(3, log), qPrintable(log.join(QLatin1Char(' '))));
+    QVERIFY2(log[0].startsWith(QLatin1String("0:")), qPrintable(log[0]));
+    const QString autoFocus = log[0].section(QLatin1Char(':'), 1, 1);
+    const QString zoomStart = log[1].section(QLatin1Char(':'), 1, 1);
+    QVERIFY2(zoomStart != autoFocus, qPrintable(log.join(QLatin1Char(' '))));
+    QVERIFY2(log[1].endsWith(QLatin1String(":0")) && log[2].endsWith(QLatin1String(":1")), qPrintable(log.join(QLatin1Char(' '))));
+    QCOMPARE(log[2].section(QLatin1Char(':'), 1, 1), zoomStart);
 }
 
 void tst_PtzSim::stopGoesToTheFirstCamera()
