@@ -3,6 +3,9 @@
 #include "CIniFile.h"
 #include "StoredSecret.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <cstdlib>
 #include <variant>
 
@@ -42,18 +45,18 @@ const ConfigKey kConfigKeys[] = {
     {"Alarm", "PopEmap", ConfigForm::Flag, &S::m_bPopEmap},
     {"Alarm", "AcceptAll", ConfigForm::Flag, &S::m_bAcceptAll},
     {"Alarm", "EventDialog", ConfigForm::Flag, &S::m_bEventDialog},
-    {"Alarm", "Alarm_Alarm", ConfigForm::Text, AlarmSoundSlot{0}},
-    {"Alarm", "Alarm_Motion", ConfigForm::Text, AlarmSoundSlot{1}},
-    {"Alarm", "Alarm_Shelter", ConfigForm::Text, AlarmSoundSlot{2}},
-    {"Alarm", "Alarm_Lost", ConfigForm::Text, AlarmSoundSlot{3}},
-    {"Alarm", "Alarm_DiskFul", ConfigForm::Text, AlarmSoundSlot{4}},
-    {"Alarm", "Alarm_DiskError", ConfigForm::Text, AlarmSoundSlot{5}},
-    {"Alarm", "Alarm_SoundDetect", ConfigForm::Text, AlarmSoundSlot{6}},
-    {"Alarm", "Alarm_Disconnect", ConfigForm::Text, AlarmSoundSlot{7}},
-    {"Alarm", "Alarm_Analyze", ConfigForm::Text, AlarmSoundSlot{8}},
-    {"Alarm", "Alarm_Sys", ConfigForm::Text, AlarmSoundSlot{10}},
-    {"Alarm", "Alarm_VideoFace", ConfigForm::Text, AlarmSoundSlot{11}},
-    {"Alarm", "Alarm_VideoHuman", ConfigForm::Text, AlarmSoundSlot{12}},
+    {"Alarm", "Alarm_Alarm", ConfigForm::Path, AlarmSoundSlot{0}},
+    {"Alarm", "Alarm_Motion", ConfigForm::Path, AlarmSoundSlot{1}},
+    {"Alarm", "Alarm_Shelter", ConfigForm::Path, AlarmSoundSlot{2}},
+    {"Alarm", "Alarm_Lost", ConfigForm::Path, AlarmSoundSlot{3}},
+    {"Alarm", "Alarm_DiskFul", ConfigForm::Path, AlarmSoundSlot{4}},
+    {"Alarm", "Alarm_DiskError", ConfigForm::Path, AlarmSoundSlot{5}},
+    {"Alarm", "Alarm_SoundDetect", ConfigForm::Path, AlarmSoundSlot{6}},
+    {"Alarm", "Alarm_Disconnect", ConfigForm::Path, AlarmSoundSlot{7}},
+    {"Alarm", "Alarm_Analyze", ConfigForm::Path, AlarmSoundSlot{8}},
+    {"Alarm", "Alarm_Sys", ConfigForm::Path, AlarmSoundSlot{10}},
+    {"Alarm", "Alarm_VideoFace", ConfigForm::Path, AlarmSoundSlot{11}},
+    {"Alarm", "Alarm_VideoHuman", ConfigForm::Path, AlarmSoundSlot{12}},
 
     {"Device", "AutoFill", ConfigForm::Flag, &S::m_bAutoFill},
     {"Device", "Port", ConfigForm::Text, &S::m_strPort},
@@ -66,10 +69,10 @@ const ConfigKey kConfigKeys[] = {
     {"System", "CheckDate", ConfigForm::LeadingDigits, &S::m_nCheckDate},
     {"System", "CheckTime", ConfigForm::Text, &S::m_strCheckTime},
 
-    {"Storage", "PicturePath", ConfigForm::Text, &S::m_strPicturePath},
-    {"Storage", "HandleRecordPath", ConfigForm::Text, &S::m_strHandleRecordPath},
-    {"Storage", "RemoteRecordPath", ConfigForm::Text, &S::m_strRemoteRecordPath},
-    {"Storage", "BackupRecordPath", ConfigForm::Text, &S::m_strBackupRecordPath},
+    {"Storage", "PicturePath", ConfigForm::Path, &S::m_strPicturePath},
+    {"Storage", "HandleRecordPath", ConfigForm::Path, &S::m_strHandleRecordPath},
+    {"Storage", "RemoteRecordPath", ConfigForm::Path, &S::m_strRemoteRecordPath},
+    {"Storage", "BackupRecordPath", ConfigForm::Path, &S::m_strBackupRecordPath},
     {"Storage", "Picture", ConfigForm::TextNumber, &S::m_nPictureType},
     {"Storage", "Record", ConfigForm::TextNumber, &S::m_nRecordType},
     {"Storage", "MiniLimitSpace", ConfigForm::LeadingDigits, &S::m_nMiniLimitSpace},
@@ -113,16 +116,50 @@ int ReadNumber(const CIniFile& file, const ConfigKey& k)
 
 QString ReadText(const CIniFile& file, const ConfigKey& k)
 {
+    if (k.form == ConfigForm::Path)
+        return ReadConfigPath(file, k.group, k.key);
     const QString stored = file.Text(k.group, k.key);
     return k.form == ConfigForm::Secret ? DecodeStoredSecret(stored) : stored;
 }
 
-QString StoredText(const ConfigKey& k, const QString& value)
+QString StoredText(const CIniFile& file, const ConfigKey& k, const QString& value)
 {
-    return k.form == ConfigForm::Secret ? EncodeStoredSecret(value) : value;
+    switch (k.form) {
+    case ConfigForm::Secret:
+        return EncodeStoredSecret(value);
+    case ConfigForm::Path:
+        return StoredConfigPath(file, value);
+    default:
+        return value;
+    }
+}
+
+// The folder that holds the organisation folder, and with it Config.ini's own folder.
+QString InstallationFolder(const CIniFile& file)
+{
+    return QDir::cleanPath(QFileInfo(file.FilePath()).absolutePath() + QStringLiteral("/.."));
 }
 
 } // namespace
+
+QString StoredConfigPath(const CIniFile& file, const QString& path)
+{
+    if (path.isEmpty() || QDir::isRelativePath(path))
+        return path;
+    const QString installation = InstallationFolder(file);
+    const QString clean = QDir::cleanPath(path);
+    if (clean == installation || clean.startsWith(installation + QLatin1Char('/')))
+        return QDir(installation).relativeFilePath(clean);
+    return path;
+}
+
+QString ReadConfigPath(const CIniFile& file, const QString& group, const QString& key)
+{
+    const QString stored = file.Text(group, key);
+    if (stored.isEmpty() || !QDir::isRelativePath(stored))
+        return stored;
+    return QDir::cleanPath(InstallationFolder(file) + QLatin1Char('/') + stored);
+}
 
 bool ReadConfigFlag(const CIniFile& file, const QString& group, const QString& key)
 {
@@ -183,9 +220,9 @@ void CConfigSettings::SaveSettings(CIniFile& file, const QStringList& groups) co
                 else if constexpr (std::is_same_v<Ref, int S::*>)
                     file.SetValue(k.group, k.key, QString::number(this->*ref));
                 else if constexpr (std::is_same_v<Ref, QString S::*>)
-                    file.SetValue(k.group, k.key, StoredText(k, this->*ref));
+                    file.SetValue(k.group, k.key, StoredText(file, k, this->*ref));
                 else
-                    file.SetValue(k.group, k.key, m_strAlarmSound[ref.slot]);
+                    file.SetValue(k.group, k.key, StoredText(file, k, m_strAlarmSound[ref.slot]));
             },
             k.field);
     }

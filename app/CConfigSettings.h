@@ -17,9 +17,18 @@ enum class ConfigForm {
     LeadingDigits, // atoi of the UTF-8 text: blanks, sign, then the leading digits
     VariantNumber, // Qt's conversion of the stored value to an integer
     Secret,        // a password: enciphered on disk (see StoredSecret.h), plain in the field
+    Path,          // a folder or file: see StoredConfigPath
 };
 
 enum { ALARM_SOUND_COUNT = 13 };
+
+// A path as Config.ini keeps it: one inside the installation (the folder that holds the
+// organisation folder) relative to it, so that a copied installation uses its own folders;
+// any other path as given.
+QString StoredConfigPath(const CIniFile& file, const QString& path);
+// A stored path as the program uses it: a relative one is taken from the installation's folder;
+// an absolute one (files of earlier versions hold them) as it stands.
+QString ReadConfigPath(const CIniFile& file, const QString& group, const QString& key);
 
 // The settings of the organisation folder's Config.ini, as typed fields.
 struct CConfigSettings

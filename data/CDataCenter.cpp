@@ -180,6 +180,11 @@ int CDataCenter::SaveDeviceFile()
     return m_xmlDevices.Save();
 }
 
+QString CDataCenter::DeviceFileSetAside() const
+{
+    return m_xmlDevices.GetSetAsideFile();
+}
+
 int CDataCenter::AddOrgChannel(const ORGCHANNELINFO& channel)
 {
     const DeviceLock deviceLocker(m_deviceMutex);

@@ -49,6 +49,8 @@ public:
     int SaveOnExit();
     // Saves the data file at once.
     int SaveDeviceFile();
+    // The name data.xml was kept under when LoadAll found it unreadable, else empty.
+    QString DeviceFileSetAside() const;
 
     // Device records handed out by pointer, each with one reference added; null when none.
     DEVICEINFO* GetDevice(int deviceId);

@@ -4,8 +4,10 @@
 #include "CInitLanguage.h"
 #include "DeviceXmlElements.h"
 #include "XmlFile.h"
+#include "XmlReadablePart.h"
 #include "XmlValues.h"
 
+#include <QFile>
 #include <QMutexLocker>
 #include <QSet>
 
@@ -54,6 +56,17 @@ bool IsInside(const tinyxml2::XMLNode* node, const tinyxml2::XMLNode* ancestor)
     return false;
 }
 
+// The root organisation of a new file: id 0, the language's name for the whole device tree.
+XMLElement* NewRootOrg(XMLDocument& document)
+{
+    XMLElement* root = document.NewElement(DataXml::kOrg);
+    root->SetAttribute(DataXml::kId, 0);
+    root->SetAttribute("OrgName", TranslateKey(QStringLiteral("DeviceGroud")).toUtf8().constData());
+    root->SetAttribute("OrgID", 0);
+    root->SetAttribute("OrgType", 0);
+    return root;
+}
+
 void WriteNewDocumentStart(XMLDocument& document, int nextId)
 {
     document.InsertEndChild(document.NewDeclaration("xml version=\"1.0\" encoding=\"UTF-8\""));
@@ -82,12 +95,7 @@ void XMLDeviceInfo::CreateDefault()
     globalId->SetAttribute(DataXml::kId, 1);
     document.InsertEndChild(globalId);
     XMLElement* orgInfo = document.NewElement(DataXml::kOrgInfo);
-    XMLElement* root = document.NewElement(DataXml::kOrg);
-    root->SetAttribute(DataXml::kId, 0);
-    root->SetAttribute("OrgName", TranslateKey(QStringLiteral("DeviceGroud")).toUtf8().constData());
-    root->SetAttribute("OrgID", 0);
-    root->SetAttribute("OrgType", 0);
-    orgInfo->InsertEndChild(root);
+    orgInfo->InsertEndChild(NewRootOrg(document));
     document.InsertEndChild(orgInfo);
     document.InsertEndChild(document.NewElement(DataXml::kDeviceInfo));
     WriteXmlFile(document, folder + QStringLiteral("/data.xml"));
@@ -115,11 +123,31 @@ int XMLDeviceInfo::Load(const QString& path)
         // The unreadable file could not be moved aside: never write over it.
         m_strPath.clear();
         return kFileError;
-    case XmlLoadResult::Missing:
     case XmlLoadResult::SetAside:
+        KeepReadablePartLocked();
+        return 0;
+    case XmlLoadResult::Missing:
         break;
     }
     return kFileError;
+}
+
+void XMLDeviceInfo::KeepReadablePartLocked()
+{
+    QFile kept(m_strSetAsideFile);
+    if (!kept.open(QIODevice::ReadOnly) || !ParseReadableXmlPart(*m_pDoc, kept.readAll()))
+        m_pDoc->Clear();
+    if (const XMLElement* globalId = Container(DataXml::kGlobalId, false))
+        QueryXmlDecimal(globalId, DataXml::kId, m_nNextId);
+    // Without the root organisation no device or group could be added again.
+    if (!FindOrgElement(0)) {
+        XMLElement* orgInfo = Container(DataXml::kOrgInfo, true);
+        orgInfo->InsertFirstChild(NewRootOrg(*m_pDoc));
+    }
+    DeleteRuntimeCloudOrgs();
+    // Written soon, so that the next start finds a whole file again.
+    m_bChanged = true;
+    m_bSaveNow = true;
 }
 
 void XMLDeviceInfo::DeleteRuntimeCloudOrgs()

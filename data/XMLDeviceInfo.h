@@ -49,7 +49,10 @@ public:
     // organisation folder, replacing any file there.
     static void CreateDefault();
 
-    // Loads the file and drops the organisations that cloud accounts create at run time.
+    // Loads the file and drops the organisations that cloud accounts create at run time. A file
+    // that cannot be parsed is set aside (GetSetAsideFile) and what can still be read of it is
+    // kept: the elements written whole before the damage, under the root organisation, made
+    // again when it was lost; that document is written at the next tick.
     int Load(const QString& path);
     int Save();
     // The thread saves at its next tick.
@@ -130,6 +133,7 @@ private:
     // Deletes an element, first moving any cursor that stands on it to its next sibling.
     void DeleteElement(tinyxml2::XMLElement* element);
     void DeleteRuntimeCloudOrgs();
+    void KeepReadablePartLocked();
 
     QString m_strPath;
     int m_nNextId = 1;

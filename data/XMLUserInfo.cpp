@@ -78,6 +78,12 @@ bool XMLUserInfo::UserExists(const QString& name)
     return file.Load() && file.Find(kUser, "name", name);
 }
 
+bool XMLUserInfo::HasUsers()
+{
+    CountedXmlFile file = UserFile();
+    return file.Load() && file.Find(kUser, nullptr, QString());
+}
+
 bool XMLUserInfo::GetUser(const QString& name, UserInfo_t& user)
 {
     CountedXmlFile file = UserFile();

@@ -20,6 +20,8 @@ public:
     static void CreateDefault();
 
     static bool UserExists(const QString& name);
+    // True when the store holds at least one account.
+    static bool HasUsers();
     // The whole record of the user in one reading of the file; false (record untouched) when
     // there is no such user or no loadable file.
     static bool GetUser(const QString& name, UserInfo_t& user);

@@ -1,24 +1,12 @@
 #include "XmlFile.h"
 
-#include <QDateTime>
+#include "SetAsideName.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QtDebug>
 
 #include <tinyxml2.h>
-
-namespace {
-
-QString SetAsideName(const QString& path, const QString& marker)
-{
-    const QString base = path + marker + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString name = base;
-    for (int n = 1; QFile::exists(name); ++n)
-        name = base + QStringLiteral("-%1").arg(n);
-    return name;
-}
-
-} // namespace
 
 XmlLoadResult LoadXmlFile(tinyxml2::XMLDocument& document, const QString& path, QString& keptAs)
 {

@@ -299,6 +299,18 @@ void CDeviceAddDialog::SelectType(int devType)
     cmbType->setCurrentIndex(cmbType->findData(devType));
 }
 
+const char* CDeviceAddDialog::AddFailureKey(int result)
+{
+    switch (result) {
+    case FatherTabWidget::kDeviceGroupMissing:
+        return LANG_KEY("Device.The chosen group does not exist!");
+    case FatherTabWidget::kDeviceNotSaved:
+        return LANG_KEY("Device.The device could not be written to the file!");
+    default:
+        return LANG_KEY("Device.The device name or the devIp or the devmac has already exist!");
+    }
+}
+
 void CDeviceAddDialog::Refuse(int which, const char* messageKey)
 {
     QLabel* const hints[] = {labHintDName, labHintIPName, labHintPort, labHintUName};
@@ -382,8 +394,8 @@ void CDeviceAddDialog::slo_AddDevice()
         return;
     }
     m_device.ID = 0;
-    if (window->AddDevice(m_device) != 0) {
-        Refuse(HINT_NAME, LANG_KEY("Device.The device name or the devIp or the devmac has already exist!"));
+    if (const int result = window->AddDevice(m_device); result != FatherTabWidget::kDeviceAdded) {
+        Refuse(HINT_NAME, AddFailureKey(result));
         return;
     }
     PushDeviceLog(m_pContext, DeviceLogPrefix(DeviceOperation::Add, m_device.bIp) + address);

@@ -47,6 +47,8 @@ private:
     // The first failed check's message in its hint; false then.
     bool CheckEntries(int kind, const QString& name, const QString& address, const QString& user, const QString& port,
                       const QString& password);
+    // The message key of a failed add, one for each of the main window's add results.
+    static const char* AddFailureKey(int result);
     void Refuse(int which, const char* messageKey);
     void SetAddressLabel(int kind);
     // Posts a cloud request with the cloud id and the name, then closes.

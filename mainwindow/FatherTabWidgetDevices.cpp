@@ -9,9 +9,17 @@
 int FatherTabWidget::AddDevice(DEVICEINFO device)
 {
     ASSERT_GUI_THREAD();
-    const int deviceId = CDataCenter::GetInstance()->AddDevice(&device);
-    if (deviceId <= 0)
-        return -1;
+    CDataCenter* store = CDataCenter::GetInstance();
+    const int deviceId = store->AddDevice(&device);
+    if (deviceId < 0)
+        return kDeviceGroupMissing;
+    if (deviceId == 0)
+        return kDeviceExists;
+    // Written at once, so the operator learns now that a full disk would lose it at quit.
+    if (store->SaveDeviceFile() == XMLDeviceInfo::kFileError) {
+        store->DeleteDevice(deviceId);
+        return kDeviceNotSaved;
+    }
     emit sig_AddDevice(deviceId);
     CDeviceHandle::GetInstance()->NotifyDeviceAdded(deviceId);
     return 0;

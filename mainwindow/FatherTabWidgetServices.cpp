@@ -176,8 +176,11 @@ void FatherTabWidget::on_closeBtn_clicked(bool bExit, bool bShowTip)
 {
     ASSERT_GUI_THREAD();
     if (bShowTip) {
+        // What the save thread could not write yet is lost with the client: the operator decides.
+        const bool unsaved = CDataCenter::GetInstance()->SaveDeviceFile() == XMLDeviceInfo::kFileError;
         CInformation question(this);
-        question.SetText(TranslateKey(QStringLiteral("Main.Are you sure to exit application?")));
+        question.SetText(TranslateKey(unsaved ? QStringLiteral("Main.The device file cannot be written. Exit anyway?")
+                                              : QStringLiteral("Main.Are you sure to exit application?")));
         question.ShowCancel();
         if (question.exec() != 1)
             return;

@@ -88,7 +88,8 @@ private:
     // Starts the row's item; false when it failed before anything was posted.
     bool StartRow(int row, Download_Info_t& item, const DEVICEINFO& device);
     void StopRequest(const Download_Info_t& item) const;
-    void FailRow(int row, Download_Info_t& item);
+    // The row failed: its pause button checked, the error picture with the reason (when given) as its status.
+    void FailRow(int row, Download_Info_t& item, const char* reasonKey = nullptr);
     void PauseRow(int row);
     void ResumeRow(int row);
     // Deletes the row of the table and frees its item; a running one only after the operator

@@ -103,8 +103,12 @@ bool CDownloadDialog::StartRow(int row, Download_Info_t& item, const DEVICEINFO&
 {
     const CGlobalContext* context = CGlobalContext::GetInstance();
     const QString folder = context->m_strRemoteRecordPath;
-    if (folder.isEmpty() || !QDir().mkpath(folder)) {
-        FailRow(row, item);
+    if (folder.isEmpty()) {
+        FailRow(row, item, LANG_KEY("PlayBack.No download folder: set the device recording path in the settings."));
+        return false;
+    }
+    if (!QDir().mkpath(folder)) {
+        FailRow(row, item, LANG_KEY("PlayBack.The download folder cannot be made."));
         return false;
     }
     const bool byFile = item.nDownMode == PLAYBACK_MODE_DOWNLOAD_FILE;
@@ -161,13 +165,15 @@ void CDownloadDialog::StopRequest(const Download_Info_t& item) const
         m_pHandle->StopDownloadByTime(item.lPlayID);
 }
 
-void CDownloadDialog::FailRow(int row, Download_Info_t& item)
+void CDownloadDialog::FailRow(int row, Download_Info_t& item, const char* reasonKey)
 {
     item.nState = DOWNLOAD_FAILED;
     if (QPushButton* pause = PauseButtonOfRow(m_pTable1, row))
         pause->setChecked(true);
     const QSignalBlocker blocker(m_pTable1);
-    auto* icon = new QTableWidgetItem(QIcon(ErrorIconPath()), QString());
+    const QString reason = reasonKey ? TranslateKey(QLatin1String(reasonKey)) : QString();
+    auto* icon = new QTableWidgetItem(QIcon(ErrorIconPath()), reason);
+    icon->setToolTip(reason);
     m_pTable1->setItem(row, STATUS_COLUMN, icon);
     // The bar would cover the icon; the next progress shows it again.
     if (QProgressBar* bar = BarOfRow(m_pTable1, row))

@@ -55,6 +55,8 @@ for _ in $(seq 100); do
 done
 if grep -q '^ready$' "$sim_log"; then
   echo "Device simulator ready (log: $sim_log)."
+  # The devices whose ports another program holds stay offline; the simulator names them.
+  grep 'stays offline' "$sim_log" >&2 || true
 else
   echo "The device simulator did not start ($(grep -m1 'NyDeviceSim:' "$sim_log" || echo "see $sim_log"));" \
     "the client runs without it and shows the demo devices offline." >&2

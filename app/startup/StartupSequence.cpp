@@ -1,15 +1,19 @@
 #include "StartupSequence.h"
 
+#include "CDataCenter.h"
 #include "CGlobalContext.h"
 #include "CGuiCenter.h"
 #include "CIniFile.h"
+#include "CInformation.h"
 #include "CInitLanguage.h"
 #include "CInitialization.h"
 #include "CLogin.h"
 #include "CLogining.h"
 #include "CSdkManager.h"
+#include "ConfigFileRepair.h"
 #include "FatherTabWidget.h"
 #include "InstanceLock.h"
+#include "LockedOutNotice.h"
 #include "LogicModules.h"
 #include "MessageTypes.h"
 #include "PageFactories.h"
@@ -19,6 +23,7 @@
 #include "WindowParts.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QProcess>
 #include <QScreen>
 #include <QTimer>
@@ -55,6 +60,28 @@ Road RunFirstRunWizard()
     return context->m_bLoginRequired ? Road::Login : Road::MainWindow;
 }
 
+// Nobody could log in: the operator is told why and may run the wizard, the way back in.
+Road OfferFirstRunWizard(const QString& notice)
+{
+    CInformation question(nullptr);
+    question.SetText(notice);
+    question.ShowCancel();
+    return question.exec() == 1 ? RunFirstRunWizard() : Road::Login;
+}
+
+// A device file that could not be read was set aside; what could be read of it is in use.
+void ShowDeviceFileNotice(QWidget* parent)
+{
+    const QString kept = CDataCenter::GetInstance()->DeviceFileSetAside();
+    if (kept.isEmpty())
+        return;
+    CInformation notice(parent);
+    notice.SetText(TranslateKey(QStringLiteral("Main.The device file could not be read and was set aside:"))
+                   + QLatin1Char('\n') + QDir::toNativeSeparators(kept) + QLatin1Char('\n')
+                   + TranslateKey(QStringLiteral("Main.The devices and groups still readable in it are kept.")));
+    notice.exec();
+}
+
 bool RunLogin(const QString& title)
 {
     CLogin login;
@@ -76,6 +103,7 @@ int RunMainWindow(QApplication& app, const QString& title, CLogining& splash)
     mainWindow.LoadPreview();
     mainWindow.show();
     splash.close();
+    ShowDeviceFileNotice(&mainWindow);
     // However the client ends (window closed, quit, a termination signal), sound and capture
     // stop while the main window and everything a callback could reach still stand.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &mainWindow,
@@ -93,9 +121,12 @@ int RunClient(QApplication& app, const QString& programFolder)
 {
     const QString title = WindowTitleFromPath(QCoreApplication::applicationFilePath());
 
+    const QString configPath = programFolder + QStringLiteral("/../Organization/Config.ini");
+    // Before anything reads the settings, so a damaged file loses nothing it still holds.
+    RepairConfigFile(configPath);
     CInitLanguage* language = CInitLanguage::GetInstance();
     language->Init(programFolder);
-    language->Load(QStringLiteral("%1%2").arg(programFolder, QStringLiteral("/../Organization/Config.ini")));
+    language->Load(configPath);
 
     RegisterMessageTypes();
     RegisterLogicModules();
@@ -114,6 +145,11 @@ int RunClient(QApplication& app, const QString& programFolder)
     const CIniFile config(context->ConfigFilePath());
     if (config.Text(QStringLiteral("Login"), QStringLiteral("First")) == QLatin1String("true"))
         road = RunFirstRunWizard();
+    if (road == Road::Login && !TerminationSignals::QuitRequested()) {
+        const QString notice = LockedOutNotice(context->m_strUserFilePath);
+        if (!notice.isEmpty())
+            road = OfferFirstRunWizard(notice);
+    }
 
     if (road == Road::Login && !TerminationSignals::QuitRequested())
         road = RunLogin(title) ? Road::MainWindow : Road::Exit;

@@ -10,7 +10,13 @@ class IMainWindowDevices
 public:
     virtual ~IMainWindowDevices() = default;
 
-    // 0, or -1 on failure.
+    // AddDevice's results: added, or why not.
+    enum AddResult {
+        kDeviceAdded = 0,
+        kDeviceExists = -1,       // an equal device is stored
+        kDeviceGroupMissing = -2, // its organisation is not stored
+        kDeviceNotSaved = -3,     // data.xml could not be written: the device is not kept
+    };
     virtual int AddDevice(DEVICEINFO device) = 0;
     // The store's result; logs the device in again when the change needs it.
     virtual int UpdateDevice(DEVICEINFO device) = 0;

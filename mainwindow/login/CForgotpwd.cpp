@@ -137,9 +137,12 @@ void CForgotpwd::butOK_click()
     const QString admin = QStringLiteral("admin");
     if (!EncryptPassword(m_password.linePassword->text().toUtf8(), stored, admin.toUtf8())
         || !XMLUserInfo::SetUserPassword(admin, QString::fromLatin1(stored))) {
-        // The operator must know the old password still holds.
+        // The operator must know the old password still holds, or that there is none to reset.
         m_password.labError1->hide();
-        m_password.labError2->setText(TranslateKey(QStringLiteral("Login.The new password could not be saved!")));
+        m_password.labError2->setText(
+            TranslateKey(XMLUserInfo::UserExists(admin)
+                             ? QStringLiteral("Login.The new password could not be saved!")
+                             : QStringLiteral("Login.There is no administrator. Restart the client to set one up.")));
         m_password.labError2->show();
         return;
     }

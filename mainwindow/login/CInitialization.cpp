@@ -1,5 +1,6 @@
 #include "CInitialization.h"
 
+#include "CConfigSettings.h"
 #include "CGlobalContext.h"
 #include "CIniFile.h"
 #include "CInformation.h"
@@ -278,13 +279,17 @@ void CInitialization::WriteDefaults()
         config.SetValue(kLogin, QStringLiteral("Answer%1").arg(i + 1), EncodeAnswer(m_lineAnswer[i]->text()));
     const QString org = context->m_strOrgPath;
     const QString storage = QStringLiteral("Storage");
-    config.SetValue(storage, QStringLiteral("PicturePath"), org + QStringLiteral("/Picture"));
-    config.SetValue(storage, QStringLiteral("HandleRecordPath"), org + QStringLiteral("/HandleRecord"));
-    config.SetValue(storage, QStringLiteral("RemoteRecordPath"), org + QStringLiteral("/RemoteRecord"));
-    config.SetValue(storage, QStringLiteral("BackupRecordPath"), org + QStringLiteral("/BackupRecordPath"));
+    // Relative to the installation, so a copy of it keeps to its own folders.
+    const auto setPath = [&config](const QString& group, const QString& key, const QString& path) {
+        config.SetValue(group, key, StoredConfigPath(config, path));
+    };
+    setPath(storage, QStringLiteral("PicturePath"), org + QStringLiteral("/Picture"));
+    setPath(storage, QStringLiteral("HandleRecordPath"), org + QStringLiteral("/HandleRecord"));
+    setPath(storage, QStringLiteral("RemoteRecordPath"), org + QStringLiteral("/RemoteRecord"));
+    setPath(storage, QStringLiteral("BackupRecordPath"), org + QStringLiteral("/BackupRecordPath"));
     const QString language = config.Text(QStringLiteral("System"), QStringLiteral("Language"));
     for (const auto& sound : AlarmSoundDefaults(context->m_strProgramPath, language))
-        config.SetValue(QStringLiteral("Alarm"), sound.first, sound.second);
+        setPath(QStringLiteral("Alarm"), sound.first, sound.second);
     config.Sync();
 }
 

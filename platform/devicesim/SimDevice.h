@@ -148,7 +148,7 @@ private:
     QTcpServer m_server;
     quint16 m_port = 0;
     QString m_address;
-    bool m_online = true;
+    bool m_online = false; // listening on its port
     QList<SimConnection*> m_connections;
     QHash<SimConnection*, SimLiveStream> m_streams;
     QSet<SimConnection*> m_alarm_subscribers;

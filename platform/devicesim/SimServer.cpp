@@ -51,9 +51,12 @@ SimServer::~SimServer() = default;
 
 bool SimServer::Start(QString* error)
 {
+    // A device whose port another program holds stays offline; the others serve all the same.
+    m_not_started.clear();
     for (SimDevice* device : m_devices) {
-        if (!device->Listen(error))
-            return false;
+        QString device_error;
+        if (!device->Listen(&device_error))
+            m_not_started.append(device_error);
     }
     if (!m_control->Listen(m_config.control_port, error))
         return false;
@@ -71,8 +74,10 @@ bool SimServer::Start(QString* error)
 QString SimServer::ReadyReport() const
 {
     QString report;
-    for (const SimDevice* device : m_devices)
-        report += QStringLiteral("device %1 port %2\n").arg(device->Config().id).arg(device->Port());
+    for (const SimDevice* device : m_devices) {
+        if (device->Port() != 0)
+            report += QStringLiteral("device %1 port %2\n").arg(device->Config().id).arg(device->Port());
+    }
     report += QStringLiteral("control port %1\n").arg(m_control->Port());
     if (m_directory)
         report += QStringLiteral("directory port %1\n").arg(m_directory->Port());

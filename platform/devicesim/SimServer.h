@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QList>
+#include <QStringList>
 #include <QTimer>
 #include <memory>
 
@@ -24,8 +25,13 @@ public:
     explicit SimServer(const SimConfig& config, QObject* parent = nullptr);
     ~SimServer() override;
 
+    // False when the control socket or a configured service cannot listen. A device whose port
+    // is taken does not stop the start: it stays offline and NotStarted names it.
     bool Start(QString* error);
-    // The lines a starter reads to learn the ports: "device <id> port <port>", "control port
+    // Why each device that could not listen is offline, one text per device.
+    const QStringList& NotStarted() const { return m_not_started; }
+    // The lines a starter reads to learn the ports: "device <id> port <port>" (for each device
+    // that listens), "control port
     // <port>", "directory port <port>", "lan search port <port>", "cloud port <port>" (the last
     // three when configured), then "ready".
     QString ReadyReport() const;
@@ -45,4 +51,5 @@ private:
     QTimer m_media_timer;
     QElapsedTimer m_media_clock;
     qint64 m_frames_sent = 0;
+    QStringList m_not_started;
 };

@@ -5,6 +5,7 @@
 #include "PasswordCipher.h"
 #include "StoredSecret.h"
 
+#include <QDir>
 #include <QtTest>
 #include <functional>
 
@@ -51,6 +52,9 @@ private slots:
     void saveKeepsOtherKeysAndSpelling();
     void saveThenLoadRoundTrips();
     void cipherKeySetting();
+    void pathsInsideTheInstallationAreRelative_data();
+    void pathsInsideTheInstallationAreRelative();
+    void copiedInstallationUsesItsOwnFolders();
 };
 
 void tst_ConfigSettings::keyLandsInField_data()
@@ -253,4 +257,64 @@ void tst_ConfigSettings::cipherKeySetting()
 }
 
 QTEST_GUILESS_MAIN(tst_ConfigSettings)
+void tst_ConfigSettings::pathsInsideTheInstallationAreRelative_data()
+{
+    QTest::addColumn<QString>("given"); // "<root>" stands for the installation's folder
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("read");
+    QTest::newRow("inside") << "<root>/Organization/Picture" << "Organization/Picture" << "<root>/Organization/Picture";
+    QTest::newRow("inside, through the program folder") << "<root>/bin/../sound/en/alarm.wav" << "sound/en/alarm.wav"
+                                                        << "<root>/sound/en/alarm.wav";
+    QTest::newRow("outside") << "/srv/video" << "/srv/video" << "/srv/video";
+    QTest::newRow("beside, with a name that starts alike") << "<root>x/pics" << "<root>x/pics" << "<root>x/pics";
+    QTest::newRow("empty") << "" << "" << "";
+}
+
+void tst_ConfigSettings::pathsInsideTheInstallationAreRelative()
+{
+    QFETCH(QString, given);
+    QFETCH(QString, stored);
+    QFETCH(QString, read);
+    FixtureTree tree;
+    const QString root = QDir(tree.Root()).absolutePath();
+    given.replace("<root>", root);
+    stored.replace("<root>", root);
+    read.replace("<root>", root);
+    CConfigSettings written;
+    written.m_strPicturePath = given;
+    written.m_strAlarmSound[1] = given;
+    {
+        CIniFile file(tree.OrgFolder() + "/Config.ini");
+        written.SaveSettings(file, {"Alarm", "Storage"});
+        QVERIFY(file.Sync());
+    }
+    const CIniFile file(tree.OrgFolder() + "/Config.ini");
+    QCOMPARE(file.Text("Storage", "PicturePath"), stored);
+    QCOMPARE(file.Text("Alarm", "Alarm_Motion"), stored);
+    CConfigSettings loaded;
+    loaded.LoadSettings(file);
+    QCOMPARE(loaded.m_strPicturePath, read);
+    QCOMPARE(loaded.m_strAlarmSound[1], read);
+}
+
+void tst_ConfigSettings::copiedInstallationUsesItsOwnFolders()
+{
+    FixtureTree original;
+    CConfigSettings settings;
+    settings.m_strHandleRecordPath = original.OrgFolder() + "/HandleRecord";
+    {
+        CIniFile file(original.OrgFolder() + "/Config.ini");
+        settings.SaveSettings(file, {"Storage"});
+        QVERIFY(file.Sync());
+    }
+    FixtureTree copy;
+    copy.WriteFile("Organization/Config.ini", original.ReadFile("Organization/Config.ini"));
+    // An absolute path an earlier version stored still counts as it stands.
+    copy.WriteFile("Organization/Config.ini", copy.ReadFile("Organization/Config.ini") + "RemoteRecordPath=/srv/remote\n");
+    CConfigSettings loaded;
+    loaded.LoadSettings(CIniFile(copy.OrgFolder() + "/Config.ini"));
+    QCOMPARE(loaded.m_strHandleRecordPath, QDir(copy.Root()).absolutePath() + "/Organization/HandleRecord");
+    QCOMPARE(loaded.m_strRemoteRecordPath, QString("/srv/remote"));
+}
+
 #include "tst_configsettings.moc"

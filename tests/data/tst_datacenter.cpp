@@ -39,6 +39,8 @@ private slots:
     void exitSaveDropsCloudOrgsFromFileOnly();
     void channelDisplayName();
     void demoFileLoads();
+    void damagedFileKeepsWhatCanBeRead_data();
+    void damagedFileKeepsWhatCanBeRead();
 };
 
 namespace {
@@ -567,4 +569,53 @@ void tst_DataCenter::demoFileLoads()
 }
 
 QTEST_GUILESS_MAIN(tst_DataCenter)
+void tst_DataCenter::damagedFileKeepsWhatCanBeRead_data()
+{
+    QTest::addColumn<int>("cut_bytes");
+    QTest::addColumn<QList<int>>("devices");
+    QTest::addColumn<QList<int>>("groups");
+    // The demo file: root 0 holding group 5, then devices 1 to 4.
+    QTest::newRow("cut inside the third device") << 700 << QList<int>{1, 2} << QList<int>{0, 5};
+    QTest::newRow("cut inside the first device") << 300 << QList<int>{} << QList<int>{0, 5};
+    QTest::newRow("cut inside the root's tag") << 80 << QList<int>{} << QList<int>{0};
+    QTest::newRow("nothing but the declaration") << 30 << QList<int>{} << QList<int>{0};
+}
+
+void tst_DataCenter::damagedFileKeepsWhatCanBeRead()
+{
+    QFETCH(int, cut_bytes);
+    QFETCH(QList<int>, devices);
+    QFETCH(QList<int>, groups);
+    QFile demo(qEnvironmentVariable("WELO_SOURCE_DIR") + QStringLiteral("/resources/Organization/data.xml"));
+    QVERIFY(demo.open(QIODevice::ReadOnly));
+    const QByteArray damaged = demo.readAll().left(cut_bytes);
+    DataStoreFixture fixture(damaged);
+    CDataCenter* store = fixture.LoadStore();
+
+    const QString keptAs = store->DeviceFileSetAside();
+    QVERIFY(keptAs.startsWith(fixture.DataPath() + QStringLiteral(".corrupt-")));
+    QFile kept(keptAs);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), damaged);
+    QCOMPARE(DeviceIds(store), devices);
+    QList<int> orgs;
+    for (int id : {0, 5}) {
+        ORGINFO org;
+        if (store->GetOrg(id, &org) == 0)
+            orgs << id;
+    }
+    QCOMPARE(orgs, groups);
+
+    // Adding works again, with an id no kept device has.
+    DEVICEINFO added = NewDevice(0, "10.0.0.99", 80);
+    const int addedId = store->AddDevice(&added);
+    QVERIFY(addedId > 0 && !devices.contains(addedId));
+    // The next start finds a whole file with all of it.
+    QCOMPARE(store->SaveDeviceFile(), 0);
+    const SavedDataXml saved(fixture.DataFile());
+    QVERIFY(saved.IsValid());
+    QCOMPARE(saved.Count("Device"), devices.size() + 1);
+    QVERIFY(saved.Find("Org", 0));
+}
+
 #include "tst_datacenter.moc"

@@ -3,6 +3,7 @@
 #include "DataXmlFixture.h"
 #include "FixedText.h"
 #include "XMLDeviceInfo.h"
+#include "XmlReadablePart.h"
 #include "XmlValues.h"
 
 #include "CInitLanguage.h"
@@ -34,6 +35,8 @@ private slots:
     void failedSaveIsRetriedThirtyTicksLater();
     void stoppingTheThreadWritesPendingChanges();
     void unreadableFileIsKeptAside();
+    void readablePart_data();
+    void readablePart();
     void missingFileStartsNewDocument();
     void passwordsRoundTripAndPlainValuesLoad();
     void reparentedOrgMovesWithItsSubtree();
@@ -356,18 +359,47 @@ void tst_DeviceDataFile::unreadableFileIsKeptAside()
     const QByteArray broken = "<?xml version=\"1.0\"?>\n<GlobalID ID=\"9\"/>\n<OrgInfo><Org ID=\"0\"";
     DataStoreFixture fixture(broken);
     XMLDeviceInfo file;
-    QCOMPARE(file.Load(fixture.DataPath()), XMLDeviceInfo::kFileError);
+    QCOMPARE(file.Load(fixture.DataPath()), 0);
     const QString keptAs = file.GetSetAsideFile();
     QVERIFY(keptAs.startsWith(fixture.DataPath() + QStringLiteral(".corrupt-")));
     QVERIFY(!QFile::exists(fixture.DataPath()));
+    // The root organisation, cut inside its tag, is made again; the counter is kept.
+    ORGINFO root;
+    QCOMPARE(file.GetRootOrg(root), 0);
+    QCOMPARE(root.ID, 0);
+    QVERIFY(file.IsChanged());
 
     ORGINFO org = NewOrg(0, "New start");
     file.AddOrg(org);
+    QCOMPARE(org.ID, 9);
     QCOMPARE(file.Save(), 0);
     QFile kept(keptAs);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), broken);
     QVERIFY(SavedDataXml(fixture.DataFile()).IsValid());
+}
+
+void tst_DeviceDataFile::readablePart_data()
+{
+    QTest::addColumn<QByteArray>("damaged");
+    QTest::addColumn<QByteArray>("readable");
+    QTest::newRow("cut inside a tag") << QByteArray("<a><b x=\"1\"/><b x=\"2") << QByteArray("<a><b x=\"1\"/></a>");
+    QTest::newRow("cut inside text") << QByteArray("<a><b>te") << QByteArray("<a><b></b></a>");
+    QTest::newRow("whole file") << QByteArray("<?xml version=\"1.0\"?><a><b/></a>")
+                                << QByteArray("<?xml version=\"1.0\"?><a><b/></a>");
+    QTest::newRow("comment holding a bracket") << QByteArray("<a><!-- x > y --><b/><c")
+                                               << QByteArray("<a><!-- x > y --><b/></a>");
+    QTest::newRow("wrong closing tag") << QByteArray("<a><b></c><d/></a>") << QByteArray("<a><b></b></a>");
+    QTest::newRow("garbage after the damage") << QByteArray("<a><b/>\x01\xff<<>>\x02</a>")
+                                              << QByteArray("<a><b/></a>");
+    QTest::newRow("nothing whole") << QByteArray("<?xml vers") << QByteArray();
+}
+
+void tst_DeviceDataFile::readablePart()
+{
+    QFETCH(QByteArray, damaged);
+    QFETCH(QByteArray, readable);
+    QCOMPARE(ReadableXmlPart(damaged), readable);
 }
 
 void tst_DeviceDataFile::missingFileStartsNewDocument()

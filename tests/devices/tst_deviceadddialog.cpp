@@ -11,6 +11,8 @@
 #include "MainWindowRig.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -60,6 +62,7 @@ private slots:
     void checks_data();
     void checks();
     void duplicateRefused();
+    void unsavedDeviceIsRefused();
     void saveAndContinue();
     void editMode();
     void logTexts_data();
@@ -371,6 +374,29 @@ void tst_DeviceAddDialog::duplicateRefused()
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->findChild<QLineEdit*>("lineDeviceName")->text(), QStringLiteral("dup"));
     }
+}
+
+void tst_DeviceAddDialog::unsavedDeviceIsRefused()
+{
+    // A folder in data.xml's place: the file cannot be written, as on a full disk.
+    const QString dataFile = m_rig->Tree().OrgFolder() + QStringLiteral("/data.xml");
+    QVERIFY(QFile::remove(dataFile));
+    QVERIFY(QDir().mkdir(dataFile));
+    const int noticesBefore = NoticeCount();
+    const auto dialog = Dialog();
+    Fill(*dialog, QStringLiteral("full"), 0, QStringLiteral("10.2.0.77"), QStringLiteral("9000"),
+         QStringLiteral("admin"));
+    QSignalSpy added(m_rig->Window(), &FatherTabWidget::sig_AddDevice);
+    dialog->findChild<QPushButton*>("btnadd")->click();
+
+    QCOMPARE(added.count(), 0);
+    QCOMPARE(NoticeCount(), noticesBefore);
+    QCOMPARE(VisibleHint(*dialog),
+             (QPair<QString, QString>{"labHintDName", Tr("Device.The device could not be written to the file!")}));
+    QVERIFY(dialog->isVisible());
+    QVERIFY(!CDataCenter::GetInstance()->GetDeviceIdByAddress(QStringLiteral("10.2.0.77")));
+    QVERIFY(QDir().rmdir(dataFile));
+    QCOMPARE(CDataCenter::GetInstance()->SaveDeviceFile(), 0);
 }
 
 void tst_DeviceAddDialog::saveAndContinue()

@@ -230,7 +230,6 @@ void tst_FirstRunWizard::finishWrites()
     QFETCH(bool, autoLogin);
     LoginFixture fixture("[Login]\nFirst=true\n");
     QFile::remove(fixture.OrgFile("data.xml"));
-    const QString org = fixture.Tree().OrgFolder();
     QStringList questions;
     {
         CInitialization wizard;
@@ -271,10 +270,11 @@ void tst_FirstRunWizard::finishWrites()
     QCOMPARE(questions.at(1), TranslateKey("Login.What was the name of your first pet?"));
     QCOMPARE(fixture.Key("Login", "Answer2"), EncodeAnswer(QString::fromUtf8("Rëx")));
     QCOMPARE(LoginFixture::Decipher(fixture.Key("Login", "Answer1"), kAnswerKey), QString("red"));
-    QCOMPARE(fixture.Key("Storage", "PicturePath"), org + "/Picture");
-    QCOMPARE(fixture.Key("Storage", "HandleRecordPath"), org + "/HandleRecord");
-    QCOMPARE(fixture.Key("Storage", "RemoteRecordPath"), org + "/RemoteRecord");
-    QCOMPARE(fixture.Key("Storage", "BackupRecordPath"), org + "/BackupRecordPath");
+    // Inside the installation, so stored relative to it: a copy keeps to its own folders.
+    QCOMPARE(fixture.Key("Storage", "PicturePath"), QString("Organization/Picture"));
+    QCOMPARE(fixture.Key("Storage", "HandleRecordPath"), QString("Organization/HandleRecord"));
+    QCOMPARE(fixture.Key("Storage", "RemoteRecordPath"), QString("Organization/RemoteRecord"));
+    QCOMPARE(fixture.Key("Storage", "BackupRecordPath"), QString("Organization/BackupRecordPath"));
 
     const CGlobalContext* context = CGlobalContext::GetInstance();
     QCOMPARE(bool(context->m_bLoginRequired), !autoLogin);

@@ -14,6 +14,8 @@
 #include "NotifyMessages.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -41,6 +43,17 @@ const QByteArray kSimConfig = R"({
 })";
 
 constexpr int kWait_ms = 20000;
+
+int DeviceCount()
+{
+    int count = 0;
+    CDataCenter* store = CDataCenter::GetInstance();
+    for (DEVICEINFO* device = store->GetFirstDevice(); device; device = store->GetNextDevice()) {
+        ++count;
+        device->Release();
+    }
+    return count;
+}
 
 // One notification the user interface posted to the device-login module, and whether the probe
 // held when the module took it.
@@ -252,24 +265,42 @@ void TestMainWindowDevices::addRefused_data()
 {
     QTest::addColumn<bool>("storedBefore");
     QTest::addColumn<int>("orgId");
-    QTest::newRow("equal device") << true << 0;
-    QTest::newRow("unknown group") << false << 4242;
+    QTest::addColumn<bool>("unwritable");
+    QTest::addColumn<int>("result");
+    QTest::newRow("equal device") << true << 0 << false << int(FatherTabWidget::kDeviceExists);
+    QTest::newRow("unknown group") << false << 4242 << false << int(FatherTabWidget::kDeviceGroupMissing);
+    // A folder in the file's place makes the write fail as a full disk would.
+    QTest::newRow("data file cannot be written") << false << 0 << true << int(FatherTabWidget::kDeviceNotSaved);
 }
 
 void TestMainWindowDevices::addRefused()
 {
     QFETCH(bool, storedBefore);
     QFETCH(int, orgId);
+    QFETCH(bool, unwritable);
+    QFETCH(int, result);
     const int storedId = storedBefore ? Store(1) : 0;
+    const QString dataFile = m_rig->Tree().OrgFolder() + QStringLiteral("/data.xml");
+    if (unwritable) {
+        QVERIFY(QFile::remove(dataFile));
+        QVERIFY(QDir().mkdir(dataFile));
+    }
     QSignalSpy added(m_window, &FatherTabWidget::sig_AddDevice);
     const size_t notedBefore = NotedLoginMdl::All().size();
+    const int devicesBefore = DeviceCount();
 
-    QCOMPARE(m_window->AddDevice(SimDevice(1, orgId)), -1);
+    QCOMPARE(m_window->AddDevice(SimDevice(1, orgId)), result);
     QCOMPARE(added.count(), 0);
+    // Nothing is kept that a quit would lose.
+    QCOMPARE(DeviceCount(), devicesBefore);
     QVERIFY(Settle());
     QCOMPARE(NotedLoginMdl::All().size(), notedBefore + 1);
     if (storedId > 0)
         CDataCenter::GetInstance()->DeleteDevice(storedId);
+    if (unwritable) {
+        QVERIFY(QDir().rmdir(dataFile));
+        QCOMPARE(CDataCenter::GetInstance()->SaveDeviceFile(), 0);
+    }
 }
 
 void TestMainWindowDevices::addLogsIn()

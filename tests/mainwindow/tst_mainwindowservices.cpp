@@ -5,6 +5,7 @@
 #include "CDataCenter.h"
 #include "CGuiCenter.h"
 #include "CInformation.h"
+#include "CInitLanguage.h"
 #include "ChannelKey.h"
 #include "ConfigureMessages.h"
 #include "FixedText.h"
@@ -177,10 +178,14 @@ void tst_MainWindowServices::exit_data()
     QTest::addColumn<bool>("answerOk");
     QTest::addColumn<int>("backupState");
     QTest::addColumn<bool>("exitCode");
-    QTest::newRow("close, confirmed") << false << true << 0 << false;
-    QTest::newRow("exit, confirmed") << true << true << 0 << true;
-    QTest::newRow("exit, backup running") << true << true << 2 << true;
-    QTest::newRow("exit, cancelled") << true << false << 2 << false;
+    QTest::addColumn<bool>("unwritable");
+    QTest::newRow("close, confirmed") << false << true << 0 << false << false;
+    QTest::newRow("exit, confirmed") << true << true << 0 << true << false;
+    QTest::newRow("exit, backup running") << true << true << 2 << true << false;
+    QTest::newRow("exit, cancelled") << true << false << 2 << false << false;
+    // A folder in data.xml's place: what is not saved yet would be lost, and the question says so.
+    QTest::newRow("exit, device file unwritable, cancelled") << true << false << 0 << false << true;
+    QTest::newRow("exit, device file unwritable, confirmed") << true << true << 0 << true << true;
 }
 
 void tst_MainWindowServices::exit()
@@ -189,6 +194,7 @@ void tst_MainWindowServices::exit()
     QFETCH(bool, answerOk);
     QFETCH(int, backupState);
     QFETCH(bool, exitCode);
+    QFETCH(bool, unwritable);
     QStringList asked;
     RecordingModule* liveView = nullptr;
     MainWindowRig rig({}, {{MODULE_REALPLAY, [&](CProcessBase* router) {
@@ -207,7 +213,13 @@ void tst_MainWindowServices::exit()
     rig.Context()->m_nBackupState = backupState;
     CDataCenter::GetInstance()->SetChannelRecording(MakeChannelKey(3, 1), true);
 
+    const QString dataFile = rig.Tree().OrgFolder() + QStringLiteral("/data.xml");
+    if (unwritable) {
+        QVERIFY(QFile::remove(dataFile));
+        QVERIFY(QDir().mkdir(dataFile));
+    }
     ModalAnswer<CInformation> answer([&](CInformation* box) {
+        asked << box->findChild<QLabel*>(QStringLiteral("labtext"))->text();
         if (answerOk)
             box->btnOk_click();
         else
@@ -223,6 +235,8 @@ void tst_MainWindowServices::exit()
     QGuiApplication::setQuitOnLastWindowClosed(true);
     QCOMPARE(result == FatherTabWidget::kExitCode, exitCode);
     QCOMPARE(answer.Count(), 1);
+    QCOMPARE(asked, QStringList{TranslateKey(unwritable ? "Main.The device file cannot be written. Exit anyway?"
+                                                        : "Main.Are you sure to exit application?")});
     QCOMPARE(window->isVisible(), !answerOk);
     bool recording = false;
     QString key;

@@ -185,7 +185,8 @@ void tst_PasswordReset::refusingStoreKeepsTheDialog()
     Answer(reset, {"red", "Rex", "Paris"});
     NewPassword(reset, kNewPassword, kNewPassword);
     QVERIFY(reset.isVisible());
-    QCOMPARE(Child<QLabel>(reset, "labError2")->text(), TranslateKey("Login.The new password could not be saved!"));
+    QCOMPARE(Child<QLabel>(reset, "labError2")->text(),
+             TranslateKey("Login.There is no administrator. Restart the client to set one up."));
     QVERIFY(Child<QLabel>(reset, "labError2")->isVisible());
     QVERIFY(!XMLUserInfo::UserExists("admin"));
 }

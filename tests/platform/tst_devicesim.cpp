@@ -6,6 +6,8 @@
 #include "NyStreamFormat.h"
 
 #include <QMutex>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
 namespace {
@@ -46,6 +48,7 @@ private slots:
     void controlCommands();
     void stalledChannelSendsNothingThenResumesAtAKeyFrame();
     void offlineDeviceCannotBeReachedUntilOnline();
+    void takenPortLeavesOnlyThatDeviceOffline();
 
 private:
     int Login(int* flag);
@@ -162,6 +165,33 @@ void tst_DeviceSim::offlineDeviceCannotBeReachedUntilOnline()
     QVERIFY(login != 0);
     QCOMPARE(flag, int(NETSDK_FLAG_CONNECTED));
     QVERIFY(NetSdk_Ord6(login));
+}
+
+void tst_DeviceSim::takenPortLeavesOnlyThatDeviceOffline()
+{
+    QTcpServer holder;
+    QVERIFY(holder.listen(QHostAddress::LocalHost, 0));
+    const quint16 taken = holder.serverPort();
+    DeviceSimProcess sim;
+    QVERIFY(sim.Start(QStringLiteral(R"({"devices": [{"id": 1, "port": %1, "password": "pw", "analog_channels": 1},
+                                                    {"id": 2, "port": 0, "password": "pw", "analog_channels": 1}]})")
+                          .arg(taken)
+                          .toUtf8()));
+    QCOMPARE(sim.DevicePort(1), quint16(0));
+    QVERIFY(sim.DevicePort(2) != 0);
+    unsigned char info[NETSDK_DEVICE_INFO_BYTES] = {};
+    int flag = -1;
+    const int login = NetSdk_Ord5("127.0.0.1", sim.DevicePort(2), "admin", "pw", info, 1, &flag, 0, 0);
+    QVERIFY(login != 0);
+    QCOMPARE(flag, int(NETSDK_FLAG_CONNECTED));
+    QVERIFY(NetSdk_Ord6(login));
+    // Once the port is free, the device comes online on it.
+    holder.close();
+    QCOMPARE(sim.Control(QStringLiteral("online 1")), QStringLiteral("OK"));
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, taken);
+    QVERIFY(socket.waitForConnected(kWait_ms));
+    sim.Stop();
 }
 
 QTEST_GUILESS_MAIN(tst_DeviceSim)

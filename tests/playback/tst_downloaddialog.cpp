@@ -77,6 +77,7 @@ private slots:
     void fileNames();
     void takenNameGetsANumber();
     void overlongPathFails();
+    void missingFolderIsNamed();
     void progressText_data();
     void progressText();
     void completionMovesTheRow();
@@ -378,6 +379,23 @@ void tst_DownloadDialog::takenNameGetsANumber()
     m_dialog->AddDownload(FileItem(dev, 2, At("07:08:09")));
     m_dialog->StartDownload();
     QCOMPARE(Posts(MSG_PLAYBACK_START).first().path, Folder() + QStringLiteral("/00_03_Gate_3_20240305_070809_2.avi"));
+}
+
+void tst_DownloadDialog::missingFolderIsNamed()
+{
+    const int dev = AddDevice("Gate", "10.0.0.1", 3, true);
+    CGlobalContext::GetInstance()->m_strRemoteRecordPath.clear();
+    m_dialog->AddDownload(FileItem(dev, 0, At("07:00:00")));
+    m_dialog->StartDownload();
+    QTableWidget* table = m_dialog->ExportingTable();
+    QCOMPARE(m_dialog->Item(RowId(table, 0))->nState, int(DOWNLOAD_FAILED));
+    const QTableWidgetItem* status = table->item(0, CDownloadDialog::STATUS_COLUMN);
+    QVERIFY(status);
+    const QString reason =
+        TranslateKey(QStringLiteral("PlayBack.No download folder: set the device recording path in the settings."));
+    QCOMPARE(status->text(), reason);
+    QCOMPARE(status->toolTip(), reason);
+    QVERIFY(Posts(MSG_PLAYBACK_START).isEmpty());
 }
 
 void tst_DownloadDialog::overlongPathFails()

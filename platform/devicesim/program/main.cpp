@@ -79,6 +79,9 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "NyDeviceSim: %s\n", qPrintable(error));
         return 1;
     }
+    for (const QString& offline : server.NotStarted())
+        std::fprintf(stderr, "NyDeviceSim: %s; that device stays offline\n", qPrintable(offline));
+    std::fflush(stderr);
     std::printf("%s", qPrintable(server.ReadyReport()));
     std::fflush(stdout);
     return app.exec();

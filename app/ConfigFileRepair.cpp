@@ -1,0 +1,96 @@
+#include "ConfigFileRepair.h"
+
+#include "CIniFile.h"
+#include "SetAsideName.h"
+
+#include <QFile>
+#include <QStringDecoder>
+#include <QtDebug>
+
+namespace {
+
+bool IsSoundLine(const QByteArray& raw)
+{
+    const QByteArray line = raw.endsWith('\r') ? raw.chopped(1) : raw;
+    for (const char c : line) {
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t')
+            return false;
+    }
+    QStringDecoder utf8(QStringConverter::Utf8);
+    const QString text = utf8.decode(line);
+    if (utf8.hasError())
+        return false;
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';')) || trimmed.startsWith(QLatin1Char('#')))
+        return true;
+    if (trimmed.startsWith(QLatin1Char('[')))
+        return trimmed.endsWith(QLatin1Char(']')) && trimmed.size() > 2;
+    return trimmed.indexOf(QLatin1Char('=')) > 0;
+}
+
+// The sound lines; damaged ones are left out. Keys that follow a damaged section line are left
+// out up to the next section, since their group is not known.
+QByteArray SoundPart(const QByteArray& content, bool& damaged)
+{
+    damaged = false;
+    bool groupKnown = true;
+    QByteArray sound;
+    const QList<QByteArray> lines = content.split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QByteArray& line = lines.at(i);
+        // What follows the last newline is a line only when it holds something.
+        if (i == lines.size() - 1 && line.isEmpty())
+            break;
+        const bool section = line.trimmed().startsWith('[');
+        if (!IsSoundLine(line)) {
+            damaged = true;
+            if (section)
+                groupKnown = false;
+            continue;
+        }
+        if (section)
+            groupKnown = true;
+        if (groupKnown)
+            sound += line + '\n';
+    }
+    return sound;
+}
+
+void AddMissing(CIniFile& file, const QString& group, const QString& key, const QString& value)
+{
+    if (file.Text(group, key).isEmpty())
+        file.SetValue(group, key, value);
+}
+
+} // namespace
+
+QString RepairConfigFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray content = file.readAll();
+    file.close();
+    bool damaged = false;
+    const QByteArray sound = SoundPart(content, damaged);
+    if (!damaged && !sound.trimmed().isEmpty())
+        return QString();
+
+    const QString keptAs = SetAsideName(path, QStringLiteral(".corrupt-"));
+    if (!QFile::rename(path, keptAs)) {
+        qWarning("%s is damaged and cannot be renamed to %s", qPrintable(path), qPrintable(keptAs));
+        return QString();
+    }
+    QFile repaired(path);
+    if (!repaired.open(QIODevice::WriteOnly) || repaired.write(sound) != sound.size()) {
+        qWarning("%s is damaged and cannot be written again", qPrintable(path));
+        return keptAs;
+    }
+    repaired.close();
+    CIniFile settings(path);
+    AddMissing(settings, QStringLiteral("System"), QStringLiteral("Language"), QStringLiteral("English"));
+    AddMissing(settings, QStringLiteral("style"), QStringLiteral("style"), QStringLiteral("1"));
+    settings.Sync();
+    qWarning("%s is damaged; kept as %s, the settings it still held are in use", qPrintable(path), qPrintable(keptAs));
+    return keptAs;
+}

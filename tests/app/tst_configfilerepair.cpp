@@ -1,0 +1,124 @@
+// A damaged or empty Config.ini is set aside before anything reads it; the settings it still
+// holds whole are kept, and the language and skin fall back to their defaults when missing.
+#include "CIniFile.h"
+#include "ConfigFileRepair.h"
+#include "FixtureTree.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+#include <QtTest>
+
+using Settings_t = QMap<QString, QString>;
+
+namespace {
+
+// Config.ini as a set-up client leaves it: answers, language, skin and storage paths first.
+QByteArray SetUpConfig()
+{
+    QByteArray text = "[Login]\nFirst=false\nQuestion1=What was your nickname?\nQuestion2=Colour?\n"
+                      "Question3=Town?\n";
+    for (int i = 1; i <= 3; ++i)
+        text += "Answer" + QByteArray::number(i) + '=' + QByteArray(64, char('A' + i)) + '\n';
+    text += "User=admin\nRemeberPW=true\n\n[System]\nLanguage=English\nMaxtype=false\n\n[style]\nstyle=2\n\n"
+            "[Storage]\nPicturePath=Organization/Picture\nHandleRecordPath=Organization/HandleRecord\n"
+            "RemoteRecordPath=Organization/RemoteRecord\n";
+    while (text.size() < 1200)
+        text += "\n[Logs]\nAlarmLogSaveTime=30\nSystemLogSaveTime=30\n[Basic]\nInit=1\nReplayTime=5\n";
+    return text;
+}
+
+QByteArray RandomBytes(int count)
+{
+    QRandomGenerator random(42);
+    QByteArray bytes(count, '\0');
+    for (char& c : bytes)
+        c = static_cast<char>(random.bounded(256));
+    return bytes;
+}
+
+// Group/key -> value of every key line of the text.
+QMap<QString, QString> Settings(const QByteArray& text)
+{
+    QMap<QString, QString> settings;
+    QString group;
+    for (const QByteArray& line : text.split('\n')) {
+        if (line.startsWith('['))
+            group = QString::fromUtf8(line.mid(1, line.size() - 2));
+        else if (line.contains('='))
+            settings.insert(group + '/' + QString::fromUtf8(line.left(line.indexOf('='))),
+                            QString::fromUtf8(line.mid(line.indexOf('=') + 1)));
+    }
+    return settings;
+}
+
+// The text without the line that holds the byte at that position.
+QByteArray WithoutLineAt(const QByteArray& text, int at)
+{
+    const int start = text.lastIndexOf('\n', at) + 1;
+    const int end = text.indexOf('\n', at);
+    return text.left(start) + (end < 0 ? QByteArray() : text.mid(end + 1));
+}
+
+} // namespace
+
+class tst_ConfigFileRepair : public QObject
+{
+    Q_OBJECT
+private slots:
+    void repair_data();
+    void repair();
+};
+
+void tst_ConfigFileRepair::repair_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("setAside");
+    QTest::addColumn<Settings_t>("kept");
+    const QByteArray config = SetUpConfig();
+    QTest::newRow("sound") << config << false << Settings(config);
+    QTest::newRow("random bytes after 900") << config.left(900) + RandomBytes(300) << true
+                                            << Settings(WithoutLineAt(config.left(900), 899));
+    QByteArray zero = config;
+    zero[500] = '\0';
+    QTest::newRow("a zero byte inside") << zero << true << Settings(WithoutLineAt(config, 500));
+    QTest::newRow("empty") << QByteArray() << true << Settings_t();
+    QTest::newRow("blank lines only") << QByteArray("\n\n  \n") << true << Settings_t();
+}
+
+void tst_ConfigFileRepair::repair()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, setAside);
+    QFETCH(Settings_t, kept);
+    FixtureTree tree;
+    tree.WriteConfig(content);
+    const QString path = tree.OrgFolder() + "/Config.ini";
+
+    const QString keptAs = RepairConfigFile(path);
+    QCOMPARE(keptAs.startsWith(path + ".corrupt-"), setAside);
+    const QStringList aside = QDir(tree.OrgFolder()).entryList({"Config.ini.corrupt-*"});
+    QCOMPARE(aside.size(), setAside ? 1 : 0);
+    if (setAside)
+        QCOMPARE(tree.ReadFile("Organization/" + aside.constFirst()), content);
+    else
+        QCOMPARE(tree.ReadFile("Organization/Config.ini"), content);
+
+    // The client changes a setting and writes the file, as it does on exit.
+    {
+        CIniFile file(path);
+        file.SetValue("Basic", "RecoverPreview", "true");
+        QVERIFY(file.Sync());
+    }
+    const CIniFile file(path);
+    for (auto setting = kept.cbegin(); setting != kept.cend(); ++setting) {
+        const QString group = setting.key().section('/', 0, 0);
+        const QString key = setting.key().section('/', 1);
+        QCOMPARE(file.Text(group, key), setting.value());
+    }
+    QCOMPARE(file.Text("System", "Language"), kept.value("System/Language", "English"));
+    QCOMPARE(file.Text("style", "style"), kept.value("style/style", "1"));
+    QCOMPARE(file.Text("Basic", "RecoverPreview"), QString("true"));
+}
+
+QTEST_MAIN(tst_ConfigFileRepair)
+#include "tst_configfilerepair.moc"
