@@ -1,6 +1,7 @@
 # Library sources compiled alone, outside the batches of their folder (see welo_unity_build in
-# Welo.cmake): each shares a name private to it with another source of its folder. Paths from the
-# project's root.
+# Welo.cmake): each shares a name private to it with another source of its folder, or (the test
+# harness's GoogleTest suite) must stay an object of its own that only its users link in. Paths
+# from the project's root.
 set(WELO_UNITY_ALONE
     cloudstream/geturl/CorvNonce.cpp
     cloudstream/playsdk/render/ColorConvert.cpp
@@ -45,6 +46,7 @@ set(WELO_UNITY_ALONE
     system/CSystemConfigForm.cpp
     system/CUsersWidgetEdit.cpp
     system/CUsersWidgetSave.cpp
+    tests/cloudstream/harness/CloudSimSuite.cpp
     tests/common/DeviceSimProcess.cpp
     videogrid/CSplitWidgetLattice.cpp
     widgets/CDefenceTimeWidget.cpp
