@@ -63,7 +63,8 @@ void tst_EmapAlarmE2e::motionShowsTheCamerasMapAndBlinksItsLabel()
     QTRY_VERIFY_WITH_TIMEOUT(m_rig.ShownId() == EmapSimRig::kFirstMap && Blinks(Camera()), kWait_ms);
     qInfo("label blinking %lld ms after the simulator's alarm", static_cast<long long>(sinceAlarm.elapsed()));
     QVERIFY(m_rig.Viewer()->isVisible());
-    QCOMPARE(View()->center(), QPoint(300, 200));
+    // The alarmed label is the middle of the view.
+    QCOMPARE(View()->center(), Camera()->sceneBoundingRect().center().toPoint());
     QCOMPARE(Count(EmapSimRig::kFirstMap), 1);
     QCOMPARE(Count(EmapSimRig::kGroundMap), 0);
 

@@ -265,9 +265,10 @@ void tst_PtzFunctions::functionButtonsPost()
     pushed->click();
     const QList<Function> stop = TakeFunctions();
     QCOMPARE(stop.size(), 1);
-    // Scan, pattern and pan stop only once the store says they run; nothing stored them here.
-    const QMap<int, Function> stops = {{14, {14, 1, 1}}, {40, {40, 0, 0}}, {44, {44, 1, 0}}, {46, {47, 1, 0}},
-                                       {48, {48, 1, 0}}, {53, {54, 3, 0}}};
+    // Scan and pattern send their stop commands though the store holds no running function; pan
+    // stops only once the store says it runs, and nothing stored it here.
+    const QMap<int, Function> stops = {{14, {14, 1, 1}}, {40, {40, 0, 0}}, {44, {45, 1, 0}}, {46, {47, 1, 0}},
+                                       {48, {49, 1, 0}}, {53, {54, 3, 0}}};
     QCOMPARE(stop[0], stops.value(sent.command));
     QVERIFY(Child<QComboBox>("comFunlist")->isEnabled());
 }
