@@ -37,7 +37,9 @@ NewPlayer::NewPlayer()
     connect(this, &NewPlayer::sig_RemovWindow, this, &NewPlayer::slot_RemWindow);
     connect(this, &NewPlayer::sig_PlayWnd, this, &NewPlayer::slot_PlayWnd);
     connect(this, &NewPlayer::sig_PauseWnd, this, &NewPlayer::slot_PauseWnd);
-    connect(this, &NewPlayer::sig_setDrawBack, this, &NewPlayer::slot_setDrawBack);
+    // Queued even from this thread: a window added from a stream's thread reaches the player
+    // through the queue, and a callback for it must not overtake its add and be dropped.
+    connect(this, &NewPlayer::sig_setDrawBack, this, &NewPlayer::slot_setDrawBack, Qt::QueuedConnection);
 }
 
 void NewPlayer::SetPeriods(int pauseRedraw_ms, int renderRetry_ms)

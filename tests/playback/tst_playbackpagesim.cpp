@@ -63,6 +63,8 @@ constexpr int kRecordingLength_s = 6;
 constexpr int kPeriod_s = 600;
 constexpr unsigned int kNoRecording = 0x80808080u;
 constexpr int kMp4 = 2;
+// Two seconds of pictures at 25 a second: a playback by time shows them as a playback by file does.
+constexpr int kByTimePictures = 50;
 
 QDateTime At(int hour, int minute, int second = 0)
 {
@@ -411,6 +413,16 @@ void tst_PlaybackPageSim::timelineDoubleClickPlaysByTime()
     const auto* colours = reinterpret_cast<const unsigned int*>(wnd->Picture());
     QVERIFY(colours[kPeriod_s] != kNoRecording);
     QCOMPARE(colours[kPeriod_s / 2], kNoRecording);
+
+    // The recording plays at its own pace: 25 pictures a second are drawn into the window.
+    DrawCounter::Reset();
+    CDecodeChannel* const channel = DrawingChannel();
+    QVERIFY(channel);
+    channel->SetDrawBack(wnd->m_pWnd, std::make_unique<DrawBackPair>(DrawBackPair{&DrawCounter::OnDraw, 0}));
+    QElapsedTimer playing;
+    playing.start();
+    QTRY_VERIFY_WITH_TIMEOUT(DrawCounter::Drawn(0) >= kByTimePictures, kWait_ms);
+    qInfo("%d pictures drawn in %lld ms", DrawCounter::Drawn(0), playing.elapsed());
 }
 
 void tst_PlaybackPageSim::pictureRowOpensAJpeg()

@@ -73,6 +73,13 @@ void SettleConversions()
     QCoreApplication::processEvents();
 }
 
+std::atomic<int> g_drawnPictures{0};
+
+void CountDrawn(QPainter*, long)
+{
+    ++g_drawnPictures;
+}
+
 std::atomic<int> g_retryTraces{0};
 QtMessageHandler g_previousHandler = nullptr;
 
@@ -101,6 +108,7 @@ private slots:
     void regionInWindowPixels();
     void failedRendererIsRetriedWithoutBlocking();
     void windowRemovedWhileDecoding();
+    void drawCallbackRightAfterAnAddFromAStreamThread();
 };
 
 void tst_NewPlayer::init()
@@ -317,6 +325,35 @@ void tst_NewPlayer::windowRemovedWhileDecoding()
     removed = true;
     decoder.join();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void tst_NewPlayer::drawCallbackRightAfterAnAddFromAStreamThread()
+{
+    ImageSink sink;
+    NewPlayer* const player = NewPlayer::GetInstance();
+    auto* const entry = new WndEntry_t(&sink, WND_KIND_EMAP);
+    // A stream's thread attaches the window: its add and play wait in the player's queue while
+    // the GUI thread asks for a drawing callback at once.
+    OnOtherThread([&]() {
+        player->AddWindow(entry);
+        player->PlayWindow(entry);
+    });
+    g_drawnPictures = 0;
+    player->SetDrawBack(entry, &CountDrawn, 0);
+    QTRY_VERIFY(player->HasWindow(entry));
+    QCoreApplication::processEvents();
+
+    const std::vector<uchar> picture = ColourBarPicture(64, 48);
+    OnOtherThread([&]() {
+        QCOMPARE(player->CheckFrameSize(entry, 64, 48), 0);
+        QCOMPARE(player->InputData(entry, picture.data(), static_cast<int>(picture.size())), 0);
+    });
+    QTRY_COMPARE(sink.images.size(), 1);
+    QCOMPARE(g_drawnPictures.load(), 1);
+
+    player->StopWindow(entry);
+    player->RemoveWindow(entry);
+    WndEntryRelease(entry);
 }
 
 QTEST_MAIN(tst_NewPlayer)
