@@ -2,15 +2,19 @@
 // and listed on the events page, as the main window does, as fast as the page takes them. It
 // prints the resident memory before the flood, after it, once every row is handled and the
 // page closed, and after a quiet period with the event loop running (seconds as the first
-// argument; 5 by default, 60 for the full minute).
+// argument; 5 by default, 60 for the full minute). Beside each resident figure it prints the
+// bytes the allocator holds for live blocks, which tells memory still in use from memory freed
+// but kept by the allocator.
 
 #include "AlarmVideoFixture.h"
+#include "BenchEventRows.h"
+#include "BenchGoal.h"
 #include "BenchMemory.h"
-#include "CEventWidget.h"
-#include "CPortTable.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+
+#include <malloc.h>
 
 #include <cstdio>
 
@@ -31,6 +35,11 @@ double Megabytes(qint64 bytes)
     return bytes / 1048576.0;
 }
 
+double HeapInUse_MB()
+{
+    return Megabytes(static_cast<qint64>(mallinfo2().uordblks));
+}
+
 void HandAlarm(AlarmVideoFixture& fixture, CEventWidget& page, int index)
 {
     const int devId = fixture.DevId();
@@ -39,13 +48,7 @@ void HandAlarm(AlarmVideoFixture& fixture, CEventWidget& page, int index)
     CAlarmLinkChannel linkage(type);
     linkage.Open = 0;
     fixture.Dialog().OnAlarm(index + 1, devId, channel, type, &linkage);
-    Alarm_Log_Entry_t entry{};
-    entry.nDevId = devId;
-    entry.nChannel = static_cast<uint8_t>(channel);
-    entry.nAlarmType = static_cast<uint8_t>(type);
-    entry.bActive = 1;
-    entry.nAlarmTime = QDateTime::currentSecsSinceEpoch();
-    page.slot_InsertAlarmInfo(CGlobalContext::GetInstance()->NewAlarmLogEntry(entry));
+    FileEventRow(page, devId, channel, type);
 }
 
 void RunEvents(int period_ms)
@@ -72,6 +75,7 @@ int main(int argc, char** argv)
     page.show();
     RunEvents(200);
     const qint64 startBytes = ResidentBytes();
+    const double startHeap_MB = HeapInUse_MB();
 
     for (int index = 0; index < kAlarms; ++index) {
         HandAlarm(fixture, page, index);
@@ -79,12 +83,9 @@ int main(int argc, char** argv)
         if (index % 100 == 99)
             QCoreApplication::processEvents();
     }
-    QElapsedTimer listed;
-    listed.start();
-    while (page.Table()->rowCount() < kAlarms && listed.elapsed() < kListWait_ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    const int rows = page.Table()->rowCount();
+    const int rows = WaitForEventRows(page, kAlarms, kListWait_ms);
     const qint64 floodBytes = ResidentBytes();
+    const double floodHeap_MB = HeapInUse_MB();
 
     // The operator ticks every row, handles them, and closes the page.
     for (int row = 0; row < rows; ++row)
@@ -93,17 +94,19 @@ int main(int argc, char** argv)
     page.hide();
     RunEvents(200);
     const qint64 handledBytes = ResidentBytes();
+    const double handledHeap_MB = HeapInUse_MB();
     RunEvents(quiet_s * 1000);
     const qint64 quietBytes = ResidentBytes();
+    const double quietHeap_MB = HeapInUse_MB();
 
     std::printf("alarm memory: %d motion and alarm-input alarms through the pop-up and the events page\n", kAlarms);
     std::printf("  resident: %.1f MB before, %.1f MB after %d rows (%.1f kB per alarm)\n", Megabytes(startBytes),
                 Megabytes(floodBytes), rows, (floodBytes - startBytes) / 1024.0 / std::max(1, rows));
     std::printf("  resident: %.1f MB with every row handled and the page closed, %.1f MB after %d s quiet\n",
                 Megabytes(handledBytes), Megabytes(quietBytes), quiet_s);
-    const double kept_MB = Megabytes(quietBytes - startBytes);
-    std::printf("goal alarm_memory_kept_after_handling %.1f MB %.1f %s\n", kept_MB, kHandledGoal_MB,
-                kept_MB <= kHandledGoal_MB ? "met" : "missed");
-    std::printf("goal alarm_memory_listed_rows %d rows %d %s\n", rows, kAlarms, rows == kAlarms ? "met" : "missed");
+    std::printf("  heap in use: %.1f MB before, %.1f MB after the rows, %.1f MB handled and closed, %.1f MB quiet\n",
+                startHeap_MB, floodHeap_MB, handledHeap_MB, quietHeap_MB);
+    PrintGoalAtMost("alarm_memory_kept_after_handling", Megabytes(quietBytes - startBytes), "MB", kHandledGoal_MB);
+    PrintGoalAtLeast("alarm_memory_listed_rows", rows, "rows", kAlarms);
     return rows == kAlarms ? 0 : 1;
 }

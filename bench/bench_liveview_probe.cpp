@@ -3,13 +3,16 @@
 // and N offscreen windows opened through message 160 of the logic hub as the pages open them.
 // After S seconds it prints, per window, the pictures drawn, the time from the open to the first
 // drawn picture and the frame rate, then the lowest rate, the CPU used and the client's resident
-// memory grown per window since before the opens; it can save one window as PNG.
+// memory grown per window since before the opens; it can save one window as PNG. With --alarms N
+// the events page lists N alarms of the device before the opens, as a client that has run for a
+// while holds them, and the client's whole resident memory is printed at the end.
 //
 // The simulator encodes each channel's picture loop once, when the channel is first asked for;
 // unless --cold is given, every channel is asked for once before the measurement, so the first
 // picture times are the client's own.
 //
-//   bench_liveview_probe [--channels N] [--seconds S] [--size WxH] [--png file] [--cold]
+//   bench_liveview_probe [--channels N] [--seconds S] [--size WxH] [--png file] [--cold] [--alarms N]
+#include "BenchEventRows.h"
 #include "BenchGoal.h"
 #include "BenchMemory.h"
 #include "BenchTiming.h"
@@ -51,6 +54,10 @@ namespace {
 
 constexpr int kMaxWindows = 64;
 constexpr int kDeviceId = 1;
+constexpr int kAlarmTypes = 2;
+constexpr int kAlarmListWait_ms = 120000;
+// The whole client's memory with 64 windows playing and 10,000 alarms listed.
+constexpr double kClientMemoryGoal_MB = 600;
 
 BenchClock::time_point g_start;
 std::array<std::atomic<int>, kMaxWindows> g_drawn{};
@@ -181,9 +188,11 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("size"), QStringLiteral("Main stream size."), QStringLiteral("WxH"), "704x576"});
     parser.addOption({QStringLiteral("png"), QStringLiteral("Save window 1 as PNG."), QStringLiteral("file")});
     parser.addOption({QStringLiteral("cold"), QStringLiteral("Measure with the simulator's loops not yet encoded.")});
+    parser.addOption({QStringLiteral("alarms"), QStringLiteral("Alarms listed on the events page."), QStringLiteral("N"), "0"});
     parser.process(application);
     const int channels = qBound(1, parser.value(QStringLiteral("channels")).toInt(), kMaxWindows);
     const int seconds = qMax(1, parser.value(QStringLiteral("seconds")).toInt());
+    const int alarms = qMax(0, parser.value(QStringLiteral("alarms")).toInt());
 
     NewPlayer::GetInstance();
     DeviceSimProcess sim;
@@ -207,6 +216,20 @@ int main(int argc, char** argv)
 
     if (!parser.isSet(QStringLiteral("cold")))
         WarmSimulator(sdkManager, channels);
+
+    // Made without a parent and never deleted before the end, as the page registry makes it.
+    std::unique_ptr<CEventWidget> events;
+    if (alarms > 0) {
+        events = std::make_unique<CEventWidget>(nullptr, CDataCenter::GetInstance(), [] {});
+        events->resize(1280, 720);
+        events->show();
+        for (int index = 0; index < alarms; ++index)
+            FileEventRow(*events, kDeviceId, index % channels, index % kAlarmTypes);
+        if (WaitForEventRows(*events, alarms, kAlarmListWait_ms) < alarms) {
+            std::fprintf(stderr, "the events page did not list the alarms\n");
+            return 1;
+        }
+    }
 
     RealPlayEnvironment environment = RealPlayEnvironment::Default();
     environment.sdkManager = &sdkManager;
@@ -238,7 +261,8 @@ int main(int argc, char** argv)
     const double elapsed_s = MillisecondsSince(g_start) / 1000;
     const double ownCpu_s = CpuSeconds(QStringLiteral("/proc/self/stat")) - ownCpuBefore;
     const double simCpu_s = CpuSeconds(QStringLiteral("/proc/%1/stat").arg(sim.Pid())) - simCpuBefore;
-    const qint64 residentGrowth_bytes = ResidentBytes() - residentBefore_bytes;
+    const qint64 resident_bytes = ResidentBytes();
+    const qint64 residentGrowth_bytes = resident_bytes - residentBefore_bytes;
 
     std::printf("live view probe: %d windows, %s main stream, %.1f s%s\n", channels,
                 qPrintable(parser.value(QStringLiteral("size"))), elapsed_s,
@@ -269,10 +293,19 @@ int main(int argc, char** argv)
         PrintGoalBelow("liveview_64x352x288_cpu", ownCpu_s / elapsed_s, "core", 0.6);
         PrintGoalAtLeast("liveview_64x352x288_lowest_rate", lowestRate, "fps", 24.5);
     }
+    if (alarms > 0) {
+        const double resident_MB = resident_bytes / 1048576.0;
+        std::printf("client resident memory %.1f MB with %d windows playing and %d alarms listed\n", resident_MB,
+                    channels, alarms);
+        const QByteArray goal = QStringLiteral("client_memory_%1_windows_%2_alarms").arg(channels).arg(alarms).toLatin1();
+        if (channels == kMaxWindows)
+            PrintGoalBelow(goal.constData(), resident_MB, "MB", kClientMemoryGoal_MB);
+    }
     if (parser.isSet(QStringLiteral("png")))
         windows.front()->grab().save(parser.value(QStringLiteral("png")));
 
     hub.reset();
+    events.reset();
     CLogicMdl::SetModuleFactory(MODULE_REALPLAY, {});
     for (int32_t key : keys)
         CHandleRegistry::Release(key);

@@ -33,7 +33,7 @@ build_dir=$(cd "$build_dir" && pwd)
 # The arguments that measure each bench's goals; a bench not named here takes none.
 bench_arguments() {
   case $1 in
-    bench_liveview_probe) echo "--channels 64 --size 352x288 --seconds $([ $long = 1 ] && echo 30 || echo 10)" ;;
+    bench_liveview_probe) echo "--channels 64 --size 352x288 --alarms 10000 --seconds $([ $long = 1 ] && echo 30 || echo 10)" ;;
     bench_logdatabase) [ $long = 1 ] && echo 1000000 ;;
     bench_decodechannels) [ $long = 1 ] && echo 10 || echo 5 ;;
     bench_exitstress) [ $long = 1 ] || echo "--runs 40 --parallel 4" ;;
