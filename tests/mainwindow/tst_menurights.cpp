@@ -287,13 +287,8 @@ QStringList tst_MenuRights::ShutRemoteConfiguration(int rights)
     Session session(rights);
     FatherTabWidget* window = session.Window();
     window->AddNewTab();
-    DEVICEINFO device;
-    CopyFixedText(device.DevName, "door");
-    CopyFixedText(device.Adress, "127.0.0.1");
-    const int devId = CDataCenter::GetInstance()->AddDevice(&device);
-    DEVICEINFO* stored = CDataCenter::GetInstance()->GetDevice(devId);
-    window->slot_ShowRemoteConfigure(stored);
-    stored->Release();
+    const DeviceRef stored(CDataCenter::GetInstance()->GetDevice(AddLoggedInRecorder()));
+    window->slot_ShowRemoteConfigure(stored.get());
     return HoldsPage(window, TAB_DEVICECFG) ? QStringList() : QStringList{QStringLiteral("remote configuration")};
 }
 
