@@ -6,8 +6,8 @@
 #include "CDataCenter.h"
 #include "CDecodeChannel.h"
 #include "CDeviceHandle.h"
-#include "CImageAdjustDialog.h"
 #include "CGlobalContext.h"
+#include "CImageAdjustDialog.h"
 #include "CInitLanguage.h"
 #include "CMosaiq.h"
 #include "COrganizationswnd.h"
@@ -42,10 +42,16 @@ struct ScaleItem
 };
 
 constexpr ScaleItem kScaleItems[] = {
-    {"LiveView.Original", true, SCASE_VIDEO_SIZE}, {"LiveView.Full-Win", true, SCASE_FILL},
-    {"4:3", false, SCASE_4_3},   {"3:4", false, SCASE_3_4},   {"5:4", false, SCASE_5_4},
-    {"4:5", false, SCASE_4_5},   {"16:9", false, SCASE_16_9}, {"9:16", false, SCASE_9_16},
-    {"64:9", false, SCASE_64_9}, {"9:64", false, SCASE_9_64},
+    {"LiveView.Original", true, SCASE_VIDEO_SIZE},
+    {"LiveView.Full-Win", true, SCASE_FILL},
+    {"4:3", false, SCASE_4_3},
+    {"3:4", false, SCASE_3_4},
+    {"5:4", false, SCASE_5_4},
+    {"4:5", false, SCASE_4_5},
+    {"16:9", false, SCASE_16_9},
+    {"9:16", false, SCASE_9_16},
+    {"64:9", false, SCASE_64_9},
+    {"9:64", false, SCASE_9_64},
 };
 
 // The combos' items carry a transparent picture one pixel wide, so their texts line up.
@@ -240,7 +246,8 @@ void CLiveViewWidget::BuildToolBar()
     }
     slot_cmbScaleChanged(0);
     m_pMosaiq->insertWidget(kToolBarScalePosition, m_pCmbScale);
-    if (m_nPage != 0) {
+    // Tours run on the first page only, and are the tour right's: without it they are not offered.
+    if (m_nPage != 0 || !HasMenuRight(CGlobalContext::GetInstance()->m_nUserRights, MENU_RIGHT_TOURTASK)) {
         btnTourPlan->hide();
         m_pCmbTourPlan->hide();
     }
@@ -403,6 +410,12 @@ void CLiveViewWidget::slot_btnTourPlanClick()
 {
     CGlobalContext* const context = CGlobalContext::GetInstance();
     if (m_pCmbTourPlan->currentIndex() < 0) {
+        btnTourPlan->setChecked(false);
+        return;
+    }
+    // A start reached without the tour right (a restored running tour, a hidden button) is
+    // refused; a stop never is.
+    if (btnTourPlan->isChecked() && !HasMenuRight(context->m_nUserRights, MENU_RIGHT_TOURTASK)) {
         btnTourPlan->setChecked(false);
         return;
     }

@@ -117,8 +117,8 @@ FatherTabWidget::FatherTabWidget(QWidget* parent)
 
     CreateParts();
 
-    m_pGauge = new CPUandRAM(this, Qt::Tool | Qt::FramelessWindowHint,
-                             m_parts.loadSampler ? m_parts.loadSampler() : nullptr);
+    m_pGauge =
+        new CPUandRAM(this, Qt::Tool | Qt::FramelessWindowHint, m_parts.loadSampler ? m_parts.loadSampler() : nullptr);
     m_pGauge->resize(kGaugeWidth, kGaugeHeight);
     m_pGauge->hide();
     connect(m_pGauge, &CPUandRAM::sig_red, this, &FatherTabWidget::slo_red);
@@ -136,8 +136,7 @@ FatherTabWidget::FatherTabWidget(QWidget* parent)
     CClient::Settings backup = g_backupSettings;
     if (backup.programFile.isEmpty())
         backup.programFile = QCoreApplication::applicationDirPath() + QStringLiteral("/Vaultix3");
-    m_pClient = std::make_unique<CClient>(*CGlobalContext::GetInstance(), *CDataCenter::GetInstance(), *this,
-                                          backup);
+    m_pClient = std::make_unique<CClient>(*CGlobalContext::GetInstance(), *CDataCenter::GetInstance(), *this, backup);
     if (CGlobalContext::GetInstance()->m_bStartRecordPlan)
         StartBackUpProcess(true);
 
@@ -145,10 +144,8 @@ FatherTabWidget::FatherTabWidget(QWidget* parent)
     login.nMsgId = MSG_NOTIFY_LOG;
     login.nMsgType = INNER_MSG_NOTIFY;
     WriteMsg(OperationLogMsg{kOperationLogKind, static_cast<int32_t>(QDateTime::currentSecsSinceEpoch())}, login);
-    const QString user = CGlobalContext::GetInstance()->m_strUserName;
-    const QByteArray text =
-        QStringLiteral("[%1]%2").arg(user, TranslateKey(QStringLiteral("Main.Login System"))).toUtf8();
-    CopyFixedText(login.szText1, text);
+    // The entry is filed under the user's name: "[name]Login System".
+    CopyFixedText(login.szText1, TranslateKey(QStringLiteral("Main.Login System")).toUtf8());
     InsertOperateLog(login);
 
     if (m_pEMapDlg) {
@@ -249,4 +246,3 @@ void FatherTabWidget::ProcessLogicMsgLoop()
             DispatchLogicMsg(&message);
     }
 }
-

@@ -34,13 +34,19 @@ void FatherTabWidget::InsertOperateLog(Inner_Msg_t message)
 {
     Alarm_Log_Entry_t entry = EntryOf(message);
     entry.nKey = CGlobalContext::GetInstance()->NewAlarmLogEntry(entry);
-    const QString text = tr(FixedText(message.szText1).constData());
+    QString text = tr(FixedText(message.szText1).constData());
+    CProcessInfoDb& db = CDataCenter::GetInstance()->GetProcessInfoDb();
     if (entry.nAlarmType == kOperationLogKind) {
+        // Each row names the user who did it: the user whose operation table it goes into
+        // (nobody before a login).
+        const QString user = db.CurrentUser();
+        if (!user.isEmpty())
+            text = QStringLiteral("[%1]").arg(user) + text;
         Operate_Log_Record_t record;
         record.pEntry = &entry;
         // The row holds 255 bytes at most; a character that does not fit whole is left out.
         CopyFixedText(record.szDescription, text.toUtf8().constData());
-        CDataCenter::GetInstance()->GetProcessInfoDb().InsertOperation(record);
+        db.InsertOperation(record);
     }
     emit sig_InsertOperateInfo(entry.nKey, text);
 }

@@ -92,6 +92,10 @@ void FatherTabWidget::slot_ShowAlarmmosaiq(bool)
 
 void FatherTabWidget::slot_ShowEmap()
 {
+    // Every road to the e-map viewer ends here (the live view's map button, an alarm's linkage),
+    // so the e-map right is checked here.
+    if (!HasMenuRight(CGlobalContext::GetInstance()->m_nUserRights, MENU_RIGHT_EMAP))
+        return;
     if (m_pEMapDlg)
         m_pEMapDlg->Widget()->show();
     ArrangeAlarmWindows();

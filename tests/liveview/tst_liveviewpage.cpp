@@ -7,11 +7,12 @@
 #include "CMosaiq.h"
 #include "COrganizationswnd.h"
 #include "CProjectCommandHandler.h"
-#include "MonitorSchemeLock.h"
 #include "ModalAnswer.h"
+#include "MonitorSchemeLock.h"
 #include "OrgTreeFixture.h"
 #include "RealPlayMessages.h"
 #include "RecordingMainWindowCalls.h"
+#include "UserRights.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -91,6 +92,8 @@ void tst_LiveViewPage::init()
 {
     m_store = std::make_unique<OrgTreeFixture>();
     m_calls = std::make_unique<RecordingMainWindowCalls>();
+    // An operator with every menu right, tours included.
+    m_store->Context()->m_nUserRights = ALL_MENU_RIGHTS;
 }
 
 void tst_LiveViewPage::cleanup()

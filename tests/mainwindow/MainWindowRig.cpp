@@ -31,7 +31,7 @@ QString Text(const T& value)
 }
 } // namespace
 
-MainWindowRig::MainWindowRig(const MainWindowParts& parts, Modules modules, int skinStyle)
+MainWindowRig::MainWindowRig(const MainWindowParts& parts, Modules modules, int skinStyle, const QString& userName)
 {
     RegisterMessageTypes();
     m_tree.WriteEmptyOrganisation();
@@ -45,6 +45,8 @@ MainWindowRig::MainWindowRig(const MainWindowParts& parts, Modules modules, int 
     CInitLanguage::GetInstance()->Load(m_tree.OrgFolder() + "/Config.ini");
     CDataCenter::ReleaseInstance();
     CGlobalContext* context = CGlobalContext::CreateInstance(m_tree.ProgramFolder());
+    context->m_strUserName = userName;
+    CDataCenter::GetInstance()->m_strUserName = userName;
     CDataCenter::GetInstance()->LoadAll();
 
     if (modules.empty()) {

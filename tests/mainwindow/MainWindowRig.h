@@ -26,8 +26,10 @@ public:
     using Modules = std::vector<std::pair<int, CLogicMdl::ModuleFactory>>;
 
     // Builds the context, store, hub and window; the parts are handed to the window first.
-    // A skin style of 1 or 2 stages the shipped skins and picks that one.
-    explicit MainWindowRig(const MainWindowParts& parts = {}, Modules modules = {}, int skinStyle = 0);
+    // A skin style of 1 or 2 stages the shipped skins and picks that one. A user name makes
+    // that user the logged-in one, whose log tables are written; by default nobody is.
+    explicit MainWindowRig(const MainWindowParts& parts = {}, Modules modules = {}, int skinStyle = 0,
+                           const QString& userName = {});
     ~MainWindowRig() override;
 
     FatherTabWidget* Window() const { return m_window.get(); }

@@ -512,7 +512,7 @@ void TestMainWindowDevices::loginRowWrittenByTheWindow()
 {
     const QList<QByteArray> texts = MainWindowRig::OperationLogTexts();
     QCOMPARE(texts.size(), 1);
-    QVERIFY2(texts.first().endsWith("]Login System"), texts.first().constData());
+    QVERIFY2(texts.first().endsWith("Login System"), texts.first().constData());
 }
 
 void TestMainWindowDevices::alarmLogFiled()

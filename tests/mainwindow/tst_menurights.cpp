@@ -1,19 +1,34 @@
 // Every menu right against every door it governs: a user holding all rights but one finds each
 // door of that right shut, however it is reached, and every other door open.
 #include "CDataCenter.h"
+#include "CDeviceTreeWidget.h"
+#include "CDevicesWidget.h"
 #include "CGuiCenter.h"
+#include "CLiveViewWidget.h"
 #include "CNewtab.h"
+#include "COrganizationswnd.h"
 #include "CPictureToolButton.h"
+#include "CProjectCommandHandler.h"
 #include "CSystemConfig.h"
 #include "CTitleFrame.h"
+#include "ChannelKey.h"
 #include "ChildTabWidget.h"
+#include "DeviceRef.h"
+#include "DeviceStatus.h"
+#include "DeviceTableRoles.h"
 #include "FixedText.h"
 #include "ISystemConfigHost.h"
 #include "MainWindowRig.h"
+#include "MonitorSchemeLock.h"
 #include "PageKinds.h"
 #include "UserRights.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QFile>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QtTest>
 
 #include <memory>
@@ -27,9 +42,17 @@ struct PageDoor
 };
 
 const PageDoor kPageDoors[] = {
-    {TAB_LIVEVIEW, "LiveView"},  {TAB_EVENT, "Event"}, {TAB_PLAYBACK, "Playback"},     {TAB_EMAP, "E_Map"},
-    {TAB_LOG, "Log"},            {TAB_DEVICECFG, "DevideCFG"}, {TAB_USER, "User"},   {TAB_DEVICES, "Device"},
-    {TAB_TOURTASK, "TourTask"}, {TAB_EVENTCFG, "EventConfig"}, {TAB_RECORDPLAN, "RecordPlan"},
+    {TAB_LIVEVIEW, "LiveView"},
+    {TAB_EVENT, "Event"},
+    {TAB_PLAYBACK, "Playback"},
+    {TAB_EMAP, "E_Map"},
+    {TAB_LOG, "Log"},
+    {TAB_DEVICECFG, "DevideCFG"},
+    {TAB_USER, "User"},
+    {TAB_DEVICES, "Device"},
+    {TAB_TOURTASK, "TourTask"},
+    {TAB_EVENTCFG, "EventConfig"},
+    {TAB_RECORDPLAN, "RecordPlan"},
 };
 
 void RegisterTestPages()
@@ -59,6 +82,49 @@ public:
     void SetEventDialogVisible() override {}
     void SyncDeviceTimes() override {}
 };
+
+// The e-map viewer of the window: it only shows and hides.
+class MapViewer : public QWidget, public IEMapDialog
+{
+public:
+    explicit MapViewer(QWidget* window)
+        : QWidget(window, Qt::Window)
+    {
+    }
+    QWidget* Widget() override { return this; }
+    void Alarm(long, int, int, int) override {}
+    void AlarmClear(long) override {}
+};
+
+// A recorder logged in on a plain link, whose configuration every door can reach.
+int AddLoggedInRecorder()
+{
+    DEVICEINFO device;
+    CopyFixedText(device.DevName, "door");
+    CopyFixedText(device.Adress, "127.0.0.1");
+    device.Port = 17999;
+    CDataCenter* const store = CDataCenter::GetInstance();
+    const int devId = store->AddDevice(&device);
+    if (devId <= 0)
+        return 0;
+    const DeviceRef stored(store->GetDevice(devId));
+    stored->DevType = 1;
+    stored->TotalChannel = 1;
+    stored->LoginHandle = 7;
+    store->SetDeviceStatus(devId, DEVICE_LOGGED_IN);
+    // Every channel right on it, so the organisation tree shows it.
+    CGlobalContext::GetInstance()->userChannelRights.insert(MakeChannelKey(devId, 0), QStringLiteral("31"));
+    return devId;
+}
+
+bool Offers(const QMenu* menu, int code)
+{
+    for (const QAction* action : menu ? menu->actions() : QList<QAction*>()) {
+        if (action->data().toInt() == code)
+            return true;
+    }
+    return false;
+}
 
 // A user of the test: every right but the one of the row.
 class Session
@@ -95,6 +161,9 @@ private:
     static QStringList ShutRestoredTabs(int rights);
     static QStringList ShutSettings(int rights);
     static QStringList ShutRemoteConfiguration(int rights);
+    static QStringList ShutOrganisationTree(int rights);
+    static QStringList ShutDeviceRows(int rights);
+    static QStringList ShutLiveView(int rights);
 };
 
 void tst_MenuRights::initTestCase()
@@ -218,14 +287,95 @@ QStringList tst_MenuRights::ShutRemoteConfiguration(int rights)
     Session session(rights);
     FatherTabWidget* window = session.Window();
     window->AddNewTab();
-    DEVICEINFO device;
-    CopyFixedText(device.DevName, "door");
-    CopyFixedText(device.Adress, "127.0.0.1");
-    const int devId = CDataCenter::GetInstance()->AddDevice(&device);
-    DEVICEINFO* stored = CDataCenter::GetInstance()->GetDevice(devId);
-    window->slot_ShowRemoteConfigure(stored);
-    stored->Release();
+    const DeviceRef stored(CDataCenter::GetInstance()->GetDevice(AddLoggedInRecorder()));
+    window->slot_ShowRemoteConfigure(stored.get());
     return HoldsPage(window, TAB_DEVICECFG) ? QStringList() : QStringList{QStringLiteral("remote configuration")};
+}
+
+QStringList tst_MenuRights::ShutOrganisationTree(int rights)
+{
+    Session session(rights);
+    FatherTabWidget* window = session.Window();
+    window->AddNewTab();
+    const int devId = AddLoggedInRecorder();
+    COrganizationswnd tree(0, nullptr);
+    QTreeWidgetItem* item = tree.DeviceItem(devId);
+    if (!item)
+        return {QStringLiteral("no tree item")};
+    QStringList shut;
+    const std::unique_ptr<QMenu> menu(tree.BuildMenu(item));
+    if (!Offers(menu.get(), COrganizationswnd::MENU_REMOTE_CONFIG))
+        shut << QStringLiteral("tree configuration entry");
+    // A menu built before the user changed still offers the entry.
+    tree.Tree()->setCurrentItem(item);
+    tree.RunMenuAction(COrganizationswnd::MENU_REMOTE_CONFIG);
+    if (!HoldsPage(window, TAB_DEVICECFG))
+        shut << QStringLiteral("tree configuration");
+    return shut;
+}
+
+QStringList tst_MenuRights::ShutDeviceRows(int rights)
+{
+    Session session(rights);
+    FatherTabWidget* window = session.Window();
+    window->AddNewTab();
+    const int devId = AddLoggedInRecorder();
+    CDevicesWidget page;
+    const auto* table = page.findChild<QTableWidget*>(QStringLiteral("tableAll"));
+    const int row = page.FindLocalRow(devId);
+    const QTableWidgetItem* item = table && row >= 0 ? table->item(row, 8) : nullptr;
+    auto* config = item ? qobject_cast<QPushButton*>(item->data(CONFIG_BUTTON_ROLE).value<QObject*>()) : nullptr;
+    if (!config || !config->isEnabled())
+        return {QStringLiteral("no configuration button")};
+    QStringList shut;
+    if (!config->isVisibleTo(&page))
+        shut << QStringLiteral("device row configuration button");
+    // A hidden button still clicked.
+    config->click();
+    if (!HoldsPage(window, TAB_DEVICECFG))
+        shut << QStringLiteral("device row configuration");
+    return shut;
+}
+
+QStringList tst_MenuRights::ShutLiveView(int rights)
+{
+    MapViewer* viewer = nullptr;
+    MainWindowParts parts;
+    parts.emapDialog = [&viewer](QWidget* window) -> IEMapDialog* { return viewer = new MapViewer(window); };
+    Session session(rights, parts);
+    if (!viewer)
+        return {QStringLiteral("no e-map viewer")};
+    int planId = 0;
+    {
+        CDataCenter* const store = CDataCenter::GetInstance();
+        const MonitorSchemeLock lock(store);
+        planId = store->GetMonitorScheme()->AddPlan("morning")->GetId();
+    }
+    CLiveViewWidget page(0);
+    QStringList shut;
+    auto* map = page.findChild<QPushButton*>(QStringLiteral("btnEmap"));
+    if (!map || !map->isVisibleTo(&page))
+        shut << QStringLiteral("map button");
+    if (map)
+        map->click();
+    if (viewer->isHidden())
+        shut << QStringLiteral("map");
+    viewer->hide();
+    // What an alarm whose linkage names the e-map calls.
+    session.Window()->EmitShowEmap();
+    if (viewer->isHidden())
+        shut << QStringLiteral("alarm map");
+    if (!page.TourButton()->isVisibleTo(&page) || !page.TourCombo()->isVisibleTo(&page))
+        shut << QStringLiteral("tour button");
+    // How a restored running tour starts.
+    page.SetCurrentTourPlan(planId);
+    if (session.Rig().Context()->m_nTourRunning != 1)
+        shut << QStringLiteral("tour start");
+    else
+        page.TourButton()->click();
+    // The scheduler works on this session's store, which goes with the session.
+    CProjectCommandHandler::ReleaseInstance();
+    return shut;
 }
 
 void tst_MenuRights::everyDoorOfEveryRight_data()
@@ -246,15 +396,21 @@ void tst_MenuRights::everyDoorOfEveryRight_data()
     QTest::newRow("log") << int(MENU_RIGHT_LOG) << pageDoors(TAB_LOG, true);
     QTest::newRow("devices") << int(MENU_RIGHT_DEVICES) << pageDoors(TAB_DEVICES, true);
     QTest::newRow("device configuration")
-        << int(MENU_RIGHT_DEVICECFG) << pageDoors(TAB_DEVICECFG, false) + QStringList{"remote configuration"};
+        << int(MENU_RIGHT_DEVICECFG)
+        << pageDoors(TAB_DEVICECFG, false) + QStringList{"remote configuration", "tree configuration entry",
+                                                         "tree configuration", "device row configuration button",
+                                                         "device row configuration"};
     QTest::newRow("event configuration") << int(MENU_RIGHT_EVENTCFG) << pageDoors(TAB_EVENTCFG, true);
-    QTest::newRow("tour and task") << int(MENU_RIGHT_TOURTASK) << pageDoors(TAB_TOURTASK, true);
+    QTest::newRow("tour and task") << int(MENU_RIGHT_TOURTASK)
+                                   << pageDoors(TAB_TOURTASK, true) + QStringList{"tour button", "tour start"};
     QTest::newRow("record plan") << int(MENU_RIGHT_RECORDPLAN) << pageDoors(TAB_RECORDPLAN, true);
     QTest::newRow("users") << int(MENU_RIGHT_USER) << pageDoors(TAB_USER, true);
     QTest::newRow("system configuration")
         << int(MENU_RIGHT_SYSTEMCONFIG)
-        << QStringList{QStringLiteral("settings icon"), QStringLiteral("settings dialog"), QStringLiteral("settings save")};
-    QTest::newRow("e-map") << int(MENU_RIGHT_EMAP) << pageDoors(TAB_EMAP, true);
+        << QStringList{QStringLiteral("settings icon"), QStringLiteral("settings dialog"),
+                       QStringLiteral("settings save")};
+    QTest::newRow("e-map") << int(MENU_RIGHT_EMAP)
+                           << pageDoors(TAB_EMAP, true) + QStringList{"map button", "map", "alarm map"};
     // A right the users page never offers governs no door.
     QTest::newRow("access") << 0x1000 << QStringList();
 }
@@ -264,8 +420,10 @@ void tst_MenuRights::everyDoorOfEveryRight()
     QFETCH(int, right);
     QFETCH(QStringList, doors);
     const int rights = ALL_MENU_RIGHTS & ~right;
-    QStringList shut = ShutTiles(rights) + ShutMainWindowTabs(rights) + ShutTearOffTabs(rights) +
-                       ShutRestoredTabs(rights) + ShutSettings(rights) + ShutRemoteConfiguration(rights);
+    QStringList shut;
+    for (QStringList (*check)(int) : {ShutTiles, ShutMainWindowTabs, ShutTearOffTabs, ShutRestoredTabs, ShutSettings,
+                                      ShutRemoteConfiguration, ShutOrganisationTree, ShutDeviceRows, ShutLiveView})
+        shut += check(rights);
     shut.sort();
     doors.sort();
     QCOMPARE(shut.join(QStringLiteral(", ")), doors.join(QStringLiteral(", ")));
