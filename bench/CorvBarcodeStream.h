@@ -12,6 +12,9 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <pthread.h>
+#include <time.h>
+
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -76,6 +79,8 @@ public:
         m_encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         av_opt_set(m_encoder->priv_data, "preset", "ultrafast", 0);
         av_opt_set(m_encoder->priv_data, "tune", "zerolatency", 0);
+        // All of the publisher's work on its own thread, so its CPU time can be told apart.
+        m_encoder->thread_count = 1;
         if (avcodec_open2(m_encoder, codec, nullptr) < 0)
             return false;
         AVStream* stream = avformat_new_stream(m_output, nullptr);
@@ -85,6 +90,17 @@ public:
             return false;
         m_thread = std::thread([this] { Run(); });
         return true;
+    }
+
+    // CPU milliseconds the publishing thread has spent so far.
+    double CpuMs() const
+    {
+        clockid_t clock{};
+        timespec spent{};
+        if (pthread_getcpuclockid(const_cast<std::thread&>(m_thread).native_handle(), &clock) != 0 ||
+            clock_gettime(clock, &spent) != 0)
+            return 0;
+        return spent.tv_sec * 1000.0 + spent.tv_nsec / 1e6;
     }
 
     void Stop()

@@ -3,10 +3,11 @@
 // time drawn into each picture as a bar code; each way reads the code back from every decoded
 // picture. Prints publish-to-picture latency (median, p95) for Corv_Stream_Open at display
 // buffering 0 and 200 ms and for libavformat + libavcodec with low-delay flags, then CPU per
-// stream and pictures per second for 1, 4 and 16 streams each way. The publisher's own CPU,
-// measured alone first, is taken off. Then, against the simulated cloud, its relay and a
-// mosquitto broker: Corv_Stream_RealPlay to the first picture and to the P2P takeover, and the
-// latency of event 11 from the cloud's publication.
+// stream and pictures per second for 1, 4 and 16 streams each way, with the pictures shown again
+// by their stream (repeats). The publisher's own CPU time, on its thread, is taken off in the
+// same window; its figure measured alone is shown first. Then, against the simulated cloud, its
+// relay and a mosquitto broker: Corv_Stream_RealPlay to the first picture and to the P2P
+// takeover, and the latency of event 11 from the cloud's publication.
 #include "CloudSimProcess.h"
 #include "CorvBarcodeStream.h"
 #include "CorvBareDecode.h"
@@ -32,14 +33,18 @@ namespace {
 constexpr auto kWarmUp = std::chrono::milliseconds(3000);
 constexpr auto kWindow = std::chrono::seconds(4);
 
+// Pictures by the stream that showed them (`stream` tells the streams apart); a picture whose
+// bar code is the one its stream showed last is a repeat.
 struct Collector
 {
     std::mutex lock;
     std::vector<double> latencies_ms;
+    std::map<intptr_t, uint32_t> lastShown;
     std::atomic<int> pictures{0};
+    std::atomic<int> repeats{0};
     bool sample = false;
 
-    void Picture(const uint8_t* luma, int stride, int width, int height)
+    void Picture(intptr_t stream, const uint8_t* luma, int stride, int width, int height)
     {
         ++pictures;
         if (width != kBarcodeWidth || height != kBarcodeHeight)
@@ -47,6 +52,10 @@ struct Collector
         const uint32_t sent = ReadBarcode(luma, stride, width, height);
         const int32_t latency = static_cast<int32_t>(BarcodeNow_ms() - sent);
         std::lock_guard<std::mutex> guard(lock);
+        const auto last = lastShown.find(stream);
+        if (last != lastShown.end() && last->second == sent)
+            ++repeats;
+        lastShown[stream] = sent;
         if (sample && latency >= 0 && latency < 10000)
             latencies_ms.push_back(latency);
     }
@@ -56,6 +65,7 @@ struct Collector
         latencies_ms.clear();
         sample = sampling;
         pictures = 0;
+        repeats = 0;
     }
 };
 
@@ -81,7 +91,7 @@ CloudTimes g_cloud;
 
 void OnDisplay(int port, uint8_t* picture, int, int width, int height, int, void*)
 {
-    g_collector.Picture(picture, width, width, height);
+    g_collector.Picture(port, picture, width, width, height);
     std::lock_guard<std::mutex> guard(g_cloud.lock);
     if (g_cloud.firstPicture.emplace(port, BenchClock::now()).second)
         g_cloud.changed.notify_all();
@@ -135,7 +145,8 @@ void BareStream(const std::string& url, const std::atomic<bool>& stop)
     while (!stop && av_read_frame(input, packet) >= 0) {
         if (packet->stream_index == video && avcodec_send_packet(context, packet) == 0)
             while (avcodec_receive_frame(context, picture) == 0)
-                g_collector.Picture(picture->data[0], picture->linesize[0], picture->width, picture->height);
+                g_collector.Picture(reinterpret_cast<intptr_t>(context), picture->data[0], picture->linesize[0],
+                                    picture->width, picture->height);
         av_packet_unref(packet);
     }
     av_frame_free(&picture);
@@ -180,9 +191,11 @@ struct Load
 {
     double cpuPerStream_percent = 0;
     double picturesPerSecond = 0;
+    double repeatsPerSecond = 0;
 };
 
-Load Throughput(const Way& way, const std::string& url, int streams, double publisherCpu_percent)
+// The publisher's own CPU time in the same window is taken off: it runs on a thread of its own.
+Load Throughput(const Way& way, const std::string& url, int streams, const BarcodePublisher& publisher)
 {
     g_collector.Reset(false);
     std::vector<std::function<void()>> closers;
@@ -192,11 +205,14 @@ Load Throughput(const Way& way, const std::string& url, int streams, double publ
     g_collector.Reset(false);
     const auto start = BenchClock::now();
     const double cpuStart_ms = CpuMs();
+    const double publisherStart_ms = publisher.CpuMs();
     std::this_thread::sleep_for(kWindow);
     const double elapsed_ms = MillisecondsSince(start);
-    const double cpu_percent = (CpuMs() - cpuStart_ms) * 100.0 / elapsed_ms - publisherCpu_percent;
+    const double publisher_ms = publisher.CpuMs() - publisherStart_ms;
+    const double cpu_percent = (CpuMs() - cpuStart_ms - publisher_ms) * 100.0 / elapsed_ms;
     Load load;
     load.picturesPerSecond = g_collector.pictures * 1000.0 / elapsed_ms;
+    load.repeatsPerSecond = g_collector.repeats * 1000.0 / elapsed_ms;
     load.cpuPerStream_percent = cpu_percent / streams;
     for (auto& close : closers)
         close();
@@ -324,21 +340,27 @@ int main()
     const Figures b = Latency(bare, url);
     std::printf("bare FFmpeg, low delay          %9.1f %8.1f %8zu\n\n", b.median_ms, b.p95_ms, b.samples);
 
-    std::printf("streams  way                 CPU %%/stream  pictures/s\n");
+    std::printf("streams  way                 CPU %%/stream  pictures/s  repeats/s\n");
     for (int streams : {1, 4, 16}) {
         Load loads[2];
         for (int index : {0, 1}) {
             const Way* way = index == 0 ? &puller : &bare;
-            loads[index] = Throughput(*way, url, streams, publisherCpu_percent);
-            std::printf("%7d  %-18s %12.1f %11.1f\n", streams, way->name, loads[index].cpuPerStream_percent,
-                        loads[index].picturesPerSecond);
+            loads[index] = Throughput(*way, url, streams, publisher);
+            std::printf("%7d  %-18s %12.1f %11.1f %10.1f\n", streams, way->name, loads[index].cpuPerStream_percent,
+                        loads[index].picturesPerSecond, loads[index].repeatsPerSecond);
         }
         const std::string goal = "corvpull_" + std::to_string(streams) + "_streams_";
-        PrintGoalAtMost((goal + "cpu_vs_bare").c_str(),
-                        loads[0].cpuPerStream_percent / std::max(0.1, loads[1].cpuPerStream_percent), "x", 1.2);
+        // By the pictures each way shows: a bare decoder that falls behind spends less on fewer.
+        const auto perPicture = [streams](const Load& load) {
+            return load.cpuPerStream_percent * streams / std::max(1.0, load.picturesPerSecond);
+        };
+        PrintGoalAtMost((goal + "cpu_vs_bare").c_str(), perPicture(loads[0]) / std::max(1e-3, perPicture(loads[1])),
+                        "x", 1.2);
         // A 25 fps stream gives 25 pictures a second; more are repeats. Half a picture of slack
         // for the edges of the window.
         PrintGoalAtMost((goal + "pictures_per_stream").c_str(), loads[0].picturesPerSecond / streams, "fps", 25.5);
+        // Pictures shown again with the bar code their stream showed last.
+        PrintGoalAtMost((goal + "repeats_per_stream").c_str(), loads[0].repeatsPerSecond / streams, "fps", 0);
     }
     publisher.Stop();
 

@@ -127,9 +127,11 @@ bool LoginDevice(CSdkManager& sdkManager, int port)
 
 std::array<std::atomic<int>, kMaxWindows> g_warmPackets{};
 
+// The user value is the channel's counter: NySDK hands data only to a stream with a user value
+// set, so a channel number (0 for the first) would leave that channel silent.
 int OnWarmData(int, int, const unsigned char*, int, void* user)
 {
-    ++g_warmPackets[static_cast<size_t>(reinterpret_cast<intptr_t>(user))];
+    ++*static_cast<std::atomic<int>*>(user);
     return 1;
 }
 
@@ -142,7 +144,7 @@ void WarmSimulator(CSdkManager& sdkManager, int channels)
     for (int channel = 0; channel < channels; ++channel) {
         int error = -1;
         handles.push_back(netSdk->Brav_StartRealPlay(device->LoginHandle, channel, 1, 0, &OnWarmData,
-                                                     reinterpret_cast<void*>(static_cast<intptr_t>(channel)), &error));
+                                                     &g_warmPackets[static_cast<size_t>(channel)], &error));
     }
     QTest::qWaitFor(
         [&] {

@@ -1,12 +1,20 @@
 // Decode throughput of the play SDK against bare libavcodec on the same generated H.264 and
 // H.265 streams: the SDK path is InputData -> parser -> decode thread -> I420 -> display
-// callback on a single live port; the bare path is one single-threaded libavcodec decoder fed
-// the same frames. Prints, for each, pictures per wall-clock second and the CPU time per picture
+// callback on a single live port; the bare path is one libavcodec decoder fed the same frames,
+// with the threads the SDK gives pictures of that size (frame threads above 1080p, one thread
+// up to it). Prints, for each, pictures per wall-clock second and the CPU time per picture
 // (all threads of the process, from getrusage, so a busy machine changes it little), and the
 // ratio of the two as the SDK's share of the bare speed.
+//
+// A live port has no end of stream, so a frame-threaded port keeps its last pictures, decoded,
+// until more data comes: its CPU time is divided by the pictures it decoded (all it was fed),
+// as the bare decoder's, which is drained. The bench waits for pictures on a condition the
+// display callback signals, never by polling, so its own wake-ups are not charged to the SDK;
+// the bare decoder runs on a thread of its own, as the port's does.
 
 #include "BenchGoal.h"
 #include "BenchTiming.h"
+#include "CVideoDecoder.h"
 #include "NyTestStream.h"
 #include "PlayApi.h"
 
@@ -15,10 +23,11 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -28,16 +37,31 @@ constexpr int kRuns = 5;
 constexpr int kPort = 0;
 constexpr size_t kHeader_bytes = 32;
 constexpr size_t kChunk_bytes = 64 * 1024;
+// Room for the whole stream: the feeder never waits for the decoder, so both ways start with
+// every frame at hand.
+constexpr int kPortBuffer_bytes = 48 * 1024 * 1024;
 
 using Clock = std::chrono::steady_clock;
 
-std::atomic<int> g_pictures{0};
-std::atomic<Clock::rep> g_lastPicture{0};
+// The pictures the port handed out, and when the last came; the waiter is woken at the counts
+// it waits for, not at every picture.
+struct PictureCount
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    int pictures = 0;
+    int wakeAt = 0;
+    Clock::time_point last;
+};
+
+PictureCount g_count;
 
 void CountPicture(int, char*, int, int, int, int, int, void*)
 {
-    g_lastPicture = Clock::now().time_since_epoch().count();
-    ++g_pictures;
+    std::lock_guard<std::mutex> lock(g_count.mutex);
+    g_count.last = Clock::now();
+    if (++g_count.pictures >= g_count.wakeAt)
+        g_count.changed.notify_one();
 }
 
 double Seconds(Clock::time_point since)
@@ -58,44 +82,50 @@ struct Run
     }
 };
 
-// A live port with frame threads (pictures above 1080p) holds its last few pictures until more
-// data comes; a run ends when those are all that is missing and nothing came for a while.
-constexpr int kHeldBack = 4;
+// A frame-threaded decoder keeps up to a picture per thread but one until more data comes; a
+// run ends when those are all that is missing and nothing came for a while.
 constexpr auto kQuiet = std::chrono::milliseconds(300);
+// Bounds a run whose port lost pictures.
+constexpr auto kLost = std::chrono::seconds(30);
 
-Run PlaySdkRun(const std::vector<uint8_t>& stream, int frames)
+Run PlaySdkRun(const std::vector<uint8_t>& stream, int frames, int heldBack)
 {
-    g_pictures = 0;
-    PlayApi_OpenStreamEx(kPort, 7680000, 0, &CountPicture, true, nullptr);
+    {
+        std::lock_guard<std::mutex> lock(g_count.mutex);
+        g_count.pictures = 0;
+        g_count.wakeAt = frames - heldBack;
+    }
+    PlayApi_OpenStreamEx(kPort, kPortBuffer_bytes, 0, &CountPicture, true, nullptr);
     PlayApi_StartPlay(kPort, 0);
     const double cpuStart = ProcessCpuSeconds();
     const Clock::time_point start = Clock::now();
-    for (size_t offset = 0; offset < stream.size();) {
+    for (size_t offset = 0; offset < stream.size(); offset += kChunk_bytes) {
         const int length = static_cast<int>(std::min(kChunk_bytes, stream.size() - offset));
-        // A full buffer is waited out in steps long enough that the feeder's retries cost little
-        // of the CPU time measured, and short enough that the buffer never runs dry.
-        if (PlayApi_InputData(kPort, stream.data() + offset, length, 0))
-            offset += static_cast<size_t>(length);
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        PlayApi_InputData(kPort, stream.data() + offset, length, 0);
     }
-    const auto lastPicture = [] { return Clock::time_point(Clock::duration(g_lastPicture.load())); };
-    while (g_pictures < frames && !(g_pictures >= frames - kHeldBack && Clock::now() - lastPicture() > kQuiet))
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    std::unique_lock<std::mutex> lock(g_count.mutex);
+    g_count.changed.wait_for(lock, kLost, [] { return g_count.pictures >= g_count.wakeAt; });
+    g_count.wakeAt = frames;
+    while (g_count.pictures < frames && g_count.changed.wait_for(lock, kQuiet) == std::cv_status::no_timeout) {
+    }
     const double cpu_s = ProcessCpuSeconds() - cpuStart;
-    const double pictures = g_pictures;
-    const Run run{std::chrono::duration<double>(lastPicture() - start).count() / pictures, cpu_s / pictures};
+    const Run run{std::chrono::duration<double>(g_count.last - start).count() / g_count.pictures, cpu_s / frames};
+    lock.unlock();
     PlayApi_StopPlay(kPort);
     PlayApi_CloseStream(kPort);
     return run;
 }
 
-Run BareRun(const std::vector<std::vector<uint8_t>>& frames, bool h265)
+Run BareRun(const std::vector<std::vector<uint8_t>>& frames, bool h265, int threads)
 {
     const AVCodec* codec = avcodec_find_decoder(h265 ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264);
     AVCodecContext* context = avcodec_alloc_context3(codec);
-    context->thread_count = 1;
-    context->flags |= AV_CODEC_FLAG_LOW_DELAY;
+    // As the SDK sets up a live port's decoder for the size.
+    context->thread_count = threads;
+    if (threads > 1)
+        context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    else
+        context->flags |= AV_CODEC_FLAG_LOW_DELAY;
     avcodec_open2(context, codec, nullptr);
     AVPacket* packet = av_packet_alloc();
     AVFrame* picture = av_frame_alloc();
@@ -110,6 +140,11 @@ Run BareRun(const std::vector<std::vector<uint8_t>>& frames, bool h265)
             ++decoded;
             av_frame_unref(picture);
         }
+    }
+    avcodec_send_packet(context, nullptr);
+    while (avcodec_receive_frame(context, picture) == 0) {
+        ++decoded;
+        av_frame_unref(picture);
     }
     const Run run{Seconds(start) / decoded, (ProcessCpuSeconds() - cpuStart) / decoded};
     av_frame_free(&picture);
@@ -134,17 +169,25 @@ void Measure(int codec, int width, int height, int pictures)
         return;
     }
     const auto stream = NyTestStream::Concatenate(frames);
+    const int threads = CVideoDecoder::ThreadsFor(width, height);
+    const int heldBack = threads - 1;
     Run sdk;
     Run bare;
     for (int run = 0; run < kRuns; ++run) {
-        sdk.KeepBest(PlaySdkRun(stream, static_cast<int>(frames.size())));
-        bare.KeepBest(BareRun(frames, codec == 2));
+        sdk.KeepBest(PlaySdkRun(stream, static_cast<int>(frames.size()), heldBack));
+        // On a thread of its own, as the port's decoder: the main thread's heap, which the
+        // decoders' big buffers come from, stays the same for both ways.
+        Run bareRun;
+        std::thread decoding([&] { bareRun = BareRun(frames, codec == 2, threads); });
+        decoding.join();
+        bare.KeepBest(bareRun);
     }
-    std::printf("%4dx%-4d %s, %zu pictures, %.1f MB:\n"
+    std::printf("%4dx%-4d %s, %zu pictures, %.1f MB, %d decoding thread%s:\n"
                 "  play SDK       %7.1f fps, %6.2f CPU ms per picture\n"
                 "  bare libavcodec %6.1f fps, %6.2f CPU ms per picture\n"
                 "  SDK share of bare speed: %5.1f %% by CPU time, %5.1f %% by wall clock\n",
-                width, height, codecName, frames.size(), stream.size() / 1e6, 1.0 / sdk.wall_s, 1000.0 * sdk.cpu_s,
+                width, height, codecName, frames.size(), stream.size() / 1e6, threads, threads > 1 ? "s" : "",
+                1.0 / sdk.wall_s, 1000.0 * sdk.cpu_s,
                 1.0 / bare.wall_s, 1000.0 * bare.cpu_s, 100.0 * bare.cpu_s / sdk.cpu_s,
                 100.0 * bare.wall_s / sdk.wall_s);
     const std::string goal = "playsdk_share_" + std::to_string(height) + "p_" + (codec == 2 ? "h265" : "h264");
@@ -164,7 +207,7 @@ int main(int argc, char** argv)
         int width;
         int height;
         int pictures;
-    } cases[] = {{1, 1280, 720, 300}, {1, 1920, 1080, 300}, {2, 1920, 1080, 150}, {1, 3840, 2160, 100}};
+    } cases[] = {{1, 1280, 720, 150}, {1, 1920, 1080, 150}, {2, 1920, 1080, 100}, {1, 3840, 2160, 60}};
     for (int i = 0; i < 4; ++i) {
         if (only < 0 || only == i)
             Measure(cases[i].codec, cases[i].width, cases[i].height, cases[i].pictures);

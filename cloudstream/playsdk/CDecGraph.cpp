@@ -250,6 +250,7 @@ int CDecGraph::QueueFrame(const Corv_Play_Frame& frame)
         SdkLog(3, kPlaySdkLogTag, "port=%d, renderTime is slower than now,time=%llu, now=%llu", m_port,
                static_cast<unsigned long long>(renderTime), static_cast<unsigned long long>(now));
     if (m_render.frames().Push(frame.data, frame.size, frame.keyFrame != 0, renderTime, timeStamp)) {
+        m_render.FrameQueued();
         SdkLog(1, kPlaySdkLogTag, "port=%d, to render, time=%llu, now=%llu", m_port,
                static_cast<unsigned long long>(renderTime), static_cast<unsigned long long>(now));
         return 0;

@@ -58,6 +58,12 @@ std::unique_ptr<DecVideoFrame> CDecVideoFrameList::PopDue(uint64_t now)
     return frame;
 }
 
+uint64_t CDecVideoFrameList::FrontRenderTime() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_frames.empty() ? 0 : m_frames.front()->renderTime;
+}
+
 int CDecVideoFrameList::Count() const
 {
     std::lock_guard<std::mutex> lock(m_lock);

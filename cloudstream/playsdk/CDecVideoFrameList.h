@@ -29,6 +29,8 @@ public:
     // The oldest frame when its render time is not after now.
     std::unique_ptr<DecVideoFrame> PopDue(uint64_t now);
     int Count() const;
+    // The oldest frame's render time, 0 when the queue is empty.
+    uint64_t FrontRenderTime() const;
     void Clear();
     // Restamps the queue from now on, the gaps between time stamps scaled by the speed; returns
     // the oldest frame's time stamp, 0 when the queue is empty.

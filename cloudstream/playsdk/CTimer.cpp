@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <exception>
-#include <thread>
 
 CTimer::~CTimer()
 {
@@ -20,7 +19,24 @@ void CTimer::Stop()
 {
     if (m_stop.exchange(true))
         return;
+    Wake();
     m_thread.Join();
+}
+
+void CTimer::Wake()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_restLock);
+        m_woken = true;
+    }
+    m_restEnded.notify_one();
+}
+
+void CTimer::Rest(uint64_t rest_ms)
+{
+    std::unique_lock<std::mutex> lock(m_restLock);
+    m_restEnded.wait_for(lock, std::chrono::milliseconds(rest_ms), [this] { return m_woken || m_stop.load(); });
+    m_woken = false;
 }
 
 void CTimer::Run()
@@ -33,6 +49,6 @@ void CTimer::Run()
             result = -1;
         }
         if (result < 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(kIdleSleepMs));
+            Rest(m_owner.RestMs());
     }
 }

@@ -3,15 +3,19 @@
 #include "COSThread.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
 
 class H264VideoRender;
 
-// The render thread: runs its owner's render steps until stopped, resting 5 ms after a step
-// that had nothing to do.
+// The render thread: runs its owner's render steps until stopped. After a step that had nothing
+// to do it rests until the owner's next frame is due, at most its longest rest, or until woken
+// (a frame came, the player resumed): a rest in short fixed steps cost each of many players a
+// wake-up every few milliseconds.
 class CTimer
 {
 public:
-    static constexpr int kIdleSleepMs = 5;
 
     explicit CTimer(H264VideoRender& owner)
         : m_owner(owner)
@@ -25,12 +29,19 @@ public:
     void Start();
     // Caller's thread: sets the stop flag and waits for the thread.
     void Stop();
+    // Any thread: ends the current rest at once.
+    void Wake();
     bool started() const { return m_thread.started(); }
 
 private:
     void Run();
+    // Render thread.
+    void Rest(uint64_t rest_ms);
 
     H264VideoRender& m_owner;
     std::atomic<bool> m_stop{false};
+    std::mutex m_restLock;
+    std::condition_variable m_restEnded;
+    bool m_woken = false; // under m_restLock
     COSThread m_thread;
 };

@@ -6,6 +6,7 @@
 #include "SdkLog.h"
 #include "SdkTick.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <thread>
@@ -61,6 +62,15 @@ int H264VideoRender::RenderStep()
         m_lastRenderTick.store(0);
     }
     return -1;
+}
+
+uint64_t H264VideoRender::RestMs() const
+{
+    const uint64_t due = m_paused.load() ? 0 : m_frames.FrontRenderTime();
+    if (due == 0)
+        return kLongestRestMs;
+    const uint64_t now = SdkGetTickMs();
+    return due <= now ? 1 : std::min(due - now, kLongestRestMs);
 }
 
 void H264VideoRender::StartRenderThread()

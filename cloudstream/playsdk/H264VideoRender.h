@@ -24,6 +24,9 @@ public:
     static constexpr uint64_t kRepeatIntervalMs = 40;
     // Nothing rendered for this long with nothing waiting: playback ran dry.
     static constexpr uint64_t kDryIntervalMs = 200;
+    // The render thread's longest rest: the repeat and dry checks need no finer steps, and a
+    // retimed queue (a new speed) is looked at again within it.
+    static constexpr uint64_t kLongestRestMs = kRepeatIntervalMs;
     static constexpr int kAudioIdleSleepMs = 15;
 
     explicit H264VideoRender(CDecGraph& graph);
@@ -36,6 +39,10 @@ public:
 
     // Render thread (tests call it directly): one step; 0 after a frame, -1 when idle.
     int RenderStep();
+    // Render thread, after an idle step: how long it may rest before the next step is due.
+    uint64_t RestMs() const;
+    // Input thread, after a frame was queued: the render thread looks at it now.
+    void FrameQueued() { m_timer.Wake(); }
     // Caller's thread.
     void StartRenderThread();
     // Input thread, at the first audio for the pool.
@@ -43,7 +50,12 @@ public:
     // Caller's thread: pauses, then stops and joins both threads.
     void Stop();
 
-    void SetPaused(bool paused) { m_paused.store(paused); }
+    // Any thread.
+    void SetPaused(bool paused)
+    {
+        m_paused.store(paused);
+        m_timer.Wake();
+    }
     bool paused() const { return m_paused.load(); }
     bool audioThreadStarted() const;
 

@@ -9,9 +9,6 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
-#include <algorithm>
-#include <thread>
-
 namespace {
 
 // Room past the last plane for vector loads that run over the end of a row.
@@ -43,14 +40,6 @@ void CVideoDecoder::QuietLibraryLog()
     // or unreadable file would otherwise flood the client's error output.
     static std::once_flag quietLog;
     std::call_once(quietLog, [] { av_log_set_level(AV_LOG_FATAL); });
-}
-
-int CVideoDecoder::ThreadsFor(int width, int height)
-{
-    if (static_cast<int64_t>(width) * height <= kSingleThreadMaxPixels)
-        return 1;
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(cores / 2, 2, kMaxThreads);
 }
 
 bool CVideoDecoder::Open(int codec, int threads)

@@ -2,8 +2,11 @@
 
 #include "NyMediaFrame.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 struct AVBufferPool;
 struct AVBufferRef;
@@ -46,8 +49,15 @@ public:
     static constexpr int kMaxPixels = 8192 * 4320;
     static constexpr int kSingleThreadMaxPixels = 1920 * 1088;
     static constexpr int kMaxThreads = 4;
-    // Decoding threads for pictures of the size (0 x 0 when unknown).
-    static int ThreadsFor(int width, int height);
+    // Decoding threads for pictures of the size (0 x 0 when unknown). Inline so a measurement
+    // can set up a bare decoder with the same threads.
+    static int ThreadsFor(int width, int height)
+    {
+        if (static_cast<int64_t>(width) * height <= kSingleThreadMaxPixels)
+            return 1;
+        const int cores = static_cast<int>(std::thread::hardware_concurrency());
+        return std::clamp(cores / 2, 2, kMaxThreads);
+    }
     // Keeps FFmpeg's log to fatal errors (process-wide, set once).
     static void QuietLibraryLog();
 
