@@ -124,6 +124,7 @@ CDeviceSearchDialog::CDeviceSearchDialog(QWidget* parent)
     , m_pContext(CGlobalContext::GetInstance())
 {
     ASSERT_GUI_THREAD();
+    searchThread.SetThreadFunc(&CDeviceSearchDialog::SearchThreadProc, this);
     SetTitle(Tr(LANG_KEY("Device.Auto Search")));
     BuildForm(AddContentForm(QStringLiteral("CDeviceSearchDialogClass"), QSize(798, 423)));
     BuildTable();
@@ -312,19 +313,35 @@ void CDeviceSearchDialog::ClearResultTable()
     UpdateRowCount();
 }
 
-void CDeviceSearchDialog::StartSearch()
+void CDeviceSearchDialog::PrepareSearch()
 {
+    ASSERT_GUI_THREAD();
     searchTotal = 0;
     searchDone = 0;
     ReadSearchParams();
-    CDataCenter::GetInstance()->ClearSearchResults();
     ClearResultTable();
+}
+
+void CDeviceSearchDialog::PostSearch(int model)
+{
+    CDataCenter::GetInstance()->ClearSearchResults();
     Inner_Msg_t message{};
     message.nMsgId = MSG_CFG_SEARCH_DEVICE;
     message.nMsgType = INNER_MSG_NOTIFY;
-    WriteMsg(CfgSearchDeviceMsg{searchModel}, message);
+    WriteMsg(CfgSearchDeviceMsg{model}, message);
     if (FatherTabWidget* window = FatherTabWidget::Instance())
         window->PostLogicMsg(message);
+}
+
+void CDeviceSearchDialog::StartSearch()
+{
+    PrepareSearch();
+    PostSearch(searchModel);
+}
+
+void CDeviceSearchDialog::SearchThreadProc(void* dialog)
+{
+    PostSearch(static_cast<const CDeviceSearchDialog*>(dialog)->m_nRefreshModel);
 }
 
 void CDeviceSearchDialog::btnSerch_click()
@@ -343,8 +360,14 @@ void CDeviceSearchDialog::btnSerch_click()
 
 void CDeviceSearchDialog::btnRefresh_click()
 {
-    // Everything here touches widgets, so it runs on the GUI thread; only the logic searches.
-    StartSearch();
+    // A Refresh still on its way is not repeated.
+    if (searchThread.isRunning())
+        return;
+    // The widgets are read and emptied here; the worker only clears the store and asks the
+    // logic.
+    PrepareSearch();
+    m_nRefreshModel = searchModel;
+    searchThread.start(QThread::InheritPriority);
 }
 
 void CDeviceSearchDialog::EndSearch()

@@ -10,6 +10,7 @@
 #include "CInitLanguage.h"
 #include "CPortTable.h"
 #include "ConfigureMessages.h"
+#include "NotifyMessages.h"
 #include "DeviceRef.h"
 #include "FixedText.h"
 #include "MainWindowRig.h"
@@ -70,6 +71,7 @@ private slots:
     void cleanup();
     void oneRowPerAddress();
     void announcementOfNoSearchEndsAtOnce();
+    void refreshRunsBesideTheDialog();
     void missingCompletionEndsAtTheTimeOut();
     void headerBoxFollowsTheTicks();
     void atMost499RowsAreAdded();
@@ -178,6 +180,52 @@ void tst_DeviceSearchDialogs::announcementOfNoSearchEndsAtOnce()
     QVERIFY(!m_dialog->isEnabled());
     m_dialog->slot_searchResult(0, 0, -1);
     QVERIFY(m_dialog->isEnabled());
+}
+
+// Refresh hands the search to its worker and the dialog goes on answering while a slow search
+// runs; the rows come when the search reports, through the main window's pump.
+void tst_DeviceSearchDialogs::refreshRunsBesideTheDialog()
+{
+    CDataCenter* store = CDataCenter::GetInstance();
+    store->AddSearchResults(Result("192.168.1.9", 0));
+    const auto searchesAsked = [this] {
+        QList<int> models;
+        for (const Received& entry : m_rig->ConfigureModule()->log.Entries()) {
+            if (entry.envelope.nMsgId == MSG_CFG_SEARCH_DEVICE)
+                models << ReadMsg<CfgSearchDeviceMsg>(entry.envelope).sdkFactory;
+        }
+        return models;
+    };
+    const qsizetype asked = searchesAsked().size();
+    const int model = m_dialog->findChild<QComboBox*>("cmbDeviceModel")->currentData().toInt();
+
+    m_dialog->findChild<QPushButton*>("btnRefresh")->click();
+    QVERIFY(m_dialog->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(searchesAsked().size(), asked + 1, kWait_ms);
+    QCOMPARE(searchesAsked().constLast(), model);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->IsRefreshRunning(), kWait_ms);
+    // The last search's results went before the logic was asked.
+    SEARCHDEVINFO left{};
+    QCOMPARE(store->GetFirstSearchResult(&left, 0), -1);
+
+    // The search is slow: announced, and meanwhile the dialog takes the operator's input.
+    Inner_Msg_t announce = MainWindowRig::Notify(MSG_NOTIFY_SEARCH_RESULT);
+    WriteMsg(SearchResultMsg{1, -1}, announce);
+    m_rig->Push(announce);
+    QVERIFY(m_rig->WaitDispatched());
+    auto* network = m_dialog->findChild<QComboBox*>("cmbNetWork");
+    m_dialog->FillNetworkCards({"192.168.3.4"});
+    network->setCurrentIndex(1);
+    QCOMPARE(network->currentText(), QStringLiteral("192.168.3.4"));
+    QVERIFY(Rows().isEmpty());
+
+    // Its one SDK reports.
+    store->AddSearchResults(Result("192.168.1.20", 0));
+    Inner_Msg_t done = MainWindowRig::Notify(MSG_NOTIFY_SEARCH_RESULT);
+    WriteMsg(SearchResultMsg{0, 0}, done);
+    m_rig->Push(done);
+    QTRY_COMPARE_WITH_TIMEOUT(Rows().size(), 1, kWait_ms);
+    QVERIFY(Rows().constFirst().contains(QStringLiteral("192.168.1.20")));
 }
 
 void tst_DeviceSearchDialogs::missingCompletionEndsAtTheTimeOut()
