@@ -244,6 +244,8 @@ void CDeviceSearchDialog::BuildForm(QWidget* centralWidget)
     waitingDialog = new CWaitingDialog(centralWidget);
     waitingDialog->setObjectName(QStringLiteral("waitingDialog"));
     waitingDialog->setGeometry(348, 200, 35, 35);
+    // Its box would show as an empty square over the table: it shows only while it turns.
+    waitingDialog->hide();
 }
 
 void CDeviceSearchDialog::BuildTable()
@@ -351,6 +353,7 @@ void CDeviceSearchDialog::btnSerch_click()
         return;
     }
     waitingDialog->SetShowWhenStopped(true);
+    waitingDialog->show();
     waitingDialog->Start();
     setEnabled(false);
     m_searching = true;
@@ -377,6 +380,7 @@ void CDeviceSearchDialog::EndSearch()
     setEnabled(true);
     waitingDialog->Stop();
     waitingDialog->SetShowWhenStopped(false);
+    waitingDialog->hide();
 }
 
 void CDeviceSearchDialog::slot_searchResult(int nResult, int count, int fac)

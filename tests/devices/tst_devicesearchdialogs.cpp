@@ -9,6 +9,7 @@
 #include "CDeviceSearchDialog.h"
 #include "CInitLanguage.h"
 #include "CPortTable.h"
+#include "CWaitingDialog.h"
 #include "ConfigureMessages.h"
 #include "NotifyMessages.h"
 #include "DeviceRef.h"
@@ -71,6 +72,7 @@ private slots:
     void cleanup();
     void oneRowPerAddress();
     void announcementOfNoSearchEndsAtOnce();
+    void spinnerShowsOnlyWhileSearching();
     void refreshRunsBesideTheDialog();
     void missingCompletionEndsAtTheTimeOut();
     void headerBoxFollowsTheTicks();
@@ -196,13 +198,14 @@ void tst_DeviceSearchDialogs::refreshRunsBesideTheDialog()
         }
         return models;
     };
-    const qsizetype asked = searchesAsked().size();
-    const int model = m_dialog->findChild<QComboBox*>("cmbDeviceModel")->currentData().toInt();
+    // An SDK no other case searches, so the request is told from the earlier cases' ones.
+    auto* models = m_dialog->findChild<QComboBox*>("cmbDeviceModel");
+    models->setCurrentIndex(models->findData(kOtherFactory));
+    QVERIFY(!searchesAsked().contains(kOtherFactory));
 
     m_dialog->findChild<QPushButton*>("btnRefresh")->click();
     QVERIFY(m_dialog->isEnabled());
-    QTRY_COMPARE_WITH_TIMEOUT(searchesAsked().size(), asked + 1, kWait_ms);
-    QCOMPARE(searchesAsked().constLast(), model);
+    QTRY_VERIFY_WITH_TIMEOUT(searchesAsked().contains(kOtherFactory), kWait_ms);
     QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->IsRefreshRunning(), kWait_ms);
     // The last search's results went before the logic was asked.
     SEARCHDEVINFO left{};
@@ -220,12 +223,30 @@ void tst_DeviceSearchDialogs::refreshRunsBesideTheDialog()
     QVERIFY(Rows().isEmpty());
 
     // Its one SDK reports.
-    store->AddSearchResults(Result("192.168.1.20", 0));
+    store->AddSearchResults(Result("192.168.1.20", kOtherFactory));
     Inner_Msg_t done = MainWindowRig::Notify(MSG_NOTIFY_SEARCH_RESULT);
-    WriteMsg(SearchResultMsg{0, 0}, done);
+    WriteMsg(SearchResultMsg{0, kOtherFactory}, done);
     m_rig->Push(done);
     QTRY_COMPARE_WITH_TIMEOUT(Rows().size(), 1, kWait_ms);
     QVERIFY(Rows().constFirst().contains(QStringLiteral("192.168.1.20")));
+}
+
+// The spinner's box stays out of the table but while a search started with Search runs.
+void tst_DeviceSearchDialogs::spinnerShowsOnlyWhileSearching()
+{
+    m_dialog->show();
+    const auto* spinner = m_dialog->findChild<CWaitingDialog*>("waitingDialog");
+    QVERIFY(spinner);
+    QVERIFY(!spinner->isVisible());
+    m_dialog->findChild<QPushButton*>("btnRefresh")->click();
+    QVERIFY(!spinner->isVisible());
+    m_dialog->findChild<QPushButton*>("btnSerch")->click();
+    QVERIFY(spinner->isVisible());
+    QVERIFY(spinner->IsRunning());
+    m_dialog->slot_searchResult(0, 1, -1);
+    m_dialog->slot_searchResult(0, 0, 0);
+    QVERIFY(m_dialog->isEnabled());
+    QVERIFY(!spinner->isVisible());
 }
 
 void tst_DeviceSearchDialogs::missingCompletionEndsAtTheTimeOut()
