@@ -356,9 +356,8 @@ void tst_MainWindowFrame::tabRowHover()
 
 void tst_MainWindowFrame::titlePictureStartsTheRow_data()
 {
-    QTest::addColumn<int>("style");
-    QTest::newRow("dark skin") << 1;
-    QTest::newRow("white skin") << 2;
+    // Both skins, as for the hit bands.
+    hitBands_data();
 }
 
 // The title picture fills the row's left end, the tabs begin at its right edge, and the row's
