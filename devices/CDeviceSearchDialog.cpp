@@ -124,6 +124,7 @@ CDeviceSearchDialog::CDeviceSearchDialog(QWidget* parent)
     , m_pContext(CGlobalContext::GetInstance())
 {
     ASSERT_GUI_THREAD();
+    searchThread.SetThreadFunc(&CDeviceSearchDialog::SearchThreadProc, this);
     SetTitle(Tr(LANG_KEY("Device.Auto Search")));
     BuildForm(AddContentForm(QStringLiteral("CDeviceSearchDialogClass"), QSize(798, 423)));
     BuildTable();
@@ -243,6 +244,8 @@ void CDeviceSearchDialog::BuildForm(QWidget* centralWidget)
     waitingDialog = new CWaitingDialog(centralWidget);
     waitingDialog->setObjectName(QStringLiteral("waitingDialog"));
     waitingDialog->setGeometry(348, 200, 35, 35);
+    // Its box would show as an empty square over the table: it shows only while it turns.
+    waitingDialog->hide();
 }
 
 void CDeviceSearchDialog::BuildTable()
@@ -312,19 +315,35 @@ void CDeviceSearchDialog::ClearResultTable()
     UpdateRowCount();
 }
 
-void CDeviceSearchDialog::StartSearch()
+void CDeviceSearchDialog::PrepareSearch()
 {
+    ASSERT_GUI_THREAD();
     searchTotal = 0;
     searchDone = 0;
     ReadSearchParams();
-    CDataCenter::GetInstance()->ClearSearchResults();
     ClearResultTable();
+}
+
+void CDeviceSearchDialog::PostSearch(int model)
+{
+    CDataCenter::GetInstance()->ClearSearchResults();
     Inner_Msg_t message{};
     message.nMsgId = MSG_CFG_SEARCH_DEVICE;
     message.nMsgType = INNER_MSG_NOTIFY;
-    WriteMsg(CfgSearchDeviceMsg{searchModel}, message);
+    WriteMsg(CfgSearchDeviceMsg{model}, message);
     if (FatherTabWidget* window = FatherTabWidget::Instance())
         window->PostLogicMsg(message);
+}
+
+void CDeviceSearchDialog::StartSearch()
+{
+    PrepareSearch();
+    PostSearch(searchModel);
+}
+
+void CDeviceSearchDialog::SearchThreadProc(void* dialog)
+{
+    PostSearch(static_cast<const CDeviceSearchDialog*>(dialog)->m_nRefreshModel);
 }
 
 void CDeviceSearchDialog::btnSerch_click()
@@ -334,6 +353,7 @@ void CDeviceSearchDialog::btnSerch_click()
         return;
     }
     waitingDialog->SetShowWhenStopped(true);
+    waitingDialog->show();
     waitingDialog->Start();
     setEnabled(false);
     m_searching = true;
@@ -343,8 +363,14 @@ void CDeviceSearchDialog::btnSerch_click()
 
 void CDeviceSearchDialog::btnRefresh_click()
 {
-    // Everything here touches widgets, so it runs on the GUI thread; only the logic searches.
-    StartSearch();
+    // A Refresh still on its way is not repeated.
+    if (searchThread.isRunning())
+        return;
+    // The widgets are read and emptied here; the worker only clears the store and asks the
+    // logic.
+    PrepareSearch();
+    m_nRefreshModel = searchModel;
+    searchThread.start(QThread::InheritPriority);
 }
 
 void CDeviceSearchDialog::EndSearch()
@@ -354,6 +380,7 @@ void CDeviceSearchDialog::EndSearch()
     setEnabled(true);
     waitingDialog->Stop();
     waitingDialog->SetShowWhenStopped(false);
+    waitingDialog->hide();
 }
 
 void CDeviceSearchDialog::slot_searchResult(int nResult, int count, int fac)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CMyThread.h"
 #include "CTitleDialog.h"
 #include "SdkRecords.h"
 
@@ -21,9 +22,10 @@ class QPushButton;
 // answered and that the store does not hold, one row per address, adds the ticked ones under
 // one user name, password and group, and changes one found device's network settings.
 //
-// GUI thread only. The main window's result signals come from its pump thread and reach the
-// slots queued. The device page keeps one dialog and shows it again on each click; the dialog
-// is the one receiver of the network-change reply, whose record it frees.
+// GUI thread, but for SearchThreadProc on `searchThread`. The main window's result signals come
+// from its pump thread and reach the slots queued. The device page keeps one dialog and shows it
+// again on each click; the dialog is the one receiver of the network-change reply, whose record
+// it frees.
 class CDeviceSearchDialog : public CTitleDialog
 {
     Q_OBJECT
@@ -39,6 +41,8 @@ public:
     void FillNetworkCards(const QStringList& addresses);
     // At most this many ticked rows are added at once.
     static constexpr int kMaxAddRows = 499;
+    // Whether Refresh's worker still hands a search to the logic.
+    bool IsRefreshRunning() const { return searchThread.isRunning(); }
 
 public slots:
     void btnSerch_click();
@@ -63,7 +67,17 @@ private:
 
     void BuildForm(QWidget* centralWidget);
     void BuildTable();
+    // Starts a search at once: the table and counts are reset, the store's results cleared and
+    // the logic asked.
     void StartSearch();
+    // The widget side of a search's start: counts reset, parameters read, table emptied.
+    void PrepareSearch();
+    // The store and logic side: the store's results cleared and the logic asked to search with
+    // that SDK factory id. Any thread.
+    static void PostSearch(int model);
+    // searchThread: hands Refresh's search (`m_nRefreshModel`) to the store and logic,
+    // so a slow store or logic never holds up the dialog.
+    static void SearchThreadProc(void* dialog);
     void ReadSearchParams();
     void ClearResultTable();
     void EndSearch();
@@ -83,6 +97,9 @@ private:
     int searchModel = 0;
     bool m_searching = false;
     QTimer m_searchTimer;
+    CMyThread searchThread;
+    // The SDK factory id Refresh's worker asks for; written only while the worker is stopped.
+    int m_nRefreshModel = 0;
 
     QComboBox* cmbDeviceModel = nullptr;
     QComboBox* cmbNetWork = nullptr;

@@ -5,13 +5,13 @@
 #include "CGuiCenter.h"
 #include "CNewtab.h"
 #include "CPageTabBar.h"
+#include "CTitleFrame.h"
 #include "PageKinds.h"
 #include "SkinStyleSheet.h"
 
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QMenu>
-#include <QToolButton>
 
 namespace {
 
@@ -31,47 +31,55 @@ CPageTabWindow::CPageTabWindow(QWidget* parent, CPageTabBar* bar)
     setMouseTracking(true);
     connect(this, &QTabWidget::tabCloseRequested, this, &CPageTabWindow::RemoveSubTabSlot);
 
-    // The two tab-row buttons follow the last visible tab, where the painted frame draws them.
-    const QString images = CGlobalContext::GetInstance()->m_strSkinPath + QStringLiteral("/TabImages/");
-    auto* corner = new QWidget(this);
-    m_pCorner = corner;
-    // The tab row's painting must show through around the buttons.
-    corner->setObjectName(QStringLiteral("tabRowCorner"));
-    corner->setStyleSheet(QStringLiteral("QWidget#tabRowCorner { background: transparent; }"));
-    auto* layout = new QHBoxLayout(corner);
+    // The tabs begin at the right edge of the title picture the frame paints at the row's left
+    // end; the space keeps them there, and the frame under it is seen and pressed through it.
+    auto* titleSpace = new QWidget(this);
+    titleSpace->setObjectName(QStringLiteral("titleSpace"));
+    titleSpace->setStyleSheet(QStringLiteral("QWidget#titleSpace { background: transparent; }"));
+    titleSpace->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* layout = new QHBoxLayout(titleSpace);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    m_pTabList = new QToolButton(corner);
-    m_pTabList->setObjectName(QStringLiteral("tabListButton"));
-    m_pTabList->setIcon(QIcon(images + QStringLiteral("tab_list.png")));
-    m_pTabList->setAutoRaise(true);
-    m_pTabList->hide();
-    m_pAddTab = new QToolButton(corner);
-    m_pAddTab->setObjectName(QStringLiteral("addTabButton"));
-    m_pAddTab->setIcon(QIcon(images + QStringLiteral("addtab.png")));
-    m_pAddTab->setAutoRaise(true);
-    layout->addWidget(m_pTabList);
-    layout->addWidget(m_pAddTab);
-    connect(m_pAddTab, &QToolButton::clicked, this, &CPageTabWindow::slot_AddTabClicked);
-    connect(m_pTabList, &QToolButton::clicked, this,
-            [this] { ShowTabList(TabListPoint()); });
+    layout->addSpacing(TitlePictureWidth(QStringLiteral("title.png")));
+    setCornerWidget(titleSpace, Qt::TopLeftCorner);
+    // The window lays the bar out after the tabs change, and again when it resizes.
+    m_pBar->installEventFilter(this);
+}
+
+bool CPageTabWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_pBar && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        PlaceTabRowButtons();
+    return QTabWidget::eventFilter(watched, event);
 }
 
 QPoint CPageTabWindow::TabListPoint() const
 {
-    return m_pTabList->mapToGlobal(QPoint(0, m_pTabList->height()));
+    const QRect button = Frame()->PaintRect(CTitleFrame::TABLIST);
+    return mapToGlobal(QPoint(button.left(), button.bottom() + 1));
+}
+
+void CPageTabWindow::TabRowPressed(int button)
+{
+    if (button == CTitleFrame::ADDTAB) {
+        slot_AddTabClicked();
+    } else if (button == CTitleFrame::TABLIST) {
+        // The menu takes the release: the press must not go on dragging the window.
+        Frame()->StopDragging();
+        ShowTabList(TabListPoint());
+    }
 }
 
 CPageTabWindow::~CPageTabWindow() = default;
 
 void CPageTabWindow::PlaceTabRowButtons()
 {
-    const int visible = qMin(count(), m_nTabCapacity);
-    const QRect last = visible > 0 ? m_pBar->tabRect(visible - 1) : QRect(0, 0, 0, m_pBar->height());
-    const QPoint end = m_pBar->mapTo(this, QPoint(last.right() + 1, last.top()));
-    m_pCorner->adjustSize();
-    m_pCorner->move(end.x(), end.y() + (last.height() - m_pCorner->height()) / 2);
-    m_pCorner->raise();
+    CTitleFrame* frame = Frame();
+    if (!frame)
+        return;
+    // The bar is as wide as its visible tabs; past more tabs than fit, its tabs keep their own
+    // widths and the bar's end, not the last visible tab's, is where the row goes on.
+    const QRect bar = m_pBar->geometry();
+    frame->SetTabRow(bar.left() + bar.width(), bar.height(), count() > qMin(count(), m_nTabCapacity));
 }
 
 int CPageTabWindow::TitlePictureWidth(const QString& name)
@@ -268,7 +276,6 @@ void CPageTabWindow::UpdateTabLayout()
     m_nTabCapacity = qMax(0, (width() - ReservedWidth()) / kTabSlotWidth);
     const int visible = count() > m_nTabCapacity ? m_nTabCapacity : count();
     m_pBar->SetVisibleTabCount(visible);
-    m_pTabList->setVisible(count() > visible);
     const CGlobalContext* context = CGlobalContext::GetInstance();
     const QString sheet = ReadSkinStyleSheet(context->m_strQssPath + TabSheetFile(), context->m_strSkinPath);
     // Setting a sheet polishes the bar again, so only a change is set.

@@ -11,7 +11,7 @@
 
 class CAction;
 class CPageTabBar;
-class QToolButton;
+class CTitleFrame;
 
 // What the main window and the tear-off windows share of their tabs: every page lives in a tab
 // of one of them, found again by its name (the title, kept in the tab's data once the white
@@ -61,8 +61,9 @@ public:
 
     // The menu of the tabs that do not fit, as last built; null before.
     QMenu* TabListMenu() const { return m_pTabListMenu; }
-    QToolButton* AddTabButton() const { return m_pAddTab; }
-    QToolButton* TabListButton() const { return m_pTabList; }
+    // The painted title strip, with the tab row's add-tab and tab-list buttons; null only while
+    // the window is being made.
+    virtual CTitleFrame* Frame() const = 0;
 
     // The tabs are counted over all windows; no more start tabs are added past this.
     static constexpr int kMaxOpenTabs = 18;
@@ -89,6 +90,9 @@ protected:
     virtual int ReservedWidth() const = 0;
     // Where the tab-list menu opens: under its button.
     virtual QPoint TabListPoint() const;
+    // A left press hit a button of the tab row (the frame's add-tab or tab-list button): a
+    // start tab, or the menu of the tabs that do not fit.
+    void TabRowPressed(int button);
     // The bar's style sheet file, under the skin's style-sheet folder.
     virtual QString TabSheetFile() const = 0;
     // A close left the window without tabs.
@@ -98,6 +102,7 @@ protected:
 
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 protected slots:
     void RemoveSubTabSlot(int index);
@@ -106,7 +111,8 @@ protected slots:
     void slot_AddTabClicked();
 
 private:
-    // Puts the tab-list and add-tab buttons right after the last visible tab.
+    // Tells the frame where the bar of the visible tabs ends, so the tab-list and add-tab
+    // buttons follow it.
     void PlaceTabRowButtons();
     static QWidget* PageOf(tab_type kind, int liveSlot);
     // Removes a tab; a start page goes with it, every other page stays with the registry.
@@ -116,7 +122,4 @@ private:
     int m_nTabCapacity = 0;
     QList<QPointer<CAction>> m_tabListActions;
     QPointer<QMenu> m_pTabListMenu;
-    QToolButton* m_pAddTab = nullptr;
-    QToolButton* m_pTabList = nullptr;
-    QWidget* m_pCorner = nullptr;
 };

@@ -15,6 +15,11 @@ constexpr int kIconTop = 5;
 constexpr int kWhiteSkin = 2;
 constexpr int kWhiteSkinMargin = 10;
 constexpr int kMaxShownAlarms = 99;
+// The hover bands of the tab-row buttons stop short of their pictures' bottoms, the add-tab
+// band also short of its left edge.
+constexpr int kTabListBandBottom = 10;
+constexpr int kAddTabBandBottom = 8;
+constexpr int kAddTabBandLeft = 10;
 
 const char* HoverKey(int button)
 {
@@ -50,6 +55,10 @@ const char* HoverKey(int button)
 const char* PictureOf(int button)
 {
     switch (button) {
+    case CTitleFrame::ADDTAB:
+        return "addtab.png";
+    case CTitleFrame::TABLIST:
+        return "tab_list.png";
     case CTitleFrame::CLOSE:
         return "close.png";
     case CTitleFrame::MAX:
@@ -76,6 +85,10 @@ const char* PictureOf(int button)
 const char* HighlightOf(int button)
 {
     switch (button) {
+    case CTitleFrame::ADDTAB:
+        return "addtab_pass.png";
+    case CTitleFrame::TABLIST:
+        return "tab_list_pass.png";
     case CTitleFrame::CLOSE:
         return "close_pass.png";
     case CTitleFrame::MAX:
@@ -120,6 +133,16 @@ QSize CTitleFrame::PictureSize(const QString& name) const
     return picture.isNull() ? QSize(0, 0) : picture.size();
 }
 
+void CTitleFrame::SetTabRow(int tabsEnd_px, int height_px, bool tabListShown)
+{
+    if (tabsEnd_px == m_nTabsEnd && height_px == m_nTabRowHeight && tabListShown == m_bTabList)
+        return;
+    m_nTabsEnd = tabsEnd_px;
+    m_nTabRowHeight = height_px;
+    m_bTabList = tabListShown;
+    m_window->update();
+}
+
 int CTitleFrame::RightMargin() const
 {
     return CGlobalContext::GetInstance()->m_nStyle == kWhiteSkin ? kWhiteSkinMargin : 0;
@@ -141,6 +164,12 @@ QRect CTitleFrame::PaintRect(int button) const
     const int user = PictureSize(QStringLiteral("user.png")).width();
     const int alarmNum = PictureSize(QStringLiteral("alarm_warning.png")).width();
     const QSize size = PictureSize(QLatin1String(PictureOf(button)));
+    if (button == TABLIST)
+        return m_bTabList ? QRect(m_nTabsEnd, 0, size.width(), m_nTabRowHeight) : QRect();
+    if (button == ADDTAB) {
+        const int tabList = m_bTabList ? PictureSize(QStringLiteral("tab_list.png")).width() : 0;
+        return QRect(m_nTabsEnd + tabList, 0, size.width(), m_nTabRowHeight);
+    }
     int x = 0;
     int y = t + kIconTop;
     switch (button) {
@@ -189,7 +218,18 @@ bool CTitleFrame::InBand(int button, const QPoint& pos) const
     const int x = pos.x();
     const int y = pos.y();
     const bool buttonRow = y >= t && y <= t + PictureSize(QStringLiteral("min.png")).height();
+    const int addTabHeight = PictureSize(QStringLiteral("addtab.png")).height();
     switch (button) {
+    case ADDTAB: {
+        const QRect place = PaintRect(ADDTAB);
+        return place.width() > 0 && y >= 0 && y <= addTabHeight - kAddTabBandBottom &&
+               x >= place.left() + kAddTabBandLeft && x <= place.left() + place.width();
+    }
+    case TABLIST: {
+        const QRect place = PaintRect(TABLIST);
+        return place.width() > 0 && y >= 0 && y <= addTabHeight - kTabListBandBottom && x >= place.left() &&
+               x <= place.left() + place.width();
+    }
     case CLOSE:
         return buttonRow && x > w - close - m && x < w - m;
     case MAX:
@@ -213,12 +253,38 @@ bool CTitleFrame::InBand(int button, const QPoint& pos) const
     }
 }
 
-int CTitleFrame::HitTest(const QPoint& pos) const
+int CTitleFrame::ButtonHit(const QPoint& pos) const
 {
     const int maximise = IsMaximised() ? RESTORE : MAX;
     for (int button : {int(CLOSE), maximise, int(MIN), int(CPU), int(SETTING), int(USER), int(ALARM_NUM),
                        int(ALARM_SOUND)}) {
         if (InBand(button, pos))
+            return button;
+    }
+    return NONE;
+}
+
+int CTitleFrame::TabRowHoverTest(const QPoint& pos) const
+{
+    if (InBand(ADDTAB, pos))
+        return ADDTAB;
+    return InBand(TABLIST, pos) ? TABLIST : NONE;
+}
+
+int CTitleFrame::HitTest(const QPoint& pos) const
+{
+    const int button = ButtonHit(pos);
+    return button != NONE ? button : TabRowHoverTest(pos);
+}
+
+int CTitleFrame::TabRowPressTest(const QPoint& pos) const
+{
+    if (pos.y() < 0 || pos.y() > m_nTabRowHeight)
+        return NONE;
+    // Whole columns: the tab-list button first, where the two meet.
+    for (int button : {int(TABLIST), int(ADDTAB)}) {
+        const QRect place = PaintRect(button);
+        if (place.width() > 0 && pos.x() >= place.left() && pos.x() <= place.left() + place.width())
             return button;
     }
     return NONE;
@@ -258,7 +324,13 @@ int CTitleFrame::Press(QMouseEvent* event)
     if (pos.y() < PictureSize(QStringLiteral("title.png")).height())
         m_bDragging = true;
     m_pressPos = pos;
-    const int hit = HitTest(pos);
+    const int tabRow = TabRowPressTest(pos);
+    if (tabRow != NONE) {
+        if (tabRow == ADDTAB && !m_bTabList)
+            ClearHover();
+        return tabRow;
+    }
+    const int hit = ButtonHit(pos);
     if (hit == MAX || hit == RESTORE)
         ToggleMaximised();
     else if (hit == MIN)
@@ -274,7 +346,10 @@ void CTitleFrame::Move(QMouseEvent* event)
         return;
     }
     m_pressPos = event->position().toPoint();
-    const int hit = HitTest(m_pressPos);
+    int hit = HitTest(m_pressPos);
+    // Only the title strip right of the visible tabs hovers.
+    if (m_pressPos.y() > PictureSize(QStringLiteral("addtab.png")).height() || m_pressPos.x() < m_nTabsEnd)
+        hit = NONE;
     if (hit != NONE)
         SetHover(hit);
     else
@@ -330,6 +405,12 @@ QString CTitleFrame::AlarmCountText(int count)
 
 void CTitleFrame::Paint(QPainter& painter, bool cpuWarning, bool alarmSound, int alarmCount) const
 {
+    painter.drawPixmap(QRect(0, 0, m_window->width(), m_nTabRowHeight), Picture(QStringLiteral("blank.png")));
+    painter.drawPixmap(QRect(0, 0, PictureSize(QStringLiteral("title.png")).width(), m_nTabRowHeight),
+                       Picture(QStringLiteral("title.png")));
+    if (m_bTabList)
+        painter.drawPixmap(PaintRect(TABLIST), Picture(QStringLiteral("tab_list.png")));
+    painter.drawPixmap(PaintRect(ADDTAB), Picture(QStringLiteral("addtab.png")));
     const int maximise = IsMaximised() ? RESTORE : MAX;
     for (int button : {int(CLOSE), maximise, int(MIN)})
         painter.drawPixmap(PaintRect(button).topLeft(), Picture(QLatin1String(PictureOf(button))));
@@ -351,6 +432,12 @@ void CTitleFrame::Paint(QPainter& painter, bool cpuWarning, bool alarmSound, int
                                               : QStringLiteral("alarm_voice_off.png")));
     }
     const char* highlight = HighlightOf(m_nHover);
-    if (*highlight)
-        painter.drawPixmap(PaintRect(m_nHover).topLeft(), Picture(QLatin1String(highlight)));
+    const QRect place = PaintRect(m_nHover);
+    if (!*highlight || place.isEmpty())
+        return;
+    // The tab-row pictures fill the row's height, as their normal forms do.
+    if (m_nHover == ADDTAB || m_nHover == TABLIST)
+        painter.drawPixmap(place, Picture(QLatin1String(highlight)));
+    else
+        painter.drawPixmap(place.topLeft(), Picture(QLatin1String(highlight)));
 }

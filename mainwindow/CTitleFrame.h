@@ -14,12 +14,13 @@ class QMouseEvent;
 class QPainter;
 class QWidget;
 
-// The painted title strip of a frameless window: close, maximise or restore and minimise at the
-// top right, and for the main window the icon row (CPU, settings, user, alarm count, alarm
-// sound). Sizes and places come from the skin's title pictures only, so the skin decides the
-// layout; a missing picture takes no room and cannot be hit. It also moves the window by its
-// title, maximises and restores it, and shows a button's hover text after the pointer rested
-// one second on it. GUI thread only.
+// The painted title strip of a frameless window: the tab row's background with the title picture
+// at its left end and the tab-list and add-tab buttons after the last visible tab, close,
+// maximise or restore and minimise at the top right, and for the main window the icon row (CPU,
+// settings, user, alarm count, alarm sound). Sizes and places come from the skin's title
+// pictures only, so the skin decides the layout; a missing picture takes no room and cannot be
+// hit. It also moves the window by its title, maximises and restores it, and shows a button's
+// hover text after the pointer rested one second on it. GUI thread only.
 class CTitleFrame : public QObject
 {
     Q_OBJECT
@@ -48,9 +49,15 @@ public:
 
     // Size of a picture of the skin's "TabImages" folder; empty when it is missing.
     QSize PictureSize(const QString& name) const;
-    // Where a button or icon is painted (the restore button while maximised).
+    // The tab row as the window lays it out: the x where its visible tabs end, its height, and
+    // whether the tab-list button shows (the window holds more tabs than fit).
+    void SetTabRow(int tabsEnd_px, int height_px, bool tabListShown);
+    bool TabListShown() const { return m_bTabList; }
+    // Where a button or icon is painted (the restore button while maximised); the tab-list
+    // button's place is empty while it does not show.
     QRect PaintRect(int button) const;
-    // The button or icon whose hit band holds the point, NONE when none.
+    // The button or icon whose hit band holds the point, NONE when none; the tab-row buttons
+    // after the title buttons and icons.
     int HitTest(const QPoint& pos) const;
 
     int HoverIndex() const { return m_nHover; }
@@ -63,6 +70,7 @@ public:
 
     // The window's mouse handlers hand their events here. Press gives the button hit by a left
     // press (NONE for others); the frame itself has already maximised, restored or minimised.
+    // The add-tab and tab-list buttons are hit in their whole columns down the tab row.
     int Press(QMouseEvent* event);
     void Move(QMouseEvent* event);
     void Release();
@@ -79,8 +87,8 @@ public:
     void ToggleMaximised();
     void Minimise();
 
-    // Paints the buttons, the icon row (with the CPU warning, alarm-sound and alarm-count states
-    // given) and the hover highlight.
+    // Paints the tab row, the buttons, the icon row (with the CPU warning, alarm-sound and
+    // alarm-count states given) and the hover highlight.
     void Paint(QPainter& painter, bool cpuWarning, bool alarmSound, int alarmCount) const;
 
     // The unhandled-alarm count as the icon shows it: "99+" above 99.
@@ -91,8 +99,14 @@ private slots:
 
 private:
     QPixmap Picture(const QString& name) const;
-    // The x range of a button's or icon's hit band, exclusive at both ends.
+    // The title button or icon whose hit band holds the point, NONE when none.
+    int ButtonHit(const QPoint& pos) const;
+    // Whether the point lies in a button's or icon's hit band.
     bool InBand(int button, const QPoint& pos) const;
+    // The tab-row button hovered at the point, NONE when none.
+    int TabRowHoverTest(const QPoint& pos) const;
+    // The tab-row button whose columns a press hits, NONE when none.
+    int TabRowPressTest(const QPoint& pos) const;
     void SetHover(int button);
     void ClearHover();
     int RightMargin() const;
@@ -110,4 +124,7 @@ private:
     QRect m_savedGeometry;
     QTimer m_hoverTimer;
     std::function<bool()> m_settingsOffered;
+    int m_nTabsEnd = 0;
+    int m_nTabRowHeight = 0;
+    bool m_bTabList = false;
 };

@@ -68,8 +68,11 @@ void ChildTabWidget::closeEvent(QCloseEvent* event)
 void ChildTabWidget::mousePressEvent(QMouseEvent* event)
 {
     // Closing takes the tabs with it, last first, and hides the window.
-    if (m_pFrame->Press(event) == CTitleFrame::CLOSE)
+    const int button = m_pFrame->Press(event);
+    if (button == CTitleFrame::CLOSE)
         close();
+    else
+        TabRowPressed(button);
     CPageTabWindow::mousePressEvent(event);
 }
 

@@ -15,7 +15,7 @@ public:
     ChildTabWidget();
 
     // The painted title strip: close, maximise or restore and minimise.
-    CTitleFrame* Frame() const { return m_pFrame; }
+    CTitleFrame* Frame() const override { return m_pFrame; }
 
 public slots:
     // Opens or selects the page of a kind; the current tab stays, to the right of the page.

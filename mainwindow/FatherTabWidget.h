@@ -28,6 +28,7 @@ class ChildTabWidget;
 class CMosaiq;
 class CMyLabel;
 class CPUandRAM;
+class CLogining;
 class CTitleFrame;
 class QMenu;
 
@@ -107,7 +108,7 @@ public:
     void ContinueBackUp() override;
 
     // The painted title strip: its layout, hover and maximised state.
-    CTitleFrame* Frame() const;
+    CTitleFrame* Frame() const override;
     // GUI thread: asks, then quits so that start-up starts the program again once this run
     // has shut down. Config.ini stays as it is.
     void RestartApplication();
@@ -281,6 +282,10 @@ public slots:
     void slo_normal();
     void slot_full(bool flag);
     void slot_hintbutton_click();
+    // GUI thread: the loading splash, run modally at 754 x 478 until loginquit() closes and
+    // deletes it; while one shows, another login() does nothing.
+    void login();
+    void loginquit();
 
     // Opens or selects the page of a kind in whichever window holds it. Type 0 puts the page in
     // place of the current tab, any other value keeps the current tab to its right.
@@ -365,6 +370,7 @@ private:
     IAlarmVideoDialog* m_pAlarmVideoDlg = nullptr;
     IEMapDialog* m_pEMapDlg = nullptr;
     CPUandRAM* m_pGauge = nullptr;
+    CLogining* m_pLogining = nullptr;
     CTitleFrame* m_pFrame = nullptr;
     bool m_bCpuWarning = false;
     bool m_bHintsEnabled = true;

@@ -1,5 +1,6 @@
 // The main window's painted frame and what hangs on it: the icon row, the user menu, the CPU and
-// memory warnings, the clock, the restart and the floating alarm counter's visibility.
+// memory warnings, the clock, the restart, the loading splash and the floating alarm counter's
+// visibility.
 
 #include "FatherTabWidget.h"
 
@@ -10,6 +11,7 @@
 #include "CInformation.h"
 #include "CInitLanguage.h"
 #include "CLockDialog.h"
+#include "CLogining.h"
 #include "CMyLabel.h"
 #include "CPUandRAM.h"
 #include "CTitleFrame.h"
@@ -31,6 +33,8 @@ constexpr int kDarkSkin = 1;
 constexpr int kMenuSlices = 4;
 constexpr int kDialogWidth = 325;
 constexpr int kDialogHeight = 169;
+constexpr int kSplashWidth = 754;
+constexpr int kSplashHeight = 478;
 } // namespace
 
 CTitleFrame* FatherTabWidget::Frame() const
@@ -40,7 +44,11 @@ CTitleFrame* FatherTabWidget::Frame() const
 
 void FatherTabWidget::mousePressEvent(QMouseEvent* event)
 {
-    switch (m_pFrame->Press(event)) {
+    switch (const int button = m_pFrame->Press(event)) {
+    case CTitleFrame::ADDTAB:
+    case CTitleFrame::TABLIST:
+        TabRowPressed(button);
+        break;
     case CTitleFrame::CLOSE:
         on_closeBtn_clicked(true, true);
         break;
@@ -300,6 +308,27 @@ void FatherTabWidget::slot_full(bool flag)
 void FatherTabWidget::slot_hintbutton_click()
 {
     m_bHintsEnabled = false;
+}
+
+void FatherTabWidget::login()
+{
+    ASSERT_GUI_THREAD();
+    if (m_pLogining)
+        return;
+    m_pLogining = new CLogining(nullptr);
+    m_pLogining->resize(kSplashWidth, kSplashHeight);
+    m_pLogining->exec();
+}
+
+void FatherTabWidget::loginquit()
+{
+    ASSERT_GUI_THREAD();
+    if (!m_pLogining)
+        return;
+    m_pLogining->close();
+    // Later: this may run inside the splash's own modal loop.
+    m_pLogining->deleteLater();
+    m_pLogining = nullptr;
 }
 
 void FatherTabWidget::SetEventDialogVisible()

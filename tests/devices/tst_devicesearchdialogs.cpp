@@ -9,7 +9,9 @@
 #include "CDeviceSearchDialog.h"
 #include "CInitLanguage.h"
 #include "CPortTable.h"
+#include "CWaitingDialog.h"
 #include "ConfigureMessages.h"
+#include "NotifyMessages.h"
 #include "DeviceRef.h"
 #include "FixedText.h"
 #include "MainWindowRig.h"
@@ -70,6 +72,8 @@ private slots:
     void cleanup();
     void oneRowPerAddress();
     void announcementOfNoSearchEndsAtOnce();
+    void spinnerShowsOnlyWhileSearching();
+    void refreshRunsBesideTheDialog();
     void missingCompletionEndsAtTheTimeOut();
     void headerBoxFollowsTheTicks();
     void atMost499RowsAreAdded();
@@ -178,6 +182,71 @@ void tst_DeviceSearchDialogs::announcementOfNoSearchEndsAtOnce()
     QVERIFY(!m_dialog->isEnabled());
     m_dialog->slot_searchResult(0, 0, -1);
     QVERIFY(m_dialog->isEnabled());
+}
+
+// Refresh hands the search to its worker and the dialog goes on answering while a slow search
+// runs; the rows come when the search reports, through the main window's pump.
+void tst_DeviceSearchDialogs::refreshRunsBesideTheDialog()
+{
+    CDataCenter* store = CDataCenter::GetInstance();
+    store->AddSearchResults(Result("192.168.1.9", 0));
+    const auto searchesAsked = [this] {
+        QList<int> models;
+        for (const Received& entry : m_rig->ConfigureModule()->log.Entries()) {
+            if (entry.envelope.nMsgId == MSG_CFG_SEARCH_DEVICE)
+                models << ReadMsg<CfgSearchDeviceMsg>(entry.envelope).sdkFactory;
+        }
+        return models;
+    };
+    // An SDK no other case searches, so the request is told from the earlier cases' ones.
+    auto* models = m_dialog->findChild<QComboBox*>("cmbDeviceModel");
+    models->setCurrentIndex(models->findData(kOtherFactory));
+    QVERIFY(!searchesAsked().contains(kOtherFactory));
+
+    m_dialog->findChild<QPushButton*>("btnRefresh")->click();
+    QVERIFY(m_dialog->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(searchesAsked().contains(kOtherFactory), kWait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->IsRefreshRunning(), kWait_ms);
+    // The last search's results went before the logic was asked.
+    SEARCHDEVINFO left{};
+    QCOMPARE(store->GetFirstSearchResult(&left, 0), -1);
+
+    // The search is slow: announced, and meanwhile the dialog takes the operator's input.
+    Inner_Msg_t announce = MainWindowRig::Notify(MSG_NOTIFY_SEARCH_RESULT);
+    WriteMsg(SearchResultMsg{1, -1}, announce);
+    m_rig->Push(announce);
+    QVERIFY(m_rig->WaitDispatched());
+    auto* network = m_dialog->findChild<QComboBox*>("cmbNetWork");
+    m_dialog->FillNetworkCards({"192.168.3.4"});
+    network->setCurrentIndex(1);
+    QCOMPARE(network->currentText(), QStringLiteral("192.168.3.4"));
+    QVERIFY(Rows().isEmpty());
+
+    // Its one SDK reports.
+    store->AddSearchResults(Result("192.168.1.20", kOtherFactory));
+    Inner_Msg_t done = MainWindowRig::Notify(MSG_NOTIFY_SEARCH_RESULT);
+    WriteMsg(SearchResultMsg{0, kOtherFactory}, done);
+    m_rig->Push(done);
+    QTRY_COMPARE_WITH_TIMEOUT(Rows().size(), 1, kWait_ms);
+    QVERIFY(Rows().constFirst().contains(QStringLiteral("192.168.1.20")));
+}
+
+// The spinner's box stays out of the table but while a search started with Search runs.
+void tst_DeviceSearchDialogs::spinnerShowsOnlyWhileSearching()
+{
+    m_dialog->show();
+    const auto* spinner = m_dialog->findChild<CWaitingDialog*>("waitingDialog");
+    QVERIFY(spinner);
+    QVERIFY(!spinner->isVisible());
+    m_dialog->findChild<QPushButton*>("btnRefresh")->click();
+    QVERIFY(!spinner->isVisible());
+    m_dialog->findChild<QPushButton*>("btnSerch")->click();
+    QVERIFY(spinner->isVisible());
+    QVERIFY(spinner->IsRunning());
+    m_dialog->slot_searchResult(0, 1, -1);
+    m_dialog->slot_searchResult(0, 0, 0);
+    QVERIFY(m_dialog->isEnabled());
+    QVERIFY(!spinner->isVisible());
 }
 
 void tst_DeviceSearchDialogs::missingCompletionEndsAtTheTimeOut()

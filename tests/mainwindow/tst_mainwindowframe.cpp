@@ -7,7 +7,9 @@
 #include "CInformation.h"
 #include "CInitLanguage.h"
 #include "CLockDialog.h"
+#include "CLogining.h"
 #include "CPUandRAM.h"
+#include "CPageTabBar.h"
 #include "CTitleFrame.h"
 #include "ChildTabWidget.h"
 #include "LoginFixture.h"
@@ -18,9 +20,12 @@
 #include <QImageReader>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolTip>
 #include <QtTest>
 
@@ -55,6 +60,45 @@ QPoint Centre(CTitleFrame* frame, int button)
     return frame->PaintRect(button).center();
 }
 
+QPixmap TabImage(const char* name)
+{
+    return QPixmap(CGlobalContext::GetInstance()->m_strSkinPath + "/TabImages/" + name);
+}
+
+// A place on the tab row without its last two lines, which the page's border may cross.
+QRect RowPart(const QRect& place)
+{
+    return place.adjusted(0, 0, 0, -2);
+}
+
+// The window as painted, in one format whatever the platform's.
+QImage Shot(QWidget* window, const QRect& place)
+{
+    return window->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(RowPart(place));
+}
+
+// A place painted over with a skin picture filling it.
+QImage DrawnOver(const QImage& under, const QRect& place, const char* picture)
+{
+    QImage drawn = under;
+    QPainter painter(&drawn);
+    painter.drawPixmap(QRect(QPoint(0, 0), place.size()), TabImage(picture));
+    return drawn;
+}
+
+// A place of the tab row as its background alone shows it, stretched over the whole row, with
+// a picture filling the place when one is named.
+QImage OnRow(QWidget* window, int rowHeight, const QRect& place, const char* picture = nullptr)
+{
+    QImage row(window->width(), rowHeight, QImage::Format_RGB32);
+    row.fill(Qt::black);
+    QPainter painter(&row);
+    painter.drawPixmap(row.rect(), TabImage("blank.png"));
+    if (picture)
+        painter.drawPixmap(place, TabImage(picture));
+    return row.copy(RowPart(place));
+}
+
 // Receives the URLs the desktop would open.
 class UrlCatcher : public QObject
 {
@@ -77,7 +121,12 @@ private slots:
     void dragMoves();
     void hoverText_data();
     void hoverText();
+    void tabRowHover_data();
+    void tabRowHover();
+    void titlePictureStartsTheRow_data();
+    void titlePictureStartsTheRow();
     void alarmIcons();
+    void loadingSplash();
     void alarmCountText_data();
     void alarmCountText();
     void loadWarnings();
@@ -236,6 +285,126 @@ void tst_MainWindowFrame::hoverText()
     QCOMPARE(QToolTip::text(), TranslateKey(key));
     QVERIFY(QToolTip::text() != key);
     QToolTip::hideText();
+}
+
+void tst_MainWindowFrame::tabRowHover_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<bool>("overflow");
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QByteArray>("normal");
+    QTest::addColumn<QByteArray>("hover");
+    QTest::addColumn<QString>("key");
+    for (int style : {1, 2}) {
+        const QByteArray skin = style == 1 ? " dark" : " white";
+        QTest::newRow("add tab, every tab seen," + skin)
+            << style << false << int(CTitleFrame::ADDTAB) << QByteArray("addtab.png")
+            << QByteArray("addtab_pass.png") << "Main.new tab";
+        QTest::newRow("add tab, tabs past the row," + skin)
+            << style << true << int(CTitleFrame::ADDTAB) << QByteArray("addtab.png")
+            << QByteArray("addtab_pass.png") << "Main.new tab";
+        QTest::newRow("tab list," + skin) << style << true << int(CTitleFrame::TABLIST)
+                                          << QByteArray("tab_list.png") << QByteArray("tab_list_pass.png")
+                                          << "Main.tab list";
+    }
+}
+
+// The tab row's buttons light up under the pointer and tell what they do after a second's rest.
+void tst_MainWindowFrame::tabRowHover()
+{
+    QFETCH(int, style);
+    QFETCH(bool, overflow);
+    QFETCH(int, button);
+    QFETCH(QByteArray, normal);
+    QFETCH(QByteArray, hover);
+    QFETCH(QString, key);
+    MainWindowRig rig({}, {}, style);
+    ShowWindow(rig);
+    FatherTabWidget* window = rig.Window();
+    CTitleFrame* frame = window->Frame();
+    for (int tab = 0; overflow && tab < 10; ++tab)
+        window->AddNewTab();
+    QTRY_COMPARE(frame->TabListShown(), overflow);
+    QToolTip::hideText();
+    const QRect place = frame->PaintRect(button);
+    QVERIFY(!place.isEmpty());
+    const QImage idle = Shot(window, place);
+    QCOMPARE(idle, OnRow(window, window->Bar()->height(), place, normal.constData()));
+
+    // Within the band under the row's top, whatever the row's height.
+    const QPoint on(place.center().x(), Picture("addtab.png").height() / 3);
+
+    // Passing over it and on before the second is over: lit, then plain again, and no text.
+    Hover(window, on);
+    QCOMPARE(frame->HoverIndex(), button);
+    QCOMPARE(Shot(window, place), DrawnOver(idle, place, hover.constData()));
+    Hover(window, QPoint(place.left() - 1, window->height() / 2));
+    QCOMPARE(frame->HoverIndex(), int(CTitleFrame::NONE));
+    QCOMPARE(Shot(window, place), idle);
+    QVERIFY(!frame->HoverTextPending());
+
+    // Resting on it: its text after a second.
+    Hover(window, on);
+    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 5000);
+    QCOMPARE(QToolTip::text(), TranslateKey(key));
+    QVERIFY(QToolTip::text() != key);
+    QToolTip::hideText();
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(window, &leave);
+    QCOMPARE(Shot(window, place), idle);
+}
+
+void tst_MainWindowFrame::titlePictureStartsTheRow_data()
+{
+    // Both skins, as for the hit bands.
+    hitBands_data();
+}
+
+// The title picture fills the row's left end, the tabs begin at its right edge, and the row's
+// background fills the rest of the row past the add-tab button.
+void tst_MainWindowFrame::titlePictureStartsTheRow()
+{
+    QFETCH(int, style);
+    MainWindowRig rig({}, {}, style);
+    ShowWindow(rig);
+    FatherTabWidget* window = rig.Window();
+    const int title = Picture("title.png").width();
+    const int row = window->Bar()->height();
+    QVERIFY(title > 0 && row > 0);
+    QTRY_COMPARE(window->Bar()->mapTo(window, window->Bar()->tabRect(0).topLeft()).x(), title);
+    const QRect titleArea(0, 0, title, row);
+    QCOMPARE(Shot(window, titleArea), OnRow(window, row, titleArea, "title.png"));
+    const QRect add = window->Frame()->PaintRect(CTitleFrame::ADDTAB);
+    const QRect rest(add.right() + 1, 0, 40, row);
+    QCOMPARE(Shot(window, rest), OnRow(window, row, rest));
+}
+
+// login() runs the loading splash until loginquit() closes it, which deletes it.
+void tst_MainWindowFrame::loadingSplash()
+{
+    MainWindowRig rig({}, {}, 1);
+    FatherTabWidget* window = rig.Window();
+    QPointer<CLogining> shown;
+    QSize size;
+    QTimer quit;
+    connect(&quit, &QTimer::timeout, window, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* splash = qobject_cast<CLogining*>(top); splash && splash->isVisible()) {
+                shown = splash;
+                size = splash->size();
+                quit.stop();
+                window->loginquit();
+            }
+        }
+    });
+    quit.start(10);
+    window->login();
+    QVERIFY(shown);
+    QCOMPARE(size, QSize(754, 478));
+    QVERIFY(!shown->isVisible());
+    QTRY_VERIFY(!shown);
+    // Quitting again with no splash does nothing.
+    window->loginquit();
 }
 
 void tst_MainWindowFrame::alarmIcons()

@@ -3,6 +3,7 @@
 #include "CGuiCenter.h"
 #include "CNewtab.h"
 #include "CPageTabBar.h"
+#include "CTitleFrame.h"
 #include "ChildTabWidget.h"
 #include "MainWindowRig.h"
 #include "PageKinds.h"
@@ -10,7 +11,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
@@ -47,6 +47,12 @@ tab_type KindOf(const QString& title)
             return static_cast<tab_type>(kind);
     }
     return TAB_NONE;
+}
+
+// A left click on a button of the painted tab row, where it is painted now.
+void ClickTabRow(CPageTabWindow* window, int button)
+{
+    QTest::mouseClick(window, Qt::LeftButton, {}, window->Frame()->PaintRect(button).center());
 }
 
 } // namespace
@@ -285,8 +291,10 @@ void TestPageTabs::addTabStopsAtLimit()
 {
     FatherTabWidget* window = m_rig->Window();
     QCOMPARE(m_rig->Context()->m_nOpenPages, 1);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
     for (int click = 0; click < 25; ++click)
-        window->AddTabButton()->click();
+        ClickTabRow(window, CTitleFrame::ADDTAB);
     QCOMPARE(m_rig->Context()->m_nOpenPages, 18);
     QCOMPARE(window->count(), 18);
 }
@@ -300,15 +308,15 @@ void TestPageTabs::addTabButtonFollowsTheLastTab()
         const CPageTabBar* bar = window->Bar();
         return bar->mapTo(window, bar->tabRect(window->count() - 1).topRight()).x() + 1;
     };
-    const QToolButton* add = window->AddTabButton();
-    QTRY_COMPARE(add->mapTo(window, QPoint()).x(), rowEnd());
+    const CTitleFrame* frame = window->Frame();
+    QTRY_COMPARE(frame->PaintRect(CTitleFrame::ADDTAB).x(), rowEnd());
     const int oneTab = rowEnd();
     Open(TAB_LOG);
     Open(TAB_USER);
-    QTRY_COMPARE(add->mapTo(window, QPoint()).x(), rowEnd());
+    QTRY_COMPARE(frame->PaintRect(CTitleFrame::ADDTAB).x(), rowEnd());
     QVERIFY(rowEnd() > oneTab);
     emit window->tabCloseRequested(2);
-    QTRY_COMPARE(add->mapTo(window, QPoint()).x(), rowEnd());
+    QTRY_COMPARE(frame->PaintRect(CTitleFrame::ADDTAB).x(), rowEnd());
 }
 
 void TestPageTabs::censusGoesPastHiddenWindow()
@@ -416,10 +424,13 @@ void TestPageTabs::tabListSelectsOverflowTab()
     for (tab_type kind : {TAB_EVENT, TAB_PLAYBACK, TAB_LOG, TAB_USER, TAB_DEVICES, TAB_TOURTASK, TAB_EVENTCFG})
         Open(kind);
     window->resize(900, 700);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
     const int visible = window->VisibleTabCount();
     QVERIFY(visible < window->count());
-    QVERIFY(window->TabListButton()->isVisibleTo(window));
-    window->TabListButton()->click();
+    QVERIFY(window->Frame()->TabListShown());
+    ClickTabRow(window, CTitleFrame::TABLIST);
+    QVERIFY(!window->Frame()->IsDragging());
     QMenu* menu = window->TabListMenu();
     QVERIFY(menu);
     QCOMPARE(menu->actions().size(), window->count() - visible);
