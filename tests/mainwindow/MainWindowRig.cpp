@@ -46,6 +46,9 @@ MainWindowRig::MainWindowRig(const MainWindowParts& parts, Modules modules, int 
     CDataCenter::ReleaseInstance();
     CGlobalContext* context = CGlobalContext::CreateInstance(m_tree.ProgramFolder());
     CDataCenter::GetInstance()->LoadAll();
+    // This tree keeps logs for 0 days, so the log database's first clean-up, about ten seconds
+    // after it opened, would remove every row a test wrote and has yet to read back.
+    CDataCenter::GetInstance()->GetProcessInfoDb().StopCleanup();
 
     if (modules.empty()) {
         modules.emplace_back(MODULE_CONFIGURE, [this](CProcessBase* router) {

@@ -253,9 +253,6 @@ void TestMainWindowDevices::initTestCase()
                                                        return new NotedLoginMdl(router, manager, nullptr);
                                                    }}});
     m_window = m_rig->Window();
-    // This tree keeps logs for 0 days, so the log database's first clean-up, about ten seconds
-    // after the store opened, would remove the rows the log cases write and read back.
-    CDataCenter::GetInstance()->GetProcessInfoDb().StopCleanup();
 }
 
 void TestMainWindowDevices::cleanupTestCase()
