@@ -3,6 +3,8 @@
 // language, saves and accepts the restart question. Every run notes in the file named by
 // WELO_TEST_OPERATOR_LOG when it started, when its main window came up and when it asked for
 // the restart, each with its process id, so a test sees the runs from outside.
+#include "CTitleFrame.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -17,8 +19,6 @@
 namespace {
 
 constexpr int kStep_ms = 50;
-// The settings image sits left of the gauge image, whose left edge is this far from the right.
-constexpr int kIconRowRight = 130;
 constexpr int kIconRowLowest = 120;
 constexpr int kIconRowStep = 2;
 
@@ -95,7 +95,8 @@ private:
     {
         if (m_nPressY > kIconRowLowest)
             return;
-        const QPointF point(window->width() - kIconRowRight - 1, m_nPressY);
+        // The settings image ends where the gauge image starts.
+        const QPointF point(window->width() - CTitleFrame::kIconRowRight - 1, m_nPressY);
         m_nPressY += kIconRowStep;
         QMouseEvent press(QEvent::MouseButtonPress, point, window->mapToGlobal(point), Qt::LeftButton,
                           Qt::LeftButton, Qt::NoModifier);
