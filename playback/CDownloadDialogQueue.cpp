@@ -16,7 +16,6 @@
 #include "DownloadFileNames.h"
 #include "GuiThread.h"
 
-#include <QDir>
 #include <QMutexLocker>
 #include <QProgressBar>
 #include <QPushButton>
@@ -103,12 +102,8 @@ bool CDownloadDialog::StartRow(int row, Download_Info_t& item, const DEVICEINFO&
 {
     const CGlobalContext* context = CGlobalContext::GetInstance();
     const QString folder = context->m_strRemoteRecordPath;
-    if (folder.isEmpty()) {
-        FailRow(row, item, LANG_KEY("PlayBack.No download folder: set the device recording path in the settings."));
-        return false;
-    }
-    if (!QDir().mkpath(folder)) {
-        FailRow(row, item, LANG_KEY("PlayBack.The download folder cannot be made."));
+    if (const char* const problem = PrepareDownloadFolder(folder)) {
+        FailRow(row, item, problem);
         return false;
     }
     const bool byFile = item.nDownMode == PLAYBACK_MODE_DOWNLOAD_FILE;

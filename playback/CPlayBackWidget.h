@@ -183,7 +183,8 @@ private:
     void ChangeSpeed(int wndNo, bool faster);
     void TimeClip(int wndNo);
     void PlayLocalPath(int wndNo, const QString& path);
-    QString PictureTarget(const Record_File_Info_t& entry) const;
+    // Where a downloaded picture is saved; empty, with the box of why shown, when it cannot be.
+    QString PictureTarget(const Record_File_Info_t& entry);
 
     CGlobalContext* const m_context;
     CPlaybackHandle* const m_pHandle;

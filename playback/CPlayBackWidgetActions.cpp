@@ -14,6 +14,7 @@
 #include "CPlaybackMenuwnd.h"
 #include "CTimeClipDialog.h"
 #include "CaptureFileNames.h"
+#include "DownloadFileNames.h"
 #include "Download_Info_t.h"
 #include "GuiThread.h"
 
@@ -304,14 +305,17 @@ bool CPlayBackWidget::MakeFileName(int kind, int wndNo, QString& path, int forma
     return true;
 }
 
-QString CPlayBackWidget::PictureTarget(const Record_File_Info_t& entry) const
+QString CPlayBackWidget::PictureTarget(const Record_File_Info_t& entry)
 {
+    if (const char* const problem = PrepareDownloadFolder(m_context->m_strRemoteRecordPath)) {
+        emit sig_Messagebox(Translated(problem));
+        return QString();
+    }
     // Each picture gets its own file: the viewer may still show the previous one.
     const QString name = QStringLiteral("Picture_%1_%2_%3.jpg")
                              .arg(entry.lDevID)
                              .arg(entry.nChannel + 1)
                              .arg(QDateTime::fromSecsSinceEpoch(entry.tBegin).toString(QStringLiteral("yyyyMMdd_hhmmss")));
-    QDir().mkpath(m_context->m_strRemoteRecordPath);
     return FreeFilePath(m_context->m_strRemoteRecordPath, name);
 }
 
@@ -333,8 +337,11 @@ void CPlayBackWidget::slot_StartFilePlayback(Series_Play_Info_t request)
     const bool picture = request.bPicture || request.records.front().bPicture;
     if (request.nSource != kLocalSource) {
         if (picture) {
+            const QString target = PictureTarget(request.records.front());
+            if (target.isEmpty())
+                return;
             request.bOpenWhenDone = 1;
-            m_pHandle->DownloadFile(&request, PictureTarget(request.records.front()));
+            m_pHandle->DownloadFile(&request, target);
             return;
         }
         m_pMosaiq->ChangePlaybackViewType(PLAYBACK_VIEW_PROGRESS);

@@ -1,8 +1,10 @@
 #include "DownloadFileNames.h"
 
+#include "CInitLanguage.h"
 #include "CaptureFileNames.h"
 
 #include <QDateTime>
+#include <QDir>
 
 namespace {
 
@@ -35,4 +37,13 @@ QString DownloadRangeName(const QString& address, int channel, qint64 begin_s, q
     return QStringLiteral("00_") + SafeFileNamePart(address) + QString::asprintf("_%02d_", channel + 1) +
            FileTimeStamp(begin_s) + QLatin1Char('-') +
            QDateTime::fromSecsSinceEpoch(end_s).toString(QStringLiteral("hhmmss")) + extension;
+}
+
+const char* PrepareDownloadFolder(const QString& folder)
+{
+    if (folder.isEmpty())
+        return LANG_KEY("PlayBack.No download folder: set the device recording path in the settings.");
+    if (!QDir().mkpath(folder))
+        return LANG_KEY("PlayBack.The download folder cannot be made.");
+    return nullptr;
 }

@@ -15,5 +15,10 @@ QString DownloadFileName(int devFac, const QString& deviceLabel, int channel, qi
 // "00_<address>_<channel + 1 as two digits>_<yyyyMMdd_hhmmss>-<hhmmss of the end><extension>".
 QString DownloadRangeName(const QString& address, int channel, qint64 begin_s, qint64 end_s, const QString& extension);
 
+// Makes the folder downloads are written to when it is missing. Nothing when it is ready, else
+// the text key of what stops every download: no folder set (an empty path would write into the
+// working folder) or one that cannot be made.
+const char* PrepareDownloadFolder(const QString& folder);
+
 // A target path the playback module can take: at most this many bytes of UTF-8.
 constexpr int kMaxDownloadPath_bytes = 255;

@@ -7,6 +7,7 @@
 #include "CGuiCenter.h"
 #include "CLiveViewWidget.h"
 #include "CPlaybackHandle.h"
+#include "CProcLoadSampler.h"
 #include "CProjectCommandHandler.h"
 #include "CSystemConfig.h"
 #include "FatherTabWidget.h"
@@ -48,6 +49,15 @@ void RunSettingsDialog()
     dialog.exec();
 }
 
+// The folder standing for /proc when the environment names one: a run that must not depend on
+// the machine's load (the quit keeps its last windows file on a busy machine) hands in fixed
+// readings.
+std::unique_ptr<CLoadSampler> MakeLoadSampler()
+{
+    const QString folder = qEnvironmentVariable(CProcLoadSampler::kFolderVariable);
+    return folder.isEmpty() ? std::make_unique<CProcLoadSampler>() : std::make_unique<CProcLoadSampler>(folder);
+}
+
 } // namespace
 
 void RegisterMainWindowParts()
@@ -72,5 +82,6 @@ void RegisterMainWindowParts()
             page->SetCurrentTourPlan(planId);
     };
     parts.settingsDialog = RunSettingsDialog;
+    parts.loadSampler = MakeLoadSampler;
     FatherTabWidget::SetParts(parts);
 }

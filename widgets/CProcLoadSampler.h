@@ -7,6 +7,9 @@
 class CProcLoadSampler : public CLoadSampler
 {
 public:
+    // The environment variable naming a folder the program reads in place of /proc.
+    static constexpr char kFolderVariable[] = "WELO_PROC_DIR";
+
     // The folder standing for /proc (tests give a fixture folder).
     explicit CProcLoadSampler(const QString& procFolder = QStringLiteral("/proc"));
 

@@ -1,6 +1,8 @@
 // The real program run twice in a throw-away installation: the tabs, the windows playing and the
 // tour running when it quits are back at its next start, the windows opened by the live page's
-// reconnect timer once the device has logged in.
+// reconnect timer once the device has logged in. The program reads a calm machine's load, since
+// a quit on a busy one keeps the last windows file.
+#include "CProcLoadSampler.h"
 #include "DeviceSimProcess.h"
 #include "ProgramInstallation.h"
 #include "ProgramSimDevice.h"
@@ -58,29 +60,14 @@ void MarkSeeded(const FixtureTree& tree, const QString& file)
     tree.WriteFile(file, content);
 }
 
-// Whether the machine's CPU was above the load at which the program keeps its last windows file,
-// over a one-second sample.
-bool MachineBusy()
+// A folder standing for /proc whose processor times never move, so the program's load gauge reads
+// a calm machine however busy this one is; memory readings are the machine's own.
+bool WriteCalmLoadSource(const FixtureTree& tree)
 {
-    auto sample = [] {
-        QFile stat(QStringLiteral("/proc/stat"));
-        if (!stat.open(QIODevice::ReadOnly))
-            return QList<qint64>();
-        QList<qint64> fields;
-        for (const QByteArray& field : stat.readLine().simplified().split(' ').mid(1))
-            fields.append(field.toLongLong());
-        return fields;
-    };
-    const QList<qint64> before = sample();
-    QTest::qSleep(1000);
-    const QList<qint64> after = sample();
-    if (before.size() < 4 || after.size() != before.size())
-        return false;
-    qint64 total = 0;
-    for (int i = 0; i < after.size(); ++i)
-        total += after[i] - before[i];
-    const qint64 idle = after[3] - before[3];
-    return total > 0 && (total - idle) * 100 > total * 85;
+    tree.WriteFile("proc/stat", "cpu  1000 0 1000 100000 0 0 0 0 0 0\n");
+    // /proc/self names whichever process reads it, so the program reads its own status.
+    return QFile::link(QStringLiteral("/proc/meminfo"), tree.Root() + "/proc/meminfo") &&
+           QFile::link(QStringLiteral("/proc/self"), tree.Root() + "/proc/self");
 }
 
 } // namespace
@@ -121,20 +108,21 @@ void tst_ProgramRestart::windowsTabsAndTourComeBack()
     const QString program = CopyProgram(tree);
     QVERIFY(!program.isEmpty());
 
-    // A quit on a busy machine keeps the windows file of the run before (so does the program's
-    // gauge); such a run is made again, at most a few times.
-    constexpr int kAttempts = 4;
-    for (int run = 1, attempt = 1; run <= 2; ++attempt) {
-        if (run > 1 || attempt > 1) {
+    QVERIFY(WriteCalmLoadSource(tree));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(CProcLoadSampler::kFolderVariable), tree.Root() + "/proc");
+
+    for (int run = 1; run <= 2; ++run) {
+        if (run > 1) {
             MarkSeeded(tree, "Organization/preview.xml");
             MarkSeeded(tree, "Organization/lastPage.xml");
         }
         QProcess welo;
         welo.setProcessChannelMode(QProcess::ForwardedChannels);
+        welo.setProcessEnvironment(environment);
         welo.start(program, {});
         QVERIFY(welo.waitForStarted());
         QTRY_COMPARE_WITH_TIMEOUT(Streams(sim), kChannels, kWait_ms);
-        const bool busy = MachineBusy();
         ::kill(pid_t(welo.processId()), SIGTERM);
         QVERIFY(welo.waitForFinished(kWait_ms));
         QCOMPARE(welo.exitStatus(), QProcess::NormalExit);
@@ -142,11 +130,6 @@ void tst_ProgramRestart::windowsTabsAndTourComeBack()
         QTRY_COMPARE_WITH_TIMEOUT(Streams(sim), 0, kWait_ms);
 
         const QByteArray preview = tree.ReadFile("Organization/preview.xml");
-        if (preview.contains("seeded") && busy) {
-            if (attempt < kAttempts)
-                continue;
-            QSKIP("the machine stayed busy at every quit, so the program kept its last windows file");
-        }
         QVERIFY2(!preview.contains("seeded"), "the quit writes the windows again");
         QVERIFY2(preview.contains("<monitor " + monitor), preview.constData());
         QCOMPARE(preview.count("<Wnd "), wnds.count("<Wnd "));
@@ -160,8 +143,6 @@ void tst_ProgramRestart::windowsTabsAndTourComeBack()
         QVERIFY2(lastPage.contains("<Page No=\"-1\" Current=\"1\"") && lastPage.contains("<Tab tabType=\"0\"/>") &&
                      lastPage.contains("<Tab tabType=\"2\"/>"),
                  lastPage.constData());
-        ++run;
-        attempt = 0;
     }
 }
 

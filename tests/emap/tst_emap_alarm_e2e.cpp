@@ -19,6 +19,9 @@ namespace {
 
 constexpr int kWait_ms = 20000;
 constexpr int kVideoChannel = 0;
+// The alarm travels as soon as each stage has it (the login module's alarm worker wakes when a
+// report is queued rather than after its idle pause), so the label blinks well within this.
+constexpr int kAlarmToBlink_ms = 2000;
 
 } // namespace
 
@@ -61,7 +64,9 @@ void tst_EmapAlarmE2e::motionShowsTheCamerasMapAndBlinksItsLabel()
     sinceAlarm.start();
     QVERIFY(m_rig.Sim().Control("alarm 1 0 motion on").startsWith("OK"));
     QTRY_VERIFY_WITH_TIMEOUT(m_rig.ShownId() == EmapSimRig::kFirstMap && Blinks(Camera()), kWait_ms);
-    qInfo("label blinking %lld ms after the simulator's alarm", static_cast<long long>(sinceAlarm.elapsed()));
+    const qint64 alarmToBlink_ms = sinceAlarm.elapsed();
+    qInfo("label blinking %lld ms after the simulator's alarm", static_cast<long long>(alarmToBlink_ms));
+    QVERIFY2(alarmToBlink_ms < kAlarmToBlink_ms, qPrintable(QString::number(alarmToBlink_ms)));
     QVERIFY(m_rig.Viewer()->isVisible());
     // The alarmed label is the middle of the view.
     QCOMPARE(View()->center(), Camera()->sceneBoundingRect().center().toPoint());

@@ -48,6 +48,9 @@ MainWindowRig::MainWindowRig(const MainWindowParts& parts, Modules modules, int 
     context->m_strUserName = userName;
     CDataCenter::GetInstance()->m_strUserName = userName;
     CDataCenter::GetInstance()->LoadAll();
+    // This tree keeps logs for 0 days, so the log database's first clean-up, about ten seconds
+    // after it opened, would remove every row a test wrote and has yet to read back.
+    CDataCenter::GetInstance()->GetProcessInfoDb().StopCleanup();
 
     if (modules.empty()) {
         modules.emplace_back(MODULE_CONFIGURE, [this](CProcessBase* router) {

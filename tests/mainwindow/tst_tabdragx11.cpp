@@ -6,7 +6,7 @@
 #include "ChildTabWidget.h"
 #include "MainWindowRig.h"
 #include "PageKinds.h"
-#include "TestXServer.h"
+#include "XServerTestMain.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -83,15 +83,7 @@ void TestTabDragX11::tabOutAndBack()
 
 int main(int argc, char** argv)
 {
-    TestXServer server;
-    if (!server.Start()) {
-        qWarning("%s", server.error().c_str());
-        return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    TestTabDragX11 test;
-    return QTest::qExec(&test, argc, argv);
+    return RunOnPrivateXServer<TestTabDragX11>(argc, argv);
 }
 
 #include "tst_tabdragx11.moc"

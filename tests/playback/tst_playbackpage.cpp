@@ -83,6 +83,8 @@ private slots:
     void fileEnd();
     void timePlaybackReachingItsEndStops();
     void pictureDownloadStaysOffTheList();
+    void devicePictureNeedsTheDownloadFolder_data();
+    void devicePictureNeedsTheDownloadFolder();
     void seekReplyResetsSpeed();
     void playButtonShowsWhatAClickDoes_data();
     void playButtonShowsWhatAClickDoes();
@@ -620,6 +622,57 @@ void tst_PlaybackPage::pictureDownloadStaysOffTheList()
     QCOMPARE(posted.front().nMsgId, int(MSG_PLAYBACK_STOP));
     QCOMPARE(ReadMsg<PlaybackRefMsg>(posted.front()).serial, request.lPlayID);
     m_store->DelPlayInfo(request.lPlayID);
+}
+
+void tst_PlaybackPage::devicePictureNeedsTheDownloadFolder_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("fileInItsPlace");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("folder set") << "downloads" << false << QString();
+    QTest::newRow("no folder set") << QString() << false
+                                   << "PlayBack.No download folder: set the device recording path in the settings.";
+    QTest::newRow("folder cannot be made") << "downloads" << true << "PlayBack.The download folder cannot be made.";
+}
+
+// A picture on a device is downloaded into the download folder and opened; without a usable
+// folder the operator is told why, and nothing lands in the working folder.
+void tst_PlaybackPage::devicePictureNeedsTheDownloadFolder()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, fileInItsPlace);
+    QFETCH(QString, box);
+    const QString folderPath = folder.isEmpty() ? QString() : m_folder.path() + QLatin1Char('/') + folder;
+    m_rig->Context()->m_strRemoteRecordPath = folderPath;
+    if (fileInItsPlace) {
+        QFile blocker(folderPath);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    const QStringList workingFolderBefore = QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    Series_Play_Info_t request;
+    request.lDevID = m_door;
+    Record_File_Info_t entry;
+    entry.lDevID = m_door;
+    entry.bPicture = 1;
+    entry.tBegin = kNow.toSecsSinceEpoch();
+    request.records.push_back(entry);
+
+    m_page->slot_StartFilePlayback(request);
+
+    const auto posted = m_calls->Posted();
+    if (box.isEmpty()) {
+        QCOMPARE(posted.size(), size_t(1));
+        QCOMPARE(posted.front().nMsgId, int(MSG_PLAYBACK_START));
+        QCOMPARE(ReadMsg<PlaybackStartMsg>(posted.front()).mode, int(PLAYBACK_MODE_DOWNLOAD_FILE));
+        const QString target = QString::fromUtf8(posted.front().szText1);
+        QCOMPARE(QFileInfo(target).absolutePath(), folderPath);
+        QVERIFY2(QFileInfo(target).fileName().startsWith(QStringLiteral("Picture_")), qPrintable(target));
+        m_store->DelPlayInfo(ReadMsg<PlaybackStartMsg>(posted.front()).serial);
+    } else {
+        QTRY_COMPARE(m_boxes, QStringList{TranslateKey(box)});
+        QVERIFY(posted.empty());
+    }
+    QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot), workingFolderBefore);
 }
 
 void tst_PlaybackPage::seekReplyResetsSpeed()

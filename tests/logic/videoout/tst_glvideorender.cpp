@@ -5,7 +5,7 @@
 #include "I420Picture.h"
 #include "QMyLabel.h"
 #include "TestPictures.h"
-#include "TestXServer.h"
+#include "XServerTestMain.h"
 
 #include <QPainter>
 #include <QScreen>
@@ -299,15 +299,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    TestXServer server;
-    if (!server.Start()) {
-        qWarning("%s", server.error().c_str());
-        return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    TestGLVideoRender test;
-    return QTest::qExec(&test, argc, argv);
+    return RunOnPrivateXServer<TestGLVideoRender>(argc, argv);
 }
 
 #include "tst_glvideorender.moc"

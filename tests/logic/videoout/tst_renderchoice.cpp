@@ -7,7 +7,7 @@
 #include "I420Picture.h"
 #include "QMyLabel.h"
 #include "TestPictures.h"
-#include "TestXServer.h"
+#include "XServerTestMain.h"
 #include "WndEntry_t.h"
 
 #include <QScreen>
@@ -77,17 +77,8 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    TestXServer server;
-    if (!server.Start()) {
-        qWarning("%s", server.error().c_str());
-        return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
     // An X11 platform on which no OpenGL context can be made.
-    qputenv("QT_XCB_GL_INTEGRATION", "none");
-    QApplication app(argc, argv);
-    TestRenderChoice test;
-    return QTest::qExec(&test, argc, argv);
+    return RunOnPrivateXServer<TestRenderChoice>(argc, argv, {{"QT_XCB_GL_INTEGRATION", "none"}});
 }
 
 #include "tst_renderchoice.moc"
