@@ -1,4 +1,5 @@
 #include "CrashDumpFilter.h"
+#include "HeapSettings.h"
 #include "QtMessageRoute.h"
 #include "StartupSequence.h"
 #include "TerminationSignals.h"
@@ -7,6 +8,7 @@
 
 int main(int argc, char* argv[])
 {
+    KeepFreedHeapMemory();
     // Traces and warnings go to the log file, not the terminal the client was started from.
     InstallQtMessageRoute();
     QApplication app(argc, argv);

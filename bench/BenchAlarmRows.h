@@ -30,7 +30,12 @@ inline bool FillBenchAlarmRows(const QString& dbPath, const QString& table, int 
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         db.setDatabaseName(dbPath);
-        if (db.open() && db.transaction()) {
+        if (db.open()) {
+            // The whole fill is one transaction: a cache that holds it keeps SQLite from
+            // spilling pages to the log file half-way.
+            QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size=-524288"));
+        }
+        if (db.isOpen() && db.transaction()) {
             QSqlQuery insert(db);
             filled = insert.prepare(
                 QStringLiteral("INSERT INTO %1(devID,channelNo,alarmType,receiveTime)VALUES(?,?,?,?)").arg(table));

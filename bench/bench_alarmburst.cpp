@@ -13,6 +13,7 @@
 #include "CAlarmEventDialog.h"
 #include "CEventWidget.h"
 #include "CPortTable.h"
+#include "HeapSettings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -41,7 +42,10 @@ constexpr int kListWait_ms = 120000;
 class LatencyProbe
 {
 public:
-    explicit LatencyProbe(QObject* guiObject) : m_guiObject(guiObject) {}
+    explicit LatencyProbe(QObject* guiObject)
+        : m_guiObject(guiObject)
+    {
+    }
     ~LatencyProbe() { Stop(); }
 
     void Start()
@@ -140,7 +144,8 @@ void HandAlarm(AlarmVideoFixture& fixture, CEventWidget& page, int index, bool t
     entry.bActive = 1;
     entry.nAlarmTime = QDateTime::currentSecsSinceEpoch();
     const long key = CGlobalContext::GetInstance()->NewAlarmLogEntry(entry);
-    QMetaObject::invokeMethod(&page, [&page, key] { page.slot_InsertAlarmInfo(key); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &page, [&page, key] { page.slot_InsertAlarmInfo(key); }, Qt::QueuedConnection);
 }
 
 // Runs the GUI thread's loop until the table holds the rows or the wait is over.
@@ -193,6 +198,8 @@ void PrintBurst(const char* name, const Burst& burst)
 
 int main(int argc, char** argv)
 {
+    // As the client runs.
+    KeepFreedHeapMemory();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -201,9 +208,8 @@ int main(int argc, char** argv)
     AlarmVideoFixture fixture;
     CGlobalContext* context = fixture.Store().Context();
     CAlarmEventDialog counter(nullptr, [] {});
-    CEventWidget page(nullptr, fixture.Store().Store(), [&counter, context] {
-        counter.UpdateCount(context->m_nAlarmUnhandled);
-    });
+    CEventWidget page(nullptr, fixture.Store().Store(),
+                      [&counter, context] { counter.UpdateCount(context->m_nAlarmUnhandled); });
     fixture.Dialog().show();
     counter.show();
     page.resize(1280, 720);

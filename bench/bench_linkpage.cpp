@@ -10,6 +10,7 @@
 #include "CDataCenter.h"
 #include "CEventCfg.h"
 #include "CGlobalContext.h"
+#include "HeapSettings.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -66,6 +67,8 @@ void FillModel(CDataCenter* store)
 
 int main(int argc, char** argv)
 {
+    // As the client runs.
+    KeepFreedHeapMemory();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir root;

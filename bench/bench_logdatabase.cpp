@@ -1,5 +1,5 @@
-// Log-database figures: the cost of InsertAlarm (one transaction per call, as the main window
-// writes them) and of the log viewer's alarm searches, limit 200, over a table of 100,000 rows
+// Log-database figures: the cost of InsertAlarm as the main window calls it, up to the rows' write
+// to the file by the deferred writer, and of the log viewer's alarm searches, limit 200, over a table of 100,000 rows
 // (or the row count given as the first argument; 1000000 is the long case). The inserts are also
 // timed on a table stripped of its indexes, since what an index costs on insert is part of its goal.
 
@@ -27,13 +27,26 @@ constexpr int kTimedInserts = 10000;
 constexpr int kDefaultRows = 100000;
 constexpr int kSearchRuns = 21;
 constexpr int kViewerLimit = 200;
+// Rounds with and without the indexes, by turns, so a busy spell of the machine weighs on both.
+constexpr int kInsertRounds = 3;
 
-double InsertRows(CProcessInfoDb& db, int from, int to, qint64 firstTime)
+// Wall-clock and processor time of a piece of work; processor time is what the indexes cost
+// wherever the machine is busy with other work.
+struct Cost
+{
+    double wall_ms = 0;
+    double cpu_ms = 0;
+};
+
+// The inserts and the write of what they queued: the whole cost of putting the rows on disk.
+Cost InsertRows(CProcessInfoDb& db, int from, int to, qint64 firstTime)
 {
     const BenchClock::time_point start = BenchClock::now();
+    const double startCpu_s = ProcessCpuSeconds();
     for (int i = from; i < to; ++i)
         db.InsertAlarm(BenchAlarmRow(i, firstTime));
-    return MillisecondsSince(start);
+    db.FlushQueue();
+    return {MillisecondsSince(start), (ProcessCpuSeconds() - startCpu_s) * 1000};
 }
 
 // Drops every index of the database's own: what inserts cost without them is the base of the
@@ -60,22 +73,22 @@ bool DropIndexes(const QString& dbPath)
     return dropped;
 }
 
-// InsertAlarm x kTimedInserts into a new ProcessInfo.db, with or without its indexes; the time
-// in ms, or a negative time where the database did not open.
-double TimeInserts(const QString& dbPath, bool withIndexes, qint64 firstTime)
+// InsertAlarm x kTimedInserts into a new ProcessInfo.db, with or without its indexes; negative
+// times where the database did not open.
+Cost TimeInserts(const QString& dbPath, bool withIndexes, qint64 firstTime)
 {
     QFile::remove(dbPath);
     CProcessInfoDb db;
     db.SetCurrentUser(QStringLiteral("admin"));
     if (!db.Open())
-        return -1;
+        return {-1, -1};
     db.CreateTables();
     if (!withIndexes && !DropIndexes(dbPath))
-        return -1;
-    const double inserts_ms = InsertRows(db, 0, kTimedInserts, firstTime);
+        return {-1, -1};
+    const Cost inserts = InsertRows(db, 0, kTimedInserts, firstTime);
     db.StopCleanup();
     db.Close();
-    return inserts_ms;
+    return inserts;
 }
 
 // The median time of a search, and the rows it found, as a goal line.
@@ -108,15 +121,24 @@ int main(int argc, char** argv)
     CGlobalContext::CreateInstance(tree.ProgramFolder());
     const QString dbPath = CGlobalContext::GetInstance()->m_strOrgPath + QStringLiteral("/ProcessInfo.db");
     const qint64 firstTime = QDateTime::currentSecsSinceEpoch() - qint64(totalRows) * kBenchAlarmSpacing_s;
-    const double bareMs = TimeInserts(dbPath, false, firstTime);
-    const double insertMs = TimeInserts(dbPath, true, firstTime);
-    if (bareMs < 0 || insertMs < 0) {
-        std::fprintf(stderr, "ProcessInfo.db does not open\n");
-        return 1;
+    std::vector<double> bareWall, bareCpu, indexedWall, indexedCpu;
+    for (int round = 0; round < kInsertRounds; ++round) {
+        const Cost bare = TimeInserts(dbPath, false, firstTime);
+        const Cost indexed = TimeInserts(dbPath, true, firstTime);
+        if (bare.wall_ms < 0 || indexed.wall_ms < 0) {
+            std::fprintf(stderr, "ProcessInfo.db does not open\n");
+            return 1;
+        }
+        bareWall.push_back(bare.wall_ms);
+        bareCpu.push_back(bare.cpu_ms);
+        indexedWall.push_back(indexed.wall_ms);
+        indexedCpu.push_back(indexed.cpu_ms);
     }
-    std::printf("InsertAlarm x %d: %.1f ms total, %.1f us per call; %.1f ms without the indexes\n", kTimedInserts,
-                insertMs, insertMs * 1000 / kTimedInserts, bareMs);
-    PrintGoalAtMost("log_insert_cost_vs_no_index", insertMs / bareMs, "x", 1.5);
+    std::printf("InsertAlarm x %d and their write, medians of %d rounds: %.1f ms (%.1f ms processor time), %.1f us "
+                "per call; without the indexes %.1f ms (%.1f ms processor time)\n",
+                kTimedInserts, kInsertRounds, Median(indexedWall), Median(indexedCpu),
+                Median(indexedWall) * 1000 / kTimedInserts, Median(bareWall), Median(bareCpu));
+    PrintGoalAtMost("log_insert_cost_vs_no_index", Median(indexedCpu) / Median(bareCpu), "x", 1.5);
     CProcessInfoDb db;
     db.SetCurrentUser(QStringLiteral("admin"));
     if (!db.Open()) {

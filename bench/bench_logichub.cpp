@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <random>
 #include <thread>
 #include <vector>
@@ -118,6 +120,80 @@ void BenchRoundTrip(CGlobalContext* context, CLogicMdl* hub)
     PrintGoalBelow("hub_idle_round_trip_p99", Percentile(samples, 0.99), "ms", 2);
 }
 
+// The same-run floor of the round trip: four threads that hand a token on through condition
+// variables, as many wake-ups as the hub path makes (hub, module, hub, pump), with the same idle
+// gaps. Where this floor's p99 is as high as the hub's, the time goes to the machine's
+// scheduler, not to a wait in the hub.
+class WakeChain
+{
+public:
+    WakeChain()
+    {
+        for (int hop = 1; hop < kHops; ++hop)
+            m_threads.emplace_back([this, hop] {
+                while (Await(hop))
+                    Hand(hop + 1);
+            });
+    }
+    ~WakeChain()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_bStop = true;
+        }
+        m_wake.notify_all();
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+    // One trip from the calling thread through the others and back, in ms.
+    double Trip()
+    {
+        const Clock::time_point start = Clock::now();
+        Hand(1);
+        Await(kHops);
+        return MillisecondsSince(start);
+    }
+
+private:
+    static constexpr int kHops = 4;
+
+    void Hand(int hop)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_nHolder = hop;
+        }
+        m_wake.notify_all();
+    }
+    bool Await(int hop)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_wake.wait(lock, [this, hop] { return m_bStop || m_nHolder == hop; });
+        return !m_bStop;
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    int m_nHolder = 0;
+    bool m_bStop = false;
+    std::vector<std::thread> m_threads;
+};
+
+void BenchWakeFloor()
+{
+    std::mt19937 random(2024);
+    std::uniform_int_distribution<int> idleGap_us(10000, 20000);
+    WakeChain chain;
+    std::vector<double> samples;
+    for (int i = 0; i < kRoundTrips; ++i) {
+        std::this_thread::sleep_for(std::chrono::microseconds(idleGap_us(random)));
+        samples.push_back(chain.Trip());
+    }
+    std::printf("same-run floor, four bare condition-variable wake-ups, %d samples: p50 %.2f ms, p99 %.2f ms, max "
+                "%.2f ms\n",
+                kRoundTrips, Percentile(samples, 0.50), Percentile(samples, 0.99), Percentile(samples, 1.0));
+}
+
 void QuietDebug(QtMsgType type, const QMessageLogContext&, const QString& text)
 {
     if (type != QtDebugMsg)
@@ -140,6 +216,7 @@ int main(int argc, char** argv)
 
     BenchBurst(context, hub);
     BenchRoundTrip(context, hub);
+    BenchWakeFloor();
 
     CGlobalContext::ReleaseInstance();
     return 0;

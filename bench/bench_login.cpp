@@ -8,6 +8,7 @@
 #include "CGlobalContext.h"
 #include "CLogin.h"
 #include "FixtureTree.h"
+#include "HeapSettings.h"
 #include "LoginSession.h"
 #include "PasswordCipher.h"
 #include "UserRights.h"
@@ -34,14 +35,14 @@ QString Cipher(const QString& plain, const QString& suffix)
 // The users as the users page writes them, each with a few channel rights; written in one go.
 void WriteUsers(const FixtureTree& tree)
 {
-    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<UserInfo>\n<MaxID value=\"" + QByteArray::number(kUsers)
-                     + "\"/>\n<Users>\n";
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<UserInfo>\n<MaxID value=\"" +
+                     QByteArray::number(kUsers) + "\"/>\n<Users>\n";
     for (int i = 1; i <= kUsers; ++i) {
         const QString name = QStringLiteral("user%1").arg(i);
-        xml += "<User id=\"" + QByteArray::number(i) + "\" name=\"" + name.toUtf8() + "\" pwd=\""
-               + Cipher(QStringLiteral("Pass-%1").arg(i), name).toLatin1() + "\" roleID=\"2\" right=\""
-               + EncodeMenuRights(0x8001, name).toLatin1() + "\" desc=\"bench user\">"
-               + "<chnl id=\"1:0\" right=\"3\"/><chnl id=\"1:1\" right=\"1\"/></User>\n";
+        xml += "<User id=\"" + QByteArray::number(i) + "\" name=\"" + name.toUtf8() + "\" pwd=\"" +
+               Cipher(QStringLiteral("Pass-%1").arg(i), name).toLatin1() + "\" roleID=\"2\" right=\"" +
+               EncodeMenuRights(0x8001, name).toLatin1() + "\" desc=\"bench user\">" +
+               "<chnl id=\"1:0\" right=\"3\"/><chnl id=\"1:1\" right=\"1\"/></User>\n";
     }
     xml += "</Users>\n</UserInfo>\n";
     tree.WriteFile(QStringLiteral("Organization/userinfo.xml"), xml);
@@ -57,6 +58,8 @@ void Print(const char* what, const std::vector<double>& ms)
 
 int main(int argc, char** argv)
 {
+    // As the client runs.
+    KeepFreedHeapMemory();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     FixtureTree tree;

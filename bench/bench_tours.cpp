@@ -10,6 +10,7 @@
 #include "CProcessMonitorProject.h"
 #include "CTasksWidget.h"
 #include "CTourTaskWidget.h"
+#include "HeapSettings.h"
 #include "IMonitorProjectHandler.h"
 #include "XMLChannel.h"
 #include "XMLMonitorScheme.h"
@@ -107,17 +108,21 @@ double TickFigure(CDataCenter* store)
 
 int main(int argc, char** argv)
 {
+    // As the client runs.
+    KeepFreedHeapMemory();
     QApplication app(argc, argv);
     QTemporaryDir root;
     CGlobalContext::CreateInstance(WriteBenchOrganisation(
-        root, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GlobalID ID=\"1000\"/>\n<OrgInfo>\n"
-              "<Org ID=\"0\" OrgID=\"0\" OrgName=\"Root\" OrgType=\"0\"></Org>\n</OrgInfo>\n<DeviceInfo>\n</DeviceInfo>\n"));
+        root,
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GlobalID ID=\"1000\"/>\n<OrgInfo>\n"
+        "<Org ID=\"0\" OrgID=\"0\" OrgName=\"Root\" OrgType=\"0\"></Org>\n</OrgInfo>\n<DeviceInfo>\n</DeviceInfo>\n"));
     CDataCenter* store = CDataCenter::GetInstance();
     store->LoadAll();
 
     const double tick_ms = TickFigure(store);
-    std::printf("one tick over %d windows, every window changing its channel: %.3f ms, median of %d (goal under 5 ms)\n",
-                kTickWindows, tick_ms, kTickRounds);
+    std::printf(
+        "one tick over %d windows, every window changing its channel: %.3f ms, median of %d (goal under 5 ms)\n",
+        kTickWindows, tick_ms, kTickRounds);
     PrintGoalBelow("tours_tick_64_windows", tick_ms, "ms", 5);
 
     FillScheme(*store->GetMonitorScheme());

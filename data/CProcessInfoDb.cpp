@@ -108,24 +108,30 @@ void CProcessInfoDb::CreateTables()
                         "description VARCHAR(256) NOT NULL)")
              .arg(OperationTable(user)),
          {});
-    // Every search, deletion and clean-up names the receive time, the device, the device with
-    // its type or the device with its channel; an index for each keeps them from reading the
-    // whole table, and each ends with the time, so rows still come in the order they arrived.
+    // Every search, deletion and clean-up names the receive time or the device; an index for
+    // each keeps them from reading the whole table, and rows still come in the order they
+    // arrived. The device's index also holds the type and channel, so a search for them
+    // passes over the device's other rows without reading the table; an index per
+    // combination would cost every insert a page write more each.
     // Made at every opening, so a file of an earlier version gains them and keeps its rows.
     const QSqlDatabase db = m_connections.Database();
     CreateIndex(db, kAlarmPrefix + user, QStringLiteral("time"), QStringLiteral("receiveTime"));
-    CreateIndex(db, kAlarmPrefix + user, QStringLiteral("device_time"), QStringLiteral("devID, receiveTime"));
-    CreateIndex(db, kAlarmPrefix + user, QStringLiteral("device_type_time"),
-                QStringLiteral("devID, alarmType, receiveTime"));
-    CreateIndex(db, kAlarmPrefix + user, QStringLiteral("device_channel_time"),
-                QStringLiteral("devID, channelNo, receiveTime"));
+    CreateIndex(db, kAlarmPrefix + user, QStringLiteral("device_time_type_channel"),
+                QStringLiteral("devID, receiveTime, alarmType, channelNo"));
+    for (const char* replaced : {"device_time", "device_type_time", "device_channel_time"})
+        DropIndex(db, kAlarmPrefix + user, QString::fromLatin1(replaced));
     CreateIndex(db, kOperationPrefix + user, QStringLiteral("time"), QStringLiteral("receiveTime"));
 }
 
 bool CProcessInfoDb::InsertAlarm(Alarm_Log_Entry_t entry)
 {
-    QSqlQuery query(m_connections.Database());
-    return ExecBound(query, AlarmInsert(entry));
+    // Alarms come in bursts, and a commit of its own would write a page of the table and one
+    // of every index for each row; queued, a burst lands in one transaction. Searches,
+    // deletions and closing write the queue first, so no row is lost or unseen.
+    if (!m_connections.Database().isOpen())
+        return false;
+    QueueStatement(AlarmInsert(entry));
+    return true;
 }
 
 bool CProcessInfoDb::InsertOperation(Operate_Log_Record_t record)
@@ -268,6 +274,7 @@ int CProcessInfoDb::QueryOperations(Operate_Log_Query_t query)
 
 void CProcessInfoDb::Close()
 {
+    FlushQueue();
     m_connections.Close();
 }
 
@@ -404,6 +411,8 @@ QString CProcessInfoDb::UserOrCurrent(const QString& userName) const
 
 bool CProcessInfoDb::Exec(const QString& sql, const QVariantList& values)
 {
+    // Deletions and drops also concern the rows still queued.
+    FlushQueue();
     QSqlQuery query(m_connections.Database());
     return ExecBound(query, sql, values);
 }

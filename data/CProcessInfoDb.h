@@ -55,6 +55,7 @@ public:
     bool Open();
     // The current user's two tables and their indexes, unless they exist.
     void CreateTables();
+    // Queues the row for the deferred writer; false when the database is not open.
     bool InsertAlarm(Alarm_Log_Entry_t entry);
     bool InsertOperation(Operate_Log_Record_t record);
     // The statements the two inserts run, for writing them now or queueing them.
@@ -80,6 +81,7 @@ public:
     // id); the tests look at their query plans.
     BoundStatement AlarmSearch(const Alarm_Log_Query_t& query) const;
     BoundStatement OperationSearch(const Operate_Log_Query_t& query) const;
+    // Writes what is queued, then closes this store's connections.
     void Close();
     // Ends the clean-up thread and waits for it; it notices at once, or after a running
     // clean-up.

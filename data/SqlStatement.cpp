@@ -33,3 +33,10 @@ bool CreateIndex(const QSqlDatabase& db, const QString& table, const QString& su
         query, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(%3)")
                    .arg(QuoteSqlIdentifier(table + QLatin1Char('_') + suffix), QuoteSqlIdentifier(table), columns));
 }
+
+bool DropIndex(const QSqlDatabase& db, const QString& table, const QString& suffix)
+{
+    QSqlQuery query(db);
+    return ExecBound(
+        query, QStringLiteral("DROP INDEX IF EXISTS %1").arg(QuoteSqlIdentifier(table + QLatin1Char('_') + suffix)));
+}

@@ -24,3 +24,5 @@ bool ExecBound(QSqlQuery& query, const BoundStatement& statement);
 // Creates the index "<table>_<suffix>" on the columns of the table unless it exists; false when
 // the statement fails (a missing table, a closed connection).
 bool CreateIndex(const QSqlDatabase& db, const QString& table, const QString& suffix, const QString& columns);
+// Removes the index of that table and suffix, where present.
+bool DropIndex(const QSqlDatabase& db, const QString& table, const QString& suffix);

@@ -1,6 +1,7 @@
 #include "XmlFile.h"
 
 #include "SetAsideName.h"
+#include "XmlStreamPrinter.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -51,16 +52,14 @@ bool KeepXmlFileAs(const QString& path, const QString& marker, QString& keptAs)
 
 bool WriteXmlFile(const tinyxml2::XMLDocument& document, const QString& path)
 {
-    tinyxml2::XMLPrinter printer;
-    document.Print(&printer);
     QSaveFile file(path);
     // Unbuffered, so a short write (a full disk, a file-size limit) shows in write()'s count:
     // through the buffer it went unnoticed and commit() put the cut file in place.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
-    // CStrSize counts the terminating zero, which does not belong in the file.
-    const qint64 size = printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0;
-    return file.write(printer.CStr(), size) == size && file.commit();
+    XmlStreamPrinter printer(file);
+    document.Print(&printer);
+    return printer.Finish() && file.commit();
 }
 
 bool ReadXmlFile(tinyxml2::XMLDocument& document, const QString& path)

@@ -14,9 +14,9 @@ public:
     explicit CPortTable(QWidget* parent);
     ~CPortTable() override;
 
-    // Column 0 shows the one-based row number from the next paint on; there is no way back.
-    // The numbers are written again only after rows came, went or moved, or a column-0 text
-    // was set, and without the table's change signals.
+    // Column 0 shows the one-based row number instead of its items' texts; there is no way
+    // back. The numbers are drawn, never written into the items, so nothing that follows the
+    // table's changes hears of them.
     void EnableRowNumber();
 
 public slots:
@@ -26,17 +26,6 @@ public slots:
     void sortByColumn(int column);
     void slot_setAllChecked(bool checked);
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
 private:
     CCheckBoxHeaderView* CheckHeader() const;
-    void MarkRowNumbersStale();
-    void OnDataChanged(const QModelIndex& topLeft, const QList<int>& roles);
-    void WriteRowNumbers();
-
-    bool m_rowNumbers = false;
-    // Rows or a column-0 text changed since the numbers were last written.
-    bool m_rowNumbersStale = true;
-    bool m_writingRowNumbers = false;
 };

@@ -68,6 +68,9 @@ QStringList IndexesOf(const QString& dbPath)
     return indexes;
 }
 
+// The log database's indexes as CreateTables leaves them.
+const QStringList kLogIndexes{"alarmadmin_device_time_type_channel", "alarmadmin_time", "operateradmin_time"};
+
 // The alarm rows of an earlier version's file: 4 devices, 3 channels, 5 types, one row a
 // minute from 08:00, in the order they arrived.
 QStringList OldAlarmRows()
@@ -152,6 +155,7 @@ private slots:
     void everySearchUsesItsIndex();
     void oldLogFileGainsIndexesAndKeepsAnswers_data();
     void oldLogFileGainsIndexesAndKeepsAnswers();
+    void replacedIndexesAreDropped();
     void oldRecordingIndexGainsIndexesAndKeepsAnswers();
 
 private:
@@ -187,13 +191,12 @@ void tst_LogIndexes::everySearchUsesItsIndex_data()
 
     QTest::newRow("alarms of every device and type") << int(ALARMS_ANY_DEVICE) << "alarmadmin_time";
     QTest::newRow("alarms of one type") << int(ALARMS_OF_TYPE) << "alarmadmin_time";
-    QTest::newRow("alarms of one device") << int(ALARMS_OF_DEVICE) << "alarmadmin_device_time";
-    QTest::newRow("alarms of one device and type") << int(ALARMS_OF_DEVICE_AND_TYPE) << "alarmadmin_device_type_time";
-    QTest::newRow("device-wide alarms, channel ignored")
-        << int(ALARMS_OF_DEVICE_WIDE_TYPE) << "alarmadmin_device_type_time";
-    QTest::newRow("alarms of one channel and type")
-        << int(ALARMS_OF_CHANNEL_AND_TYPE) << "alarmadmin_device_channel_time";
-    QTest::newRow("alarms of one channel, every type") << int(ALARMS_OF_CHANNEL) << "alarmadmin_device_channel_time";
+    const QString device = QStringLiteral("alarmadmin_device_time_type_channel");
+    QTest::newRow("alarms of one device") << int(ALARMS_OF_DEVICE) << device;
+    QTest::newRow("alarms of one device and type") << int(ALARMS_OF_DEVICE_AND_TYPE) << device;
+    QTest::newRow("device-wide alarms, channel ignored") << int(ALARMS_OF_DEVICE_WIDE_TYPE) << device;
+    QTest::newRow("alarms of one channel and type") << int(ALARMS_OF_CHANNEL_AND_TYPE) << device;
+    QTest::newRow("alarms of one channel, every type") << int(ALARMS_OF_CHANNEL) << device;
     QTest::newRow("operations") << int(OPERATIONS) << "operateradmin_time";
     QTest::newRow("manual recordings of a channel") << int(RECORDINGS_OF_CHANNEL) << "ManualRecord_channel_span";
     QTest::newRow("pictures of a channel") << int(PICTURES_OF_CHANNEL) << "Picture_channel_span";
@@ -341,11 +344,35 @@ void tst_LogIndexes::oldLogFileGainsIndexesAndKeepsAnswers()
     const QStringList before = Found(db, query);
     db.CreateTables();
 
-    QCOMPARE(IndexesOf(LogPath()),
-             QStringList({"alarmadmin_device_channel_time", "alarmadmin_device_time", "alarmadmin_device_type_time",
-                          "alarmadmin_time", "operateradmin_time"}));
+    QCOMPARE(IndexesOf(LogPath()), kLogIndexes);
     QCOMPARE(SqliteColumn(LogPath(), QStringLiteral("SELECT count(*) FROM alarmadmin")), QStringList({"240"}));
     QCOMPARE(Found(db, query), before);
+    db.StopCleanup();
+    db.Close();
+}
+
+void tst_LogIndexes::replacedIndexesAreDropped()
+{
+    MakeTree();
+    // A file of the version that kept an index per combination of device, type and channel.
+    QStringList old{
+        QStringLiteral("CREATE TABLE alarmadmin(id INTEGER PRIMARY KEY AUTOINCREMENT, devID INTEGER NOT NULL, "
+                       "channelNo INTEGER NOT NULL, alarmType INTEGER NOT NULL, receiveTime datetime)"),
+        QStringLiteral("CREATE TABLE operateradmin(id INTEGER PRIMARY KEY AUTOINCREMENT, receiveTime datetime, "
+                       "description VARCHAR(256) NOT NULL)"),
+        QStringLiteral("CREATE INDEX alarmadmin_time ON alarmadmin(receiveTime)"),
+        QStringLiteral("CREATE INDEX alarmadmin_device_time ON alarmadmin(devID, receiveTime)"),
+        QStringLiteral("CREATE INDEX alarmadmin_device_type_time ON alarmadmin(devID, alarmType, receiveTime)"),
+        QStringLiteral("CREATE INDEX alarmadmin_device_channel_time ON alarmadmin(devID, channelNo, receiveTime)"),
+        QStringLiteral("CREATE INDEX operateradmin_time ON operateradmin(receiveTime)")};
+    QVERIFY(RunOn(LogPath(), old + OldAlarmRows()));
+
+    CProcessInfoDb db;
+    db.SetCurrentUser(kUser);
+    QVERIFY(db.Open());
+    db.CreateTables();
+    QCOMPARE(IndexesOf(LogPath()), kLogIndexes);
+    QCOMPARE(Found(db, AlarmQuery(2, -1, 5, At(8, 0), At(12, 0), 300)).size(), 12);
     db.StopCleanup();
     db.Close();
 }

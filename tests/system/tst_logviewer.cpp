@@ -6,6 +6,7 @@
 #include "CInitLanguage.h"
 #include "CLogWidget.h"
 #include "CPortTable.h"
+#include "CRowNumberDelegate.h"
 #include "DefDateTimeEdit.h"
 #include "DeviceRef.h"
 #include "LogExportXml.h"
@@ -238,8 +239,10 @@ void tst_LogViewer::rangeIsChecked_data()
     const QString wrongRange = QStringLiteral("Log.Please make sure the search time is right!");
     for (int kind : {int(CLogWidget::OPERATION_LOG), int(CLogWidget::ALARM_LOG)}) {
         const QByteArray name = kind == CLogWidget::ALARM_LOG ? "alarms: " : "operations: ";
-        QTest::newRow((name + "equal times refused").constData()) << kind << At(10) << At(10) << QStringList() << wrongRange;
-        QTest::newRow((name + "reversed times refused").constData()) << kind << At(11) << At(10) << QStringList() << wrongRange;
+        QTest::newRow((name + "equal times refused").constData())
+            << kind << At(10) << At(10) << QStringList() << wrongRange;
+        QTest::newRow((name + "reversed times refused").constData())
+            << kind << At(11) << At(10) << QStringList() << wrongRange;
         // Records at 9:59:59, 10:00:00, 10:30:00 and 11:00:00: the start is in, the end is out.
         QTest::newRow((name + "start in, end out").constData())
             << kind << At(10) << At(11) << QStringList{Shown(At(10, 30)), Shown(At(10))} << QString();
@@ -272,7 +275,8 @@ void tst_LogViewer::alarmFilters_data()
     QTest::addColumn<QStringList>("devices");
 
     // Rows stand last record first.
-    QTest::newRow("all types, all devices") << int(ALARM_TYPE_ANY) << 0 << QStringList{"dev14", "dev13", "dev12", "dev12"};
+    QTest::newRow("all types, all devices")
+        << int(ALARM_TYPE_ANY) << 0 << QStringList{"dev14", "dev13", "dev12", "dev12"};
     QTest::newRow("all types of one device") << int(ALARM_TYPE_ANY) << 12 << QStringList{"dev12", "dev12"};
     QTest::newRow("one type, all devices") << 1 << 0 << QStringList{"dev13", "dev12"};
     QTest::newRow("one type of one device") << 1 << 13 << QStringList{"dev13"};
@@ -321,9 +325,11 @@ void tst_LogViewer::atMost200RowsLastOnTop()
     QCOMPARE(table->item(199, timeColumn)->text(), Shown(At(10)));
     if (kind == CLogWidget::OPERATION_LOG)
         QCOMPARE(table->item(0, 2)->text(), QStringLiteral("operation 199"));
-    // The numbering column is written as the table is drawn.
-    QTRY_COMPARE_WITH_TIMEOUT(table->item(0, 0)->text(), QStringLiteral("1"), 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(table->item(199, 0)->text(), QStringLiteral("200"), 20000);
+    // The numbering column is drawn by its delegate.
+    const auto* numbers = qobject_cast<CRowNumberDelegate*>(table->itemDelegateForColumn(0));
+    QVERIFY(numbers);
+    QCOMPARE(numbers->DisplayedText(table->model()->index(0, 0)), QStringLiteral("1"));
+    QCOMPARE(numbers->DisplayedText(table->model()->index(199, 0)), QStringLiteral("200"));
     QVERIFY(m_boxes->texts.isEmpty());
 }
 
@@ -395,10 +401,14 @@ void tst_LogViewer::cellTexts_data()
     QTest::addColumn<QString>("shownChannel");
     QTest::addColumn<QString>("typeKey");
 
-    QTest::newRow("channel 0 shows as 1") << 0 << 1 << "1" << "Log.Motion";
-    QTest::newRow("last channel") << 255 << 0 << "256" << "Log.AlarmSensor";
-    QTest::newRow("face") << 3 << 11 << "4" << "Log.Face";
-    QTest::newRow("human") << 3 << 12 << "4" << "Log.Human";
+    QTest::newRow("channel 0 shows as 1") << 0 << 1 << "1"
+                                          << "Log.Motion";
+    QTest::newRow("last channel") << 255 << 0 << "256"
+                                  << "Log.AlarmSensor";
+    QTest::newRow("face") << 3 << 11 << "4"
+                          << "Log.Face";
+    QTest::newRow("human") << 3 << 12 << "4"
+                           << "Log.Human";
     QTest::newRow("type 9 has no text") << 1 << 9 << "2" << QString();
     QTest::newRow("type 10 has no text") << 1 << 10 << "2" << QString();
     QTest::newRow("type 14 has no text") << 1 << 14 << "2" << QString();
@@ -565,14 +575,21 @@ void tst_LogViewer::attributeNames_data()
 {
     QTest::addColumn<QString>("header");
     QTest::addColumn<QString>("name");
-    QTest::newRow("valid as it stands") << "No." << "No.";
-    QTest::newRow("spaces") << "Device Name" << "Device_Name";
-    QTest::newRow("leading digit") << "1st alarm" << "_st_alarm";
-    QTest::newRow("leading dot and hyphen") << ".-x" << "_-x";
-    QTest::newRow("colon and slash") << "Log:Time/Date" << "Log_Time_Date";
-    QTest::newRow("punctuation") << "Channel No.(#)" << "Channel_No.___";
+    QTest::newRow("valid as it stands") << "No."
+                                        << "No.";
+    QTest::newRow("spaces") << "Device Name"
+                            << "Device_Name";
+    QTest::newRow("leading digit") << "1st alarm"
+                                   << "_st_alarm";
+    QTest::newRow("leading dot and hyphen") << ".-x"
+                                            << "_-x";
+    QTest::newRow("colon and slash") << "Log:Time/Date"
+                                     << "Log_Time_Date";
+    QTest::newRow("punctuation") << "Channel No.(#)"
+                                 << "Channel_No.___";
     QTest::newRow("letters of other scripts") << QString::fromUtf8("Gerät名称") << QString::fromUtf8("Gerät名称");
-    QTest::newRow("empty") << "" << "_";
+    QTest::newRow("empty") << ""
+                           << "_";
 }
 
 void tst_LogViewer::attributeNames()

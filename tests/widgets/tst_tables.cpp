@@ -5,6 +5,7 @@
 #include "CIPTableWidgetItem.h"
 #include "CLineDelegate.h"
 #include "CPortTable.h"
+#include "CRowNumberDelegate.h"
 #include "CmbStreamDelegate.h"
 #include "ComboboxDelegate.h"
 #include "TimeDelegate.h"
@@ -83,11 +84,22 @@ public:
             checks += table.item(row, 0)->checkState() == Qt::Checked ? QLatin1Char('1') : QLatin1Char('0');
         return checks;
     }
+    // The texts drawn in a column: the row-number delegate's where it has one.
+    QStringList Shown(int column) const
+    {
+        const auto* numbers = qobject_cast<CRowNumberDelegate*>(table.itemDelegateForColumn(column));
+        if (!numbers)
+            return Column(column);
+        QStringList texts;
+        for (int row = 0; row < table.rowCount(); ++row)
+            texts << numbers->DisplayedText(table.model()->index(row, column));
+        return texts;
+    }
     QStringList Column(int column) const
     {
         QStringList texts;
         for (int row = 0; row < table.rowCount(); ++row)
-            texts << table.item(row, column)->text();
+            texts << (table.item(row, column) ? table.item(row, column)->text() : QString());
         return texts;
     }
 
@@ -177,22 +189,24 @@ void tst_Tables::rowNumbersReplaceColumnZero()
     WidgetFixture fixture;
     CheckTable table;
     table.table.item(1, 0)->setText(QStringLiteral("set by the page"));
-    table.table.grab();
-    QCOMPARE(table.Column(0), QStringList({"", "set by the page", ""}));
+    QCOMPARE(table.Shown(0), QStringList({"", "set by the page", ""}));
     table.table.EnableRowNumber();
-    table.table.viewport()->grab();
-    QCOMPARE(table.Column(0), QStringList({"1", "2", "3"}));
+    QCOMPARE(table.Shown(0), QStringList({"1", "2", "3"}));
+    // The page's own text stays in its item.
+    QCOMPARE(table.Column(0), QStringList({"", "set by the page", ""}));
 }
 
 void tst_Tables::rowNumbersChangeOnlyWithRows_data()
 {
-    QTest::addColumn<int>("change"); // 0 none, 1 first row removed, 2 sorted by name, 3 a row ticked
+    QTest::addColumn<int>("change"); // 0 none, 1 first row removed, 2 sorted by name, 3 a row ticked, 4 rows on top
     QTest::addColumn<QStringList>("numbers");
     QTest::addColumn<QStringList>("names");
     QTest::newRow("paints only") << 0 << QStringList{"1", "2", "3"} << QStringList{"Gate", "Lobby", "Archive"};
     QTest::newRow("first row removed") << 1 << QStringList{"1", "2"} << QStringList{"Lobby", "Archive"};
     QTest::newRow("sorted by name") << 2 << QStringList{"1", "2", "3"} << QStringList{"Archive", "Gate", "Lobby"};
     QTest::newRow("a row ticked") << 3 << QStringList{"1", "2", "3"} << QStringList{"Gate", "Lobby", "Archive"};
+    QTest::newRow("rows inserted on top")
+        << 4 << QStringList{"1", "2", "3", "4", "5"} << QStringList{"", "", "Gate", "Lobby", "Archive"};
 }
 
 void tst_Tables::rowNumbersChangeOnlyWithRows()
@@ -213,18 +227,18 @@ void tst_Tables::rowNumbersChangeOnlyWithRows()
         table.table.QTableWidget::sortByColumn(1, Qt::AscendingOrder);
     else if (change == 3)
         table.table.item(1, 0)->setCheckState(Qt::Checked);
+    else if (change == 4)
+        table.table.model()->insertRows(0, 2);
     const int pageChanges = itemChanges.count();
     const int dataChanges = textChanges.count();
     for (int paint = 0; paint < 3; ++paint)
         table.table.viewport()->grab();
-    QCOMPARE(table.Column(0), numbers);
+    QCOMPARE(table.Shown(0), numbers);
     QCOMPARE(table.Column(1), names);
     // The numbers are no edit: nothing that follows the table hears of them.
     QCOMPARE(itemChanges.count(), pageChanges);
     QCOMPARE(cellChanges.count(), pageChanges);
-    // Paints without a change of rows write nothing.
-    if (change == 0 || change == 3)
-        QCOMPARE(textChanges.count(), dataChanges);
+    QCOMPARE(textChanges.count(), dataChanges);
 }
 
 void tst_Tables::ipSortKey_data()
