@@ -1,5 +1,5 @@
-// Log-database figures: the cost of InsertAlarm as the main window calls it, up to the rows' write
-// to the file by the deferred writer, and of the log viewer's alarm searches, limit 200, over a table of 100,000 rows
+// Log-database figures: the cost of InsertAlarm (one transaction per call, as the main window
+// writes them) and of the log viewer's alarm searches, limit 200, over a table of 100,000 rows
 // (or the row count given as the first argument; 1000000 is the long case). The inserts are also
 // timed on a table stripped of its indexes, since what an index costs on insert is part of its goal.
 
@@ -38,14 +38,12 @@ struct Cost
     double cpu_ms = 0;
 };
 
-// The inserts and the write of what they queued: the whole cost of putting the rows on disk.
 Cost InsertRows(CProcessInfoDb& db, int from, int to, qint64 firstTime)
 {
     const BenchClock::time_point start = BenchClock::now();
     const double startCpu_s = ProcessCpuSeconds();
     for (int i = from; i < to; ++i)
         db.InsertAlarm(BenchAlarmRow(i, firstTime));
-    db.FlushQueue();
     return {MillisecondsSince(start), (ProcessCpuSeconds() - startCpu_s) * 1000};
 }
 
@@ -134,7 +132,7 @@ int main(int argc, char** argv)
         indexedWall.push_back(indexed.wall_ms);
         indexedCpu.push_back(indexed.cpu_ms);
     }
-    std::printf("InsertAlarm x %d and their write, medians of %d rounds: %.1f ms (%.1f ms processor time), %.1f us "
+    std::printf("InsertAlarm x %d, medians of %d rounds: %.1f ms (%.1f ms processor time), %.1f us "
                 "per call; without the indexes %.1f ms (%.1f ms processor time)\n",
                 kTimedInserts, kInsertRounds, Median(indexedWall), Median(indexedCpu),
                 Median(indexedWall) * 1000 / kTimedInserts, Median(bareWall), Median(bareCpu));

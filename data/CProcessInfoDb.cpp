@@ -125,13 +125,9 @@ void CProcessInfoDb::CreateTables()
 
 bool CProcessInfoDb::InsertAlarm(Alarm_Log_Entry_t entry)
 {
-    // Alarms come in bursts, and a commit of its own would write a page of the table and one
-    // of every index for each row; queued, a burst lands in one transaction. Searches,
-    // deletions and closing write the queue first, so no row is lost or unseen.
-    if (!m_connections.Database().isOpen())
-        return false;
-    QueueStatement(AlarmInsert(entry));
-    return true;
+    // Written at once, not queued: an alarm row must survive a crash right after it came.
+    QSqlQuery query(m_connections.Database());
+    return ExecBound(query, AlarmInsert(entry));
 }
 
 bool CProcessInfoDb::InsertOperation(Operate_Log_Record_t record)

@@ -55,7 +55,6 @@ public:
     bool Open();
     // The current user's two tables and their indexes, unless they exist.
     void CreateTables();
-    // Queues the row for the deferred writer; false when the database is not open.
     bool InsertAlarm(Alarm_Log_Entry_t entry);
     bool InsertOperation(Operate_Log_Record_t record);
     // The statements the two inserts run, for writing them now or queueing them.

@@ -70,7 +70,6 @@ private slots:
     void queuedBurstLandsWholeAndInOrder();
     void stoppingWritesWhatIsQueued();
     void searchSeesQueuedWrites();
-    void insertedAlarmsWaitForTheWriterAndDeletionsSeeThem();
 
 private:
     // A fresh installation with the given Logs settings, and an open database for kUser.
@@ -594,19 +593,6 @@ void tst_ProcessInfoDb::searchSeesQueuedWrites()
     for (int channel = 0; channel < 3; ++channel)
         QCOMPARE(rows.at(channel).nChannel, uint8_t(channel));
     QCOMPARE(m_db->QueuedStatements(), 0);
-}
-
-void tst_ProcessInfoDb::insertedAlarmsWaitForTheWriterAndDeletionsSeeThem()
-{
-    OpenStoreWithDeferredClock();
-    for (int device = 1; device <= 3; ++device)
-        QVERIFY(m_db->InsertAlarm(Alarm(device, 0, 1, At(10, device, 0))));
-    QCOMPARE(m_db->QueuedStatements(), 3);
-    QCOMPARE(SqliteColumn(DbPath(), "SELECT count(*) FROM alarmadmin"), QStringList{"0"});
-
-    QVERIFY(m_db->DeleteAlarmsOfDevice(2));
-    QCOMPARE(m_db->QueuedStatements(), 0);
-    QCOMPARE(SqliteColumn(DbPath(), "SELECT devID FROM alarmadmin ORDER BY id"), (QStringList{"1", "3"}));
 }
 
 QTEST_GUILESS_MAIN(tst_ProcessInfoDb)
