@@ -3,6 +3,7 @@
 #include "COSThread.h"
 
 #include <atomic>
+#include <mutex>
 
 class H264VideoRender;
 
@@ -21,16 +22,20 @@ public:
     CTimer& operator=(const CTimer&) = delete;
     virtual ~CTimer();
 
-    // Caller's thread: starts the thread unless it was started.
+    // Any thread: starts the thread unless it was started or stopped; nothing on the thread itself
+    // (a callback resuming its player).
     void Start();
-    // Caller's thread: sets the stop flag and waits for the thread.
+    // Any thread: sets the stop flag and waits for the thread, except on the thread itself.
     void Stop();
-    bool started() const { return m_thread.started(); }
+    bool started() const;
+    bool IsCurrentThread() const;
+    static bool IsAnyRenderThread();
 
 private:
     void Run();
 
     H264VideoRender& m_owner;
     std::atomic<bool> m_stop{false};
+    mutable std::mutex m_threadLock; // start and join, one at a time
     COSThread m_thread;
 };
