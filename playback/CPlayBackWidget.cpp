@@ -2,6 +2,7 @@
 
 #include "CPlayBackWidget.h"
 
+#include "CDecodeChannel.h"
 #include "CDownloadDialog.h"
 #include "CGlobalContext.h"
 #include "CHintDialog.h"
@@ -60,8 +61,8 @@ CPlayBackWidget::CPlayBackWidget(QWidget* parent, CGlobalContext* context, CPlay
     m_strDimColor = QStringLiteral("#7e7e7e");
 
     BuildForm();
-    setStyleSheet(ReadSkinStyleSheet(m_context->m_strQssPath + QStringLiteral("/playbacksheet.qss"),
-                                     m_context->m_strSkinPath));
+    setStyleSheet(
+        ReadSkinStyleSheet(m_context->m_strQssPath + QStringLiteral("/playbacksheet.qss"), m_context->m_strSkinPath));
     m_pBtnDevice->setText(TranslateKey(QStringLiteral("PlayBack.Device")));
     m_pBtnLocal->setText(TranslateKey(QStringLiteral("PlayBack.Local")));
     ApplyTabStyles();
@@ -84,7 +85,19 @@ CPlayBackWidget::CPlayBackWidget(QWidget* parent, CGlobalContext* context, CPlay
 
 CPlayBackWidget::~CPlayBackWidget()
 {
+    ASSERT_GUI_THREAD();
     m_pHandle->SetPageCalls(nullptr);
+    // The page may go while its windows play: the decoders let go of the cells now, before the
+    // cells are destroyed, rather than when the logic gets to the stops.
+    for (int wndNo = 0; wndNo < WINDOW_COUNT; ++wndNo) {
+        if (auto* const cell = static_cast<QWidget*>(m_pMosaiq->GetHWND(wndNo)))
+            CDecodeChannel::DetachEverywhere(cell);
+    }
+    // The handler outlives the page: the windows it plays in the page's cells stop.
+    for (int wndNo = 0; wndNo < WINDOW_COUNT; ++wndNo) {
+        if (CPlayWndInfo* wnd = Wnd(wndNo); wnd && wnd->m_pWnd == m_pMosaiq->GetHWND(wndNo))
+            m_pHandle->StopWnd(wndNo);
+    }
     // The context must not hand out the cells that go with the page.
     for (int wndNo = 0; wndNo < WINDOW_COUNT; ++wndNo) {
         if (CPlayWndInfo* wnd = Wnd(wndNo); wnd && wnd->m_pWnd == m_pMosaiq->GetHWND(wndNo))
@@ -131,7 +144,7 @@ void CPlayBackWidget::BuildForm()
     for (int mode : {int(CPlaybackMenuwnd::DEVICE_PANEL), int(CPlaybackMenuwnd::LOCAL_PANEL)}) {
         auto* page = new QWidget(m_pStackedWidget);
         page->setObjectName(mode == CPlaybackMenuwnd::DEVICE_PANEL ? QStringLiteral("DevicePage")
-                                                                    : QStringLiteral("LocalPage"));
+                                                                   : QStringLiteral("LocalPage"));
         auto* pageLayout = new QVBoxLayout(page);
         pageLayout->setContentsMargins(0, 0, 0, 0);
         auto* panel = new CPlaybackMenuwnd(this, mode, m_pHandle, m_pStore);
@@ -192,7 +205,8 @@ void CPlayBackWidget::Connect()
 
     connect(m_pDevicePanel, &CPlaybackMenuwnd::sig_Searched, m_pResultsDlg, &CSeachResultsDialog::slot_onSearched);
     connect(m_pDevicePanel, &CPlaybackMenuwnd::sig_Searched, this, &CPlayBackWidget::slot_onSearched);
-    connect(m_pDevicePanel, &CPlaybackMenuwnd::sig_MultiChecked, m_pResultsDlg, &CSeachResultsDialog::slot_onMultiChecked);
+    connect(m_pDevicePanel, &CPlaybackMenuwnd::sig_MultiChecked, m_pResultsDlg,
+            &CSeachResultsDialog::slot_onMultiChecked);
     connect(m_pDevicePanel, &CPlaybackMenuwnd::sig_ShowSearchResults, this, &CPlayBackWidget::slot_ShowSearchResult);
     connect(m_pDevicePanel, &CPlaybackMenuwnd::sig_chanelListChange, m_pResultsDlg,
             &CSeachResultsDialog::slot_chanelListChange);
@@ -205,8 +219,7 @@ void CPlayBackWidget::Connect()
     connect(m_pLocalPanel, &CPlaybackMenuwnd::sig_InsertRecords, m_pResultsDlg,
             &CSeachResultsDialog::slot_InsertRecords);
 
-    connect(m_pResultsDlg, &CSeachResultsDialog::sig_startfilePlayback, this,
-            &CPlayBackWidget::slot_StartFilePlayback);
+    connect(m_pResultsDlg, &CSeachResultsDialog::sig_startfilePlayback, this, &CPlayBackWidget::slot_StartFilePlayback);
     connect(m_pResultsDlg, &CSeachResultsDialog::sig_ShowDevQueryResult, m_pDevicePanel,
             &CPlaybackMenuwnd::slot_ShowLastQueryResult);
     connect(m_pDownloadDlg, &CDownloadDialog::sig_OpenDownFile, this, &CPlayBackWidget::slot_OpenDownFile);

@@ -5,6 +5,7 @@
 
 #include "AlarmWndLock.h"
 #include "CAlarmSound.h"
+#include "CDecodeChannel.h"
 #include "CGlobalContext.h"
 #include "CInitLanguage.h"
 #include "CMosaiq.h"
@@ -77,19 +78,26 @@ CAlarmVideoDlg::CAlarmVideoDlg(QWidget* parent)
 CAlarmVideoDlg::~CAlarmVideoDlg()
 {
     ASSERT_GUI_THREAD();
+    // The dialog may go while its cells play: the decoders let go of the cells now, before the
+    // cells are destroyed, rather than when the logic gets to the stops.
     for (int wnd = 0; wnd < CELL_COUNT; ++wnd) {
-        bool counting = false;
+        if (auto* cell = static_cast<QWidget*>(m_pMosaiq->GetHWND(wnd)))
+            CDecodeChannel::DetachEverywhere(cell);
+    }
+    // Every cell of this dialog that plays stops, counting down its stay or still opening.
+    CGlobalContext* context = CGlobalContext::GetInstance();
+    for (int wnd = 0; wnd < CELL_COUNT; ++wnd) {
+        bool bound = false;
         {
             const std::unique_lock<std::mutex> lock = LockAlarmWnds();
-            const CPlayWndInfo* record = CGlobalContext::GetInstance()->GetAlarmWndInfo(wnd);
-            counting = record && record->m_nWndKind == WND_KIND_ALARM && record->m_nAlarmValue[0] != 0;
+            const CPlayWndInfo* record = context->GetAlarmWndInfo(wnd);
+            bound = record && record->m_pWnd == m_pMosaiq->GetHWND(wnd);
         }
-        if (counting)
+        if (bound)
             CloseAlarmWnd(wnd);
     }
     StopTimer();
     // The context must not hand out the cells that go with the dialog.
-    CGlobalContext* context = CGlobalContext::GetInstance();
     for (int wnd = 0; wnd < CELL_COUNT; ++wnd) {
         const CPlayWndInfo* record = context->GetAlarmWndInfo(wnd);
         if (record && record->m_pWnd == m_pMosaiq->GetHWND(wnd))

@@ -1,8 +1,10 @@
 #include "CViewDialog.h"
 
+#include "CDecodeChannel.h"
 #include "CGlobalContext.h"
 #include "CInitLanguage.h"
 #include "EmapVideo.h"
+#include "GuiThread.h"
 #include "SkinStyleSheet.h"
 
 #include <QMenu>
@@ -22,6 +24,21 @@ CViewDialog::CViewDialog(QWidget* parent)
     setObjectName(QStringLiteral("CTitleDialog"));
     setStyleSheet(sheet);
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+}
+
+CViewDialog::~CViewDialog()
+{
+    ASSERT_GUI_THREAD();
+    // Now, before the widget is gone, rather than when the logic gets to the stop.
+    CDecodeChannel::DetachEverywhere(this);
+    CGlobalContext* context = CGlobalContext::GetInstance();
+    CPlayWndInfo* wnd = context->GetEmapWndInfo(m_wndIndex);
+    if (!wnd || wnd->m_pWnd != this)
+        return;
+    if (wnd->m_nPlayState == PLAY_LIVE)
+        StopEmapVideo(*wnd);
+    // The record outlives the pop-up; it must not lead anyone to it.
+    context->SetEmapWnd(nullptr, 0, m_wndIndex);
 }
 
 void CViewDialog::slot_ImageChange(QImage image)

@@ -13,6 +13,9 @@ class CViewDialog : public QDialog
     Q_OBJECT
 public:
     explicit CViewDialog(QWidget* parent = nullptr);
+    // Goes with its map view, possibly while its video plays: the decoders let go of it and the
+    // video of the record bound to it stops.
+    ~CViewDialog() override;
 
     // The e-map window record (0 or 1) this pop-up is bound to; -1 until the view sets it.
     void setWndIndex(int index) { m_wndIndex = index; }

@@ -196,6 +196,18 @@ void CDecGraph::SwitchCodec(const Corv_Play_Frame& frame)
 
 int CDecGraph::InputFrame(const Corv_Play_Frame& frame, bool immediate)
 {
+    DecDelivery delivery;
+    int result = 0;
+    {
+        std::lock_guard<std::mutex> input(m_inputLock);
+        result = TakeFrame(frame, immediate, delivery);
+    }
+    Deliver(delivery);
+    return result;
+}
+
+int CDecGraph::TakeFrame(const Corv_Play_Frame& frame, bool immediate, DecDelivery& delivery)
+{
     if (!frame.data || frame.size < kMinVideoFrameBytes) {
         SdkLog(3, kPlaySdkLogTag, "port=%d, video frame too short, size=%d", m_port, frame.size);
         return 0;
@@ -203,8 +215,7 @@ int CDecGraph::InputFrame(const Corv_Play_Frame& frame, bool immediate)
     if (frame.keyFrame)
         OnKeyFrame(frame);
     if (!m_started.load()) {
-        if (m_firstKeyFrameSeen.load() && m_listener)
-            m_listener->onVideoFrame(nullptr, 0, 0, 0);
+        delivery.video = m_firstKeyFrameSeen.load();
         return 0;
     }
     if (!m_videoDecoding.load())
@@ -215,13 +226,13 @@ int CDecGraph::InputFrame(const Corv_Play_Frame& frame, bool immediate)
         m_immediate[0] = 0;
         std::memcpy(m_immediate.data() + 1, frame.data, static_cast<size_t>(frame.size));
         m_currentTime.store(frame.timeStamp);
-        DecodeVideo(m_immediate.data(), frame.size + 1, frame.keyFrame != 0, frame.timeStamp);
+        DecodeVideo(m_immediate.data(), frame.size + 1, frame.keyFrame != 0, frame.timeStamp, delivery);
         return 0;
     }
-    return QueueFrame(frame);
+    return QueueFrame(frame, delivery);
 }
 
-int CDecGraph::QueueFrame(const Corv_Play_Frame& frame)
+int CDecGraph::QueueFrame(const Corv_Play_Frame& frame, DecDelivery& delivery)
 {
     const uint64_t now = SdkGetTickMs();
     const uint64_t timeStamp = frame.timeStamp;
@@ -232,8 +243,8 @@ int CDecGraph::QueueFrame(const Corv_Play_Frame& frame)
                static_cast<long long>(m_lastVideoTime));
         m_clockBase.store(now);
         m_timeStampBase.store(timeStamp);
-        if (m_buffering.exchange(false) && m_listener)
-            m_listener->onEvent(1, "", 0);
+        if (m_buffering.exchange(false))
+            delivery.event = 1;
     }
     m_lastVideoTime = timeStamp;
     const int speedIndex = m_speedIndex.load();
@@ -263,7 +274,7 @@ int CDecGraph::QueueFrame(const Corv_Play_Frame& frame)
     return -1;
 }
 
-int CDecGraph::DecodeQueued(const DecVideoFrame& frame)
+int CDecGraph::DecodeQueued(const DecVideoFrame& frame, DecDelivery& delivery)
 {
     if (!m_videoDecoding.load())
         return -1;
@@ -279,7 +290,7 @@ int CDecGraph::DecodeQueued(const DecVideoFrame& frame)
         length += static_cast<size_t>(block->used);
     }
     m_currentTime.store(frame.timeStamp);
-    return DecodeVideo(m_assembly.data(), static_cast<int>(length), frame.keyFrame, frame.timeStamp);
+    return DecodeVideo(m_assembly.data(), static_cast<int>(length), frame.keyFrame, frame.timeStamp, delivery);
 }
 
 bool CDecGraph::ReadParameterSets(uint8_t* data, int size, int& prefix)
@@ -306,7 +317,7 @@ bool CDecGraph::ReadParameterSets(uint8_t* data, int size, int& prefix)
     return true;
 }
 
-int CDecGraph::DecodeVideo(uint8_t* data, int size, bool keyFrame, uint64_t timeStamp)
+int CDecGraph::DecodeVideo(uint8_t* data, int size, bool keyFrame, uint64_t timeStamp, DecDelivery& delivery)
 {
     std::lock_guard<std::mutex> decodeLock(m_decodeLock);
     if (!m_videoDecoding.load())
@@ -314,77 +325,85 @@ int CDecGraph::DecodeVideo(uint8_t* data, int size, bool keyFrame, uint64_t time
     int prefix = 0;
     if (keyFrame && !ReadParameterSets(data, size, prefix))
         return 0; // dropped; the previous parameter sets and decoder stay
+    // Written here alone: the current picture and the ones being delivered stay untouched.
+    CDecPictureStore::Lease picture = m_pictures.TakeFree();
     DecodeRequest request;
     request.data = data;
     request.size = size;
     request.keyFrame = keyFrame;
-    int result = 0;
-    uint64_t decodeStart = 0;
-    uint64_t decodeEnd = 0;
-    {
-        std::lock_guard<std::mutex> pictureLock(m_pictureLock);
-        request.output = pictureBuffer();
-        request.outputSize = m_pictureWidth * m_pictureHeight * 3 / 2;
-        decodeStart = SdkGetTickMs();
-        result = m_videoDecoder.decode(request);
-        decodeEnd = SdkGetTickMs();
-        if (result == 1) {
-            m_decodeErrors = 0;
-            m_firstErrorTick = 0;
-            m_pictureWidth = request.outputWidth;
-            m_pictureHeight = request.outputHeight;
-            if (!request.newBuffer.empty())
-                m_picture.swap(request.newBuffer);
-        }
-    }
+    request.output = picture->data.empty() ? nullptr : picture->data.data();
+    request.outputSize = picture->width * picture->height * 3 / 2;
+    const uint64_t decodeStart = SdkGetTickMs();
+    const int result = m_videoDecoder.decode(request);
+    const uint64_t decodeEnd = SdkGetTickMs();
     if (result >= 0 && IsLengthPrefixed(data, size, prefix, request.startCodeLength)) {
         const int skipped = prefix + request.startCodeLength;
         RecordVideoFrame(data + skipped, size - skipped, keyFrame, timeStamp);
     }
     if (result == 1) {
+        m_decodeErrors = 0;
+        m_firstErrorTick = 0;
+        picture->width = request.outputWidth;
+        picture->height = request.outputHeight;
+        if (!request.newBuffer.empty())
+            picture->data.swap(request.newBuffer);
         if (m_listener)
-            m_listener->onVideoFrame(m_picture.data(), static_cast<int>(timeStamp), m_pictureWidth, m_pictureHeight);
+            m_listener->onPictureDecoded(picture->data.data(), picture->width, picture->height);
+        m_pictures.Publish(picture);
+        delivery.video = true;
+        delivery.picture = std::move(picture);
+        delivery.time = static_cast<int>(timeStamp);
         SdkLog(1, kPlaySdkLogTag, "decode time=%llu, render time=%llu",
                static_cast<unsigned long long>(decodeEnd - decodeStart),
                static_cast<unsigned long long>(Elapsed(decodeEnd, SdkGetTickMs())));
     } else if (result == 0) {
         SdkLog(3, kPlaySdkLogTag, "port=%d, decode error = 0", m_port);
-        if (m_listener)
-            m_listener->onVideoFrame(nullptr, static_cast<int>(timeStamp), 0, 0);
+        delivery.video = true;
+        delivery.time = static_cast<int>(timeStamp);
     } else {
-        OnDecodeError(keyFrame);
+        OnDecodeError(keyFrame, delivery);
     }
     return result;
 }
 
-void CDecGraph::OnDecodeError(bool keyFrame)
+void CDecGraph::OnDecodeError(bool keyFrame, DecDelivery& delivery)
 {
     if (keyFrame)
         ++m_decodeErrors;
     const uint64_t now = SdkGetTickMs();
     if (m_firstErrorTick == 0)
         m_firstErrorTick = now;
-    bool failing = false;
     if (m_decodeErrors > 1 && Elapsed(m_firstErrorTick, now) > kDecodeFailureSpanMs) {
         m_decodeErrors = 0;
         m_firstErrorTick = 0;
-        failing = true;
+        delivery.event = 2;
     }
-    if (failing && m_listener)
-        m_listener->onEvent(2, "", 0);
-    if (m_listener)
-        m_listener->onVideoFrame(nullptr, 0, 0, 0);
+    delivery.video = true;
     m_videoDecoder.reset(m_videoCodec.load());
     SdkLog(4, kPlaySdkLogTag, "port=%d, decode error", m_port);
     m_started.store(false);
     m_render.frames().DropUntilKeyFrame();
 }
 
-void CDecGraph::RepeatPicture()
+void CDecGraph::RepeatPicture(DecDelivery& delivery)
 {
-    std::lock_guard<std::mutex> decodeLock(m_decodeLock);
-    if (m_listener)
-        m_listener->onVideoFrame(pictureBuffer(), 0, m_pictureWidth, m_pictureHeight);
+    delivery.video = true;
+    delivery.picture = m_pictures.Current();
+}
+
+void CDecGraph::Deliver(DecDelivery& delivery)
+{
+    if (!m_listener)
+        return;
+    if (delivery.event >= 0)
+        m_listener->onEvent(delivery.event, "", 0);
+    if (!delivery.video)
+        return;
+    if (delivery.picture)
+        m_listener->onVideoFrame(delivery.picture->data.data(), delivery.time, delivery.picture->width,
+                                 delivery.picture->height);
+    else
+        m_listener->onVideoFrame(nullptr, delivery.time, 0, 0);
 }
 
 bool CDecGraph::NotifyBufferingWhenDry()
@@ -397,6 +416,7 @@ bool CDecGraph::NotifyBufferingWhenDry()
 
 int CDecGraph::decodeAudio(const Corv_Play_Frame& frame)
 {
+    std::lock_guard<std::mutex> input(m_inputLock);
     m_audioRate.store(frame.samplesPerSec);
     m_audioChannels.store(frame.channels);
     if (frame.size == 0) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "AudioDecoder.h"
+#include "CDecPictureStore.h"
 #include "CorvPlayFrame.h"
+#include "DecDelivery.h"
 #include "H264VideoRender.h"
 #include "Mp4Writer.h"
 #include "ParamSetTable.h"
@@ -17,9 +19,10 @@ class IDecListener;
 
 // One player's decode graph. Video frames are queued compressed with a render time and decoded
 // by the render thread when due (or at once, when asked); audio goes through a buffer pool to
-// the audio thread. Threads: the input thread (InputFrame, decodeAudio: the caller of the
-// player's frame input, serialised by the player registry), the render thread, the audio
-// thread, and callers' threads for Reset, speed and pause.
+// the audio thread. Threads: the input thread (InputFrame, decodeAudio: the callers of the
+// player's frame input, one at a time under the input lock), the render thread, the audio
+// thread, and callers' threads for Reset, speed and pause. The listener is called with no lock
+// of the graph held, so it may call back into the player from any of these threads.
 class CDecGraph
 {
 public:
@@ -72,10 +75,12 @@ public:
 
     // Render thread, or input thread for immediate frames: data begins with one extra byte in
     // front of the frame and is written into. Returns the decoder's result.
-    int DecodeVideo(uint8_t* data, int size, bool keyFrame, uint64_t timeStamp);
+    int DecodeVideo(uint8_t* data, int size, bool keyFrame, uint64_t timeStamp, DecDelivery& delivery);
     // Render thread.
-    int DecodeQueued(const DecVideoFrame& frame);
-    void RepeatPicture();
+    int DecodeQueued(const DecVideoFrame& frame, DecDelivery& delivery);
+    void RepeatPicture(DecDelivery& delivery);
+    // The thread that made the delivery, holding no lock of the graph.
+    void Deliver(DecDelivery& delivery);
     // Render thread, when playback ran dry: true (and buffering set) when event 0 is due.
     bool NotifyBufferingWhenDry();
 
@@ -96,19 +101,17 @@ public:
     int speedIndex() const { return m_speedIndex.load(); }
     // Time stamp of the last video frame taken for decoding; 0 after a reset.
     uint64_t currentTime() const { return m_currentTime.load(); }
-    // The picture lock: held while decoding writes the picture buffer.
-    std::mutex& pictureLock() { return m_pictureLock; }
-    // Under the picture lock: the last picture (I420), null before the first one.
-    uint8_t* pictureBuffer() { return m_picture.empty() ? nullptr : m_picture.data(); }
-    int pictureWidth() const { return m_pictureWidth; }
-    int pictureHeight() const { return m_pictureHeight; }
+    // The decoded pictures; the current one is the last picture, after colour adjustment.
+    CDecPictureStore& pictures() { return m_pictures; }
     bool softwareDecoding() const;
     H264VideoRender& render() { return m_render; }
 
 private:
+    // Input lock held.
+    int TakeFrame(const Corv_Play_Frame& frame, bool immediate, DecDelivery& delivery);
     void OnKeyFrame(const Corv_Play_Frame& frame);
     void SwitchCodec(const Corv_Play_Frame& frame);
-    int QueueFrame(const Corv_Play_Frame& frame);
+    int QueueFrame(const Corv_Play_Frame& frame, DecDelivery& delivery);
     // Decode lock held: scans a key frame and hands its parameter sets to the decoder; false
     // when the scan failed.
     bool ReadParameterSets(uint8_t* data, int size, int& prefixLength);
@@ -116,15 +119,19 @@ private:
     void WriteMp4Header(const uint8_t* prefix, int prefixLength, const ParamSetTable& table);
     // Decode lock held, after decoding: the frame's length-prefixed sample to a recording.
     void RecordVideoFrame(const uint8_t* sample, int size, bool keyFrame, uint64_t timeStamp);
-    void OnDecodeError(bool keyFrame);
+    void OnDecodeError(bool keyFrame, DecDelivery& delivery);
 
     const std::atomic<int>& m_displayBuffer_ms;
     IDecListener* m_listener = nullptr;
     int m_port = 0;
     int m_transmode = 0;
 
-    // Decoding: the decoder, the picture and the SPS size, used by the render thread and by
-    // immediate input, one at a time under m_decodeLock.
+    // The input thread's state (the immediate copy, the last video time, audio decoding and
+    // backlog), one caller at a time.
+    std::mutex m_inputLock;
+
+    // Decoding: the decoder and the SPS size, used by the render thread and by immediate input,
+    // one at a time under m_decodeLock.
     std::mutex m_decodeLock;
     ffmpegH264VideoDecoder m_videoDecoder;
     std::atomic<bool> m_videoDecoding{true}; // false after a key frame of an unknown coding
@@ -133,10 +140,7 @@ private:
     int m_spsHeight = 0;
     int m_decodeErrors = 0;
     uint64_t m_firstErrorTick = 0;
-    std::mutex m_pictureLock;
-    std::vector<uint8_t> m_picture;
-    int m_pictureWidth = 0;
-    int m_pictureHeight = 0;
+    CDecPictureStore m_pictures;
     std::vector<uint8_t> m_assembly;  // render thread: a queued frame's bytes
     std::vector<uint8_t> m_immediate; // input thread: an immediate frame's copy
 

@@ -5,6 +5,13 @@
 #include <chrono>
 #include <exception>
 
+namespace {
+
+// The render thread's own timer: set by that thread alone.
+thread_local const CTimer* t_currentTimer = nullptr;
+
+} // namespace
+
 CTimer::~CTimer()
 {
     Stop();
@@ -12,14 +19,20 @@ CTimer::~CTimer()
 
 void CTimer::Start()
 {
-    m_thread.Start([this] { Run(); });
+    if (IsCurrentThread())
+        return;
+    std::lock_guard<std::mutex> lock(m_threadLock);
+    if (!m_stop.load())
+        m_thread.Start([this] { Run(); });
 }
 
 void CTimer::Stop()
 {
-    if (m_stop.exchange(true))
+    m_stop.store(true);
+    if (IsCurrentThread())
         return;
     Wake();
+    std::lock_guard<std::mutex> lock(m_threadLock);
     m_thread.Join();
 }
 
@@ -32,6 +45,22 @@ void CTimer::Wake()
     m_restEnded.notify_one();
 }
 
+bool CTimer::started() const
+{
+    std::lock_guard<std::mutex> lock(m_threadLock);
+    return m_thread.started();
+}
+
+bool CTimer::IsCurrentThread() const
+{
+    return t_currentTimer == this;
+}
+
+bool CTimer::IsAnyRenderThread()
+{
+    return t_currentTimer != nullptr;
+}
+
 void CTimer::Rest(uint64_t rest_ms)
 {
     std::unique_lock<std::mutex> lock(m_restLock);
@@ -41,6 +70,7 @@ void CTimer::Rest(uint64_t rest_ms)
 
 void CTimer::Run()
 {
+    t_currentTimer = this;
     while (!m_stop.load()) {
         int result = -1;
         try {

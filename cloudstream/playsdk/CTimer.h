@@ -25,13 +25,16 @@ public:
     CTimer& operator=(const CTimer&) = delete;
     virtual ~CTimer();
 
-    // Caller's thread: starts the thread unless it was started.
+    // Any thread: starts the thread unless it was started or stopped; nothing on the thread itself
+    // (a callback resuming its player).
     void Start();
-    // Caller's thread: sets the stop flag and waits for the thread.
+    // Any thread: sets the stop flag and waits for the thread, except on the thread itself.
     void Stop();
     // Any thread: ends the current rest at once.
     void Wake();
-    bool started() const { return m_thread.started(); }
+    bool started() const;
+    bool IsCurrentThread() const;
+    static bool IsAnyRenderThread();
 
 private:
     void Run();
@@ -43,5 +46,6 @@ private:
     std::mutex m_restLock;
     std::condition_variable m_restEnded;
     bool m_woken = false; // under m_restLock
+    mutable std::mutex m_threadLock; // start and join, one at a time
     COSThread m_thread;
 };

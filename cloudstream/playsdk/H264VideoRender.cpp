@@ -34,29 +34,46 @@ void H264VideoRender::Init(int port, IDecListener* listener, int queueCapacity)
     m_audioStop.store(false);
 }
 
+namespace {
+
+// The player whose audio thread this is: set by that thread alone.
+thread_local const H264VideoRender* t_audioThreadOf = nullptr;
+
+} // namespace
+
 int H264VideoRender::RenderStep()
 {
     const uint64_t now = SdkGetTickMs();
-    std::lock_guard<std::mutex> lock(m_renderLock);
+    DecDelivery delivery;
+    int result = -1;
+    {
+        std::lock_guard<std::mutex> lock(m_renderLock);
+        result = NextStep(now, delivery);
+    }
+    m_graph.Deliver(delivery);
+    return result;
+}
+
+int H264VideoRender::NextStep(uint64_t now, DecDelivery& delivery)
+{
     const uint64_t last = m_lastRenderTick.load();
     if (m_paused.load()) {
         if (now > last + kRepeatIntervalMs) {
-            m_graph.RepeatPicture();
+            m_graph.RepeatPicture(delivery);
             m_lastRenderTick.store(now);
         }
         return -1;
     }
     std::unique_ptr<DecVideoFrame> frame = m_frames.PopDue(now);
     if (frame) {
-        m_graph.DecodeQueued(*frame);
+        m_graph.DecodeQueued(*frame, delivery);
         frame.reset();
         m_lastRenderTick.store(now);
         return 0;
     }
     if (last != 0 && now > last + kDryIntervalMs && m_audioPool.ReadyCount() == 0 && m_frames.Count() == 0) {
         if (m_graph.NotifyBufferingWhenDry()) {
-            if (m_listener)
-                m_listener->onEvent(0, "", 0);
+            delivery.event = 0;
             SdkLog(3, kPlaySdkLogTag, "port=%d, NotifyBuffering!!!", m_port);
         }
         m_lastRenderTick.store(0);
@@ -92,12 +109,20 @@ bool H264VideoRender::audioThreadStarted() const
     return m_audioThread.started();
 }
 
+bool H264VideoRender::IsAnyPlayerThread()
+{
+    return CTimer::IsAnyRenderThread() || t_audioThreadOf != nullptr;
+}
+
 void H264VideoRender::Stop()
 {
     m_paused.store(true);
     m_timer.Stop();
     if (m_audioWanted.load()) {
         m_audioStop.store(true);
+        // The audio thread stopping its own player leaves the joining to whoever frees it.
+        if (t_audioThreadOf == this)
+            return;
         std::lock_guard<std::mutex> lock(m_audioThreadLock);
         m_audioThread.Join();
     }
@@ -105,6 +130,7 @@ void H264VideoRender::Stop()
 
 void H264VideoRender::AudioThread()
 {
+    t_audioThreadOf = this;
     std::vector<uint8_t> buffer(static_cast<size_t>(kAudioSlotBytes));
     CPicturePool::Slot slot;
     bool refused = false;

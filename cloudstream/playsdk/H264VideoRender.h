@@ -4,6 +4,7 @@
 #include "COSThread.h"
 #include "CPicturePool.h"
 #include "CTimer.h"
+#include "DecDelivery.h"
 
 #include <atomic>
 #include <cstdint>
@@ -37,7 +38,8 @@ public:
     // Caller's thread, before the threads run.
     void Init(int port, IDecListener* listener, int queueCapacity);
 
-    // Render thread (tests call it directly): one step; 0 after a frame, -1 when idle.
+    // Render thread (tests call it directly): one step; 0 after a frame, -1 when idle. What the
+    // step hands the listener is delivered after the render lock is let go.
     int RenderStep();
     // Render thread, after an idle step: how long it may rest before the next step is due.
     uint64_t RestMs() const;
@@ -47,8 +49,11 @@ public:
     void StartRenderThread();
     // Input thread, at the first audio for the pool.
     void StartAudioThread();
-    // Caller's thread: pauses, then stops and joins both threads.
+    // Caller's thread: pauses, then stops and joins both threads. On one of those threads (a
+    // callback closing its own player) the thread is only told to stop: it cannot wait for itself.
     void Stop();
+    // True on the render or audio thread of any player.
+    static bool IsAnyPlayerThread();
 
     // Any thread.
     void SetPaused(bool paused)
@@ -63,6 +68,8 @@ public:
     CPicturePool& audioPool() { return m_audioPool; }
 
 private:
+    // Render lock held: what the step does, its callbacks left in delivery.
+    int NextStep(uint64_t now, DecDelivery& delivery);
     void AudioThread();
 
     CDecGraph& m_graph;

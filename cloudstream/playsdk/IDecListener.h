@@ -15,4 +15,7 @@ public:
     // Render or input thread: 0 buffering, 1 playing again, 2 decoding keeps failing.
     virtual void onEvent(int type, const char* text, int value) = 0;
     virtual ~IDecListener() = default;
+    // The decoding thread, before the picture is shown or handed out: the one moment it may be
+    // changed in place.
+    virtual void onPictureDecoded(uint8_t* /*picture*/, int /*width*/, int /*height*/) {}
 };

@@ -182,7 +182,7 @@ TEST(Registry, LockAndGetBufferBeforeTheFirstPictureHoldsTheLockUntilRelease)
     int height = -1;
     EXPECT_EQ(Corv_Play_LockAndGetBuffer(player.handle, &width, &height), nullptr);
     EXPECT_EQ(width, -1);
-    std::mutex& lock = player.unit().graph().pictureLock();
+    std::mutex& lock = player.unit().bufferLock();
     EXPECT_FALSE(std::async(std::launch::async, [&] {
                      const bool taken = lock.try_lock();
                      if (taken)
@@ -358,8 +358,8 @@ TEST(Colour, NeutralSettingsLeavePicturesByteIdenticalOthersChangeThem)
     EXPECT_NE(brighter[0], neutral[0]);
 }
 
-// The callback of an immediately decoded frame runs inside the frame input, which holds the
-// registry: calls back into the player from there must not wait for it.
+// The callback of an immediately decoded frame runs inside the frame input: calls back into the
+// player from there must not wait for it.
 TEST(Registry, DisplayCallbackOfAnImmediateFrameMayCallTheExports)
 {
     struct Seen

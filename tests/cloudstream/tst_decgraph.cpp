@@ -149,9 +149,11 @@ TEST(DecodeTest, SameParameterSetsDoNotReopenAChangedSpsDoes)
     ASSERT_FALSE(after.empty());
     EXPECT_EQ(after.back().width, 640);
     EXPECT_EQ(after.back().height, 360);
-    std::lock_guard<std::mutex> lock(g.graph->pictureLock());
-    EXPECT_EQ(g.graph->pictureWidth(), 640);
-    EXPECT_EQ(g.graph->pictureHeight(), 360);
+    int width = 0;
+    int height = 0;
+    g.graph->pictures().CurrentSize(width, height);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 360);
 }
 
 TEST(DecodeTest, H265KeyFrameAfterH264SwitchesAndClearsTheQueue)

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "CConfigureMdl.h"
+#include "CDataCenter.h"
 #include "CDecodeChannel.h"
 #include "CDecodeManager.h"
 #include "CLoginDeviceMdl.h"
 #include "CRealPlayMdl.h"
+#include "ChannelKey.h"
 #include "FixedText.h"
 #include "LoginSdkEnvironment.h"
 #include "MainWindowRig.h"
@@ -43,7 +45,8 @@ public:
             MainWindowRig::Modules{
                 {MODULE_LOGINDEVICE,
                  [manager](CProcessBase* router) { return new CLoginDeviceMdl(router, manager, nullptr); }},
-                {MODULE_REALPLAY, [environment](CProcessBase* router) { return new CRealPlayMdl(router, environment); }},
+                {MODULE_REALPLAY,
+                 [environment](CProcessBase* router) { return new CRealPlayMdl(router, environment); }},
                 {MODULE_CONFIGURE, [manager](CProcessBase* router) { return new CConfigureMdl(router, manager, 1); }}});
         CGlobalContext* const context = m_rig->Context();
         context->m_nUserRights = 0xFFFF;
@@ -79,6 +82,29 @@ public:
     {
         for (int number = 0; number < CDecodeManager::LIVE_CHANNEL_COUNT; ++number) {
             if (m_decodePool->GetChannel(number)->HasWindow(widget))
+                return true;
+        }
+        return false;
+    }
+
+    // Whether live decode channels draw into every one of the widgets.
+    template <typename Widgets>
+    bool DrawsAll(const Widgets& widgets) const
+    {
+        for (QWidget* widget : widgets) {
+            if (!Draws(widget))
+                return false;
+        }
+        return true;
+    }
+
+    // Whether the store counts a stream open on any of the device's first channels.
+    static bool AnyStreamOpen(int devId, int channels)
+    {
+        for (int channel = 0; channel < channels; ++channel) {
+            CHANNELSTATEINFO state;
+            CDataCenter::GetInstance()->GetChannelState(MakeChannelKey(devId, channel), &state);
+            if (state.nStreamOpen != 0)
                 return true;
         }
         return false;

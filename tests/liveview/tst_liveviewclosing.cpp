@@ -7,7 +7,6 @@
 #include "CDeviceHandle.h"
 #include "CLiveViewWidget.h"
 #include "CMosaiq.h"
-#include "ChannelKey.h"
 #include "DeviceStatus.h"
 #include "LivePageSimRig.h"
 
@@ -41,8 +40,6 @@ private slots:
     void pageDestroyedWhileItsWindowsPlay();
 
 private:
-    bool AnyStreamOpen() const;
-
     LivePageSimRig m_sim;
     int m_devId = 0;
 };
@@ -60,17 +57,6 @@ void tst_LiveViewClosing::cleanupTestCase()
     m_sim.Stop();
 }
 
-bool tst_LiveViewClosing::AnyStreamOpen() const
-{
-    for (int channel = 0; channel < kWindows; ++channel) {
-        CHANNELSTATEINFO state;
-        CDataCenter::GetInstance()->GetChannelState(MakeChannelKey(m_devId, channel), &state);
-        if (state.nStreamOpen != 0)
-            return true;
-    }
-    return false;
-}
-
 void tst_LiveViewClosing::pageDestroyedWhileItsWindowsPlay()
 {
     for (int round = 0; round < kRounds; ++round) {
@@ -83,20 +69,14 @@ void tst_LiveViewClosing::pageDestroyedWhileItsWindowsPlay()
             cells[size_t(index)] = static_cast<QWidget*>(page->Grid()->GetHWND(index));
             CDeviceHandle::GetInstance()->OpenRealPlay(m_devId, index, kMainStream, index, kOperatorKind);
         }
-        const auto allDrawn = [&] {
-            for (QWidget* cell : cells) {
-                if (!m_sim.Draws(cell))
-                    return false;
-            }
-            return true;
-        };
-        QTRY_VERIFY2_WITH_TIMEOUT(allDrawn(), qPrintable(QStringLiteral("round %1").arg(round)), kWait_ms);
+        QTRY_VERIFY2_WITH_TIMEOUT(m_sim.DrawsAll(cells), qPrintable(QStringLiteral("round %1").arg(round)), kWait_ms);
 
         delete tearOff;
         // Only the addresses are compared: no decoder may hold a cell once the page is gone.
         for (QWidget* cell : cells)
             QVERIFY2(!m_sim.Draws(cell), qPrintable(QStringLiteral("round %1").arg(round)));
-        QTRY_VERIFY2_WITH_TIMEOUT(!AnyStreamOpen(), qPrintable(QStringLiteral("round %1").arg(round)), kWait_ms);
+        QTRY_VERIFY2_WITH_TIMEOUT(!LivePageSimRig::AnyStreamOpen(m_devId, kWindows),
+                                  qPrintable(QStringLiteral("round %1").arg(round)), kWait_ms);
     }
 }
 

@@ -1,10 +1,13 @@
 #include "CPlayMdl.h"
 
 #include "CPlayUnit.h"
+#include "H264VideoRender.h"
 #include "PlaySdkLogTag.h"
 #include "SdkLog.h"
 
 #include <algorithm>
+#include <system_error>
+#include <thread>
 
 CPlayMdl& CPlayMdl::Instance()
 {
@@ -18,7 +21,7 @@ int CPlayMdl::OpenStream(int transmode, unsigned long window)
     std::shared_ptr<CPlayUnit> unit;
     int handle = 0;
     {
-        std::lock_guard<std::recursive_mutex> lock(m_registryLock);
+        std::lock_guard<std::mutex> lock(m_registryLock);
         handle = ++m_handleCounter;
         unit = std::make_shared<CPlayUnit>(handle, transmode, window, *this);
         m_players[handle] = unit;
@@ -33,14 +36,16 @@ bool CPlayMdl::CloseStream(int handle)
     SdkLog(2, kPlaySdkLogTag, "CPlayMdl::CloseStream, handle=%d", handle);
     std::shared_ptr<CPlayUnit> unit;
     {
-        std::lock_guard<std::recursive_mutex> lock(m_registryLock);
+        std::lock_guard<std::mutex> lock(m_registryLock);
         auto it = m_players.find(handle);
         if (it != m_players.end()) {
             unit = std::move(it->second);
             m_players.erase(it);
         }
     }
-    if (unit)
+    if (unit && H264VideoRender::IsAnyPlayerThread())
+        StopOnItsOwnThread(std::move(unit));
+    else if (unit)
         unit->Stop();
     // Freed here, or by the last export still using it.
     unit.reset();
@@ -50,20 +55,32 @@ bool CPlayMdl::CloseStream(int handle)
 
 std::shared_ptr<CPlayUnit> CPlayMdl::Find(int handle)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_registryLock);
+    std::lock_guard<std::mutex> lock(m_registryLock);
     auto it = m_players.find(handle);
     return it == m_players.end() ? nullptr : it->second;
 }
 
+void CPlayMdl::StopOnItsOwnThread(std::shared_ptr<CPlayUnit> unit)
+{
+    // Waits for the closing callback to return, then for the player's threads to end.
+    auto* closing = new std::shared_ptr<CPlayUnit>(std::move(unit));
+    try {
+        std::thread([closing] {
+            (*closing)->Stop();
+            delete closing;
+            SdkLog(2, kPlaySdkLogTag, "CPlayMdl::CloseStream, stopped after its callback");
+        }).detach();
+    } catch (const std::system_error&) {
+        // Told to stop, never freed: freeing it would pull the running callback's player away.
+        (*closing)->Stop();
+        SdkLog(4, kPlaySdkLogTag, "CPlayMdl::CloseStream, no thread to stop handle=%d", (*closing)->handle());
+    }
+}
+
 bool CPlayMdl::InputFrame(int handle, const Corv_Play_Frame& frame, bool immediate)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_registryLock);
-    auto it = m_players.find(handle);
-    if (it == m_players.end())
-        return false;
-    // Held for the call: a callback of an immediate frame runs in here and may call back in.
-    const std::shared_ptr<CPlayUnit> unit = it->second;
-    return unit->InputFrame(frame, immediate) >= 0;
+    const std::shared_ptr<CPlayUnit> unit = Find(handle);
+    return unit && unit->InputFrame(frame, immediate) >= 0;
 }
 
 void CPlayMdl::PlaySound(int handle)

@@ -22,12 +22,14 @@ public:
     virtual ~CPlayMdl() = default;
 
     int OpenStream(int transmode, unsigned long window);
+    // From a callback on the player's own render or audio thread (or another player's), which
+    // cannot wait for its own thread, the player is stopped and freed on a thread of its own.
     bool CloseStream(int handle);
     // A reference to the player, taken under the registry lock: a concurrent close cannot free
     // it while the caller uses it. Null for an unknown handle.
     std::shared_ptr<CPlayUnit> Find(int handle);
-    // Frame input of every player is serialised: the registry lock is held for the whole call.
-    // False for an unknown handle or a refused frame.
+    // The registry lock only finds the player: a callback of an immediate frame runs in here and
+    // may call any export. False for an unknown handle or a refused frame.
     bool InputFrame(int handle, const Corv_Play_Frame& frame, bool immediate);
 
     void PlaySound(int handle);
@@ -51,6 +53,7 @@ public:
 
 private:
     CPlayMdl() = default;
+    static void StopOnItsOwnThread(std::shared_ptr<CPlayUnit> unit);
 
     // A callback and its user pointer, read and written together.
     template <typename Fn>
@@ -72,9 +75,8 @@ private:
         }
     };
 
-    // Recursive: the callbacks of an immediate frame run inside InputFrame, on its thread, and
-    // may look players up.
-    std::recursive_mutex m_registryLock;
+    // Held for lookups and changes of the map alone, never while a player works or calls back.
+    std::mutex m_registryLock;
     int m_handleCounter = 0;
     std::map<int, std::shared_ptr<CPlayUnit>> m_players;
 

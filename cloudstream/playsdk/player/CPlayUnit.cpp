@@ -18,11 +18,6 @@ CPlayUnit::CPlayUnit(int handle, int transmode, unsigned long window, CPlayMdl& 
 {
 }
 
-CPlayUnit::~CPlayUnit()
-{
-    Stop();
-}
-
 void CPlayUnit::Start()
 {
     m_graph->Init(m_handle, this, m_transmode != 0 ? CDecGraph::kQueueCapacityLive : CDecGraph::kQueueCapacityRecorded,
@@ -31,6 +26,11 @@ void CPlayUnit::Start()
     m_graph->StartRenderThread();
     if (m_renderManager.OpenVideo(m_handle, m_window, CRenderManager::kModeOverlay) != 0)
         m_renderManager.OpenVideo(m_handle, m_window, CRenderManager::kModeSoftware);
+}
+
+CPlayUnit::~CPlayUnit()
+{
+    Stop();
 }
 
 void CPlayUnit::Stop()
@@ -107,39 +107,35 @@ void CPlayUnit::GetColor(int& brightness, int& contrast, int& saturation, int& h
 
 uint8_t* CPlayUnit::LockAndGetBuffer(int& width, int& height)
 {
-    m_graph->pictureLock().lock();
+    m_bufferLock.lock();
     m_bufferLocked.store(true);
-    uint8_t* picture = m_graph->pictureBuffer();
-    if (picture) {
-        width = m_graph->pictureWidth();
-        height = m_graph->pictureHeight();
-    }
-    return picture;
+    m_heldPicture = m_graph->pictures().Current();
+    if (!m_heldPicture)
+        return nullptr;
+    width = m_heldPicture->width;
+    height = m_heldPicture->height;
+    return m_heldPicture->data.data();
 }
 
 void CPlayUnit::ReleaseBuffer()
 {
-    // Only a lock that LockAndGetBuffer took is let go: a stray release must not unlock the
-    // decoder's own hold.
-    if (m_bufferLocked.exchange(false))
-        m_graph->pictureLock().unlock();
+    // Only a lock that LockAndGetBuffer took is let go: a stray release must not unlock what
+    // another caller holds.
+    if (m_bufferLocked.exchange(false)) {
+        m_heldPicture.reset();
+        m_bufferLock.unlock();
+    }
 }
 
-void CPlayUnit::AdjustColour(uint8_t* picture, int width, int height)
+void CPlayUnit::onPictureDecoded(uint8_t* picture, int width, int height)
 {
     const int offset = m_brightnessOffset.load();
     const int gain = m_contrastGain.load();
     const int saturation = m_saturation.load();
     const int hue = m_hueDegrees.load();
-    const bool luma = offset != 0 || gain != 128;
-    const bool chroma = saturation != kColourNeutral || hue != 0;
-    if (!luma && !chroma)
-        return;
-    // A caller holding the buffer reads it meanwhile: the adjustment waits for its release.
-    std::lock_guard<std::mutex> lock(m_graph->pictureLock());
-    if (luma)
+    if (offset != 0 || gain != 128)
         AdjustLuma(picture, width * height, gain, offset);
-    if (chroma) {
+    if (saturation != kColourNeutral || hue != 0) {
         uint8_t* u = picture + static_cast<size_t>(width) * height;
         uint8_t* v = u + static_cast<size_t>(width / 2) * (height / 2);
         AdjustChroma(u, v, width / 2, width / 2, height / 2, hue, saturation);
@@ -152,9 +148,6 @@ void CPlayUnit::onVideoFrame(uint8_t* picture, int time, int width, int height)
         SdkLog(3, kPlaySdkLogTag, "_playMdl->_displayCB, data == NULL");
         return;
     }
-    // A repeated picture (time 0, paused player) was adjusted when it was first shown.
-    if (time != 0)
-        AdjustColour(picture, width, height);
     m_playMdl.CallDisplay(m_handle, picture, width * height * 3 / 2, width, height, time);
     const uint8_t* u = picture + static_cast<size_t>(width) * height;
     const uint8_t* v = u + static_cast<size_t>(width / 2) * (height / 2);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CDecPictureStore.h"
 #include "CRenderManager.h"
 #include "CorvPlayFrame.h"
 #include "IDecListener.h"
@@ -35,7 +36,7 @@ public:
     // Caller's thread of close: threads stopped and joined, outputs closed.
     void Stop();
 
-    // Input thread (under the registry lock): 0 or more when taken.
+    // Any caller's thread (the graph takes one input at a time): 0 or more when taken.
     int InputFrame(const Corv_Play_Frame& frame, bool immediate);
     void Pause(bool pause);
     // info[0] frames, info[1] bits received in the last second.
@@ -48,9 +49,11 @@ public:
     void SetSoundOn(bool on) { m_soundOn.store(on); }
     bool soundOn() const { return m_soundOn.load(); }
 
-    // The picture lock, held by a caller from LockAndGetBuffer to ReleaseBuffer.
+    // The buffer lock, held by a caller from LockAndGetBuffer to ReleaseBuffer, with the
+    // current picture held unchanged meanwhile; decoding goes on into other pictures.
     uint8_t* LockAndGetBuffer(int& width, int& height);
     void ReleaseBuffer();
+    std::mutex& bufferLock() { return m_bufferLock; }
 
     int handle() const { return m_handle; }
     CDecGraph& graph() { return *m_graph; }
@@ -60,6 +63,8 @@ public:
                      int channels) override;
     void onVideoFrame(uint8_t* picture, int time, int width, int height) override;
     void onEvent(int type, const char* text, int value) override;
+    // The colour adjustment, before the picture is shown or handed out.
+    void onPictureDecoded(uint8_t* picture, int width, int height) override;
 
 private:
     struct Arrival
@@ -67,8 +72,6 @@ private:
         uint64_t tick_ms;
         int size_bytes;
     };
-
-    void AdjustColour(uint8_t* picture, int width, int height);
 
     const int m_handle;
     const int m_transmode;
@@ -91,7 +94,10 @@ private:
     int m_lastRate = 0;
     int m_lastChannels = 0;
 
+    std::mutex m_bufferLock;
     std::atomic<bool> m_bufferLocked{false};
     // Last: its threads call back into the members above until stopped.
     std::unique_ptr<CDecGraph> m_graph;
+    // Under the buffer lock: the picture a caller holds. After the graph, so let go before it.
+    CDecPictureStore::Lease m_heldPicture;
 };
