@@ -86,9 +86,29 @@ function(welo_qt_test_pch)
   target_precompile_headers(welo_qt_test_pch PRIVATE <QtTest/QtTest>)
 endfunction()
 
+# moc follows a file's includes to learn the macros it may meet. Through the Qt module headers a
+# test pulls in, that costs it three processor seconds per test, nearly all of the tests' moc
+# time, yet teaches it nothing the test classes need: their macros are moc's own. So the tests' moc runs through a wrapper that hands it the project's include
+# folders only, at a fifth of a second per test, and writes the same code for every test. What
+# it no longer learns from Qt's headers is which Qt classes are QObjects and the includes Qt's
+# headers ask moc's output to carry: a test class whose own signals or slots take pointers to Qt
+# classes across threads registers those types itself.
+# -DWELO_TEST_MOC_OWN_INCLUDES=OFF gives moc every folder, to compare.
+option(WELO_TEST_MOC_OWN_INCLUDES "Run the tests' moc with the project's own include folders only" ON)
+if(WELO_TEST_MOC_OWN_INCLUDES)
+  get_target_property(WELO_REAL_MOC Qt6::moc LOCATION)
+  set(WELO_TEST_MOC ${PROJECT_BINARY_DIR}/welo-test-moc)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/TestMoc.sh.in ${WELO_TEST_MOC} @ONLY
+                 FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+                 WORLD_EXECUTE)
+endif()
+
 # welo_qt_test(<folder> <name> <libs...>): tests/<folder>/<name>.cpp as a QtTest executable.
 function(welo_qt_test folder name)
   qt_add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
+  if(WELO_TEST_MOC)
+    set_target_properties(${name} PROPERTIES AUTOMOC_EXECUTABLE ${WELO_TEST_MOC})
+  endif()
   target_link_libraries(${name} PRIVATE ${WELO_QT_TEST_MODULES} ${ARGN})
   target_compile_options(${name} PRIVATE ${WELO_QT_TEST_OPTIONS})
   welo_qt_test_pch()
