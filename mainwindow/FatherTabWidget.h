@@ -339,6 +339,9 @@ private:
     bool MoveTabToFreeWindow(CPageTabWindow* from, int index, const QPoint& globalPos, bool activate);
 
     void SaveLastPages(const QString& path) const;
+    void SaveMainWindowGeometry(const QString& path) const;
+    // Unreadable, empty or off every screen, the window keeps its start place.
+    void RestoreMainWindowGeometry(const QString& path);
     void SaveLiveWindows(const QString& path) const;
     void RestoreLastPages(const QString& path);
     void RestoreLiveWindows(const QString& path);

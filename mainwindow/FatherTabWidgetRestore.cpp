@@ -17,12 +17,19 @@
 #include "PageKinds.h"
 #include "XmlFile.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <tinyxml2.h>
+
+#include <algorithm>
 
 namespace {
 
 const char kLastPageFile[] = "/lastPage.xml";
 const char kPreviewFile[] = "/preview.xml";
+// The main window's place, size and maximised state, kept whatever the start-page setting.
+const char kMainWindowFile[] = "/mainWindow.xml";
 // Basic/Init: the start page only, the start page and a live-view page; any other value
 // reopens the last pages.
 constexpr int kInitStartPage = 0;
@@ -88,6 +95,7 @@ void FatherTabWidget::SavePreview()
     ASSERT_GUI_THREAD();
     CDataCenter::GetInstance()->SaveOnExit();
     CGlobalContext* const context = CGlobalContext::GetInstance();
+    SaveMainWindowGeometry(context->m_strOrgPath + QLatin1String(kMainWindowFile));
     if (context->m_nInitPage == kInitLastPages)
         SaveLastPages(context->m_strOrgPath + QLatin1String(kLastPageFile));
     // An overloaded machine may have dropped windows: the file keeps the last good run.
@@ -110,6 +118,37 @@ void FatherTabWidget::SaveLastPages(const QString& path) const
             WritePage(root, number, m_pTearOffWindows[number], m_pTearOffWindows[number]->pos());
     }
     WriteXmlFile(document, path);
+}
+
+void FatherTabWidget::SaveMainWindowGeometry(const QString& path) const
+{
+    tinyxml2::XMLDocument document;
+    tinyxml2::XMLElement* const root = StartXmlDocument(document, "MainWindow");
+    const QRect normal = m_pFrame->NormalGeometry();
+    root->SetAttribute("X", normal.x());
+    root->SetAttribute("Y", normal.y());
+    root->SetAttribute("Width", normal.width());
+    root->SetAttribute("Height", normal.height());
+    root->SetAttribute(kMaximisedAttribute, m_pFrame->IsMaximised() ? 1 : 0);
+    WriteXmlFile(document, path);
+}
+
+void FatherTabWidget::RestoreMainWindowGeometry(const QString& path)
+{
+    tinyxml2::XMLDocument document;
+    const tinyxml2::XMLElement* const root = ReadXmlFile(document, path) ? document.FirstChildElement("MainWindow") : nullptr;
+    if (!root)
+        return;
+    const QRect normal(root->IntAttribute("X", 0), root->IntAttribute("Y", 0), root->IntAttribute("Width", 0),
+                       root->IntAttribute("Height", 0));
+    // A place on a screen that is gone leaves the start place.
+    const bool onScreen = std::any_of(QGuiApplication::screens().cbegin(), QGuiApplication::screens().cend(),
+                                      [&](const QScreen* screen) { return screen->availableGeometry().intersects(normal); });
+    if (normal.isEmpty() || !onScreen)
+        return;
+    setGeometry(normal);
+    if (root->IntAttribute(kMaximisedAttribute, 0) != 0 && !m_pFrame->IsMaximised())
+        m_pFrame->ToggleMaximised();
 }
 
 void FatherTabWidget::SaveLiveWindows(const QString& path) const
@@ -155,6 +194,7 @@ void FatherTabWidget::LoadPreview()
 {
     ASSERT_GUI_THREAD();
     CGlobalContext* const context = CGlobalContext::GetInstance();
+    RestoreMainWindowGeometry(context->m_strOrgPath + QLatin1String(kMainWindowFile));
     if (context->m_nInitPage == kInitStartPage) {
         AddNewTab();
     } else if (context->m_nInitPage == kInitLiveView) {

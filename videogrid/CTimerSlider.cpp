@@ -3,6 +3,7 @@
 #include "CMosaiqSkin.h"
 #include "CShapeWidget.h"
 #include "CTimerLine.h"
+#include "CustomControlProperty.h"
 #include "TimeScale.h"
 
 #include <QMouseEvent>
@@ -40,6 +41,7 @@ CTimerSlider::CTimerSlider(QWidget* parent)
     resize(400, 20);
     setStyleSheet(QString());
     setWindowTitle(QStringLiteral("CTimerSlider"));
+    setProperty(kCustomControlProperty, true);
     m_pThumb = new CShapeWidget(this);
     connect(m_pThumb, &CShapeWidget::sig_btnRelease, this, &CTimerSlider::slot_BtnRelease);
     connect(m_pThumb, &CShapeWidget::sig_btnMove, this, &CTimerSlider::slot_BtnMoved);

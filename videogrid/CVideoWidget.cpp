@@ -5,8 +5,10 @@
 #include "QMyLabel.h"
 #include "QSubWidget.h"
 #include "TranslateText.h"
+#include "VideoSurfaceProperty.h"
 
 #include <QCursor>
+#include <QDynamicPropertyChangeEvent>
 #include <QLabel>
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
@@ -28,14 +30,16 @@ CVideoWidget::CVideoWidget(int nWndIndex, QWidget* parent)
     m_pSubWidget = new QSubWidget(nWndIndex, this);
     m_pSubWidget->setObjectName(QStringLiteral("SubWidget"));
     m_pLayout->addWidget(m_pSubWidget);
-    m_pRecordMark = new QLabel(QStringLiteral("\u25CF"), m_pSubWidget->Label());
+    // A sibling above the video label, not its child: a hardware renderer's surface covers
+    // everything inside the label.
+    m_pRecordMark = new QLabel(QStringLiteral("\u25CF"), m_pSubWidget);
     m_pRecordMark->setObjectName(QStringLiteral("recordMark"));
     m_pRecordMark->setStyleSheet(QStringLiteral("QLabel#recordMark{color:#ff2020;background:rgba(0,0,0,150);"
                                                 "font-size:14px;padding:0px 3px;border-radius:3px;}"));
     m_pRecordMark->setToolTip(TranslateText(QStringLiteral("Mosaiq.Record")));
     m_pRecordMark->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_pRecordMark->move(kRecordMarkMargin_px, kRecordMarkMargin_px);
     m_pRecordMark->hide();
+    m_pSubWidget->Label()->installEventFilter(this);
 
     connect(this, &CVideoWidget::sig_setBtnCheck, this, &CVideoWidget::slot_setBtnCheck);
     connect(this, &CVideoWidget::sig_resetWnd, this, &CVideoWidget::slot_resetWnd);
@@ -57,10 +61,34 @@ CVideoWidget::~CVideoWidget() = default;
 void CVideoWidget::UpdateRecordMark()
 {
     m_pRecordMark->setVisible(m_bRecord);
-    if (m_bRecord) {
-        m_pRecordMark->adjustSize();
-        m_pRecordMark->raise();
+    if (!m_bRecord)
+        return;
+    const QWidget* label = m_pSubWidget->Label();
+    // Over hardware-drawn video only a native window of its own stacks above the label's surface.
+    if (label->property(kHardwareVideoProperty).toBool())
+        m_pRecordMark->setAttribute(Qt::WA_NativeWindow);
+    m_pRecordMark->adjustSize();
+    m_pRecordMark->move(label->pos() + QPoint(kRecordMarkMargin_px, kRecordMarkMargin_px));
+    m_pRecordMark->raise();
+}
+
+bool CVideoWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_pSubWidget->Label()) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::WinIdChange:
+            UpdateRecordMark();
+            break;
+        case QEvent::DynamicPropertyChange:
+            if (static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == kHardwareVideoProperty)
+                UpdateRecordMark();
+            break;
+        default:
+            break;
+        }
     }
+    return QFrame::eventFilter(watched, event);
 }
 
 void CVideoWidget::ConnectToGrid(QObject* grid)

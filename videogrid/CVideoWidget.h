@@ -89,6 +89,8 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Keeps the record mark over the video label as it moves or gets a hardware surface.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     void SetTitleAllowed(bool allowed) { m_bTitleAllowed = allowed; }
     void SetSpeedText(const QString& text) { m_strSpeed = text; }

@@ -7,7 +7,7 @@
 #include <QDebug>
 #include <QDesktopServices>
 #include <QDir>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -149,7 +149,14 @@ void CHintDialog::ShowHint()
     QRect rest;
     int startY = 0;
     if (const QWidget* owner = HintPlacement::OwnerWindow(parentWidget(), this)) {
-        rest = HintPlacement::FreeRect(owner, size());
+        // Notices shown together stack: each avoids the places the others rest at.
+        QVector<QRect> taken;
+        for (QWidget* other : QApplication::topLevelWidgets()) {
+            const auto* notice = qobject_cast<const CHintDialog*>(other);
+            if (notice && notice != this && notice->isVisible())
+                taken.append(notice->m_rest);
+        }
+        rest = HintPlacement::FreeRect(owner, size(), taken);
         startY = rest.y();
     } else {
         const QScreen* screen = QGuiApplication::primaryScreen();
@@ -161,6 +168,7 @@ void CHintDialog::ShowHint()
             setStyleSheet(DialogStyleSheet() + QLatin1String(SQUARE_CORNERS_SHEET));
     }
 
+    m_rest = rest;
     m_slideAnimation->setDuration(SLIDE_MS);
     m_slideAnimation->setStartValue(QRect(rest.x(), startY, rest.width(), rest.height()));
     m_slideAnimation->setEndValue(rest);

@@ -2,6 +2,7 @@
 
 #include "CTitleDialog.h"
 
+#include <QRect>
 #include <QString>
 
 class CGlobalContext;
@@ -53,6 +54,8 @@ private:
     QPropertyAnimation* m_slideAnimation = nullptr;
     QVBoxLayout* m_hintLayout = nullptr;
     QString m_folder;
+    // Where the notice comes to rest, global.
+    QRect m_rest;
 };
 
 // The folder part of a file path shown by a file notice: everything before the later of its last

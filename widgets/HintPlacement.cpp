@@ -1,5 +1,7 @@
 #include "HintPlacement.h"
 
+#include "CustomControlProperty.h"
+
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
@@ -22,7 +24,7 @@ bool IsControl(const QWidget* widget)
     return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QAbstractSlider*>(widget) ||
            qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QComboBox*>(widget) ||
            qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const QTabBar*>(widget) ||
-           qobject_cast<const QHeaderView*>(widget);
+           qobject_cast<const QHeaderView*>(widget) || widget->property(kCustomControlProperty).toBool();
 }
 
 // The global rectangles of the window's visible controls; a control's own parts are not looked into.
@@ -72,14 +74,14 @@ QWidget* OwnerWindow(const QWidget* parent, const QWidget* notice)
     return largest;
 }
 
-QRect FreeRect(const QWidget* window, QSize size)
+QRect FreeRect(const QWidget* window, QSize size, const QVector<QRect>& taken)
 {
     const QRect inner(window->mapToGlobal(QPoint(0, 0)), window->size());
     const QRect area = inner.adjusted(kMargin_px, kMargin_px, -kMargin_px, -kMargin_px);
     const QPoint corner(area.right() - size.width() + 1, area.bottom() - size.height() + 1);
     if (area.width() < size.width() || area.height() < size.height())
         return QRect(corner, size);
-    QVector<QRect> controls;
+    QVector<QRect> controls = taken;
     CollectControls(window, &controls);
     QRect best(corner, size);
     qint64 bestArea = CoveredArea(best, controls);

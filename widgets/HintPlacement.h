@@ -2,11 +2,12 @@
 
 #include <QRect>
 #include <QSize>
+#include <QVector>
 
 class QWidget;
 
 // Where a notice rests: inside the window it belongs to and over none of that window's controls
-// (buttons, sliders, edits, boxes, tab bars, headers), so that it never hides what the operator
+// (buttons, sliders, edits, boxes, tab bars, headers, custom-drawn controls), so that it never hides what the operator
 // is about to click, nor floats in a screen corner away from a window that is not maximised.
 namespace HintPlacement {
 
@@ -16,7 +17,8 @@ QWidget* OwnerWindow(const QWidget* parent, const QWidget* notice);
 
 // The global rectangle of the size nearest the window's bottom-right corner, column by column
 // from the right, that covers no visible control of the window; when every place covers one, the
-// place covering the least. The window's inner area bounds it. GUI thread.
-QRect FreeRect(const QWidget* window, QSize size);
+// place covering the least. `taken` are global places of other notices, avoided as controls are.
+// The window's inner area bounds it. GUI thread.
+QRect FreeRect(const QWidget* window, QSize size, const QVector<QRect>& taken = {});
 
 } // namespace HintPlacement

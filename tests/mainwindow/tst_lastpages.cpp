@@ -99,6 +99,8 @@ private slots:
     void savedPagesAsTheSettingSays_data();
     void savedPagesAsTheSettingSays();
     void maximisedWindowComesBack();
+    void geometryComesBackWhateverTheStartPage_data();
+    void geometryComesBackWhateverTheStartPage();
     void savedLiveWindows();
     void overloadedMachineKeepsTheLastLiveWindows_data();
     void overloadedMachineKeepsTheLastLiveWindows();
@@ -270,6 +272,54 @@ void tst_LastPages::maximisedWindowComesBack()
     QVERIFY(window->Frame()->IsMaximised());
     window->Frame()->ToggleMaximised();
     QCOMPARE(window->geometry(), QRect(60, 50, 1024, 768));
+}
+
+void tst_LastPages::geometryComesBackWhateverTheStartPage_data()
+{
+    QTest::addColumn<int>("init");
+    QTest::addColumn<bool>("maximised");
+    QTest::addColumn<QByteArray>("damage");
+    for (int init : {0, 1, 2}) {
+        const QByteArray mode = "Init " + QByteArray::number(init);
+        QTest::newRow(mode + ", normal") << init << false << QByteArray();
+        QTest::newRow(mode + ", maximised") << init << true << QByteArray();
+    }
+    // A broken file, or a place on no screen, leaves the start place.
+    QTest::newRow("not XML") << 0 << false << QByteArray("<MainWindow X=");
+    QTest::newRow("off every screen") << 1 << false << QByteArray(R"(<MainWindow X="-9000" Y="-9000" Width="700" Height="500" Max="0"/>)");
+}
+
+void tst_LastPages::geometryComesBackWhateverTheStartPage()
+{
+    QFETCH(int, init);
+    QFETCH(bool, maximised);
+    QFETCH(QByteArray, damage);
+    m_rig->Context()->m_nInitPage = init;
+    FatherTabWidget* window = m_rig->Window();
+    window->LoadPreview();
+    const QRect placed(70, 40, 700, 500);
+    window->setGeometry(placed);
+    if (maximised)
+        window->Frame()->ToggleMaximised();
+    window->SavePreview();
+    const QByteArray saved = damage.isEmpty() ? ReadFile(OrgFile("mainWindow.xml")) : damage;
+    QVERIFY(!saved.isEmpty());
+    m_rig.reset();
+
+    // The next start, on the same organisation folder, with the window at its start place.
+    m_rig = std::make_unique<MainWindowRig>();
+    m_rig->Context()->m_nUserRights = kAllRights;
+    m_rig->Context()->m_bRecoverPreview = false;
+    m_rig->Context()->m_nInitPage = init;
+    WriteOrgFile("mainWindow.xml", saved);
+    window = m_rig->Window();
+    const QRect start(20, 10, 640, 480);
+    window->setGeometry(start);
+    window->LoadPreview();
+    QCOMPARE(window->Frame()->IsMaximised(), maximised);
+    if (maximised)
+        window->Frame()->ToggleMaximised();
+    QCOMPARE(window->geometry(), damage.isEmpty() ? placed : start);
 }
 
 void tst_LastPages::savedLiveWindows()

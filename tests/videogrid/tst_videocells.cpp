@@ -393,14 +393,14 @@ void tst_VideoCells::recordMarkShowsWhileRecording()
     QFETCH(int, type);
     CVideoWidget* cell = MakeCell(static_cast<_WND_TYPE>(type), m_grid.get());
     cell->resize(320, 240);
-    const auto* mark = cell->SubWidget()->Label()->findChild<QLabel*>(QStringLiteral("recordMark"));
+    const auto* mark = cell->findChild<QLabel*>(QStringLiteral("recordMark"));
     QVERIFY(mark);
     QVERIFY(!mark->isVisibleTo(cell));
 
     // Without the mouse over the cell, so without the title bar.
     emit cell->sig_setBtnCheck(BTN_LOCAL_RECORD, true);
     QVERIFY(mark->isVisibleTo(cell));
-    QVERIFY(cell->SubWidget()->Label()->rect().contains(mark->geometry()));
+    QVERIFY(cell->SubWidget()->Label()->geometry().contains(mark->geometry()));
     emit cell->sig_setBtnCheck(BTN_AUDIO, false);
     QVERIFY(mark->isVisibleTo(cell));
     cell->ToggleBtnCheck(BTN_LOCAL_RECORD);

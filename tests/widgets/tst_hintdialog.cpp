@@ -1,6 +1,7 @@
 // The hint pop-up: its content by type, the folder of a file notice, sliding in, fading,
 // hovering and deleting itself.
 #include "CHintDialog.h"
+#include "CustomControlProperty.h"
 #include "PointerEvents.h"
 #include "WidgetFixture.h"
 
@@ -287,20 +288,33 @@ void tst_HintDialog::restsInsideItsWindowOverNoControl_data()
 {
     QTest::addColumn<QRect>("window");
     QTest::addColumn<int>("rightColumn_px"); // buttons down the right edge, 0 for none
-    QTest::newRow("a window away from the screen's corner") << QRect(60, 40, 700, 500) << 0;
-    QTest::newRow("controls down the right edge too") << QRect(0, 0, 900, 600) << 40;
+    QTest::addColumn<int>("notices");        // shown together, as the snapshot and overload notices may be
+    QTest::addColumn<bool>("timeLine");      // a custom-drawn time line above the tool bar
+    QTest::newRow("a window away from the screen's corner") << QRect(60, 40, 700, 500) << 0 << 1 << false;
+    QTest::newRow("controls down the right edge too") << QRect(0, 0, 900, 600) << 40 << 1 << false;
+    QTest::newRow("two together") << QRect(60, 40, 700, 500) << 0 << 2 << false;
+    QTest::newRow("three together, controls down the right") << QRect(0, 0, 900, 600) << 40 << 3 << false;
+    QTest::newRow("custom-drawn time line") << QRect(60, 40, 700, 500) << 0 << 1 << true;
 }
 
 void tst_HintDialog::restsInsideItsWindowOverNoControl()
 {
     QFETCH(QRect, window);
     QFETCH(int, rightColumn_px);
+    QFETCH(int, notices);
+    QFETCH(bool, timeLine);
     WidgetFixture fixture(1);
     QWidget owner;
     owner.setGeometry(window);
     // A tool bar along the bottom with the split, page and full-screen buttons at its right end,
     // as the live view has it.
-    QList<QPushButton*> controls;
+    QList<QWidget*> controls;
+    if (timeLine) {
+        auto* line = new QWidget(&owner);
+        line->setProperty(kCustomControlProperty, true);
+        line->setGeometry(0, window.height() - 80, window.width(), 50);
+        controls << line;
+    }
     for (int i = 0; i < 6; ++i) {
         auto* button = new QPushButton(&owner);
         button->setGeometry(window.width() - 30 * (i + 1), window.height() - 30, 28, 28);
@@ -316,19 +330,27 @@ void tst_HintDialog::restsInsideItsWindowOverNoControl()
     owner.show();
     QVERIFY(QTest::qWaitForWindowExposed(&owner));
 
-    QPointer<CHintDialog> notice = new CHintDialog(&owner);
-    notice->SetHint(QStringLiteral("Saved"), 0);
-    notice->resize(250, 120);
-    notice->ShowHint();
-    const QRect rest = notice->findChild<QPropertyAnimation*>(QStringLiteral("slide"))->endValue().toRect();
+    QList<QPointer<CHintDialog>> shown;
+    QList<QRect> rests;
     const QRect inner(owner.mapToGlobal(QPoint(0, 0)), owner.size());
-    QVERIFY2(inner.contains(rest), qPrintable(QStringLiteral("%1,%2").arg(rest.x()).arg(rest.y())));
-    for (const QPushButton* button : controls)
-        QVERIFY(!rest.intersects(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())));
-    // As near the bottom-right corner as that allows.
-    QVERIFY(rest.right() > inner.right() - rightColumn_px - 20);
-    QVERIFY(rest.bottom() > inner.bottom() - 30 - 20);
-    delete notice;
+    for (int n = 0; n < notices; ++n) {
+        QPointer<CHintDialog> notice = new CHintDialog(&owner);
+        notice->SetHint(QStringLiteral("Saved"), 0);
+        notice->resize(250, 120);
+        notice->ShowHint();
+        shown << notice;
+        const QRect rest = notice->findChild<QPropertyAnimation*>(QStringLiteral("slide"))->endValue().toRect();
+        QVERIFY2(inner.contains(rest), qPrintable(QStringLiteral("%1,%2").arg(rest.x()).arg(rest.y())));
+        for (const QWidget* button : controls)
+            QVERIFY(!rest.intersects(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())));
+        for (const QRect& other : rests)
+            QVERIFY2(!rest.intersects(other), qPrintable(QStringLiteral("notice %1 overlaps another").arg(n)));
+        rests << rest;
+    }
+    // The first as near the bottom-right corner as that allows.
+    QVERIFY(rests.first().right() > inner.right() - rightColumn_px - 20);
+    QVERIFY(rests.first().bottom() > inner.bottom() - (timeLine ? 80 : 30) - 20);
+    qDeleteAll(shown);
 }
 
 QTEST_MAIN(tst_HintDialog)

@@ -1,9 +1,11 @@
 // The hardware renderer on a private Xvfb with Mesa: what it shows is read back from the X server
 // and compared with the software path's conversion of the same picture.
 #include "CI420Scaler.h"
+#include "CVideoWidget.h"
 #include "GLVideoRender.h"
 #include "I420Picture.h"
 #include "QMyLabel.h"
+#include "QSubWidget.h"
 #include "TestPictures.h"
 #include "XServerTestMain.h"
 
@@ -262,6 +264,56 @@ private slots:
                                   ColoursNear(shown.pixel(5, 72) & 0xFFFFFF, TestColourBars::Rgb(0), kTolerance) &&
                                       ColoursNear(shown.pixel(170, 72) & 0xFFFFFF, TestColourBars::Rgb(7), kTolerance)),
                                  10000);
+    }
+
+    // The mark of a recording window stays visible over the picture the hardware draws, whether
+    // the recording started before the renderer bound or after.
+    void recordMarkShowsOverHardwareVideo_data()
+    {
+        QTest::addColumn<bool>("recordFirst");
+        QTest::newRow("recording, then video") << true;
+        QTest::newRow("video, then recording") << false;
+    }
+
+    void recordMarkShowsOverHardwareVideo()
+    {
+        QFETCH(bool, recordFirst);
+        CVideoWidget cell(0, nullptr);
+        cell.resize(352, 288);
+        cell.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&cell));
+        if (recordFirst)
+            emit cell.sig_setBtnCheck(BTN_LOCAL_RECORD, true);
+        QMyLabel* const label = cell.SubWidget()->Label();
+        Bound bound;
+        bound.render = std::make_unique<GLVideoRender>();
+        QCOMPARE(bound.render->Init(0, label, label->width(), label->height(), true), 0);
+        const std::vector<uint8_t> blue = SolidPicture(352, 288, 41, 240, 110);
+        QVERIFY(Show(bound, blue, 352, 288, nullptr));
+        if (!recordFirst)
+            emit cell.sig_setBtnCheck(BTN_LOCAL_RECORD, true);
+        const auto* mark = cell.findChild<QLabel*>(QStringLiteral("recordMark"));
+        QVERIFY(mark);
+        const QRect area(mark->mapTo(&cell, QPoint(0, 0)), mark->size());
+        auto markRed = [&](const QImage& shown) {
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const QRgb pixel = shown.pixel(x, y);
+                    if (qRed(pixel) > 200 && qGreen(pixel) < 80 && qBlue(pixel) < 80)
+                        return true;
+                }
+            return false;
+        };
+        QImage shown;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (shown = Grab(&cell), ColoursNear(shown.pixel(area.right() + 40, area.bottom() + 40) & 0xFFFFFF, 0x0000FF,
+                                              kTolerance) && markRed(shown)),
+            10000);
+        // Stopped, the mark goes and the video shows in its place.
+        emit cell.sig_setBtnCheck(BTN_LOCAL_RECORD, false);
+        QVERIFY(Show(bound, blue, 352, 288, nullptr));
+        QTRY_VERIFY_WITH_TIMEOUT((shown = Grab(&cell), !markRed(shown)), 10000);
+        bound.render.reset();
     }
 
     void labelPaintingOffOnlyUnderHardwareVideo()
