@@ -1,12 +1,14 @@
 #pragma once
 
-// The cloud player's throughput benches measure against this: one libavcodec decoder with two
-// threads, each picture copied into one I420 buffer as the player does, and the CPU time the
-// process spent per picture (all threads, from getrusage, which a busy machine changes little).
+// The cloud player's throughput benches measure against this: one libavcodec decoder with the
+// two threads of a live player's decoder (both benches open live players), each picture copied
+// into one I420 buffer as the player does, and the CPU time the process spent per picture (all
+// threads, from getrusage, which a busy machine changes little).
 
 #include "BenchGoal.h"
 #include "BenchTiming.h"
 #include "CorvTestStreams.h"
+#include "ffmpegH264VideoDecoder.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -48,6 +50,7 @@ inline Rate BareRun(const std::vector<CorvTestFrame>& frames)
         const AVCodec* codec = avcodec_find_decoder(frames[0].encType == 1 ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264);
         AVCodecContext* context = avcodec_alloc_context3(codec);
         context->thread_count = 2;
+        context->thread_type = ffmpegH264VideoDecoder::ThreadType(frames[0].encType, true);
         avcodec_open2(context, codec, nullptr);
         AVPacket* packet = av_packet_alloc();
         AVFrame* picture = av_frame_alloc();

@@ -116,6 +116,7 @@ void CDecGraph::Init(int port, IDecListener* listener, int queueCapacity, int tr
     m_transmode = transmode;
     m_render.Init(port, listener, queueCapacity);
     std::lock_guard<std::mutex> lock(m_decodeLock);
+    m_videoDecoder.SetLive(transmode != 0);
     m_videoDecoder.Open(kEncTypeH264);
 }
 

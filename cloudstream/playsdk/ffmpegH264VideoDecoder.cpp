@@ -18,6 +18,10 @@ extern "C" {
 #include <mutex>
 #include <string>
 
+static_assert(ffmpegH264VideoDecoder::ThreadType(kEncTypeH264, true) == FF_THREAD_SLICE &&
+                  ffmpegH264VideoDecoder::ThreadType(kEncTypeH264, false) == (FF_THREAD_FRAME | FF_THREAD_SLICE),
+              "thread types as FFmpeg numbers them");
+
 namespace {
 
 constexpr const char* kHardwareDevice = "qsv";
@@ -155,6 +159,7 @@ int ffmpegH264VideoDecoder::OpenOrFail(int codec, const char*& failure)
         m_context->height = m_height;
     } else {
         m_context->thread_count = 2;
+        m_context->thread_type = ThreadType(codec, m_live);
     }
     const int opened = avcodec_open2(m_context, decoder, nullptr);
     if (opened < 0) {

@@ -35,6 +35,14 @@ public:
     // Stores a key frame's parameter-set prefix; reopens the decoder when they changed.
     void SetParameterSets(const uint8_t* prefix, int length, int width, int height, const ParamSetTable& table);
     int Open(int codec);
+    // Before the first opening: true for a live player.
+    void SetLive(bool live) { m_live = live; }
+    // FFmpeg's thread type (FF_THREAD_FRAME 1, FF_THREAD_SLICE 2) of a software decoder. Live
+    // H.264 is decoded on the calling thread, slice-parallel: a picture per thread would hold
+    // each picture back one picture time and hand every picture to another thread and back.
+    // H.265 streams mostly use wavefronts, whose slice threads wait for each other at every
+    // row and cost more than the hand-over; recordings are played faster than real time.
+    static constexpr int ThreadType(int codec, bool live) { return live && codec != kEncTypeH265 ? 2 : 1 | 2; }
 
     bool hardware() const { return m_hardware; }
     bool isOpen() const { return m_context != nullptr; }
@@ -64,5 +72,6 @@ private:
     int m_width = 0;
     int m_height = 0;
     bool m_hardware = false;
+    bool m_live = false;
     CPicturePool m_pool;
 };

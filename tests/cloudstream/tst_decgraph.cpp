@@ -113,6 +113,35 @@ INSTANTIATE_TEST_SUITE_P(Streams, DecodeMd5Test,
                                            StreamCase{"h265_1080p", 1, 1920, 1080}),
                          [](const ::testing::TestParamInfo<StreamCase>& info) { return std::string(info.param.name); });
 
+struct DelayCase
+{
+    const char* name;
+    int transmode;
+    int encType;
+    size_t heldBack;
+};
+
+class PictureDelayTest : public ::testing::TestWithParam<DelayCase>
+{};
+
+// A live H.264 player shows each picture as its frame comes, not one frame later; H.265 and
+// recordings hold one back in the decoder.
+TEST_P(PictureDelayTest, PicturesHeldBackByTheDecoder)
+{
+    const DelayCase& c = GetParam();
+    std::vector<CorvTestFrame> frames = Stream(c.encType, 640, 360, 4, 4);
+    Graph g(c.transmode);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        g.graph->InputFrame(CorvTestStreams::PlayFrame(frames[i]), true);
+        EXPECT_EQ(g.listener.pictures().size() + c.heldBack, i + 1) << "after frame " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Players, PictureDelayTest,
+                         ::testing::Values(DelayCase{"live_h264", 1, 0, 0}, DelayCase{"recording_h264", 0, 0, 1},
+                                           DelayCase{"live_h265", 1, 1, 1}),
+                         [](const ::testing::TestParamInfo<DelayCase>& info) { return std::string(info.param.name); });
+
 TEST(DecodeTest, HardwareFirstFallsBackToSoftwareAtTheFirstDecode)
 {
     std::vector<CorvTestFrame> frames = Stream(0, 320, 240, 4);
