@@ -1,13 +1,18 @@
 // bench_corvpull: the stream puller through its exports against bare FFmpeg on the same live
 // stream. A 720p 25 fps H.264 publisher sends through nginx-rtmp on loopback with its capture
 // time drawn into each picture as a bar code; each way reads the code back from every decoded
-// picture. Prints publish-to-picture latency (median, p95) for Corv_Stream_Open at display
-// buffering 0 and 200 ms and for libavformat + libavcodec with low-delay flags, then CPU per
-// stream and pictures per second for 1, 4 and 16 streams each way, with the pictures shown again
-// by their stream (repeats). The publisher's own CPU time, on its thread, is taken off in the
-// same window; its figure measured alone is shown first. Then, against the simulated cloud, its
-// relay and a mosquitto broker: Corv_Stream_RealPlay to the first picture and to the P2P
-// takeover, and the latency of event 11 from the cloud's publication.
+// picture. Prints CPU per stream and pictures per second for 1, 4 and 16 streams each way, with
+// the pictures shown again by their stream (repeats), and the publish-to-picture latency
+// (median, p95) of the one-stream windows: Corv_Stream_Open at display buffering 0 against
+// libavformat + libavcodec with low-delay flags. The publisher's own CPU time, on its thread, is
+// taken off in each window. Then, against the simulated cloud, its relay and a mosquitto broker:
+// Corv_Stream_RealPlay to the first picture and to the P2P takeover, and the latency of event 11
+// from the cloud's publication.
+//
+//   bench_corvpull [--long]            under a minute; --long: 12 s windows and the latency at
+//                                      display buffering 200 ms too
+//   bench_corvpull --way puller|bare N one way with N streams for 30 s, nothing else (a steady
+//                                      load for a profiler)
 #include "CloudSimProcess.h"
 #include "CorvBarcodeStream.h"
 #include "CorvBareDecode.h"
@@ -19,25 +24,34 @@
 #include "TestCloud.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <map>
+#include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
-constexpr auto kWarmUp = std::chrono::milliseconds(3000);
+// Streams are measured from a second after each of them showed its first picture.
+constexpr auto kFirstPictureWait = std::chrono::seconds(10);
+constexpr auto kSettle = std::chrono::milliseconds(1000);
 constexpr auto kWindow = std::chrono::seconds(4);
+constexpr auto kLongWindow = std::chrono::seconds(12);
+constexpr auto kProfileWindow = std::chrono::seconds(30);
 
 // Pictures by the stream that showed them (`stream` tells the streams apart); a picture whose
 // bar code is the one its stream showed last is a repeat.
 struct Collector
 {
     std::mutex lock;
+    std::condition_variable streamShown;
     std::vector<double> latencies_ms;
     std::map<intptr_t, uint32_t> lastShown;
     std::atomic<int> pictures{0};
@@ -53,11 +67,27 @@ struct Collector
         const int32_t latency = static_cast<int32_t>(BarcodeNow_ms() - sent);
         std::lock_guard<std::mutex> guard(lock);
         const auto last = lastShown.find(stream);
-        if (last != lastShown.end() && last->second == sent)
-            ++repeats;
-        lastShown[stream] = sent;
+        if (last == lastShown.end()) {
+            lastShown.emplace(stream, sent);
+            streamShown.notify_all();
+        } else {
+            if (last->second == sent)
+                ++repeats;
+            last->second = sent;
+        }
         if (sample && latency >= 0 && latency < 10000)
             latencies_ms.push_back(latency);
+    }
+    // Before streams are opened: none has shown a picture yet.
+    void ForgetStreams()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        lastShown.clear();
+    }
+    bool WaitForStreams(size_t count)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        return streamShown.wait_for(guard, kFirstPictureWait, [&] { return lastShown.size() >= count; });
     }
     void Reset(bool sampling)
     {
@@ -168,55 +198,64 @@ struct Figures
     size_t samples = 0;
 };
 
-Figures Latency(const Way& way, const std::string& url)
-{
-    g_collector.Reset(false);
-    const std::function<void()> close = way.open(url);
-    std::this_thread::sleep_for(kWarmUp);
-    g_collector.Reset(true);
-    std::this_thread::sleep_for(kWindow);
-    Figures figures;
-    {
-        std::lock_guard<std::mutex> guard(g_collector.lock);
-        figures.median_ms = Percentile(g_collector.latencies_ms, 0.5);
-        figures.p95_ms = Percentile(g_collector.latencies_ms, 0.95);
-        figures.samples = g_collector.latencies_ms.size();
-        g_collector.sample = false;
-    }
-    close();
-    return figures;
-}
-
 struct Load
 {
     double cpuPerStream_percent = 0;
     double picturesPerSecond = 0;
     double repeatsPerSecond = 0;
+    double publisher_percent = 0;
+    Figures latency;
 };
 
-// The publisher's own CPU time in the same window is taken off: it runs on a thread of its own.
-Load Throughput(const Way& way, const std::string& url, int streams, const BarcodePublisher& publisher)
+// One window of the given streams of one way: CPU, pictures and their publish-to-picture
+// latency. The publisher's own CPU time in the same window is taken off: it runs on a thread
+// of its own.
+Load Measure(const Way& way, const std::string& url, int streams, const BarcodePublisher& publisher,
+             std::chrono::milliseconds window)
 {
     g_collector.Reset(false);
+    g_collector.ForgetStreams();
     std::vector<std::function<void()>> closers;
     for (int i = 0; i < streams; ++i)
         closers.push_back(way.open(url));
-    std::this_thread::sleep_for(kWarmUp);
-    g_collector.Reset(false);
+    if (!g_collector.WaitForStreams(static_cast<size_t>(streams)))
+        std::fprintf(stderr, "%s: not every stream showed a picture within %lld s\n", way.name,
+                     static_cast<long long>(kFirstPictureWait.count()));
+    std::this_thread::sleep_for(kSettle);
+    g_collector.Reset(true);
     const auto start = BenchClock::now();
     const double cpuStart_ms = CpuMs();
     const double publisherStart_ms = publisher.CpuMs();
-    std::this_thread::sleep_for(kWindow);
+    std::this_thread::sleep_for(window);
     const double elapsed_ms = MillisecondsSince(start);
     const double publisher_ms = publisher.CpuMs() - publisherStart_ms;
     const double cpu_percent = (CpuMs() - cpuStart_ms - publisher_ms) * 100.0 / elapsed_ms;
     Load load;
+    {
+        std::lock_guard<std::mutex> guard(g_collector.lock);
+        g_collector.sample = false;
+        load.latency.median_ms = Percentile(g_collector.latencies_ms, 0.5);
+        load.latency.p95_ms = Percentile(g_collector.latencies_ms, 0.95);
+        load.latency.samples = g_collector.latencies_ms.size();
+    }
     load.picturesPerSecond = g_collector.pictures * 1000.0 / elapsed_ms;
     load.repeatsPerSecond = g_collector.repeats * 1000.0 / elapsed_ms;
     load.cpuPerStream_percent = cpu_percent / streams;
+    load.publisher_percent = publisher_ms * 100.0 / elapsed_ms;
     for (auto& close : closers)
         close();
     return load;
+}
+
+void PrintLoad(int streams, const char* way, const Load& load)
+{
+    std::printf("%7d  %-18s %12.1f %11.1f %10.1f\n", streams, way, load.cpuPerStream_percent, load.picturesPerSecond,
+                load.repeatsPerSecond);
+}
+
+void PrintLatency(const char* way, const Figures& f)
+{
+    std::printf("%-31s %9.1f %8.1f %8zu\n", way, f.median_ms, f.p95_ms, f.samples);
 }
 
 // RealPlay and event 11 against the simulated cloud; prints its lines, false when it could not run.
@@ -289,8 +328,23 @@ bool CloudFigures()
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    bool longMode = false;
+    std::string onlyWay;
+    int onlyStreams = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--long") {
+            longMode = true;
+        } else if (argument == "--way" && i + 2 < argc) {
+            onlyWay = argv[++i];
+            onlyStreams = std::atoi(argv[++i]);
+        } else {
+            std::fprintf(stderr, "usage: bench_corvpull [--long] | --way puller|bare <streams>\n");
+            return 2;
+        }
+    }
     // The simulators are found through these when the bench is run by hand.
     setenv("WELO_SOURCE_DIR", WELO_SOURCE_DIR, 0);
     setenv("WELO_DIST_DIR", WELO_DIST_DIR, 0);
@@ -305,14 +359,10 @@ int main()
         std::fprintf(stderr, "the publisher did not start (libx264?)\n");
         return 1;
     }
-    // The publisher alone, to take its share off the figures below.
-    std::this_thread::sleep_for(kWarmUp);
-    const auto start = BenchClock::now();
-    const double cpuStart_ms = CpuMs();
-    std::this_thread::sleep_for(kWindow);
-    const double publisherCpu_percent = (CpuMs() - cpuStart_ms) * 100.0 / MillisecondsSince(start);
 
     Corv_Stream_SetLogLevel(4);
+    // No display buffering: the latency is compared with bare FFmpeg's.
+    Corv_Stream_SetDisplyBuf(0);
     Corv_Stream_SetDisplayCallBack(&OnDisplay, nullptr);
     const Way puller{"Corv_Stream_Open", [](const std::string& target) {
                          const int port = Corv_Stream_Open(target.c_str(), false, nullptr, nullptr, 1, 0);
@@ -327,27 +377,28 @@ int main()
                        });
                    }};
 
-    std::printf("bench_corvpull: 720p 25 fps H.264 through nginx-rtmp on loopback; publisher alone %.1f%% CPU\n\n",
-                publisherCpu_percent);
-    std::printf("publish-to-picture latency      median ms   p95 ms  samples\n");
-    for (int buffers : {0, 5}) {
-        Corv_Stream_SetDisplyBuf(buffers);
-        const Figures f = Latency(puller, url);
-        std::printf("Corv_Stream_Open, buffering %3d  %9.1f %8.1f %8zu\n", buffers * 40, f.median_ms, f.p95_ms,
-                    f.samples);
-    }
-    Corv_Stream_SetDisplyBuf(0);
-    const Figures b = Latency(bare, url);
-    std::printf("bare FFmpeg, low delay          %9.1f %8.1f %8zu\n\n", b.median_ms, b.p95_ms, b.samples);
-
+    std::printf("bench_corvpull: 720p 25 fps H.264 through nginx-rtmp on loopback\n\n");
     std::printf("streams  way                 CPU %%/stream  pictures/s  repeats/s\n");
+    if (!onlyWay.empty()) {
+        const Way* way = onlyWay == "bare" ? &bare : &puller;
+        const Load load = Measure(*way, url, std::max(1, onlyStreams), publisher, kProfileWindow);
+        PrintLoad(onlyStreams, way->name, load);
+        PrintLatency("latency, publish to picture", load.latency);
+        Corv_Stream_SetDisplayCallBack(nullptr, nullptr);
+        return 0;
+    }
+    const std::chrono::milliseconds window = longMode ? kLongWindow : kWindow;
+    Load oneStream[2];
     for (int streams : {1, 4, 16}) {
         Load loads[2];
         for (int index : {0, 1}) {
             const Way* way = index == 0 ? &puller : &bare;
-            loads[index] = Throughput(*way, url, streams, publisher);
-            std::printf("%7d  %-18s %12.1f %11.1f %10.1f\n", streams, way->name, loads[index].cpuPerStream_percent,
-                        loads[index].picturesPerSecond, loads[index].repeatsPerSecond);
+            loads[index] = Measure(*way, url, streams, publisher, window);
+            PrintLoad(streams, way->name, loads[index]);
+        }
+        if (streams == 1) {
+            oneStream[0] = loads[0];
+            oneStream[1] = loads[1];
         }
         const std::string goal = "corvpull_" + std::to_string(streams) + "_streams_";
         // By the pictures each way shows: a bare decoder that falls behind spends less on fewer.
@@ -362,6 +413,17 @@ int main()
         // Pictures shown again with the bar code their stream showed last.
         PrintGoalAtMost((goal + "repeats_per_stream").c_str(), loads[0].repeatsPerSecond / streams, "fps", 0);
     }
+    std::printf("the publisher's own thread: %.1f%% CPU, taken off the figures above\n\n",
+                oneStream[1].publisher_percent);
+
+    std::printf("%-31s %9s %8s %8s\n", "latency, publish to picture", "median ms", "p95 ms", "samples");
+    PrintLatency("Corv_Stream_Open, buffering   0", oneStream[0].latency);
+    if (longMode) {
+        Corv_Stream_SetDisplyBuf(5);
+        PrintLatency("Corv_Stream_Open, buffering 200", Measure(puller, url, 1, publisher, window).latency);
+        Corv_Stream_SetDisplyBuf(0);
+    }
+    PrintLatency("bare FFmpeg, low delay", oneStream[1].latency);
     publisher.Stop();
 
     setenv("PEERCONN_ANSWER_WAIT_MS", "5000", 1);
