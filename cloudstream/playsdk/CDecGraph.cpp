@@ -262,6 +262,8 @@ int CDecGraph::QueueFrame(const Corv_Play_Frame& frame, DecDelivery& delivery)
         SdkLog(3, kPlaySdkLogTag, "port=%d, renderTime is slower than now,time=%llu, now=%llu", m_port,
                static_cast<unsigned long long>(renderTime), static_cast<unsigned long long>(now));
     if (m_render.frames().Push(frame.data, frame.size, frame.keyFrame != 0, renderTime, timeStamp)) {
+        if (frame.keyFrame)
+            OpenDecoderEarly(frame);
         m_render.FrameQueued();
         SdkLog(1, kPlaySdkLogTag, "port=%d, to render, time=%llu, now=%llu", m_port,
                static_cast<unsigned long long>(renderTime), static_cast<unsigned long long>(now));
@@ -294,28 +296,47 @@ int CDecGraph::DecodeQueued(const DecVideoFrame& frame, DecDelivery& delivery)
     return DecodeVideo(m_assembly.data(), static_cast<int>(length), frame.keyFrame, frame.timeStamp, delivery);
 }
 
-bool CDecGraph::ReadParameterSets(uint8_t* data, int size, int& prefix)
+int CDecGraph::StoreParameterSets(const uint8_t* frame, int size, int& prefix, ParamSetTable& table)
 {
     const int codec = m_videoCodec.load();
     prefix = 0;
-    ParamSetTable table;
-    if (FindNalUnits(data + 1, size - 1, codec, prefix, table) != 0 || prefix < 1)
-        return false;
+    if (FindNalUnits(frame, size, codec, prefix, table) != 0 || prefix < 1)
+        return kNoParameterSets;
     int parsed = -1;
     const int spsType = codec == kEncTypeH265 ? kH265NalSps : kH264NalSps;
     for (int i = 0; i < table.count; ++i) {
-        const uint8_t* nal = data + 1 + table.position[i];
+        const uint8_t* nal = frame + table.position[i];
         if (NalUnitType(nal, codec) != spsType)
             continue;
         parsed = codec == kEncTypeH265 ? ParseH265Sps(nal, table.length[i], m_spsWidth, m_spsHeight)
                                        : ParseH264Sps(nal + 1, table.length[i] - 1, m_spsWidth, m_spsHeight);
         break;
     }
+    m_videoDecoder.SetParameterSets(frame, prefix, m_spsWidth, m_spsHeight, table);
+    return parsed;
+}
+
+bool CDecGraph::ReadParameterSets(uint8_t* data, int size, int& prefix)
+{
+    ParamSetTable table;
+    const int parsed = StoreParameterSets(data + 1, size - 1, prefix, table);
+    if (parsed == kNoParameterSets)
+        return false;
     SdkLog(2, kPlaySdkLogTag, "SPS: ret=[%d] width=[%d], height=[%d], enc type=[%d]\n", parsed, m_spsWidth, m_spsHeight,
-           codec);
-    m_videoDecoder.SetParameterSets(data + 1, prefix, m_spsWidth, m_spsHeight, table);
+           m_videoCodec.load());
     WriteMp4Header(data + 1, prefix, table);
     return true;
+}
+
+void CDecGraph::OpenDecoderEarly(const Corv_Play_Frame& frame)
+{
+    std::lock_guard<std::mutex> decodeLock(m_decodeLock);
+    if (!m_videoDecoding.load() || m_videoDecoder.isOpen())
+        return;
+    int prefix = 0;
+    ParamSetTable table;
+    if (StoreParameterSets(frame.data, frame.size, prefix, table) != kNoParameterSets)
+        m_videoDecoder.OpenIfClosed();
 }
 
 int CDecGraph::DecodeVideo(uint8_t* data, int size, bool keyFrame, uint64_t timeStamp, DecDelivery& delivery)

@@ -112,9 +112,17 @@ private:
     void OnKeyFrame(const Corv_Play_Frame& frame);
     void SwitchCodec(const Corv_Play_Frame& frame);
     int QueueFrame(const Corv_Play_Frame& frame, DecDelivery& delivery);
-    // Decode lock held: scans a key frame and hands its parameter sets to the decoder; false
-    // when the scan failed.
+    // Decode lock held: scans a key frame (without the leading byte) and hands its parameter
+    // sets to the decoder; the SPS parser's result, kNoParameterSets when the scan failed.
+    static constexpr int kNoParameterSets = -2;
+    int StoreParameterSets(const uint8_t* frame, int size, int& prefixLength, ParamSetTable& table);
+    // Decode lock held: StoreParameterSets for a frame with the leading byte, logged, and the
+    // recording's header; false when the scan failed.
     bool ReadParameterSets(uint8_t* data, int size, int& prefixLength);
+    // Input thread, for a queued key frame: a closed decoder opens now, while the frame waits
+    // for its render time, rather than when it is due. Its threads, new, wait long for their
+    // first turn on a busy machine: opened when due, they made the first pictures late.
+    void OpenDecoderEarly(const Corv_Play_Frame& frame);
     // Decode lock held: a recording waiting for its header writes it from this key frame.
     void WriteMp4Header(const uint8_t* prefix, int prefixLength, const ParamSetTable& table);
     // Decode lock held, after decoding: the frame's length-prefixed sample to a recording.

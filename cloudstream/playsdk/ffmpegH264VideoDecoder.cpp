@@ -211,16 +211,19 @@ void ffmpegH264VideoDecoder::SetParameterSets(const uint8_t* prefix, int length,
     reset(m_codec);
 }
 
+void ffmpegH264VideoDecoder::OpenIfClosed()
+{
+    if (!m_context && Open(m_codec) == kOpenFailed && m_hardware) {
+        m_hardware = false;
+        Open(m_codec);
+    }
+}
+
 int ffmpegH264VideoDecoder::decode(DecodeRequest& request)
 {
-    if (!m_context) {
-        if (Open(m_codec) == kOpenFailed && m_hardware) {
-            m_hardware = false;
-            Open(m_codec);
-        }
-        if (!m_context)
-            return 0;
-    }
+    OpenIfClosed();
+    if (!m_context)
+        return 0;
     uint8_t* p = request.data;
     int n = request.size;
     if (request.keyFrame) {

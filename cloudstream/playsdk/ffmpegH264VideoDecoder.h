@@ -35,6 +35,8 @@ public:
     // Stores a key frame's parameter-set prefix; reopens the decoder when they changed.
     void SetParameterSets(const uint8_t* prefix, int length, int width, int height, const ParamSetTable& table);
     int Open(int codec);
+    // Opens with the remembered codec when closed, in software when the hardware fails.
+    void OpenIfClosed();
     // Before the first opening: true for a live player.
     void SetLive(bool live) { m_live = live; }
     // FFmpeg's thread type (FF_THREAD_FRAME 1, FF_THREAD_SLICE 2) of a software decoder. Live

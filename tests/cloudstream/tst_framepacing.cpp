@@ -71,6 +71,25 @@ TEST(PacingTest, FirstKeyFrameIsDueAfterTheBufferingAndTheNextFortyMsLater)
     EXPECT_EQ(p.PopRenderTime(), kStart_ms + 240);
 }
 
+TEST(PacingTest, AQueuedKeyFrameOpensTheDecoderBeforeItIsDue)
+{
+    LogCapture log;
+    Player p;
+    EXPECT_EQ(p.Input(1, 5000), 0); // a P frame before any key frame opens nothing
+    EXPECT_EQ(log.Count("avcodec_open2 by software ok"), 0);
+    EXPECT_EQ(p.Input(0, 5040), 0);
+    EXPECT_EQ(log.Count("avcodec_open2 by software ok"), 1);
+    EXPECT_EQ(p.Queued(), 1);
+    EXPECT_EQ(p.graph->render().RenderStep(), -1); // not due yet: nothing decoded
+    EXPECT_TRUE(p.listener.pictures().empty());
+    p.tick.Advance(200);
+    EXPECT_EQ(p.Input(1, 5080), 0);
+    while (p.graph->render().RenderStep() == 0) {
+    }
+    EXPECT_EQ(log.Count("avcodec_open2 by software ok"), 1);
+    EXPECT_EQ(log.Count("SPS: ret=[0] width=[320], height=[240]"), 1);
+}
+
 struct SpeedCase
 {
     int speedIndex;
