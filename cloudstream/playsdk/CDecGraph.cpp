@@ -262,7 +262,9 @@ int CDecGraph::QueueFrame(const Corv_Play_Frame& frame, DecDelivery& delivery)
         SdkLog(3, kPlaySdkLogTag, "port=%d, renderTime is slower than now,time=%llu, now=%llu", m_port,
                static_cast<unsigned long long>(renderTime), static_cast<unsigned long long>(now));
     if (m_render.frames().Push(frame.data, frame.size, frame.keyFrame != 0, renderTime, timeStamp)) {
-        if (frame.keyFrame)
+        // A recording comes ahead of its render times; a live stream is due as it comes, and
+        // its receiving thread is better not held up by the opening.
+        if (frame.keyFrame && m_transmode == 0)
             OpenDecoderEarly(frame);
         m_render.FrameQueued();
         SdkLog(1, kPlaySdkLogTag, "port=%d, to render, time=%llu, now=%llu", m_port,

@@ -119,8 +119,8 @@ private:
     // Decode lock held: StoreParameterSets for a frame with the leading byte, logged, and the
     // recording's header; false when the scan failed.
     bool ReadParameterSets(uint8_t* data, int size, int& prefixLength);
-    // Input thread, for a queued key frame: a closed decoder opens now, while the frame waits
-    // for its render time, rather than when it is due. Its threads, new, wait long for their
+    // Input thread, for a queued key frame of a recording: a closed decoder opens now, while
+    // the frame waits for its render time, rather than when it is due. Its threads, new, wait long for their
     // first turn on a busy machine: opened when due, they made the first pictures late.
     void OpenDecoderEarly(const Corv_Play_Frame& frame);
     // Decode lock held: a recording waiting for its header writes it from this key frame.

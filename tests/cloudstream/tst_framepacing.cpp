@@ -71,10 +71,10 @@ TEST(PacingTest, FirstKeyFrameIsDueAfterTheBufferingAndTheNextFortyMsLater)
     EXPECT_EQ(p.PopRenderTime(), kStart_ms + 240);
 }
 
-TEST(PacingTest, AQueuedKeyFrameOpensTheDecoderBeforeItIsDue)
+TEST(PacingTest, AQueuedKeyFrameOfARecordingOpensTheDecoderBeforeItIsDue)
 {
     LogCapture log;
-    Player p;
+    Player p(0);
     EXPECT_EQ(p.Input(1, 5000), 0); // a P frame before any key frame opens nothing
     EXPECT_EQ(log.Count("avcodec_open2 by software ok"), 0);
     EXPECT_EQ(p.Input(0, 5040), 0);
