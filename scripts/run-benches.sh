@@ -3,7 +3,8 @@
 # their goal lines ("goal <name> <value> <unit> <target> <met|missed>"): bench, figure, goal, met
 # or missed. The same rows go to build/bench-results.tsv, each bench's whole output to
 # build/bench-logs/<bench>.log. Every bench runs in under a minute by default; --long runs the
-# longer cases (a million log rows, a thousand exits per scenario, longer live-view windows).
+# longer cases (a million log rows, a thousand exits per scenario, longer live-view and stream-puller
+# windows).
 #
 #   scripts/run-benches.sh [--long] [--no-build] [bench name ...]
 #
@@ -37,6 +38,7 @@ bench_arguments() {
     bench_logdatabase) [ $long = 1 ] && echo 1000000 ;;
     bench_decodechannels) [ $long = 1 ] && echo 10 || echo 5 ;;
     bench_exitstress) [ $long = 1 ] || echo "--runs 40 --parallel 4" ;;
+    bench_corvpull) [ $long = 1 ] && echo --long ;;
   esac
 }
 
