@@ -19,7 +19,7 @@ for argument in "$@"; do
   case $argument in
     --long) long=1 ;;
     --no-build) build=0 ;;
-    -h | --help) sed -n '2,10p' "$0"; exit 0 ;;
+    -h | --help) sed -n '2,11p' "$0"; exit 0 ;;
     *) only+=("$argument") ;;
   esac
 done
