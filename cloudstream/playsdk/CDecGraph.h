@@ -120,8 +120,9 @@ private:
     // recording's header; false when the scan failed.
     bool ReadParameterSets(uint8_t* data, int size, int& prefixLength);
     // Input thread, for a queued key frame of a recording: a closed decoder opens now, while
-    // the frame waits for its render time, rather than when it is due. Its threads, new, wait long for their
-    // first turn on a busy machine: opened when due, they made the first pictures late.
+    // the frame waits for its render time, rather than when it is due. Its threads, new, wait
+    // long for their first turn on a busy machine: opened when due, they made the first
+    // pictures late.
     void OpenDecoderEarly(const Corv_Play_Frame& frame);
     // Decode lock held: a recording waiting for its header writes it from this key frame.
     void WriteMp4Header(const uint8_t* prefix, int prefixLength, const ParamSetTable& table);
