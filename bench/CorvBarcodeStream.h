@@ -74,7 +74,8 @@ public:
         m_encoder->time_base = AVRational{1, 1000};
         m_encoder->framerate = AVRational{25, 1};
         m_encoder->pix_fmt = AV_PIX_FMT_YUV420P;
-        m_encoder->gop_size = 50;
+        // A key frame a second: a new stream shows its first picture within one.
+        m_encoder->gop_size = 25;
         m_encoder->max_b_frames = 0;
         m_encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         av_opt_set(m_encoder->priv_data, "preset", "ultrafast", 0);

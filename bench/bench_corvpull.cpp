@@ -39,9 +39,9 @@
 
 namespace {
 
-// Streams are measured from a second after each of them showed its first picture.
+// Streams are measured from 600 ms after each of them showed its first picture.
 constexpr auto kFirstPictureWait = std::chrono::seconds(10);
-constexpr auto kSettle = std::chrono::milliseconds(1000);
+constexpr auto kSettle = std::chrono::milliseconds(600);
 constexpr auto kWindow = std::chrono::seconds(4);
 constexpr auto kLongWindow = std::chrono::seconds(12);
 constexpr auto kProfileWindow = std::chrono::seconds(30);
