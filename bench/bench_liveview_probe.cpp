@@ -259,9 +259,21 @@ int main(int argc, char** argv)
         opened_us.push_back(MicrosecondsSinceStart());
         hub->PostFromGui(OpenMessage(index, *windows[static_cast<size_t>(index)], keys[static_cast<size_t>(index)]));
     }
-    QTest::qWait(seconds * 1000);
+    // Opening 64 streams (decoders made, their first pictures' buffers touched) costs the client
+    // more than playing them; the share after the last first picture is printed on its own.
+    double allShown_s = -1;
+    double ownCpuAllShown = 0;
+    while (MillisecondsSince(g_start) < seconds * 1000.0) {
+        QTest::qWait(10);
+        if (allShown_s < 0 &&
+            std::all_of(g_drawn.begin(), g_drawn.begin() + channels, [](const auto& n) { return n > 0; })) {
+            allShown_s = MillisecondsSince(g_start) / 1000;
+            ownCpuAllShown = CpuSeconds(QStringLiteral("/proc/self/stat"));
+        }
+    }
     const double elapsed_s = MillisecondsSince(g_start) / 1000;
-    const double ownCpu_s = CpuSeconds(QStringLiteral("/proc/self/stat")) - ownCpuBefore;
+    const double ownCpuEnd = CpuSeconds(QStringLiteral("/proc/self/stat"));
+    const double ownCpu_s = ownCpuEnd - ownCpuBefore;
     const double simCpu_s = CpuSeconds(QStringLiteral("/proc/%1/stat").arg(sim.Pid())) - simCpuBefore;
     const qint64 resident_bytes = ResidentBytes();
     const qint64 residentGrowth_bytes = resident_bytes - residentBefore_bytes;
@@ -289,6 +301,10 @@ int main(int argc, char** argv)
                 residentGrowth_bytes / 1e6 / channels);
     std::printf("CPU: client %.1f%% of one core (%.1f%% per window), simulator %.1f%%\n", 100 * ownCpu_s / elapsed_s,
                 100 * ownCpu_s / elapsed_s / channels, 100 * simCpu_s / elapsed_s);
+    if (allShown_s >= 0 && elapsed_s - allShown_s >= 1) {
+        std::printf("CPU once every window showed a picture (from %.1f s on): client %.1f%% of one core\n", allShown_s,
+                    100 * (ownCpuEnd - ownCpuAllShown) / (elapsed_s - allShown_s));
+    }
     // The goals are set for 64 windows of 352x288 (the run-benches arguments); a window at 25
     // pictures a second counts a fraction of a picture fewer over the measured span.
     if (channels == kMaxWindows && parser.value(QStringLiteral("size")) == QLatin1String("352x288")) {

@@ -28,7 +28,7 @@ constexpr int kDefaultRows = 100000;
 constexpr int kSearchRuns = 21;
 constexpr int kViewerLimit = 200;
 // Rounds with and without the indexes, by turns, so a busy spell of the machine weighs on both.
-constexpr int kInsertRounds = 3;
+constexpr int kInsertRounds = 5;
 
 // Wall-clock and processor time of a piece of work; processor time is what the indexes cost
 // wherever the machine is busy with other work.

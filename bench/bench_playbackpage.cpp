@@ -1,6 +1,8 @@
 // The playback page: with nine windows playing files and 500 progress notifications a second
 // going through the main window's pump, the delay from the push to the active window's bar; and
-// how long showing a 320-entry search result with its timeline takes.
+// how long showing a 320-entry search result with its timeline takes. Files play on a page the
+// operator already sees, so the page is on screen before they start: its first layout and paint
+// (tens of milliseconds, printed on its own) would otherwise hold up the first notifications.
 
 #include "BenchGoal.h"
 #include "BenchTiming.h"
@@ -19,6 +21,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QTest>
 #include <QThread>
 
 #include <atomic>
@@ -74,7 +77,14 @@ int main(int argc, char** argv)
     });
     auto* page = qobject_cast<CPlayBackWidget*>(CGuiCenter::GetInstance()->GetPlayBackWidget());
     page->resize(1280, 720);
+    const auto showStart = BenchClock::now();
     page->show();
+    if (!QTest::qWaitForWindowExposed(page)) {
+        std::fprintf(stderr, "the playback page was not shown\n");
+        return 1;
+    }
+    QApplication::processEvents();
+    const double firstShow_ms = MillisecondsSince(showStart);
 
     const qint64 now_s = QDateTime::currentSecsSinceEpoch();
     std::vector<int> serials;
@@ -144,6 +154,7 @@ int main(int argc, char** argv)
     std::printf("progress of %d windows at %d notifications/s for %d s: %zu bar moves of the active window, "
                 "push to bar median %.2f ms, p99 %.2f ms (goal p99 under 100 ms)\n",
                 kWindows, kRate_per_s, kSeconds, delays_ms.size(), Median(delays_ms), Percentile(delays_ms, 0.99));
+    std::printf("the page's first show, before anything plays: %.1f ms\n", firstShow_ms);
     std::printf("showing a %d-entry result with its timeline: median %.1f ms over %d rounds (goal under 150 ms)\n",
                 kResultEntries, Median(show_ms), kResultRounds);
     PrintGoalBelow("playback_page_push_to_bar_p99", Percentile(delays_ms, 0.99), "ms", 100);

@@ -2,8 +2,11 @@
 // and NVR (16 channels), the login and live-view modules, the main window's pump and the
 // renderer: a view of 16 windows (the DVR's 4 channels and 12 of the NVR's) is opened from the
 // view tree of a page once both devices are logged in. Printed: when each window drew its first
-// picture after the double-click (goal: all 16 within 3 s), then the time from dropping a
-// channel of the organisation tree on a window to its first picture, the median of five drops.
+// picture after the double-click (goal: all 16 within 3 s); then the NVR's 16 channels opened from
+// the organisation tree as an operator opens them, a double-click on each channel in turn, each
+// filling the page's active window and moving it on to the next (goal: all 16 showing pictures
+// within 1.5 s of the first double-click); then the time from dropping a channel of the
+// organisation tree on a window to its first picture, the median of five drops.
 //
 //   bench_viewopen
 
@@ -16,12 +19,16 @@
 #include "COrganizationswnd.h"
 #include "CViewTreeWidget.h"
 #include "DeviceStatus.h"
+#include "DrawBackPair.h"
 #include "LivePageSimRig.h"
 #include "XMLViewInfo.h"
 
 #include <QApplication>
 #include <QTest>
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -32,6 +39,15 @@ constexpr int kWindows = 16;
 constexpr int kDvrChannels = 4;
 constexpr int kDrops = 5;
 constexpr int kWait_ms = 120000;
+
+std::array<std::atomic<int64_t>, kWindows> g_firstPicture_ns{};
+
+// A decoding thread drew a picture into the window of that index.
+void OnPicture(QPainter*, long index)
+{
+    int64_t none = 0;
+    g_firstPicture_ns[size_t(index)].compare_exchange_strong(none, BenchClock::now().time_since_epoch().count());
+}
 
 const QByteArray kSimConfig = R"({
   "control_port": 0,
@@ -47,6 +63,7 @@ class Bench
 public:
     bool Start();
     bool OpenView();
+    bool OpenFromTree();
     bool DropToPicture();
     void Stop();
 
@@ -54,6 +71,11 @@ private:
     CPlayWndInfo* Wnd(int index) const { return m_sim.Context()->GetLiveWndInfo(0, index); }
     bool Draws(int index) const { return m_sim.Draws(Wnd(index)->m_pWnd); }
     bool NoneDraws() const;
+    // Waits for windows [0, count) to draw, noting each one's first picture in ms after start;
+    // the latest of them, or -1 when one never drew.
+    double WaitFirstPictures(int count, BenchClock::time_point start, std::vector<double>& first_ms) const;
+    // Has the decode channel that took the window call OnPicture for each picture drawn in it.
+    void WatchPictures(int index) const;
 
     LivePageSimRig m_sim;
     std::unique_ptr<CLiveViewWidget> m_page;
@@ -124,32 +146,93 @@ bool Bench::OpenView()
     if (!group || group->childCount() != 1)
         return false;
     views->Tree()->setCurrentItem(group->child(0));
-    std::vector<double> first_ms(kWindows, -1);
+    std::vector<double> first_ms;
     const BenchClock::time_point start = BenchClock::now();
     views->OnNMDblclkTree(views->Tree()->currentIndex());
-    int drawn = 0;
-    const bool all = QTest::qWaitFor(
-        [&] {
-            for (int index = 0; index < kWindows; ++index) {
-                if (first_ms[index] < 0 && Draws(index)) {
-                    first_ms[index] = MillisecondsSince(start);
-                    ++drawn;
-                }
-            }
-            return drawn == kWindows;
-        },
-        kWait_ms);
+    const double last_ms = WaitFirstPictures(kWindows, start, first_ms);
     std::printf("view of %d windows opened from the view tree:\n", kWindows);
-    double last_ms = 0;
     for (int index = 0; index < kWindows; ++index) {
         std::printf("  window %2d (%s channel %2d): first picture at %7.1f ms\n", index,
                     index < kDvrChannels ? "DVR" : "NVR", index < kDvrChannels ? index : index - kDvrChannels,
                     first_ms[index]);
-        last_ms = std::max(last_ms, first_ms[index]);
     }
-    std::printf("  all %d live: %s, last at %.1f ms (goal within 3000 ms)\n", kWindows, all ? "yes" : "no", last_ms);
-    PrintGoalAtMost("view_open_16_windows_last_picture", all ? last_ms : 1e6, "ms", 3000);
-    return all;
+    std::printf("  all %d live: %s, last at %.1f ms (goal within 3000 ms)\n", kWindows, last_ms >= 0 ? "yes" : "no",
+                last_ms);
+    PrintGoalAtMost("view_open_16_windows_last_picture", last_ms >= 0 ? last_ms : 1e6, "ms", 3000);
+    return last_ms >= 0;
+}
+
+double Bench::WaitFirstPictures(int count, BenchClock::time_point start, std::vector<double>& first_ms) const
+{
+    for (auto& picture : g_firstPicture_ns)
+        picture = 0;
+    // A window is watched once a decode channel took it, which may be a picture after its
+    // first: a figure is never earlier than the picture it stands for.
+    std::vector<bool> watched(size_t(count), false);
+    const bool all = QTest::qWaitFor(
+        [&] {
+            bool drawn = true;
+            for (int index = 0; index < count; ++index) {
+                if (!watched[index] && Draws(index)) {
+                    WatchPictures(index);
+                    watched[index] = true;
+                }
+                drawn = drawn && g_firstPicture_ns[size_t(index)] != 0;
+            }
+            return drawn;
+        },
+        kWait_ms);
+    first_ms.assign(size_t(count), -1);
+    for (int index = 0; index < count; ++index) {
+        if (const int64_t picture_ns = g_firstPicture_ns[size_t(index)])
+            first_ms[index] = double(picture_ns - start.time_since_epoch().count()) / 1e6;
+    }
+    return all ? *std::max_element(first_ms.begin(), first_ms.end()) : -1;
+}
+
+void Bench::WatchPictures(int index) const
+{
+    QWidget* const window = Wnd(index)->m_pWnd;
+    for (int number = 0; number < CDecodeManager::LIVE_CHANNEL_COUNT; ++number) {
+        CDecodeChannel* const channel = m_sim.DecodePool()->GetChannel(number);
+        if (channel->HasWindow(window))
+            channel->SetDrawBack(window, std::make_unique<DrawBackPair>(DrawBackPair{&OnPicture, index}));
+    }
+}
+
+bool Bench::OpenFromTree()
+{
+    m_page->slot_closeAllWnd();
+    if (!QTest::qWaitFor([this] { return NoneDraws(); }, kWait_ms))
+        return false;
+    COrganizationswnd* const tree = m_page->OrganisationTree();
+    QTreeWidgetItem* const device = tree->DeviceItem(m_nvr);
+    if (!device || device->childCount() < kWindows)
+        return false;
+    int& active = m_sim.Context()->m_nActiveLiveWnd[0];
+    active = 0;
+    std::vector<double> opened_ms(kWindows, -1);
+    const BenchClock::time_point start = BenchClock::now();
+    for (int channel = 0; channel < kWindows; ++channel) {
+        // The next double-click lands where the operator sees the active window once this one
+        // moved it on.
+        if (!QTest::qWaitFor([&] { return active == channel; }, kWait_ms))
+            return false;
+        opened_ms[channel] = MillisecondsSince(start);
+        tree->Tree()->setCurrentItem(device->child(channel));
+        tree->OnNMDblclkTree1(tree->Tree()->currentIndex());
+    }
+    std::vector<double> first_ms;
+    const double last_ms = WaitFirstPictures(kWindows, start, first_ms);
+    std::printf("the NVR's %d channels opened from the organisation tree, a double-click each:\n", kWindows);
+    for (int index = 0; index < kWindows; ++index) {
+        std::printf("  window %2d (NVR channel %2d): double-click at %6.1f ms, first picture at %7.1f ms\n", index,
+                    index, opened_ms[index], first_ms[index]);
+    }
+    std::printf("  all %d live: %s, last at %.1f ms (goal within 1500 ms)\n", kWindows, last_ms >= 0 ? "yes" : "no",
+                last_ms);
+    PrintGoalAtMost("tree_open_16_windows_last_picture", last_ms >= 0 ? last_ms : 1e6, "ms", 1500);
+    return last_ms >= 0;
 }
 
 bool Bench::DropToPicture()
@@ -192,7 +275,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Bench bench;
-    const bool ok = bench.Start() && bench.OpenView() && bench.DropToPicture();
+    const bool ok = bench.Start() && bench.OpenView() && bench.OpenFromTree() && bench.DropToPicture();
     bench.Stop();
     return ok ? 0 : 1;
 }

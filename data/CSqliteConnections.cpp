@@ -81,6 +81,10 @@ QSqlDatabase CSqliteConnections::AddConnection()
     QSqlQuery pragma(db);
     pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    // Rows written one commit each (alarms) fill the log a few pages per row; a checkpoint
+    // every 1000 pages then synced the disk every few hundred rows, which cost the inserts
+    // more than the rows themselves. Once in 10,000 pages (40 MB of log at most) it is rare.
+    pragma.exec(QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(kWalCheckpoint_pages));
     return db;
 }
 

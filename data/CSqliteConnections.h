@@ -13,6 +13,7 @@ class CSqliteConnections
 {
 public:
     static constexpr int kBusyTimeout_ms = 5000;
+    static constexpr int kWalCheckpoint_pages = 10000;
 
     // Connection names are the base name followed by "/" and a number unique in the process.
     explicit CSqliteConnections(const QString& baseName);

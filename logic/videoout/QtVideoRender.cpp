@@ -36,6 +36,7 @@ int QtVideoRender::Release()
 {
     StopConverting();
     if (m_widget) {
+        SetOpaque(false);
         m_widget->removeEventFilter(this);
         // Without the video the window shows its own content again.
         m_widget->update();
@@ -68,6 +69,16 @@ void QtVideoRender::RequestRepaint()
         Qt::QueuedConnection);
 }
 
+void QtVideoRender::SetOpaque(bool opaque)
+{
+    if (opaque == m_bOpaqueSet)
+        return;
+    if (opaque)
+        m_bWindowOpaque = m_widget->testAttribute(Qt::WA_OpaquePaintEvent);
+    m_widget->setAttribute(Qt::WA_OpaquePaintEvent, opaque || m_bWindowOpaque);
+    m_bOpaqueSet = opaque;
+}
+
 bool QtVideoRender::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != m_widget || !m_converter)
@@ -77,6 +88,7 @@ bool QtVideoRender::eventFilter(QObject* watched, QEvent* event)
         const QImage picture = m_converter->Picture();
         if (picture.isNull())
             return false; // nothing shown yet: the window paints its own content
+        SetOpaque(true);
         QPainter painter(m_widget);
         // The window may have been resized since this picture was converted.
         painter.drawImage(m_widget->rect(), picture);

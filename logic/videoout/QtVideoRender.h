@@ -28,9 +28,16 @@ protected:
 
 private:
     void RequestRepaint();
+    // While a picture covers the whole window, Qt need not fill the window's background (nor,
+    // for a child window, repaint its parent beneath it) before every picture; the window's own
+    // setting comes back with Release.
+    void SetOpaque(bool opaque);
 
     // Used on the GUI thread only.
     QPointer<QWidget> m_widget;
     // A repaint request is posted and not yet run.
     std::atomic<bool> m_repaintPending{false};
+    // The window's own WA_OpaquePaintEvent, and whether this renderer set it.
+    bool m_bWindowOpaque = false;
+    bool m_bOpaqueSet = false;
 };

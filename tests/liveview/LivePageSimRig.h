@@ -111,6 +111,7 @@ public:
     }
 
     LoginSdkEnvironment& Sdk() { return m_sdk; }
+    CDecodeManager* DecodePool() const { return m_decodePool.get(); }
     MainWindowRig* Rig() const { return m_rig.get(); }
     CGlobalContext* Context() const { return m_rig->Context(); }
     // One simulator command; its answer ("OK ..." on success).

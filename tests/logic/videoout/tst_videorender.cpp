@@ -71,6 +71,8 @@ private slots:
     void hiddenWindowConvertsNothingUntilShown();
     void overlaysAreDrawnOverThePicture();
     void windowShowsItsOwnContentWithoutVideo();
+    void windowBackgroundComesBackAfterVideo_data();
+    void windowBackgroundComesBackAfterVideo();
     void bindingNeedsAWindow();
     void unusablePicturesAreNotDrawn();
     void imageRenderHandsOutEachPicture();
@@ -204,6 +206,35 @@ void tst_VideoRender::windowShowsItsOwnContentWithoutVideo()
     QTRY_VERIFY(ShowsColourBars(Grab(target)));
     render.reset();
     QVERIFY(IsColour(Grab(target), 80, 60, kBlue));
+}
+
+void tst_VideoRender::windowBackgroundComesBackAfterVideo_data()
+{
+    QTest::addColumn<bool>("ownOpaquePaint");
+    QTest::newRow("window leaves its background to Qt") << false;
+    QTest::newRow("window paints every pixel itself") << true;
+}
+
+// Over a picture Qt skips the window's background; without video the window is as it was.
+void tst_VideoRender::windowBackgroundComesBackAfterVideo()
+{
+    QFETCH(bool, ownOpaquePaint);
+    QWidget target;
+    target.setAutoFillBackground(true);
+    QPalette palette = target.palette();
+    palette.setColor(QPalette::Window, Qt::yellow);
+    target.setPalette(palette);
+    target.setAttribute(Qt::WA_OpaquePaintEvent, ownOpaquePaint);
+    QVERIFY(ShowWindow(target, QSize(160, 120)));
+    auto render = std::make_unique<QtVideoRender>();
+    QCOMPARE(render->Init(0, &target, 352, 288, true), 0);
+    QCOMPARE(RenderBarsOnOtherThread(*render, ColourBarPicture(352, 288), 352, 288), 0);
+    QTRY_VERIFY(ShowsColourBars(Grab(target)));
+    QVERIFY(target.testAttribute(Qt::WA_OpaquePaintEvent));
+    render.reset();
+    QCOMPARE(target.testAttribute(Qt::WA_OpaquePaintEvent), ownOpaquePaint);
+    if (!ownOpaquePaint)
+        QVERIFY(IsColour(Grab(target), 80, 60, kYellow));
 }
 
 void tst_VideoRender::bindingNeedsAWindow()
