@@ -7,6 +7,7 @@
 #include "CDeviceHandle.h"
 #include "CLiveViewWidget.h"
 #include "CMosaiq.h"
+#include "ClosingRounds.h"
 #include "DeviceStatus.h"
 #include "LivePageSimRig.h"
 
@@ -59,7 +60,7 @@ void tst_LiveViewClosing::cleanupTestCase()
 
 void tst_LiveViewClosing::pageDestroyedWhileItsWindowsPlay()
 {
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0, rounds = ClosingRounds(kRounds); round < rounds; ++round) {
         auto* const tearOff = new QWidget;
         auto* const page = new CLiveViewWidget(0, tearOff);
         tearOff->resize(900, 600);
