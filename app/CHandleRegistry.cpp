@@ -70,3 +70,10 @@ bool CHandleRegistry::Release(int32_t key)
         entry.deleter(entry.object);
     return true;
 }
+
+int32_t CHandleRegistry::NewestKey()
+{
+    Registry& registry = TheRegistry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    return registry.lastKey;
+}

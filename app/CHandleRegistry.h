@@ -36,6 +36,9 @@ public:
     // not live.
     static bool Release(int32_t key);
 
+    // The key handed out last, 0 before the first: a key above it was handed out later.
+    static int32_t NewestKey();
+
 private:
     using Deleter = void (*)(void*);
     static int32_t Add(void* object, const std::type_info& type, Deleter deleter);

@@ -3,10 +3,12 @@
 #include "NewPlayer.h"
 #include "WndEntry_t.h"
 
+#include "CHandleRegistry.h"
 #include "GuiThread.h"
 
 #include <QMutexLocker>
 
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -16,6 +18,10 @@ namespace {
 // never while one is held.
 std::mutex g_channelsMutex;
 std::set<CDecodeChannel*> g_channels;
+// Windows let go of everywhere, each with the newest registry key at that moment: a key up to
+// it may name the dead window. An address leaves when a window there is attached by a newer
+// key. Keys wrap only after 2^31 - 1 registrations. Guarded by g_channelsMutex.
+std::map<const QWidget*, int32_t> g_released;
 
 } // namespace
 
@@ -31,8 +37,26 @@ void CDecodeChannel::DetachEverywhere(QWidget* window)
 {
     ASSERT_GUI_THREAD();
     std::lock_guard<std::mutex> lock(g_channelsMutex);
+    g_released[window] = CHandleRegistry::NewestKey();
     for (CDecodeChannel* channel : g_channels)
         channel->RemoveWindow(window, 0);
+}
+
+QWidget* CDecodeChannel::AddWindowByKey(int32_t windowKey, WId handle, int kind)
+{
+    // Resolved and attached under the lock DetachEverywhere holds: the GUI thread cannot let go
+    // of the window in between.
+    std::lock_guard<std::mutex> lock(g_channelsMutex);
+    QWidget* const window = CHandleRegistry::Resolve<QWidget>(windowKey);
+    if (!window)
+        return nullptr;
+    if (const auto released = g_released.find(window); released != g_released.end()) {
+        if (windowKey <= released->second)
+            return nullptr;
+        g_released.erase(released);
+    }
+    AddWindow(window, handle, kind);
+    return window;
 }
 
 CDecodeChannel::~CDecodeChannel()
@@ -62,6 +86,8 @@ WndEntry_t* CDecodeChannel::FindEntryLocked(QWidget* window) const
 
 void CDecodeChannel::AddWindow(QWidget* window, WId /*handle*/, int kind)
 {
+    if (!window)
+        return;
     QMutexLocker locker(&m_windowMutex);
     if (m_windows.contains(window))
         return;

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
 struct WndEntry_t;
@@ -30,14 +31,20 @@ class CDecodeChannel : public QObject
 public:
     ~CDecodeChannel() override;
 
-    // A window already attached changes nothing.
+    // A window already attached, or none, changes nothing.
     virtual void AddWindow(QWidget* window, WId handle, int kind);
+    // Logic threads: attaches the window that a message names by its handle-registry key,
+    // unless the GUI thread let go of that window everywhere after the key was handed out: a
+    // window closed while its open was on the way is dead, or by now another window at the same
+    // address. The window attached, or null when refused or the key is not live.
+    QWidget* AddWindowByKey(int32_t windowKey, WId handle, int kind);
     // The number of windows left.
     virtual int RemoveWindow(QWidget* window, int reserved);
     virtual void RemoveAllWindows();
     virtual bool HasWindow(QWidget* window) const;
     // GUI thread, before the window is destroyed: every channel of the process lets go of it at
-    // once, whatever stops of its streams are still on their way.
+    // once, whatever stops of its streams are still on their way, and refuses it to attaches by
+    // the keys handed out until now.
     static void DetachEverywhere(QWidget* window);
     virtual int GetWindowCount() const;
     // Points in window pixels; equal points switch the rectangle off.

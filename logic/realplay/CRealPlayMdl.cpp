@@ -46,6 +46,13 @@ QWidget* WidgetOf(int32_t key)
     return CHandleRegistry::Resolve<QWidget>(key);
 }
 
+int ClientError(int sdkCode)
+{
+    int result = 0;
+    ConvertSdkError(sdkCode, &result);
+    return result;
+}
+
 WId HandleOf(int32_t word)
 {
     return static_cast<WId>(static_cast<quint32>(word));
@@ -255,13 +262,12 @@ void CRealPlayMdl::OpenRealPlay(const Inner_Msg_Envelope_t& message)
 int CRealPlayMdl::OpenInWindow(CRealPlaySession& session, const RealPlayOpenMsg& open, CHANNELSTATEINFO& state)
 {
     const QString key = MakeChannelKey(open.deviceId, open.channel);
-    QWidget* const widget = WidgetOf(open.wndKey);
     const WId handle = HandleOf(open.wndHandle);
     const int kind = open.wndKind;
     const int mask = KindMask(kind);
     if (session.GetSdkHandle() == 0) {
         session.SetStreamType(open.streamType);
-        const int sdkResult = session.StartRealPlay(widget, handle, open.wndNo, kind);
+        const int sdkResult = session.StartRealPlay(open.wndKey, handle, open.wndNo, kind);
         if (sdkResult == 0) {
             CHANNELSTATEINFO opened;
             opened.nStreamOpen = 1;
@@ -270,15 +276,15 @@ int CRealPlayMdl::OpenInWindow(CRealPlaySession& session, const RealPlayOpenMsg&
             opened.nOpenArg = open.openArg;
             CDataCenter::GetInstance()->SetChannelState(key, opened);
         }
-        int result = 0;
-        ConvertSdkError(sdkResult, &result);
-        return result;
+        return ClientError(sdkResult);
     }
     if ((state.nStreamTypes & mask) != 0 && mask != 4)
         return kAlreadyShown;
+    // The window may have closed while the open was on its way.
+    if (!session.AddWindow(open.wndKey, handle, kind))
+        return ClientError(CRealPlaySession::kStartFailed);
     state.nStreamTypes |= mask;
     CDataCenter::GetInstance()->SetChannelState(key, state);
-    session.AddWindow(widget, handle, kind);
     return 0;
 }
 
@@ -371,9 +377,9 @@ int CRealPlayMdl::ExchangeWindows(const Inner_Msg_Envelope_t& request)
     {
         std::lock_guard<std::mutex> lock(m_tableMutex);
         if (CRealPlaySession* const sessionA = FindSession(exchange.deviceA, exchange.channelA))
-            sessionA->MoveWindow(widgetA, widgetB);
+            sessionA->MoveWindow(widgetA, exchange.wndKeyB);
         if (CRealPlaySession* const sessionB = FindSession(exchange.deviceB, exchange.channelB))
-            sessionB->MoveWindow(widgetB, widgetA);
+            sessionB->MoveWindow(widgetB, exchange.wndKeyA);
     }
     return AnswerDone(request);
 }

@@ -95,9 +95,8 @@ void CRealPlayMdl::OnReplaySearched(const Inner_Msg_Envelope_t& request, int fil
     std::unique_ptr<CRealPlaySession>& slot = m_sessions[key];
     if (!slot)
         slot = std::make_unique<CRealPlaySession>(deviceId, channel, m_environment);
-    QWidget* const widget = CHandleRegistry::Resolve<QWidget>(query.wndKey);
     const WId handle = static_cast<WId>(static_cast<quint32>(query.wndHandle));
-    if (slot->StartReplay(widget, handle, this) <= 0)
+    if (slot->StartReplay(query.wndKey, handle, this) <= 0)
         return;
     CDataCenter::GetInstance()->SetChannelFlag(key, true, window);
     NotifyView(MSG_NOTIFY_REPLAY_START, ReplayStateMsg{channel, window, deviceId});

@@ -95,9 +95,12 @@ void CRealPlaySession::FreeDecodeChannel()
         m_environment.decodeManager->SetChannelFree(number, true);
 }
 
-bool CRealPlaySession::StartDecoding(CDecodeChannel* decode, QWidget* widget, WId handle, int kind, bool live)
+bool CRealPlaySession::StartDecoding(CDecodeChannel* decode, int32_t windowKey, WId handle, int kind, bool live)
 {
-    decode->AddWindow(widget, handle, kind);
+    if (m_environment.windowAttaching)
+        m_environment.windowAttaching();
+    if (!decode->AddWindowByKey(windowKey, handle, kind))
+        return false;
     if (!decode->OpenStreamEx(decode->GetPort(), m_nFac, live))
         return false;
     if (decode->StartPlay(decode->GetPort(), handle))
@@ -106,7 +109,7 @@ bool CRealPlaySession::StartDecoding(CDecodeChannel* decode, QWidget* widget, WI
     return false;
 }
 
-int CRealPlaySession::StartRealPlay(QWidget* widget, WId handle, int /*unused*/, int kind)
+int CRealPlaySession::StartRealPlay(int32_t windowKey, WId handle, int /*unused*/, int kind)
 {
     m_nInstant = 0;
     if (!ReserveDecodeChannel())
@@ -118,9 +121,9 @@ int CRealPlaySession::StartRealPlay(QWidget* widget, WId handle, int /*unused*/,
         m_nLoginHandle = device->LoginHandle;
     }
     CNetSdkApi* const netSdk = device ? NetSdk() : nullptr;
-    if (!netSdk || !decode || !StartDecoding(decode, widget, handle, kind, true)) {
+    if (!netSdk || !decode || !StartDecoding(decode, windowKey, handle, kind, true)) {
         if (decode)
-            decode->RemoveWindow(widget, 0);
+            decode->RemoveAllWindows();
         FreeDecodeChannel();
         return kStartFailed;
     }
@@ -202,21 +205,21 @@ int CRealPlaySession::SwitchStream()
     return error;
 }
 
-void CRealPlaySession::AddWindow(QWidget* widget, WId handle, int kind)
+bool CRealPlaySession::AddWindow(int32_t windowKey, WId handle, int kind)
 {
-    if (CDecodeChannel* const decode = OpenDecodeChannel())
-        decode->AddWindow(widget, handle, kind);
+    CDecodeChannel* const decode = OpenDecodeChannel();
+    return decode && decode->AddWindowByKey(windowKey, handle, kind);
 }
 
-void CRealPlaySession::MoveWindow(QWidget* oldWidget, QWidget* newWidget)
+void CRealPlaySession::MoveWindow(QWidget* oldWidget, int32_t newWindowKey)
 {
     CDecodeChannel* const decode = DecodeChannel();
     if (!decode)
         return;
     if (oldWidget)
         decode->RemoveWindow(oldWidget, 0);
-    if (newWidget)
-        decode->AddWindow(newWidget, 0, 0);
+    if (newWindowKey != 0)
+        decode->AddWindowByKey(newWindowKey, 0, 0);
 }
 
 int CRealPlaySession::GetWindowCount() const
@@ -365,10 +368,10 @@ int CRealPlaySession::StartPlaybackByTime(qint64 begin_s, qint64 end_s, WId hand
         reinterpret_cast<void*>(&CRealPlaySession::ReplayPositionCallback), this, static_cast<int>(handle), 0);
 }
 
-int CRealPlaySession::StartReplay(QWidget* widget, WId handle, IReplayOwner* owner)
+int CRealPlaySession::StartReplay(int32_t windowKey, WId handle, IReplayOwner* owner)
 {
     m_pOwner = owner;
-    m_pSavedWidget = widget;
+    m_nSavedWindowKey = windowKey;
     m_savedHandle = handle;
     m_nSavedStreamType = m_nStreamType;
     StopRealPlay(nullptr, 0);
@@ -380,9 +383,9 @@ int CRealPlaySession::StartReplay(QWidget* widget, WId handle, IReplayOwner* own
         m_nFac = device->DevFac;
         m_nLoginHandle = device->LoginHandle;
     }
-    if (!device || !NetSdk() || !decode || !StartDecoding(decode, widget, handle, 0, false)) {
+    if (!device || !NetSdk() || !decode || !StartDecoding(decode, windowKey, handle, 0, false)) {
         if (decode)
-            decode->RemoveWindow(widget, 0);
+            decode->RemoveAllWindows();
         FreeDecodeChannel();
         return 0;
     }
@@ -403,7 +406,7 @@ int CRealPlaySession::StartReplay(QWidget* widget, WId handle, IReplayOwner* own
     decode->RemoveAllWindows();
     FreeDecodeChannel();
     m_nStreamType = m_nSavedStreamType;
-    StartRealPlay(m_pSavedWidget, m_savedHandle, 1, 0);
+    StartRealPlay(m_nSavedWindowKey, m_savedHandle, 1, 0);
     return 0;
 }
 
@@ -423,7 +426,7 @@ bool CRealPlaySession::StopReplay()
     m_nSdkHandle = 0;
     m_nInstant = 0;
     m_nStreamType = m_nSavedStreamType;
-    StartRealPlay(m_pSavedWidget, m_savedHandle, 1, 0);
+    StartRealPlay(m_nSavedWindowKey, m_savedHandle, 1, 0);
     return stopped;
 }
 

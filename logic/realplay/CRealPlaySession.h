@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
 class CDecodeChannel;
@@ -32,20 +33,22 @@ public:
     CRealPlaySession(const CRealPlaySession&) = delete;
     CRealPlaySession& operator=(const CRealPlaySession&) = delete;
 
-    // Takes the lowest free live decode channel, shows it in the window and starts the device's
-    // stream of the set stream type. 0, kStartFailed for a failure on this side, or the network
-    // SDK's error code.
-    int StartRealPlay(QWidget* widget, WId handle, int unused, int kind);
+    // Takes the lowest free live decode channel, shows it in the window under the handle
+    // registry's key and starts the device's stream of the set stream type. 0, kStartFailed for
+    // a failure on this side (a window closed meanwhile included), or the network SDK's error
+    // code.
+    int StartRealPlay(int32_t windowKey, WId handle, int unused, int kind);
     // With a widget: detaches that window and returns the number of windows left; the stream
     // stops only when none is left. Without a widget: stops for every window. 0 once stopped.
     int StopRealPlay(QWidget* widget, int word);
     // Restarts the device's stream with the other stream type (1 <-> 2) into the same decode
     // channel: 0, or the SDK's error after tearing everything down (a recording included).
     int SwitchStream();
-    // Attaches one more window to an open decode channel.
-    void AddWindow(QWidget* widget, WId handle, int kind);
-    // Detaches the old window and attaches the new one (either may be null).
-    void MoveWindow(QWidget* oldWidget, QWidget* newWidget);
+    // Attaches one more window, under the handle registry's key, to an open decode channel;
+    // false when there is none or the window was closed meanwhile.
+    bool AddWindow(int32_t windowKey, WId handle, int kind);
+    // Detaches the old window (may be null) and attaches the one under the new key (may be 0).
+    void MoveWindow(QWidget* oldWidget, int32_t newWindowKey);
     int GetWindowCount() const;
     bool HasWindow(QWidget* widget) const;
 
@@ -75,8 +78,8 @@ public:
 
     // Instant playback of the last Basic/ReplayTime minutes in place of live view: the playback
     // handle, or 0 (live view is restored when the device refused the playback).
-    int StartReplay(QWidget* widget, WId handle, IReplayOwner* owner);
-    // Back to live view in the saved window; the SDK's answer to stopping the playback (true
+    int StartReplay(int32_t windowKey, WId handle, IReplayOwner* owner);
+    // Back to live view in the saved window, unless it was closed meanwhile; the SDK's answer to stopping the playback (true
     // when a refused seek had stopped it already).
     bool StopReplay();
     bool PauseReplay(bool pause);
@@ -117,8 +120,9 @@ private:
     // together never share one; false when all are taken.
     bool ReserveDecodeChannel();
     void FreeDecodeChannel();
-    // Attaches the window and opens and starts the decode channel; false on failure.
-    bool StartDecoding(CDecodeChannel* decode, QWidget* widget, WId handle, int kind, bool live);
+    // Attaches the window and opens and starts the decode channel; false on failure, a window
+    // closed meanwhile included.
+    bool StartDecoding(CDecodeChannel* decode, int32_t windowKey, WId handle, int kind, bool live);
     // Back to idle: handle, stream type, recording, decode channel, SDK ids and stall state.
     void Reset();
     int StartPlaybackByTime(qint64 begin_s, qint64 end_s, WId handle);
@@ -149,7 +153,7 @@ private:
     std::atomic<IReplayOwner*> m_pOwner{nullptr};
     std::atomic<qint64> m_nReplayBegin_s{0};
     std::atomic<qint64> m_nReplayEnd_s{0};
-    QWidget* m_pSavedWidget = nullptr;
+    int32_t m_nSavedWindowKey = 0;
     WId m_savedHandle = 0;
     int m_nSavedStreamType = 0;
     // Last: it calls into the members above until it is stopped.

@@ -23,6 +23,9 @@ struct RealPlayEnvironment
     int eventPeriod_ms = 1000;
     int diskWatchPeriod_ms = 5000;
     int replayPositionPeriod_ms = 1000;
+    // Called on the module's thread just before a stream's first window is attached; empty but
+    // in tests that hold the module there while the window closes.
+    std::function<void()> windowAttaching;
 
     // The process-wide SDK manager and decode pool (with all its channels created), the system
     // clock and the real drives.

@@ -75,22 +75,19 @@ std::shared_ptr<CWndInfo> NewPlayer::FindActive(void* key) const
 
 int NewPlayer::AddWindow(WndEntry_t* entry)
 {
-    WndEntryAddRef(entry);
-    emit sig_addWindow(entry);
+    emit sig_addWindow(WndEntryRef(entry));
     return 0;
 }
 
 int NewPlayer::RemoveWindow(WndEntry_t* entry)
 {
-    WndEntryAddRef(entry);
-    emit sig_RemovWindow(entry);
+    emit sig_RemovWindow(WndEntryRef(entry));
     return 0;
 }
 
 int NewPlayer::PlayWindow(WndEntry_t* entry)
 {
-    WndEntryAddRef(entry);
-    emit sig_PlayWnd(entry);
+    emit sig_PlayWnd(WndEntryRef(entry));
     return 0;
 }
 
@@ -107,20 +104,21 @@ int NewPlayer::SetDrawBack(WndEntry_t* entry, VideoDrawCallback drawback, long l
     return 0;
 }
 
-void NewPlayer::slot_AddWindow(void* hwnd)
+void NewPlayer::slot_AddWindow(const WndEntryRef& added)
 {
-    WndEntry_t* const entry = static_cast<WndEntry_t*>(hwnd);
+    WndEntry_t* const entry = added.get();
     if (!entry->detached) {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_windows.find(hwnd) == m_windows.end())
-            m_windows.emplace(hwnd, std::shared_ptr<CWndInfo>(new CWndInfo(entry, m_nPauseRedraw_ms, m_nRenderRetry_ms, m_rendererChoice),
-                                                              DeleteWndInfo));
+        if (m_windows.find(entry) == m_windows.end())
+            m_windows.emplace(
+                entry, std::shared_ptr<CWndInfo>(
+                           new CWndInfo(entry, m_nPauseRedraw_ms, m_nRenderRetry_ms, m_rendererChoice), DeleteWndInfo));
     }
-    WndEntryRelease(entry);
 }
 
-void NewPlayer::slot_RemWindow(void* hwnd)
+void NewPlayer::slot_RemWindow(const WndEntryRef& entry)
 {
+    void* const hwnd = entry.get();
     std::shared_ptr<CWndInfo> removed;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -132,15 +130,13 @@ void NewPlayer::slot_RemWindow(void* hwnd)
     }
     // Deleted here unless a decoding thread is still drawing into it; then when it is done.
     removed.reset();
-    WndEntryRelease(static_cast<WndEntry_t*>(hwnd));
 }
 
-void NewPlayer::slot_PlayWnd(void* hwnd)
+void NewPlayer::slot_PlayWnd(const WndEntryRef& entry)
 {
-    const std::shared_ptr<CWndInfo> window = Find(hwnd);
+    const std::shared_ptr<CWndInfo> window = Find(entry.get());
     if (window && window->State() != CWndInfo::STATE_PLAYING)
         window->Play();
-    WndEntryRelease(static_cast<WndEntry_t*>(hwnd));
 }
 
 void NewPlayer::slot_PauseWnd(void* hwnd)

@@ -2,6 +2,7 @@
 
 #include "RendererChoice.h"
 #include "VideoOverlay.h"
+#include "WndEntry_t.h"
 
 #include <QObject>
 #include <QPoint>
@@ -11,7 +12,6 @@
 #include <mutex>
 
 class CWndInfo;
-struct WndEntry_t;
 
 // The process-wide frame player between the decode channels and the renderers: one CWndInfo per
 // window, keyed by the decode channel's window entry. Window management travels as signals to
@@ -27,7 +27,7 @@ public:
 
     static NewPlayer* GetInstance();
 
-    // Each takes a reference on the entry, which the matching slot drops; 0.
+    // Each queues its request with a reference on the entry; 0.
     int AddWindow(WndEntry_t* entry);
     int RemoveWindow(WndEntry_t* entry);
     int PlayWindow(WndEntry_t* entry);
@@ -54,16 +54,16 @@ public:
     bool HasWindow(WndEntry_t* entry) const;
 
 signals:
-    void sig_addWindow(void* hwnd);
-    void sig_RemovWindow(void* hwnd);
-    void sig_PlayWnd(void* hwnd);
+    void sig_addWindow(const WndEntryRef& entry);
+    void sig_RemovWindow(const WndEntryRef& entry);
+    void sig_PlayWnd(const WndEntryRef& entry);
     void sig_PauseWnd(void* hwnd);
     void sig_setDrawBack(void* hwnd, void* drawback, long lUser);
 
 private slots:
-    void slot_AddWindow(void* hwnd);
-    void slot_RemWindow(void* hwnd);
-    void slot_PlayWnd(void* hwnd);
+    void slot_AddWindow(const WndEntryRef& entry);
+    void slot_RemWindow(const WndEntryRef& entry);
+    void slot_PlayWnd(const WndEntryRef& entry);
     void slot_PauseWnd(void* hwnd);
     void slot_setDrawBack(void* hwnd, void* drawback, long lUser);
 

@@ -3,6 +3,7 @@
 #include "WndKind.h"
 
 #include <atomic>
+#include <utility>
 
 class QWidget;
 
@@ -29,3 +30,38 @@ struct WndEntry_t
 void WndEntryAddRef(WndEntry_t* entry);
 // Deletes the entry when this was its last reference.
 void WndEntryRelease(WndEntry_t* entry);
+
+// One reference on an entry, for requests queued to the frame player: a request the queue
+// discards unrun (at the end of the process) gives its reference back too.
+class WndEntryRef
+{
+public:
+    WndEntryRef() = default;
+    // Takes a new reference.
+    explicit WndEntryRef(WndEntry_t* entry)
+        : m_entry(entry)
+    {
+        if (m_entry)
+            WndEntryAddRef(m_entry);
+    }
+    WndEntryRef(const WndEntryRef& other)
+        : WndEntryRef(other.m_entry)
+    {
+    }
+    WndEntryRef& operator=(const WndEntryRef& other)
+    {
+        WndEntryRef copy(other);
+        std::swap(m_entry, copy.m_entry);
+        return *this;
+    }
+    ~WndEntryRef()
+    {
+        if (m_entry)
+            WndEntryRelease(m_entry);
+    }
+
+    WndEntry_t* get() const { return m_entry; }
+
+private:
+    WndEntry_t* m_entry = nullptr;
+};

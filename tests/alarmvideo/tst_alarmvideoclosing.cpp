@@ -6,6 +6,7 @@
 #include "CAlarmVideoDlg.h"
 #include "CDataCenter.h"
 #include "CMosaiq.h"
+#include "ClosingRounds.h"
 #include "DeviceStatus.h"
 #include "LivePageSimRig.h"
 
@@ -60,7 +61,7 @@ void tst_AlarmVideoClosing::cleanupTestCase()
 
 void tst_AlarmVideoClosing::dialogDestroyedWhileItsCellsPlay()
 {
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0, rounds = ClosingRounds(kRounds); round < rounds; ++round) {
         auto* const dialog = new CAlarmVideoDlg(nullptr);
         dialog->Grid()->SetShowWndNo(kCells);
         dialog->resize(900, 600);

@@ -88,9 +88,25 @@ struct StreamCase
 class DecodeMd5Test : public ::testing::TestWithParam<StreamCase>
 {};
 
+// Under ThreadSanitizer every picture row the decoder copies out of libavcodec's frame threads
+// costs a race check against writes it cannot tie to their synchronisation, so 1080p H.265 took
+// twenty minutes: such builds decode a quarter of each side (a multiple of 16), through the same
+// graph, decoder and thread count. AddressSanitizer keeps the full sizes, whose buffers it checks.
+#if defined(__SANITIZE_THREAD__)
+constexpr int kSideDivisor = 4;
+#else
+constexpr int kSideDivisor = 1;
+#endif
+
+int TestSide(int side)
+{
+    return kSideDivisor == 1 ? side : side / kSideDivisor / 16 * 16;
+}
+
 TEST_P(DecodeMd5Test, PicturesEqualLibavcodecsOwn)
 {
-    const StreamCase& c = GetParam();
+    const StreamCase& param = GetParam();
+    const StreamCase c{param.name, param.encType, TestSide(param.width), TestSide(param.height)};
     std::vector<CorvTestFrame> frames = Stream(c.encType, c.width, c.height, 8, 4);
     ASSERT_EQ(frames.size(), 8u);
     const std::vector<std::string> reference = CorvTestStreams::ReferenceMd5(frames);

@@ -9,6 +9,7 @@
 #include "CMapView.h"
 #include "CPlayWndInfo.h"
 #include "CViewDialog.h"
+#include "ClosingRounds.h"
 #include "DeviceStatus.h"
 #include "EmapVideo.h"
 #include "LivePageSimRig.h"
@@ -62,7 +63,7 @@ void tst_EmapClosing::cleanupTestCase()
 void tst_EmapClosing::viewDestroyedWhileItsPopupPlays()
 {
     CGlobalContext* const context = m_sim.Context();
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0, rounds = ClosingRounds(kRounds); round < rounds; ++round) {
         auto* const holder = new QWidget;
         holder->resize(900, 600);
         std::array<CViewDialog*, kViews> popups{};

@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QSignalSpy>
 
+#include <functional>
 #include <memory>
 
 // What a live-view page plays against: the device simulator and the SDKs of the run tree, the
@@ -23,8 +24,10 @@ class LivePageSimRig
 {
 public:
     // Starts the simulator with the configuration and builds the rest, handing the window the
-    // parts; false when the simulator, the SDKs or the decode channels fail.
-    bool Start(const QByteArray& simConfig, const MainWindowParts& parts = {})
+    // parts and the live-view module the hook it calls before a stream's first window is
+    // attached; false when the simulator, the SDKs or the decode channels fail.
+    bool Start(const QByteArray& simConfig, const MainWindowParts& parts = {},
+               std::function<void()> windowAttaching = {})
     {
         if (!m_sdk.Start(simConfig))
             return false;
@@ -40,6 +43,7 @@ public:
             *free_MiB = 100000;
             return true;
         };
+        environment.windowAttaching = std::move(windowAttaching);
         m_rig = std::make_unique<MainWindowRig>(
             parts,
             MainWindowRig::Modules{

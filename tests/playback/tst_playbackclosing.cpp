@@ -14,6 +14,7 @@
 #include "CPlayWndInfo.h"
 #include "CPlaybackData.h"
 #include "CPlaybackHandle.h"
+#include "ClosingRounds.h"
 #include "DeviceStatus.h"
 #include "FixedText.h"
 #include "LoginSdkEnvironment.h"
@@ -152,7 +153,7 @@ void tst_PlaybackClosing::pageDestroyedWhileItsWindowsPlay()
     seams.chooseFile = [](QWidget*, const QString&, const QString&, const QString&) { return QString(); };
     seams.openUrl = [](const QUrl&) {};
     seams.runDialog = [](QDialog*) { return 0; };
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0, rounds = ClosingRounds(kRounds); round < rounds; ++round) {
         auto* const tearOff = new QWidget;
         auto* const page = new CPlayBackWidget(tearOff, m_rig->Context(), m_handle.get(), m_store.get(), seams);
         page->Mosaiq()->SetShowWndNo(kWindows);

@@ -44,7 +44,7 @@ void tst_RealPlaySession::stallCheckForgivesTheFirstSilentCheck()
     QVERIFY(m_rig.Sim().Control(QStringLiteral("stall 1 1 on")).startsWith(QLatin1String("OK")));
     CRealPlaySession session(1, 1, m_rig.Environment(kPeriod_ms));
     session.SetStreamType(1);
-    QCOMPARE(session.StartRealPlay(&m_window->Widget(), m_window->Widget().winId(), 0, 1), 0);
+    QCOMPARE(session.StartRealPlay(m_window->Key(), m_window->Widget().winId(), 0, 1), 0);
     QCOMPARE(session.GetPacketCount(), 0);
     QCOMPARE(session.StallCheck(), 0);
     QCOMPARE(session.StallCheck(), 1);
@@ -64,7 +64,7 @@ void tst_RealPlaySession::fullDecodePoolFailsTheStart()
         pool.SetChannelFree(number, false);
     CRealPlaySession session(1, 0, m_rig.Environment(kPeriod_ms));
     session.SetStreamType(1);
-    const int result = session.StartRealPlay(&m_window->Widget(), m_window->Widget().winId(), 0, 1);
+    const int result = session.StartRealPlay(m_window->Key(), m_window->Widget().winId(), 0, 1);
     for (int number = 0; number < CDecodeManager::LIVE_CHANNEL_COUNT; ++number)
         pool.SetChannelFree(number, true);
     QCOMPARE(result, CRealPlaySession::kStartFailed);
