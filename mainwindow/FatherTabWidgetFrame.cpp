@@ -143,7 +143,7 @@ void FatherTabWidget::PlaceAlarmCounter()
     const QVariant placed = counter->property(kPlacedAt);
     if (placed.isValid() && placed.toPoint() != counter->pos())
         return;
-    counter->move(HintPlacement::FreeRect(this, counter->size()).topLeft());
+    counter->move(HintPlacement::FreeRect(this, counter->size(), {}, counter).topLeft());
     counter->setProperty(kPlacedAt, counter->pos());
 }
 

@@ -156,7 +156,7 @@ void CHintDialog::ShowHint()
             if (notice && notice != this && notice->isVisible())
                 taken.append(notice->m_rest);
         }
-        rest = HintPlacement::FreeRect(owner, size(), taken);
+        rest = HintPlacement::FreeRect(owner, size(), taken, this);
         startY = rest.y();
     } else {
         const QScreen* screen = QGuiApplication::primaryScreen();

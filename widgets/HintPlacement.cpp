@@ -9,7 +9,9 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTabBar>
+#include <QTextEdit>
 #include <QVector>
 #include <QWidget>
 
@@ -22,7 +24,8 @@ constexpr int kMargin_px = 4;
 bool IsControl(const QWidget* widget)
 {
     return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QAbstractSlider*>(widget) ||
-           qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QComboBox*>(widget) ||
+           qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
+           qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QComboBox*>(widget) ||
            qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const QTabBar*>(widget) ||
            qobject_cast<const QHeaderView*>(widget) || widget->property(kCustomControlProperty).toBool();
 }
@@ -74,7 +77,7 @@ QWidget* OwnerWindow(const QWidget* parent, const QWidget* notice)
     return largest;
 }
 
-QRect FreeRect(const QWidget* window, QSize size, const QVector<QRect>& taken)
+QRect FreeRect(const QWidget* window, QSize size, const QVector<QRect>& taken, const QWidget* placed)
 {
     const QRect inner(window->mapToGlobal(QPoint(0, 0)), window->size());
     const QRect area = inner.adjusted(kMargin_px, kMargin_px, -kMargin_px, -kMargin_px);
@@ -83,6 +86,12 @@ QRect FreeRect(const QWidget* window, QSize size, const QVector<QRect>& taken)
         return QRect(corner, size);
     QVector<QRect> controls = taken;
     CollectControls(window, &controls);
+    // A dialog open over the window hides the window's controls there and shows its own.
+    for (const QWidget* other : QApplication::topLevelWidgets()) {
+        if (other != window && other != placed && other->isVisible() &&
+            QRect(other->mapToGlobal(QPoint(0, 0)), other->size()).intersects(inner))
+            CollectControls(other, &controls);
+    }
     QRect best(corner, size);
     qint64 bestArea = CoveredArea(best, controls);
     for (int x = corner.x(); x >= area.left() && bestArea > 0; x -= kStep_px) {

@@ -6,9 +6,11 @@
 
 class QWidget;
 
-// Where a notice rests: inside the window it belongs to and over none of that window's controls
-// (buttons, sliders, edits, boxes, tab bars, headers, custom-drawn controls), so that it never hides what the operator
-// is about to click, nor floats in a screen corner away from a window that is not maximised.
+// Where a notice rests: inside the window it belongs to and over none of the controls shown there
+// (buttons, sliders, edits, text boxes, boxes, tab bars, headers, custom-drawn controls), the
+// window's own and those of any other window open over it, such as a dialog; so that it never
+// hides what the operator is about to click, nor floats in a screen corner away from a window
+// that is not maximised.
 namespace HintPlacement {
 
 // The window a notice of that parent belongs to: the parent's window, else the active window,
@@ -16,9 +18,10 @@ namespace HintPlacement {
 QWidget* OwnerWindow(const QWidget* parent, const QWidget* notice);
 
 // The global rectangle of the size nearest the window's bottom-right corner, column by column
-// from the right, that covers no visible control of the window; when every place covers one, the
-// place covering the least. `taken` are global places of other notices, avoided as controls are.
-// The window's inner area bounds it. GUI thread.
-QRect FreeRect(const QWidget* window, QSize size, const QVector<QRect>& taken = {});
+// from the right, that covers no visible control of the window nor of another visible window over
+// it; when every place covers one, the place covering the least. `taken` are global places of
+// other notices, avoided as controls are; `placed` is the widget being placed, whose own controls
+// do not count. The window's inner area bounds it. GUI thread.
+QRect FreeRect(const QWidget* window, QSize size, const QVector<QRect>& taken = {}, const QWidget* placed = nullptr);
 
 } // namespace HintPlacement

@@ -632,7 +632,7 @@ void tst_MainWindowFrame::helpManual()
     MainWindowRig rig({}, {}, 2);
     QTemporaryDir skin;
     rig.Context()->m_strSkinPath = skin.path();
-    const QString manual = skin.path() + "/Welo USER MANUA.pdf";
+    const QString manual = skin.path() + "/" + TranslateKey(QStringLiteral("Welo USER MANUA.pdf"));
     if (manualPresent) {
         QFile file(manual);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -660,11 +660,12 @@ void tst_MainWindowFrame::manualStagedUnderBothSkins_data()
     QTest::newRow("white") << "ResourcesWhite";
 }
 
-// The build writes the manual the help entry opens into each skin of the run tree.
+// The build writes the manual the help entry opens into each skin of the run tree, under the
+// name the shipped English names it by, whole.
 void tst_MainWindowFrame::manualStagedUnderBothSkins()
 {
     QFETCH(QString, skin);
-    QFile manual(qEnvironmentVariable("WELO_DIST_DIR") + "/" + skin + "/Welo USER MANUA.pdf");
+    QFile manual(qEnvironmentVariable("WELO_DIST_DIR") + "/" + skin + "/Welo USER MANUAL.pdf");
     QVERIFY2(manual.open(QIODevice::ReadOnly), qPrintable(manual.fileName()));
     const QByteArray bytes = manual.readAll();
     QVERIFY(bytes.startsWith("%PDF-"));

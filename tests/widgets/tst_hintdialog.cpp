@@ -6,11 +6,13 @@
 #include "WidgetFixture.h"
 
 #include <QDesktopServices>
+#include <QDialog>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTextEdit>
 #include <QTimer>
 #include <QUrl>
 #include <QtTest>
@@ -290,11 +292,17 @@ void tst_HintDialog::restsInsideItsWindowOverNoControl_data()
     QTest::addColumn<int>("rightColumn_px"); // buttons down the right edge, 0 for none
     QTest::addColumn<int>("notices");        // shown together, as the snapshot and overload notices may be
     QTest::addColumn<bool>("timeLine");      // a custom-drawn time line above the tool bar
-    QTest::newRow("a window away from the screen's corner") << QRect(60, 40, 700, 500) << 0 << 1 << false;
-    QTest::newRow("controls down the right edge too") << QRect(0, 0, 900, 600) << 40 << 1 << false;
-    QTest::newRow("two together") << QRect(60, 40, 700, 500) << 0 << 2 << false;
-    QTest::newRow("three together, controls down the right") << QRect(0, 0, 900, 600) << 40 << 3 << false;
-    QTest::newRow("custom-drawn time line") << QRect(60, 40, 700, 500) << 0 << 1 << true;
+    QTest::addColumn<bool>("textBox");       // a text box filling the window's lower right quarter
+    QTest::addColumn<bool>("dialog");        // a dialog open over the window's lower right part
+    QTest::newRow("a window away from the screen's corner")
+        << QRect(60, 40, 700, 500) << 0 << 1 << false << false << false;
+    QTest::newRow("controls down the right edge too") << QRect(0, 0, 900, 600) << 40 << 1 << false << false << false;
+    QTest::newRow("two together") << QRect(60, 40, 700, 500) << 0 << 2 << false << false << false;
+    QTest::newRow("three together, controls down the right")
+        << QRect(0, 0, 900, 600) << 40 << 3 << false << false << false;
+    QTest::newRow("custom-drawn time line") << QRect(60, 40, 700, 500) << 0 << 1 << true << false << false;
+    QTest::newRow("text box") << QRect(60, 40, 700, 500) << 0 << 1 << false << true << false;
+    QTest::newRow("dialog open over the window") << QRect(60, 40, 700, 500) << 0 << 2 << false << false << true;
 }
 
 void tst_HintDialog::restsInsideItsWindowOverNoControl()
@@ -303,6 +311,8 @@ void tst_HintDialog::restsInsideItsWindowOverNoControl()
     QFETCH(int, rightColumn_px);
     QFETCH(int, notices);
     QFETCH(bool, timeLine);
+    QFETCH(bool, textBox);
+    QFETCH(bool, dialog);
     WidgetFixture fixture(1);
     QWidget owner;
     owner.setGeometry(window);
@@ -327,8 +337,25 @@ void tst_HintDialog::restsInsideItsWindowOverNoControl()
             controls << button;
         }
     }
+    if (textBox) {
+        auto* box = new QTextEdit(&owner);
+        box->setGeometry(window.width() / 2, window.height() / 2, window.width() / 2 - 10, window.height() / 2 - 40);
+        controls << box;
+    }
     owner.show();
     QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    // A dialog of the window, its buttons along its bottom edge, as the LAN search has them.
+    QDialog over(&owner);
+    if (dialog) {
+        over.setGeometry(window.x() + window.width() - 460, window.y() + window.height() - 300, 420, 260);
+        for (int i = 0; i < 2; ++i) {
+            auto* button = new QPushButton(&over);
+            button->setGeometry(420 - 90 * (i + 1), 226, 80, 26);
+            controls << button;
+        }
+        over.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&over));
+    }
 
     QList<QPointer<CHintDialog>> shown;
     QList<QRect> rests;
@@ -348,8 +375,10 @@ void tst_HintDialog::restsInsideItsWindowOverNoControl()
         rests << rest;
     }
     // The first as near the bottom-right corner as that allows.
-    QVERIFY(rests.first().right() > inner.right() - rightColumn_px - 20);
-    QVERIFY(rests.first().bottom() > inner.bottom() - (timeLine ? 80 : 30) - 20);
+    if (!textBox && !dialog) {
+        QVERIFY(rests.first().right() > inner.right() - rightColumn_px - 20);
+        QVERIFY(rests.first().bottom() > inner.bottom() - (timeLine ? 80 : 30) - 20);
+    }
     qDeleteAll(shown);
 }
 
