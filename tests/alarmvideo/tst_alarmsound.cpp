@@ -8,7 +8,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -39,7 +41,9 @@ double PowerAt(const std::vector<int16_t>& samples, int pitch_hz)
     return previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
 }
 
-// parec on a sink's monitor, 8 kHz mono 16-bit, for as long as it lives.
+// parec on a sink's monitor, 8 kHz mono 16-bit, for as long as it lives. The null sink hands its
+// monitor the first samples up to two seconds after parec connects, so one recording serves
+// every row.
 class MonitorRecording
 {
 public:
@@ -55,19 +59,22 @@ public:
         m_parec.waitForFinished();
     }
     int SampleCount() const { return static_cast<int>(m_bytes.size() / 2); }
-    std::vector<int16_t> Samples() const
+    // The samples from the first'th on.
+    std::vector<int16_t> Samples(int first) const
     {
-        std::vector<int16_t> samples(static_cast<size_t>(SampleCount()));
-        memcpy(samples.data(), m_bytes.constData(), samples.size() * 2);
+        std::vector<int16_t> samples(static_cast<size_t>(std::max(0, SampleCount() - first)));
+        memcpy(samples.data(), m_bytes.constData() + first * 2, samples.size() * 2);
         return samples;
     }
-    int LoudSampleCount() const
+    int LoudSampleCount(int first) const
     {
         int loud = 0;
-        for (int16_t sample : Samples())
+        for (int16_t sample : Samples(first))
             loud += std::abs(sample) > kSilence ? 1 : 0;
         return loud;
     }
+    // Whether the last count samples are all silent.
+    bool QuietFor(int count) const { return SampleCount() >= count && LoudSampleCount(SampleCount() - count) == 0; }
 
 private:
     QProcess m_parec;
@@ -90,6 +97,7 @@ private slots:
 private:
     QString m_sink;
     QString m_module;
+    std::unique_ptr<MonitorRecording> m_recording;
 };
 
 void tst_AlarmSound::initTestCase()
@@ -106,10 +114,13 @@ void tst_AlarmSound::initTestCase()
     m_module = QString::fromLatin1(pactl.readAllStandardOutput()).trimmed();
     QVERIFY2(pactl.exitCode() == 0 && !m_module.isEmpty(), "pactl could not load a null sink");
     qputenv("PULSE_SINK", m_sink.toLatin1());
+    m_recording = std::make_unique<MonitorRecording>(m_sink);
+    QTRY_VERIFY_WITH_TIMEOUT(m_recording->SampleCount() > 0, kWait_ms);
 }
 
 void tst_AlarmSound::cleanupTestCase()
 {
+    m_recording.reset();
     if (!m_module.isEmpty())
         QProcess::execute("pactl", {"--server=" + AudioServer(), "unload-module", m_module});
 }
@@ -152,8 +163,10 @@ void tst_AlarmSound::toneOfTheAlarmType()
         context->m_strAlarmSound[size_t(type)] = type == 9 ? QString() : path;
     context->m_bAlarmSound = soundSwitch ? 1 : 0;
 
-    MonitorRecording recording(m_sink);
-    QTRY_VERIFY_WITH_TIMEOUT(recording.SampleCount() > 0, kWait_ms);
+    // The tone of the row before has gone once the sink has been silent longer than the gaps
+    // between a tone's beeps.
+    MonitorRecording& recording = *m_recording;
+    QTRY_VERIFY_WITH_TIMEOUT(recording.QuietFor(kRate_hz * 3 / 10), kWait_ms);
     const int before = recording.SampleCount();
     auto linkage = AlarmVideoFixture::Linkage(f.DevId(), false);
     linkage->Sound = linkageSound ? 1 : 0;
@@ -162,12 +175,12 @@ void tst_AlarmSound::toneOfTheAlarmType()
     if (pitch_hz == 0) {
         // Well past the time a tone would need to reach the sink.
         QTRY_VERIFY_WITH_TIMEOUT(recording.SampleCount() - before > kRate_hz * 3 / 2, kWait_ms);
-        QCOMPARE(recording.LoudSampleCount(), 0);
+        QCOMPARE(recording.LoudSampleCount(before), 0);
         return;
     }
     // Most of the three beeps (0.6 s of tone).
-    QTRY_VERIFY_WITH_TIMEOUT(recording.LoudSampleCount() > kRate_hz / 2, kWait_ms);
-    const std::vector<int16_t> samples = recording.Samples();
+    QTRY_VERIFY_WITH_TIMEOUT(recording.LoudSampleCount(before) > kRate_hz / 2, kWait_ms);
+    const std::vector<int16_t> samples = recording.Samples(before);
     int loudest = 0;
     double loudestPower = -1;
     for (int pitch : kPitches) {
