@@ -48,10 +48,18 @@ class MonitorRecording
 {
 public:
     explicit MonitorRecording(const QString& sink)
+        : m_sink(sink)
     {
         QObject::connect(&m_parec, &QProcess::readyReadStandardOutput, [this] { m_bytes += m_parec.readAllStandardOutput(); });
-        m_parec.start(QStringLiteral("parec"), {"--server=" + AudioServer(), "--device=" + sink + ".monitor", "--raw",
-                                                 "--format=s16le", "--rate=8000", "--channels=1", "--latency-msec=20"});
+        Start();
+    }
+    // Whether samples come. A busy server refuses connections while five others wait to be
+    // taken: a parec it refused is started again.
+    bool Flowing()
+    {
+        if (m_parec.state() == QProcess::NotRunning && m_bytes.isEmpty())
+            Start();
+        return SampleCount() > 0;
     }
     ~MonitorRecording()
     {
@@ -77,9 +85,26 @@ public:
     bool QuietFor(int count) const { return SampleCount() >= count && LoudSampleCount(SampleCount() - count) == 0; }
 
 private:
+    void Start()
+    {
+        m_parec.start(QStringLiteral("parec"), {"--server=" + AudioServer(), "--device=" + m_sink + ".monitor", "--raw",
+                                                 "--format=s16le", "--rate=8000", "--channels=1", "--latency-msec=20"});
+    }
+
+    QString m_sink;
     QProcess m_parec;
     QByteArray m_bytes;
 };
+
+// Loads a null sink of that name; its module number, empty when the server refused pactl.
+QString LoadNullSink(const QString& sink)
+{
+    QProcess pactl;
+    pactl.start("pactl", {"--server=" + AudioServer(), "load-module", "module-null-sink", "sink_name=" + sink});
+    if (!pactl.waitForFinished(kWait_ms) || pactl.exitCode() != 0)
+        return QString();
+    return QString::fromLatin1(pactl.readAllStandardOutput()).trimmed();
+}
 
 } // namespace
 
@@ -108,14 +133,15 @@ void tst_AlarmSound::initTestCase()
         return;
     // A sink of this process alone, so other tests' sound on the shared server stays out.
     m_sink = QStringLiteral("welo_alarm_%1").arg(QCoreApplication::applicationPid());
-    QProcess pactl;
-    pactl.start("pactl", {"--server=" + AudioServer(), "load-module", "module-null-sink", "sink_name=" + m_sink});
-    QVERIFY(pactl.waitForFinished(kWait_ms));
-    m_module = QString::fromLatin1(pactl.readAllStandardOutput()).trimmed();
-    QVERIFY2(pactl.exitCode() == 0 && !m_module.isEmpty(), "pactl could not load a null sink");
+    // A busy server refuses pactl as it refuses any connection while five others wait.
+    const auto loaded = [this] {
+        m_module = LoadNullSink(m_sink);
+        return !m_module.isEmpty();
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(loaded(), "pactl could not load a null sink", kWait_ms);
     qputenv("PULSE_SINK", m_sink.toLatin1());
     m_recording = std::make_unique<MonitorRecording>(m_sink);
-    QTRY_VERIFY_WITH_TIMEOUT(m_recording->SampleCount() > 0, kWait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(m_recording->Flowing(), kWait_ms);
 }
 
 void tst_AlarmSound::cleanupTestCase()
