@@ -5,8 +5,10 @@
 
 #include "CAlarmSound.h"
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -96,14 +98,24 @@ private:
     QByteArray m_bytes;
 };
 
-// Loads a null sink of that name; its module number, empty when the server refused pactl.
-QString LoadNullSink(const QString& sink)
+// Runs pactl with the arguments; false when it failed. A busy server refuses any connection while
+// five others wait to be taken: a refused pactl is run again, for a while.
+bool Pactl(const QStringList& arguments, QString* output = nullptr)
 {
-    QProcess pactl;
-    pactl.start("pactl", {"--server=" + AudioServer(), "load-module", "module-null-sink", "sink_name=" + sink});
-    if (!pactl.waitForFinished(kWait_ms) || pactl.exitCode() != 0)
-        return QString();
-    return QString::fromLatin1(pactl.readAllStandardOutput()).trimmed();
+    QDeadlineTimer deadline(kWait_ms);
+    do {
+        QProcess pactl;
+        pactl.start(QStringLiteral("pactl"), QStringList{"--server=" + AudioServer()} + arguments);
+        if (!pactl.waitForFinished(kWait_ms))
+            return false;
+        if (pactl.exitStatus() == QProcess::NormalExit && pactl.exitCode() == 0) {
+            if (output)
+                *output = QString::fromLatin1(pactl.readAllStandardOutput()).trimmed();
+            return true;
+        }
+        QThread::msleep(50);
+    } while (!deadline.hasExpired());
+    return false;
 }
 
 } // namespace
@@ -133,12 +145,8 @@ void tst_AlarmSound::initTestCase()
         return;
     // A sink of this process alone, so other tests' sound on the shared server stays out.
     m_sink = QStringLiteral("welo_alarm_%1").arg(QCoreApplication::applicationPid());
-    // A busy server refuses pactl as it refuses any connection while five others wait.
-    const auto loaded = [this] {
-        m_module = LoadNullSink(m_sink);
-        return !m_module.isEmpty();
-    };
-    QTRY_VERIFY2_WITH_TIMEOUT(loaded(), "pactl could not load a null sink", kWait_ms);
+    QVERIFY2(Pactl({"load-module", "module-null-sink", "sink_name=" + m_sink}, &m_module) && !m_module.isEmpty(),
+             "pactl could not load a null sink");
     qputenv("PULSE_SINK", m_sink.toLatin1());
     m_recording = std::make_unique<MonitorRecording>(m_sink);
     QTRY_VERIFY_WITH_TIMEOUT(m_recording->Flowing(), kWait_ms);
@@ -148,7 +156,7 @@ void tst_AlarmSound::cleanupTestCase()
 {
     m_recording.reset();
     if (!m_module.isEmpty())
-        QProcess::execute("pactl", {"--server=" + AudioServer(), "unload-module", m_module});
+        QVERIFY2(Pactl({"unload-module", m_module}), "pactl could not unload the null sink");
 }
 
 void tst_AlarmSound::toneOfTheAlarmType_data()
