@@ -6,12 +6,17 @@
 #include <pulse/simple.h>
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
 constexpr int kPcmFormat = 1;
 // Written in slices this long, so a stop is seen within one.
 constexpr int kSlice_ms = 50;
+// Tries at the sound server, with pauses from 10 ms doubling to 640 ms between them: a server on
+// a busy machine refuses connections at once while five others wait to be taken.
+constexpr int kConnectTries = 8;
+constexpr int kFirstRetryPause_ms = 10;
 
 quint32 ReadU32(const QByteArray& data, int offset)
 {
@@ -88,8 +93,15 @@ void CAlarmSound::PlayWave(Wave wave)
     spec.rate = static_cast<uint32_t>(wave.rate_hz);
     spec.channels = static_cast<uint8_t>(wave.channels);
     int error = 0;
-    pa_simple* stream =
-        pa_simple_new(nullptr, "Welo", PA_STREAM_PLAYBACK, nullptr, "alarm", &spec, nullptr, nullptr, &error);
+    pa_simple* stream = nullptr;
+    for (int tries = 1, pause_ms = kFirstRetryPause_ms; !m_stop.load(); ++tries, pause_ms *= 2) {
+        stream = pa_simple_new(nullptr, "Welo", PA_STREAM_PLAYBACK, nullptr, "alarm", &spec, nullptr, nullptr, &error);
+        if (stream || tries == kConnectTries)
+            break;
+        // In steps of the first pause, so that a stop ends the wait.
+        for (int slept_ms = 0; slept_ms < pause_ms && !m_stop.load(); slept_ms += kFirstRetryPause_ms)
+            std::this_thread::sleep_for(std::chrono::milliseconds(kFirstRetryPause_ms));
+    }
     if (!stream)
         return;
     const int frame_bytes = wave.channels * wave.bitsPerSample / 8;

@@ -2,7 +2,14 @@
 
 #include <QCoreApplication>
 
+#include <chrono>
+
 namespace {
+
+// Tries at a server before it counts as absent, with pauses from 10 ms doubling to 640 ms between
+// them: a server on a busy machine takes waiting connections only every so often.
+constexpr int kConnectTries = 8;
+constexpr int kFirstRetryPause_ms = 10;
 
 // Ends the context when the process ends or the SDK is unloaded, if the application did not.
 struct ShutdownAtUnload
@@ -75,6 +82,29 @@ pa_context* CPulseContext::Connected()
     // The audio thread cannot wait for itself.
     if (OnAudioThread())
         return nullptr;
+    // A server with more connections waiting than it has taken yet (PulseAudio lets five wait)
+    // refuses the next one at once, as an absent server does: tries over a while tell a busy
+    // server from none. Once none was found, one try a call, so that sound without a server does
+    // not hold every call.
+    int pause_ms = kFirstRetryPause_ms;
+    for (int tries = 1;; ++tries) {
+        if (pa_context* const context = Connect()) {
+            m_serverMissing = false;
+            return context;
+        }
+        if (tries == kConnectTries || m_serverMissing) {
+            m_serverMissing = true;
+            return nullptr;
+        }
+        pa_threaded_mainloop_unlock(m_loop);
+        std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
+        pa_threaded_mainloop_lock(m_loop);
+        pause_ms *= 2;
+    }
+}
+
+pa_context* CPulseContext::Connect()
+{
     m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "NyPlaySDK");
     if (!m_context)
         return nullptr;

@@ -42,7 +42,9 @@ public:
     };
 
     // Under a Lock: the ready context, connecting (and waiting) first when needed; null without a
-    // server or once ended. A context that failed is replaced.
+    // server or once ended. A context that failed is replaced. A server that refuses is tried
+    // again for about a second, the main loop let go meanwhile; after a server was not found,
+    // once a call until one is.
     pa_context* Connected();
     // Under a Lock: waits for the audio thread's Signal; the lock is let go meanwhile.
     void Wait();
@@ -66,6 +68,8 @@ public:
 
 private:
     CPulseContext() = default;
+    // Under a Lock, off the audio thread: one connection attempt; the ready context or null.
+    pa_context* Connect();
     void ReleaseContext();
     static void OnContextState(pa_context* context, void* self);
     static void DisconnectWhenMade(pa_stream* stream, void* unused);
@@ -77,6 +81,7 @@ private:
     pa_threaded_mainloop* m_loop = nullptr;
     pa_context* m_context = nullptr;
     bool m_ended = false;
+    bool m_serverMissing = false;
     std::atomic<std::thread::id> m_audioThread{};
     std::vector<std::function<void()>> m_shutdownSteps;
 };

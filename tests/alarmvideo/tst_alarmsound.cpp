@@ -5,10 +5,14 @@
 
 #include "CAlarmSound.h"
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -39,15 +43,25 @@ double PowerAt(const std::vector<int16_t>& samples, int pitch_hz)
     return previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
 }
 
-// parec on a sink's monitor, 8 kHz mono 16-bit, for as long as it lives.
+// parec on a sink's monitor, 8 kHz mono 16-bit, for as long as it lives. The null sink hands its
+// monitor the first samples up to two seconds after parec connects, so one recording serves
+// every row.
 class MonitorRecording
 {
 public:
     explicit MonitorRecording(const QString& sink)
+        : m_sink(sink)
     {
         QObject::connect(&m_parec, &QProcess::readyReadStandardOutput, [this] { m_bytes += m_parec.readAllStandardOutput(); });
-        m_parec.start(QStringLiteral("parec"), {"--server=" + AudioServer(), "--device=" + sink + ".monitor", "--raw",
-                                                 "--format=s16le", "--rate=8000", "--channels=1", "--latency-msec=20"});
+        Start();
+    }
+    // Whether samples come. A busy server refuses connections while five others wait to be
+    // taken: a parec it refused is started again.
+    bool Flowing()
+    {
+        if (m_parec.state() == QProcess::NotRunning && m_bytes.isEmpty())
+            Start();
+        return SampleCount() > 0;
     }
     ~MonitorRecording()
     {
@@ -55,24 +69,54 @@ public:
         m_parec.waitForFinished();
     }
     int SampleCount() const { return static_cast<int>(m_bytes.size() / 2); }
-    std::vector<int16_t> Samples() const
+    // The samples from the first'th on.
+    std::vector<int16_t> Samples(int first) const
     {
-        std::vector<int16_t> samples(static_cast<size_t>(SampleCount()));
-        memcpy(samples.data(), m_bytes.constData(), samples.size() * 2);
+        std::vector<int16_t> samples(static_cast<size_t>(std::max(0, SampleCount() - first)));
+        memcpy(samples.data(), m_bytes.constData() + first * 2, samples.size() * 2);
         return samples;
     }
-    int LoudSampleCount() const
+    int LoudSampleCount(int first) const
     {
         int loud = 0;
-        for (int16_t sample : Samples())
+        for (int16_t sample : Samples(first))
             loud += std::abs(sample) > kSilence ? 1 : 0;
         return loud;
     }
+    // Whether the last count samples are all silent.
+    bool QuietFor(int count) const { return SampleCount() >= count && LoudSampleCount(SampleCount() - count) == 0; }
 
 private:
+    void Start()
+    {
+        m_parec.start(QStringLiteral("parec"), {"--server=" + AudioServer(), "--device=" + m_sink + ".monitor", "--raw",
+                                                 "--format=s16le", "--rate=8000", "--channels=1", "--latency-msec=20"});
+    }
+
+    QString m_sink;
     QProcess m_parec;
     QByteArray m_bytes;
 };
+
+// Runs pactl with the arguments; false when it failed. A busy server refuses any connection while
+// five others wait to be taken: a refused pactl is run again, for a while.
+bool Pactl(const QStringList& arguments, QString* output = nullptr)
+{
+    QDeadlineTimer deadline(kWait_ms);
+    do {
+        QProcess pactl;
+        pactl.start(QStringLiteral("pactl"), QStringList{"--server=" + AudioServer()} + arguments);
+        if (!pactl.waitForFinished(kWait_ms))
+            return false;
+        if (pactl.exitStatus() == QProcess::NormalExit && pactl.exitCode() == 0) {
+            if (output)
+                *output = QString::fromLatin1(pactl.readAllStandardOutput()).trimmed();
+            return true;
+        }
+        QThread::msleep(50);
+    } while (!deadline.hasExpired());
+    return false;
+}
 
 } // namespace
 
@@ -90,6 +134,7 @@ private slots:
 private:
     QString m_sink;
     QString m_module;
+    std::unique_ptr<MonitorRecording> m_recording;
 };
 
 void tst_AlarmSound::initTestCase()
@@ -100,18 +145,18 @@ void tst_AlarmSound::initTestCase()
         return;
     // A sink of this process alone, so other tests' sound on the shared server stays out.
     m_sink = QStringLiteral("welo_alarm_%1").arg(QCoreApplication::applicationPid());
-    QProcess pactl;
-    pactl.start("pactl", {"--server=" + AudioServer(), "load-module", "module-null-sink", "sink_name=" + m_sink});
-    QVERIFY(pactl.waitForFinished(kWait_ms));
-    m_module = QString::fromLatin1(pactl.readAllStandardOutput()).trimmed();
-    QVERIFY2(pactl.exitCode() == 0 && !m_module.isEmpty(), "pactl could not load a null sink");
+    QVERIFY2(Pactl({"load-module", "module-null-sink", "sink_name=" + m_sink}, &m_module) && !m_module.isEmpty(),
+             "pactl could not load a null sink");
     qputenv("PULSE_SINK", m_sink.toLatin1());
+    m_recording = std::make_unique<MonitorRecording>(m_sink);
+    QTRY_VERIFY_WITH_TIMEOUT(m_recording->Flowing(), kWait_ms);
 }
 
 void tst_AlarmSound::cleanupTestCase()
 {
+    m_recording.reset();
     if (!m_module.isEmpty())
-        QProcess::execute("pactl", {"--server=" + AudioServer(), "unload-module", m_module});
+        QVERIFY2(Pactl({"unload-module", m_module}), "pactl could not unload the null sink");
 }
 
 void tst_AlarmSound::toneOfTheAlarmType_data()
@@ -152,8 +197,10 @@ void tst_AlarmSound::toneOfTheAlarmType()
         context->m_strAlarmSound[size_t(type)] = type == 9 ? QString() : path;
     context->m_bAlarmSound = soundSwitch ? 1 : 0;
 
-    MonitorRecording recording(m_sink);
-    QTRY_VERIFY_WITH_TIMEOUT(recording.SampleCount() > 0, kWait_ms);
+    // The tone of the row before has gone once the sink has been silent longer than the gaps
+    // between a tone's beeps.
+    MonitorRecording& recording = *m_recording;
+    QTRY_VERIFY_WITH_TIMEOUT(recording.QuietFor(kRate_hz * 3 / 10), kWait_ms);
     const int before = recording.SampleCount();
     auto linkage = AlarmVideoFixture::Linkage(f.DevId(), false);
     linkage->Sound = linkageSound ? 1 : 0;
@@ -162,12 +209,12 @@ void tst_AlarmSound::toneOfTheAlarmType()
     if (pitch_hz == 0) {
         // Well past the time a tone would need to reach the sink.
         QTRY_VERIFY_WITH_TIMEOUT(recording.SampleCount() - before > kRate_hz * 3 / 2, kWait_ms);
-        QCOMPARE(recording.LoudSampleCount(), 0);
+        QCOMPARE(recording.LoudSampleCount(before), 0);
         return;
     }
     // Most of the three beeps (0.6 s of tone).
-    QTRY_VERIFY_WITH_TIMEOUT(recording.LoudSampleCount() > kRate_hz / 2, kWait_ms);
-    const std::vector<int16_t> samples = recording.Samples();
+    QTRY_VERIFY_WITH_TIMEOUT(recording.LoudSampleCount(before) > kRate_hz / 2, kWait_ms);
+    const std::vector<int16_t> samples = recording.Samples(before);
     int loudest = 0;
     double loudestPower = -1;
     for (int pitch : kPitches) {

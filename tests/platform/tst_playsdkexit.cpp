@@ -13,9 +13,11 @@
 namespace {
 
 constexpr int kChildWait_ms = 60000;
-// The faults of an ending depend on timing: many rounds catch one that passes by luck.
+// The faults of an ending depend on timing: many rounds catch one that passes by luck. They run
+// all at once, so that their connections also meet at the sound server, which lets only five
+// wait to be taken and refuses the rest.
 constexpr int kRounds = 20;
-constexpr int kAtOnce = 10;
+constexpr int kAtOnce = 20;
 
 } // namespace
 
