@@ -264,5 +264,4 @@ void tst_VideoRender::imageRenderHandsOutEachPicture()
 }
 
 QTEST_MAIN(tst_VideoRender)
-#include "moc_VideoTestSupport.cpp"
 #include "tst_videorender.moc"
