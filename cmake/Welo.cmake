@@ -68,13 +68,15 @@ endfunction()
 # saves in run time. What it tests keeps the libraries' optimisation.
 set(WELO_TEST_COMPILE_OPTIONS $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
 
-# Every QtTest executable compiles against one precompiled QtTest, built once by this target. GCC
+# Every QtTest source compiles against one precompiled QtTest, built once by this target. GCC
 # uses a precompiled header only where the same Qt module macros are defined as when it was built,
 # so each test links the same Qt modules, and the per-folder test-data paths (unused here) are
 # left undefined. Libraries found through pkg-config hand their users -D_REENTRANT (a no-op for
-# glibc): every test defines it, or those linking them would compile without the header.
+# glibc): every test defines it, or those linking them would compile without the header. The
+# header also holds the registration that turns QTEST_MAIN into an entry of the test registry.
 set(WELO_QT_TEST_MODULES Qt6::Test Qt6::Widgets Qt6::Network Qt6::Sql)
 set(WELO_QT_TEST_OPTIONS ${WELO_TEST_COMPILE_OPTIONS} -UQT_TESTCASE_SOURCEDIR -UQT_TESTCASE_BUILDDIR -D_REENTRANT)
+set(WELO_TEST_MAIN_DIR ${PROJECT_SOURCE_DIR}/tests/testmain)
 function(welo_qt_test_pch)
   if(TARGET welo_qt_test_pch)
     return()
@@ -83,7 +85,10 @@ function(welo_qt_test_pch)
   target_link_libraries(welo_qt_test_pch PRIVATE ${WELO_QT_TEST_MODULES})
   target_compile_options(welo_qt_test_pch PRIVATE ${WELO_QT_TEST_OPTIONS})
   set_target_properties(welo_qt_test_pch PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
-  target_precompile_headers(welo_qt_test_pch PRIVATE <QtTest/QtTest>)
+  target_precompile_headers(welo_qt_test_pch PRIVATE <QtTest/QtTest> ${WELO_TEST_MAIN_DIR}/TestRegistration.h)
+  # The main() of the registered tests: runs the test named like the executable.
+  add_library(welo_test_main OBJECT ${WELO_TEST_MAIN_DIR}/TestMain.cpp)
+  set_target_properties(welo_test_main PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
 endfunction()
 
 # moc follows a file's includes to learn the macros it may meet. Through the Qt module headers a
@@ -103,25 +108,170 @@ if(WELO_TEST_MOC_OWN_INCLUDES)
                  WORLD_EXECUTE)
 endif()
 
-# welo_qt_test(<folder> <name> <libs...>): tests/<folder>/<name>.cpp as a QtTest executable.
-function(welo_qt_test folder name)
-  qt_add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
-  if(WELO_TEST_MOC)
-    set_target_properties(${name} PROPERTIES AUTOMOC_EXECUTABLE ${WELO_TEST_MOC})
-  endif()
-  target_link_libraries(${name} PRIVATE ${WELO_QT_TEST_MODULES} ${ARGN})
-  target_compile_options(${name} PRIVATE ${WELO_QT_TEST_OPTIONS})
+# What every target that compiles test sources shares: Qt modules, options, the precompiled
+# QtTest and the tests' moc.
+function(welo_qt_test_compile_setup target)
+  target_link_libraries(${target} PRIVATE ${WELO_QT_TEST_MODULES})
+  target_compile_options(${target} PRIVATE ${WELO_QT_TEST_OPTIONS})
+  target_include_directories(${target} PRIVATE ${WELO_TEST_MAIN_DIR})
   welo_qt_test_pch()
-  target_precompile_headers(${name} REUSE_FROM welo_qt_test_pch)
+  target_precompile_headers(${target} REUSE_FROM welo_qt_test_pch)
+  if(WELO_TEST_MOC)
+    set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${WELO_TEST_MOC})
+  endif()
   # A test includes its own moc output, so its moc compilation unit is empty: loading the
   # precompiled QtTest there would cost two seconds per test for nothing.
-  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
-                              PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  get_target_property(binary_dir ${target} BINARY_DIR)
+  set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
+                              TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
+# welo_qt_test(<folder> <name> [ALONE] <libs...>): tests/<folder>/<name>.cpp as a QtTest
+# executable. Each test keeps its own executable, linked with what it tests. A source with its own
+# main(), or marked ALONE (one built with settings of its own), is compiled into its executable
+# alone. The others register their test class instead (see
+# tests/testmain): at the end of the folder, the tests that reach the same shared libraries are
+# compiled together eight to a unit, which shares the Qt templates and headers they all expand
+# and makes the tests' build about three times cheaper; each executable then links the group's
+# objects and runs its own class.
+function(welo_qt_test folder name)
+  set(source ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
+  file(STRINGS ${source} own_main REGEX "^int main\\(")
+  cmake_parse_arguments(ARG "ALONE" "" "" ${ARGN})
+  if(own_main OR ARG_ALONE OR NOT WELO_TEST_GROUPS)
+    qt_add_executable(${name} ${source})
+    target_link_libraries(${name} PRIVATE ${ARG_UNPARSED_ARGUMENTS})
+    welo_qt_test_compile_setup(${name})
+    if(NOT own_main)
+      target_sources(${name} PRIVATE $<TARGET_OBJECTS:welo_test_main>)
+    endif()
+  else()
+    welo_qt_test_pch()
+    add_executable(${name} $<TARGET_OBJECTS:welo_test_main>)
+    target_link_libraries(${name} PRIVATE ${WELO_QT_TEST_MODULES})
+    set_target_properties(${name} PROPERTIES WELO_TEST_SOURCE ${source} WELO_TEST_LIBS "${ARGN}"
+                          AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    get_directory_property(grouped WELO_GROUPED_TESTS)
+    if(NOT grouped)
+      cmake_language(DEFER CALL welo_group_tests)
+    endif()
+    set_property(DIRECTORY APPEND PROPERTY WELO_GROUPED_TESTS ${name})
+  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/${folder}
                         BUILD_RPATH "${WELO_DIST_DIR}/bin")
   add_test(NAME ${folder}.${name} COMMAND ${name})
   welo_test_environment(environment)
   set_tests_properties(${folder}.${name} PROPERTIES LABELS ${folder} ENVIRONMENT "${environment}" TIMEOUT 300)
+endfunction()
+option(WELO_TEST_GROUPS "Compile the tests of a folder together (see welo_qt_test)" ON)
+
+# Settings of one test's compilation, for tests whose source may be compiled in a group: the
+# group takes the include folders and sources; definitions stay on the source alone.
+function(welo_test_include_directories name)
+  get_target_property(source ${name} WELO_TEST_SOURCE)
+  if(source)
+    set_property(TARGET ${name} APPEND PROPERTY WELO_TEST_INCLUDES ${ARGN})
+  else()
+    target_include_directories(${name} PRIVATE ${ARGN})
+  endif()
+endfunction()
+function(welo_test_compile_definitions name)
+  get_target_property(source ${name} WELO_TEST_SOURCE)
+  if(source)
+    set_source_files_properties(${source} PROPERTIES COMPILE_DEFINITIONS "${ARGN}")
+  else()
+    target_compile_definitions(${name} PRIVATE ${ARGN})
+  endif()
+endfunction()
+function(welo_test_sources name)
+  get_target_property(source ${name} WELO_TEST_SOURCE)
+  if(source)
+    set_property(TARGET ${name} APPEND PROPERTY WELO_TEST_EXTRA_SOURCES ${ARGN})
+  else()
+    target_sources(${name} PRIVATE ${ARGN})
+  endif()
+endfunction()
+
+# The project's shared libraries that linking <libs> reaches, sorted, into <out>.
+function(welo_shared_closure out)
+  set(pending ${ARGN})
+  set(visited)
+  set(shared)
+  while(pending)
+    list(POP_FRONT pending item)
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
+    if(NOT TARGET ${item} OR item IN_LIST visited)
+      continue()
+    endif()
+    list(APPEND visited ${item})
+    get_target_property(imported ${item} IMPORTED)
+    if(imported)
+      continue()
+    endif()
+    get_target_property(type ${item} TYPE)
+    if(type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
+      list(APPEND shared ${item})
+    endif()
+    get_target_property(links ${item} INTERFACE_LINK_LIBRARIES)
+    if(links)
+      list(APPEND pending ${links})
+    endif()
+    if(NOT type STREQUAL "SHARED_LIBRARY" AND NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(links ${item} LINK_LIBRARIES)
+      if(links)
+        list(APPEND pending ${links})
+      endif()
+    endif()
+  endwhile()
+  list(SORT shared)
+  set(${out} "${shared}" PARENT_SCOPE)
+endfunction()
+
+# Deferred to the end of a test folder: groups its registered tests by the shared libraries they
+# reach (a static library pulls in only what is used, so the group's union of them changes no
+# test; a shared one would load into tests that never asked for it).
+function(welo_group_tests)
+  get_directory_property(tests WELO_GROUPED_TESTS)
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(MAKE_C_IDENTIFIER "${folder}" folder)
+  set(keys)
+  foreach(test IN LISTS tests)
+    get_target_property(libs ${test} WELO_TEST_LIBS)
+    welo_shared_closure(shared ${libs})
+    string(MD5 key "${shared}")
+    string(SUBSTRING ${key} 0 8 key)
+    list(APPEND keys ${key})
+    set(group_${key} ${group_${key}} ${test})
+  endforeach()
+  list(REMOVE_DUPLICATES keys)
+  foreach(key IN LISTS keys)
+    set(objects ${folder}_tests_${key})
+    set(group_libs)
+    add_library(${objects} OBJECT)
+    welo_qt_test_compile_setup(${objects})
+    set_target_properties(${objects} PROPERTIES UNITY_BUILD ${WELO_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
+    foreach(test IN LISTS group_${key})
+      get_target_property(source ${test} WELO_TEST_SOURCE)
+      get_target_property(libs ${test} WELO_TEST_LIBS)
+      get_target_property(includes ${test} WELO_TEST_INCLUDES)
+      get_target_property(extra ${test} WELO_TEST_EXTRA_SOURCES)
+      target_sources(${objects} PRIVATE ${source})
+      target_link_libraries(${objects} PUBLIC ${libs})
+      if(includes)
+        target_include_directories(${objects} PRIVATE ${includes})
+      endif()
+      if(extra)
+        target_sources(${objects} PRIVATE ${extra})
+      endif()
+      list(APPEND group_libs ${libs})
+    endforeach()
+    # Every executable links all its group's libraries itself: the objects of an object library
+    # reach only the targets that link it directly.
+    foreach(test IN LISTS group_${key})
+      target_link_libraries(${test} PRIVATE ${objects} ${group_libs})
+    endforeach()
+    welo_unity_alone(${objects})
+  endforeach()
 endfunction()
 
 # welo_gtest(<folder> <name> <libs...>): tests/<folder>/<name>.cpp as a GoogleTest executable.
@@ -137,9 +287,15 @@ function(welo_gtest folder name)
   set_tests_properties(${folder}.${name} PROPERTIES LABELS ${folder} ENVIRONMENT "${environment}" TIMEOUT 300)
 endfunction()
 
-# welo_bench(<name> <libs...>): bench/<name>.cpp, built but never run by ctest.
+# welo_bench(<name> <libs...>): bench/<name>.cpp, never run by ctest. Built by the target
+# "benches" (scripts/run-benches.sh builds it), not by the default build: the tests do not need
+# them, and they are a tenth of a clean build.
 function(welo_bench name)
-  qt_add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
+  if(NOT TARGET benches)
+    add_custom_target(benches)
+  endif()
+  qt_add_executable(${name} EXCLUDE_FROM_ALL ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
+  add_dependencies(benches ${name})
   target_link_libraries(${name} PRIVATE ${ARGN})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench
                         BUILD_RPATH "${WELO_DIST_DIR}/bin")

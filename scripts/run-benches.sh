@@ -26,7 +26,8 @@ done
 
 build_dir=${WELO_BUILD_DIR:-build}
 if [ "$build" = 1 ]; then
-  bash scripts/build.sh >/dev/null || { echo "the build failed" >&2; exit 1; }
+  { bash scripts/build.sh && cmake --build "$build_dir" --target benches -j "$(nproc)"; } >/dev/null ||
+    { echo "the build failed" >&2; exit 1; }
 fi
 build_dir=$(cd "$build_dir" && pwd)
 [ -d "$build_dir/bench" ] || { echo "no benches in $build_dir/bench" >&2; exit 1; }

@@ -357,5 +357,4 @@ void tst_NewPlayer::drawCallbackRightAfterAnAddFromAStreamThread()
 }
 
 QTEST_MAIN(tst_NewPlayer)
-#include "moc_VideoTestSupport.cpp"
 #include "tst_newplayer.moc"

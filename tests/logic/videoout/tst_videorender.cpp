@@ -295,5 +295,4 @@ void tst_VideoRender::imageRenderHandsOutEachPicture()
 }
 
 QTEST_MAIN(tst_VideoRender)
-#include "moc_VideoTestSupport.cpp"
 #include "tst_videorender.moc"
