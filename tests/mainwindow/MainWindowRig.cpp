@@ -4,6 +4,7 @@
 #include "CGlobalContext.h"
 #include "CInitLanguage.h"
 #include "CLogicMdl.h"
+#include "FixedLoadSampler.h"
 #include "MessageTypes.h"
 #include "MessageView.h"
 #include "SkinStaging.h"
@@ -79,7 +80,12 @@ MainWindowRig::MainWindowRig(const MainWindowParts& parts, Modules modules, int 
     probe.close();
     FatherTabWidget::SetBackupSettings(backup);
 
-    FatherTabWidget::SetParts(parts);
+    // A calm machine unless the test says otherwise: a busy one makes the quit keep the last
+    // windows file instead of writing the present windows.
+    MainWindowParts rigParts = parts;
+    if (!rigParts.loadSampler)
+        rigParts.loadSampler = [] { return std::make_unique<FixedLoadSampler>(20, QStringLiteral("120,000 K")); };
+    FatherTabWidget::SetParts(rigParts);
     m_window = std::make_unique<FatherTabWidget>();
     LogSignals();
 }
