@@ -9,8 +9,9 @@
 // Corv_Stream_RealPlay to the first picture and to the P2P takeover, and the latency of event 11
 // from the cloud's publication.
 //
-//   bench_corvpull [--long]            under a minute; --long: 12 s windows and the latency at
-//                                      display buffering 200 ms too
+//   bench_corvpull [--long]            under a minute, also on a busy machine (3 s windows);
+//                                      --long: 12 s windows and the latency at display
+//                                      buffering 200 ms too
 //   bench_corvpull --way puller|bare N one way with N streams for 30 s, nothing else (a steady
 //                                      load for a profiler)
 #include "CloudSimProcess.h"
@@ -42,7 +43,9 @@ namespace {
 // Streams are measured from 600 ms after each of them showed its first picture.
 constexpr auto kFirstPictureWait = std::chrono::seconds(10);
 constexpr auto kSettle = std::chrono::milliseconds(600);
-constexpr auto kWindow = std::chrono::seconds(4);
+// Six windows and the cloud figures: a busy machine doubles the opening, first pictures and
+// closing around each window, and the whole run stays under a minute.
+constexpr auto kWindow = std::chrono::seconds(3);
 constexpr auto kLongWindow = std::chrono::seconds(12);
 constexpr auto kProfileWindow = std::chrono::seconds(30);
 

@@ -1,26 +1,31 @@
 // Many endings of a program right after sound, talk or capture, and of the whole client: each
-// scenario runs N child processes (--runs, 1000 by default), several at once (--parallel), and
-// prints its crashes per 1,000 exits. The play SDK scenarios need a sound server (run it under
-// scripts/test-audio-server.sh); the client scenario starts the run tree's Welo to its main window
-// and ends it with SIGTERM, as a session does.
+// scenario runs N child processes (--runs, 1000 by default), several at once (--parallel; those
+// that capture sound one at a time, see PlaySdkExitScenarios::Captures), and prints its crashes
+// per 1,000 exits. The play SDK scenarios need a sound server (run it under
+// scripts/test-audio-server.sh); their children are forked by fork servers started before any
+// thread, so each child starts with the SDK's libraries loaded instead of loading them again, and
+// ends through exit() as a program does. The client scenario starts the run tree's Welo to its
+// main window and ends it with SIGTERM, as a session does.
 //
 //   bench_exitstress [--runs N] [--parallel P] [--scenario NAME]...
 
 #include "BenchGoal.h"
 #include "BenchTiming.h"
 #include "FixtureTree.h"
+#include "ForkServer.h"
 #include "PlaySdkExitScenarios.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
-#include <QThread>
 
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -39,22 +44,27 @@ struct Tally
     std::atomic<int> failures{0}; // could not set up, a non-zero exit or no end in time
 };
 
-// One ending of a play SDK scenario; the child is this program.
-void RunSdkChild(const QString& scenario, Tally& tally)
+// In a child of a fork server: the scenario, as this program runs it when started with its name.
+int RunScenarioChild(const std::string& scenario)
 {
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QString::fromLatin1(PlaySdkExitScenarios::kOption), scenario});
-    if (!child.waitForFinished(kChildWait_ms)) {
-        child.kill();
-        child.waitForFinished();
+    static char program[] = "bench_exitstress";
+    std::string option = PlaySdkExitScenarios::kOption;
+    std::string name = scenario;
+    char* arguments[] = {program, option.data(), name.data(), nullptr};
+    int exitCode = PlaySdkExitScenarios::kFailed;
+    PlaySdkExitScenarios::RunIfAsked(3, arguments, &exitCode);
+    return exitCode;
+}
+
+// One ending of a play SDK scenario, in a child of the worker's fork server.
+void RunSdkChild(ForkServer& server, const QString& scenario, Tally& tally)
+{
+    const int status = server.Run(scenario.toStdString(), kChildWait_ms);
+    if (status == ForkServer::kTimedOut)
         ++tally.failures;
-        return;
-    }
-    if (child.exitStatus() == QProcess::CrashExit)
+    else if (WIFSIGNALED(status))
         ++tally.crashes;
-    else if (child.exitCode() != 0)
+    else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         ++tally.failures;
 }
 
@@ -111,7 +121,7 @@ private:
     int m_runs = 0;
 };
 
-void RunScenario(const QString& scenario, int runs, int parallel)
+void RunScenario(const QString& scenario, int runs, int parallel, std::vector<std::unique_ptr<ForkServer>>& servers)
 {
     Tally tally;
     std::atomic<int> next{0};
@@ -127,11 +137,12 @@ void RunScenario(const QString& scenario, int runs, int parallel)
     }
     const BenchClock::time_point start = BenchClock::now();
     std::vector<std::thread> workers;
-    for (int i = 0; i < parallel; ++i) {
+    const int workerCount = PlaySdkExitScenarios::Captures(scenario) ? 1 : parallel;
+    for (int i = 0; i < workerCount; ++i) {
         workers.emplace_back([&, i] {
             while (next.fetch_add(1) < runs) {
                 if (clients.empty())
-                    RunSdkChild(scenario, tally);
+                    RunSdkChild(*servers[size_t(i)], scenario, tally);
                 else
                     clients[size_t(i)]->RunOnce(tally);
             }
@@ -140,8 +151,9 @@ void RunScenario(const QString& scenario, int runs, int parallel)
     for (std::thread& worker : workers)
         worker.join();
     const double elapsed_s = MillisecondsSince(start) / 1000.0;
-    std::printf("%-40s %5d exits: %3d crashes (%.1f per 1,000), %3d other failures, %.0f s\n", qPrintable(scenario),
-                runs, tally.crashes.load(), 1000.0 * tally.crashes.load() / runs, tally.failures.load(), elapsed_s);
+    std::printf("%-40s %5d exits: %3d crashes (%.1f per 1,000), %3d other failures, %.0f s, %d at once\n",
+                qPrintable(scenario), runs, tally.crashes.load(), 1000.0 * tally.crashes.load() / runs,
+                tally.failures.load(), elapsed_s, workerCount);
     // An exit that crashes loses the session's last writes: none is the goal.
     const QString goal =
         QStringLiteral("exit_crashes_") + QString(scenario).replace(QLatin1Char(' '), QLatin1Char('_'));
@@ -155,18 +167,17 @@ int main(int argc, char** argv)
     int exitCode = 0;
     if (PlaySdkExitScenarios::RunIfAsked(argc, argv, &exitCode))
         return exitCode;
-    QCoreApplication app(argc, argv);
+    // Read before the application object: the fork servers start before it and before any thread.
     int runs = 1000;
-    int parallel = QThread::idealThreadCount();
+    int parallel = static_cast<int>(std::thread::hardware_concurrency());
     QStringList scenarios;
-    const QStringList arguments = app.arguments().mid(1);
-    for (int i = 0; i + 1 < arguments.size(); i += 2) {
-        if (arguments[i] == QLatin1String("--runs"))
-            runs = arguments[i + 1].toInt();
-        else if (arguments[i] == QLatin1String("--parallel"))
-            parallel = arguments[i + 1].toInt();
-        else if (arguments[i] == QLatin1String("--scenario"))
-            scenarios << arguments[i + 1];
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--runs") == 0)
+            runs = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--parallel") == 0)
+            parallel = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--scenario") == 0)
+            scenarios << QString::fromLocal8Bit(argv[i + 1]);
     }
     if (runs <= 0 || parallel <= 0) {
         std::fprintf(stderr, "usage: bench_exitstress [--runs N] [--parallel P] [--scenario NAME]...\n");
@@ -174,10 +185,20 @@ int main(int argc, char** argv)
     }
     if (scenarios.isEmpty())
         scenarios = PlaySdkExitScenarios::Names() << kClientScenario;
+    std::vector<std::unique_ptr<ForkServer>> servers;
+    std::vector<int> serverEnds;
+    for (int i = 0; i < parallel; ++i) {
+        servers.push_back(std::make_unique<ForkServer>());
+        if (!servers.back()->Start(&RunScenarioChild, serverEnds)) {
+            std::fprintf(stderr, "bench_exitstress: no fork server\n");
+            return 1;
+        }
+    }
+    QCoreApplication app(argc, argv);
     if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
         std::printf("PULSE_SERVER is unset: the default sound server is used, if there is one\n");
     std::printf("%d exits per scenario, %d at once\n", runs, parallel);
     for (const QString& scenario : std::as_const(scenarios))
-        RunScenario(scenario, runs, parallel);
+        RunScenario(scenario, runs, parallel, servers);
     return 0;
 }

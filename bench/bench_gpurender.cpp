@@ -3,8 +3,11 @@
 // 176x144, each fed 25 pictures a second from four decoding-like threads, on a private Xvfb.
 // Without graphics hardware Mesa draws in software (llvmpipe), so the hardware renderer's figure
 // here counts Mesa's drawing as CPU: it shows the path works and what it costs on this machine,
-// not the gain of real hardware, where conversion and stretch leave the processor.
+// not the gain of real hardware, where conversion and stretch leave the processor: when the
+// OpenGL renderer is a software rasteriser, a goal missed says "no graphics hardware" instead
+// (a goal met even so stays met), and the figures are printed all the same.
 // Usage: bench_gpurender [seconds per run, default 5]
+#include "BenchGoal.h"
 #include "BenchTiming.h"
 #include "GLVideoRender.h"
 #include "I420Picture.h"
@@ -15,6 +18,9 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QGridLayout>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QThread>
 #include <QWidget>
 
@@ -37,6 +43,40 @@ constexpr double kWarmUp_ms = 8000;
 // all); the hardware renderer's goal leaves it 0.15 times decoding.
 constexpr double kSoftwareDrawShare = 0.54;
 constexpr double kGoalDrawShare = 0.15;
+
+// Mesa's software rasterisers, as their names appear in the OpenGL renderer string.
+const char* const kSoftwareRasterisers[] = {"llvmpipe", "softpipe", "swrast"};
+
+// The OpenGL renderer string of a context like the hardware renderer's; empty without one.
+QString GlRendererName()
+{
+    QOffscreenSurface surface;
+    surface.create();
+    QOpenGLContext context;
+    if (!context.create() || !context.makeCurrent(&surface))
+        return QString();
+    const auto* name = context.functions()->glGetString(GL_RENDERER);
+    const QString text = name ? QString::fromLatin1(reinterpret_cast<const char*>(name)) : QString();
+    context.doneCurrent();
+    return text;
+}
+
+bool IsSoftwareRasteriser(const QString& renderer)
+{
+    for (const char* name : kSoftwareRasterisers) {
+        if (renderer.contains(QLatin1String(name), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+// Goals set for graphics hardware: a software rasteriser's miss is not the hardware's.
+void PrintGraphicsGoal(const QString& name, double value, const char* unit, const char* comparison, double target,
+                       bool met, bool softwareRasteriser)
+{
+    const char* result = met ? kGoalMet : softwareRasteriser ? kGoalNoGraphicsHardware : kGoalMissed;
+    PrintGoalResult(qPrintable(name), value, unit, comparison, target, result);
+}
 
 struct Scenario
 {
@@ -184,7 +224,12 @@ int main(int argc, char** argv)
     };
     std::printf("Pictures at %d a second per window, %d feeding threads, %.0f s per run\n", kPictureRate, kFeeders,
                 seconds);
-    std::printf("Mesa draws in software here: the hardware renderer's CPU includes the drawing itself.\n");
+    const QString renderer = GlRendererName();
+    const bool softwareRasteriser = IsSoftwareRasteriser(renderer);
+    std::printf("OpenGL renderer: %s\n", renderer.isEmpty() ? "none" : qPrintable(renderer));
+    if (softwareRasteriser)
+        std::printf("Mesa draws in software here: the hardware renderer's CPU includes the drawing itself, and the "
+                    "goals set for graphics hardware cannot be measured.\n");
     for (const Scenario& scenario : scenarios) {
         const Result software = Run(scenario, false, seconds);
         const Result hardware = Run(scenario, true, seconds);
@@ -195,10 +240,11 @@ int main(int argc, char** argv)
         const double ratio =
             software.cpuPerWindow_percent > 0 ? hardware.cpuPerWindow_percent / software.cpuPerWindow_percent : 0;
         const double share = ratio * kSoftwareDrawShare;
-        std::printf("goal gpu_draw_share_%s %.2f xdecode %.2f %s\n", scenario.name, share, kGoalDrawShare,
-                    share <= kGoalDrawShare ? "met" : "missed");
-        std::printf("goal gpu_rate_%s %.1f fps %d %s\n", scenario.name, hardware.picturesPerWindow_fps, kPictureRate,
-                    hardware.picturesPerWindow_fps >= kPictureRate * 0.95 ? "met" : "missed");
+        PrintGraphicsGoal(QStringLiteral("gpu_draw_share_") + QLatin1String(scenario.name), share, "xdecode", "<=",
+                          kGoalDrawShare, share <= kGoalDrawShare, softwareRasteriser);
+        PrintGraphicsGoal(QStringLiteral("gpu_rate_") + QLatin1String(scenario.name), hardware.picturesPerWindow_fps,
+                          "fps", ">=", kPictureRate, hardware.picturesPerWindow_fps >= kPictureRate * 0.95,
+                          softwareRasteriser);
     }
     return 0;
 }

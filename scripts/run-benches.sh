@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds if needed, runs every bench of build/bench one after another and prints one table of
-# their goal lines ("goal <name> <value> <unit> <target> <met|missed>"): bench, figure, goal, met
-# or missed. The same rows go to build/bench-results.tsv, each bench's whole output to
-# build/bench-logs/<bench>.log. Every bench runs in under a minute by default; --long runs the
-# longer cases (a million log rows, a thousand exits per scenario, longer live-view and stream-puller
-# windows).
+# their goal lines ("goal <name> <value> <unit> <target> <result>"): bench, figure, goal and the
+# result, "met", "missed" or "no graphics hardware" (a goal set for graphics hardware, missed where
+# a software rasteriser drew: not a measure of the hardware). The same rows go to
+# build/bench-results.tsv, each bench's whole output to build/bench-logs/<bench>.log. Every bench
+# runs in under a minute by default; --long runs the longer cases (a million log rows, a thousand
+# exits per scenario, longer live-view and stream-puller windows).
 #
 #   scripts/run-benches.sh [--long] [--no-build] [bench name ...]
 #
@@ -19,7 +20,7 @@ for argument in "$@"; do
   case $argument in
     --long) long=1 ;;
     --no-build) build=0 ;;
-    -h | --help) sed -n '2,11p' "$0"; exit 0 ;;
+    -h | --help) sed -n '2,12p' "$0"; exit 0 ;;
     *) only+=("$argument") ;;
   esac
 done
@@ -50,6 +51,9 @@ welo_audio_start "/tmp/welo-audio-bench-$(id -u)-$(printf %s "$build_dir" | cksu
 
 # A bench that hangs is stopped: its row says so, and the others still run.
 limit_s=$([ $long = 1 ] && echo 1800 || echo 180)
+# The results a goal line may end with.
+no_hardware="no graphics hardware"
+results_words="met|missed|$no_hardware"
 logs=$build_dir/bench-logs
 results=$build_dir/bench-results.tsv
 mkdir -p "$logs"
@@ -68,9 +72,12 @@ for path in "$build_dir"/bench/bench_*; do
      timeout --kill-after=10 "$limit_s" "$path" "${arguments[@]}") >"$logs/$name.log" 2>&1
   status=$?
   seconds=$(($(date +%s) - started))
-  goals=$(grep -E '^goal [^ ]+ [^ ]+ [^ ]+ [^ ]+ (met|missed)$' "$logs/$name.log")
+  goals=$(grep -E "^goal [^ ]+ [^ ]+ [^ ]+ [^ ]+ ($results_words)\$" "$logs/$name.log")
   if [ -n "$goals" ]; then
-    printf '%s\n' "$goals" | awk -v bench="$name" -v OFS='\t' '{print bench, $2, $3, $4, $5, $6}' >>"$results"
+    # The result is the rest of the line: it may be more than one word.
+    printf '%s\n' "$goals" |
+      awk -v bench="$name" -v OFS='\t' '{result = $6; for (i = 7; i <= NF; ++i) result = result " " $i
+                                          print bench, $2, $3, $4, $5, result}' >>"$results"
   fi
   if [ $status -eq 124 ] || [ $status -eq 137 ]; then
     printf '%s\t-\t-\t-\t-\tstopped after %d s\n' "$name" "$limit_s" >>"$results"
@@ -83,11 +90,11 @@ for path in "$build_dir"/bench/bench_*; do
 done
 
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
-awk -F'\t' 'NR > 1 {
+awk -F'\t' -v no_hardware="$no_hardware" 'NR > 1 {
   figure = $2 == "-" ? "-" : $2 " = " $3 " " $4
   printf "%-24s %-56s %-10s %s\n", $1, figure, $5, $6
-  if ($6 == "met") met++; else if ($6 == "missed") missed++
+  if ($6 == "met") met++; else if ($6 == "missed") missed++; else if ($6 == no_hardware) unmeasured++
 }
-BEGIN { printf "%-24s %-56s %-10s %s\n", "bench", "figure", "goal", "met or missed" }
-END { printf "%d goals met, %d missed\n", met, missed }' "$results"
+BEGIN { printf "%-24s %-56s %-10s %s\n", "bench", "figure", "goal", "result" }
+END { printf "%d goals met, %d missed, %d not measurable here (%s)\n", met, missed, unmeasured, no_hardware }' "$results"
 echo "rows: $results"

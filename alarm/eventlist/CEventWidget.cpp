@@ -56,21 +56,77 @@ const char* const kTypeKeys[] = {
     LANG_KEY("Event.Human"),
 };
 
+static_assert(std::size(kTypeKeys) == CEventWidget::kTypeCodes, "a type text for every type code");
+
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 
-QString TypeText(int code)
+// A shown cell, its text centred. The page keeps every row for the program's life, so a cell
+// answers its alignment instead of storing it: each stored role is one more entry in every
+// cell's data.
+class CentredItem : public QTableWidgetItem
 {
-    if (code >= static_cast<int>(std::size(kTypeKeys)) || kTypeKeys[code][0] == '\0')
-        return QString();
-    return TranslateKey(QLatin1String(kTypeKeys[code]));
-}
+public:
+    explicit CentredItem(const QString& text)
+        : QTableWidgetItem(text)
+    {
+        setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    }
+    QVariant data(int role) const override
+    {
+        if (role == Qt::TextAlignmentRole)
+            return int(Qt::AlignCenter);
+        return QTableWidgetItem::data(role);
+    }
+    QTableWidgetItem* clone() const override { return new CentredItem(*this); }
+};
 
-QTableWidgetItem* ShownItem(const QString& text)
+// The occur-time cell, which also answers the row's hidden data from its own members.
+class OccurItem : public CentredItem
 {
-    auto* item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    item->setTextAlignment(Qt::AlignCenter);
-    return item;
+public:
+    OccurItem(const QString& text, qint64 key)
+        : CentredItem(text)
+        , m_key(key)
+    {
+    }
+    QVariant data(int role) const override
+    {
+        if (role == CEventWidget::ROLE_HANDLED)
+            return m_handled;
+        if (role == CEventWidget::ROLE_KEY)
+            return m_key;
+        return CentredItem::data(role);
+    }
+    void setData(int role, const QVariant& value) override
+    {
+        if (role == CEventWidget::ROLE_HANDLED || role == CEventWidget::ROLE_KEY) {
+            if (role == CEventWidget::ROLE_HANDLED)
+                m_handled = value.toBool();
+            else
+                m_key = value.toLongLong();
+            // As a stored role would tell the table's views.
+            if (QTableWidget* table = tableWidget()) {
+                const QModelIndex index = table->model()->index(row(), column());
+                emit table->model()->dataChanged(index, index, {role});
+            }
+            return;
+        }
+        CentredItem::setData(role, value);
+    }
+    QTableWidgetItem* clone() const override { return new OccurItem(*this); }
+
+private:
+    bool m_handled = false;
+    qint64 m_key = 0;
+};
+
+// The text, sharing the storage of the equal text before it: alarms come in bursts from one
+// device within one second.
+const QString& SharedWithLast(const QString& text, QString& last)
+{
+    if (text != last)
+        last = text;
+    return last;
 }
 
 QSpacerItem* Expanding()
@@ -277,21 +333,37 @@ void CEventWidget::FillRow(int row, const Alarm_Log_Entry_t& entry, const QStrin
     check->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
     check->setCheckState(Qt::Unchecked);
     m_pTable->setItem(row, COL_CHECK, check);
-    QTableWidgetItem* occur = ShownItem(QDateTime::fromSecsSinceEpoch(entry.nAlarmTime).toString(kTimeFormat));
-    occur->setData(ROLE_HANDLED, false);
-    occur->setData(ROLE_KEY, static_cast<qint64>(entry.nKey));
-    m_pTable->setItem(row, COL_OCCUR_TIME, occur);
-    m_pTable->setItem(row, COL_TYPE, ShownItem(TypeText(entry.nAlarmType)));
-    m_pTable->setItem(row, COL_DEVICE, ShownItem(deviceName));
-    // The channel byte counts from 0; 255 is shown as channel 256.
-    const QString channel = TranslateKey(QStringLiteral("Event.Channel")) + QLatin1Char(' ') +
-                            QString::number(static_cast<int>(entry.nChannel) + 1);
-    m_pTable->setItem(row, COL_CHANNEL, ShownItem(channel));
-    m_pTable->setItem(row, COL_HANDLER, ShownItem(QStringLiteral("N/A")));
-    m_pTable->setItem(row, COL_HANDLE_TIME, ShownItem(QStringLiteral("N/A")));
+    const QString occurTime = QDateTime::fromSecsSinceEpoch(entry.nAlarmTime).toString(kTimeFormat);
+    m_pTable->setItem(row, COL_OCCUR_TIME,
+                      new OccurItem(SharedWithLast(occurTime, m_lastOccurTime), static_cast<qint64>(entry.nKey)));
+    m_pTable->setItem(row, COL_TYPE, new CentredItem(TypeText(entry.nAlarmType)));
+    m_pTable->setItem(row, COL_DEVICE, new CentredItem(SharedWithLast(deviceName, m_lastDeviceName)));
+    m_pTable->setItem(row, COL_CHANNEL, new CentredItem(ChannelText(entry.nChannel)));
+    m_pTable->setItem(row, COL_HANDLER, new CentredItem(QStringLiteral("N/A")));
+    m_pTable->setItem(row, COL_HANDLE_TIME, new CentredItem(QStringLiteral("N/A")));
     auto* remark = new QTableWidgetItem;
     remark->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable);
     m_pTable->setItem(row, COL_REMARK, remark);
+}
+
+const QString& CEventWidget::TypeText(int code)
+{
+    static const QString none;
+    if (code >= kTypeCodes || kTypeKeys[code][0] == '\0')
+        return none;
+    QString& text = m_typeTexts[code];
+    if (text.isNull())
+        text = TranslateKey(QLatin1String(kTypeKeys[code]));
+    return text;
+}
+
+const QString& CEventWidget::ChannelText(uint8_t channel)
+{
+    QString& text = m_channelTexts[channel];
+    // The channel byte counts from 0; 255 is shown as channel 256.
+    if (text.isNull())
+        text = TranslateKey(QStringLiteral("Event.Channel")) + QLatin1Char(' ') + QString::number(int(channel) + 1);
+    return text;
 }
 
 void CEventWidget::HandleClickedRow(int row)

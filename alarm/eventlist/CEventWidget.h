@@ -5,6 +5,8 @@
 #include <QList>
 #include <QWidget>
 
+#include <array>
+#include <cstdint>
 #include <functional>
 
 class CCheckBoxHeaderView;
@@ -41,6 +43,8 @@ public:
     };
     // The row's hidden data, on its occur-time item.
     enum Role { ROLE_HANDLED = Qt::UserRole, ROLE_KEY = Qt::UserRole + 1 };
+    // Alarm type codes with a place in the type texts; codes from here on have no text.
+    static constexpr int kTypeCodes = 13;
 
     // `rowAdded` runs after each listed alarm; the main window refreshes its counter there.
     CEventWidget(QWidget* parent, CDataCenter* store, std::function<void()> rowAdded);
@@ -69,6 +73,9 @@ private:
     // add nothing.
     void AddAlarmRows(const QList<long>& keys);
     void FillRow(int row, const Alarm_Log_Entry_t& entry, const QString& deviceName);
+    // Cell texts made once and shared by every row showing them.
+    const QString& TypeText(int code);
+    const QString& ChannelText(uint8_t channel);
     void HandleRow(int row);
     // A click on the row's handle button: the row is selected and handled.
     void HandleClickedRow(int row);
@@ -84,6 +91,12 @@ private:
     bool m_listingQueued = false;
     // Set while new rows are filled: their ticks do not move the header one by one.
     bool m_fillingRows = false;
+    // Texts shared by the rows (the page keeps every row): by type code, by channel byte, and
+    // the last row's occur time and device name.
+    std::array<QString, kTypeCodes> m_typeTexts;
+    std::array<QString, 256> m_channelTexts;
+    QString m_lastOccurTime;
+    QString m_lastDeviceName;
 
     QPushButton* m_pBtnHandel = nullptr;
     QLabel* m_pLabHandlenum = nullptr;

@@ -23,6 +23,7 @@ struct Scenario
     const char* name;
     bool application; // a QCoreApplication exists
     bool eventLoop;   // its event loop runs and quits before the end
+    bool captures;    // capture delivers or is opened
     bool (*run)();
 };
 
@@ -77,13 +78,13 @@ bool TalkLeftOpen()
 }
 
 const Scenario kScenarios[] = {
-    {"sound closed", true, false, &SoundClosed},
-    {"sound left open", true, false, &TalkPortSounding},
-    {"capture left open", true, false, &CaptureRunning},
-    {"capture closed", true, false, &CaptureClosed},
-    {"talk left open", true, false, &TalkLeftOpen},
-    {"talk left open, event loop quit", true, true, &TalkLeftOpen},
-    {"talk left open, no application", false, false, &TalkLeftOpen},
+    {"sound closed", true, false, false, &SoundClosed},
+    {"sound left open", true, false, false, &TalkPortSounding},
+    {"capture left open", true, false, true, &CaptureRunning},
+    {"capture closed", true, false, true, &CaptureClosed},
+    {"talk left open", true, false, true, &TalkLeftOpen},
+    {"talk left open, event loop quit", true, true, true, &TalkLeftOpen},
+    {"talk left open, no application", false, false, true, &TalkLeftOpen},
 };
 
 } // namespace
@@ -94,6 +95,15 @@ QStringList PlaySdkExitScenarios::Names()
     for (const Scenario& scenario : kScenarios)
         names << QString::fromLatin1(scenario.name);
     return names;
+}
+
+bool PlaySdkExitScenarios::Captures(const QString& name)
+{
+    for (const Scenario& scenario : kScenarios) {
+        if (name == QLatin1String(scenario.name))
+            return scenario.captures;
+    }
+    return false;
 }
 
 bool PlaySdkExitScenarios::RunIfAsked(int argc, char** argv, int* exitCode)

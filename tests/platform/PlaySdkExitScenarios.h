@@ -12,6 +12,9 @@ inline constexpr char kOption[] = "--exit-scenario";
 inline constexpr int kFailed = 2;
 
 QStringList Names();
+// True for a scenario that captures sound: several captures started at once wait over a second
+// for their first sound from the test sound server, so runners start them one at a time.
+bool Captures(const QString& name);
 // True when argv asks for a scenario; the scenario's exit code is then in *exitCode.
 bool RunIfAsked(int argc, char** argv, int* exitCode);
 
