@@ -99,13 +99,16 @@ void tst_ClippedText::tabs_data()
     QTest::addColumn<int>("tabWidth");
     QTest::addColumn<bool>("closable");
     QTest::addColumn<Qt::TextElideMode>("elide");
+    QTest::addColumn<bool>("triangular");
     QTest::addColumn<int>("clipped");
-    QTest::newRow("wide tab") << 200 << true << Qt::ElideNone << 0;
-    QTest::newRow("narrow tab") << 40 << false << Qt::ElideNone << 1;
-    QTest::newRow("narrow tab, elided") << 40 << false << Qt::ElideRight << 1;
+    QTest::newRow("wide tab") << 200 << true << Qt::ElideNone << false << 0;
+    QTest::newRow("wide triangular tab") << 200 << true << Qt::ElideNone << true << 0;
+    QTest::newRow("narrow tab") << 40 << false << Qt::ElideNone << false << 1;
+    QTest::newRow("narrow tab, elided") << 40 << false << Qt::ElideRight << false << 1;
     // 0: as wide as lets the text fit the style's text box with a pixel to spare, so only the
     // close button right after the box is too near.
-    QTest::newRow("text against the close button") << 0 << true << Qt::ElideNone << 1;
+    QTest::newRow("text against the close button") << 0 << true << Qt::ElideNone << false << 1;
+    QTest::newRow("text over a triangular tab's slanted side") << 0 << false << Qt::ElideNone << true << 1;
 }
 
 void tst_ClippedText::tabs()
@@ -113,6 +116,7 @@ void tst_ClippedText::tabs()
     QFETCH(int, tabWidth);
     QFETCH(bool, closable);
     QFETCH(Qt::TextElideMode, elide);
+    QFETCH(bool, triangular);
     QFETCH(int, clipped);
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
@@ -122,6 +126,8 @@ void tst_ClippedText::tabs()
     tabs->setTabsClosable(closable);
     tabs->setUsesScrollButtons(false);
     tabs->setExpanding(false);
+    if (triangular)
+        tabs->setShape(QTabBar::TriangularNorth);
     const QString sheet = QStringLiteral("QTabBar::tab { width: %1px; padding: 4px 0px; }");
     tabs->setStyleSheet(sheet.arg(tabWidth > 0 ? tabWidth : 200));
     tabs->addTab(QStringLiteral("Record Plan"));
@@ -135,7 +141,8 @@ void tst_ClippedText::tabs()
         option.rect = tabs->tabRect(0);
         option.text = tabs->tabText(0);
         option.shape = tabs->shape();
-        option.rightButtonSize = tabs->tabButton(0, QTabBar::RightSide)->size();
+        if (const QWidget* button = tabs->tabButton(0, QTabBar::RightSide))
+            option.rightButtonSize = button->size();
         return tabs->style()->subElementRect(QStyle::SE_TabBarTabText, &option, tabs).width();
     };
     if (tabWidth == 0) {

@@ -126,8 +126,9 @@ void CheckToolButton(const QToolButton* button, const QString& where, QStringLis
 }
 
 // A tab's text must fit the rectangle the style draws it in (the tab less its padding, icon and
-// buttons), whether or not the bar elides it, and keep clear of the tab's buttons: the style
-// centres it there, and a button moved after the layout may still come close.
+// buttons), whether or not the bar elides it, and keep clear of the tab's buttons and of a
+// triangular tab's slanted sides: the style centres it in that rectangle, which runs from edge to
+// button whatever the shape, and a button moved after the layout may still come close.
 void CheckTabs(const QTabBar* tabs, const QString& where, QStringList& found)
 {
     for (int i = 0; i < tabs->count(); ++i) {
@@ -156,13 +157,22 @@ void CheckTabs(const QTabBar* tabs, const QString& where, QStringList& found)
         }
         const int textLeft = box.left() + (box.width() - width) / 2;
         const int textRight = textLeft + width;
+        // A triangular tab's slanted sides cross the first and last third of its height's
+        // width at each end.
+        const bool triangular = tabs->shape() == QTabBar::TriangularNorth || tabs->shape() == QTabBar::TriangularSouth;
+        const int slant = triangular ? option.rect.height() / 3 : 0;
         int room = box.width();
         if (right && right->isVisible() && right->width() > 0)
             room = qMin(room, right->geometry().left() - kButtonGap_px - textLeft);
+        else
+            room = qMin(room, option.rect.right() + 1 - slant - textLeft);
         if (left && left->isVisible() && left->width() > 0)
             room = qMin(room, textRight - (left->geometry().right() + 1 + kButtonGap_px));
+        else
+            room = qMin(room, textRight - (option.rect.left() + slant));
         if (room < width)
-            found << Describe(place + QStringLiteral(" beside its button"), text, QSize(width, 0), QSize(room, 0));
+            found << Describe(place + QStringLiteral(" beside its button or edge"), text, QSize(width, 0),
+                              QSize(room, 0));
     }
 }
 
