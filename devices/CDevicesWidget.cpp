@@ -9,6 +9,7 @@
 #include "CLoginAli.h"
 #include "CLogindanale.h"
 #include "CPortTable.h"
+#include "ColumnShares.h"
 #include "DeviceRef.h"
 #include "FatherTabWidget.h"
 #include "FixedText.h"
@@ -22,12 +23,17 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <vector>
 
 namespace {
+
+constexpr int kStatusColumn = 8;
+constexpr int kLastConnState = 12;
 
 // P2P feature bits of Config.ini that show the cloud tabs.
 constexpr int kDanaleTabBit = 0x10;
@@ -64,10 +70,14 @@ QLabel* NamedLabel(QWidget* parent, const char* name, const QString& text)
     return label;
 }
 
-void ResizeTableColumns(QTableWidget* table, const double* fractions, int columns, int areaWidth)
+void ResizeTableColumns(QTableWidget* table, const double* fractions, int columns, int areaWidth, int statusWidth)
 {
+    QVector<int> minimums(columns, 0);
+    minimums[kStatusColumn] = statusWidth;
+    const QVector<int> widths =
+        ColumnShares(QVector<double>(fractions, fractions + columns), minimums, areaWidth);
     for (int column = 0; column < columns; ++column)
-        table->setColumnWidth(column, static_cast<int>(areaWidth * fractions[column]));
+        table->setColumnWidth(column, widths[column]);
 }
 
 // Adds and removes one row, so the view lays out its rows anew after a rebuild.
@@ -303,9 +313,34 @@ void CDevicesWidget::resizeEvent(QResizeEvent* event)
 void CDevicesWidget::ResizeColumns()
 {
     const int areaWidth = tabwidget->width();
-    ResizeTableColumns(tableAll, kLocalColumnFractions, kColumns, areaWidth);
-    ResizeTableColumns(tableDana, kLocalColumnFractions, kColumns, areaWidth);
-    ResizeTableColumns(tableAli, kAliColumnFractions, kColumns - 1, areaWidth);
+    const int statusWidth = StatusColumnWidth();
+    ResizeTableColumns(tableAll, kLocalColumnFractions, kColumns, areaWidth, statusWidth);
+    ResizeTableColumns(tableDana, kLocalColumnFractions, kColumns, areaWidth, statusWidth);
+    ResizeTableColumns(tableAli, kAliColumnFractions, kColumns - 1, areaWidth, statusWidth);
+}
+
+int CDevicesWidget::StatusColumnWidth() const
+{
+    // As the table's delegate measures a status cell: its picture and text with the margins.
+    QStyleOptionViewItem option;
+    option.initFrom(tableAll);
+    option.widget = tableAll;
+    option.font = tableAll->font();
+    option.fontMetrics = tableAll->fontMetrics();
+    option.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+    option.icon = m_stateIcons[0];
+    const int small = tableAll->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, tableAll);
+    option.decorationSize = option.icon.actualSize(QSize(small, small));
+    option.displayAlignment = Qt::AlignHCenter | Qt::AlignVCenter;
+    int widest = 0;
+    for (int state = 0; state <= kLastConnState; ++state) {
+        for (int loginHandle : {0, 1}) {
+            option.text = TranslateKey(QLatin1String(DeviceRowStatus(DeviceTableKind::Local, state, loginHandle).textKey));
+            widest = qMax(widest,
+                          tableAll->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), tableAll).width());
+        }
+    }
+    return widest;
 }
 
 void CDevicesWidget::ClearTables()

@@ -43,7 +43,8 @@ public:
     // Rows of the device table whose device is stored with connection state 11 or 12.
     int CountOnlineDevices() const;
 
-    // Column widths as fractions of the tab area; the device table's add up to 1.01.
+    // Column widths as fractions of the tab area; the device table's add up to 1.01. The status
+    // column is never narrower than its longest text.
     static constexpr int kColumns = 10;
     static const double kLocalColumnFractions[kColumns];
     static const double kAliColumnFractions[kColumns - 1];
@@ -95,6 +96,8 @@ private:
     void SetupTables();
     void ConnectSignals();
     void ResizeColumns();
+    // The width the longest status text needs beside its picture, as the table draws it.
+    int StatusColumnWidth() const;
     void ClearTables();
     // Fills row `row` in the layout all three tables share, adding it when the table ends before it.
     void InsertLocalDeviceRow(int row, DEVICEINFO* device, const QString& groupName);

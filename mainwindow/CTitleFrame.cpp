@@ -207,6 +207,24 @@ QRect CTitleFrame::PaintRect(int button) const
     return QRect(QPoint(x, y), size);
 }
 
+QVector<QRect> CTitleFrame::ButtonPlaces() const
+{
+    QVector<QRect> places;
+    for (int button : {ADDTAB, TABLIST, CLOSE, IsMaximised() ? RESTORE : MAX, MIN}) {
+        const QRect place = PaintRect(button);
+        if (!place.isEmpty())
+            places.append(place);
+    }
+    if (!m_bIconRow)
+        return places;
+    for (int button : {CPU, SETTING, USER, ALARM_NUM, ALARM_SOUND}) {
+        const QRect place = PaintRect(button);
+        if (!place.isEmpty() && (button != SETTING || SettingsOffered()))
+            places.append(place);
+    }
+    return places;
+}
+
 bool CTitleFrame::InBand(int button, const QPoint& pos) const
 {
     const int w = m_window->width();

@@ -5,6 +5,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QVector>
 #include <QTimer>
 
 #include <functional>
@@ -56,6 +57,8 @@ public:
     // Where a button or icon is painted (the restore button while maximised); the tab-list
     // button's place is empty while it does not show.
     QRect PaintRect(int button) const;
+    // Where every button and icon that shows is painted, window coordinates.
+    QVector<QRect> ButtonPlaces() const;
     // The button or icon whose hit band holds the point, NONE when none; the tab-row buttons
     // after the title buttons and icons.
     int HitTest(const QPoint& pos) const;

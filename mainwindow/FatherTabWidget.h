@@ -324,7 +324,10 @@ private slots:
 
 private:
     void PlaceClock();
+    // The gauge under its icon, or the nearest place there that covers no control.
     void ShowGauge();
+    // After each sample of the gauge: closes the gauge the load brought up once the load is calm.
+    void LoadSampled();
     // Puts the floating alarm counter inside the window, over none of its controls.
     void PlaceAlarmCounter();
     // The alarm pop-up and the e-map viewer side by side when both are up.
@@ -379,6 +382,8 @@ private:
     bool m_bHintsEnabled = true;
     // The gauge is up because the load rose, not because the operator opened it.
     bool m_bGaugeForLoad = false;
+    // The present overload has shown the gauge once already.
+    bool m_bGaugeShownForOverload = false;
     bool m_bCounterPlaced = false;
     Clock m_clock;
     int m_nTimeSyncTimer = 0;

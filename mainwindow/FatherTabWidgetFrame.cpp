@@ -176,17 +176,25 @@ void FatherTabWidget::TimerUpdate()
 void FatherTabWidget::ShowGauge()
 {
     const int cpuWidth = m_pFrame->PictureSize(QStringLiteral("cpu.png")).width();
-    QPoint at(x() + width() - CTitleFrame::kIconRowRight + (cpuWidth - m_pGauge->width()) / 2,
-              y() + m_pFrame->PictureSize(QStringLiteral("cpu.png")).height() + 5);
-    // Under its icon, yet whole on the screen when the window is not maximised.
-    if (const QScreen* screen = this->screen()) {
-        const QRect area = screen->availableGeometry();
-        at.setX(qBound(area.left(), at.x(), area.right() + 1 - m_pGauge->width()));
-        at.setY(qBound(area.top(), at.y(), area.bottom() + 1 - m_pGauge->height()));
+    const QPoint underIcon(x() + width() - CTitleFrame::kIconRowRight + (cpuWidth - m_pGauge->width()) / 2,
+                           y() + m_pFrame->PictureSize(QStringLiteral("cpu.png")).height() + 5);
+    // Under its icon where that hides nothing the operator may want; else the nearest place that
+    // covers none of the window's controls, its painted buttons, the clock, the notices and the
+    // floating counter, whole on the screen.
+    QVector<QRect> taken;
+    for (const QRect& button : m_pFrame->ButtonPlaces())
+        taken.append(QRect(mapToGlobal(button.topLeft()), button.size()));
+    taken.append(QRect(m_pTimeLabel->mapToGlobal(QPoint(0, 0)), m_pTimeLabel->size()));
+    for (const CHintDialog* hint : findChildren<CHintDialog*>()) {
+        if (hint->isVisible())
+            taken.append(hint->frameGeometry());
     }
+    if (m_pAlarmCounter && m_pAlarmCounter->Widget()->isVisible())
+        taken.append(m_pAlarmCounter->Widget()->frameGeometry());
+    const QRect place = HintPlacement::FreeRectNear(this, QRect(underIcon, m_pGauge->size()), taken, m_pGauge);
     m_pGauge->SetToggleArea(QRect(mapToGlobal(m_pFrame->PaintRect(CTitleFrame::CPU).topLeft()),
                                   m_pFrame->PaintRect(CTitleFrame::CPU).size()));
-    m_pGauge->move(at);
+    m_pGauge->move(place.topLeft());
     m_pGauge->show();
     m_pGauge->setFocus();
 }
@@ -277,25 +285,33 @@ void FatherTabWidget::slo_About_click()
 void FatherTabWidget::slo_red()
 {
     m_bCpuWarning = true;
+    LoadSampled();
     update();
 }
 
 void FatherTabWidget::slo_normal()
 {
     m_bCpuWarning = false;
-    // A gauge the load brought up goes once the load has fallen back.
+    LoadSampled();
+    update();
+}
+
+void FatherTabWidget::LoadSampled()
+{
+    // The overload that brought the gauge up is over once a sample is calm and neither the
+    // processor nor the program's memory is still counting samples over its limit.
+    if (m_bCpuWarning || m_pGauge->Overloaded())
+        return;
     if (m_bGaugeForLoad)
         m_pGauge->hide();
     m_bGaugeForLoad = false;
-    update();
+    m_bGaugeShownForOverload = false;
 }
 
 void FatherTabWidget::slot_full(bool flag)
 {
     if (!m_bHintsEnabled)
         return;
-    m_bGaugeForLoad = m_bGaugeForLoad || !m_pGauge->isVisible();
-    ShowGauge();
     auto* hint = new CHintDialog(this);
     hint->setObjectName(QStringLiteral("loadHint"));
     hint->SetHint(TranslateKey(flag ? QStringLiteral("Main.Excessive RAM will cause program exceptions.")
@@ -303,6 +319,15 @@ void FatherTabWidget::slot_full(bool flag)
                   CHintDialog::SILENCE_HINT);
     connect(hint, &CHintDialog::sig_hintbutton_click, this, &FatherTabWidget::slot_hintbutton_click);
     hint->ShowHint();
+    // Once an overload: the gauge the operator closed stays closed while the load stays high,
+    // and comes up again only for the next overload or from its icon.
+    if (m_bGaugeShownForOverload)
+        return;
+    m_bGaugeShownForOverload = true;
+    if (!m_pGauge->isVisible()) {
+        m_bGaugeForLoad = true;
+        ShowGauge();
+    }
 }
 
 void FatherTabWidget::slot_hintbutton_click()

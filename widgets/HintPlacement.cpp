@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTabBar>
 #include <QTextEdit>
 #include <QVector>
@@ -55,6 +56,22 @@ qint64 CoveredArea(const QRect& place, const QVector<QRect>& controls)
     return area;
 }
 
+// The global rectangles a notice keeps off: `taken`, the window's visible controls and those of
+// the other visible windows over it but `placed`.
+QVector<QRect> Obstacles(const QWidget* window, const QVector<QRect>& taken, const QWidget* placed)
+{
+    const QRect inner(window->mapToGlobal(QPoint(0, 0)), window->size());
+    QVector<QRect> controls = taken;
+    CollectControls(window, &controls);
+    // A dialog open over the window hides the window's controls there and shows its own.
+    for (const QWidget* other : QApplication::topLevelWidgets()) {
+        if (other != window && other != placed && other->isVisible() &&
+            QRect(other->mapToGlobal(QPoint(0, 0)), other->size()).intersects(inner))
+            CollectControls(other, &controls);
+    }
+    return controls;
+}
+
 } // namespace
 
 namespace HintPlacement {
@@ -84,14 +101,7 @@ QRect FreeRect(const QWidget* window, QSize size, const QVector<QRect>& taken, c
     const QPoint corner(area.right() - size.width() + 1, area.bottom() - size.height() + 1);
     if (area.width() < size.width() || area.height() < size.height())
         return QRect(corner, size);
-    QVector<QRect> controls = taken;
-    CollectControls(window, &controls);
-    // A dialog open over the window hides the window's controls there and shows its own.
-    for (const QWidget* other : QApplication::topLevelWidgets()) {
-        if (other != window && other != placed && other->isVisible() &&
-            QRect(other->mapToGlobal(QPoint(0, 0)), other->size()).intersects(inner))
-            CollectControls(other, &controls);
-    }
+    const QVector<QRect> controls = Obstacles(window, taken, placed);
     QRect best(corner, size);
     qint64 bestArea = CoveredArea(best, controls);
     for (int x = corner.x(); x >= area.left() && bestArea > 0; x -= kStep_px) {
@@ -101,6 +111,43 @@ QRect FreeRect(const QWidget* window, QSize size, const QVector<QRect>& taken, c
             if (covered < bestArea) {
                 best = place;
                 bestArea = covered;
+            }
+        }
+    }
+    return best;
+}
+
+QRect FreeRectNear(const QWidget* window, const QRect& preferred, const QVector<QRect>& taken, const QWidget* placed)
+{
+    QRect area = QRect(window->mapToGlobal(QPoint(0, 0)), window->size())
+                     .adjusted(kMargin_px, kMargin_px, -kMargin_px, -kMargin_px);
+    if (const QScreen* screen = window->screen())
+        area = area.intersected(screen->availableGeometry());
+    const QSize size = preferred.size();
+    if (area.width() < size.width() || area.height() < size.height())
+        return preferred;
+    const QPoint lowest(area.left(), area.top());
+    const QPoint highest(area.right() - size.width() + 1, area.bottom() - size.height() + 1);
+    const QPoint start(qBound(lowest.x(), preferred.x(), highest.x()), qBound(lowest.y(), preferred.y(), highest.y()));
+    const QVector<QRect> controls = Obstacles(window, taken, placed);
+    QRect best(start, size);
+    qint64 bestArea = CoveredArea(best, controls);
+    if (bestArea == 0)
+        return best;
+    qint64 bestDistance = 0;
+    // The grid runs through the preferred place, so a place near it is not missed by a step.
+    for (int x = start.x() - (start.x() - lowest.x()) / kStep_px * kStep_px; x <= highest.x();
+         x += kStep_px) {
+        for (int y = start.y() - (start.y() - lowest.y()) / kStep_px * kStep_px; y <= highest.y(); y += kStep_px) {
+            const QRect place(QPoint(x, y), size);
+            const qint64 covered = CoveredArea(place, controls);
+            const qint64 dx = x - start.x();
+            const qint64 dy = y - start.y();
+            const qint64 distance = dx * dx + dy * dy;
+            if (covered < bestArea || (covered == bestArea && distance < bestDistance)) {
+                best = place;
+                bestArea = covered;
+                bestDistance = distance;
             }
         }
     }

@@ -24,4 +24,11 @@ QWidget* OwnerWindow(const QWidget* parent, const QWidget* notice);
 // do not count. The window's inner area bounds it. GUI thread.
 QRect FreeRect(const QWidget* window, QSize size, const QVector<QRect>& taken = {}, const QWidget* placed = nullptr);
 
+// The global rectangle of the preferred one's size nearest it that covers no control, as
+// FreeRect counts them, inside both the window's inner area and the screen's available area:
+// the preferred place itself when it is free; when every place covers one, the nearest place
+// covering the least. GUI thread.
+QRect FreeRectNear(const QWidget* window, const QRect& preferred, const QVector<QRect>& taken = {},
+                   const QWidget* placed = nullptr);
+
 } // namespace HintPlacement

@@ -9,6 +9,7 @@
 #include "MapFile.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QTreeWidget>
 
 CEMapDlg::CEMapDlg(QWidget* parent)
@@ -40,6 +41,9 @@ void CEMapDlg::BuildForm()
     m_structureTree->setColumnCount(1);
     m_structureTree->setHeaderHidden(true);
     m_structureTree->setFixedWidth(210);
+    // A long channel name shows whole, the tree scrolling sideways, rather than cut short.
+    m_structureTree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_structureTree->header()->setStretchLastSection(false);
     row->addWidget(m_structureTree);
     m_mapWidget = new QWidget(central);
     m_mapWidget->setObjectName(QStringLiteral("m_mapWidget"));

@@ -381,19 +381,19 @@ void tst_DevicesTables::sorting()
 void tst_DevicesTables::columnWidths_data()
 {
     QTest::addColumn<int>("area");
-    QTest::addColumn<QList<int>>("local");
-    QTest::addColumn<QList<int>>("ali");
-    QTest::newRow("1000") << 1000 << QList<int>{100, 120, 120, 70, 70, 70, 150, 90, 100, 120}
-                          << QList<int>{110, 140, 140, 90, 90, 90, 150, 100, 100};
-    QTest::newRow("999") << 999 << QList<int>{99, 119, 119, 69, 69, 69, 149, 89, 99, 119}
-                         << QList<int>{109, 139, 139, 89, 89, 89, 149, 99, 99};
+    // Whether every share is wide enough for its texts, so each column is exactly its share.
+    QTest::addColumn<bool>("sharesSuffice");
+    QTest::newRow("2500") << 2500 << true;
+    QTest::newRow("1000") << 1000 << false;
+    QTest::newRow("999") << 999 << false;
 }
 
+// Each column takes its share of the tab area, but the status column takes at least what its
+// longest text needs beside its picture, the other columns giving that up in proportion.
 void tst_DevicesTables::columnWidths()
 {
     QFETCH(int, area);
-    QFETCH(QList<int>, local);
-    QFETCH(QList<int>, ali);
+    QFETCH(bool, sharesSuffice);
     m_page = Page();
     m_page->resize(1100, 600);
     m_page->show();
@@ -402,13 +402,41 @@ void tst_DevicesTables::columnWidths()
     const int margins = m_page->width() - tabArea->width();
     m_page->resize(area + margins, 600);
     QTRY_COMPARE(tabArea->width(), area);
-    auto* all = m_page->findChild<QTableWidget*>("tableAll");
-    auto* aliTable = m_page->findChild<QTableWidget*>("tableAli");
-    QTRY_COMPARE(all->columnWidth(0), local.at(0));
-    for (int column = 0; column < local.size(); ++column)
-        QCOMPARE(all->columnWidth(column), local.at(column));
-    for (int column = 0; column < ali.size(); ++column)
-        QCOMPARE(aliTable->columnWidth(column), ali.at(column));
+    constexpr int kStatus = 8;
+    const struct
+    {
+        QTableWidget* table;
+        const double* fractions;
+        int columns;
+    } tables[] = {
+        {m_page->findChild<QTableWidget*>("tableAll"), CDevicesWidget::kLocalColumnFractions, CDevicesWidget::kColumns},
+        {m_page->findChild<QTableWidget*>("tableAli"), CDevicesWidget::kAliColumnFractions, CDevicesWidget::kColumns - 1},
+    };
+    int statusNeeds = 0;
+    for (int state = 0; state <= 12; ++state) {
+        for (int handle : {0, 1}) {
+            const QString text = TranslateKey(QLatin1String(DeviceRowStatus(DeviceTableKind::Local, state, handle).textKey));
+            statusNeeds = qMax(statusNeeds, tables[0].table->fontMetrics().horizontalAdvance(text) + 16);
+        }
+    }
+    for (const auto& each : tables) {
+        QVERIFY(each.table);
+        int shares = 0;
+        int total = 0;
+        for (int column = 0; column < each.columns; ++column) {
+            const int share = static_cast<int>(area * each.fractions[column]);
+            const int width = each.table->columnWidth(column);
+            shares += share;
+            total += width;
+            if (sharesSuffice)
+                QCOMPARE(width, share);
+            else if (column != kStatus)
+                QVERIFY2(width < share && width > 0, qPrintable(QString::number(column)));
+        }
+        QVERIFY2(each.table->columnWidth(kStatus) > statusNeeds, qPrintable(each.table->objectName()));
+        // The columns still fill the room their shares add up to, give or take the rounding.
+        QVERIFY2(qAbs(total - shares) <= each.columns, qPrintable(QStringLiteral("%1 %2").arg(total).arg(shares)));
+    }
 }
 
 QTEST_MAIN(tst_DevicesTables)

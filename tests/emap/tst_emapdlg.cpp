@@ -27,6 +27,7 @@ private slots:
     void reloadKeepsTheMapAndSpot();
     void deletedDeviceLosesItsRowsOnEveryMap();
     void alarmFromAnotherThreadLightsTheLabel();
+    void longRowShowsWhole();
 
 private:
     // 10002 (Gate camera 1, a deleted device 9, a hot point to 10003) and 10003 (Gate alarm
@@ -192,6 +193,20 @@ void tst_EMapDlg::alarmFromAnotherThreadLightsTheLabel()
     clear.join();
     QTRY_VERIFY_WITH_TIMEOUT(yard->timerId() == 0, 20000);
     QCOMPARE(m_dialog->view()->currentScene()->alarmCount(), 1);
+}
+
+// A row longer than the panel is wide shows whole: the tree scrolls sideways instead.
+void tst_EMapDlg::longRowShowsWhole()
+{
+    OpenDialog();
+    QTreeWidget* tree = m_dialog->tree();
+    tree->expandAll();
+    QTreeWidgetItem* row = tree->topLevelItem(1)->child(0);
+    row->setText(0, QStringLiteral("A camera with a rather long name on the first floor:1"));
+    const int needs = tree->fontMetrics().horizontalAdvance(row->text(0));
+    QVERIFY(needs > tree->width());
+    QTRY_VERIFY2(tree->visualItemRect(row).width() > needs,
+                 qPrintable(QString::number(tree->visualItemRect(row).width())));
 }
 
 QTEST_MAIN(tst_EMapDlg)

@@ -8,7 +8,7 @@
 #include <utility>
 
 // A machine whose load stays where the test set it: each reading of the times advances them by
-// one hundred ticks, the given percentage of them busy.
+// one hundred ticks, the given percentage of them busy. The test may set another load meanwhile.
 class FixedLoadSampler : public CLoadSampler
 {
 public:
@@ -27,12 +27,17 @@ public:
         times = m_times;
         return true;
     }
+    void SetCpuPercent(int cpuPercent)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_cpuPercent = cpuPercent;
+    }
     int ReadMemoryLoad() override { return 30; }
     // On the gauge's worker.
     QString ReadOwnMemoryReport() override { return m_ownMemoryReport; }
 
 private:
-    const int m_cpuPercent;
+    int m_cpuPercent;
     const QString m_ownMemoryReport;
     std::mutex m_mutex;
     SystemTimes m_times;

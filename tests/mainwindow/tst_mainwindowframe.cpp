@@ -8,15 +8,18 @@
 #include "CInitLanguage.h"
 #include "CLockDialog.h"
 #include "CLogining.h"
+#include "CMyLabel.h"
 #include "CPUandRAM.h"
 #include "CPageTabBar.h"
 #include "CTitleFrame.h"
 #include "ChildTabWidget.h"
+#include "FixedLoadSampler.h"
 #include "LoginFixture.h"
 #include "MainWindowRig.h"
 #include "ModalAnswer.h"
 
 #include <QDesktopServices>
+#include <QGridLayout>
 #include <QImageReader>
 #include <QLineEdit>
 #include <QMenu>
@@ -131,6 +134,9 @@ private slots:
     void alarmCountText();
     void loadWarnings();
     void gaugeCloses();
+    void gaugeOncePerOverload();
+    void gaugeCoversNoControl_data();
+    void gaugeCoversNoControl();
     void tearOffClose();
     void settingsImageRunsDialog();
     void userMenu_data();
@@ -507,6 +513,94 @@ void tst_MainWindowFrame::gaugeCloses()
     QVERIFY(gauge->isVisible());
     QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(window->width() / 2, window->height() / 2));
     QVERIFY(!gauge->isVisible());
+}
+
+// Closed by the operator while the load stays high, the gauge stays closed through the repeated
+// warnings; its icon still opens it, and the next overload after a calm spell brings it up.
+void tst_MainWindowFrame::gaugeOncePerOverload()
+{
+    FixedLoadSampler* machine = nullptr;
+    MainWindowParts parts;
+    parts.loadSampler = [&machine] {
+        auto sampler = std::make_unique<FixedLoadSampler>(95, QStringLiteral("120,000 K"));
+        machine = sampler.get();
+        return sampler;
+    };
+    MainWindowRig rig(parts, {}, 1);
+    ShowWindow(rig);
+    FatherTabWidget* window = rig.Window();
+    auto* gauge = window->findChild<CPUandRAM*>();
+    QVERIFY(gauge && machine);
+    const QPoint icon = Centre(window->Frame(), CTitleFrame::CPU);
+
+    QTRY_VERIFY_WITH_TIMEOUT(gauge->isVisible(), 20000);
+    QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(window->width() / 2, window->height() / 2));
+    QVERIFY(!gauge->isVisible());
+    QVERIFY(gauge->Overloaded());
+    emit gauge->sig_red();
+    emit gauge->sig_full(false);
+    QVERIFY(!gauge->isVisible());
+    QCOMPARE(window->findChildren<CHintDialog*>(QStringLiteral("loadHint")).size(), 2);
+
+    QTest::mouseClick(window, Qt::LeftButton, {}, icon);
+    QVERIFY(gauge->isVisible());
+    QTest::mouseClick(window, Qt::LeftButton, {}, icon);
+    QVERIFY(!gauge->isVisible());
+    emit gauge->sig_full(false);
+    QVERIFY(!gauge->isVisible());
+
+    machine->SetCpuPercent(20);
+    QTRY_VERIFY_WITH_TIMEOUT(!gauge->Overloaded(), 20000);
+    machine->SetCpuPercent(95);
+    QTRY_VERIFY_WITH_TIMEOUT(gauge->isVisible(), 20000);
+}
+
+void tst_MainWindowFrame::gaugeCoversNoControl_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<bool>("byIcon");
+    QTest::newRow("dark skin, overload") << 1 << false;
+    QTest::newRow("dark skin, icon") << 1 << true;
+    QTest::newRow("white skin, overload") << 2 << false;
+    QTest::newRow("white skin, icon") << 2 << true;
+}
+
+// Wherever it opens, the gauge leaves the page's buttons, the painted title buttons and the
+// clock in sight, and stays on the screen.
+void tst_MainWindowFrame::gaugeCoversNoControl()
+{
+    QFETCH(int, style);
+    QFETCH(bool, byIcon);
+    MainWindowRig rig({}, {}, style);
+    ShowWindow(rig);
+    FatherTabWidget* window = rig.Window();
+    // A tool row along the page's top and an operation column down its right edge.
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    for (int column = 0; column < 12; ++column)
+        grid->addWidget(new QPushButton(QStringLiteral("Tool %1").arg(column)), 0, column);
+    for (int row = 1; row < 12; ++row)
+        grid->addWidget(new QPushButton(QStringLiteral("Edit %1").arg(row)), row, 11);
+    grid->setRowStretch(12, 1);
+    window->setCurrentIndex(window->InsertTab(-1, {page, QStringLiteral("Buttons"), {}, {}}));
+    QTRY_VERIFY(page->isVisible());
+    auto* gauge = window->findChild<CPUandRAM*>();
+    QVERIFY(gauge);
+
+    if (byIcon)
+        QTest::mouseClick(window, Qt::LeftButton, {}, Centre(window->Frame(), CTitleFrame::CPU));
+    else
+        emit gauge->sig_full(false);
+    QVERIFY(gauge->isVisible());
+    const QRect at = gauge->frameGeometry();
+    QVERIFY(window->screen()->availableGeometry().contains(at));
+    for (const QPushButton* button : page->findChildren<QPushButton*>())
+        QVERIFY2(!at.intersects(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())), qPrintable(button->text()));
+    for (const QRect& place : window->Frame()->ButtonPlaces())
+        QVERIFY(!at.intersects(QRect(window->mapToGlobal(place.topLeft()), place.size())));
+    const auto* clock = window->findChild<CMyLabel*>();
+    QVERIFY(clock && clock->isVisible());
+    QVERIFY(!at.intersects(QRect(clock->mapToGlobal(QPoint(0, 0)), clock->size())));
 }
 
 void tst_MainWindowFrame::tearOffClose()

@@ -1,6 +1,8 @@
 #include "ClippedTextCheck.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemDelegate>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QHeaderView>
@@ -11,15 +13,20 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionTab>
+#include <QStyleOptionViewItem>
 #include <QTabBar>
+#include <QTableView>
 #include <QTextDocument>
 #include <QToolButton>
+#include <QTreeView>
 
 namespace {
 
 // Antialiased glyphs may overhang their advance by a pixel; a text that needs one pixel more
 // than its box still reads whole.
 constexpr int kTolerance_px = 1;
+// A text closer than this to a button beside it reads as running into the button.
+constexpr int kButtonGap_px = 3;
 
 QString PathOf(const QWidget* widget, const QWidget* page)
 {
@@ -118,15 +125,16 @@ void CheckToolButton(const QToolButton* button, const QString& where, QStringLis
         found << Describe(where, button->text(), needs, button->size());
 }
 
+// A tab's text must fit the rectangle the style draws it in (the tab less its padding, icon and
+// buttons), whether or not the bar elides it, and keep clear of the tab's buttons and of a
+// triangular tab's slanted sides: the style centres it in that rectangle, which runs from edge to
+// button whatever the shape, and a button moved after the layout may still come close.
 void CheckTabs(const QTabBar* tabs, const QString& where, QStringList& found)
 {
-    if (tabs->elideMode() != Qt::ElideNone)
-        return;
     for (int i = 0; i < tabs->count(); ++i) {
-        const QString text = tabs->tabText(i);
+        const QString text = QString(tabs->tabText(i)).remove(QLatin1Char('&'));
         if (text.isEmpty() || !tabs->isTabVisible(i))
             continue;
-        // The rectangle the style draws the text in: the tab less its padding, icon and buttons.
         QStyleOptionTab option;
         option.initFrom(tabs);
         option.rect = tabs->tabRect(i);
@@ -134,14 +142,37 @@ void CheckTabs(const QTabBar* tabs, const QString& where, QStringList& found)
         option.icon = tabs->tabIcon(i);
         option.iconSize = tabs->iconSize();
         option.shape = tabs->shape();
-        if (const QWidget* button = tabs->tabButton(i, QTabBar::RightSide))
-            option.rightButtonSize = button->size();
-        if (const QWidget* button = tabs->tabButton(i, QTabBar::LeftSide))
-            option.leftButtonSize = button->size();
-        const QSize has(tabs->style()->subElementRect(QStyle::SE_TabBarTabText, &option, tabs).width(), 0);
-        const QSize needs(tabs->fontMetrics().horizontalAdvance(QString(text).remove(QLatin1Char('&'))), 0);
-        if (Exceeds(needs, has))
-            found << Describe(QStringLiteral("%1[tab %2]").arg(where).arg(i), text, needs, has);
+        const QWidget* right = tabs->tabButton(i, QTabBar::RightSide);
+        const QWidget* left = tabs->tabButton(i, QTabBar::LeftSide);
+        if (right)
+            option.rightButtonSize = right->size();
+        if (left)
+            option.leftButtonSize = left->size();
+        const QRect box = tabs->style()->subElementRect(QStyle::SE_TabBarTabText, &option, tabs);
+        const int width = tabs->fontMetrics().horizontalAdvance(text);
+        const QString place = QStringLiteral("%1[tab %2]").arg(where).arg(i);
+        if (Exceeds(QSize(width, 0), QSize(box.width(), 0))) {
+            found << Describe(place, text, QSize(width, 0), QSize(box.width(), 0));
+            continue;
+        }
+        const int textLeft = box.left() + (box.width() - width) / 2;
+        const int textRight = textLeft + width;
+        // A triangular tab's slanted sides cross the first and last third of its height's
+        // width at each end.
+        const bool triangular = tabs->shape() == QTabBar::TriangularNorth || tabs->shape() == QTabBar::TriangularSouth;
+        const int slant = triangular ? option.rect.height() / 3 : 0;
+        int room = box.width();
+        if (right && right->isVisible() && right->width() > 0)
+            room = qMin(room, right->geometry().left() - kButtonGap_px - textLeft);
+        else
+            room = qMin(room, option.rect.right() + 1 - slant - textLeft);
+        if (left && left->isVisible() && left->width() > 0)
+            room = qMin(room, textRight - (left->geometry().right() + 1 + kButtonGap_px));
+        else
+            room = qMin(room, textRight - (option.rect.left() + slant));
+        if (room < width)
+            found << Describe(place + QStringLiteral(" beside its button or edge"), text, QSize(width, 0),
+                              QSize(room, 0));
     }
 }
 
@@ -167,6 +198,85 @@ void CheckHeader(const QHeaderView* header, const QString& where, QStringList& f
                                                     : needs.height() > has.height() + kTolerance_px)
             found << Describe(QStringLiteral("%1[section %2]").arg(where).arg(logical), text, needs, has);
     }
+}
+
+// The option a view hands its delegate for a cell, less what the cell's own data adds.
+QStyleOptionViewItem ViewItemOption(const QAbstractItemView* view)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.widget = view;
+    option.font = view->font();
+    option.fontMetrics = view->fontMetrics();
+    const int small = view->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view);
+    option.decorationSize = view->iconSize().isValid() ? view->iconSize() : QSize(small, small);
+    option.decorationPosition = QStyleOptionViewItem::Left;
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    option.textElideMode = view->textElideMode();
+    return option;
+}
+
+// Whether a text wrapped at word boundaries into the width still fits the height; a word wider
+// than the width does not.
+bool FitsWrapped(const QFontMetrics& metrics, const QString& text, int width, int height)
+{
+    if (width <= 0)
+        return false;
+    const QRect wrapped = metrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, text);
+    return wrapped.width() <= width + kTolerance_px && wrapped.height() <= height + kTolerance_px;
+}
+
+// A cell's text beside its icon and check box against the cell: the view elides or cuts what
+// does not fit. A cell under a widget shows the widget instead; a table that wraps its texts
+// may show one on several lines where the row is high enough.
+void CheckCell(const QAbstractItemView* view, const QModelIndex& index, const QStyleOptionViewItem& base,
+               const QString& where, QStringList& found)
+{
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (text.isEmpty() || view->indexWidget(index))
+        return;
+    const QRect cell = view->visualRect(index);
+    if (cell.isEmpty() || !cell.intersects(view->viewport()->rect()))
+        return;
+    const QAbstractItemDelegate* delegate = view->itemDelegateForIndex(index);
+    if (!delegate)
+        return;
+    QStyleOptionViewItem option = base;
+    option.rect = cell;
+    const QSize needs = delegate->sizeHint(option, index);
+    if (needs.width() <= cell.width() + kTolerance_px)
+        return;
+    const auto* table = qobject_cast<const QTableView*>(view);
+    const QFont font = index.data(Qt::FontRole).canConvert<QFont>() ? index.data(Qt::FontRole).value<QFont>()
+                                                                    : view->font();
+    const QFontMetrics metrics(font);
+    const int besideText = needs.width() - metrics.horizontalAdvance(text);
+    if (table && table->wordWrap() && FitsWrapped(metrics, text, cell.width() - besideText, cell.height()))
+        return;
+    found << Describe(QStringLiteral("%1[row %2 column %3]").arg(where).arg(index.row()).arg(index.column()), text,
+                      needs, cell.size());
+}
+
+void CheckItems(const QAbstractItemView* view, const QModelIndex& parent, const QStyleOptionViewItem& option,
+                const QString& where, QStringList& found)
+{
+    const QAbstractItemModel* model = view->model();
+    const auto* tree = qobject_cast<const QTreeView*>(view);
+    const int rows = model->rowCount(parent);
+    const int columns = model->columnCount(parent);
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column)
+            CheckCell(view, model->index(row, column, parent), option, where, found);
+        const QModelIndex first = model->index(row, 0, parent);
+        if (tree && tree->isExpanded(first))
+            CheckItems(view, first, option, where, found);
+    }
+}
+
+void CheckItemView(const QAbstractItemView* view, const QString& where, QStringList& found)
+{
+    if (view->model())
+        CheckItems(view, view->rootIndex(), ViewItemOption(view), where, found);
 }
 
 void CheckSpinBox(const QAbstractSpinBox* box, const QString& where, QStringList& found)
@@ -207,6 +317,8 @@ QStringList ClippedTextCheck::Find(const QWidget* page)
             CheckHeader(header, where, found);
         else if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(widget))
             CheckSpinBox(spin, where, found);
+        else if (const auto* view = qobject_cast<const QAbstractItemView*>(widget))
+            CheckItemView(view, where, found);
     }
     return found;
 }

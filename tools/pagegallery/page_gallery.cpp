@@ -1,6 +1,7 @@
 // page_gallery <folder> [name ...]: draws every registered page and dialog (or only those named)
 // in both skins on a copy of the demo organisation and saves <folder>/<skin>/<name>.png, printing
-// each path. Runs offscreen or under Xvfb. Each skin runs in a process of its own, since the
+// each path; the pages of a 1024-pixel window again as <name>_1600.png, grown to a 1600 x 1000
+// window. Runs offscreen or under Xvfb. Each skin runs in a process of its own, since the
 // program's singletons are made once per process.
 // On each page it reports the texts drawn cut and the style sheets' pictures that do not exist,
 // and once the pictures the code names that a skin lacks; it ends with the counts ("clipped
@@ -25,6 +26,10 @@ namespace {
 const QString kSkinOption = QStringLiteral("--skin");
 
 const QString kClippedCount = QStringLiteral("clipped texts: ");
+// The window sizes every text must show whole at: the pages of a 1024 x 768 window are drawn at
+// their own size and again grown by what a 1600 x 1000 window adds.
+const QSize kSmallWindow(1024, 768);
+const QSize kLargeWindow(1600, 1000);
 const QString kMissingCount = QStringLiteral("missing pictures: ");
 
 bool Save(QWidget* widget, const QString& path)
@@ -87,6 +92,15 @@ int RunSkin(int style, const QString& output, const QStringList& names)
         const QString page = host.SkinName() + QLatin1Char('/') + entry.name;
         clipped += Report(QStringLiteral("clipped %1").arg(page), ClippedTextCheck::Find(widget));
         missing += Report(QStringLiteral("missing picture %1").arg(page), SkinPictureCheck::FindMissingOnPage(widget));
+        // A page drawn at the smallest window is drawn again at the largest usual one.
+        if (entry.size.width() >= kSmallWindow.width()) {
+            widget->resize(entry.size.width() + kLargeWindow.width() - kSmallWindow.width(),
+                           entry.size.height() + kLargeWindow.height() - kSmallWindow.height());
+            const QString large = QStringLiteral("%1_%2").arg(entry.name).arg(kLargeWindow.width());
+            if (!Save(widget, folder + QLatin1Char('/') + large + QStringLiteral(".png")))
+                ++failures;
+            clipped += Report(QStringLiteral("clipped %1/%2").arg(host.SkinName(), large), ClippedTextCheck::Find(widget));
+        }
         widget->hide();
         if (widget != host.MainWindow())
             delete widget;

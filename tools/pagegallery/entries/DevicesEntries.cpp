@@ -1,5 +1,6 @@
-// The device management page over the logged-in demo devices, its add and edit dialog, the LAN
-// search with its login and network-change dialogs, and the device-list export and import.
+// The device management page over the logged-in demo devices and with every status a device
+// can show, its add and edit dialog, the LAN search with its login and network-change dialogs,
+// and the device-list export and import.
 #include "PageGalleryHost.h"
 #include "PageGalleryRegistry.h"
 
@@ -11,8 +12,13 @@
 #include "CDeviceModifyDialog.h"
 #include "CDeviceSearchDialog.h"
 #include "CDevicesWidget.h"
+#include "CGlobalContext.h"
+#include "CInitLanguage.h"
 #include "DeviceRef.h"
+#include "DeviceRowStatus.h"
 #include "FixedText.h"
+
+#include <QTableWidget>
 
 #include <cstring>
 
@@ -40,8 +46,34 @@ CDeviceModifyDialog* ModifyDialog()
     return dialog;
 }
 
+// The device table's status column with the text of every connection state, as devices that
+// failed their logins in every way show it.
+QWidget* StatesPage()
+{
+    auto* page = new CDevicesWidget;
+    auto* table = page->findChild<QTableWidget*>(QStringLiteral("tableAll"));
+    if (!table)
+        return page;
+    constexpr int kStatusColumn = 8;
+    constexpr int kLastState = 12;
+    const CGlobalContext* context = CGlobalContext::GetInstance();
+    const QString picture = context->m_strSkinPath + QStringLiteral("/Devices/OnlineState.png");
+    for (int state = 0; state <= kLastState; ++state) {
+        if (state >= table->rowCount())
+            table->insertRow(state);
+        const RowStatus status = DeviceRowStatus(DeviceTableKind::Local, state, 0);
+        auto* item = new QTableWidgetItem(QIcon(context->GetHSlicePixmap(picture, 2, status.pictureHalf)),
+                                          TranslateKey(QLatin1String(status.textKey)));
+        item->setTextAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+        table->setItem(state, kStatusColumn, item);
+    }
+    return page;
+}
+
 } // namespace
 
+REGISTER_GALLERY_PAGE("devices_page_states", QSize(1024, 600), true,
+                      [](PageGalleryHost&) -> QWidget* { return StatesPage(); });
 REGISTER_GALLERY_PAGE("devices_page", QSize(1024, 600), true,
                       [](PageGalleryHost&) -> QWidget* { return new CDevicesWidget; });
 REGISTER_GALLERY_PAGE("device_add_dialog", QSize(468, 387), false,
