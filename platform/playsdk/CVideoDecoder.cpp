@@ -1,5 +1,6 @@
 #include "CVideoDecoder.h"
 
+#include "AnnexB.h"
 #include "CI420Picture.h"
 #include "NyStreamFormat.h"
 
@@ -74,6 +75,7 @@ bool CVideoDecoder::Open(int codec, int threads)
     m_codec = codec;
     m_threads = threads;
     m_needKey = true;
+    m_lastParameterSets.clear();
     return true;
 }
 
@@ -88,6 +90,7 @@ void CVideoDecoder::Reset()
     if (m_context)
         avcodec_flush_buffers(m_context);
     m_needKey = true;
+    m_lastParameterSets.clear();
 }
 
 void CVideoDecoder::Decode(const NyMediaFrame& frame, const PictureHandler& handler)
@@ -102,8 +105,9 @@ void CVideoDecoder::Decode(const NyMediaFrame& frame, const PictureHandler& hand
         m_needKey = false;
     }
     // The packet borrows the payload; the decoder copies what it keeps.
-    m_packet->data = const_cast<uint8_t*>(frame.payload.data());
-    m_packet->size = static_cast<int>(frame.payload.size());
+    const size_t skipped_bytes = RepeatedParameterSets_bytes(frame);
+    m_packet->data = const_cast<uint8_t*>(frame.payload.data()) + skipped_bytes;
+    m_packet->size = static_cast<int>(frame.payload.size() - skipped_bytes);
     m_packet->pts = frame.pts_ms;
     m_packet->dts = AV_NOPTS_VALUE;
     m_packet->flags = frame.IsKey() ? AV_PKT_FLAG_KEY : 0;
@@ -114,6 +118,19 @@ void CVideoDecoder::Decode(const NyMediaFrame& frame, const PictureHandler& hand
         return;
     }
     Receive(handler);
+}
+
+size_t CVideoDecoder::RepeatedParameterSets_bytes(const NyMediaFrame& frame)
+{
+    const uint8_t* const data = frame.payload.data();
+    const size_t prefix_bytes = AnnexBParameterSetPrefix(data, frame.payload.size(), frame.IsH265());
+    if (prefix_bytes == 0 || prefix_bytes == frame.payload.size())
+        return 0;
+    if (!frame.IsKey() && prefix_bytes == m_lastParameterSets.size() &&
+        std::equal(data, data + prefix_bytes, m_lastParameterSets.begin()))
+        return prefix_bytes;
+    m_lastParameterSets.assign(data, data + prefix_bytes);
+    return 0;
 }
 
 void CVideoDecoder::Drain(const PictureHandler& handler)

@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 struct AVBufferPool;
 struct AVBufferRef;
@@ -67,6 +68,11 @@ private:
     bool Open(int codec, int threads);
     void Close();
     void Receive(const PictureHandler& handler);
+    // Leading parameter sets of a picture that repeat, byte for byte, the last ones fed: an
+    // encoder that sends them before every picture would otherwise have the decoder parse and
+    // set them up anew each time (a PPS costs it a zeroed allocation of a hundred kilobytes and
+    // its dequantisation tables). Key frames are always fed whole.
+    size_t RepeatedParameterSets_bytes(const NyMediaFrame& frame);
     struct BufferPool
     {
         AVBufferPool* pool = nullptr;
@@ -85,6 +91,7 @@ private:
     AVCodecContext* m_context = nullptr;
     AVPacket* m_packet = nullptr;
     AVFrame* m_frame = nullptr;
+    std::vector<uint8_t> m_lastParameterSets;
 
     std::mutex m_poolMutex; // the pools, for the decoder's threads
     BufferPool m_blockPool;  // whole pictures, or all of them but U
