@@ -126,7 +126,7 @@ size_t CVideoDecoder::RepeatedParameterSets_bytes(const NyMediaFrame& frame)
     const size_t prefix_bytes = AnnexBParameterSetPrefix(data, frame.payload.size(), frame.IsH265());
     if (prefix_bytes == 0 || prefix_bytes == frame.payload.size())
         return 0;
-    if (!frame.IsKey() && prefix_bytes == m_lastParameterSets.size() &&
+    if (prefix_bytes == m_lastParameterSets.size() &&
         std::equal(data, data + prefix_bytes, m_lastParameterSets.begin()))
         return prefix_bytes;
     m_lastParameterSets.assign(data, data + prefix_bytes);

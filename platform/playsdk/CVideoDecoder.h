@@ -70,8 +70,9 @@ private:
     void Receive(const PictureHandler& handler);
     // Leading parameter sets of a picture that repeat, byte for byte, the last ones fed: an
     // encoder that sends them before every picture would otherwise have the decoder parse and
-    // set them up anew each time (a PPS costs it a zeroed allocation of a hundred kilobytes and
-    // its dequantisation tables). Key frames are always fed whole.
+    // set them up anew each time (a PPS costs it a zeroed allocation of 170 kB and its
+    // dequantisation tables). The decoder keeps what it was fed until it is reset or reopened,
+    // which forget them here too, so the first key frame after either is fed whole.
     size_t RepeatedParameterSets_bytes(const NyMediaFrame& frame);
     struct BufferPool
     {
