@@ -152,8 +152,8 @@ void CVideoDecoder::Receive(const PictureHandler& handler)
             Reset();
             return;
         }
-        if (!CI420Picture::IsPackedButU(m_frame) &&
-            av_frame_apply_cropping(m_frame, m_context->flags & AV_CODEC_FLAG_UNALIGNED ? AV_FRAME_CROP_UNALIGNED : 0) < 0) {
+        const int cropFlags = m_context->flags & AV_CODEC_FLAG_UNALIGNED ? AV_FRAME_CROP_UNALIGNED : 0;
+        if (!CI420Picture::IsPackedButU(m_frame) && av_frame_apply_cropping(m_frame, cropFlags) < 0) {
             av_frame_unref(m_frame);
             Reset();
             return;

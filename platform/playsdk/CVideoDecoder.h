@@ -95,6 +95,6 @@ private:
     std::vector<uint8_t> m_lastParameterSets;
 
     std::mutex m_poolMutex; // the pools, for the decoder's threads
-    BufferPool m_blockPool;  // whole pictures, or all of them but U
-    BufferPool m_uPool;      // U planes of pictures packed but U
+    BufferPool m_blockPool; // whole pictures, or all of them but U
+    BufferPool m_uPool;     // U planes of pictures packed but U
 };
