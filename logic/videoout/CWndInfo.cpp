@@ -22,11 +22,11 @@ std::unique_ptr<uchar[]> AllocateFrame(qint64 size)
     return std::unique_ptr<uchar[]>(new (std::nothrow) uchar[static_cast<size_t>(size)]);
 }
 
-std::unique_ptr<VideoRender> MakeSoftwareRender(int wndKind)
+std::unique_ptr<VideoRender> MakeSoftwareRender(int wndKind, CRepaintBatch* repaintBatch)
 {
     if (wndKind == WND_KIND_EMAP)
         return std::make_unique<QImageRender>();
-    return std::make_unique<QtVideoRender>();
+    return std::make_unique<QtVideoRender>(repaintBatch);
 }
 
 // The hardware renderer draws into a child of the window's native X11 window; other platforms
@@ -43,11 +43,13 @@ QByteArray Now()
 
 } // namespace
 
-CWndInfo::CWndInfo(WndEntry_t* key, int pauseRedraw_ms, int renderRetry_ms, RendererChoice choice, QObject* parent)
+CWndInfo::CWndInfo(WndEntry_t* key, int pauseRedraw_ms, int renderRetry_ms, RendererChoice choice, QObject* parent,
+                   CRepaintBatch* repaintBatch)
     : QObject(parent)
     , m_pKey(key)
     , m_nPauseRedraw_ms(pauseRedraw_ms)
     , m_rendererChoice(choice)
+    , m_repaintBatch(repaintBatch)
 {
     m_nFrameSize = static_cast<int>(I420Picture::FrameSize(m_nWidth, m_nHeight));
     m_pFrameBuffer = AllocateFrame(m_nFrameSize);
@@ -113,7 +115,7 @@ void CWndInfo::CreateRender()
         }
         qInfo("Video renderer: software (%s setting)", RendererChoiceText(m_rendererChoice));
     }
-    render = MakeSoftwareRender(m_pKey->kind);
+    render = MakeSoftwareRender(m_pKey->kind, m_repaintBatch);
     if (render->Init(0, m_pKey->window, m_nWidth, m_nHeight, true) != 0) {
         // Tried again later by the timer: waiting here would freeze the GUI thread.
         qDebug("%s", Now().constData());

@@ -17,6 +17,8 @@ struct WndEntry_t;
 // state, the part of the picture to show, and the renderer that draws it. Lives on the GUI
 // thread; pictures arrive on decoding threads. The mutex serialises every use of the buffer,
 // geometry, region and renderer, whichever thread it comes from.
+class CRepaintBatch;
+
 class CWndInfo : public QObject
 {
     Q_OBJECT
@@ -29,9 +31,10 @@ public:
 
     // pauseRedraw_ms: how often a paused window draws its kept picture again; renderRetry_ms:
     // how long to wait before another try when the renderer cannot bind to the window; choice:
-    // which renderer draws it.
+    // which renderer draws it; repaintBatch, when given (it outlives the window), gathers the
+    // software renderer's repaints with those of other windows.
     CWndInfo(WndEntry_t* key, int pauseRedraw_ms, int renderRetry_ms, RendererChoice choice = RendererChoice::Software,
-             QObject* parent = nullptr);
+             QObject* parent = nullptr, CRepaintBatch* repaintBatch = nullptr);
     ~CWndInfo() override;
 
     // Creates the renderer on the first play (retried on a timer while it fails), then plays.
@@ -72,6 +75,7 @@ private:
     WndEntry_t* const m_pKey;
     const int m_nPauseRedraw_ms;
     const RendererChoice m_rendererChoice;
+    CRepaintBatch* const m_repaintBatch;
     std::atomic<int> m_nState{STATE_STOPPED};
 
     mutable std::mutex m_mutex;

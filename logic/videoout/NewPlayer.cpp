@@ -110,9 +110,9 @@ void NewPlayer::slot_AddWindow(const WndEntryRef& added)
     if (!entry->detached) {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_windows.find(entry) == m_windows.end())
-            m_windows.emplace(
-                entry, std::shared_ptr<CWndInfo>(
-                           new CWndInfo(entry, m_nPauseRedraw_ms, m_nRenderRetry_ms, m_rendererChoice), DeleteWndInfo));
+            m_windows.emplace(entry, std::shared_ptr<CWndInfo>(new CWndInfo(entry, m_nPauseRedraw_ms, m_nRenderRetry_ms,
+                                                                            m_rendererChoice, nullptr, &m_repaintBatch),
+                                                               DeleteWndInfo));
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CRepaintBatch.h"
 #include "RendererChoice.h"
 #include "VideoOverlay.h"
 #include "WndEntry_t.h"
@@ -78,4 +79,7 @@ private:
     int m_nPauseRedraw_ms = kPauseRedraw_ms;
     int m_nRenderRetry_ms = kRenderRetry_ms;
     RendererChoice m_rendererChoice = RendererChoice::Software;
+    // The software renderers' repaints, gathered: 64 playing windows would otherwise wake the
+    // GUI thread once for every picture of each.
+    CRepaintBatch m_repaintBatch;
 };

@@ -1,12 +1,14 @@
 #include "QtVideoRender.h"
 
+#include "CRepaintBatch.h"
 #include "GuiThread.h"
 
 #include <QEvent>
 #include <QPainter>
 
-QtVideoRender::QtVideoRender()
+QtVideoRender::QtVideoRender(CRepaintBatch* repaintBatch)
     : CConvertingRender(false)
+    , m_repaintBatch(repaintBatch)
 {
     ASSERT_GUI_THREAD();
 }
@@ -35,6 +37,10 @@ int QtVideoRender::Init(WId handle, QWidget* widget, int /*width*/, int /*height
 int QtVideoRender::Release()
 {
     StopConverting();
+    // No picture asks for a repaint any more; one asked for is not served either.
+    if (m_repaintBatch)
+        m_repaintBatch->Forget(this);
+    m_repaintPending = false;
     if (m_widget) {
         SetOpaque(false);
         m_widget->removeEventFilter(this);
@@ -59,14 +65,19 @@ void QtVideoRender::RequestRepaint()
     // otherwise each post an event for a paint that shows only the latest of them.
     if (m_repaintPending.exchange(true))
         return;
+    if (m_repaintBatch) {
+        m_repaintBatch->Request(this);
+        return;
+    }
     QMetaObject::invokeMethod(
-        this,
-        [this]() {
-            m_repaintPending = false;
-            if (m_widget)
-                m_widget->update();
-        },
-        Qt::QueuedConnection);
+        this, [this]() { RepaintNow(); }, Qt::QueuedConnection);
+}
+
+void QtVideoRender::RepaintNow()
+{
+    m_repaintPending = false;
+    if (m_widget)
+        m_widget->update();
 }
 
 void QtVideoRender::SetOpaque(bool opaque)

@@ -22,6 +22,24 @@ bool IsParameterSet(uint8_t firstByte, bool h265)
     return type == 7 || type == 8;
 }
 
+bool IsDelimiterOrParameterSet(uint8_t firstByte, bool h265)
+{
+    if (h265)
+        return IsParameterSet(firstByte, h265) || ((firstByte >> 1) & 0x3F) == 35;
+    return IsParameterSet(firstByte, h265) || (firstByte & 0x1F) == 9;
+}
+
+// Position of the next start code (its first zero, a zero before a 3-byte code included) at or
+// after pos, or size when there is none.
+size_t NextStartCode(const uint8_t* data, size_t size, size_t pos)
+{
+    for (size_t i = pos; i + 3 <= size; ++i) {
+        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1)
+            return i > pos && data[i - 1] == 0 ? i - 1 : i;
+    }
+    return size;
+}
+
 } // namespace
 
 std::vector<uint8_t> AnnexBParameterSets(const std::vector<uint8_t>& accessUnit, bool h265)
@@ -43,4 +61,21 @@ std::vector<uint8_t> AnnexBParameterSets(const std::vector<uint8_t>& accessUnit,
         start = nextStart;
     }
     return sets;
+}
+
+size_t AnnexBParameterSetPrefix(const uint8_t* data, size_t size, bool h265)
+{
+    size_t code = NextStartCode(data, size, 0);
+    if (code != 0)
+        return 0;
+    while (code < size) {
+        size_t unit = code;
+        while (unit < size && data[unit] == 0)
+            ++unit;
+        ++unit; // the 1 of the start code
+        if (unit >= size || !IsDelimiterOrParameterSet(data[unit], h265))
+            return code;
+        code = NextStartCode(data, size, unit);
+    }
+    return size;
 }

@@ -728,8 +728,12 @@ void CPlayPort::Deliver()
         display = m_display;
         user = m_displayUser;
     }
-    // m_last changes only on this thread, so it can be handed out without the picture lock.
-    if (display && !m_last.IsEmpty())
-        display(m_port, reinterpret_cast<char*>(m_last.Y()), static_cast<int>(m_last.Size()), m_last.width,
-                m_last.height, m_pictureNumber++, kI420Type, user);
+    // m_last changes only on this thread, so it can be handed out without the picture lock;
+    // UsePacked writes nothing a snapshot reads.
+    if (!display || m_last.IsEmpty())
+        return;
+    m_last.UsePacked([&](const uint8_t* data) {
+        display(m_port, reinterpret_cast<char*>(const_cast<uint8_t*>(data)), static_cast<int>(m_last.Size()),
+                m_last.width, m_last.height, m_pictureNumber++, kI420Type, user);
+    });
 }

@@ -1,5 +1,6 @@
 #include "CVideoDecoder.h"
 
+#include "AnnexB.h"
 #include "CI420Picture.h"
 #include "NyStreamFormat.h"
 
@@ -29,7 +30,8 @@ CVideoDecoder::CVideoDecoder(bool lowDelay)
 CVideoDecoder::~CVideoDecoder()
 {
     Close();
-    av_buffer_pool_uninit(&m_pool);
+    av_buffer_pool_uninit(&m_blockPool.pool);
+    av_buffer_pool_uninit(&m_uPool.pool);
     av_packet_free(&m_packet);
     av_frame_free(&m_frame);
 }
@@ -59,6 +61,9 @@ bool CVideoDecoder::Open(int codec, int threads)
     m_context->max_pixels = kMaxPixels;
     m_context->opaque = this;
     m_context->get_buffer2 = &CVideoDecoder::GetBuffer;
+    // Receive crops, all but the pictures written packed but U, which keep their decoded rows
+    // beyond the shown ones for CI420Picture.
+    m_context->apply_cropping = 0;
     // Low delay turns frame threads off: a threaded decoder trades those pictures of delay
     // for its rate.
     if (m_lowDelay && threads == 1)
@@ -70,6 +75,7 @@ bool CVideoDecoder::Open(int codec, int threads)
     m_codec = codec;
     m_threads = threads;
     m_needKey = true;
+    m_lastParameterSets.clear();
     return true;
 }
 
@@ -84,6 +90,7 @@ void CVideoDecoder::Reset()
     if (m_context)
         avcodec_flush_buffers(m_context);
     m_needKey = true;
+    m_lastParameterSets.clear();
 }
 
 void CVideoDecoder::Decode(const NyMediaFrame& frame, const PictureHandler& handler)
@@ -98,8 +105,9 @@ void CVideoDecoder::Decode(const NyMediaFrame& frame, const PictureHandler& hand
         m_needKey = false;
     }
     // The packet borrows the payload; the decoder copies what it keeps.
-    m_packet->data = const_cast<uint8_t*>(frame.payload.data());
-    m_packet->size = static_cast<int>(frame.payload.size());
+    const size_t skipped_bytes = RepeatedParameterSets_bytes(frame);
+    m_packet->data = const_cast<uint8_t*>(frame.payload.data()) + skipped_bytes;
+    m_packet->size = static_cast<int>(frame.payload.size() - skipped_bytes);
     m_packet->pts = frame.pts_ms;
     m_packet->dts = AV_NOPTS_VALUE;
     m_packet->flags = frame.IsKey() ? AV_PKT_FLAG_KEY : 0;
@@ -110,6 +118,19 @@ void CVideoDecoder::Decode(const NyMediaFrame& frame, const PictureHandler& hand
         return;
     }
     Receive(handler);
+}
+
+size_t CVideoDecoder::RepeatedParameterSets_bytes(const NyMediaFrame& frame)
+{
+    const uint8_t* const data = frame.payload.data();
+    const size_t prefix_bytes = AnnexBParameterSetPrefix(data, frame.payload.size(), frame.IsH265());
+    if (prefix_bytes == 0 || prefix_bytes == frame.payload.size())
+        return 0;
+    if (prefix_bytes == m_lastParameterSets.size() &&
+        std::equal(data, data + prefix_bytes, m_lastParameterSets.begin()))
+        return prefix_bytes;
+    m_lastParameterSets.assign(data, data + prefix_bytes);
+    return 0;
 }
 
 void CVideoDecoder::Drain(const PictureHandler& handler)
@@ -131,6 +152,12 @@ void CVideoDecoder::Receive(const PictureHandler& handler)
             Reset();
             return;
         }
+        const int cropFlags = m_context->flags & AV_CODEC_FLAG_UNALIGNED ? AV_FRAME_CROP_UNALIGNED : 0;
+        if (!CI420Picture::IsPackedButU(m_frame) && av_frame_apply_cropping(m_frame, cropFlags) < 0) {
+            av_frame_unref(m_frame);
+            Reset();
+            return;
+        }
         if (m_frame->pts == AV_NOPTS_VALUE)
             m_frame->pts = m_frame->best_effort_timestamp;
         handler(m_frame);
@@ -138,38 +165,55 @@ void CVideoDecoder::Receive(const PictureHandler& handler)
     }
 }
 
-AVBufferRef* CVideoDecoder::PackedBuffer(size_t size_bytes)
+AVBufferRef* CVideoDecoder::PooledBuffer(BufferPool& pool, size_t size_bytes)
 {
     std::lock_guard<std::mutex> lock(m_poolMutex);
-    if (!m_pool || m_poolBuffer_bytes != size_bytes) {
+    if (!pool.pool || pool.buffer_bytes != size_bytes) {
         // Buffers still out return to the old pool, which goes with the last of them.
-        av_buffer_pool_uninit(&m_pool);
-        m_pool = av_buffer_pool_init(size_bytes, nullptr);
-        m_poolBuffer_bytes = m_pool ? size_bytes : 0;
+        av_buffer_pool_uninit(&pool.pool);
+        pool.pool = av_buffer_pool_init(size_bytes, nullptr);
+        pool.buffer_bytes = pool.pool ? size_bytes : 0;
     }
-    return m_pool ? av_buffer_pool_get(m_pool) : nullptr;
+    return pool.pool ? av_buffer_pool_get(pool.pool) : nullptr;
 }
 
 int CVideoDecoder::GetBuffer(AVCodecContext* context, AVFrame* frame, int flags)
 {
-    const int width = frame->width;
-    const int height = frame->height;
-    // Rows of both chroma planes must keep the alignment libavcodec gives its own pictures,
-    // and no rows may be decoded beyond the shown ones, as they would run into the next plane.
-    const bool packable = (frame->format == AV_PIX_FMT_YUV420P || frame->format == AV_PIX_FMT_YUVJ420P) &&
-                          width == context->width && height == context->height &&
-                          width % (2 * static_cast<int>(av_cpu_max_align())) == 0 && height % 2 == 0;
-    if (!packable)
-        return avcodec_default_get_buffer2(context, frame, flags);
     auto* const decoder = static_cast<CVideoDecoder*>(context->opaque);
-    const size_t picture_bytes = CI420Picture::SizeFor(width, height);
-    frame->buf[0] = decoder->PackedBuffer(picture_bytes + PackedPadding_bytes(width));
+    const int width = frame->width;
+    const int decodedHeight = frame->height;
+    const int shownHeight = context->height;
+    // Rows of both chroma planes must keep the alignment libavcodec gives its own pictures.
+    const bool aligned = (frame->format == AV_PIX_FMT_YUV420P || frame->format == AV_PIX_FMT_YUVJ420P) &&
+                         width == context->width && width % (2 * static_cast<int>(av_cpu_max_align())) == 0 &&
+                         shownHeight > 0 && shownHeight % 2 == 0 && decodedHeight % 2 == 0;
+    // Rows decoded beyond the shown ones (1088 for 1080) would run into the U plane of the
+    // packed layout, so U goes apart; UsePacked lends them to it later, which only a decoder
+    // without threads of its own leaves alone meanwhile. A few such rows only: they must end
+    // before V.
+    const int hiddenRows = decodedHeight - shownHeight;
+    const bool packed = aligned && hiddenRows == 0;
+    const bool packedButU = aligned && hiddenRows > 0 && 4 * hiddenRows <= shownHeight && decoder->m_threads == 1;
+    if (!packed && !packedButU)
+        return avcodec_default_get_buffer2(context, frame, flags);
+    const size_t luma_bytes = static_cast<size_t>(width) * shownHeight;
+    const size_t chroma_bytes = luma_bytes / 4;
+    const size_t decodedChroma_bytes = static_cast<size_t>(width / 2) * (decodedHeight / 2);
+    const size_t block_bytes = luma_bytes + chroma_bytes + decodedChroma_bytes + PackedPadding_bytes(width);
+    frame->buf[0] = decoder->PooledBuffer(decoder->m_blockPool, block_bytes);
     if (!frame->buf[0])
         return AVERROR(ENOMEM);
-    const size_t luma_bytes = static_cast<size_t>(width) * height;
     frame->data[0] = frame->buf[0]->data;
     frame->data[1] = frame->data[0] + luma_bytes;
-    frame->data[2] = frame->data[1] + luma_bytes / 4;
+    frame->data[2] = frame->data[1] + chroma_bytes;
+    if (packedButU) {
+        frame->buf[1] = decoder->PooledBuffer(decoder->m_uPool, decodedChroma_bytes + PackedPadding_bytes(width));
+        if (!frame->buf[1]) {
+            av_buffer_unref(&frame->buf[0]);
+            return AVERROR(ENOMEM);
+        }
+        frame->data[1] = frame->buf[1]->data;
+    }
     frame->linesize[0] = width;
     frame->linesize[1] = width / 2;
     frame->linesize[2] = width / 2;

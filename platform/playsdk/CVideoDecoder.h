@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 struct AVBufferPool;
 struct AVBufferRef;
@@ -25,9 +26,11 @@ struct AVPacket;
 // that many pictures of delay. The choice is made at each key frame from its announced size.
 //
 // Where the layout allows (4:2:0 pictures whose width is a multiple of twice the CPU's widest
-// vector alignment and whose decoded height is their shown height), the decoder writes each
-// picture packed into a single buffer, the very layout of the display callback, so the port
-// hands it out without a copy.
+// vector alignment), the decoder writes each picture packed into a single buffer, the very
+// layout of the display callback, so the port hands it out without a copy. A picture with rows
+// decoded beyond the shown ones (1080 shown of 1088 decoded) is written so too, but for its U
+// plane, when the decoder has no threads of its own: the port copies only U into place for the
+// hand-out (CI420Picture::UsePacked). Pictures reach the handler cropped, but for those.
 class CVideoDecoder
 {
 public:
@@ -65,10 +68,22 @@ private:
     bool Open(int codec, int threads);
     void Close();
     void Receive(const PictureHandler& handler);
-    // libavcodec's picture allocator: packed pictures where they fit, its own layout elsewhere.
-    // Called on decoding threads, several at once with frame threads.
+    // Leading parameter sets of a picture that repeat, byte for byte, the last ones fed: an
+    // encoder that sends them before every picture would otherwise have the decoder parse and
+    // set them up anew each time (a PPS costs it a zeroed allocation of 170 kB and its
+    // dequantisation tables). The decoder keeps what it was fed until it is reset or reopened,
+    // which forget them here too, so the first key frame after either is fed whole.
+    size_t RepeatedParameterSets_bytes(const NyMediaFrame& frame);
+    struct BufferPool
+    {
+        AVBufferPool* pool = nullptr;
+        size_t buffer_bytes = 0;
+    };
+    // libavcodec's picture allocator: packed pictures (or packed but U, see CI420Picture) where
+    // they fit, its own layout elsewhere. Called on decoding threads, several at once with
+    // frame threads.
     static int GetBuffer(AVCodecContext* context, AVFrame* frame, int flags);
-    AVBufferRef* PackedBuffer(size_t size_bytes);
+    AVBufferRef* PooledBuffer(BufferPool& pool, size_t size_bytes);
 
     bool m_lowDelay = false;
     int m_codec = 0;
@@ -77,8 +92,9 @@ private:
     AVCodecContext* m_context = nullptr;
     AVPacket* m_packet = nullptr;
     AVFrame* m_frame = nullptr;
+    std::vector<uint8_t> m_lastParameterSets;
 
-    std::mutex m_poolMutex; // the pool, for the decoder's threads
-    AVBufferPool* m_pool = nullptr;
-    size_t m_poolBuffer_bytes = 0;
+    std::mutex m_poolMutex; // the pools, for the decoder's threads
+    BufferPool m_blockPool; // whole pictures, or all of them but U
+    BufferPool m_uPool;     // U planes of pictures packed but U
 };

@@ -155,11 +155,15 @@ void tst_playsdkstream::picturesMatchBareDecoding_data()
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
     // Widths of a multiple of 128 are decoded straight into the packed layout and handed out
-    // without a copy; the others are copied into it.
+    // without a copy; the others are copied into it. Rows decoded beyond the shown ones (144
+    // for 136) are lent to the U plane for each hand-out and must be back before the next
+    // picture predicts from them.
     QTest::newRow("H.264, decoded packed") << int(NY_CODEC_H264) << 256 << 144;
     QTest::newRow("H.265, decoded packed") << int(NY_CODEC_H265) << 256 << 144;
     QTest::newRow("H.264, copied") << int(NY_CODEC_H264) << 320 << 240;
-    QTest::newRow("H.264, rows cropped, copied") << int(NY_CODEC_H264) << 256 << 136;
+    QTest::newRow("H.264, rows cropped, packed but U") << int(NY_CODEC_H264) << 256 << 136;
+    QTest::newRow("H.265, rows cropped, packed but U") << int(NY_CODEC_H265) << 256 << 132;
+    QTest::newRow("H.264, rows cropped, copied") << int(NY_CODEC_H264) << 320 << 180;
 }
 
 // Every picture references the ones before it, so a wrong last picture would show any damage a

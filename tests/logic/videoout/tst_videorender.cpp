@@ -1,3 +1,4 @@
+#include "CRepaintBatch.h"
 #include "QImageRender.h"
 #include "QtVideoRender.h"
 #include "VideoTestSupport.h"
@@ -5,6 +6,9 @@
 #include <QPainter>
 #include <QStackedWidget>
 #include <QtTest>
+
+#include <array>
+#include <memory>
 
 using namespace VideoTest;
 
@@ -58,6 +62,22 @@ int RenderBarsOnOtherThread(VideoRender& render, const std::vector<uchar>& pictu
     return result;
 }
 
+// Counts the paint events of the windows it watches; installed after the renderer's own filter,
+// it sees them first.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
 } // namespace
 
 class tst_VideoRender : public QObject
@@ -76,6 +96,8 @@ private slots:
     void bindingNeedsAWindow();
     void unusablePicturesAreNotDrawn();
     void imageRenderHandsOutEachPicture();
+    void windowsSharingARepaintBatchAreEachRepainted();
+    void rendererGoneBeforeItsBatchIsServedIsSkipped();
 };
 
 void tst_VideoRender::colourBarsReachTheWindow_data()
@@ -296,3 +318,51 @@ void tst_VideoRender::imageRenderHandsOutEachPicture()
 
 QTEST_MAIN(tst_VideoRender)
 #include "tst_videorender.moc"
+
+void tst_VideoRender::windowsSharingARepaintBatchAreEachRepainted()
+{
+    constexpr int kWindows = 4;
+    CRepaintBatch batch;
+    std::array<QWidget, kWindows> targets;
+    std::array<PaintCounter, kWindows> counters;
+    std::vector<std::unique_ptr<QtVideoRender>> renders;
+    for (int index = 0; index < kWindows; ++index) {
+        QVERIFY(ShowWindow(targets[index], QSize(176, 144)));
+        renders.push_back(std::make_unique<QtVideoRender>(&batch));
+        QCOMPARE(renders.back()->Init(0, &targets[index], 176, 144, true), 0);
+        targets[index].installEventFilter(&counters[index]);
+    }
+    const std::vector<uchar> picture = ColourBarPicture(176, 144);
+    OnOtherThread([&]() {
+        for (const auto& render : renders)
+            RenderBars(*render, picture, 176, 144);
+    });
+    for (int index = 0; index < kWindows; ++index) {
+        QTRY_VERIFY(counters[index].paints > 0);
+        QVERIFY(ShowsColourBars(Grab(targets[index])));
+    }
+}
+
+void tst_VideoRender::rendererGoneBeforeItsBatchIsServedIsSkipped()
+{
+    CRepaintBatch batch;
+    QWidget kept;
+    QWidget dropped;
+    QVERIFY(ShowWindow(kept, QSize(176, 144)));
+    QVERIFY(ShowWindow(dropped, QSize(176, 144)));
+    QtVideoRender keptRender(&batch);
+    auto droppedRender = std::make_unique<QtVideoRender>(&batch);
+    QCOMPARE(keptRender.Init(0, &kept, 176, 144, true), 0);
+    QCOMPARE(droppedRender->Init(0, &dropped, 176, 144, true), 0);
+    PaintCounter counter;
+    kept.installEventFilter(&counter);
+    const std::vector<uchar> picture = ColourBarPicture(176, 144);
+    // Both ask for a repaint; the GUI thread runs no event before one of them is gone.
+    OnOtherThread([&]() {
+        RenderBars(*droppedRender, picture, 176, 144);
+        RenderBars(keptRender, picture, 176, 144);
+    });
+    droppedRender.reset();
+    QTRY_VERIFY(counter.paints > 0);
+    QVERIFY(ShowsColourBars(Grab(kept)));
+}
