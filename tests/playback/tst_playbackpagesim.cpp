@@ -300,6 +300,10 @@ void tst_PlaybackPageSim::firstResultPlaysAndGoesOnToTheNextFile()
     QVERIFY(QFileInfo(clip).fileName().contains(QStringLiteral("_Net_sim_1_0_StartTime_")));
     const int drawn = DrawCounter::Drawn(0);
     QTRY_VERIFY_WITH_TIMEOUT(DrawCounter::Drawn(0) >= drawn + 25, kWait_ms);
+    // The clip starts at the next key frame the window receives, which on a busy machine can
+    // come after those pictures were drawn from what was already received: it is stopped once
+    // it holds pictures.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(clip).size() > 0, kWait_ms);
     m_page->slot_BtnClicked(0, BTN_LOCAL_RECORD);
     QVERIFY(!wnd->m_bRecording);
     QVERIFY(clip.endsWith(QStringLiteral(".mp4")));
