@@ -86,6 +86,13 @@ QString ControlCommands::Execute(const QString& line)
     }
     if (command == QLatin1String("stall") && words.size() == 4 && channel_ok && ParseSwitch(words[3], &on))
         return device->SetStalled(channel, on) ? QStringLiteral("OK") : Error(QStringLiteral("no such channel"));
+    if (command == QLatin1String("livesent") && words.size() == 3 && channel_ok) {
+        if (channel < 0 || channel >= device->Config().Channels())
+            return Error(QStringLiteral("no such channel"));
+        return QStringLiteral("OK sent=%1 held=%2")
+            .arg(device->LiveFramesSent(channel))
+            .arg(device->LiveFramesHeld(channel));
+    }
     if (command == QLatin1String("refusesearch") && words.size() == 4 && channel_ok && ParseSwitch(words[3], &on))
         return device->SetSearchRefused(channel, on) ? QStringLiteral("OK") : Error(QStringLiteral("no such channel"));
     if (command == QLatin1String("stalldownload") && words.size() == 4 && channel_ok) {

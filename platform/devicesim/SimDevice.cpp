@@ -166,6 +166,8 @@ void SimDevice::SendFrame(SimConnection* connection, SimLiveStream& stream, qint
     const EncodedFrame& frame = stream.clip->frames[static_cast<size_t>(stream.position)];
     stream.position = (stream.position + 1) % static_cast<int>(stream.clip->frames.size());
     if (m_stalled_channels.contains(stream.channel) || connection->PendingBytes() > kMaxPending_bytes) {
+        if (m_stalled_channels.contains(stream.channel))
+            ++m_live_held[stream.channel];
         stream.need_key = true;
         return;
     }
@@ -176,11 +178,13 @@ void SimDevice::SendFrame(SimConnection* connection, SimLiveStream& stream, qint
         FrameHeader(m_config.h265 ? NY_CODEC_H265 : NY_CODEC_H264, frame.key ? NY_FRAME_KEY : NY_FRAME_P,
                     stream.channel, stream.clip->width, stream.clip->height, now_ms, frame.data.size());
     connection->SendFrame(NY_SIM_MEDIA, video, frame.data);
+    ++m_live_sent[stream.channel];
     if (stream.audio && m_config.audio) {
         const QByteArray& tone = G711Tone::Block();
         const NyFrameHeader audio =
             FrameHeader(NY_CODEC_G711A, NY_FRAME_AUDIO, stream.channel, 0, 0, now_ms, tone.size());
         connection->SendFrame(NY_SIM_MEDIA, audio, tone);
+        ++m_live_sent[stream.channel];
     }
 }
 

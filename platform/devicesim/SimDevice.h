@@ -99,6 +99,10 @@ public:
     int StreamCount() const { return m_streams.size(); }
     int TalkCount() const;
     qint64 TalkFrames() const { return m_talk_frames; }
+    // Live frames (video and audio) sent on the channel's streams so far, and the frame periods
+    // those streams held back while the channel was stalled.
+    qint64 LiveFramesSent(int channel) const { return m_live_sent.value(channel); }
+    qint64 LiveFramesHeld(int channel) const { return m_live_held.value(channel); }
     // The talk packets received last, oldest first, as they came (at most kTalkLogPackets).
     QList<QByteArray> TalkLog() const { return m_talk_log; }
     void ClearTalkLog() { m_talk_log.clear(); }
@@ -157,6 +161,8 @@ private:
     QHash<int, int> m_download_limits_percent;
     QStringList m_ptz_log;
     qint64 m_talk_frames = 0;
+    QHash<int, qint64> m_live_sent;
+    QHash<int, qint64> m_live_held;
     QList<QByteArray> m_talk_log;
     SimConfigStore m_items;
     SimRecordings m_recordings;

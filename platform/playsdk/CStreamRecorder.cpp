@@ -71,8 +71,10 @@ bool CStreamRecorder::Stop()
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_recording)
         return false;
+    // A clip stopped before its first key frame holds no picture: it is not reported as saved.
+    const bool recorded = m_begun;
     CloseLocked();
-    return true;
+    return recorded;
 }
 
 void CStreamRecorder::CloseLocked()

@@ -26,6 +26,8 @@ public:
 
     // Creates the file at once, so a bad path or type is refused here.
     bool Start(const std::string& path, int fileType);
+    // False when nothing was recording, or when no key frame came before the stop (the file then
+    // holds no picture).
     bool Stop();
     bool IsRecording() const;
     void Write(const NyMediaFrame& frame);

@@ -4,11 +4,9 @@
 // that no decoder touches a dead cell.
 
 #include "CAlarmVideoDlg.h"
-#include "CDataCenter.h"
 #include "CMosaiq.h"
+#include "ClosingCellsRig.h"
 #include "ClosingRounds.h"
-#include "DeviceStatus.h"
-#include "LivePageSimRig.h"
 
 #include <QTest>
 
@@ -16,15 +14,7 @@
 
 namespace {
 
-const QByteArray kSimConfig = R"({
-  "control_port": 0,
-  "devices": [
-    {"id": 1, "name": "hall", "port": 0, "user": "admin", "password": "good", "class": 0, "analog_channels": 16}
-  ]
-})";
-
-constexpr int kWait_ms = 30000;
-constexpr int kCells = 16;
+constexpr int kCells = ClosingCellsRig::kChannels;
 constexpr int kRounds = 20;
 // Long enough that no cell closes by itself during a round.
 constexpr int kStay_s = 600;
@@ -42,21 +32,17 @@ private slots:
     void dialogDestroyedWhileItsCellsPlay();
 
 private:
-    LivePageSimRig m_sim;
-    int m_devId = 0;
+    ClosingCellsRig m_rig;
 };
 
 void tst_AlarmVideoClosing::initTestCase()
 {
-    QVERIFY(m_sim.Start(kSimConfig));
-    m_devId = m_sim.AddDevice("hall", 1, "good");
-    QVERIFY(m_devId != 0);
-    QTRY_COMPARE_WITH_TIMEOUT(CDataCenter::GetInstance()->GetDeviceStatus(m_devId), int(DEVICE_LOGGED_IN), kWait_ms);
+    QVERIFY(m_rig.Start());
 }
 
 void tst_AlarmVideoClosing::cleanupTestCase()
 {
-    m_sim.Stop();
+    m_rig.Stop();
 }
 
 void tst_AlarmVideoClosing::dialogDestroyedWhileItsCellsPlay()
@@ -69,24 +55,22 @@ void tst_AlarmVideoClosing::dialogDestroyedWhileItsCellsPlay()
         std::array<QWidget*, kCells> cells{};
         for (int wnd = 0; wnd < kCells; ++wnd) {
             cells[size_t(wnd)] = static_cast<QWidget*>(dialog->Grid()->GetHWND(wnd));
-            dialog->OpenAlarmWnd(m_devId, wnd, kStay_s, wnd, false, QString(), kCaptureKind, kMainStream);
+            dialog->OpenAlarmWnd(m_rig.DeviceId(), wnd, kStay_s, wnd, false, QString(), kCaptureKind, kMainStream);
         }
-        QTRY_VERIFY2_WITH_TIMEOUT(m_sim.DrawsAll(cells), qPrintable(QStringLiteral("round %1").arg(round)), kWait_ms);
+        const QByteArray where = QByteArray("round ") + QByteArray::number(round);
+        QVERIFY2(m_rig.WaitAllDrawn(cells), where.constData());
 
         delete dialog;
-        // Only the addresses are compared: no decoder may hold a cell once the dialog is gone.
-        for (QWidget* cell : cells)
-            QVERIFY2(!m_sim.Draws(cell), qPrintable(QStringLiteral("round %1").arg(round)));
+        // No decoder may hold a cell once the dialog is gone.
+        QVERIFY2(m_rig.NoneDrawn(cells), where.constData());
         for (int wnd = 0; wnd < kCells; ++wnd) {
-            const CPlayWndInfo* record = m_sim.Context()->GetAlarmWndInfo(wnd);
+            const CPlayWndInfo* record = m_rig.Sim().Context()->GetAlarmWndInfo(wnd);
             QCOMPARE(record->m_nPlayState, int(PLAY_IDLE));
             QCOMPARE(record->m_pWnd, nullptr);
         }
-        QTRY_VERIFY2_WITH_TIMEOUT(!LivePageSimRig::AnyStreamOpen(m_devId, kCells),
-                                  qPrintable(QStringLiteral("round %1").arg(round)), kWait_ms);
+        QVERIFY2(m_rig.WaitStreamsClosed(kCells), where.constData());
         // Nothing that was on its way draws into the dead cells afterwards either.
-        for (QWidget* cell : cells)
-            QVERIFY2(!m_sim.Draws(cell), qPrintable(QStringLiteral("round %1").arg(round)));
+        QVERIFY2(m_rig.NoneDrawn(cells), where.constData());
     }
 }
 

@@ -42,11 +42,12 @@ struct SeenFrame
     int channels = 0;
 };
 
-// The caller's stream callback: keeps every frame it takes; while refusing, counts the offers.
+// The caller's stream callback: keeps every frame it takes; while refusing (all ports, or all
+// but one), counts the offers.
 class FrameSink
 {
 public:
-    static bool OnFrame(int, const Corv_Stream_FrameInfo* info, void* user)
+    static bool OnFrame(int port, const Corv_Stream_FrameInfo* info, void* user)
     {
         auto* self = static_cast<FrameSink*>(user);
         std::lock_guard<std::mutex> guard(self->m_lock);
@@ -57,7 +58,7 @@ public:
         frame.time_ms = info->timestamp;
         frame.bytes.assign(info->data, info->data + info->len);
         frame.channels = info->channels;
-        if (self->m_bRefuse) {
+        if (self->m_bRefuse || (self->m_takenPort >= 0 && port != self->m_takenPort)) {
             self->m_offers.push_back(frame.time_ms);
             self->m_changed.notify_all();
             return false;
@@ -70,6 +71,12 @@ public:
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_bRefuse = refuse;
+    }
+    // Refuses the frames of every port but this one.
+    void TakeOnly(int port)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_takenPort = port;
     }
     std::vector<SeenFrame> Frames() const
     {
@@ -96,6 +103,7 @@ private:
     mutable std::mutex m_lock;
     mutable std::condition_variable m_changed;
     bool m_bRefuse = false;
+    int m_takenPort = -1;
     std::vector<SeenFrame> m_frames;
     std::vector<uint32_t> m_offers;
 };
@@ -181,6 +189,8 @@ std::string Decrypt(const std::string& data, const uint8_t key[16], int sequence
 }
 
 const uint8_t kKey[16] = {0x10, 0x21, 0x32, 0x43, 0x54, 0x65, 0x76, 0x87, 0x98, 0xa9, 0xba, 0xcb, 0xdc, 0xed, 0xfe, 0x0f};
+// Offers of a refused frame, one a retry period of the feeder (50 ms): six periods at least.
+constexpr size_t kTimingOffers = 7;
 constexpr int kFirstSequence = 10; // IVs 0A, 0B, 0C: nginx writes such digits in upper case
 
 // The recordings and nginx, made once for every suite of the file.
@@ -511,10 +521,15 @@ TEST_F(HlsPlayTest, PauseHoldsTheFeeding)
     ASSERT_TRUE(sink.WaitForFrames(1));
     registry.pause(port, true);
     const size_t held = sink.Frames().size();
+    // A second playback whose frames are refused has its first frame offered again each retry
+    // period of its feeder: its offers time the look at the paused one on the library's own clock.
+    sink.TakeOnly(port);
+    const int timer = registry.OpenHLS(Url("ts/index.m3u8").c_str(), -1, 0);
+    ASSERT_TRUE(sink.WaitForOffers(kTimingOffers));
     // The feeding stops within one offer: at most the frame in flight is taken.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_LE(sink.Frames().size(), held + 1);
     EXPECT_EQ(events.Count(port, CORV_EVENT_PLAY_COMPLETE), 0);
+    registry.close(timer);
     registry.pause(port, false);
     ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE));
     EXPECT_EQ(VideoMd5(sink.Frames()).size(), 150u);

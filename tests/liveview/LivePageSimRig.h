@@ -7,12 +7,10 @@
 #include "CLoginDeviceMdl.h"
 #include "CRealPlayMdl.h"
 #include "ChannelKey.h"
-#include "FixedText.h"
 #include "LoginSdkEnvironment.h"
 #include "MainWindowRig.h"
 
 #include <QDateTime>
-#include <QSignalSpy>
 
 #include <functional>
 #include <memory>
@@ -69,16 +67,7 @@ public:
     // Adds a device of the simulator to the store through the main window; its id, 0 on failure.
     int AddDevice(const char* name, int simDevice, const char* password)
     {
-        DEVICEINFO device;
-        CopyFixedText(device.DevName, name);
-        CopyFixedText(device.Adress, "127.0.0.1");
-        CopyFixedText(device.UserName, "admin");
-        CopyFixedText(device.PassWord, password);
-        device.Port = m_sdk.DevicePort(simDevice);
-        QSignalSpy added(m_rig->Window(), &FatherTabWidget::sig_AddDevice);
-        if (m_rig->Window()->AddDevice(device) != 0 || added.count() != 1)
-            return 0;
-        return int(added.at(0).at(0).toLongLong());
+        return m_rig->AddDevice(name, m_sdk.DevicePort(simDevice), password);
     }
 
     // Whether a live decode channel draws into the widget.

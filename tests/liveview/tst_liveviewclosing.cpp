@@ -5,13 +5,11 @@
 // A page destroyed while the module still works on an open of one of its cells: the decoder
 // refuses the dead cell.
 
-#include "CDataCenter.h"
 #include "CDeviceHandle.h"
 #include "CLiveViewWidget.h"
 #include "CMosaiq.h"
+#include "ClosingCellsRig.h"
 #include "ClosingRounds.h"
-#include "DeviceStatus.h"
-#include "LivePageSimRig.h"
 
 #include <QDeadlineTimer>
 #include <QMutex>
@@ -22,15 +20,8 @@
 
 namespace {
 
-const QByteArray kSimConfig = R"({
-  "control_port": 0,
-  "devices": [
-    {"id": 1, "name": "hall", "port": 0, "user": "admin", "password": "good", "class": 0, "analog_channels": 16}
-  ]
-})";
-
-constexpr int kWait_ms = 30000;
-constexpr int kWindows = 16;
+constexpr int kWait_ms = ClosingCellsRig::kWait_ms;
+constexpr int kWindows = ClosingCellsRig::kChannels;
 constexpr int kRounds = 50;
 constexpr int kOperatorKind = 1;
 constexpr int kMainStream = 1;
@@ -99,21 +90,17 @@ private slots:
 
 private:
     AttachGate m_gate;
-    LivePageSimRig m_sim;
-    int m_devId = 0;
+    ClosingCellsRig m_rig;
 };
 
 void tst_LiveViewClosing::initTestCase()
 {
-    QVERIFY(m_sim.Start(kSimConfig, {}, [this] { m_gate.Pass(); }));
-    m_devId = m_sim.AddDevice("hall", 1, "good");
-    QVERIFY(m_devId != 0);
-    QTRY_COMPARE_WITH_TIMEOUT(CDataCenter::GetInstance()->GetDeviceStatus(m_devId), int(DEVICE_LOGGED_IN), kWait_ms);
+    QVERIFY(m_rig.Start([this] { m_gate.Pass(); }));
 }
 
 void tst_LiveViewClosing::cleanupTestCase()
 {
-    m_sim.Stop();
+    m_rig.Stop();
 }
 
 void tst_LiveViewClosing::pageDestroyedWhileItsWindowsPlay()
@@ -126,16 +113,15 @@ void tst_LiveViewClosing::pageDestroyedWhileItsWindowsPlay()
         std::array<QWidget*, kWindows> cells{};
         for (int index = 0; index < kWindows; ++index) {
             cells[size_t(index)] = static_cast<QWidget*>(page->Grid()->GetHWND(index));
-            CDeviceHandle::GetInstance()->OpenRealPlay(m_devId, index, kMainStream, index, kOperatorKind);
+            CDeviceHandle::GetInstance()->OpenRealPlay(m_rig.DeviceId(), index, kMainStream, index, kOperatorKind);
         }
-        QTRY_VERIFY2_WITH_TIMEOUT(m_sim.DrawsAll(cells), qPrintable(QStringLiteral("round %1").arg(round)), kWait_ms);
+        const QByteArray where = QByteArray("round ") + QByteArray::number(round);
+        QVERIFY2(m_rig.WaitAllDrawn(cells), where.constData());
 
         delete tearOff;
-        // Only the addresses are compared: no decoder may hold a cell once the page is gone.
-        for (QWidget* cell : cells)
-            QVERIFY2(!m_sim.Draws(cell), qPrintable(QStringLiteral("round %1").arg(round)));
-        QTRY_VERIFY2_WITH_TIMEOUT(!LivePageSimRig::AnyStreamOpen(m_devId, kWindows),
-                                  qPrintable(QStringLiteral("round %1").arg(round)), kWait_ms);
+        // No decoder may hold a cell once the page is gone.
+        QVERIFY2(m_rig.NoneDrawn(cells), where.constData());
+        QVERIFY2(m_rig.WaitStreamsClosed(kWindows), where.constData());
     }
 }
 
@@ -149,8 +135,8 @@ void tst_LiveViewClosing::pageDestroyedWhileAnOpenWaits()
         tearOff->resize(900, 600);
         tearOff->show();
         auto* const first = static_cast<QWidget*>(page->Grid()->GetHWND(0));
-        CDeviceHandle::GetInstance()->OpenRealPlay(m_devId, 0, kMainStream, 0, kOperatorKind);
-        CDeviceHandle::GetInstance()->OpenRealPlay(m_devId, 1, kMainStream, 1, kOperatorKind);
+        CDeviceHandle::GetInstance()->OpenRealPlay(m_rig.DeviceId(), 0, kMainStream, 0, kOperatorKind);
+        CDeviceHandle::GetInstance()->OpenRealPlay(m_rig.DeviceId(), 1, kMainStream, 1, kOperatorKind);
         // The module has taken the first open, the page goes, then the module goes on with it.
         QTRY_VERIFY2_WITH_TIMEOUT(m_gate.Reached() == 1, where.constData(), kWait_ms);
         delete tearOff;
@@ -158,9 +144,9 @@ void tst_LiveViewClosing::pageDestroyedWhileAnOpenWaits()
         // Held again at the second open, before it gets to the stops the page sent.
         QTRY_VERIFY2_WITH_TIMEOUT(m_gate.Reached() == 2, where.constData(), kWait_ms);
         // Only the address is compared.
-        QVERIFY2(!m_sim.Draws(first), where.constData());
+        QVERIFY2(!m_rig.Sim().Draws(first), where.constData());
         m_gate.Disarm();
-        QTRY_VERIFY2_WITH_TIMEOUT(!LivePageSimRig::AnyStreamOpen(m_devId, 2), where.constData(), kWait_ms);
+        QVERIFY2(m_rig.WaitStreamsClosed(2), where.constData());
     }
 }
 

@@ -5,6 +5,7 @@
 #include "CInitLanguage.h"
 #include "CLogicMdl.h"
 #include "FixedLoadSampler.h"
+#include "FixedText.h"
 #include "MessageTypes.h"
 #include "MessageView.h"
 #include "SkinStaging.h"
@@ -139,6 +140,20 @@ QList<QByteArray> MainWindowRig::OperationLogTexts()
     for (int i = 0; i < found; ++i)
         texts << QByteArray(rows[i].szDescription);
     return texts;
+}
+
+int MainWindowRig::AddDevice(const char* name, int port, const char* password)
+{
+    DEVICEINFO device;
+    CopyFixedText(device.DevName, name);
+    CopyFixedText(device.Adress, "127.0.0.1");
+    CopyFixedText(device.UserName, "admin");
+    CopyFixedText(device.PassWord, password);
+    device.Port = port;
+    QSignalSpy added(m_window.get(), &FatherTabWidget::sig_AddDevice);
+    if (m_window->AddDevice(device) != 0 || added.count() != 1)
+        return 0;
+    return int(added.at(0).at(0).toLongLong());
 }
 
 bool MainWindowRig::WaitDispatched()

@@ -39,6 +39,9 @@ public:
     RecordingModule* ConfigureModule() const { return m_configure; }
     // Destroys the window, which runs its quit sequence.
     void DestroyWindow();
+    // Adds a device on 127.0.0.1 at that port to the store through the window, as the add dialog
+    // does, user admin; its id, 0 on failure.
+    int AddDevice(const char* name, int port, const char* password);
 
     void Push(const Inner_Msg_t& message);
     // Pushes a marker behind everything pushed so far and waits until the pump dispatched it.

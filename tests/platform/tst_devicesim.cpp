@@ -6,6 +6,7 @@
 #include "NyStreamFormat.h"
 
 #include <QMutex>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
@@ -33,8 +34,8 @@ int OnFrame(int /*real_play*/, NetSdkFrameData* data, void* user)
 }
 
 constexpr int kWait_ms = 20000;
-// Long enough for several frame periods of 40 ms.
-constexpr int kQuietWindow_ms = 400;
+// Frame periods of 40 ms the simulator holds back while the test looks for a stray frame.
+constexpr int kHeldPeriods = 10;
 
 } // namespace
 
@@ -51,7 +52,15 @@ private slots:
     void takenPortLeavesOnlyThatDeviceOffline();
 
 private:
+    struct LiveCounts
+    {
+        qint64 sent = -1;
+        qint64 held = -1;
+    };
+
     int Login(int* flag);
+    // What the simulator counts for the live streams of device 1's channel.
+    LiveCounts Counts(int channel) const;
 
     DeviceSimProcess m_sim;
 };
@@ -71,6 +80,15 @@ int tst_DeviceSim::Login(int* flag)
 {
     unsigned char info[NETSDK_DEVICE_INFO_BYTES] = {};
     return NetSdk_Ord5("127.0.0.1", m_sim.DevicePort(1), "admin", "pw", info, 1, flag, 0, 0);
+}
+
+tst_DeviceSim::LiveCounts tst_DeviceSim::Counts(int channel) const
+{
+    static const QRegularExpression answer(QStringLiteral("^OK sent=(\\d+) held=(\\d+)$"));
+    const QRegularExpressionMatch match = answer.match(m_sim.Control(QStringLiteral("livesent 1 %1").arg(channel)));
+    if (!match.hasMatch())
+        return {};
+    return LiveCounts{match.captured(1).toLongLong(), match.captured(2).toLongLong()};
 }
 
 void tst_DeviceSim::controlCommands_data()
@@ -102,6 +120,10 @@ void tst_DeviceSim::controlCommands_data()
                                                  << "ERR bad arguments";
     QTest::newRow("download limit on a missing channel") << "stalldownload 1 9 45"
                                                          << "ERR bad arguments";
+    QTest::newRow("live counts before any stream") << "livesent 1 1"
+                                                   << "OK sent=0 held=0";
+    QTest::newRow("live counts of a missing channel") << "livesent 1 9"
+                                                      << "ERR no such channel";
     QTest::newRow("refused searches on a missing channel") << "refusesearch 1 9 on"
                                                            << "ERR no such channel";
     QTest::newRow("refused searches need on or off") << "refusesearch 1 0 soon"
@@ -138,9 +160,13 @@ void tst_DeviceSim::stalledChannelSendsNothingThenResumesAtAKeyFrame()
     QTRY_VERIFY_WITH_TIMEOUT(log.Count() >= 10, kWait_ms);
 
     QCOMPARE(m_sim.Control(QStringLiteral("stall 1 0 on")), QStringLiteral("OK"));
-    QTest::qWait(kQuietWindow_ms); // frames already on their way drain
+    // The frames sent before the stall drain; then, while the simulator holds back frame after
+    // frame, none is sent and none arrives.
+    const LiveCounts atStall = Counts(0);
+    QTRY_COMPARE_WITH_TIMEOUT(log.Count(), int(atStall.sent), kWait_ms);
     const int stalled_at = log.Count();
-    QTest::qWait(kQuietWindow_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(Counts(0).held >= atStall.held + kHeldPeriods, kWait_ms);
+    QCOMPARE(Counts(0).sent, atStall.sent);
     QCOMPARE(log.Count(), stalled_at);
 
     QCOMPARE(m_sim.Control(QStringLiteral("stall 1 0 off")), QStringLiteral("OK"));

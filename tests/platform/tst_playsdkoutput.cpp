@@ -23,6 +23,7 @@ private slots:
     void catchPicWritesJpegOrBmp();
     void recordingIsReadableByLibavformat_data();
     void recordingIsReadableByLibavformat();
+    void recordingWithoutAKeyFrameIsNotSaved();
     void recordingRefusesBadTypesAndPaths();
     void colourChangesThePictures_data();
     void colourChangesThePictures();
@@ -149,6 +150,28 @@ void tst_playsdkoutput::recordingIsReadableByLibavformat()
     avformat_close_input(&format);
     QCOMPARE(packets, 20);
     QVERIFY(firstIsKey);
+}
+
+void tst_playsdkoutput::recordingWithoutAKeyFrameIsNotSaved()
+{
+    NyTestStreamSpec spec;
+    spec.frames = 20;
+    spec.keyInterval = 10;
+    const auto frames = NyTestStream::EncodeFrames(spec);
+    const QByteArray path = m_dir.filePath(QStringLiteral("nokey.mp4")).toUtf8();
+    QVERIFY(PlayApi_OpenStreamEx(kPort, 7680000, 0, nullptr, true, nullptr));
+    const auto first = NyTestStream::Concatenate({frames.begin(), frames.begin() + 2});
+    QVERIFY(PlayApi_InputData(kPort, first.data(), int(first.size()), 0));
+    // Started after the key frame and stopped before the next: nothing was recorded.
+    QVERIFY(PlayApi_StartDataRecord(kPort, path.constData(), 2));
+    const auto middle = NyTestStream::Concatenate({frames.begin() + 2, frames.begin() + 9});
+    QVERIFY(PlayApi_InputData(kPort, middle.data(), int(middle.size()), 0));
+    QVERIFY(!PlayApi_StopDataRecord(kPort));
+    // The port records again afterwards, and that clip counts.
+    QVERIFY(PlayApi_StartDataRecord(kPort, path.constData(), 2));
+    const auto rest = NyTestStream::Concatenate({frames.begin() + 9, frames.end()});
+    QVERIFY(PlayApi_InputData(kPort, rest.data(), int(rest.size()), 0));
+    QVERIFY(PlayApi_StopDataRecord(kPort));
 }
 
 void tst_playsdkoutput::recordingRefusesBadTypesAndPaths()

@@ -6,26 +6,16 @@
 
 #include "CDataCenter.h"
 #include "CDecodeChannel.h"
-#include "CDecodeManager.h"
-#include "CLoginDeviceMdl.h"
 #include "CMosaiq.h"
-#include "CPlayBackMdl.h"
 #include "CPlayBackWidget.h"
 #include "CPlayWndInfo.h"
-#include "CPlaybackData.h"
-#include "CPlaybackHandle.h"
 #include "ClosingRounds.h"
 #include "DeviceStatus.h"
-#include "FixedText.h"
-#include "LoginSdkEnvironment.h"
-#include "MainWindowRig.h"
+#include "PlaybackPageSimRig.h"
 
-#include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <array>
-#include <memory>
 
 namespace {
 
@@ -63,75 +53,27 @@ private:
     bool Draws(QWidget* cell) const;
     bool AnyChannelDraws() const;
 
-    LoginSdkEnvironment m_sdk;
-    std::unique_ptr<CDecodeManager> m_decodePool;
-    std::unique_ptr<MainWindowRig> m_rig;
-    std::unique_ptr<CPlaybackData> m_store;
-    std::unique_ptr<CPlaybackHandle> m_handle;
-    QTemporaryDir m_folder;
+    PlaybackPageSimRig m_sim;
     int m_devId = 0;
 };
 
 void tst_PlaybackClosing::initTestCase()
 {
-    QVERIFY(m_sdk.Start(kSimConfig));
-    CSdkManager* const manager = m_sdk.Manager();
-    m_decodePool = std::make_unique<CDecodeManager>(manager, [] { return QDateTime::currentSecsSinceEpoch(); });
-    QVERIFY(m_decodePool->CreateChannels(CDecodeManager::MAX_CHANNEL_COUNT));
-    m_store = std::make_unique<CPlaybackData>();
-    PlaybackServices services;
-    services.sdkManager = manager;
-    services.decodeManager = m_decodePool.get();
-    services.playbackData = m_store.get();
-    services.clock_s = [] { return QDateTime::currentSecsSinceEpoch(); };
-    services.openPicture = [](const QString&) {};
-    m_rig = std::make_unique<MainWindowRig>(
-        MainWindowParts{},
-        MainWindowRig::Modules{
-            {MODULE_LOGINDEVICE,
-             [manager](CProcessBase* router) { return new CLoginDeviceMdl(router, manager, nullptr); }},
-            {MODULE_PLAYBACK, [services](CProcessBase* router) { return new CPlayBackMdl(router, services); }}});
-    CGlobalContext* const context = m_rig->Context();
-    context->m_nUserRights = 0xFFFF;
-    context->m_strUserName = QStringLiteral("admin");
-    context->userChannelRights.insert(QStringLiteral("admin"), QStringLiteral("admin"));
-    context->m_strPicturePath = m_folder.path() + QStringLiteral("/pictures");
-    context->m_strHandleRecordPath = m_folder.path() + QStringLiteral("/clips");
-    context->m_strRemoteRecordPath = m_folder.path() + QStringLiteral("/downloads");
-
-    PlaybackHandleServices handleServices;
-    handleServices.context = context;
-    handleServices.playbackData = m_store.get();
-    handleServices.decodeManager = m_decodePool.get();
-    handleServices.sdkManager = manager;
-    handleServices.clock_s = [] { return QDateTime::currentSecsSinceEpoch(); };
-    m_handle = std::make_unique<CPlaybackHandle>(handleServices);
-
-    DEVICEINFO device;
-    CopyFixedText(device.DevName, "sim");
-    CopyFixedText(device.Adress, "127.0.0.1");
-    CopyFixedText(device.UserName, "admin");
-    CopyFixedText(device.PassWord, "good");
-    device.Port = m_sdk.DevicePort(1);
-    QSignalSpy added(m_rig->Window(), &FatherTabWidget::sig_AddDevice);
-    QCOMPARE(m_rig->Window()->AddDevice(device), 0);
-    QCOMPARE(added.count(), 1);
-    m_devId = int(added.at(0).at(0).toLongLong());
+    QVERIFY(m_sim.Start(kSimConfig, [](const QString&) {}));
+    m_devId = m_sim.AddDevice("sim", 1, "good");
+    QVERIFY(m_devId != 0);
     QTRY_COMPARE_WITH_TIMEOUT(CDataCenter::GetInstance()->GetDeviceStatus(m_devId), int(DEVICE_LOGGED_IN), kWait_ms);
 }
 
 void tst_PlaybackClosing::cleanupTestCase()
 {
-    m_handle.reset();
-    m_rig.reset();
-    m_store.reset();
-    m_decodePool.reset();
+    m_sim.Stop();
 }
 
 bool tst_PlaybackClosing::Draws(QWidget* cell) const
 {
     for (int number = 0; number < CDecodeManager::MAX_CHANNEL_COUNT; ++number) {
-        if (m_decodePool->GetChannel(number)->HasWindow(cell))
+        if (m_sim.DecodePool()->GetChannel(number)->HasWindow(cell))
             return true;
     }
     return false;
@@ -140,7 +82,7 @@ bool tst_PlaybackClosing::Draws(QWidget* cell) const
 bool tst_PlaybackClosing::AnyChannelDraws() const
 {
     for (int number = CDecodeManager::PLAYBACK_CHANNEL_BASE; number < CDecodeManager::MAX_CHANNEL_COUNT; ++number) {
-        if (m_decodePool->GetChannel(number)->GetWindowCount() != 0)
+        if (m_sim.DecodePool()->GetChannel(number)->GetWindowCount() != 0)
             return true;
     }
     return false;
@@ -148,14 +90,10 @@ bool tst_PlaybackClosing::AnyChannelDraws() const
 
 void tst_PlaybackClosing::pageDestroyedWhileItsWindowsPlay()
 {
-    PlaybackPageSeams seams;
-    seams.clock_s = [] { return QDateTime::currentSecsSinceEpoch(); };
-    seams.chooseFile = [](QWidget*, const QString&, const QString&, const QString&) { return QString(); };
-    seams.openUrl = [](const QUrl&) {};
-    seams.runDialog = [](QDialog*) { return 0; };
+    const PlaybackPageSeams seams = PlaybackPageSimRig::Seams([](QDialog*) { return 0; });
     for (int round = 0, rounds = ClosingRounds(kRounds); round < rounds; ++round) {
         auto* const tearOff = new QWidget;
-        auto* const page = new CPlayBackWidget(tearOff, m_rig->Context(), m_handle.get(), m_store.get(), seams);
+        auto* const page = new CPlayBackWidget(tearOff, m_sim.Context(), m_sim.Handle(), m_sim.Store(), seams);
         page->Mosaiq()->SetShowWndNo(kWindows);
         tearOff->resize(1200, 700);
         tearOff->show();
@@ -169,7 +107,7 @@ void tst_PlaybackClosing::pageDestroyedWhileItsWindowsPlay()
             request.tPlay = request.tBegin;
             request.tEnd = int32_t(At(10));
             request.nWndNo = wndNo;
-            QVERIFY(m_handle->PlayByTime(&request));
+            QVERIFY(m_sim.Handle()->PlayByTime(&request));
         }
         const auto allDrawn = [&] {
             for (QWidget* cell : cells) {
@@ -185,7 +123,7 @@ void tst_PlaybackClosing::pageDestroyedWhileItsWindowsPlay()
         for (QWidget* cell : cells)
             QVERIFY2(!Draws(cell), qPrintable(QStringLiteral("round %1").arg(round)));
         for (int wndNo = 0; wndNo < kWindows; ++wndNo) {
-            const CPlayWndInfo* record = m_rig->Context()->GetPlaybackWndInfo(wndNo);
+            const CPlayWndInfo* record = m_sim.Context()->GetPlaybackWndInfo(wndNo);
             QCOMPARE(record->m_nPlayState, int(PLAY_IDLE));
             QCOMPARE(record->m_pWnd, nullptr);
         }

@@ -10,9 +10,7 @@
 #include "CGuiCenter.h"
 #include "CInformation.h"
 #include "CInitLanguage.h"
-#include "CLoginDeviceMdl.h"
 #include "CMosaiq.h"
-#include "CPlayBackMdl.h"
 #include "CPlayBackWidget.h"
 #include "CPlayWndInfo.h"
 #include "CPlaybackData.h"
@@ -20,10 +18,8 @@
 #include "CPlaybackMenuwnd.h"
 #include "CSeachResultsDialog.h"
 #include "DeviceStatus.h"
-#include "FixedText.h"
-#include "LoginSdkEnvironment.h"
-#include "MainWindowRig.h"
 #include "MediaFileProbe.h"
+#include "PlaybackPageSimRig.h"
 #include "TreeItemRoles.h"
 #include "VideoWindow.h"
 
@@ -35,13 +31,10 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QtTest>
-
-#include <memory>
 
 namespace {
 
@@ -105,13 +98,8 @@ private:
     CDecodeChannel* DrawingChannel() const;
     QStringList Opened() const;
 
-    LoginSdkEnvironment m_sdk;
-    std::unique_ptr<CDecodeManager> m_decodePool;
-    std::unique_ptr<MainWindowRig> m_rig;
-    std::unique_ptr<CPlaybackData> m_store;
-    std::unique_ptr<CPlaybackHandle> m_handle;
+    PlaybackPageSimRig m_sim;
     CPlayBackWidget* m_page = nullptr;
-    QTemporaryDir m_folder;
     QStringList m_boxes;
     mutable QMutex m_openedMutex;
     QStringList m_opened;
@@ -120,73 +108,31 @@ private:
 
 void tst_PlaybackPageSim::initTestCase()
 {
-    QVERIFY(m_sdk.Start(kSimConfig));
-    CSdkManager* const manager = m_sdk.Manager();
-    m_decodePool = std::make_unique<CDecodeManager>(manager, [] { return QDateTime::currentSecsSinceEpoch(); });
-    QVERIFY(m_decodePool->CreateChannels(CDecodeManager::MAX_CHANNEL_COUNT));
-    m_store = std::make_unique<CPlaybackData>();
-    PlaybackServices services;
-    services.sdkManager = manager;
-    services.decodeManager = m_decodePool.get();
-    services.playbackData = m_store.get();
-    services.clock_s = [] { return QDateTime::currentSecsSinceEpoch(); };
-    services.openPicture = [this](const QString& path) {
+    QVERIFY(m_sim.Start(kSimConfig, [this](const QString& path) {
         QMutexLocker lock(&m_openedMutex);
         m_opened << path;
-    };
-    m_rig = std::make_unique<MainWindowRig>(
-        MainWindowParts{},
-        MainWindowRig::Modules{
-            {MODULE_LOGINDEVICE, [manager](CProcessBase* router) { return new CLoginDeviceMdl(router, manager, nullptr); }},
-            {MODULE_PLAYBACK, [services](CProcessBase* router) { return new CPlayBackMdl(router, services); }}});
-    CGlobalContext* const context = m_rig->Context();
-    context->m_nUserRights = 0xFFFF;
-    context->m_strUserName = QStringLiteral("admin");
-    context->userChannelRights.insert(QStringLiteral("admin"), QStringLiteral("admin"));
-    context->m_strPicturePath = m_folder.path() + QStringLiteral("/pictures");
-    context->m_strHandleRecordPath = m_folder.path() + QStringLiteral("/clips");
-    context->m_strRemoteRecordPath = m_folder.path() + QStringLiteral("/downloads");
-    context->m_nPictureType = 0;
-    context->m_nRecordType = kMp4;
+    }));
+    m_sim.Context()->m_nPictureType = 0;
+    m_sim.Context()->m_nRecordType = kMp4;
 
-    PlaybackHandleServices handleServices;
-    handleServices.context = context;
-    handleServices.playbackData = m_store.get();
-    handleServices.decodeManager = m_decodePool.get();
-    handleServices.sdkManager = manager;
-    handleServices.clock_s = [] { return QDateTime::currentSecsSinceEpoch(); };
-    m_handle = std::make_unique<CPlaybackHandle>(handleServices);
-
-    PlaybackPageSeams seams;
-    seams.clock_s = [] { return QDateTime::currentSecsSinceEpoch(); };
-    seams.chooseFile = [](QWidget*, const QString&, const QString&, const QString&) { return QString(); };
-    seams.openUrl = [](const QUrl&) {};
-    seams.runDialog = [this](QDialog* dialog) {
+    const PlaybackPageSeams seams = PlaybackPageSimRig::Seams([this](QDialog* dialog) {
         if (auto* box = qobject_cast<CInformation*>(dialog)) {
             if (const auto* text = box->findChild<QLabel*>(QStringLiteral("labtext")))
                 m_boxes << text->text();
             return 1;
         }
         return 0;
-    };
+    });
     CGuiCenter::SetPageFactory(TAB_PLAYBACK, [this, seams](int) -> QWidget* {
-        return new CPlayBackWidget(nullptr, m_rig->Context(), m_handle.get(), m_store.get(), seams);
+        return new CPlayBackWidget(nullptr, m_sim.Context(), m_sim.Handle(), m_sim.Store(), seams);
     });
     m_page = qobject_cast<CPlayBackWidget*>(CGuiCenter::GetInstance()->GetPlayBackWidget());
     QVERIFY(m_page);
     m_page->resize(1200, 700);
     m_page->show();
 
-    DEVICEINFO device;
-    CopyFixedText(device.DevName, "sim");
-    CopyFixedText(device.Adress, "127.0.0.1");
-    CopyFixedText(device.UserName, "admin");
-    CopyFixedText(device.PassWord, "good");
-    device.Port = m_sdk.DevicePort(1);
-    QSignalSpy added(m_rig->Window(), &FatherTabWidget::sig_AddDevice);
-    QCOMPARE(m_rig->Window()->AddDevice(device), 0);
-    QCOMPARE(added.count(), 1);
-    m_devId = int(added.at(0).at(0).toLongLong());
+    m_devId = m_sim.AddDevice("sim", 1, "good");
+    QVERIFY(m_devId != 0);
     QTRY_COMPARE_WITH_TIMEOUT(CDataCenter::GetInstance()->GetDeviceStatus(m_devId), int(DEVICE_LOGGED_IN), kWait_ms);
     QTRY_VERIFY_WITH_TIMEOUT(ChannelItem(0) && ChannelItem(1), kWait_ms);
 }
@@ -194,17 +140,14 @@ void tst_PlaybackPageSim::initTestCase()
 void tst_PlaybackPageSim::cleanupTestCase()
 {
     if (m_page) {
-        m_handle->StopAll();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_decodePool->GetChannel(CDecodeManager::PLAYBACK_CHANNEL_BASE)
-                                      ->HasWindow(m_rig->Context()->GetPlaybackWndInfo(0)->m_pWnd),
+        m_sim.Handle()->StopAll();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_sim.DecodePool()->GetChannel(CDecodeManager::PLAYBACK_CHANNEL_BASE)
+                                      ->HasWindow(m_sim.Context()->GetPlaybackWndInfo(0)->m_pWnd),
                                  kWait_ms);
     }
     delete m_page;
     CGuiCenter::SetPageFactory(TAB_PLAYBACK, {});
-    m_handle.reset();
-    m_rig.reset();
-    m_store.reset();
-    m_decodePool.reset();
+    m_sim.Stop();
 }
 
 void tst_PlaybackPageSim::init()
@@ -217,13 +160,13 @@ void tst_PlaybackPageSim::init()
 
 void tst_PlaybackPageSim::cleanup()
 {
-    m_handle->StopAll();
+    m_sim.Handle()->StopAll();
     QTRY_VERIFY_WITH_TIMEOUT(!DrawingChannel(), kWait_ms);
     for (int wndNo = 0; wndNo < CPlayBackWidget::WINDOW_COUNT; ++wndNo)
-        QCOMPARE(m_rig->Context()->GetPlaybackWndInfo(wndNo)->m_nPlayState, int(PLAY_IDLE));
+        QCOMPARE(m_sim.Context()->GetPlaybackWndInfo(wndNo)->m_nPlayState, int(PLAY_IDLE));
     m_boxes.clear();
     m_page->ResultsDialog()->hide();
-    m_sdk.Control(QStringLiteral("refusesearch 1 1 off"));
+    m_sim.Sdk().Control(QStringLiteral("refusesearch 1 1 off"));
 }
 
 QTreeWidgetItem* tst_PlaybackPageSim::ChannelItem(int channel) const
@@ -262,14 +205,14 @@ void tst_PlaybackPageSim::Search()
     QSignalSpy enabled(panel, &CPlaybackMenuwnd::sig_EnableSearch);
     search->click();
     QTRY_VERIFY_WITH_TIMEOUT(!enabled.isEmpty() && enabled.last().at(0).toBool(), kWait_ms);
-    QVERIFY(m_rig->WaitDispatched());
+    QVERIFY(m_sim.Rig()->WaitDispatched());
     QCoreApplication::processEvents();
 }
 
 CDecodeChannel* tst_PlaybackPageSim::DrawingChannel() const
 {
-    CDecodeChannel* const channel = m_decodePool->GetChannel(CDecodeManager::PLAYBACK_CHANNEL_BASE);
-    return channel->HasWindow(m_rig->Context()->GetPlaybackWndInfo(0)->m_pWnd) ? channel : nullptr;
+    CDecodeChannel* const channel = m_sim.DecodePool()->GetChannel(CDecodeManager::PLAYBACK_CHANNEL_BASE);
+    return channel->HasWindow(m_sim.Context()->GetPlaybackWndInfo(0)->m_pWnd) ? channel : nullptr;
 }
 
 QStringList tst_PlaybackPageSim::Opened() const
@@ -280,8 +223,8 @@ QStringList tst_PlaybackPageSim::Opened() const
 
 void tst_PlaybackPageSim::failedSearchGoesOnToTheNextChannel()
 {
-    QCOMPARE(m_sdk.Control(QStringLiteral("refusesearch 1 1 on")), QStringLiteral("OK"));
-    m_sdk.Control(QStringLiteral("searchclear 1"));
+    QCOMPARE(m_sim.Sdk().Control(QStringLiteral("refusesearch 1 1 on")), QStringLiteral("OK"));
+    m_sim.Sdk().Control(QStringLiteral("searchclear 1"));
     CheckChannels({1, 0});
     SetRange(At(0, 0), At(23, 59, 59));
 
@@ -290,16 +233,16 @@ void tst_PlaybackPageSim::failedSearchGoesOnToTheNextChannel()
     QCOMPARE(m_boxes, QStringList{QStringLiteral("127.0.0.1:2") + TranslateKey(QStringLiteral("PlayBack.Query Failed!"))});
     // Channel 0 was searched after channel 1 failed, and its result is kept for it.
     const QStringList searches =
-        m_sdk.Control(QStringLiteral("searches 1")).mid(3).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        m_sim.Sdk().Control(QStringLiteral("searches 1")).mid(3).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     QVERIFY(searches.size() >= 2);
     QVERIFY(searches.first().startsWith(QStringLiteral("1:")));
     QVERIFY(searches.last().startsWith(QStringLiteral("0:")));
     const int queryId = m_page->DevicePanel()->GetConditionQueryId(1, true);
     VG_Record_Result_Info result;
-    QCOMPARE(m_store->GetQueryResult(queryId, &result), 0);
+    QCOMPARE(m_sim.Store()->GetQueryResult(queryId, &result), 0);
     QCOMPARE(result.nTotal, kRecordings);
     Query_Condition_t failed;
-    QCOMPARE(m_store->GetQueryCondition(m_page->DevicePanel()->GetConditionQueryId(0, true), &failed), -1);
+    QCOMPARE(m_sim.Store()->GetQueryCondition(m_page->DevicePanel()->GetConditionQueryId(0, true), &failed), -1);
 }
 
 void tst_PlaybackPageSim::emptyPictureSearch()
@@ -331,7 +274,7 @@ void tst_PlaybackPageSim::firstResultPlaysAndGoesOnToTheNextFile()
 
     m_page->ResultsDialog()->PlayRecordFiles(-1);
 
-    CPlayWndInfo* const wnd = m_rig->Context()->GetPlaybackWndInfo(0);
+    CPlayWndInfo* const wnd = m_sim.Context()->GetPlaybackWndInfo(0);
     QCOMPARE(wnd->m_nPlayState, int(PLAY_REMOTE));
     QVERIFY(m_page->findChild<QToolButton*>(QStringLiteral("m_playBtn"))->isChecked());
     const int serial = wnd->m_nSerial;
@@ -347,16 +290,20 @@ void tst_PlaybackPageSim::firstResultPlaysAndGoesOnToTheNextFile()
 
     // A snapshot of the picture shown, and a clip of what follows.
     m_page->slot_BtnClicked(0, BTN_SNAPSHOT);
-    const QStringList pictures = QDir(m_rig->Context()->m_strPicturePath).entryList(QDir::Files);
+    const QStringList pictures = QDir(m_sim.Context()->m_strPicturePath).entryList(QDir::Files);
     QCOMPARE(pictures.size(), 1);
     QVERIFY(pictures.first().startsWith(QStringLiteral("sim_1_0CapTime_")));
-    QVERIFY(StartsAsJpeg(m_rig->Context()->m_strPicturePath + QLatin1Char('/') + pictures.first()));
+    QVERIFY(StartsAsJpeg(m_sim.Context()->m_strPicturePath + QLatin1Char('/') + pictures.first()));
     m_page->slot_BtnClicked(0, BTN_LOCAL_RECORD);
     QVERIFY(wnd->m_bRecording);
     const QString clip = wnd->m_strClipPath;
     QVERIFY(QFileInfo(clip).fileName().contains(QStringLiteral("_Net_sim_1_0_StartTime_")));
     const int drawn = DrawCounter::Drawn(0);
     QTRY_VERIFY_WITH_TIMEOUT(DrawCounter::Drawn(0) >= drawn + 25, kWait_ms);
+    // The clip starts at the next key frame the window receives, which on a busy machine can
+    // come after those pictures were drawn from what was already received: it is stopped once
+    // it holds pictures.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(clip).size() > 0, kWait_ms);
     m_page->slot_BtnClicked(0, BTN_LOCAL_RECORD);
     QVERIFY(!wnd->m_bRecording);
     QVERIFY(clip.endsWith(QStringLiteral(".mp4")));
@@ -375,7 +322,7 @@ void tst_PlaybackPageSim::firstResultPlaysAndGoesOnToTheNextFile()
     };
     QTRY_VERIFY_WITH_TIMEOUT(rose(), kWait_ms);
     QVERIFY(m_page->findChild<QWidget*>(QStringLiteral("m_fileTypeWidget"))->findChild<QSlider*>()->value() > 0);
-    QTRY_VERIFY_WITH_TIMEOUT(m_store->GetPlayInfo(serial) && m_store->GetPlayInfo(serial)->nIndex >= 1, kWait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(m_sim.Store()->GetPlayInfo(serial) && m_sim.Store()->GetPlayInfo(serial)->nIndex >= 1, kWait_ms);
     QCOMPARE(wnd->m_nSerial, serial);
     QCOMPARE(wnd->m_nPlayState, int(PLAY_REMOTE));
     // The last file's end leaves the window idle.
@@ -401,7 +348,7 @@ void tst_PlaybackPageSim::timelineDoubleClickPlaysByTime()
     m_page->Mosaiq()->SetTimerSliderPose(hour, minute, second);
     emit m_page->Mosaiq()->sig_TimerSliderdbClicked(0);
 
-    CPlayWndInfo* const wnd = m_rig->Context()->GetPlaybackWndInfo(0);
+    CPlayWndInfo* const wnd = m_sim.Context()->GetPlaybackWndInfo(0);
     QCOMPARE(wnd->m_nPlayState, int(PLAY_REMOTE));
     QVERIFY(wnd->m_bByTime);
     QCOMPARE(m_page->Mosaiq()->PageWndCount(), 1);
@@ -443,7 +390,7 @@ void tst_PlaybackPageSim::pictureRowOpensAJpeg()
 
     QTRY_COMPARE_WITH_TIMEOUT(Opened().size(), openedBefore + 1, kWait_ms);
     const QString path = Opened().last();
-    QVERIFY(path.startsWith(m_rig->Context()->m_strRemoteRecordPath));
+    QVERIFY(path.startsWith(m_sim.Context()->m_strRemoteRecordPath));
     QVERIFY(StartsAsJpeg(path));
     QCOMPARE(m_page->DownloadDialog()->ExportingTable()->rowCount(), listed);
     QCOMPARE(progress.size(), 0);
