@@ -1,7 +1,8 @@
 // The alarm pop-up destroyed while sixteen of its cells play, against the device simulator,
 // NySDK, the hub's login and live-view modules and the renderer: the decoders let go of every
 // cell before it is gone and the streams stop. Built with AddressSanitizer, the rounds also show
-// that no decoder touches a dead cell.
+// that no decoder touches a dead cell. Cells opened while the device's link is lost, or that
+// played when it went, play again once the device is logged in again.
 
 #include "CAlarmVideoDlg.h"
 #include "CDataCenter.h"
@@ -26,10 +27,20 @@ const QByteArray kSimConfig = R"({
 constexpr int kWait_ms = 30000;
 constexpr int kCells = 16;
 constexpr int kRounds = 20;
+constexpr int kLinkRounds = 5;
 // Long enough that no cell closes by itself during a round.
 constexpr int kStay_s = 600;
 constexpr int kMainStream = 1;
 constexpr int kCaptureKind = 11;
+
+CAlarmVideoDlg* ShownDialog()
+{
+    auto* const dialog = new CAlarmVideoDlg(nullptr);
+    dialog->Grid()->SetShowWndNo(kCells);
+    dialog->resize(900, 600);
+    dialog->show();
+    return dialog;
+}
 
 } // namespace
 
@@ -40,8 +51,15 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void dialogDestroyedWhileItsCellsPlay();
+    void cellsComeBackAfterALostLink_data();
+    void cellsComeBackAfterALostLink();
 
 private:
+    // Opens sixteen cells of a shown dialog on the device's first sixteen channels.
+    std::array<QWidget*, kCells> OpenCells(CAlarmVideoDlg* dialog) const;
+    // Destroys the dialog while its cells play: nothing draws into them afterwards.
+    void DestroyWhilePlaying(CAlarmVideoDlg* dialog, const std::array<QWidget*, kCells>& cells, int round);
+
     LivePageSimRig m_sim;
     int m_devId = 0;
 };
@@ -59,34 +77,83 @@ void tst_AlarmVideoClosing::cleanupTestCase()
     m_sim.Stop();
 }
 
+std::array<QWidget*, kCells> tst_AlarmVideoClosing::OpenCells(CAlarmVideoDlg* dialog) const
+{
+    std::array<QWidget*, kCells> cells{};
+    for (int wnd = 0; wnd < kCells; ++wnd) {
+        cells[size_t(wnd)] = static_cast<QWidget*>(dialog->Grid()->GetHWND(wnd));
+        dialog->OpenAlarmWnd(m_devId, wnd, kStay_s, wnd, false, QString(), kCaptureKind, kMainStream);
+    }
+    return cells;
+}
+
 void tst_AlarmVideoClosing::dialogDestroyedWhileItsCellsPlay()
 {
     for (int round = 0, rounds = ClosingRounds(kRounds); round < rounds; ++round) {
-        auto* const dialog = new CAlarmVideoDlg(nullptr);
-        dialog->Grid()->SetShowWndNo(kCells);
-        dialog->resize(900, 600);
-        dialog->show();
-        std::array<QWidget*, kCells> cells{};
-        for (int wnd = 0; wnd < kCells; ++wnd) {
-            cells[size_t(wnd)] = static_cast<QWidget*>(dialog->Grid()->GetHWND(wnd));
-            dialog->OpenAlarmWnd(m_devId, wnd, kStay_s, wnd, false, QString(), kCaptureKind, kMainStream);
-        }
+        CAlarmVideoDlg* const dialog = ShownDialog();
+        const std::array<QWidget*, kCells> cells = OpenCells(dialog);
         QTRY_VERIFY2_WITH_TIMEOUT(m_sim.DrawsAll(cells), qPrintable(QStringLiteral("round %1").arg(round)), kWait_ms);
+        DestroyWhilePlaying(dialog, cells, round);
+        if (QTest::currentTestFailed())
+            return;
+    }
+}
 
-        delete dialog;
-        // Only the addresses are compared: no decoder may hold a cell once the dialog is gone.
-        for (QWidget* cell : cells)
-            QVERIFY2(!m_sim.Draws(cell), qPrintable(QStringLiteral("round %1").arg(round)));
-        for (int wnd = 0; wnd < kCells; ++wnd) {
-            const CPlayWndInfo* record = m_sim.Context()->GetAlarmWndInfo(wnd);
-            QCOMPARE(record->m_nPlayState, int(PLAY_IDLE));
-            QCOMPARE(record->m_pWnd, nullptr);
+void tst_AlarmVideoClosing::DestroyWhilePlaying(CAlarmVideoDlg* dialog, const std::array<QWidget*, kCells>& cells,
+                                                int round)
+{
+    const QByteArray where = QByteArray("round ") + QByteArray::number(round);
+    delete dialog;
+    // Only the addresses are compared: no decoder may hold a cell once the dialog is gone.
+    for (QWidget* cell : cells)
+        QVERIFY2(!m_sim.Draws(cell), where.constData());
+    for (int wnd = 0; wnd < kCells; ++wnd) {
+        const CPlayWndInfo* record = m_sim.Context()->GetAlarmWndInfo(wnd);
+        QCOMPARE(record->m_nPlayState, int(PLAY_IDLE));
+        QCOMPARE(record->m_pWnd, nullptr);
+    }
+    QTRY_VERIFY2_WITH_TIMEOUT(!LivePageSimRig::AnyStreamOpen(m_devId, kCells), where.constData(), kWait_ms);
+    // Nothing that was on its way draws into the dead cells afterwards either.
+    for (QWidget* cell : cells)
+        QVERIFY2(!m_sim.Draws(cell), where.constData());
+}
+
+void tst_AlarmVideoClosing::cellsComeBackAfterALostLink_data()
+{
+    // A command to the simulator before the opens (once the device is seen reconnecting), one
+    // right after they are posted, and one to end the fault.
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("during");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("opened while the device is away")
+        << QStringLiteral("offline 1") << QString() << QStringLiteral("online 1");
+    QTest::newRow("link lost while the opens are on their way") << QString() << QStringLiteral("drop 1") << QString();
+}
+
+void tst_AlarmVideoClosing::cellsComeBackAfterALostLink()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, during);
+    QFETCH(QString, after);
+    CDataCenter* const store = CDataCenter::GetInstance();
+    for (int round = 0; round < kLinkRounds; ++round) {
+        const QByteArray where = QByteArray("round ") + QByteArray::number(round);
+        QTRY_COMPARE_WITH_TIMEOUT(store->GetDeviceStatus(m_devId), int(DEVICE_LOGGED_IN), kWait_ms);
+        CAlarmVideoDlg* const dialog = ShownDialog();
+        if (!before.isEmpty()) {
+            QCOMPARE(m_sim.Control(before), QStringLiteral("OK"));
+            QTRY_COMPARE_WITH_TIMEOUT(store->GetDeviceStatus(m_devId), int(DEVICE_RECONNECTING), kWait_ms);
         }
-        QTRY_VERIFY2_WITH_TIMEOUT(!LivePageSimRig::AnyStreamOpen(m_devId, kCells),
-                                  qPrintable(QStringLiteral("round %1").arg(round)), kWait_ms);
-        // Nothing that was on its way draws into the dead cells afterwards either.
-        for (QWidget* cell : cells)
-            QVERIFY2(!m_sim.Draws(cell), qPrintable(QStringLiteral("round %1").arg(round)));
+        const std::array<QWidget*, kCells> cells = OpenCells(dialog);
+        if (!during.isEmpty())
+            QCOMPARE(m_sim.Control(during), QStringLiteral("OK"));
+        if (!after.isEmpty())
+            QCOMPARE(m_sim.Control(after), QStringLiteral("OK"));
+        QTRY_COMPARE_WITH_TIMEOUT(store->GetDeviceStatus(m_devId), int(DEVICE_LOGGED_IN), kWait_ms);
+        QTRY_VERIFY2_WITH_TIMEOUT(m_sim.DrawsAll(cells), where.constData(), kWait_ms);
+        DestroyWhilePlaying(dialog, cells, round);
+        if (QTest::currentTestFailed())
+            return;
     }
 }
 
