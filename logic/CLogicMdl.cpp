@@ -1,6 +1,7 @@
 #include "CLogicMdl.h"
 
 #include "MessageView.h"
+#include "NotifyMessages.h"
 
 #include <QtGlobal>
 
@@ -142,7 +143,7 @@ int CLogicMdl::OnNotify(const Inner_Msg_Envelope_t& notify)
     Inner_Msg_Envelope_t lost{};
     lost.nMsgType = INNER_MSG_NOTIFY;
     lost.nSrcModule = MODULE_LOGIC;
-    WriteMsg(ReadMsg<DeviceMsg>(notify), lost);
+    WriteMsg(ReadMsg<DeviceDisconnectMsg>(notify), lost);
 
     lost.nMsgId = MSG_REALPLAY_DEVICE_LOST;
     lost.nDstModule = MODULE_REALPLAY;

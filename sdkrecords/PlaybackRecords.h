@@ -100,6 +100,9 @@ struct Series_Play_Info_t
     int32_t nReserved = -1;
     QWidget* pWnd = nullptr;
     uintptr_t hWnd = 0;   // native handle of pWnd
+    // pWnd's key in the handle registry: the playback module attaches the window by it, so a
+    // window closed while the start is on its way is refused rather than drawn into.
+    int32_t nWndKey = 0;
     int32_t nIndex = 0;   // entry of records now playing
     int32_t nPlaySdk = 0; // play SDK that decodes a local file
     std::vector<Record_File_Info_t> records;
@@ -124,6 +127,7 @@ struct Time_Play_Info_t
     int32_t nReserved3 = -1;
     QWidget* pWnd = nullptr;
     uintptr_t hWnd = 0;
+    int32_t nWndKey = 0; // as in Series_Play_Info_t
 
     Time_Play_Info_t() {}
 };

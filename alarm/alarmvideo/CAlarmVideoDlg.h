@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -21,7 +22,8 @@ class QTimer;
 // The alarm pop-up: a grid of 75 alarm cells (the context's alarm-window records, cell index =
 // record index) that shows the channels an alarm's linkage names. Each linked channel opens in its
 // cell, or refreshes the cell that already shows it; the cell closes once its stay time has run
-// out. The pop-up also rings the alarm's tone, captures pictures, calls presets and links
+// out. A cell whose device lost its link waits for the device and opens again once the device is
+// logged in again (the device handler marks it, the timer opens it). The pop-up also rings the alarm's tone, captures pictures, calls presets and links
 // decoders. "Stop Refresh" freezes it; "Stop Popup" switches the automatic pop-up off.
 //
 // Threads: the dialog, its widgets and its timer are the GUI thread's. OnAlarm may be called on
@@ -111,4 +113,6 @@ private:
     QCheckBox* m_pCkbPopup = nullptr;
     std::unique_ptr<CAlarmSound> m_pSound;
     Clock m_clock;
+    // The stream each cell was last opened with, for an open again after its device was lost.
+    std::array<int, CELL_COUNT> m_cellStreams{};
 };

@@ -15,6 +15,7 @@
 #include "ChannelKey.h"
 #include "ConfigureMessages.h"
 #include "DeviceRef.h"
+#include "DeviceStatus.h"
 #include "FixedText.h"
 #include "GuiThread.h"
 #include "HandlerMessages.h"
@@ -48,6 +49,27 @@ void Post(Inner_Msg_t& message)
 CPlayWndInfo* Record(int wnd)
 {
     return CGlobalContext::GetInstance()->GetAlarmWndInfo(wnd);
+}
+
+// The open of a channel in the cell of the record, read under LockAlarmWnds.
+RealPlayOpenMsg CellOpen(const CPlayWndInfo& record, int deviceId, int channel, int stream, int wnd)
+{
+    RealPlayOpenMsg open;
+    open.channel = channel;
+    open.streamType = stream;
+    open.wndKind = WND_KIND_ALARM;
+    open.deviceId = deviceId;
+    open.wndNo = wnd;
+    open.wndKey = record.m_nWndKey;
+    open.wndHandle = static_cast<int32_t>(record.m_hWnd);
+    return open;
+}
+
+void PostOpen(const RealPlayOpenMsg& open)
+{
+    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_OPEN, INNER_MSG_NOTIFY);
+    WriteMsg(open, message);
+    Post(message);
 }
 
 } // namespace
@@ -184,22 +206,22 @@ void CAlarmVideoDlg::OpenAlarmWnd(int deviceId, int channel, int stayTime_s, int
         return;
     if (device->bIp >= kFirstRelayedAddressKind)
         stream = kSubStream;
+    if (wnd >= 0 && wnd < CELL_COUNT)
+        m_cellStreams[size_t(wnd)] = stream;
+    // A device whose link was lost still has its old login handle until the logic has logged it
+    // out, and is logged in again by the relogin worker: the cell waits for it, as live windows
+    // do, and the timer opens it once the device is back.
+    const bool reconnecting = CDataCenter::GetInstance()->GetDeviceStatus(deviceId) == DEVICE_RECONNECTING;
+    const bool loggedIn = device->LoginHandle != 0 && !reconnecting;
 
     RealPlayOpenMsg open;
-    open.channel = channel;
-    open.streamType = stream;
-    open.wndKind = WND_KIND_ALARM;
-    open.captureKind = captureKind;
-    open.deviceId = deviceId;
-    open.wndNo = wnd;
     {
         const std::unique_lock<std::mutex> lock = LockAlarmWnds();
         CPlayWndInfo* record = Record(wnd);
         if (!record)
             return;
-        open.wndKey = record->m_nWndKey;
-        open.wndHandle = static_cast<int32_t>(record->m_hWnd);
-        if (device->LoginHandle != 0) {
+        open = CellOpen(*record, deviceId, channel, stream, wnd);
+        if (loggedIn || reconnecting) {
             record->m_nDevId = deviceId;
             record->m_nChannel = channel;
             record->m_nStreamType = 1;
@@ -207,19 +229,22 @@ void CAlarmVideoDlg::OpenAlarmWnd(int deviceId, int channel, int stayTime_s, int
             record->m_nPlayState = PLAY_LIVE;
             record->m_nWndKind = WND_KIND_ALARM;
             record->m_nAlarmValue[1] = stayTime_s;
+            record->m_bReconnecting = reconnecting ? 1 : 0;
         }
     }
-    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_OPEN, INNER_MSG_NOTIFY);
-    if (device->LoginHandle != 0) {
+    open.captureKind = captureKind;
+    if (reconnecting)
+        return;
+    if (loggedIn) {
         if (capture) {
             CRecordFileStore::GetInstance()->RequestCleanup(true, false);
             open.captureOnOpen = true;
         }
-        WriteMsg(open, message);
-        Post(message);
+        PostOpen(open);
         return;
     }
     // The logic sends the parked open once the login reply is in.
+    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_OPEN, INNER_MSG_NOTIFY);
     WriteMsg(open, message);
     WriteMsg(AlarmOpenStayMsg{stayTime_s}, message);
     if (!text.isEmpty())
@@ -246,11 +271,23 @@ void CAlarmVideoDlg::slot_timerOut()
 {
     const qint64 now = m_clock();
     std::vector<int> expired;
+    std::vector<RealPlayOpenMsg> reopens;
     {
         const std::unique_lock<std::mutex> lock = LockAlarmWnds();
+        CDataCenter* const store = CDataCenter::GetInstance();
         for (int wnd = 0; wnd < CELL_COUNT; ++wnd) {
-            const CPlayWndInfo* record = Record(wnd);
-            if (!record || record->m_nWndKind != WND_KIND_ALARM || record->m_nAlarmValue[0] == 0)
+            CPlayWndInfo* record = Record(wnd);
+            if (!record || record->m_nWndKind != WND_KIND_ALARM)
+                continue;
+            // A cell that waited for its device opens again once the device is logged in; should
+            // the link go again meanwhile, the failed open puts it back to waiting.
+            if (record->m_bReconnecting != 0 && record->m_nPlayState == PLAY_LIVE &&
+                store->GetDeviceStatus(record->m_nDevId) == DEVICE_LOGGED_IN) {
+                record->m_bReconnecting = 0;
+                reopens.push_back(
+                    CellOpen(*record, record->m_nDevId, record->m_nChannel, m_cellStreams[size_t(wnd)], wnd));
+            }
+            if (record->m_nAlarmValue[0] == 0)
                 continue;
             // Unsigned, so a clock set back before the start closes the cell too.
             const quint32 elapsed_s = static_cast<quint32>(now) - static_cast<quint32>(record->m_nAlarmValue[0]);
@@ -258,6 +295,8 @@ void CAlarmVideoDlg::slot_timerOut()
                 expired.push_back(wnd);
         }
     }
+    for (const RealPlayOpenMsg& open : reopens)
+        PostOpen(open);
     for (int wnd : expired)
         CloseAlarmWnd(wnd);
 }

@@ -9,6 +9,7 @@
 #include "IMainWindowCalls.h"
 #include "LocalText.h"
 #include "LoginMessages.h"
+#include "NotifyMessages.h"
 #include "RealPlayMessages.h"
 #include "TalkMessages.h"
 #include "WndKind.h"
@@ -217,9 +218,10 @@ void CDeviceHandle::StopTalk(int devId)
     CGlobalContext::GetInstance()->m_nTalkingDevice = 0;
 }
 
-void CDeviceHandle::NotifyDeviceDisconnected(int devId)
+void CDeviceHandle::NotifyDeviceDisconnected(int devId, int lostHandle)
 {
-    Inner_Msg_t message = MakeHandlerMsg(MSG_DEVICE_DISCONNECTED, INNER_MSG_NOTIFY, devId);
+    Inner_Msg_t message = MakeHandlerMsg(MSG_DEVICE_DISCONNECTED, INNER_MSG_NOTIFY);
+    WriteMsg(DeviceDisconnectMsg{devId, lostHandle}, message);
     Post(message);
 }
 

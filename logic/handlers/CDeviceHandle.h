@@ -73,7 +73,8 @@ public:
     void SetShowWndCount(int count);
     void StartTalk(int devId, int audioType);
     void StopTalk(int devId);
-    void NotifyDeviceDisconnected(int devId);
+    // Tells the logic that the device's login lostHandle is gone: the streams of that login stop.
+    void NotifyDeviceDisconnected(int devId, int lostHandle);
     void StartLocalRecord(const CPlayWndInfo& wnd);
     void StopLocalRecord(const CPlayWndInfo& wnd);
     void StopChannelRecord(int devId, int channel);

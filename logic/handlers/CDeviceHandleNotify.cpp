@@ -124,7 +124,7 @@ void CDeviceHandle::OnDeviceDisconnect(Inner_Msg_t& message)
             Inner_Msg_t logout = MakeHandlerMsg(MSG_LOGOUT_DEVICE, INNER_MSG_NOTIFY);
             WriteMsg(LogoutDeviceMsg{kLogoutForReconnect, devId, lostHandle}, logout);
             Post(logout);
-            NotifyDeviceDisconnected(devId);
+            NotifyDeviceDisconnected(devId, lostHandle);
             ForEachLiveWnd([&](CPlayWndInfo& wnd, int wndNo) {
                 if (wnd.m_nWndKind != WND_KIND_LIVE || wnd.m_nDevId != devId)
                     return;
@@ -132,6 +132,9 @@ void CDeviceHandle::OnDeviceDisconnect(Inner_Msg_t& message)
                 wnd.m_bReconnecting = 1;
                 mainWindow->EmitStartReconnectTimer();
             });
+            const auto ofDevice = [devId](const CPlayWndInfo& wnd) { return wnd.m_nDevId == devId; };
+            for (int index : MarkAlarmWndsReconnecting(ofDevice))
+                mainWindow->SetEnableRefresWnd(index, true, 1);
         }
         if (mainWindow->HasEmapDlg())
             mainWindow->EmapAlarmClear(devId);
@@ -188,6 +191,11 @@ void CDeviceHandle::OnRealPlayResult(const Inner_Msg_t& message)
     if (result != 0) {
         const QString text = GetResultErrorText(message.nMsgId, message.nResult, result);
         if (wnd) {
+            // An alarm cell whose device lost its link while the open was on its way waits for
+            // the device instead of closing: the pop-up opens it again once it is logged in.
+            if (wndKind == WND_KIND_ALARM && result != kAlreadyOpen && wnd->m_nPlayState == PLAY_LIVE &&
+                store->GetDeviceStatus(devId) == DEVICE_RECONNECTING)
+                wnd->m_bReconnecting = 1;
             const bool reset = result == kAlreadyOpen ? IsShownElsewhere(*wnd, wndKind) : wnd->m_bReconnecting == 0;
             if (reset)
                 wnd->Reset();
@@ -201,7 +209,9 @@ void CDeviceHandle::OnRealPlayResult(const Inner_Msg_t& message)
         return;
 
     bool refreshButtons = false;
-    wnd->m_bReconnecting = 0;
+    // A stream opened on a login that is being lost stops with it: the alarm cell keeps waiting.
+    if (wndKind != WND_KIND_ALARM || store->GetDeviceStatus(devId) != DEVICE_RECONNECTING)
+        wnd->m_bReconnecting = 0;
     if (IsLiveKind(wndKind)) {
         const CGlobalContext* context = CGlobalContext::GetInstance();
         refreshButtons = context->m_nActiveLiveWnd[wnd->m_nPage] == wnd->m_nWndNo;
@@ -259,8 +269,16 @@ int CDeviceHandle::OnAlarmLink(const Inner_Msg_t& message)
 void CDeviceHandle::OnRealPlayClosed(const Inner_Msg_t& message)
 {
     const RealPlayClosedMsg closed = ReadMsg<RealPlayClosedMsg>(message);
-    CloseChannelViews(closed.deviceId, closed.channel,
-                      GetResultErrorText(message.nMsgId, message.nResult, closed.reason));
+    const QString text = GetResultErrorText(message.nMsgId, message.nResult, closed.reason);
+    // An alarm cell whose stream closed by itself waits for its device and opens again once the
+    // device is logged in: a lost link closes the streams before the device is seen lost.
+    const auto ofChannel = [&closed](const CPlayWndInfo& wnd) { return wnd.IsChannel(closed.deviceId, closed.channel); };
+    const std::vector<int> waiting = MarkAlarmWndsReconnecting(ofChannel);
+    if (IMainWindowCalls* mainWindow = IMainWindowCalls::Installed()) {
+        for (int index : waiting)
+            mainWindow->EmitSetWndMessage(index, 1, text);
+    }
+    CloseChannelViews(closed.deviceId, closed.channel, text);
 }
 
 void CDeviceHandle::OnRefreshWindows(const Inner_Msg_t& message, bool enable)

@@ -118,8 +118,10 @@ void CDeviceHandle::CloseChannelViews(int devId, int channel, const QString& tex
             mainWindow->EmitSetWndMessage(wndNo, pageType, text);
     };
     ForEachLiveWnd([&](CPlayWndInfo& wnd, int wndNo) { close(wnd, wndNo, 0); });
-    const std::vector<int> cells =
-        ResetAlarmWnds([&](const CPlayWndInfo& wnd) { return wnd.IsChannel(devId, channel); }, [](CPlayWndInfo&, int) {});
+    // A cell waiting for its device keeps its channel.
+    const std::vector<int> cells = ResetAlarmWnds(
+        [&](const CPlayWndInfo& wnd) { return wnd.IsChannel(devId, channel) && wnd.m_bReconnecting == 0; },
+        [](CPlayWndInfo&, int) {});
     for (int index : cells) {
         if (mainWindow) {
             mainWindow->EmitResetWnd(index, 1);

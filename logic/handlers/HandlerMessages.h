@@ -73,3 +73,20 @@ inline std::vector<int> AlarmWndsShowing(int devId, int channel)
     });
     return found;
 }
+
+// Marks, under the alarm cells' lock, every playing alarm cell whose record `match` accepts as
+// waiting for its device: the pop-up opens them again once the device is logged in. The numbers
+// of the marked cells.
+template <typename Match>
+std::vector<int> MarkAlarmWndsReconnecting(Match match)
+{
+    std::vector<int> marked;
+    const std::unique_lock<std::mutex> lock = LockAlarmWnds();
+    ForEachAlarmWnd([&](CPlayWndInfo& wnd, int index) {
+        if (wnd.m_nPlayState != PLAY_LIVE || !match(wnd))
+            return;
+        wnd.m_bReconnecting = 1;
+        marked.push_back(index);
+    });
+    return marked;
+}

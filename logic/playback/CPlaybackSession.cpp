@@ -283,14 +283,19 @@ CDecodeChannel* CPlaybackSession::WindowChannel() const
     return m_services.decodeManager->GetChannel(window + CDecodeManager::PLAYBACK_CHANNEL_BASE);
 }
 
-bool CPlaybackSession::OpenWindowChannel(int window, QWidget* widget, WId handle, int fac)
+bool CPlaybackSession::OpenWindowChannel(int window, int32_t windowKey, WId handle, int fac)
 {
     m_nWindow = window;
     CDecodeChannel* const channel = WindowChannel();
     if (!channel)
         return false;
-    if (widget)
-        channel->AddWindow(widget, handle, 0);
+    if (windowKey != 0) {
+        if (m_services.windowAttaching)
+            m_services.windowAttaching();
+        // Refused when the window closed while the start was on its way.
+        if (!channel->AddWindowByKey(windowKey, handle, 0))
+            return false;
+    }
     return channel->OpenStreamEx(channel->GetPort(), fac, false) && channel->StartPlay(channel->GetPort(), handle);
 }
 
@@ -374,7 +379,7 @@ int CPlaybackSession::StartFilePlayback(CNetSdkApi* sdk, int loginHandle, const 
                                         bool byTimeInFile, int ratio)
 {
     const bool hasEntry = request->nIndex >= 0 && size_t(request->nIndex) < request->records.size();
-    if (!OpenWindowChannel(request->nWndNo, request->pWnd, request->hWnd, m_nFac) || !hasEntry)
+    if (!OpenWindowChannel(request->nWndNo, request->nWndKey, request->hWnd, m_nFac) || !hasEntry)
         return Started(0, true);
     const Record_File_Info_t entry = request->records[size_t(request->nIndex)];
     m_nSpanBegin = entry.tBegin;
@@ -449,7 +454,7 @@ int CPlaybackSession::PlayByTime(bool download, const Time_Play_Info_t* request)
                                           context ? context->m_nRecordType : 0);
         return Started(handle, false);
     }
-    if (!OpenWindowChannel(request->nWndNo, request->pWnd, request->hWnd, m_nFac))
+    if (!OpenWindowChannel(request->nWndNo, request->nWndKey, request->hWnd, m_nFac))
         return Started(0, true);
     m_nSpanBegin = request->tBegin;
     m_nSpanEnd = request->tEnd;

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 
 class CDecodeChannel;
@@ -107,8 +108,9 @@ private:
 
     CNetSdkApi* Binder(int fac) const;
     CDecodeChannel* WindowChannel() const;
-    // Attaches the window and opens and starts the window's decode channel for a stream.
-    bool OpenWindowChannel(int window, QWidget* widget, WId handle, int fac);
+    // Attaches the window under the handle registry's key (none for 0) and opens and starts the
+    // window's decode channel for a stream; false on failure, a window closed meanwhile included.
+    bool OpenWindowChannel(int window, int32_t windowKey, WId handle, int fac);
     void CloseWindowChannel();
     // The entry's offset at ratio thousandths, as the device seeks by file.
     static int SeekPosition(const Record_File_Info_t& entry, int ratio);

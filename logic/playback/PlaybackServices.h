@@ -23,6 +23,9 @@ struct PlaybackServices
     std::function<void(const QString& path)> openPicture;
     // Period of the module's stall watchdog.
     int watchdogPeriod_ms = 5000;
+    // Called on the module's thread just before a playback's window is attached; empty but in
+    // tests that hold the module there while the window closes.
+    std::function<void()> windowAttaching;
 
     static PlaybackServices ProcessWide();
 };

@@ -246,6 +246,14 @@ void CRealPlayMdl::OpenRealPlay(const Inner_Msg_Envelope_t& message)
         if (!slot)
             slot = std::make_unique<CRealPlaySession>(deviceId, channel, m_environment);
         session = slot.get();
+        // A stream of a login that was lost and replaced is not joined: it stops with that login.
+        if (session->GetSdkHandle() != 0 && session->GetLoginHandle() != device->LoginHandle) {
+            if (session->IsRecording())
+                CloseRecording(*session, RECORD_DEVICE_LOST);
+            session->StopRealPlay(nullptr, 0);
+            ClearChannelState(key);
+            state = CHANNELSTATEINFO();
+        }
         result = OpenInWindow(*session, open, state);
     }
     NotifyView(MSG_NOTIFY_REALPLAY_RESULT, RealPlayResultMsg{channel, result, open.wndNo, deviceId, kind});
@@ -344,18 +352,21 @@ int CRealPlayMdl::StopDevice(const Inner_Msg_Envelope_t& request)
 
 void CRealPlayMdl::DeviceLost(const Inner_Msg_Envelope_t& notify)
 {
-    // The user interface resets the lost device's windows and their states itself.
-    StopDeviceStreams(ReadMsg<DeviceMsg>(notify).deviceId, RECORD_DEVICE_LOST, false);
+    // The user interface resets the lost device's windows and their states itself. Streams of a
+    // newer login, opened again before this notice got here, stay.
+    const DeviceDisconnectMsg lost = ReadMsg<DeviceDisconnectMsg>(notify);
+    StopDeviceStreams(lost.deviceId, RECORD_DEVICE_LOST, false, lost.loginHandle);
 }
 
-bool CRealPlayMdl::StopDeviceStreams(int deviceId, int recordingReason, bool clearStates)
+bool CRealPlayMdl::StopDeviceStreams(int deviceId, int recordingReason, bool clearStates, int loginHandle)
 {
     bool heldDevice = false;
     std::lock_guard<std::mutex> lock(m_tableMutex);
     for (auto it = m_sessions.begin(); it != m_sessions.end();) {
         CRealPlaySession& session = *it->second;
         heldDevice = heldDevice || session.GetDeviceId() == deviceId;
-        if (session.GetDeviceId() != deviceId || session.GetSdkHandle() == 0) {
+        if (session.GetDeviceId() != deviceId || session.GetSdkHandle() == 0 ||
+            (loginHandle != 0 && session.GetLoginHandle() != loginHandle)) {
             ++it;
             continue;
         }

@@ -64,9 +64,10 @@ private:
     int StopChannel(const Inner_Msg_Envelope_t& request);
     int StopDevice(const Inner_Msg_Envelope_t& request);
     void DeviceLost(const Inner_Msg_Envelope_t& notify);
-    // Stops and removes the device's running streams, closing recordings with the reason; true
-    // when the table held any stream record of the device.
-    bool StopDeviceStreams(int deviceId, int recordingReason, bool clearStates);
+    // Stops and removes the device's running streams (only those of the login, when one is
+    // named), closing recordings with the reason; true when the table held any stream record of
+    // the device.
+    bool StopDeviceStreams(int deviceId, int recordingReason, bool clearStates, int loginHandle = 0);
     int ExchangeWindows(const Inner_Msg_Envelope_t& request);
     int SwitchStream(const Inner_Msg_Envelope_t& request);
     bool WatchStreams();

@@ -92,6 +92,8 @@ public:
     int StallCheck();
 
     int GetDeviceId() const { return m_nDeviceId; }
+    // The device login the stream was started on.
+    int GetLoginHandle() const { return m_nLoginHandle; }
     int GetChannel() const { return m_nChannel; }
     // The live stream's handle, or the playback's during instant playback; 0 when idle.
     int GetSdkHandle() const { return m_nSdkHandle; }

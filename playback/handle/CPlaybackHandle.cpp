@@ -132,6 +132,7 @@ bool CPlaybackHandle::PlayFile(Series_Play_Info_t* request)
     const bool byTime = FileByTime(request->lDevID, true);
     StopWnd(request->nWndNo);
     request->lPlayID = NextSerial();
+    request->nWndKey = wnd->m_nWndKey;
     m_services.playbackData->AddPlayInfo(request->lPlayID, request);
 
     const Record_File_Info_t& entry = request->records[size_t(request->nIndex)];
@@ -161,6 +162,7 @@ bool CPlaybackHandle::PlayByTime(Time_Play_Info_t* request)
     request->lPlayID = NextSerial();
     request->nWndNo = wnd->m_nWndNo;
     request->pWnd = wnd->m_pWnd;
+    request->nWndKey = wnd->m_nWndKey;
 
     wnd->m_nDevId = request->lDevID;
     wnd->m_nChannel = request->nChannel;

@@ -50,9 +50,9 @@ public:
 
     // Posts 402; the condition is already stored under the id.
     void StartQuery(int queryId);
-    // Plays entry nIndex of the request's records in window nWndNo; fills lPlayID.
+    // Plays entry nIndex of the request's records in window nWndNo; fills lPlayID and nWndKey.
     bool PlayFile(Series_Play_Info_t* request);
-    // False when nWndNo is no playback window; fills lPlayID, nWndNo and pWnd.
+    // False when nWndNo is no playback window; fills lPlayID, nWndNo, pWnd and nWndKey.
     bool PlayByTime(Time_Play_Info_t* request);
     // PlayByTime for each in order, then several windows play together.
     void PlayByTimeMulti(QList<Time_Play_Info_t> requests);

@@ -1,7 +1,8 @@
 // The alarm pop-up destroyed while sixteen of its cells play, against the device simulator,
 // NySDK, the hub's login and live-view modules and the renderer: the decoders let go of every
 // cell before it is gone and the streams stop. Built with AddressSanitizer, the rounds also show
-// that no decoder touches a dead cell.
+// that no decoder touches a dead cell. Cells opened while the device's link is lost, or that
+// played when it went, play again once the device is logged in again.
 
 #include "CAlarmVideoDlg.h"
 #include "CMosaiq.h"
@@ -14,12 +15,23 @@
 
 namespace {
 
+constexpr int kWait_ms = ClosingCellsRig::kWait_ms;
 constexpr int kCells = ClosingCellsRig::kChannels;
 constexpr int kRounds = 20;
+constexpr int kLinkRounds = 5;
 // Long enough that no cell closes by itself during a round.
 constexpr int kStay_s = 600;
 constexpr int kMainStream = 1;
 constexpr int kCaptureKind = 11;
+
+CAlarmVideoDlg* ShownDialog()
+{
+    auto* const dialog = new CAlarmVideoDlg(nullptr);
+    dialog->Grid()->SetShowWndNo(kCells);
+    dialog->resize(900, 600);
+    dialog->show();
+    return dialog;
+}
 
 } // namespace
 
@@ -30,8 +42,15 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void dialogDestroyedWhileItsCellsPlay();
+    void cellsComeBackAfterALostLink_data();
+    void cellsComeBackAfterALostLink();
 
 private:
+    // Opens sixteen cells of a shown dialog on the device's first sixteen channels.
+    std::array<QWidget*, kCells> OpenCells(CAlarmVideoDlg* dialog) const;
+    // Destroys the dialog while its cells play: nothing draws into them afterwards.
+    void DestroyWhilePlaying(CAlarmVideoDlg* dialog, const std::array<QWidget*, kCells>& cells, int round);
+
     ClosingCellsRig m_rig;
 };
 
@@ -45,32 +64,81 @@ void tst_AlarmVideoClosing::cleanupTestCase()
     m_rig.Stop();
 }
 
+std::array<QWidget*, kCells> tst_AlarmVideoClosing::OpenCells(CAlarmVideoDlg* dialog) const
+{
+    std::array<QWidget*, kCells> cells{};
+    for (int wnd = 0; wnd < kCells; ++wnd) {
+        cells[size_t(wnd)] = static_cast<QWidget*>(dialog->Grid()->GetHWND(wnd));
+        dialog->OpenAlarmWnd(m_rig.DeviceId(), wnd, kStay_s, wnd, false, QString(), kCaptureKind, kMainStream);
+    }
+    return cells;
+}
+
 void tst_AlarmVideoClosing::dialogDestroyedWhileItsCellsPlay()
 {
     for (int round = 0, rounds = ClosingRounds(kRounds); round < rounds; ++round) {
-        auto* const dialog = new CAlarmVideoDlg(nullptr);
-        dialog->Grid()->SetShowWndNo(kCells);
-        dialog->resize(900, 600);
-        dialog->show();
-        std::array<QWidget*, kCells> cells{};
-        for (int wnd = 0; wnd < kCells; ++wnd) {
-            cells[size_t(wnd)] = static_cast<QWidget*>(dialog->Grid()->GetHWND(wnd));
-            dialog->OpenAlarmWnd(m_rig.DeviceId(), wnd, kStay_s, wnd, false, QString(), kCaptureKind, kMainStream);
-        }
-        const QByteArray where = QByteArray("round ") + QByteArray::number(round);
-        QVERIFY2(m_rig.WaitAllDrawn(cells), where.constData());
+        CAlarmVideoDlg* const dialog = ShownDialog();
+        const std::array<QWidget*, kCells> cells = OpenCells(dialog);
+        QTRY_VERIFY2_WITH_TIMEOUT(m_rig.Sim().DrawsAll(cells), qPrintable(QStringLiteral("round %1").arg(round)), kWait_ms);
+        DestroyWhilePlaying(dialog, cells, round);
+        if (QTest::currentTestFailed())
+            return;
+    }
+}
 
-        delete dialog;
-        // No decoder may hold a cell once the dialog is gone.
-        QVERIFY2(m_rig.NoneDrawn(cells), where.constData());
-        for (int wnd = 0; wnd < kCells; ++wnd) {
-            const CPlayWndInfo* record = m_rig.Sim().Context()->GetAlarmWndInfo(wnd);
-            QCOMPARE(record->m_nPlayState, int(PLAY_IDLE));
-            QCOMPARE(record->m_pWnd, nullptr);
+void tst_AlarmVideoClosing::DestroyWhilePlaying(CAlarmVideoDlg* dialog, const std::array<QWidget*, kCells>& cells,
+                                                int round)
+{
+    const QByteArray where = QByteArray("round ") + QByteArray::number(round);
+    delete dialog;
+    // No decoder may hold a cell once the dialog is gone.
+    QVERIFY2(m_rig.NoneDrawn(cells), where.constData());
+    for (int wnd = 0; wnd < kCells; ++wnd) {
+        const CPlayWndInfo* record = m_rig.Sim().Context()->GetAlarmWndInfo(wnd);
+        QCOMPARE(record->m_nPlayState, int(PLAY_IDLE));
+        QCOMPARE(record->m_pWnd, nullptr);
+    }
+    QVERIFY2(m_rig.WaitStreamsClosed(kCells), where.constData());
+    // Nothing that was on its way draws into the dead cells afterwards either.
+    QVERIFY2(m_rig.NoneDrawn(cells), where.constData());
+}
+
+void tst_AlarmVideoClosing::cellsComeBackAfterALostLink_data()
+{
+    // A command to the simulator before the opens (once the device is seen reconnecting), one
+    // right after they are posted, and one to end the fault.
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("during");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("opened while the device is away")
+        << QStringLiteral("offline 1") << QString() << QStringLiteral("online 1");
+    QTest::newRow("link lost while the opens are on their way") << QString() << QStringLiteral("drop 1") << QString();
+}
+
+void tst_AlarmVideoClosing::cellsComeBackAfterALostLink()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, during);
+    QFETCH(QString, after);
+    CDataCenter* const store = CDataCenter::GetInstance();
+    for (int round = 0; round < kLinkRounds; ++round) {
+        const QByteArray where = QByteArray("round ") + QByteArray::number(round);
+        QTRY_COMPARE_WITH_TIMEOUT(store->GetDeviceStatus(m_rig.DeviceId()), int(DEVICE_LOGGED_IN), kWait_ms);
+        CAlarmVideoDlg* const dialog = ShownDialog();
+        if (!before.isEmpty()) {
+            QCOMPARE(m_rig.Sim().Control(before), QStringLiteral("OK"));
+            QTRY_COMPARE_WITH_TIMEOUT(store->GetDeviceStatus(m_rig.DeviceId()), int(DEVICE_RECONNECTING), kWait_ms);
         }
-        QVERIFY2(m_rig.WaitStreamsClosed(kCells), where.constData());
-        // Nothing that was on its way draws into the dead cells afterwards either.
-        QVERIFY2(m_rig.NoneDrawn(cells), where.constData());
+        const std::array<QWidget*, kCells> cells = OpenCells(dialog);
+        if (!during.isEmpty())
+            QCOMPARE(m_rig.Sim().Control(during), QStringLiteral("OK"));
+        if (!after.isEmpty())
+            QCOMPARE(m_rig.Sim().Control(after), QStringLiteral("OK"));
+        QTRY_COMPARE_WITH_TIMEOUT(store->GetDeviceStatus(m_rig.DeviceId()), int(DEVICE_LOGGED_IN), kWait_ms);
+        QTRY_VERIFY2_WITH_TIMEOUT(m_rig.Sim().DrawsAll(cells), where.constData(), kWait_ms);
+        DestroyWhilePlaying(dialog, cells, round);
+        if (QTest::currentTestFailed())
+            return;
     }
 }
 

@@ -5,16 +5,14 @@
 // A page destroyed while the module still works on an open of one of its cells: the decoder
 // refuses the dead cell.
 
+#include "AttachGate.h"
 #include "CDeviceHandle.h"
 #include "CLiveViewWidget.h"
 #include "CMosaiq.h"
 #include "ClosingCellsRig.h"
 #include "ClosingRounds.h"
 
-#include <QDeadlineTimer>
-#include <QMutex>
 #include <QTest>
-#include <QWaitCondition>
 
 #include <array>
 
@@ -26,56 +24,6 @@ constexpr int kRounds = 50;
 constexpr int kOperatorKind = 1;
 constexpr int kMainStream = 1;
 constexpr int kOpenRounds = 3;
-
-// Once armed, holds the live-view module each time it is about to attach a stream's first
-// window, until the test lets it pass (or a minute has gone, so a broken run cannot hang).
-class AttachGate
-{
-public:
-    // Module thread.
-    void Pass()
-    {
-        QMutexLocker locker(&m_mutex);
-        if (!m_armed)
-            return;
-        ++m_reached;
-        const QDeadlineTimer deadline(60000);
-        while (m_armed && m_passes < m_reached && m_changed.wait(&m_mutex, deadline)) {
-        }
-    }
-    // GUI thread from here on.
-    void Arm()
-    {
-        QMutexLocker locker(&m_mutex);
-        m_armed = true;
-        m_reached = 0;
-        m_passes = 0;
-    }
-    int Reached()
-    {
-        QMutexLocker locker(&m_mutex);
-        return m_reached;
-    }
-    void LetOnePass()
-    {
-        QMutexLocker locker(&m_mutex);
-        ++m_passes;
-        m_changed.wakeAll();
-    }
-    void Disarm()
-    {
-        QMutexLocker locker(&m_mutex);
-        m_armed = false;
-        m_changed.wakeAll();
-    }
-
-private:
-    QMutex m_mutex;
-    QWaitCondition m_changed;
-    bool m_armed = false;
-    int m_reached = 0;
-    int m_passes = 0;
-};
 
 } // namespace
 

@@ -23,9 +23,11 @@ class PlaybackPageSimRig
 {
 public:
     // Starts the simulator with the configuration and builds the rest; the module hands picture
-    // files it fetched to openPicture. False when the simulator, the SDKs or the decode channels
+    // files it fetched to openPicture and calls windowAttaching (when given) just before it
+    // attaches a window to its decoder. False when the simulator, the SDKs or the decode channels
     // fail.
-    bool Start(const QByteArray& simConfig, std::function<void(const QString&)> openPicture)
+    bool Start(const QByteArray& simConfig, std::function<void(const QString&)> openPicture,
+               std::function<void()> windowAttaching = {})
     {
         if (!m_folder.isValid() || !m_sdk.Start(simConfig))
             return false;
@@ -41,6 +43,7 @@ public:
         services.playbackData = m_store.get();
         services.clock_s = clock_s;
         services.openPicture = std::move(openPicture);
+        services.windowAttaching = std::move(windowAttaching);
         m_rig = std::make_unique<MainWindowRig>(
             MainWindowParts{},
             MainWindowRig::Modules{

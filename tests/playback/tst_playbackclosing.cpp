@@ -2,8 +2,10 @@
 // tear-off window that holds it, against the device simulator, NySDK, the hub's login and
 // playback modules and the play SDK: the decoders let go of every cell before it is gone and the
 // windows' playbacks stop. Built with AddressSanitizer, the rounds also show that no decoder
-// touches a dead cell.
+// touches a dead cell. A page destroyed while the module still works on a start in one of its
+// cells: the decoder refuses the dead cell.
 
+#include "AttachGate.h"
 #include "CDataCenter.h"
 #include "CDecodeChannel.h"
 #include "CMosaiq.h"
@@ -16,6 +18,7 @@
 #include <QtTest>
 
 #include <array>
+#include <memory>
 
 namespace {
 
@@ -33,6 +36,7 @@ const QByteArray kSimConfig = R"({
 constexpr int kWait_ms = 30000;
 constexpr int kWindows = CPlayBackWidget::WINDOW_COUNT;
 constexpr int kRounds = 20;
+constexpr int kStartRounds = 3;
 
 qint64 At(int minute)
 {
@@ -48,10 +52,15 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void pageDestroyedWhileItsWindowsPlay();
+    void pageDestroyedWhileAStartWaits();
 
 private:
     bool Draws(QWidget* cell) const;
     bool AnyChannelDraws() const;
+    // Plays the ten recorded minutes of the channel by time in the playback window.
+    bool PlayByTime(int wndNo, int channel);
+
+    AttachGate m_gate;
 
     PlaybackPageSimRig m_sim;
     int m_devId = 0;
@@ -59,7 +68,7 @@ private:
 
 void tst_PlaybackClosing::initTestCase()
 {
-    QVERIFY(m_sim.Start(kSimConfig, [](const QString&) {}));
+    QVERIFY(m_sim.Start(kSimConfig, [](const QString&) {}, [this] { m_gate.Pass(); }));
     m_devId = m_sim.AddDevice("sim", 1, "good");
     QVERIFY(m_devId != 0);
     QTRY_COMPARE_WITH_TIMEOUT(CDataCenter::GetInstance()->GetDeviceStatus(m_devId), int(DEVICE_LOGGED_IN), kWait_ms);
@@ -88,6 +97,18 @@ bool tst_PlaybackClosing::AnyChannelDraws() const
     return false;
 }
 
+bool tst_PlaybackClosing::PlayByTime(int wndNo, int channel)
+{
+    Time_Play_Info_t request;
+    request.lDevID = m_devId;
+    request.nChannel = channel;
+    request.tBegin = int32_t(At(0));
+    request.tPlay = request.tBegin;
+    request.tEnd = int32_t(At(10));
+    request.nWndNo = wndNo;
+    return m_sim.Handle()->PlayByTime(&request);
+}
+
 void tst_PlaybackClosing::pageDestroyedWhileItsWindowsPlay()
 {
     const PlaybackPageSeams seams = PlaybackPageSimRig::Seams([](QDialog*) { return 0; });
@@ -100,14 +121,7 @@ void tst_PlaybackClosing::pageDestroyedWhileItsWindowsPlay()
         std::array<QWidget*, kWindows> cells{};
         for (int wndNo = 0; wndNo < kWindows; ++wndNo) {
             cells[size_t(wndNo)] = static_cast<QWidget*>(page->Mosaiq()->GetHWND(wndNo));
-            Time_Play_Info_t request;
-            request.lDevID = m_devId;
-            request.nChannel = wndNo;
-            request.tBegin = int32_t(At(0));
-            request.tPlay = request.tBegin;
-            request.tEnd = int32_t(At(10));
-            request.nWndNo = wndNo;
-            QVERIFY(m_sim.Handle()->PlayByTime(&request));
+            QVERIFY(PlayByTime(wndNo, wndNo));
         }
         const auto allDrawn = [&] {
             for (QWidget* cell : cells) {
@@ -131,6 +145,31 @@ void tst_PlaybackClosing::pageDestroyedWhileItsWindowsPlay()
         QTRY_VERIFY2_WITH_TIMEOUT(!AnyChannelDraws(), qPrintable(QStringLiteral("round %1").arg(round)), kWait_ms);
         for (QWidget* cell : cells)
             QVERIFY2(!Draws(cell), qPrintable(QStringLiteral("round %1").arg(round)));
+    }
+}
+
+void tst_PlaybackClosing::pageDestroyedWhileAStartWaits()
+{
+    for (int round = 0; round < kStartRounds; ++round) {
+        const QByteArray where = QByteArray("round ") + QByteArray::number(round);
+        m_gate.Arm();
+        auto* const tearOff = new QWidget;
+        auto* const page = new CPlayBackWidget(tearOff, m_sim.Context(), m_sim.Handle(), m_sim.Store(), PlaybackPageSimRig::Seams([](QDialog*) { return 0; }));
+        tearOff->resize(1200, 700);
+        tearOff->show();
+        auto* const first = static_cast<QWidget*>(page->Mosaiq()->GetHWND(0));
+        QVERIFY(PlayByTime(0, 0));
+        QVERIFY(PlayByTime(1, 1));
+        // The module has taken the first start, the page goes, then the module goes on with it.
+        QTRY_VERIFY2_WITH_TIMEOUT(m_gate.Reached() == 1, where.constData(), kWait_ms);
+        delete tearOff;
+        m_gate.LetOnePass();
+        // Held again at the second start, before it gets to the stops the page sent.
+        QTRY_VERIFY2_WITH_TIMEOUT(m_gate.Reached() == 2, where.constData(), kWait_ms);
+        // Only the address is compared.
+        QVERIFY2(!Draws(first), where.constData());
+        m_gate.Disarm();
+        QTRY_VERIFY2_WITH_TIMEOUT(!AnyChannelDraws(), where.constData(), kWait_ms);
     }
 }
 

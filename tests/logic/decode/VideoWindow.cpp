@@ -1,5 +1,17 @@
 #include "VideoWindow.h"
 
+#include "CHandleRegistry.h"
+
+VideoWindow::VideoWindow()
+    : m_key(CHandleRegistry::Register(static_cast<QWidget*>(this)))
+{
+}
+
+VideoWindow::~VideoWindow()
+{
+    CHandleRegistry::Release(m_key);
+}
+
 namespace DrawCounter {
 
 namespace {

@@ -55,7 +55,7 @@ private:
     // A 402 that starts once the SDK's last search is over.
     int Search(int queryId);
     Query_Condition_t Condition(int queryId, const QString& from, const QString& to) const;
-    Time_Play_Info_t TimeRequest(int serial, const QString& from, const QString& to, QWidget* window) const;
+    Time_Play_Info_t TimeRequest(int serial, const QString& from, const QString& to, const VideoWindow* window) const;
     // The notifications of that id that arrived, as events.
     QList<PlaybackEvent> Notified(int msgId = MSG_NOTIFY_PLAYBACK_EVENT) const;
     QList<Inner_Msg_Envelope_t> NotifiedMessages(int msgId) const;
@@ -137,7 +137,7 @@ Query_Condition_t tst_PlaybackMdl::Condition(int queryId, const QString& from, c
     return condition;
 }
 
-Time_Play_Info_t tst_PlaybackMdl::TimeRequest(int serial, const QString& from, const QString& to, QWidget* window) const
+Time_Play_Info_t tst_PlaybackMdl::TimeRequest(int serial, const QString& from, const QString& to, const VideoWindow* window) const
 {
     Time_Play_Info_t request;
     request.lPlayID = serial;
@@ -148,7 +148,7 @@ Time_Play_Info_t tst_PlaybackMdl::TimeRequest(int serial, const QString& from, c
     request.lDevID = PlaybackTestRig::kDeviceId;
     request.nChannel = 0;
     request.nWndNo = 0;
-    request.pWnd = window;
+    request.nWndKey = window ? window->Key() : 0;
     return request;
 }
 

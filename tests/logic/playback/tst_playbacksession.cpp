@@ -20,7 +20,7 @@ constexpr int kFaster = 1;
 // Long enough for the session's thread to report once more if it were going to.
 constexpr int kQuiet_ms = 1500;
 
-Series_Play_Info_t FileRequest(const Record_File_Info_t& entry, QWidget* window)
+Series_Play_Info_t FileRequest(const Record_File_Info_t& entry, const VideoWindow* window)
 {
     Series_Play_Info_t request;
     request.nSource = 0;
@@ -28,7 +28,7 @@ Series_Play_Info_t FileRequest(const Record_File_Info_t& entry, QWidget* window)
     request.lDevID = PlaybackTestRig::kDeviceId;
     request.nChannel = entry.nChannel;
     request.nWndNo = 1;
-    request.pWnd = window;
+    request.nWndKey = window ? window->Key() : 0;
     request.records.push_back(entry);
     return request;
 }
@@ -110,7 +110,7 @@ void tst_PlaybackSession::playbackByTimeReportsTimesUpToItsEnd()
     request.lDevID = PlaybackTestRig::kDeviceId;
     request.nChannel = 0;
     request.nWndNo = 2;
-    request.pWnd = &window;
+    request.nWndKey = window.Key();
     QVERIFY(session.PlayByTime(false, &request) > 0);
     QCOMPARE(session.Mode(), int(PLAYBACK_MODE_TIME));
     QVERIFY(session.Control(kFaster, kFastestStep));
@@ -173,7 +173,7 @@ void tst_PlaybackSession::startWithoutDeviceOrEntry()
     // The device is known, but the request names no entry: the window's channel is closed again.
     request.lDevID = PlaybackTestRig::kDeviceId;
     VideoWindow window;
-    request.pWnd = &window;
+    request.nWndKey = window.Key();
     QCOMPARE(session.PlayByFile(false, &request, false), 0);
     QCOMPARE(session.PlayHandle(), 0);
     QVERIFY(!session.TogglePause());
@@ -193,7 +193,7 @@ void tst_PlaybackSession::pauseStopsTheData()
     request.lDevID = PlaybackTestRig::kDeviceId;
     request.nChannel = 0;
     request.nWndNo = 4;
-    request.pWnd = &window;
+    request.nWndKey = window.Key();
     QVERIFY(session.PlayByTime(false, &request) > 0);
     // Playing for a second.
     QTRY_VERIFY_WITH_TIMEOUT(events.Progress().size() >= 2, kWait_ms);
