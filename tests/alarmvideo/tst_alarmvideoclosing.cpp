@@ -14,6 +14,9 @@
 
 #include <array>
 
+// Its own namespace: the tests of its folder are compiled several to a unit.
+namespace tst_alarmvideoclosing {
+
 namespace {
 
 const QByteArray kSimConfig = R"({
@@ -91,4 +94,6 @@ void tst_AlarmVideoClosing::dialogDestroyedWhileItsCellsPlay()
 }
 
 QTEST_MAIN(tst_AlarmVideoClosing)
+}  // namespace tst_alarmvideoclosing
+
 #include "tst_alarmvideoclosing.moc"

@@ -20,6 +20,9 @@
 
 #include <array>
 
+// Its own namespace: the tests of its folder are compiled several to a unit.
+namespace tst_liveviewclosing {
+
 namespace {
 
 const QByteArray kSimConfig = R"({
@@ -165,4 +168,6 @@ void tst_LiveViewClosing::pageDestroyedWhileAnOpenWaits()
 }
 
 QTEST_MAIN(tst_LiveViewClosing)
+}  // namespace tst_liveviewclosing
+
 #include "tst_liveviewclosing.moc"

@@ -27,6 +27,9 @@
 #include <array>
 #include <memory>
 
+// Its own namespace: the tests of its folder are compiled several to a unit.
+namespace tst_playbackclosing {
+
 namespace {
 
 // Every channel of device 1 holds a recording of ten minutes from midnight.
@@ -197,4 +200,6 @@ void tst_PlaybackClosing::pageDestroyedWhileItsWindowsPlay()
 }
 
 QTEST_MAIN(tst_PlaybackClosing)
+}  // namespace tst_playbackclosing
+
 #include "tst_playbackclosing.moc"
