@@ -1,7 +1,8 @@
 # Library and test sources compiled alone, outside the batches of their folder (see
 # welo_unity_build and welo_qt_test in Welo.cmake): each shares a name private to it with another
 # source of its folder, or (the test harness's GoogleTest suite) must stay an object of its own
-# that only its users link in. Paths from the project's root.
+# that only its users link in. Paths from the project's root. A QtTest source whose private names
+# meet a neighbour's keeps them in a namespace named after the source instead, and is grouped.
 set(WELO_UNITY_ALONE
     cloudstream/geturl/CorvNonce.cpp
     cloudstream/playsdk/render/ColorConvert.cpp
@@ -46,58 +47,8 @@ set(WELO_UNITY_ALONE
     system/CSystemConfigForm.cpp
     system/CUsersWidgetEdit.cpp
     system/CUsersWidgetSave.cpp
-    tests/alarmvideo/tst_alarmsound.cpp
-    tests/alarmvideo/tst_alarmvideoclosing.cpp
     tests/cloudstream/harness/CloudSimSuite.cpp
     tests/common/DeviceSimProcess.cpp
-    tests/data/tst_alarmlinkfile.cpp
-    tests/data/tst_datacenter.cpp
-    tests/data/tst_logindexes.cpp
-    tests/devices/tst_deviceadddialog.cpp
-    tests/devices/tst_deviceconfigpreview.cpp
-    tests/devices/tst_devicelistfile.cpp
-    tests/devices/tst_devicepagesim.cpp
-    tests/devices/tst_devicesearchdialogs.cpp
-    tests/devices/tst_devicesearchsim.cpp
-    tests/devices/tst_subremotecfg.cpp
-    tests/devicesdk/tst_nysdklan.cpp
-    tests/devicesdk/tst_nysdklive.cpp
-    tests/emap/tst_emapclosing.cpp
-    tests/eventcfg/tst_eventcfglinks.cpp
-    tests/liveview/tst_livereconnectsim.cpp
-    tests/liveview/tst_liveviewclosing.cpp
-    tests/liveview/tst_liveviewsim.cpp
-    tests/liveview/tst_orgtreesim.cpp
-    tests/liveview/tst_ptzsim.cpp
-    tests/liveview/tst_restoresim.cpp
-    tests/liveview/tst_toureditor.cpp
-    tests/logic/configure/tst_configuresearch.cpp
-    tests/logic/decode/tst_decodefactory.cpp
-    tests/logic/decode/tst_decodepipeline.cpp
-    tests/logic/login/tst_devicealarms.cpp
-    tests/logic/login/tst_relogin.cpp
-    tests/logic/playback/tst_playbackmdl.cpp
-    tests/logic/realplay/tst_realplayrecord.cpp
-    tests/logic/realplay/tst_realplayreplay.cpp
-    tests/logic/realplay/tst_realplaysession.cpp
-    tests/logic/sdk/tst_playsdkapi.cpp
-    tests/logic/talk/tst_devtalkmdl.cpp
-    tests/logic/talk/tst_talksession.cpp
-    tests/logic/videoout/tst_newplayer.cpp
-    tests/mainwindow/tst_lastpages.cpp
-    tests/mainwindow/tst_lockedout.cpp
-    tests/mainwindow/tst_lockscreen.cpp
-    tests/mainwindow/tst_mainwindowdevices.cpp
-    tests/mainwindow/tst_menurights.cpp
-    tests/mainwindow/tst_operationlog.cpp
-    tests/mainwindow/tst_passwordreset.cpp
-    tests/playback/tst_downloaddialog.cpp
-    tests/playback/tst_playbackclosing.cpp
-    tests/playback/tst_seachresultsdialog.cpp
-    tests/system/tst_recorddayrow.cpp
-    tests/system/tst_systemconfig.cpp
-    tests/videogrid/tst_mosaiqinterface.cpp
-    tests/videogrid/tst_spliteditor.cpp
     videogrid/CSplitWidgetLattice.cpp
     widgets/CDefenceTimeWidget.cpp
 )

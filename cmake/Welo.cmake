@@ -1,6 +1,32 @@
 # One-line registration of the project's libraries and tests.
 
+# The Qt headers every library compiles against precompiled. They are precompiled twice for all
+# the libraries, not once per library: once as the static libraries compile, once with the hidden
+# symbols of the shared ones (a header precompiled with other code-generation options would
+# give its declarations the wrong visibility). GCC uses a precompiled header only where the macros
+# it reads are defined as when it was built; the module macros (QT_GUI_LIB ...) and the
+# libraries' own ones are not read by these QtCore headers. _REENTRANT is: libraries found
+# through pkg-config hand it to their users (a no-op for glibc), so every library defines it.
 set(WELO_PCH_HEADERS <QtCore/QString> <QtCore/QMap> <QtCore/QList> <QtCore/QMutex>)
+function(welo_library_pch target kind)
+  if(kind STREQUAL "SHARED")
+    set(pch welo_library_pch_hidden)
+  else()
+    set(pch welo_library_pch)
+  endif()
+  if(NOT TARGET ${pch})
+    add_library(${pch} STATIC ${PROJECT_SOURCE_DIR}/cmake/LibraryPch.cpp)
+    target_link_libraries(${pch} PRIVATE Qt6::Core)
+    set_target_properties(${pch} PROPERTIES POSITION_INDEPENDENT_CODE ON AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    if(kind STREQUAL "SHARED")
+      set_target_properties(${pch} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    endif()
+    target_precompile_headers(${pch} PRIVATE ${WELO_PCH_HEADERS})
+    target_compile_definitions(${pch} PRIVATE _REENTRANT)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${pch})
+  target_compile_definitions(${target} PRIVATE _REENTRANT)
+endfunction()
 
 # The libraries compile their sources eight to a unit: the Qt headers every source includes are
 # read once per eight, which makes a clean build of the libraries about three times cheaper. Names
@@ -49,7 +75,7 @@ function(welo_add_library name kind)
     set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
                           BUILD_RPATH "$ORIGIN")
   endif()
-  target_precompile_headers(${name} PRIVATE ${WELO_PCH_HEADERS})
+  welo_library_pch(${name} ${kind})
   welo_unity_build(${name})
 endfunction()
 

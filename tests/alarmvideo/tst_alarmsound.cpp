@@ -14,6 +14,9 @@
 #include <cmath>
 #include <memory>
 
+// Its own namespace: the tests of its folder are compiled several to a unit.
+namespace tst_alarmsound {
+
 namespace {
 
 constexpr int kWait_ms = 20000;
@@ -269,4 +272,6 @@ void tst_AlarmSound::readsOnlyPcmWaves()
 }
 
 QTEST_MAIN(tst_AlarmSound)
+}  // namespace tst_alarmsound
+
 #include "tst_alarmsound.moc"

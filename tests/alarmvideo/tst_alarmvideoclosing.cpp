@@ -13,6 +13,9 @@
 
 #include <array>
 
+// Its own namespace: the tests of its folder are compiled several to a unit.
+namespace tst_alarmvideoclosing {
+
 namespace {
 
 constexpr int kWait_ms = ClosingCellsRig::kWait_ms;
@@ -143,4 +146,6 @@ void tst_AlarmVideoClosing::cellsComeBackAfterALostLink()
 }
 
 QTEST_MAIN(tst_AlarmVideoClosing)
+}  // namespace tst_alarmvideoclosing
+
 #include "tst_alarmvideoclosing.moc"

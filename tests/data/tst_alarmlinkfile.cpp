@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+// Its own namespace: the tests of its folder are compiled several to a unit.
+namespace tst_alarmlinkfile {
+
 class tst_AlarmLinkFile : public QObject
 {
     Q_OBJECT
@@ -296,4 +299,6 @@ void tst_AlarmLinkFile::saveFailures()
 }
 
 QTEST_GUILESS_MAIN(tst_AlarmLinkFile)
+}  // namespace tst_alarmlinkfile
+
 #include "tst_alarmlinkfile.moc"

@@ -12,9 +12,12 @@
 #include <functional>
 #include <thread>
 
-using namespace DataXmlText;
-
 Q_DECLARE_METATYPE(ORGCHANNELINFO)
+
+// Its own namespace: the tests of its folder are compiled several to a unit.
+namespace tst_datacenter {
+
+using namespace DataXmlText;
 
 class tst_DataCenter : public QObject
 {
@@ -749,5 +752,7 @@ void tst_DataCenter::damagedFileKeepsWhatCanBeRead()
     QCOMPARE(saved.Count("Device"), devices.size() + 1);
     QVERIFY(saved.Find("Org", 0));
 }
+
+}  // namespace tst_datacenter
 
 #include "tst_datacenter.moc"

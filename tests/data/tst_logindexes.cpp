@@ -13,6 +13,9 @@
 #include <memory>
 #include <vector>
 
+// Its own namespace: the tests of its folder are compiled several to a unit.
+namespace tst_logindexes {
+
 namespace {
 
 const QString kUser = QStringLiteral("admin");
@@ -421,4 +424,6 @@ void tst_LogIndexes::oldRecordingIndexGainsIndexesAndKeepsAnswers()
 }
 
 QTEST_GUILESS_MAIN(tst_LogIndexes)
+}  // namespace tst_logindexes
+
 #include "tst_logindexes.moc"

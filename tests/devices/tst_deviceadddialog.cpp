@@ -22,6 +22,9 @@
 
 #include <memory>
 
+// Its own namespace: the tests of its folder are compiled several to a unit.
+namespace tst_deviceadddialog {
+
 namespace {
 
 constexpr int kWait_ms = 10000;
@@ -586,4 +589,6 @@ void tst_DeviceAddDialog::danaleDeviceGoesToTheCloud()
 }
 
 QTEST_MAIN(tst_DeviceAddDialog)
+}  // namespace tst_deviceadddialog
+
 #include "tst_deviceadddialog.moc"

@@ -12,6 +12,9 @@
 #include <QtTest>
 #include <QtWidgets>
 
+// Its own namespace: the tests of its folder are compiled several to a unit.
+namespace tst_deviceconfigpreview {
+
 namespace {
 
 const QByteArray kSimConfig = R"({
@@ -127,4 +130,6 @@ void tst_DeviceConfigPreview::previewPlaysWithTheCounterAndStops()
 }
 
 QTEST_MAIN(tst_DeviceConfigPreview)
+}  // namespace tst_deviceconfigpreview
+
 #include "tst_deviceconfigpreview.moc"

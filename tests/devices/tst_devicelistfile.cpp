@@ -27,6 +27,9 @@
 
 #include <memory>
 
+// Its own namespace: the tests of its folder are compiled several to a unit.
+namespace tst_devicelistfile {
+
 namespace {
 
 constexpr int kWait_ms = 10000;
@@ -435,4 +438,6 @@ void tst_DeviceListFile::cloudTabPostsTheCloudImportOnly()
 }
 
 QTEST_MAIN(tst_DeviceListFile)
+}  // namespace tst_devicelistfile
+
 #include "tst_devicelistfile.moc"

@@ -21,6 +21,9 @@
 
 #include <memory>
 
+// Its own namespace: the tests of its folder are compiled several to a unit.
+namespace tst_devicepagesim {
+
 namespace {
 
 const QByteArray kSimConfig = R"({
@@ -245,4 +248,6 @@ void tst_DevicePageSim::deletionAfterTheStoreForgot()
 }
 
 QTEST_MAIN(tst_DevicePageSim)
+}  // namespace tst_devicepagesim
+
 #include "tst_devicepagesim.moc"

@@ -28,6 +28,9 @@
 #include <cstring>
 #include <memory>
 
+// Its own namespace: the tests of its folder are compiled several to a unit.
+namespace tst_devicesearchdialogs {
+
 namespace {
 
 constexpr int kWait_ms = 10000;
@@ -498,4 +501,6 @@ void tst_DeviceSearchDialogs::modifyAccepted()
 }
 
 QTEST_MAIN(tst_DeviceSearchDialogs)
+}  // namespace tst_devicesearchdialogs
+
 #include "tst_devicesearchdialogs.moc"

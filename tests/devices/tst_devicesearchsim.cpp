@@ -26,6 +26,9 @@
 
 #include <memory>
 
+// Its own namespace: the tests of its folder are compiled several to a unit.
+namespace tst_devicesearchsim {
+
 namespace {
 
 const QByteArray kSimConfig = R"({
@@ -346,4 +349,6 @@ void tst_DeviceSearchSim::networkChangeOffLoopbackIsRefused()
 }
 
 QTEST_MAIN(tst_DeviceSearchSim)
+}  // namespace tst_devicesearchsim
+
 #include "tst_devicesearchsim.moc"

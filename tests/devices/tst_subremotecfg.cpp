@@ -24,6 +24,9 @@
 #include <functional>
 #include <thread>
 
+// Its own namespace: the tests of its folder are compiled several to a unit.
+namespace tst_subremotecfg {
+
 using namespace DataXmlText;
 
 namespace {
@@ -559,4 +562,6 @@ void tst_SubRemoteCfg::upgradeProgressReachesTheLibraryOnTheGuiThread()
 }
 
 QTEST_MAIN(tst_SubRemoteCfg)
+}  // namespace tst_subremotecfg
+
 #include "tst_subremotecfg.moc"

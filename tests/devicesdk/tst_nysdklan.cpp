@@ -7,6 +7,9 @@
 #include <QtTest>
 #include <cstring>
 
+// Its own namespace: the tests of its folder are compiled several to a unit.
+namespace tst_nysdklan {
+
 namespace {
 
 // 1 DVR whose clock runs a day behind    2 NVR    3 a device of a class the client lacks (7)
@@ -246,4 +249,6 @@ void tst_NySdkLan::upgradeFromTheServer()
 }
 
 QTEST_GUILESS_MAIN(tst_NySdkLan)
+}  // namespace tst_nysdklan
+
 #include "tst_nysdklan.moc"

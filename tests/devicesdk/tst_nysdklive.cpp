@@ -5,6 +5,9 @@
 
 #include <QtTest>
 
+// Its own namespace: the tests of its folder are compiled several to a unit.
+namespace tst_nysdklive {
+
 namespace {
 
 struct Frame
@@ -314,4 +317,6 @@ void tst_NySdkLive::releaseTakesBackTheRelaysOfRunningStreams()
 }
 
 QTEST_GUILESS_MAIN(tst_NySdkLive)
+}  // namespace tst_nysdklive
+
 #include "tst_nysdklive.moc"

@@ -18,6 +18,9 @@
 
 #include <array>
 
+// Its own namespace: the tests of its folder are compiled several to a unit.
+namespace tst_emapclosing {
+
 namespace {
 
 const QByteArray kSimConfig = R"({
@@ -98,4 +101,6 @@ void tst_EmapClosing::viewDestroyedWhileItsPopupPlays()
 }
 
 QTEST_MAIN(tst_EmapClosing)
+}  // namespace tst_emapclosing
+
 #include "tst_emapclosing.moc"

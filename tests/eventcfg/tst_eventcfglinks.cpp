@@ -14,6 +14,9 @@
 #include <QStyleOptionViewItem>
 #include <QTableWidget>
 
+// Its own namespace: the tests of its folder are compiled several to a unit.
+namespace tst_eventcfglinks {
+
 namespace {
 
 constexpr int kDvr = 1;
@@ -380,4 +383,6 @@ void tst_EventCfgLinks::linksOfDeletedDevicesStayHidden()
 }
 
 QTEST_MAIN(tst_EventCfgLinks)
+}  // namespace tst_eventcfglinks
+
 #include "tst_eventcfglinks.moc"

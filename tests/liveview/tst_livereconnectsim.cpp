@@ -17,6 +17,9 @@
 
 #include <memory>
 
+// Its own namespace: the tests of its folder are compiled several to a unit.
+namespace tst_livereconnectsim {
+
 namespace {
 
 const QByteArray kSimConfig = R"({
@@ -163,4 +166,6 @@ void tst_LiveReconnectSim::mousePtzReachesTheDevice()
 }
 
 QTEST_MAIN(tst_LiveReconnectSim)
+}  // namespace tst_livereconnectsim
+
 #include "tst_livereconnectsim.moc"

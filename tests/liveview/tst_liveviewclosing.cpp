@@ -16,6 +16,9 @@
 
 #include <array>
 
+// Its own namespace: the tests of its folder are compiled several to a unit.
+namespace tst_liveviewclosing {
+
 namespace {
 
 constexpr int kWait_ms = ClosingCellsRig::kWait_ms;
@@ -99,4 +102,6 @@ void tst_LiveViewClosing::pageDestroyedWhileAnOpenWaits()
 }
 
 QTEST_MAIN(tst_LiveViewClosing)
+}  // namespace tst_liveviewclosing
+
 #include "tst_liveviewclosing.moc"

@@ -29,6 +29,9 @@
 
 #include <memory>
 
+// Its own namespace: the tests of its folder are compiled several to a unit.
+namespace tst_liveviewsim {
+
 namespace {
 
 // Channel 1 has one recording that runs from two minutes ago into the next minutes, for an
@@ -250,4 +253,6 @@ void tst_LiveViewSim::instantReplayStrip()
 }
 
 QTEST_MAIN(tst_LiveViewSim)
+}  // namespace tst_liveviewsim
+
 #include "tst_liveviewsim.moc"

@@ -27,6 +27,9 @@
 
 #include <memory>
 
+// Its own namespace: the tests of its folder are compiled several to a unit.
+namespace tst_orgtreesim {
+
 namespace {
 
 const QByteArray kSimConfig = R"({
@@ -187,4 +190,6 @@ void tst_OrgTreeSim::channelNamesFromTheDevice()
 }
 
 QTEST_MAIN(tst_OrgTreeSim)
+}  // namespace tst_orgtreesim
+
 #include "tst_orgtreesim.moc"

@@ -26,6 +26,9 @@
 #include <memory>
 #include <tuple>
 
+// Its own namespace: the tests of its folder are compiled several to a unit.
+namespace tst_ptzsim {
+
 namespace {
 
 const QByteArray kSimConfig = R"({
@@ -417,4 +420,6 @@ void tst_PtzSim::functionsAgainstTheCamera()
 }
 
 QTEST_MAIN(tst_PtzSim)
+}  // namespace tst_ptzsim
+
 #include "tst_ptzsim.moc"

@@ -13,6 +13,9 @@
 #include <QFile>
 #include <QTest>
 
+// Its own namespace: the tests of its folder are compiled several to a unit.
+namespace tst_restoresim {
+
 namespace {
 
 const QByteArray kSimConfig = R"({
@@ -168,4 +171,6 @@ void tst_RestoreSim::windowsComeBack()
 }
 
 QTEST_MAIN(tst_RestoreSim)
+}  // namespace tst_restoresim
+
 #include "tst_restoresim.moc"

@@ -15,6 +15,9 @@
 #include <QTableWidget>
 #include <QTest>
 
+// Its own namespace: the tests of its folder are compiled several to a unit.
+namespace tst_toureditor {
+
 namespace {
 
 constexpr int kPage = 0;
@@ -322,4 +325,6 @@ void tst_TourEditor::tourReplies()
 }
 
 QTEST_MAIN(tst_TourEditor)
+}  // namespace tst_toureditor
+
 #include "tst_toureditor.moc"

@@ -14,6 +14,9 @@
 
 #include <memory>
 
+// Its own namespace: the tests of its folder are compiled several to a unit.
+namespace tst_lastpages {
+
 namespace {
 
 constexpr int kAllRights = 0xFFFF;
@@ -407,4 +410,6 @@ void tst_LastPages::channelViewRight()
 }
 
 QTEST_MAIN(tst_LastPages)
+}  // namespace tst_lastpages
+
 #include "tst_lastpages.moc"

@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QtTest>
 
+// Its own namespace: the tests of its folder are compiled several to a unit.
+namespace tst_lockedout {
+
 namespace {
 const QString kPassword = QStringLiteral("Gate-k33per");
 } // namespace
@@ -65,4 +68,6 @@ void tst_LockedOut::notice()
 }
 
 QTEST_MAIN(tst_LockedOut)
+}  // namespace tst_lockedout
+
 #include "tst_lockedout.moc"

@@ -11,6 +11,9 @@
 #include <QPushButton>
 #include <QtTest>
 
+// Its own namespace: the tests of its folder are compiled several to a unit.
+namespace tst_lockscreen {
+
 namespace {
 const QString kPassword = QStringLiteral("Night-0wl");
 
@@ -144,4 +147,6 @@ void tst_LockScreen::execEndsOnlyWithThePassword()
 }
 
 QTEST_MAIN(tst_LockScreen)
+}  // namespace tst_lockscreen
+
 #include "tst_lockscreen.moc"

@@ -27,6 +27,9 @@
 #include <set>
 #include <vector>
 
+// Its own namespace: the tests of its folder are compiled several to a unit.
+namespace tst_mainwindowdevices {
+
 namespace {
 
 const QByteArray kSimConfig = R"({
@@ -572,4 +575,6 @@ void TestMainWindowDevices::tipShownOnlyWhenAsked()
 }
 
 QTEST_MAIN(TestMainWindowDevices)
+}  // namespace tst_mainwindowdevices
+
 #include "tst_mainwindowdevices.moc"

@@ -33,6 +33,9 @@
 
 #include <memory>
 
+// Its own namespace: the tests of its folder are compiled several to a unit.
+namespace tst_menurights {
+
 namespace {
 
 struct PageDoor
@@ -430,4 +433,6 @@ void tst_MenuRights::everyDoorOfEveryRight()
 }
 
 QTEST_MAIN(tst_MenuRights)
+}  // namespace tst_menurights
+
 #include "tst_menurights.moc"

@@ -17,6 +17,9 @@
 #include <functional>
 #include <memory>
 
+// Its own namespace: the tests of its folder are compiled several to a unit.
+namespace tst_operationlog {
+
 namespace {
 
 constexpr int kWait_ms = 10000;
@@ -56,9 +59,12 @@ using Operation = std::function<void(MainWindowRig&)>;
 using RowText = std::function<QString()>;
 
 } // namespace
+}  // namespace tst_operationlog
 
-Q_DECLARE_METATYPE(Operation)
-Q_DECLARE_METATYPE(RowText)
+Q_DECLARE_METATYPE(tst_operationlog::Operation)
+Q_DECLARE_METATYPE(tst_operationlog::RowText)
+
+namespace tst_operationlog {
 
 class tst_OperationLog : public QObject
 {
@@ -116,4 +122,6 @@ void tst_OperationLog::nobodyLoggedIn()
 }
 
 QTEST_MAIN(tst_OperationLog)
+}  // namespace tst_operationlog
+
 #include "tst_operationlog.moc"

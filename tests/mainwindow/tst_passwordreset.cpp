@@ -13,6 +13,9 @@
 #include <QStackedWidget>
 #include <QtTest>
 
+// Its own namespace: the tests of its folder are compiled several to a unit.
+namespace tst_passwordreset {
+
 namespace {
 const QString kOldPassword = QStringLiteral("Gate-k33per");
 const QString kNewPassword = QStringLiteral("Fresh-st4rt");
@@ -208,4 +211,6 @@ void tst_PasswordReset::openedFromTheLogin()
 }
 
 QTEST_MAIN(tst_PasswordReset)
+}  // namespace tst_passwordreset
+
 #include "tst_passwordreset.moc"

@@ -32,6 +32,9 @@
 #include <cstring>
 #include <memory>
 
+// Its own namespace: the tests of its folder are compiled several to a unit.
+namespace tst_downloaddialog {
+
 namespace {
 
 constexpr int kLogin = 7;
@@ -729,4 +732,6 @@ void tst_DownloadDialog::playAndOpenFinishedFiles()
 }
 
 QTEST_MAIN(tst_DownloadDialog)
+}  // namespace tst_downloaddialog
+
 #include "tst_downloaddialog.moc"

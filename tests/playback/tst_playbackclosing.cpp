@@ -20,6 +20,9 @@
 #include <array>
 #include <memory>
 
+// Its own namespace: the tests of its folder are compiled several to a unit.
+namespace tst_playbackclosing {
+
 namespace {
 
 // Every channel of device 1 holds a recording of ten minutes from midnight.
@@ -174,4 +177,6 @@ void tst_PlaybackClosing::pageDestroyedWhileAStartWaits()
 }
 
 QTEST_MAIN(tst_PlaybackClosing)
+}  // namespace tst_playbackclosing
+
 #include "tst_playbackclosing.moc"

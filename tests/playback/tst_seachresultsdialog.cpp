@@ -27,6 +27,9 @@
 #include <memory>
 #include <vector>
 
+// Its own namespace: the tests of its folder are compiled several to a unit.
+namespace tst_seachresultsdialog {
+
 namespace {
 
 qint64 At(const QString& time)
@@ -428,4 +431,6 @@ void tst_SeachResultsDialog::rowPlaysAfterItsStoredResultIsDeleted()
 }
 
 QTEST_MAIN(tst_SeachResultsDialog)
+}  // namespace tst_seachresultsdialog
+
 #include "tst_seachresultsdialog.moc"

@@ -10,6 +10,9 @@
 
 #include <QtTest>
 
+// Its own namespace: the tests of its folder are compiled several to a unit.
+namespace tst_recorddayrow {
+
 class tst_RecordDayRow : public QObject
 {
     Q_OBJECT
@@ -288,4 +291,6 @@ void tst_RecordDayRow::coveredCellStartsErasing()
 }
 
 QTEST_MAIN(tst_RecordDayRow)
+}  // namespace tst_recorddayrow
+
 #include "tst_recorddayrow.moc"

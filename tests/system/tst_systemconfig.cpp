@@ -22,6 +22,9 @@
 
 #include <cmath>
 
+// Its own namespace: the tests of its folder are compiled several to a unit.
+namespace tst_systemconfig {
+
 class tst_SystemConfig : public QObject
 {
     Q_OBJECT
@@ -817,4 +820,6 @@ void tst_SystemConfig::cancelledChoosers()
 }
 
 QTEST_MAIN(tst_SystemConfig)
+}  // namespace tst_systemconfig
+
 #include "tst_systemconfig.moc"

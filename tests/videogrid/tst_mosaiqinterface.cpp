@@ -17,6 +17,9 @@
 
 #include <memory>
 
+// Its own namespace: the tests of its folder are compiled several to a unit.
+namespace tst_mosaiqinterface {
+
 using namespace MosaiqProbe;
 
 namespace {
@@ -415,4 +418,6 @@ void tst_MosaiqInterface::playbackStates()
 }
 
 QTEST_MAIN(tst_MosaiqInterface)
+}  // namespace tst_mosaiqinterface
+
 #include "tst_mosaiqinterface.moc"

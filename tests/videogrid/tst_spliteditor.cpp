@@ -6,6 +6,7 @@
 #include "CSplitWidget.h"
 #include "DefaultSplits.h"
 #include "GridFixture.h"
+#include "SplitInfoMetaType.h"
 #include "XMLSplitInfo.h"
 
 #include <QLabel>
@@ -15,8 +16,10 @@
 #include <QSpinBox>
 #include <QtTest>
 
+// Its own namespace: the tests of its folder are compiled several to a unit.
+namespace tst_spliteditor {
+
 using CellList = QList<Split_Wnd_t>;
-Q_DECLARE_METATYPE(Split_Info_t)
 
 class tst_SplitEditor : public QObject
 {
@@ -353,4 +356,6 @@ void tst_SplitEditor::clicksPastTheLastLine()
 }
 
 QTEST_MAIN(tst_SplitEditor)
+}  // namespace tst_spliteditor
+
 #include "tst_spliteditor.moc"

@@ -2,12 +2,11 @@
 #include "CMosaiqSkin.h"
 #include "DefaultSplits.h"
 #include "GridFixture.h"
+#include "SplitInfoMetaType.h"
 #include "XMLSplitInfo.h"
 
 #include <QImage>
 #include <QtTest>
-
-Q_DECLARE_METATYPE(Split_Info_t)
 
 class tst_SplitInfo : public QObject
 {

@@ -38,5 +38,5 @@ public:
 #define PAGE_GALLERY_JOIN(a, b) PAGE_GALLERY_JOIN2(a, b)
 // REGISTER_GALLERY_PAGE("emap_view", QSize(1024, 768), true, [](PageGalleryHost& host) -> QWidget* { ... });
 #define REGISTER_GALLERY_PAGE(name, size, needsSimulator, factory)                                                     \
-    static const bool PAGE_GALLERY_JOIN(g_galleryEntry, __LINE__) =                                                    \
+    static const bool PAGE_GALLERY_JOIN(g_galleryEntry, __COUNTER__) =                                                 \
         PageGalleryRegistry::Add(name, size, needsSimulator, factory)

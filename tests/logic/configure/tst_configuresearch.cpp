@@ -14,6 +14,9 @@
 #include <cstring>
 #include <memory>
 
+// Its own namespace: the tests of its folder are compiled several to a unit.
+namespace tst_configuresearch {
+
 namespace {
 
 const QByteArray kSimConfig = R"({
@@ -235,4 +238,6 @@ void tst_ConfigureSearch::networkWriteOverTheLan()
 }
 
 QTEST_MAIN(tst_ConfigureSearch)
+}  // namespace tst_configuresearch
+
 #include "tst_configuresearch.moc"

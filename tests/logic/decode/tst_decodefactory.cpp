@@ -7,6 +7,9 @@
 
 #include <QtTest>
 
+// Its own namespace: the tests of its folder are compiled several to a unit.
+namespace tst_decodefactory {
+
 using namespace DecodeTest;
 
 namespace {
@@ -166,4 +169,6 @@ void tst_DecodeFactory::ownStreamFileBoundary()
 }
 
 QTEST_MAIN(tst_DecodeFactory)
+}  // namespace tst_decodefactory
+
 #include "tst_decodefactory.moc"

@@ -11,6 +11,9 @@
 
 #include <QtTest>
 
+// Its own namespace: the tests of its folder are compiled several to a unit.
+namespace tst_decodepipeline {
+
 using namespace DecodeTest;
 
 namespace {
@@ -92,4 +95,6 @@ void tst_DecodePipeline::colourBarsReachTheWindow()
 }
 
 QTEST_MAIN(tst_DecodePipeline)
+}  // namespace tst_decodepipeline
+
 #include "tst_decodepipeline.moc"

@@ -9,6 +9,9 @@
 
 #include <QtTest>
 
+// Its own namespace: the tests of its folder are compiled several to a unit.
+namespace tst_devicealarms {
+
 namespace {
 
 const QByteArray kSimConfig = R"({
@@ -46,18 +49,21 @@ QString EdgeText(const Edge& edge)
 }
 
 } // namespace
+}  // namespace tst_devicealarms
 
 // QCOMPARE's text of the edges it finds different.
 namespace QTest {
 template <>
-char* toString(const std::vector<Edge>& edges)
+char* toString(const std::vector<tst_devicealarms::Edge>& edges)
 {
     QStringList texts;
-    for (const Edge& edge : edges)
-        texts << EdgeText(edge);
+    for (const tst_devicealarms::Edge& edge : edges)
+        texts << tst_devicealarms::EdgeText(edge);
     return QTest::toString(texts.join(QStringLiteral("; ")));
 }
 } // namespace QTest
+
+namespace tst_devicealarms {
 
 namespace {
 
@@ -323,4 +329,6 @@ void tst_DeviceAlarms::reportEndsTheAlarmWorkersIdlePause()
 }
 
 QTEST_GUILESS_MAIN(tst_DeviceAlarms)
+}  // namespace tst_devicealarms
+
 #include "tst_devicealarms.moc"

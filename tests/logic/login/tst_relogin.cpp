@@ -7,6 +7,9 @@
 
 #include <QtTest>
 
+// Its own namespace: the tests of its folder are compiled several to a unit.
+namespace tst_relogin {
+
 namespace {
 
 const QByteArray kSimConfig = R"({
@@ -169,4 +172,6 @@ void tst_Relogin::reconnectLogoutOfLoggedOutDeviceDoesNothing()
 }
 
 QTEST_GUILESS_MAIN(tst_Relogin)
+}  // namespace tst_relogin
+
 #include "tst_relogin.moc"

@@ -16,6 +16,9 @@
 #include <QtTest>
 #include <climits>
 
+// Its own namespace: the tests of its folder are compiled several to a unit.
+namespace tst_playbackmdl {
+
 namespace {
 
 constexpr int kWait_ms = PlaybackTestRig::kWait_ms;
@@ -477,4 +480,6 @@ void tst_PlaybackMdl::pausedPlaybackIsNoticedByTheWatchdog()
 }
 
 QTEST_MAIN(tst_PlaybackMdl)
+}  // namespace tst_playbackmdl
+
 #include "tst_playbackmdl.moc"

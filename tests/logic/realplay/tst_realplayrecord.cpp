@@ -14,6 +14,9 @@
 
 #include <array>
 
+// Its own namespace: the tests of its folder are compiled several to a unit.
+namespace tst_realplayrecord {
+
 using namespace RealPlayMsg;
 
 namespace {
@@ -329,4 +332,6 @@ void tst_RealPlayRecord::colourAndVolume()
 }
 
 QTEST_MAIN(tst_RealPlayRecord)
+}  // namespace tst_realplayrecord
+
 #include "tst_realplayrecord.moc"

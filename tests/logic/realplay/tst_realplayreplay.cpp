@@ -9,6 +9,9 @@
 #include <QDateTime>
 #include <QtTest>
 
+// Its own namespace: the tests of its folder are compiled several to a unit.
+namespace tst_realplayreplay {
+
 using namespace RealPlayMsg;
 
 namespace {
@@ -187,4 +190,6 @@ void tst_RealPlayReplay::seekPastTheLastRecordingReturnsToLive()
 }
 
 QTEST_MAIN(tst_RealPlayReplay)
+}  // namespace tst_realplayreplay
+
 #include "tst_realplayreplay.moc"

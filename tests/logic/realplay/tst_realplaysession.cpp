@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+// Its own namespace: the tests of its folder are compiled several to a unit.
+namespace tst_realplaysession {
+
 namespace {
 
 constexpr int kWait_ms = 20000;
@@ -114,4 +117,6 @@ void tst_RealPlaySession::freeFilePathNumbersRepeats()
 }
 
 QTEST_MAIN(tst_RealPlaySession)
+}  // namespace tst_realplaysession
+
 #include "tst_realplaysession.moc"

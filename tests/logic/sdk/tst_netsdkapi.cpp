@@ -99,6 +99,7 @@ void AddOperationRows(const std::function<bool(const QString&)>& include)
     OP(BRAV_LoginAliUser, BoolResult, "account", "secret", g_buffer);
     OP(BRAV_GetAliDeviceList, IntResult, g_buffer);
 }
+#undef OP
 
 QVariant DefaultResult(int kind)
 {

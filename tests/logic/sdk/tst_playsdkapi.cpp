@@ -11,6 +11,9 @@
 
 #include <functional>
 
+// Its own namespace: the tests of its folder are compiled several to a unit.
+namespace tst_playsdkapi {
+
 namespace {
 
 using Operation = std::function<QVariant(CPlaySdkApi&)>;
@@ -71,6 +74,7 @@ void AddOperationRows()
     OP(PlayApi_OpenAudioRecord, false, nullptr, 16, 8000, 640, 0, nullptr);
     OP(PlayApi_CloseAudioRecord, false);
 }
+#undef OP
 
 void CallSilently(const Operation& operation, CPlaySdkApi& api, const QVariant& fallback)
 {
@@ -121,8 +125,11 @@ std::unique_ptr<QLibrary> LoadLibrary(const QString& path)
 }
 
 } // namespace
+}  // namespace tst_playsdkapi
 
-Q_DECLARE_METATYPE(Operation)
+Q_DECLARE_METATYPE(tst_playsdkapi::Operation)
+
+namespace tst_playsdkapi {
 
 class tst_PlaySdkApi : public QObject
 {
@@ -200,4 +207,6 @@ void tst_PlaySdkApi::valuesComeBackThroughBinder()
 }
 
 QTEST_GUILESS_MAIN(tst_PlaySdkApi)
+}  // namespace tst_playsdkapi
+
 #include "tst_playsdkapi.moc"

@@ -6,6 +6,9 @@
 
 #include <QtTest>
 
+// Its own namespace: the tests of its folder are compiled several to a unit.
+namespace tst_devtalkmdl {
+
 namespace {
 
 constexpr int kWait_ms = 10000;
@@ -143,4 +146,6 @@ void tst_DevTalkMdl::lostDeviceEndsOnlyItsOwnTalk()
 }
 
 QTEST_MAIN(tst_DevTalkMdl)
+}  // namespace tst_devtalkmdl
+
 #include "tst_devtalkmdl.moc"

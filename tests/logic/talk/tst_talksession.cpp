@@ -12,6 +12,9 @@
 #include <QProcess>
 #include <QtTest>
 
+// Its own namespace: the tests of its folder are compiled several to a unit.
+namespace tst_talksession {
+
 namespace {
 
 // Generous: the audio server and the pactl probes crawl on a loaded machine.
@@ -192,4 +195,6 @@ void tst_TalkSession::startAndStopOpenAndCloseInOrder()
 }
 
 QTEST_MAIN(tst_TalkSession)
+}  // namespace tst_talksession
+
 #include "tst_talksession.moc"

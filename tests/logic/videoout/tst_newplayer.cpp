@@ -8,6 +8,9 @@
 
 #include <atomic>
 
+// Its own namespace: the tests of its folder are compiled several to a unit.
+namespace tst_newplayer {
+
 using namespace VideoTest;
 
 namespace {
@@ -357,4 +360,6 @@ void tst_NewPlayer::drawCallbackRightAfterAnAddFromAStreamThread()
 }
 
 QTEST_MAIN(tst_NewPlayer)
+}  // namespace tst_newplayer
+
 #include "tst_newplayer.moc"
