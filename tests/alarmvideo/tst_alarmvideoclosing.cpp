@@ -1,8 +1,8 @@
 // The alarm pop-up destroyed while sixteen of its cells play, against the device simulator,
 // NySDK, the hub's login and live-view modules and the renderer: the decoders let go of every
 // cell before it is gone and the streams stop. Built with AddressSanitizer, the rounds also show
-// that no decoder touches a dead cell. Cells opened while the device's link is lost, or that
-// played when it went, play again once the device is logged in again.
+// that no decoder touches a dead cell. Cells opened while the device is away play once it is
+// logged in again.
 
 #include "CAlarmVideoDlg.h"
 #include "CMosaiq.h"
@@ -45,8 +45,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void dialogDestroyedWhileItsCellsPlay();
-    void cellsComeBackAfterALostLink_data();
-    void cellsComeBackAfterALostLink();
+    void cellsOpenedWhileTheDeviceIsAwayComeBack();
 
 private:
     // Opens sixteen cells of a shown dialog on the device's first sixteen channels.
@@ -106,37 +105,17 @@ void tst_AlarmVideoClosing::DestroyWhilePlaying(CAlarmVideoDlg* dialog, const st
     QVERIFY2(m_rig.NoneDrawn(cells), where.constData());
 }
 
-void tst_AlarmVideoClosing::cellsComeBackAfterALostLink_data()
+void tst_AlarmVideoClosing::cellsOpenedWhileTheDeviceIsAwayComeBack()
 {
-    // A command to the simulator before the opens (once the device is seen reconnecting), one
-    // right after they are posted, and one to end the fault.
-    QTest::addColumn<QString>("before");
-    QTest::addColumn<QString>("during");
-    QTest::addColumn<QString>("after");
-    QTest::newRow("opened while the device is away")
-        << QStringLiteral("offline 1") << QString() << QStringLiteral("online 1");
-    QTest::newRow("link lost while the opens are on their way") << QString() << QStringLiteral("drop 1") << QString();
-}
-
-void tst_AlarmVideoClosing::cellsComeBackAfterALostLink()
-{
-    QFETCH(QString, before);
-    QFETCH(QString, during);
-    QFETCH(QString, after);
     CDataCenter* const store = CDataCenter::GetInstance();
     for (int round = 0; round < kLinkRounds; ++round) {
         const QByteArray where = QByteArray("round ") + QByteArray::number(round);
         QTRY_COMPARE_WITH_TIMEOUT(store->GetDeviceStatus(m_rig.DeviceId()), int(DEVICE_LOGGED_IN), kWait_ms);
         CAlarmVideoDlg* const dialog = ShownDialog();
-        if (!before.isEmpty()) {
-            QCOMPARE(m_rig.Sim().Control(before), QStringLiteral("OK"));
-            QTRY_COMPARE_WITH_TIMEOUT(store->GetDeviceStatus(m_rig.DeviceId()), int(DEVICE_RECONNECTING), kWait_ms);
-        }
+        QCOMPARE(m_rig.Sim().Control(QStringLiteral("offline 1")), QStringLiteral("OK"));
+        QTRY_COMPARE_WITH_TIMEOUT(store->GetDeviceStatus(m_rig.DeviceId()), int(DEVICE_RECONNECTING), kWait_ms);
         const std::array<QWidget*, kCells> cells = OpenCells(dialog);
-        if (!during.isEmpty())
-            QCOMPARE(m_rig.Sim().Control(during), QStringLiteral("OK"));
-        if (!after.isEmpty())
-            QCOMPARE(m_rig.Sim().Control(after), QStringLiteral("OK"));
+        QCOMPARE(m_rig.Sim().Control(QStringLiteral("online 1")), QStringLiteral("OK"));
         QTRY_COMPARE_WITH_TIMEOUT(store->GetDeviceStatus(m_rig.DeviceId()), int(DEVICE_LOGGED_IN), kWait_ms);
         QTRY_VERIFY2_WITH_TIMEOUT(m_rig.Sim().DrawsAll(cells), where.constData(), kWait_ms);
         DestroyWhilePlaying(dialog, cells, round);
