@@ -23,6 +23,7 @@
 #include "LiveViewRight.h"
 #include "LoginMessages.h"
 #include "RealPlayMessages.h"
+#include "RealPlayOpenNotification.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -49,20 +50,6 @@ void Post(Inner_Msg_t& message)
 CPlayWndInfo* Record(int wnd)
 {
     return CGlobalContext::GetInstance()->GetAlarmWndInfo(wnd);
-}
-
-// The open of a channel in the cell of the record, read under LockAlarmWnds.
-RealPlayOpenMsg CellOpen(const CPlayWndInfo& record, int deviceId, int channel, int stream, int wnd)
-{
-    RealPlayOpenMsg open;
-    open.channel = channel;
-    open.streamType = stream;
-    open.wndKind = WND_KIND_ALARM;
-    open.deviceId = deviceId;
-    open.wndNo = wnd;
-    open.wndKey = record.m_nWndKey;
-    open.wndHandle = static_cast<int32_t>(record.m_hWnd);
-    return open;
 }
 
 void PostOpen(const RealPlayOpenMsg& open)
@@ -220,7 +207,7 @@ void CAlarmVideoDlg::OpenAlarmWnd(int deviceId, int channel, int stayTime_s, int
         CPlayWndInfo* record = Record(wnd);
         if (!record)
             return;
-        open = CellOpen(*record, deviceId, channel, stream, wnd);
+        open = RealPlayOpenFor(*record, deviceId, channel, stream, wnd, WND_KIND_ALARM);
         if (loggedIn || reconnecting) {
             record->m_nDevId = deviceId;
             record->m_nChannel = channel;
@@ -284,8 +271,8 @@ void CAlarmVideoDlg::slot_timerOut()
             if (record->m_bReconnecting != 0 && record->m_nPlayState == PLAY_LIVE &&
                 store->GetDeviceStatus(record->m_nDevId) == DEVICE_LOGGED_IN) {
                 record->m_bReconnecting = 0;
-                reopens.push_back(
-                    CellOpen(*record, record->m_nDevId, record->m_nChannel, m_cellStreams[size_t(wnd)], wnd));
+                reopens.push_back(RealPlayOpenFor(*record, record->m_nDevId, record->m_nChannel,
+                                                  m_cellStreams[size_t(wnd)], wnd, WND_KIND_ALARM));
             }
             if (record->m_nAlarmValue[0] == 0)
                 continue;

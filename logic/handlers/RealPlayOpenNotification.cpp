@@ -2,10 +2,9 @@
 
 #include "CPlayWndInfo.h"
 #include "HandlerMessages.h"
-#include "RealPlayMessages.h"
 
-Inner_Msg_t RealPlayOpenNotification(const CPlayWndInfo& wnd, int devId, int channel, int streamType, int wndNo,
-                                     int wndKind, int openArg)
+RealPlayOpenMsg RealPlayOpenFor(const CPlayWndInfo& wnd, int devId, int channel, int streamType, int wndNo,
+                                int wndKind, int openArg)
 {
     RealPlayOpenMsg open;
     open.channel = channel;
@@ -16,6 +15,13 @@ Inner_Msg_t RealPlayOpenNotification(const CPlayWndInfo& wnd, int devId, int cha
     open.deviceId = devId;
     open.wndNo = wndNo;
     open.openArg = openArg;
+    return open;
+}
+
+Inner_Msg_t RealPlayOpenNotification(const CPlayWndInfo& wnd, int devId, int channel, int streamType, int wndNo,
+                                     int wndKind, int openArg)
+{
+    const RealPlayOpenMsg open = RealPlayOpenFor(wnd, devId, channel, streamType, wndNo, wndKind, openArg);
     Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_OPEN, INNER_MSG_NOTIFY);
     WriteMsg(open, message);
     return message;
