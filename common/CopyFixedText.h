@@ -16,7 +16,11 @@ inline void CopyFixedText(char* field, std::size_t size, const char* text)
     std::memset(field, 0, size);
     if (!text)
         return;
-    std::size_t length = strnlen(text, size);
+    // A counted loop rather than strnlen: GCC takes strnlen's bound for a read size and warns
+    // about short literals, though the scan stops at their terminator.
+    std::size_t length = 0;
+    while (length < size && text[length] != '\0')
+        ++length;
     if (length == size) {
         length = size - 1;
         // Step back over the continuation bytes (10xxxxxx) of the character that would be cut,
