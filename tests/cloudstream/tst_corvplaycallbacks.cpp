@@ -283,7 +283,6 @@ TEST_P(CloseFromCallback, ClosesThePlayerAndFreesIt)
 {
     std::vector<CorvTestFrame> frames = Stream();
     ASSERT_FALSE(frames.empty());
-    LogCapture log;
     Closer closer;
     Corv_Play_SetDisplyBuf(0);
     Corv_Play_SetDisplayCallBack(&Closer::OnDisplay, &closer);
@@ -303,9 +302,9 @@ TEST_P(CloseFromCallback, ClosesThePlayerAndFreesIt)
     EXPECT_EQ(CPlayMdl::Instance().Find(closer.handle), nullptr);
     // On its own render thread the player cannot wait for itself: another thread stops and frees
     // it once the callback has returned. The input thread waits for the render thread at once.
+    // (Waiting on the stopper's log line would also match a stopper left by an earlier case.)
     if (!GetParam().immediate)
-        PollOrEnd([&] { return log.Contains("CPlayMdl::CloseStream, stopped after its callback"); },
-                  "the closed player being stopped");
+        PollOrEnd([&] { return unit.expired(); }, "the closed player being stopped and freed");
     EXPECT_TRUE(unit.expired());
     Corv_Play_SetDisplayCallBack(nullptr, nullptr);
 }
