@@ -6,6 +6,7 @@
 #include "CGuiCenter.h"
 #include "CInformation.h"
 #include "CInitLanguage.h"
+#include "CTitleFrame.h"
 #include "ChannelKey.h"
 #include "ConfigureMessages.h"
 #include "FixedText.h"
@@ -83,6 +84,7 @@ private slots:
     void remoteConfigure();
     void alarmCounter();
     void alarmCounterStartsOverNoControl();
+    void alarmCounterComesInsideAfterRestore();
 };
 
 void tst_MainWindowServices::timeSync_data()
@@ -351,6 +353,58 @@ void tst_MainWindowServices::alarmCounterStartsOverNoControl()
     QVERIFY(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()).contains(at));
     for (const QPushButton* button : controls)
         QVERIFY(!at.intersects(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())));
+}
+
+// Left in the corner of the maximised window, the counter comes back inside the restored window,
+// over none of its controls, and as near its spot as that allows.
+void tst_MainWindowServices::alarmCounterComesInsideAfterRestore()
+{
+    Counter* counter = nullptr;
+    MainWindowParts parts;
+    parts.alarmCounter = [&] {
+        counter = new Counter;
+        counter->resize(96, 74);
+        return counter;
+    };
+    MainWindowRig rig(parts);
+    FatherTabWidget* window = rig.Window();
+    window->setGeometry(100, 80, 560, 420);
+    // Controls down the restored window's right edge and along its bottom.
+    QList<QPushButton*> controls;
+    for (int y = 40; y < 380; y += 40) {
+        auto* button = new QPushButton(window);
+        button->setGeometry(500, y, 60, 36);
+        controls << button;
+    }
+    for (int x = 0; x < 500; x += 60) {
+        auto* button = new QPushButton(window);
+        button->setGeometry(x, 380, 56, 40);
+        controls << button;
+    }
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QRect normal = window->geometry();
+    window->Frame()->ToggleMaximised();
+    QTRY_VERIFY(window->geometry() != normal);
+    const QRect maximised(window->mapToGlobal(QPoint(0, 0)), window->size());
+    QTRY_VERIFY(counter->pos() != QPoint());
+    counter->move(maximised.bottomRight() - QPoint(counter->width() + 10, counter->height() + 10));
+    const QPoint spot = counter->pos();
+
+    window->Frame()->ToggleMaximised();
+    QTRY_COMPARE(window->geometry(), normal);
+    const QRect inside(window->mapToGlobal(QPoint(0, 0)), window->size());
+    QTRY_VERIFY(inside.contains(QRect(counter->pos(), counter->size())));
+    const QRect at(counter->pos(), counter->size());
+    for (const QPushButton* button : controls)
+        QVERIFY2(!at.intersects(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())), qPrintable(button->text()));
+    for (const QRect& place : window->Frame()->ButtonPlaces())
+        QVERIFY(!at.intersects(QRect(window->mapToGlobal(place.topLeft()), place.size())));
+    // The nearest free place to the old spot lies in the bottom right quarter, left of the column.
+    QVERIFY(at.right() < inside.left() + 500);
+    QVERIFY(at.center().x() > inside.center().x());
+    QVERIFY(at.center().y() > inside.center().y());
+    QVERIFY(spot != counter->pos());
 }
 
 QTEST_MAIN(tst_MainWindowServices)
