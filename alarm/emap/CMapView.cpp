@@ -178,6 +178,7 @@ tinyxml2::XMLElement* CMapView::findImage(int id) const
 
 void CMapView::setShown(CMapScene* scene)
 {
+    setSceneRect(QRectF());
     setScene(scene);
     m_current = scene;
     m_background = scene->background();
@@ -375,6 +376,12 @@ void CMapView::FrameAlarmedLabel()
     m_slider->setValue(value);
     m_bFitting = false;
     m_center = AlarmFraming::Centre(framed, ZoomScale(m_zoom)).toPoint();
+    // The map's margin may be too narrow for a label near its edge to reach the middle of a wide
+    // view; the view then scrolls over a larger area until another map is shown.
+    const QSizeF halfView = QSizeF(viewport()->size()) / (2 * ZoomScale(m_zoom));
+    const QRectF reach(QPointF(m_center) - QPointF(halfView.width(), halfView.height()), halfView * 2);
+    if (!m_current->sceneRect().contains(reach))
+        setSceneRect(m_current->sceneRect().united(reach));
     centerMap(m_center);
 }
 

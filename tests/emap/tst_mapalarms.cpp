@@ -225,6 +225,7 @@ void tst_MapAlarms::startFramesTheLabelReadably_data()
     QTest::addColumn<bool>("wholeMap");
     QTest::newRow("camera, room for the plan around it") << QSize(900, 650) << 1 << true;
     QTest::newRow("alarm input, room for the plan around it") << QSize(900, 650) << 0 << true;
+    QTest::newRow("alarm input near the edge, viewer far larger than the plan") << QSize(1500, 1100) << 0 << true;
     QTest::newRow("camera, viewer smaller than the plan") << QSize(260, 180) << 1 << false;
     QTest::newRow("alarm input, viewer smaller than the plan") << QSize(260, 180) << 0 << false;
 }
