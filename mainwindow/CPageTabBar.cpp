@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QStyleOptionTab>
 #include <QTabWidget>
 
 #include <algorithm>
@@ -70,6 +71,17 @@ QSize CPageTabBar::PreviewSize(QSize page)
     }
     const int h = std::min(height, kPreviewBox);
     return QSize(width * h / height, h);
+}
+
+QString CPageTabBar::LiteralText(const QString& title)
+{
+    return QString(title).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+void CPageTabBar::initStyleOption(QStyleOptionTab* option, int tabIndex) const
+{
+    QTabBar::initStyleOption(option, tabIndex);
+    option->text = LiteralText(option->text);
 }
 
 bool CPageTabBar::IsStartTab(int index) const

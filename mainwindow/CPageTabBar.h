@@ -27,6 +27,13 @@ public:
     // A page fitted into 300 x 300 with integer arithmetic; empty for a page of no area.
     static QSize PreviewSize(QSize page);
 
+    // A title as a tab or menu text that shows it as it reads: titles are names, never
+    // mnemonics, so every "&" is doubled.
+    static QString LiteralText(const QString& title);
+    // The tab's text keeps the title, by which tabs are found and restored; only what the bar
+    // draws shows its "&" literally.
+    void initStyleOption(QStyleOptionTab* option, int tabIndex) const override;
+
 protected:
     CPageTabBar(QWidget* parent, const QString& previewStyleSheet);
 

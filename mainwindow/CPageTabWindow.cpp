@@ -327,7 +327,7 @@ void CPageTabWindow::ShowTabList(const QPoint& globalPos)
     m_pTabListMenu = new QMenu(this);
     m_pTabListMenu->setAttribute(Qt::WA_DeleteOnClose);
     for (int i = VisibleTabCount(); i < count(); ++i) {
-        auto* action = new CAction(TabName(i), m_pTabListMenu);
+        auto* action = new CAction(CPageTabBar::LiteralText(TabName(i)), m_pTabListMenu);
         m_pTabListMenu->addAction(action);
         connect(action, &QAction::triggered, this, &CPageTabWindow::SetTabSelectedSlot);
         m_tabListActions.append(action);

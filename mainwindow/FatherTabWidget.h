@@ -330,6 +330,12 @@ private:
     void LoadSampled();
     // Puts the floating alarm counter inside the window, over none of its controls.
     void PlaceAlarmCounter();
+    // Moves the floating alarm counter to the nearest place inside the window, as it is now, that
+    // covers none of its controls; where it stands is kept when that is such a place.
+    void KeepAlarmCounterInside();
+    // Global places of the painted title buttons, the clock and the visible notices, which the
+    // floating gauge and counter keep clear of.
+    QVector<QRect> FramePlacesTaken() const;
     // The alarm pop-up and the e-map viewer side by side when both are up.
     void ArrangeAlarmWindows();
     void QuitForSuccessor();
@@ -385,6 +391,8 @@ private:
     // The present overload has shown the gauge once already.
     bool m_bGaugeShownForOverload = false;
     bool m_bCounterPlaced = false;
+    // The window was maximised at its last resize: the next resize restores it.
+    bool m_bWasMaximised = false;
     Clock m_clock;
     int m_nTimeSyncTimer = 0;
     CMyThread m_pumpThread;

@@ -35,6 +35,8 @@ constexpr int kDialogWidth = 325;
 constexpr int kDialogHeight = 169;
 constexpr int kSplashWidth = 754;
 constexpr int kSplashHeight = 478;
+// The counter's place when the window last put it there; another place means the operator moved it.
+const char kCounterPlacedAt[] = "placedAt";
 } // namespace
 
 CTitleFrame* FatherTabWidget::Frame() const
@@ -119,6 +121,11 @@ void FatherTabWidget::resizeEvent(QResizeEvent* event)
 {
     CPageTabWindow::resizeEvent(event);
     PlaceClock();
+    // Restored from maximised, the window may have left the counter outside it or over a control.
+    const bool maximised = m_pFrame->IsMaximised();
+    if (m_bWasMaximised && !maximised)
+        QTimer::singleShot(0, this, &FatherTabWidget::KeepAlarmCounterInside);
+    m_bWasMaximised = maximised;
 }
 
 void FatherTabWidget::showEvent(QShowEvent* event)
@@ -139,12 +146,40 @@ void FatherTabWidget::PlaceAlarmCounter()
     if (!m_pAlarmCounter)
         return;
     QWidget* counter = m_pAlarmCounter->Widget();
-    static const char* const kPlacedAt = "placedAt";
-    const QVariant placed = counter->property(kPlacedAt);
+    const QVariant placed = counter->property(kCounterPlacedAt);
     if (placed.isValid() && placed.toPoint() != counter->pos())
         return;
     counter->move(HintPlacement::FreeRect(this, counter->size(), {}, counter).topLeft());
-    counter->setProperty(kPlacedAt, counter->pos());
+    counter->setProperty(kCounterPlacedAt, counter->pos());
+}
+
+void FatherTabWidget::KeepAlarmCounterInside()
+{
+    if (!m_pAlarmCounter)
+        return;
+    QWidget* counter = m_pAlarmCounter->Widget();
+    QVector<QRect> taken = FramePlacesTaken();
+    if (m_pGauge && m_pGauge->isVisible())
+        taken.append(m_pGauge->frameGeometry());
+    const bool placedByWindow = counter->property(kCounterPlacedAt).toPoint() == counter->pos();
+    counter->move(HintPlacement::FreeRectNear(this, counter->frameGeometry(), taken, counter).topLeft());
+    // A counter the window placed stays the window's to place as pages turn; one the operator
+    // moved stays his.
+    if (placedByWindow)
+        counter->setProperty(kCounterPlacedAt, counter->pos());
+}
+
+QVector<QRect> FatherTabWidget::FramePlacesTaken() const
+{
+    QVector<QRect> taken;
+    for (const QRect& button : m_pFrame->ButtonPlaces())
+        taken.append(QRect(mapToGlobal(button.topLeft()), button.size()));
+    taken.append(QRect(m_pTimeLabel->mapToGlobal(QPoint(0, 0)), m_pTimeLabel->size()));
+    for (const CHintDialog* hint : findChildren<CHintDialog*>()) {
+        if (hint->isVisible())
+            taken.append(hint->frameGeometry());
+    }
+    return taken;
 }
 
 void FatherTabWidget::closeEvent(QCloseEvent* event)
@@ -181,14 +216,7 @@ void FatherTabWidget::ShowGauge()
     // Under its icon where that hides nothing the operator may want; else the nearest place that
     // covers none of the window's controls, its painted buttons, the clock, the notices and the
     // floating counter, whole on the screen.
-    QVector<QRect> taken;
-    for (const QRect& button : m_pFrame->ButtonPlaces())
-        taken.append(QRect(mapToGlobal(button.topLeft()), button.size()));
-    taken.append(QRect(m_pTimeLabel->mapToGlobal(QPoint(0, 0)), m_pTimeLabel->size()));
-    for (const CHintDialog* hint : findChildren<CHintDialog*>()) {
-        if (hint->isVisible())
-            taken.append(hint->frameGeometry());
-    }
+    QVector<QRect> taken = FramePlacesTaken();
     if (m_pAlarmCounter && m_pAlarmCounter->Widget()->isVisible())
         taken.append(m_pAlarmCounter->Widget()->frameGeometry());
     const QRect place = HintPlacement::FreeRectNear(this, QRect(underIcon, m_pGauge->size()), taken, m_pGauge);

@@ -29,6 +29,8 @@ constexpr int PAN_FREE_TOP = 20;
 constexpr int PAN_FREE_BOTTOM = 30;
 constexpr int LABEL_BOX_WIDTH = 35;
 constexpr int LABEL_BOX_LEFT = 18;
+// The first and last labels stand this far in from the ends, clear of the end ticks.
+constexpr int LABEL_END_GAP = 3;
 constexpr int WHEEL_NOTCH = 120;
 
 } // namespace
@@ -141,12 +143,13 @@ void CTimerSlider::paintEvent(QPaintEvent* event)
             continue;
         QRect box(tickX - LABEL_BOX_LEFT, 0, LABEL_BOX_WIDTH, LABEL_BAND_BOTTOM);
         int alignment = Qt::AlignCenter;
-        // A label centred on the first or last tick would be cut by the end: it stands inside.
-        if (box.left() < 0) {
-            box.moveLeft(0);
+        // A label centred on the first or last tick would be cut by the end, and one flush with it
+        // runs into the end tick: it stands a little inside.
+        if (box.left() < LABEL_END_GAP) {
+            box.moveLeft(LABEL_END_GAP);
             alignment = Qt::AlignLeft | Qt::AlignVCenter;
-        } else if (box.right() >= w) {
-            box.moveRight(w - 1);
+        } else if (box.right() >= w - LABEL_END_GAP) {
+            box.moveRight(w - 1 - LABEL_END_GAP);
             alignment = Qt::AlignRight | Qt::AlignVCenter;
         }
         painter.drawText(box, alignment, scale.Label(i));

@@ -119,7 +119,7 @@ QRect CMapLabelItem::closeRect() const
 
 void CMapLabelItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
 {
-    const QRectF box = boundingRect().adjusted(1, 1, -4, -4);
+    const QRectF box = boxRect();
     painter->setPen(Qt::black);
     painter->setBrush(QBrush(Qt::black, Qt::SolidPattern));
     painter->setOpacity(0.6);

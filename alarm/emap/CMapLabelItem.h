@@ -51,6 +51,8 @@ public:
     QPainterPath shape() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
+    // The box the label draws, inside its bounding rectangle.
+    QRectF boxRect() const { return boundingRect().adjusted(1, 1, -4, -4); }
     virtual QPoint iconPos() const;
     virtual QRect textRect() const;
     // The remove button; empty on a map that is not editable.

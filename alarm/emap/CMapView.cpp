@@ -1,5 +1,6 @@
 #include "CMapView.h"
 
+#include "AlarmFraming.h"
 #include "CDataCenter.h"
 #include "CGlobalContext.h"
 #include "CMapLabelItem.h"
@@ -177,6 +178,7 @@ tinyxml2::XMLElement* CMapView::findImage(int id) const
 
 void CMapView::setShown(CMapScene* scene)
 {
+    setSceneRect(QRectF());
     setScene(scene);
     m_current = scene;
     m_background = scene->background();
@@ -355,24 +357,32 @@ void CMapView::on_zoomSmaller()
     m_slider->setValue(static_cast<int>(m_zoom) - 1);
 }
 
-void CMapView::FitPicture()
+void CMapView::FrameAlarmedLabel()
 {
-    if (!m_background || m_background->width() <= 0 || m_background->height() <= 0 || viewport()->width() <= 0 ||
+    const auto* alarmed = m_current ? static_cast<CMapLabelItem*>(m_current->labels().value(m_framedKey)) : nullptr;
+    if (!alarmed || !m_background || m_background->isNull() || viewport()->width() <= 0 ||
         viewport()->height() <= 0)
         return;
-    // Room for the picture's farthest edge on either side of the centre, so that the whole plan
-    // shows with the centre in the middle of the view.
-    const int halfWidth = qMax(qMax(m_center.x(), m_background->width() - m_center.x()), 1);
-    const int halfHeight = qMax(qMax(m_center.y(), m_background->height() - m_center.y()), 1);
-    const double fit = qMin(viewport()->width() / (2.0 * halfWidth), viewport()->height() / (2.0 * halfHeight));
-    constexpr double kRoundingSlack = 1e-9;
-    const int steps = int(std::floor(std::log(qMin(fit, 1.0)) / std::log(kZoomStep) + kRoundingSlack));
-    // Zooming out far re-centres on the picture's middle; the label stays the centre here.
-    const QPoint centre = m_center;
+    // Overlap is judged by the boxes the labels draw, the middle by their whole rectangle.
+    QVector<AlarmFraming::Label> labels;
+    for (const QGraphicsWidget* item : m_current->labels()) {
+        const auto* label = static_cast<const CMapLabelItem*>(item);
+        labels.append({label->pos(), label->boxRect()});
+    }
+    const AlarmFraming::Label framed{alarmed->pos(), alarmed->boundingRect()};
+    const int value =
+        AlarmFraming::ZoomValue(m_background->size(), labels, framed, viewport()->size(), kZoomStep);
     m_bFitting = true;
-    m_slider->setValue(qBound(1, 50 + steps, 50));
+    m_slider->setValue(value);
     m_bFitting = false;
-    centerMap(centre);
+    m_center = AlarmFraming::Centre(framed, ZoomScale(m_zoom)).toPoint();
+    // The map's margin may be too narrow for a label near its edge to reach the middle of a wide
+    // view; the view then scrolls over a larger area until another map is shown.
+    const QSizeF halfView = QSizeF(viewport()->size()) / (2 * ZoomScale(m_zoom));
+    const QRectF reach(QPointF(m_center) - QPointF(halfView.width(), halfView.height()), halfView * 2);
+    if (!m_current->sceneRect().contains(reach))
+        setSceneRect(m_current->sceneRect().united(reach));
+    centerMap(m_center);
 }
 
 void CMapView::on_zoomChanged(int val)
@@ -436,7 +446,7 @@ void CMapView::resizeEvent(QResizeEvent* event)
     reportScale();
     m_thumbnail->translate(m_center);
     if (m_bFitPending)
-        FitPicture();
+        FrameAlarmedLabel();
 }
 
 void CMapView::dropEvent(QDropEvent* event)

@@ -116,9 +116,10 @@ private:
     void feedThumbnail();
     // The shown picture's width in view widths.
     void reportScale();
-    // Zooms out, by whole slider steps and never beyond the picture's own size, until the whole
-    // picture fits the view around the stored centre, and centres there.
-    void FitPicture();
+    // Centres the shown map's label of m_framedKey and zooms, by whole slider steps and never
+    // beyond the picture's own size, until the picture and its labels fit the view around it,
+    // though no further than keeps every label's box clear of the others.
+    void FrameAlarmedLabel();
     void dropTreeItem(const MyMimeData* payload, const QPoint& pos);
     QPoint pictureMiddle() const;
     // The lowest-id map whose label table holds the key; null when none.
@@ -143,8 +144,9 @@ private:
     int m_wndIndex = -1;
     CViewDialog* m_popup = nullptr;
     int m_lastKey = -1;
-    // An alarm brought its map into view: the map fits the view, also as the viewer is laid out
-    // and resized, until the operator zooms.
+    // An alarm brought its map into view: the view frames the alarmed label (m_framedKey), also
+    // as the viewer is laid out and resized, until the operator zooms.
     bool m_bFitPending = false;
+    int m_framedKey = -1;
     bool m_bFitting = false;
 };

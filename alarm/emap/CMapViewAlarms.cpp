@@ -65,12 +65,12 @@ void CMapView::on_emapAlarm(ulong lDevId, int nChannel, int nType, int Status)
         return;
     const int key = MapLabelKey(static_cast<int>(lDevId), nType, nChannel);
     const bool started = Status == 1;
-    if (CMapLabelItem* shown = LabelOf(m_current, key)) {
-        // The first alarm of the shown map brings it whole into view around its label.
+    if (LabelOf(m_current, key)) {
+        // The first alarm of the shown map frames its label.
         if (started && m_current->alarmCount() == 0) {
-            m_center = shown->sceneBoundingRect().center().toPoint();
+            m_framedKey = key;
             m_bFitPending = true;
-            FitPicture();
+            FrameAlarmedLabel();
         }
         applyAlarm(m_current, key, started);
         return;
@@ -89,9 +89,10 @@ void CMapView::on_emapAlarm(ulong lDevId, int nChannel, int nType, int Status)
         return;
     }
     switchMapScene(holder, LabelOf(holder, key)->sceneBoundingRect().center());
-    // The whole plan in view around the alarmed label, however small the viewer is.
+    // The plan in view around the alarmed label, its labels readable, however small the viewer is.
+    m_framedKey = key;
     m_bFitPending = true;
-    FitPicture();
+    FrameAlarmedLabel();
     applyAlarm(holder, key, true);
 }
 

@@ -21,7 +21,9 @@ private slots:
     void init();
     void cleanup();
     void startShowsTheLabelsMapAndItsEndStopsIt();
-    void startFitsTheWholeMapIntoASmallViewer();
+    void startFitsTheMapIntoASmallViewerWithLabelsApart();
+    void startFramesTheLabelReadably_data();
+    void startFramesTheLabelReadably();
     void typeChoosesTheLabel_data();
     void typeChoosesTheLabel();
     void startOnNoMapShowsNoMap();
@@ -46,6 +48,33 @@ private:
     {
         return static_cast<CMapLabelItem*>(
             m_view->scenes().value(mapId)->labels().value(MapLabelKey(device, type, channel)));
+    }
+    // Where a label is drawn in the viewport: its box, or its whole rectangle.
+    QRectF DrawnBox(const CMapLabelItem* label) const
+    {
+        return label->deviceTransform(m_view->viewportTransform()).mapRect(label->boxRect());
+    }
+    QRectF DrawnWhole(const CMapLabelItem* label) const
+    {
+        return label->deviceTransform(m_view->viewportTransform()).mapRect(label->boundingRect());
+    }
+    // No two labels of the shown map drawn over each other.
+    bool LabelsApart() const
+    {
+        const QList<QGraphicsWidget*> labels = m_view->currentScene()->labels().values();
+        for (int i = 0; i < labels.size(); ++i) {
+            for (int j = i + 1; j < labels.size(); ++j) {
+                if (DrawnBox(static_cast<CMapLabelItem*>(labels.at(i)))
+                        .intersects(DrawnBox(static_cast<CMapLabelItem*>(labels.at(j)))))
+                    return false;
+            }
+        }
+        return true;
+    }
+    bool InTheMiddle(const CMapLabelItem* label) const
+    {
+        const QPointF offset = DrawnWhole(label).center() - QRectF(m_view->viewport()->rect()).center();
+        return qAbs(offset.x()) <= 2 && qAbs(offset.y()) <= 2;
     }
     static bool Blinks(const CMapLabelItem* label) { return label->timerId() != 0; }
     int Count(int mapId) const { return m_view->scenes().value(mapId)->alarmCount(); }
@@ -141,7 +170,11 @@ void tst_MapAlarms::startShowsTheLabelsMapAndItsEndStopsIt()
     ShowView(10002);
     m_view->on_emapAlarm(5, 1, 1, 1);
     QCOMPARE(ShownId(), 10003);
-    QCOMPARE(m_view->center(), Label(10003, 5, 1, 1)->sceneBoundingRect().center().toPoint());
+    // Labels keep their size on screen: the label is centred as drawn, and the view's centre is
+    // the scene point in the middle of the view.
+    QVERIFY(InTheMiddle(Label(10003, 5, 1, 1)));
+    const QPointF middle = m_view->mapToScene(m_view->viewport()->rect().center());
+    QVERIFY(QLineF(middle, m_view->center()).length() <= 2 / m_view->transform().m11());
     QVERIFY(Blinks(Label(10003, 5, 1, 1)));
     QVERIFY(!Blinks(Label(10004, 5, 1, 1)));
     QCOMPARE(Count(10003), 1);
@@ -153,33 +186,72 @@ void tst_MapAlarms::startShowsTheLabelsMapAndItsEndStopsIt()
     QCOMPARE(ShownId(), 10003);
 }
 
-void tst_MapAlarms::startFitsTheWholeMapIntoASmallViewer()
+// A viewer too small for the whole plan at a scale where its labels stay apart: zoomed out only
+// that far, the alarmed label in the middle.
+void tst_MapAlarms::startFitsTheMapIntoASmallViewerWithLabelsApart()
 {
     ShowView(10002);
     m_view->resize(300, 200);
     QCoreApplication::processEvents();
-    const auto wholeMapShown = [this] {
-        const QRect picture = m_view->mapFromScene(QRectF(0, 0, 400, 300)).boundingRect();
-        return m_view->viewport()->rect().adjusted(-1, -1, 1, 1).contains(picture);
-    };
-    QVERIFY(!wholeMapShown());
 
     m_view->on_emapAlarm(5, 1, 1, 1);
     QCOMPARE(ShownId(), 10003);
-    QVERIFY(wholeMapShown());
     QVERIFY(m_view->zoom() < 50);
-    QVERIFY(m_view->viewport()->rect().contains(
-        m_view->mapFromScene(Label(10003, 5, 1, 1)->sceneBoundingRect().center())));
+    QVERIFY(LabelsApart());
+    QVERIFY(InTheMiddle(Label(10003, 5, 1, 1)));
+    // One step further out, two labels would cover each other.
+    m_view->on_zoomSmaller();
+    QVERIFY(!LabelsApart());
+    m_view->on_zoomLarger();
 
     // Laid out larger, the plan goes back to its own size, never beyond.
+    m_view->on_emapAlarm(5, 1, 1, 0);
+    m_view->on_emapAlarm(5, 1, 1, 1);
     m_view->resize(1000, 800);
     QCoreApplication::processEvents();
     QCOMPARE(m_view->zoom(), 50.0);
+    QVERIFY(InTheMiddle(Label(10003, 5, 1, 1)));
     // Once the operator zooms, the view is his.
     m_view->on_zoomLarger();
     m_view->resize(300, 200);
     QCoreApplication::processEvents();
     QCOMPARE(m_view->zoom(), 51.0);
+}
+
+void tst_MapAlarms::startFramesTheLabelReadably_data()
+{
+    QTest::addColumn<QSize>("viewer");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("wholeMap");
+    QTest::newRow("camera, room for the plan around it") << QSize(900, 650) << 1 << true;
+    QTest::newRow("alarm input, room for the plan around it") << QSize(900, 650) << 0 << true;
+    QTest::newRow("alarm input near the edge, viewer far larger than the plan") << QSize(1500, 1100) << 0 << true;
+    QTest::newRow("camera, viewer smaller than the plan") << QSize(260, 180) << 1 << false;
+    QTest::newRow("alarm input, viewer smaller than the plan") << QSize(260, 180) << 0 << false;
+}
+
+// Whatever the viewer's size, the alarmed label stands in the middle of the view and no label
+// covers another; with room for the plan around it, every label shows whole in the view.
+void tst_MapAlarms::startFramesTheLabelReadably()
+{
+    QFETCH(QSize, viewer);
+    QFETCH(int, type);
+    QFETCH(bool, wholeMap);
+    ShowView(10002);
+    m_view->resize(viewer);
+    QCoreApplication::processEvents();
+    m_view->on_emapAlarm(5, 1, type, 1);
+    QCOMPARE(ShownId(), 10003);
+    QCoreApplication::processEvents();
+    QVERIFY(InTheMiddle(Label(10003, 5, type, 1)));
+    QVERIFY(LabelsApart());
+    const QRectF view = m_view->viewport()->rect();
+    const QRectF picture = m_view->mapFromScene(QRectF(0, 0, 400, 300)).boundingRect();
+    QCOMPARE(view.contains(picture), wholeMap);
+    if (wholeMap) {
+        for (QGraphicsWidget* label : m_view->currentScene()->labels())
+            QVERIFY(view.contains(DrawnBox(static_cast<CMapLabelItem*>(label))));
+    }
 }
 
 void tst_MapAlarms::typeChoosesTheLabel_data()

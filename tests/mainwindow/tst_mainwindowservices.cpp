@@ -6,6 +6,7 @@
 #include "CGuiCenter.h"
 #include "CInformation.h"
 #include "CInitLanguage.h"
+#include "CTitleFrame.h"
 #include "ChannelKey.h"
 #include "ConfigureMessages.h"
 #include "FixedText.h"
@@ -83,6 +84,7 @@ private slots:
     void remoteConfigure();
     void alarmCounter();
     void alarmCounterStartsOverNoControl();
+    void alarmCounterComesInsideAfterRestore();
 };
 
 void tst_MainWindowServices::timeSync_data()
@@ -298,6 +300,45 @@ public:
     void UpdateCount(int count) override { counts << count; }
     QList<int> counts;
 };
+
+// Window parts whose floating counter, of the counter's own size, is handed out in `counter`.
+MainWindowParts CounterParts(Counter*& counter)
+{
+    MainWindowParts parts;
+    parts.alarmCounter = [&counter] {
+        counter = new Counter;
+        counter->resize(96, 74);
+        return counter;
+    };
+    return parts;
+}
+
+// Buttons down the right edge of a window of that size, from `top`, and along its bottom: where
+// the corner would put a counter.
+QList<QPushButton*> EdgeControls(QWidget* window, QSize size, int top)
+{
+    QList<QPushButton*> controls;
+    for (int y = top; y < size.height() - 40; y += 40) {
+        auto* button = new QPushButton(window);
+        button->setGeometry(size.width() - 60, y, 60, 36);
+        controls << button;
+    }
+    for (int x = 0; x < size.width() - 60; x += 60) {
+        auto* button = new QPushButton(window);
+        button->setGeometry(x, size.height() - 40, 56, 40);
+        controls << button;
+    }
+    return controls;
+}
+
+bool CoversNone(const QRect& at, const QList<QPushButton*>& controls)
+{
+    for (const QPushButton* button : controls) {
+        if (at.intersects(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())))
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 void tst_MainWindowServices::alarmCounter()
@@ -322,35 +363,51 @@ void tst_MainWindowServices::alarmCounter()
 void tst_MainWindowServices::alarmCounterStartsOverNoControl()
 {
     Counter* counter = nullptr;
-    MainWindowParts parts;
-    parts.alarmCounter = [&] {
-        counter = new Counter;
-        counter->resize(96, 74);
-        return counter;
-    };
-    MainWindowRig rig(parts);
+    MainWindowRig rig(CounterParts(counter));
     FatherTabWidget* window = rig.Window();
-    // Controls down the window's right edge and along its bottom, where a corner would put it.
-    QList<QPushButton*> controls;
     window->setGeometry(0, 0, 800, 600);
-    for (int y = 0; y < 560; y += 40) {
-        auto* button = new QPushButton(window);
-        button->setGeometry(740, y, 60, 36);
-        controls << button;
-    }
-    for (int x = 0; x < 740; x += 60) {
-        auto* button = new QPushButton(window);
-        button->setGeometry(x, 560, 56, 40);
-        controls << button;
-    }
+    const QList<QPushButton*> controls = EdgeControls(window, window->size(), 0);
     const QPoint before = counter->pos();
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QTRY_VERIFY(counter->pos() != before);
     const QRect at(counter->pos(), counter->size());
     QVERIFY(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()).contains(at));
-    for (const QPushButton* button : controls)
-        QVERIFY(!at.intersects(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())));
+    QVERIFY(CoversNone(at, controls));
+}
+
+// Left in the corner of the maximised window, the counter comes back inside the restored window,
+// over none of its controls, and as near its spot as that allows.
+void tst_MainWindowServices::alarmCounterComesInsideAfterRestore()
+{
+    Counter* counter = nullptr;
+    MainWindowRig rig(CounterParts(counter));
+    FatherTabWidget* window = rig.Window();
+    window->setGeometry(100, 80, 560, 420);
+    const QList<QPushButton*> controls = EdgeControls(window, window->size(), 40);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QRect normal = window->geometry();
+    window->Frame()->ToggleMaximised();
+    QTRY_VERIFY(window->geometry() != normal);
+    const QRect maximised(window->mapToGlobal(QPoint(0, 0)), window->size());
+    QTRY_VERIFY(counter->pos() != QPoint());
+    counter->move(maximised.bottomRight() - QPoint(counter->width() + 10, counter->height() + 10));
+    const QPoint spot = counter->pos();
+
+    window->Frame()->ToggleMaximised();
+    QTRY_COMPARE(window->geometry(), normal);
+    const QRect inside(window->mapToGlobal(QPoint(0, 0)), window->size());
+    QTRY_VERIFY(inside.contains(QRect(counter->pos(), counter->size())));
+    const QRect at(counter->pos(), counter->size());
+    QVERIFY(CoversNone(at, controls));
+    for (const QRect& place : window->Frame()->ButtonPlaces())
+        QVERIFY(!at.intersects(QRect(window->mapToGlobal(place.topLeft()), place.size())));
+    // The nearest free place to the old spot lies in the bottom right quarter, left of the column.
+    QVERIFY(at.right() < inside.left() + 500);
+    QVERIFY(at.center().x() > inside.center().x());
+    QVERIFY(at.center().y() > inside.center().y());
+    QVERIFY(spot != counter->pos());
 }
 
 QTEST_MAIN(tst_MainWindowServices)

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QStyleOptionTab>
 #include <QtTest>
 
 #include <memory>
@@ -47,6 +48,18 @@ tab_type KindOf(const QString& title)
             return static_cast<tab_type>(kind);
     }
     return TAB_NONE;
+}
+
+// The text a style draws for a text with mnemonics: "&&" as "&", the "&" before a letter dropped.
+QString Drawn(const QString& text)
+{
+    QString drawn;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('&') && i + 1 < text.size())
+            ++i;
+        drawn += text.at(i);
+    }
+    return drawn;
 }
 
 // A left click on a button of the painted tab row, where it is painted now.
@@ -86,6 +99,7 @@ private slots:
     void appendTab();
     void appendLiveViewWithAllSlotsTaken();
     void tabListSelectsOverflowTab();
+    void ampersandTitleReadsAsWritten();
 
 private:
     // Opens a page beside the current tab.
@@ -438,6 +452,43 @@ void TestPageTabs::tabListSelectsOverflowTab()
     menu->actions().at(1)->trigger();
     QCOMPARE(window->TabName(0), chosen);
     QCOMPARE(window->currentIndex(), 0);
+}
+
+// A title holding "&" reads as written on its tab and in the tab list, and is still found by it.
+void TestPageTabs::ampersandTitleReadsAsWritten()
+{
+    FatherTabWidget* window = m_rig->Window();
+    const QString title = PageTitle(TAB_TOURTASK);
+    QCOMPARE(title, QString("Tour & Task"));
+    for (tab_type kind : {TAB_TOURTASK, TAB_EVENT, TAB_PLAYBACK, TAB_LOG, TAB_USER, TAB_DEVICES, TAB_EVENTCFG})
+        Open(kind);
+    window->resize(900, 700);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const int opened = window->count();
+    int index = window->FindTab(title);
+    QVERIFY(index >= 0);
+    QStyleOptionTab option;
+    window->Bar()->initStyleOption(&option, index);
+    QCOMPARE(Drawn(option.text), title);
+
+    // Opened again, it is found by its title and selected, not opened twice.
+    window->setCurrentIndex(window->FindTab("Log"));
+    Open(TAB_TOURTASK);
+    QCOMPARE(window->count(), opened);
+    QCOMPARE(window->TabName(window->currentIndex()), title);
+
+    // Past the visible tabs, the tab list shows it as written and brings it to the front.
+    index = window->FindTab(title);
+    window->Bar()->moveTab(index, window->count() - 1);
+    QVERIFY(window->VisibleTabCount() < window->count());
+    ClickTabRow(window, CTitleFrame::TABLIST);
+    QMenu* menu = window->TabListMenu();
+    QVERIFY(menu);
+    QAction* last = menu->actions().constLast();
+    QCOMPARE(Drawn(last->text()), title);
+    last->trigger();
+    QCOMPARE(window->TabName(0), title);
+    QCOMPARE(window->FindTab(title), 0);
 }
 
 QTEST_MAIN(TestPageTabs)

@@ -4,6 +4,7 @@
 #include "CShapeWidget.h"
 #include "CTimerLine.h"
 #include "CTimerSlider.h"
+#include "DrawnTexts.h"
 #include "GridEvents.h"
 #include "GridFixture.h"
 #include "TestPictures.h"
@@ -54,6 +55,8 @@ private slots:
     void coloursOfTheDay();
     void colourRuns_data();
     void colourRuns();
+    void labelsDrawnInside_data();
+    void labelsDrawnInside();
 
 private:
     CTimerSlider* Scale() const { return m_view->DayWidget(); }
@@ -386,6 +389,40 @@ void tst_TimeLine::colourRuns()
         QCOMPARE(drawn.at(0).right, width / 2);
         QCOMPARE(drawn.at(1).colour, b);
     }
+}
+
+void tst_TimeLine::labelsDrawnInside_data()
+{
+    QTest::addColumn<int>("width");
+    // The time line's widths on the playback page from a 1024 x 768 screen up, and odd ones.
+    for (int width : {600, 641, 777, 864, 999, 1232, 1377, 1600, 1900})
+        QTest::addRow("%d pixels", width) << width;
+}
+
+// Every label of the scale, the first and the last too, is drawn whole inside the time line and
+// clear of its ends, where the end ticks stand.
+void tst_TimeLine::labelsDrawnInside()
+{
+    QFETCH(int, width);
+    constexpr int kEndGap = 2;
+    m_view->resize(width, 50);
+    Paint();
+    DrawnTexts drawn(Scale()->size());
+    Scale()->render(&drawn);
+    QStringList labels;
+    const QRectF inside = QRectF(QPointF(0, 0), QSizeF(Scale()->size())).adjusted(kEndGap, 0, -kEndGap, 0);
+    for (const DrawnTexts::Text& text : drawn.Texts()) {
+        labels << text.text;
+        QVERIFY2(inside.contains(text.ink), qPrintable(QStringLiteral("%1 inked from %2, %3 to %4, %5")
+                                                           .arg(text.text)
+                                                           .arg(text.ink.left())
+                                                           .arg(text.ink.top())
+                                                           .arg(text.ink.right())
+                                                           .arg(text.ink.bottom())));
+    }
+    QCOMPARE(labels.size(), 13);
+    QCOMPARE(labels.first(), QStringLiteral("0:00"));
+    QCOMPARE(labels.last(), QStringLiteral("24:00"));
 }
 
 QTEST_MAIN(tst_TimeLine)
