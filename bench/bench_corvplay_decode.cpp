@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
 constexpr int kFrames = 50;
 constexpr int kPacingFrames = 250;
 

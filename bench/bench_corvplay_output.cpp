@@ -22,7 +22,7 @@ namespace {
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr int kRounds = 60;
-constexpr int kRuns = 5;
+constexpr int kRuns = 9;
 constexpr int kFrames = 50;
 
 // Median and best of the rounds: on a loaded machine the best shows the code's own cost.
