@@ -31,6 +31,7 @@ extern "C" {
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -38,7 +39,9 @@ extern "C" {
 
 namespace {
 
+// Pairs of runs, after a warm-up pair; --long takes three times as many.
 constexpr int kPairs = 7;
+constexpr int kLongPairs = 21;
 constexpr int kPort = 0;
 constexpr size_t kHeader_bytes = 32;
 constexpr size_t kChunk_bytes = 64 * 1024;
@@ -172,7 +175,7 @@ std::vector<std::vector<uint8_t>> Encode(const Case& c)
     return NyTestStream::EncodeFrames(spec);
 }
 
-void Measure(const Case& c, const std::vector<std::vector<uint8_t>>& frames)
+void Measure(const Case& c, const std::vector<std::vector<uint8_t>>& frames, int pairs)
 {
     const int codec = c.codec;
     const int width = c.width;
@@ -196,7 +199,7 @@ void Measure(const Case& c, const std::vector<std::vector<uint8_t>>& frames)
     Run bare;
     pair(sdk, bare);
     std::vector<double> sdkWall, sdkCpu, bareWall, bareCpu, shares;
-    for (int i = 0; i < kPairs; ++i) {
+    for (int i = 0; i < pairs; ++i) {
         pair(sdk, bare);
         sdkWall.push_back(sdk.wall_s);
         sdkCpu.push_back(sdk.cpu_s);
@@ -210,7 +213,7 @@ void Measure(const Case& c, const std::vector<std::vector<uint8_t>>& frames)
                 "  play SDK       %7.1f fps, %6.2f CPU ms per picture\n"
                 "  bare libavcodec %6.1f fps, %6.2f CPU ms per picture\n"
                 "  SDK share of bare speed by CPU time, pair by pair: min %5.1f %%, median %5.1f %%, max %5.1f %%\n",
-                width, height, codecName, frames.size(), stream.size() / 1e6, threads, threads > 1 ? "s" : "", kPairs,
+                width, height, codecName, frames.size(), stream.size() / 1e6, threads, threads > 1 ? "s" : "", pairs,
                 1.0 / Median(sdkWall), 1000.0 * Median(sdkCpu), 1.0 / Median(bareWall), 1000.0 * Median(bareCpu),
                 share.min, share.median, share.max);
     const std::string goal = "playsdk_share_" + std::to_string(height) + "p_" + (codec == 2 ? "h265" : "h264");
@@ -221,12 +224,20 @@ void Measure(const Case& c, const std::vector<std::vector<uint8_t>>& frames)
 
 int main(int argc, char** argv)
 {
-    // Optionally one case only, by its number (0-3), e.g. to profile it.
-    const int only = argc > 1 ? std::atoi(argv[1]) : -1;
-    std::printf("Decode throughput, one port (a warm-up pair, then %d pairs in turns)\n", kPairs);
+    // Optionally --long, and one case only, by its number (0-3), e.g. to profile it.
+    int pairs = kPairs;
+    int only = -1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--long") == 0)
+            pairs = kLongPairs;
+        else
+            only = std::atoi(argv[i]);
+    }
+    std::printf("Decode throughput, one port (a warm-up pair, then %d pairs in turns)\n", pairs);
     const Case cases[] = {{1, 1280, 720, 150}, {1, 1920, 1080, 150}, {2, 1920, 1080, 100}, {1, 3840, 2160, 60}};
     constexpr int kCases = 4;
     std::vector<std::vector<uint8_t>> frames[kCases];
+    const Clock::time_point encodingStart = Clock::now();
     {
         std::vector<std::thread> encoders;
         for (int i = 0; i < kCases; ++i) {
@@ -236,9 +247,10 @@ int main(int argc, char** argv)
         for (std::thread& encoder : encoders)
             encoder.join();
     }
+    std::printf("streams encoded in %.1f s\n", Seconds(encodingStart));
     for (int i = 0; i < kCases; ++i) {
         if (only < 0 || only == i)
-            Measure(cases[i], frames[i]);
+            Measure(cases[i], frames[i], pairs);
     }
     return 0;
 }
