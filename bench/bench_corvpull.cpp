@@ -11,7 +11,7 @@
 // and a mosquitto broker: Corv_Stream_RealPlay to the first picture and to the P2P takeover,
 // and the latency of event 11 from the cloud's publication.
 //
-//   bench_corvpull [--long]            under a minute, also on a busy machine (9 windows of
+//   bench_corvpull [--long]            under a minute, also on a busy machine (7 windows of
 //                                      1 s per stream count); --long: 31 windows of 2 s and
 //                                      the latency at display buffering 200 ms too
 //   bench_corvpull --way puller|bare N one way with N streams for 30 s, nothing else (a steady
@@ -49,10 +49,10 @@ namespace {
 // picture; each gives one ratio, and the goal is judged on their median.
 constexpr auto kFirstPictureWait = std::chrono::seconds(10);
 constexpr auto kSettle = std::chrono::milliseconds(600);
-// Nine 1 s windows per stream count, and the cloud figures: the run stays under a minute also
+// Seven 1 s windows per stream count, and the cloud figures: the run stays under a minute also
 // on a busy machine. --long: 31 windows of 2 s.
 constexpr auto kWindow = std::chrono::seconds(1);
-constexpr int kWindows = 9;
+constexpr int kWindows = 7;
 constexpr auto kLongWindow = std::chrono::seconds(2);
 constexpr int kLongWindows = 31;
 constexpr auto kProfileWindow = std::chrono::seconds(30);

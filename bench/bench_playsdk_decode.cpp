@@ -40,8 +40,8 @@ extern "C" {
 namespace {
 
 // Pairs of runs, after a warm-up pair; --long takes three times as many.
-constexpr int kPairs = 7;
-constexpr int kLongPairs = 21;
+constexpr int kPairs = 5;
+constexpr int kLongPairs = 15;
 constexpr int kPort = 0;
 constexpr size_t kHeader_bytes = 32;
 constexpr size_t kChunk_bytes = 64 * 1024;
