@@ -31,7 +31,8 @@ inline std::set<pid_t> ThreadIds()
 inline double ThreadCpuMs(pid_t thread)
 {
     constexpr clockid_t kPerThreadSchedulerClock = 4 | 2;
-    const clockid_t clock = (~static_cast<clockid_t>(thread) << 3) | kPerThreadSchedulerClock;
+    const clockid_t clock =
+        static_cast<clockid_t>((~static_cast<unsigned>(thread) << 3) | static_cast<unsigned>(kPerThreadSchedulerClock));
     timespec time{};
     if (clock_gettime(clock, &time) != 0)
         return -1;
