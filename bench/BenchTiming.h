@@ -29,3 +29,26 @@ inline double ProcessCpuSeconds()
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
 }
+
+// The smallest, middle and largest of a set of figures: a goal is judged on the middle one, and
+// the other two show how far single measurements strayed.
+struct Spread
+{
+    double min = 0;
+    double median = 0;
+    double max = 0;
+    size_t count = 0;
+};
+
+inline Spread SpreadOf(std::vector<double> values)
+{
+    Spread spread;
+    if (values.empty())
+        return spread;
+    std::sort(values.begin(), values.end());
+    spread.min = values.front();
+    spread.max = values.back();
+    spread.median = Median(values);
+    spread.count = values.size();
+    return spread;
+}

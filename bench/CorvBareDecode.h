@@ -90,8 +90,6 @@ inline Rate BareRun(const std::vector<CorvTestFrame>& frames)
     }
 }
 
-// Runs the measured path and bare libavcodec over the same frames in turns, runs times, and
-// prints the medians and the measured path's share of the bare speed by CPU time.
 // A goal's name from a case's name: "H.264 720p" -> "<prefix>h264_720p".
 inline std::string GoalName(const char* prefix, const char* caseName)
 {
@@ -105,11 +103,20 @@ inline std::string GoalName(const char* prefix, const char* caseName)
     return name;
 }
 
+// Runs the measured path and bare libavcodec over the same frames in turns, runs pairs after a
+// warm-up pair, and prints the medians and the spread of the measured path's share of the bare
+// speed by CPU time, pair by pair.
+
 inline void CompareWithBare(const char* name, const char* what, const std::string& goal,
                             std::vector<CorvTestFrame>& frames, int runs,
                             const std::function<Rate(std::vector<CorvTestFrame>&)>& measured)
 {
-    std::vector<double> rates, cpu, bareRates, bareCpu;
+    // A first pair warms caches, allocators and decoder threads up for both ways and is not
+    // counted; then each pair, taken in turns, gives one ratio, and the goal is judged on their
+    // median: the load of a busy machine changes a pair's two runs alike more than two pairs.
+    measured(frames);
+    BareRun(frames);
+    std::vector<double> rates, cpu, bareRates, bareCpu, shares;
     for (int run = 0; run < runs; ++run) {
         const Rate mine = measured(frames);
         const Rate bare = BareRun(frames);
@@ -117,12 +124,14 @@ inline void CompareWithBare(const char* name, const char* what, const std::strin
         cpu.push_back(mine.cpuMsPerPicture);
         bareRates.push_back(bare.picturesPerSecond);
         bareCpu.push_back(bare.cpuMsPerPicture);
+        if (mine.cpuMsPerPicture > 0)
+            shares.push_back(100.0 * bare.cpuMsPerPicture / mine.cpuMsPerPicture);
     }
-    const double mineMs = Median(cpu);
-    const double bareMs = Median(bareCpu);
+    const Spread share = SpreadOf(shares);
     std::printf("%-12s %s %6.1f pictures/s %5.2f CPU ms/picture, bare libavcodec %6.1f pictures/s %5.2f CPU "
-                "ms/picture, ratio by CPU %5.1f%% (goal >= 95%%)\n",
-                name, what, Median(rates), mineMs, Median(bareRates), bareMs,
-                mineMs > 0 ? 100.0 * bareMs / mineMs : 0.0);
-    PrintGoalAtLeast(goal.c_str(), mineMs > 0 ? 100.0 * bareMs / mineMs : 0.0, "%", 95);
+                "ms/picture (medians), share of bare by CPU per pair: min %5.1f%% median %5.1f%% max %5.1f%% "
+                "(%zu pairs; goal >= 95%%)\n",
+                name, what, Median(rates), Median(cpu), Median(bareRates), Median(bareCpu), share.min, share.median,
+                share.max, share.count);
+    PrintGoalAtLeast(goal.c_str(), share.median, "%", 95);
 }

@@ -3,7 +3,8 @@
 // (immediate decoding, two decoder threads) and through one libavcodec decoder with two threads,
 // taken in turns; pictures per wall-clock second and CPU time per picture (all threads, from
 // getrusage, which a busy machine changes little), and the graph's share of the bare speed by
-// CPU time (goal: 95% or more).
+// CPU time, pair by pair after a warm-up pair, judged on the median share (goal: 95% or more).
+// --long: three times the pairs.
 // Pacing: 250 frames at speed index 4 queued at once and rendered by the render thread; p50 and
 // p99 of delivery minus render time (goal: p99 under 15 ms).
 
@@ -25,7 +26,9 @@
 
 namespace {
 
-constexpr int kRuns = 5;
+// Pairs of runs, after a warm-up pair; --long takes three times as many.
+constexpr int kRuns = 7;
+constexpr int kLongRuns = 21;
 constexpr int kFrames = 50;
 constexpr int kPacingFrames = 250;
 
@@ -145,8 +148,9 @@ void Pacing()
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const int runs = argc > 1 && std::strcmp(argv[1], "--long") == 0 ? kLongRuns : kRuns;
     SdkSetLogLevel(4);
     struct Case
     {
@@ -168,7 +172,7 @@ int main()
         spec.keyInterval = 25;
         spec.textured = true;
         std::vector<CorvTestFrame> frames = CorvTestStreams::Encode(spec);
-        CompareWithBare(c.name, "graph", GoalName("corvplay_graph_share_", c.name), frames, kRuns, GraphRun);
+        CompareWithBare(c.name, "graph", GoalName("corvplay_graph_share_", c.name), frames, runs, GraphRun);
     }
     Pacing();
     return 0;

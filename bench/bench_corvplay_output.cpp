@@ -2,7 +2,8 @@
 // and chroma), I420ToBgr24 and the overlay converters (goals: adjustment under 3 ms,
 // I420ToBgr24 under 6 ms). Then input-to-display-callback throughput through the exported
 // functions (immediate input, no window) against bare libavcodec with the same decoder threads,
-// by CPU time per picture (goal: 95% of bare or more).
+// by CPU time per picture, pair by pair after a warm-up pair, judged on the median share
+// (goal: 95% of bare or more). --long: three times the pairs.
 
 #include "BenchTiming.h"
 #include "ColorAdjust.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -22,7 +24,9 @@ namespace {
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr int kRounds = 60;
-constexpr int kRuns = 5;
+// Pairs of runs, after a warm-up pair; --long takes three times as many.
+constexpr int kRuns = 9;
+constexpr int kLongRuns = 27;
 constexpr int kFrames = 50;
 
 // Median and best of the rounds: on a loaded machine the best shows the code's own cost.
@@ -94,7 +98,7 @@ Rate PlayerRun(std::vector<CorvTestFrame>& frames)
     return rate;
 }
 
-void Throughput()
+void Throughput(int runs)
 {
     Corv_Play_SetLogLevel(4);
     Corv_Play_SetDecType(1);
@@ -113,7 +117,7 @@ void Throughput()
         spec.keyInterval = 25;
         spec.textured = true;
         std::vector<CorvTestFrame> frames = CorvTestStreams::Encode(spec);
-        CompareWithBare(c.name, "input to display callback", GoalName("corvplay_output_share_", c.name), frames, kRuns,
+        CompareWithBare(c.name, "input to display callback", GoalName("corvplay_output_share_", c.name), frames, runs,
                         PlayerRun);
     }
     Corv_Play_SetDisplayCallBack(nullptr, nullptr);
@@ -121,9 +125,10 @@ void Throughput()
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const bool longMode = argc > 1 && std::strcmp(argv[1], "--long") == 0;
     PerPicture();
-    Throughput();
+    Throughput(longMode ? kLongRuns : kRuns);
     return 0;
 }

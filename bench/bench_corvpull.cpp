@@ -1,19 +1,22 @@
 // bench_corvpull: the stream puller through its exports against bare FFmpeg on the same live
 // stream. A 720p 25 fps H.264 publisher sends through nginx-rtmp on loopback with its capture
 // time drawn into each picture as a bar code; each way reads the code back from every decoded
-// picture. Prints CPU per stream and pictures per second for 1, 4 and 16 streams each way, with
-// the pictures shown again by their stream (repeats), and the publish-to-picture latency
+// picture. For 1, 4 and 16 streams each way, both ways at once: CPU per stream, pictures per
+// second and the pictures shown again by their stream (repeats), and by window the puller's CPU
+// time per picture over bare FFmpeg's (min, median, max; the goal is judged on the median). Each
+// way is charged the CPU time of its own threads from the kernel's per-thread clocks, so the
+// publisher's thread and the bench's own are in neither. Then the publish-to-picture latency
 // (median, p95) of the one-stream windows: Corv_Stream_Open at display buffering 0 against
-// libavformat + libavcodec with low-delay flags. The publisher's own CPU time, on its thread, is
-// taken off in each window. Then, against the simulated cloud, its relay and a mosquitto broker:
-// Corv_Stream_RealPlay to the first picture and to the P2P takeover, and the latency of event 11
-// from the cloud's publication.
+// libavformat + libavcodec with low-delay flags. Then, against the simulated cloud, its relay
+// and a mosquitto broker: Corv_Stream_RealPlay to the first picture and to the P2P takeover,
+// and the latency of event 11 from the cloud's publication.
 //
-//   bench_corvpull [--long]            under a minute, also on a busy machine (3 s windows);
-//                                      --long: 12 s windows and the latency at display
-//                                      buffering 200 ms too
+//   bench_corvpull [--long]            under a minute, also on a busy machine (7 windows of
+//                                      1 s per stream count); --long: 31 windows of 2 s and
+//                                      the latency at display buffering 200 ms too
 //   bench_corvpull --way puller|bare N one way with N streams for 30 s, nothing else (a steady
 //                                      load for a profiler)
+#include "BenchThreadCpu.h"
 #include "CloudSimProcess.h"
 #include "CorvBarcodeStream.h"
 #include "CorvBareDecode.h"
@@ -34,52 +37,60 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
 
-// Streams are measured from 600 ms after each of them showed its first picture.
+// Both ways run side by side, each charged the CPU time of its own threads: the machine's load
+// changes both alike within a window. Windows start 600 ms after every stream showed its first
+// picture; each gives one ratio, and the goal is judged on their median.
 constexpr auto kFirstPictureWait = std::chrono::seconds(10);
 constexpr auto kSettle = std::chrono::milliseconds(600);
-// Six windows and the cloud figures: a busy machine doubles the opening, first pictures and
-// closing around each window, and the whole run stays under a minute.
-constexpr auto kWindow = std::chrono::seconds(3);
-constexpr auto kLongWindow = std::chrono::seconds(12);
+// Seven 1 s windows per stream count, and the cloud figures: the run stays under a minute also
+// on a busy machine. --long: 31 windows of 2 s.
+constexpr auto kWindow = std::chrono::seconds(1);
+constexpr int kWindows = 7;
+constexpr auto kLongWindow = std::chrono::seconds(2);
+constexpr int kLongWindows = 31;
 constexpr auto kProfileWindow = std::chrono::seconds(30);
+constexpr auto kLongBufferingWindow = std::chrono::seconds(12);
 
-// Pictures by the stream that showed them (`stream` tells the streams apart); a picture whose
-// bar code is the one its stream showed last is a repeat.
+enum WayIndex { kPuller = 0, kBare = 1, kWays = 2 };
+
+// Pictures by way and by the stream that showed them (`stream` tells the streams apart); a
+// picture whose bar code is the one its stream showed last is a repeat.
 struct Collector
 {
     std::mutex lock;
     std::condition_variable streamShown;
-    std::vector<double> latencies_ms;
-    std::map<intptr_t, uint32_t> lastShown;
-    std::atomic<int> pictures{0};
-    std::atomic<int> repeats{0};
+    std::vector<double> latencies_ms[kWays];
+    std::map<std::pair<int, intptr_t>, uint32_t> lastShown;
+    std::atomic<int> pictures[kWays] = {};
+    std::atomic<int> repeats[kWays] = {};
     bool sample = false;
 
-    void Picture(intptr_t stream, const uint8_t* luma, int stride, int width, int height)
+    void Picture(int way, intptr_t stream, const uint8_t* luma, int stride, int width, int height)
     {
-        ++pictures;
+        ++pictures[way];
         if (width != kBarcodeWidth || height != kBarcodeHeight)
             return;
         const uint32_t sent = ReadBarcode(luma, stride, width, height);
         const int32_t latency = static_cast<int32_t>(BarcodeNow_ms() - sent);
         std::lock_guard<std::mutex> guard(lock);
-        const auto last = lastShown.find(stream);
+        const auto last = lastShown.find({way, stream});
         if (last == lastShown.end()) {
-            lastShown.emplace(stream, sent);
+            lastShown.emplace(std::make_pair(way, stream), sent);
             streamShown.notify_all();
         } else {
             if (last->second == sent)
-                ++repeats;
+                ++repeats[way];
             last->second = sent;
         }
         if (sample && latency >= 0 && latency < 10000)
-            latencies_ms.push_back(latency);
+            latencies_ms[way].push_back(latency);
     }
     // Before streams are opened: none has shown a picture yet.
     void ForgetStreams()
@@ -87,18 +98,21 @@ struct Collector
         std::lock_guard<std::mutex> guard(lock);
         lastShown.clear();
     }
-    bool WaitForStreams(size_t count)
+    bool WaitForStreams(int way, size_t count)
     {
         std::unique_lock<std::mutex> guard(lock);
-        return streamShown.wait_for(guard, kFirstPictureWait, [&] { return lastShown.size() >= count; });
+        return streamShown.wait_for(guard, kFirstPictureWait, [&] {
+            return static_cast<size_t>(std::count_if(lastShown.begin(), lastShown.end(),
+                                                     [way](const auto& shown) { return shown.first.first == way; })) >=
+                   count;
+        });
     }
-    void Reset(bool sampling)
+    void StartSampling()
     {
         std::lock_guard<std::mutex> guard(lock);
-        latencies_ms.clear();
-        sample = sampling;
-        pictures = 0;
-        repeats = 0;
+        for (auto& latencies : latencies_ms)
+            latencies.clear();
+        sample = true;
     }
 };
 
@@ -124,7 +138,7 @@ CloudTimes g_cloud;
 
 void OnDisplay(int port, uint8_t* picture, int, int width, int height, int, void*)
 {
-    g_collector.Picture(port, picture, width, width, height);
+    g_collector.Picture(kPuller, port, picture, width, width, height);
     std::lock_guard<std::mutex> guard(g_cloud.lock);
     if (g_cloud.firstPicture.emplace(port, BenchClock::now()).second)
         g_cloud.changed.notify_all();
@@ -178,8 +192,8 @@ void BareStream(const std::string& url, const std::atomic<bool>& stop)
     while (!stop && av_read_frame(input, packet) >= 0) {
         if (packet->stream_index == video && avcodec_send_packet(context, packet) == 0)
             while (avcodec_receive_frame(context, picture) == 0)
-                g_collector.Picture(reinterpret_cast<intptr_t>(context), picture->data[0], picture->linesize[0],
-                                    picture->width, picture->height);
+                g_collector.Picture(kBare, reinterpret_cast<intptr_t>(context), picture->data[0],
+                                    picture->linesize[0], picture->width, picture->height);
         av_packet_unref(packet);
     }
     av_frame_free(&picture);
@@ -201,59 +215,106 @@ struct Figures
     size_t samples = 0;
 };
 
-struct Load
+// One way's totals over all windows of a measurement.
+struct WayLoad
 {
-    double cpuPerStream_percent = 0;
-    double picturesPerSecond = 0;
-    double repeatsPerSecond = 0;
-    double publisher_percent = 0;
+    double cpu_ms = 0;
+    int pictures = 0;
+    int repeats = 0;
     Figures latency;
 };
 
-// One window of the given streams of one way: CPU, pictures and their publish-to-picture
-// latency. The publisher's own CPU time in the same window is taken off: it runs on a thread
-// of its own.
-Load Measure(const Way& way, const std::string& url, int streams, const BarcodePublisher& publisher,
-             std::chrono::milliseconds window)
+struct Comparison
 {
-    g_collector.Reset(false);
+    int streams = 0;
+    double elapsed_ms = 0;
+    WayLoad ways[kWays];
+    // By window: the puller's CPU time per picture over bare FFmpeg's.
+    std::vector<double> ratios;
+    double publisher_ms = 0;
+};
+
+// Opens the streams of each way asked for (bare FFmpeg first: the threads that start while it
+// opens are its own, every other thread started since the bench began is the puller's) and
+// measures windows of both side by side, then closes them. The publisher's thread is in
+// neither way.
+Comparison Measure(const Way* const ways[kWays], const std::string& url, int streams,
+                   const std::set<pid_t>& benchThreads, const BarcodePublisher& publisher, int windows,
+                   std::chrono::milliseconds window)
+{
     g_collector.ForgetStreams();
     std::vector<std::function<void()>> closers;
-    for (int i = 0; i < streams; ++i)
-        closers.push_back(way.open(url));
-    if (!g_collector.WaitForStreams(static_cast<size_t>(streams)))
-        std::fprintf(stderr, "%s: not every stream showed a picture within %lld s\n", way.name,
-                     static_cast<long long>(kFirstPictureWait.count()));
+    std::set<pid_t> bareThreads;
+    for (const int way : {kBare, kPuller}) {
+        if (!ways[way])
+            continue;
+        const std::set<pid_t> before = ThreadIds();
+        for (int i = 0; i < streams; ++i)
+            closers.push_back(ways[way]->open(url));
+        if (!g_collector.WaitForStreams(way, static_cast<size_t>(streams)))
+            std::fprintf(stderr, "%s: not every stream showed a picture within %lld s\n", ways[way]->name,
+                         static_cast<long long>(kFirstPictureWait.count()));
+        if (way == kBare) {
+            for (const pid_t thread : ThreadIds())
+                if (!before.count(thread))
+                    bareThreads.insert(thread);
+        }
+    }
+    const auto isBare = [&](pid_t thread) { return bareThreads.count(thread) > 0; };
+    const auto isPuller = [&](pid_t thread) { return !benchThreads.count(thread) && !bareThreads.count(thread); };
     std::this_thread::sleep_for(kSettle);
-    g_collector.Reset(true);
-    const auto start = BenchClock::now();
-    const double cpuStart_ms = CpuMs();
+    Comparison comparison;
+    comparison.streams = streams;
+    g_collector.StartSampling();
     const double publisherStart_ms = publisher.CpuMs();
-    std::this_thread::sleep_for(window);
-    const double elapsed_ms = MillisecondsSince(start);
-    const double publisher_ms = publisher.CpuMs() - publisherStart_ms;
-    const double cpu_percent = (CpuMs() - cpuStart_ms - publisher_ms) * 100.0 / elapsed_ms;
-    Load load;
+    for (int i = 0; i < windows; ++i) {
+        int pictures[kWays];
+        int repeats[kWays];
+        for (int way = 0; way < kWays; ++way) {
+            g_collector.pictures[way].exchange(0);
+            g_collector.repeats[way].exchange(0);
+        }
+        const auto start = BenchClock::now();
+        const auto cpuStart = ThreadCpuSample();
+        std::this_thread::sleep_for(window);
+        const auto cpuEnd = ThreadCpuSample();
+        comparison.elapsed_ms += MillisecondsSince(start);
+        for (int way = 0; way < kWays; ++way) {
+            pictures[way] = g_collector.pictures[way].exchange(0);
+            repeats[way] = g_collector.repeats[way].exchange(0);
+        }
+        const double cpu_ms[kWays] = {ThreadCpuBetween(cpuStart, cpuEnd, isPuller),
+                                      ThreadCpuBetween(cpuStart, cpuEnd, isBare)};
+        for (int way = 0; way < kWays; ++way) {
+            comparison.ways[way].cpu_ms += cpu_ms[way];
+            comparison.ways[way].pictures += pictures[way];
+            comparison.ways[way].repeats += repeats[way];
+        }
+        // By the pictures each way showed: a bare decoder that falls behind spends less on fewer.
+        if (pictures[kPuller] > 0 && pictures[kBare] > 0 && cpu_ms[kBare] > 0)
+            comparison.ratios.push_back((cpu_ms[kPuller] / pictures[kPuller]) / (cpu_ms[kBare] / pictures[kBare]));
+    }
+    comparison.publisher_ms = publisher.CpuMs() - publisherStart_ms;
     {
         std::lock_guard<std::mutex> guard(g_collector.lock);
         g_collector.sample = false;
-        load.latency.median_ms = Percentile(g_collector.latencies_ms, 0.5);
-        load.latency.p95_ms = Percentile(g_collector.latencies_ms, 0.95);
-        load.latency.samples = g_collector.latencies_ms.size();
+        for (int way = 0; way < kWays; ++way) {
+            std::vector<double>& latencies = g_collector.latencies_ms[way];
+            comparison.ways[way].latency = {Percentile(latencies, 0.5), Percentile(latencies, 0.95), latencies.size()};
+        }
     }
-    load.picturesPerSecond = g_collector.pictures * 1000.0 / elapsed_ms;
-    load.repeatsPerSecond = g_collector.repeats * 1000.0 / elapsed_ms;
-    load.cpuPerStream_percent = cpu_percent / streams;
-    load.publisher_percent = publisher_ms * 100.0 / elapsed_ms;
     for (auto& close : closers)
         close();
-    return load;
+    return comparison;
 }
 
-void PrintLoad(int streams, const char* way, const Load& load)
+void PrintLoad(const Comparison& comparison, int way, const char* name)
 {
-    std::printf("%7d  %-18s %12.1f %11.1f %10.1f\n", streams, way, load.cpuPerStream_percent, load.picturesPerSecond,
-                load.repeatsPerSecond);
+    const WayLoad& load = comparison.ways[way];
+    const double seconds = comparison.elapsed_ms / 1000.0;
+    std::printf("%7d  %-18s %12.2f %11.1f %10.1f\n", comparison.streams, name,
+                load.cpu_ms * 100.0 / comparison.elapsed_ms / comparison.streams, load.pictures / seconds,
+                load.repeats / seconds);
 }
 
 void PrintLatency(const char* way, const Figures& f)
@@ -380,53 +441,58 @@ int main(int argc, char** argv)
                        });
                    }};
 
-    std::printf("bench_corvpull: 720p 25 fps H.264 through nginx-rtmp on loopback\n\n");
+    // Threads of the bench itself (and the publisher's): charged to neither way.
+    const std::set<pid_t> benchThreads = ThreadIds();
+    std::printf("bench_corvpull: 720p 25 fps H.264 through nginx-rtmp on loopback, both ways side by side\n\n");
     std::printf("streams  way                 CPU %%/stream  pictures/s  repeats/s\n");
     if (!onlyWay.empty()) {
-        const Way* way = onlyWay == "bare" ? &bare : &puller;
-        const Load load = Measure(*way, url, std::max(1, onlyStreams), publisher, kProfileWindow);
-        PrintLoad(onlyStreams, way->name, load);
-        PrintLatency("latency, publish to picture", load.latency);
+        const bool bareOnly = onlyWay == "bare";
+        const Way* const ways[kWays] = {bareOnly ? nullptr : &puller, bareOnly ? &bare : nullptr};
+        const Comparison comparison =
+            Measure(ways, url, std::max(1, onlyStreams), benchThreads, publisher, 1, kProfileWindow);
+        const int way = bareOnly ? kBare : kPuller;
+        PrintLoad(comparison, way, ways[way]->name);
+        PrintLatency("latency, publish to picture", comparison.ways[way].latency);
         Corv_Stream_SetDisplayCallBack(nullptr, nullptr);
         return 0;
     }
     const std::chrono::milliseconds window = longMode ? kLongWindow : kWindow;
-    Load oneStream[2];
+    const int windows = longMode ? kLongWindows : kWindows;
+    const Way* const both[kWays] = {&puller, &bare};
+    Comparison oneStream;
     for (int streams : {1, 4, 16}) {
-        Load loads[2];
-        for (int index : {0, 1}) {
-            const Way* way = index == 0 ? &puller : &bare;
-            loads[index] = Measure(*way, url, streams, publisher, window);
-            PrintLoad(streams, way->name, loads[index]);
-        }
-        if (streams == 1) {
-            oneStream[0] = loads[0];
-            oneStream[1] = loads[1];
-        }
+        const Comparison comparison = Measure(both, url, streams, benchThreads, publisher, windows, window);
+        PrintLoad(comparison, kPuller, puller.name);
+        PrintLoad(comparison, kBare, bare.name);
+        const Spread ratio = SpreadOf(comparison.ratios);
+        std::printf("%7d  CPU per picture, puller / bare: min %.2f  median %.2f  max %.2f  (%zu windows of %lld ms)\n",
+                    streams, ratio.min, ratio.median, ratio.max, ratio.count, static_cast<long long>(window.count()));
+        if (streams == 1)
+            oneStream = comparison;
         const std::string goal = "corvpull_" + std::to_string(streams) + "_streams_";
-        // By the pictures each way shows: a bare decoder that falls behind spends less on fewer.
-        const auto perPicture = [streams](const Load& load) {
-            return load.cpuPerStream_percent * streams / std::max(1.0, load.picturesPerSecond);
-        };
-        PrintGoalAtMost((goal + "cpu_vs_bare").c_str(), perPicture(loads[0]) / std::max(1e-3, perPicture(loads[1])),
-                        "x", 1.2);
-        // A 25 fps stream gives 25 pictures a second; more are repeats. Half a picture of slack
-        // for the edges of the window.
-        PrintGoalAtMost((goal + "pictures_per_stream").c_str(), loads[0].picturesPerSecond / streams, "fps", 25.5);
+        PrintGoalAtMost((goal + "cpu_vs_bare").c_str(), ratio.median, "x", 1.2);
+        const double seconds = comparison.elapsed_ms / 1000.0;
+        // A 25 fps stream gives 25 pictures a second; more are repeats. Half a picture a second of
+        // slack for the edges of the windows.
+        PrintGoalAtMost((goal + "pictures_per_stream").c_str(), comparison.ways[kPuller].pictures / seconds / streams,
+                        "fps", 25.5);
         // Pictures shown again with the bar code their stream showed last.
-        PrintGoalAtMost((goal + "repeats_per_stream").c_str(), loads[0].repeatsPerSecond / streams, "fps", 0);
+        PrintGoalAtMost((goal + "repeats_per_stream").c_str(), comparison.ways[kPuller].repeats / seconds / streams,
+                        "fps", 0);
     }
-    std::printf("the publisher's own thread: %.1f%% CPU, taken off the figures above\n\n",
-                oneStream[1].publisher_percent);
+    std::printf("the publisher's own thread: %.1f%% CPU, charged to neither way\n\n",
+                oneStream.publisher_ms * 100.0 / std::max(1.0, oneStream.elapsed_ms));
 
     std::printf("%-31s %9s %8s %8s\n", "latency, publish to picture", "median ms", "p95 ms", "samples");
-    PrintLatency("Corv_Stream_Open, buffering   0", oneStream[0].latency);
+    PrintLatency("Corv_Stream_Open, buffering   0", oneStream.ways[kPuller].latency);
     if (longMode) {
         Corv_Stream_SetDisplyBuf(5);
-        PrintLatency("Corv_Stream_Open, buffering 200", Measure(puller, url, 1, publisher, window).latency);
+        const Way* const pullerOnly[kWays] = {&puller, nullptr};
+        PrintLatency("Corv_Stream_Open, buffering 200",
+                     Measure(pullerOnly, url, 1, benchThreads, publisher, 1, kLongBufferingWindow).ways[kPuller].latency);
         Corv_Stream_SetDisplyBuf(0);
     }
-    PrintLatency("bare FFmpeg, low delay", oneStream[1].latency);
+    PrintLatency("bare FFmpeg, low delay", oneStream.ways[kBare].latency);
     publisher.Stop();
 
     setenv("PEERCONN_ANSWER_WAIT_MS", "5000", 1);

@@ -4,7 +4,11 @@
 // with the threads the SDK gives pictures of that size (frame threads above 1080p, one thread
 // up to it). Prints, for each, pictures per wall-clock second and the CPU time per picture
 // (all threads of the process, from getrusage, so a busy machine changes it little), and the
-// ratio of the two as the SDK's share of the bare speed.
+// ratio of the two as the SDK's share of the bare speed. After a warm-up pair that is not
+// counted, the two ways run in turns, pair by pair; each pair gives one share, and the goal is
+// judged on their median (min and max are printed beside it): the load of a busy machine
+// changes a pair's two runs alike more than two pairs. The streams are encoded side by side
+// before any measuring, so that the bench stays under a minute.
 //
 // A live port has no end of stream, so a frame-threaded port keeps its last pictures, decoded,
 // until more data comes: its CPU time is divided by the pictures it decoded (all it was fed),
@@ -27,13 +31,17 @@ extern "C" {
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
-constexpr int kRuns = 5;
+// Pairs of runs, after a warm-up pair; --long takes three times as many.
+constexpr int kPairs = 5;
+constexpr int kLongPairs = 15;
 constexpr int kPort = 0;
 constexpr size_t kHeader_bytes = 32;
 constexpr size_t kChunk_bytes = 64 * 1024;
@@ -72,14 +80,8 @@ double Seconds(Clock::time_point since)
 // Seconds per picture.
 struct Run
 {
-    double wall_s = 1e9;
-    double cpu_s = 1e9;
-
-    void KeepBest(const Run& other)
-    {
-        wall_s = std::min(wall_s, other.wall_s);
-        cpu_s = std::min(cpu_s, other.cpu_s);
-    }
+    double wall_s = 0;
+    double cpu_s = 0;
 };
 
 // A frame-threaded decoder keeps up to a picture per thread but one until more data comes; a
@@ -153,16 +155,31 @@ Run BareRun(const std::vector<std::vector<uint8_t>>& frames, bool h265, int thre
     return decoded == static_cast<int>(frames.size()) ? run : Run{-1.0, -1.0};
 }
 
-void Measure(int codec, int width, int height, int pictures)
+struct Case
+{
+    int codec;
+    int width;
+    int height;
+    int pictures;
+};
+
+std::vector<std::vector<uint8_t>> Encode(const Case& c)
 {
     NyTestStreamSpec spec;
-    spec.codec = codec;
-    spec.width = width;
-    spec.height = height;
-    spec.frames = pictures;
+    spec.codec = c.codec;
+    spec.width = c.width;
+    spec.height = c.height;
+    spec.frames = c.pictures;
     spec.keyInterval = 50;
     spec.textured = true;
-    const auto frames = NyTestStream::EncodeFrames(spec);
+    return NyTestStream::EncodeFrames(spec);
+}
+
+void Measure(const Case& c, const std::vector<std::vector<uint8_t>>& frames, int pairs)
+{
+    const int codec = c.codec;
+    const int width = c.width;
+    const int height = c.height;
     const char* const codecName = codec == 2 ? "H.265" : "H.264";
     if (frames.empty()) {
         std::printf("%4dx%-4d %s: no encoder\n", width, height, codecName);
@@ -171,46 +188,69 @@ void Measure(int codec, int width, int height, int pictures)
     const auto stream = NyTestStream::Concatenate(frames);
     const int threads = CVideoDecoder::ThreadsFor(width, height);
     const int heldBack = threads - 1;
-    Run sdk;
-    Run bare;
-    for (int run = 0; run < kRuns; ++run) {
-        sdk.KeepBest(PlaySdkRun(stream, static_cast<int>(frames.size()), heldBack));
+    const auto pair = [&](Run& sdk, Run& bare) {
+        sdk = PlaySdkRun(stream, static_cast<int>(frames.size()), heldBack);
         // On a thread of its own, as the port's decoder: the main thread's heap, which the
         // decoders' big buffers come from, stays the same for both ways.
-        Run bareRun;
-        std::thread decoding([&] { bareRun = BareRun(frames, codec == 2, threads); });
+        std::thread decoding([&] { bare = BareRun(frames, codec == 2, threads); });
         decoding.join();
-        bare.KeepBest(bareRun);
+    };
+    Run sdk;
+    Run bare;
+    pair(sdk, bare);
+    std::vector<double> sdkWall, sdkCpu, bareWall, bareCpu, shares;
+    for (int i = 0; i < pairs; ++i) {
+        pair(sdk, bare);
+        sdkWall.push_back(sdk.wall_s);
+        sdkCpu.push_back(sdk.cpu_s);
+        bareWall.push_back(bare.wall_s);
+        bareCpu.push_back(bare.cpu_s);
+        if (sdk.cpu_s > 0 && bare.cpu_s > 0)
+            shares.push_back(100.0 * bare.cpu_s / sdk.cpu_s);
     }
-    std::printf("%4dx%-4d %s, %zu pictures, %.1f MB, %d decoding thread%s:\n"
+    const Spread share = SpreadOf(shares);
+    std::printf("%4dx%-4d %s, %zu pictures, %.1f MB, %d decoding thread%s (medians of %d pairs):\n"
                 "  play SDK       %7.1f fps, %6.2f CPU ms per picture\n"
                 "  bare libavcodec %6.1f fps, %6.2f CPU ms per picture\n"
-                "  SDK share of bare speed: %5.1f %% by CPU time, %5.1f %% by wall clock\n",
-                width, height, codecName, frames.size(), stream.size() / 1e6, threads, threads > 1 ? "s" : "",
-                1.0 / sdk.wall_s, 1000.0 * sdk.cpu_s,
-                1.0 / bare.wall_s, 1000.0 * bare.cpu_s, 100.0 * bare.cpu_s / sdk.cpu_s,
-                100.0 * bare.wall_s / sdk.wall_s);
+                "  SDK share of bare speed by CPU time, pair by pair: min %5.1f %%, median %5.1f %%, max %5.1f %%\n",
+                width, height, codecName, frames.size(), stream.size() / 1e6, threads, threads > 1 ? "s" : "", pairs,
+                1.0 / Median(sdkWall), 1000.0 * Median(sdkCpu), 1.0 / Median(bareWall), 1000.0 * Median(bareCpu),
+                share.min, share.median, share.max);
     const std::string goal = "playsdk_share_" + std::to_string(height) + "p_" + (codec == 2 ? "h265" : "h264");
-    PrintGoalAtLeast(goal.c_str(), 100.0 * bare.cpu_s / sdk.cpu_s, "%", 95);
+    PrintGoalAtLeast(goal.c_str(), share.median, "%", 95);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // Optionally one case only, by its number (0-3), e.g. to profile it.
-    const int only = argc > 1 ? std::atoi(argv[1]) : -1;
-    std::printf("Decode throughput, one port (best of %d runs)\n", kRuns);
-    const struct
+    // Optionally --long, and one case only, by its number (0-3), e.g. to profile it.
+    int pairs = kPairs;
+    int only = -1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--long") == 0)
+            pairs = kLongPairs;
+        else
+            only = std::atoi(argv[i]);
+    }
+    std::printf("Decode throughput, one port (a warm-up pair, then %d pairs in turns)\n", pairs);
+    const Case cases[] = {{1, 1280, 720, 150}, {1, 1920, 1080, 150}, {2, 1920, 1080, 100}, {1, 3840, 2160, 60}};
+    constexpr int kCases = 4;
+    std::vector<std::vector<uint8_t>> frames[kCases];
+    const Clock::time_point encodingStart = Clock::now();
     {
-        int codec;
-        int width;
-        int height;
-        int pictures;
-    } cases[] = {{1, 1280, 720, 150}, {1, 1920, 1080, 150}, {2, 1920, 1080, 100}, {1, 3840, 2160, 60}};
-    for (int i = 0; i < 4; ++i) {
+        std::vector<std::thread> encoders;
+        for (int i = 0; i < kCases; ++i) {
+            if (only < 0 || only == i)
+                encoders.emplace_back([&, i] { frames[i] = Encode(cases[i]); });
+        }
+        for (std::thread& encoder : encoders)
+            encoder.join();
+    }
+    std::printf("streams encoded in %.1f s\n", Seconds(encodingStart));
+    for (int i = 0; i < kCases; ++i) {
         if (only < 0 || only == i)
-            Measure(cases[i].codec, cases[i].width, cases[i].height, cases[i].pictures);
+            Measure(cases[i], frames[i], pairs);
     }
     return 0;
 }

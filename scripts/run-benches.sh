@@ -5,7 +5,8 @@
 # a software rasteriser drew: not a measure of the hardware). The same rows go to
 # build/bench-results.tsv, each bench's whole output to build/bench-logs/<bench>.log. Every bench
 # runs in under a minute by default; --long runs the longer cases (a million log rows, a thousand
-# exits per scenario, longer live-view and stream-puller windows).
+# exits per scenario, longer live-view and stream-puller windows, three times the pairs of the
+# SDK-against-bare decode comparisons).
 #
 #   scripts/run-benches.sh [--long] [--no-build] [bench name ...]
 #
@@ -20,7 +21,7 @@ for argument in "$@"; do
   case $argument in
     --long) long=1 ;;
     --no-build) build=0 ;;
-    -h | --help) sed -n '2,12p' "$0"; exit 0 ;;
+    -h | --help) sed -n '2,13p' "$0"; exit 0 ;;
     *) only+=("$argument") ;;
   esac
 done
@@ -40,7 +41,7 @@ bench_arguments() {
     bench_logdatabase) [ $long = 1 ] && echo 1000000 ;;
     bench_decodechannels) [ $long = 1 ] && echo 10 || echo 5 ;;
     bench_exitstress) [ $long = 1 ] || echo "--runs 40 --parallel 4" ;;
-    bench_corvpull) [ $long = 1 ] && echo --long ;;
+    bench_corvpull | bench_playsdk_decode | bench_corvplay_output | bench_corvplay_decode) [ $long = 1 ] && echo --long ;;
   esac
 }
 

@@ -249,7 +249,8 @@ int CDecGraph::QueueFrame(const Corv_Play_Frame& frame, DecDelivery& delivery)
     }
     m_lastVideoTime = timeStamp;
     const int speedIndex = m_speedIndex.load();
-    if (m_refresh.exchange(false)) {
+    const bool retimed = m_refresh.exchange(false);
+    if (retimed) {
         SdkLog(3, kPlaySdkLogTag, "Refresh!!!!!!!!!!!!!!!!!!!!!!!");
         const uint64_t oldest = m_render.frames().Retime(speedIndex);
         m_clockBase.store(now);
@@ -266,7 +267,8 @@ int CDecGraph::QueueFrame(const Corv_Play_Frame& frame, DecDelivery& delivery)
         // its receiving thread is better not held up by the opening.
         if (frame.keyFrame && m_transmode == 0)
             OpenDecoderEarly(frame);
-        m_render.FrameQueued();
+        // A retimed queue has its front due now.
+        m_render.FrameQueued(retimed ? now : renderTime);
         SdkLog(1, kPlaySdkLogTag, "port=%d, to render, time=%llu, now=%llu", m_port,
                static_cast<unsigned long long>(renderTime), static_cast<unsigned long long>(now));
         return 0;

@@ -1,6 +1,7 @@
 #include "CTimer.h"
 
 #include "H264VideoRender.h"
+#include "SdkTick.h"
 
 #include <chrono>
 #include <exception>
@@ -45,6 +46,17 @@ void CTimer::Wake()
     m_restEnded.notify_one();
 }
 
+void CTimer::WakeBy(uint64_t dueTick_ms)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_restLock);
+        if (m_restUntil_ms != 0 && dueTick_ms >= m_restUntil_ms)
+            return;
+        m_woken = true;
+    }
+    m_restEnded.notify_one();
+}
+
 bool CTimer::started() const
 {
     std::lock_guard<std::mutex> lock(m_threadLock);
@@ -64,7 +76,9 @@ bool CTimer::IsAnyRenderThread()
 void CTimer::Rest(uint64_t rest_ms)
 {
     std::unique_lock<std::mutex> lock(m_restLock);
+    m_restUntil_ms = SdkGetTickMs() + rest_ms;
     m_restEnded.wait_for(lock, std::chrono::milliseconds(rest_ms), [this] { return m_woken || m_stop.load(); });
+    m_restUntil_ms = 0;
     m_woken = false;
 }
 

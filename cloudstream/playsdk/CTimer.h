@@ -32,6 +32,10 @@ public:
     void Stop();
     // Any thread: ends the current rest at once.
     void Wake();
+    // Any thread, for something due at dueTick_ms (SdkGetTickMs): ends the current rest unless it
+    // ends by then anyway. A frame queued behind others, or due after the rest, then costs no
+    // wake-up of its own.
+    void WakeBy(uint64_t dueTick_ms);
     bool started() const;
     bool IsCurrentThread() const;
     static bool IsAnyRenderThread();
@@ -45,7 +49,8 @@ private:
     std::atomic<bool> m_stop{false};
     std::mutex m_restLock;
     std::condition_variable m_restEnded;
-    bool m_woken = false; // under m_restLock
+    bool m_woken = false;        // under m_restLock
+    uint64_t m_restUntil_ms = 0; // under m_restLock: the tick the current rest ends at, 0 when not resting
     mutable std::mutex m_threadLock; // start and join, one at a time
     COSThread m_thread;
 };

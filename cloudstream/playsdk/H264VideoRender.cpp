@@ -83,10 +83,16 @@ int H264VideoRender::NextStep(uint64_t now, DecDelivery& delivery)
 
 uint64_t H264VideoRender::RestMs() const
 {
-    const uint64_t due = m_paused.load() ? 0 : m_frames.FrontRenderTime();
-    if (due == 0)
+    if (m_paused.load())
         return kLongestRestMs;
+    const uint64_t due = m_frames.FrontRenderTime();
     const uint64_t now = SdkGetTickMs();
+    if (due == 0) {
+        // Nothing waits: until a frame comes (it wakes the thread) only the dry check can be due.
+        const uint64_t last = m_lastRenderTick.load();
+        const uint64_t dryCheck = last + kDryIntervalMs + 1;
+        return last != 0 && dryCheck > now ? dryCheck - now : kLongestRestMs;
+    }
     return due <= now ? 1 : std::min(due - now, kLongestRestMs);
 }
 

@@ -25,8 +25,9 @@ public:
     static constexpr uint64_t kRepeatIntervalMs = 40;
     // Nothing rendered for this long with nothing waiting: playback ran dry.
     static constexpr uint64_t kDryIntervalMs = 200;
-    // The render thread's longest rest: the repeat and dry checks need no finer steps, and a
-    // retimed queue (a new speed) is looked at again within it.
+    // The render thread's longest rest while frames wait or the player is paused: the repeat
+    // check needs no finer steps, and a retimed queue (a new speed) is looked at again within
+    // it. With nothing waiting it rests until the dry check is due: a queued frame wakes it.
     static constexpr uint64_t kLongestRestMs = kRepeatIntervalMs;
     static constexpr int kAudioIdleSleepMs = 15;
 
@@ -43,8 +44,9 @@ public:
     int RenderStep();
     // Render thread, after an idle step: how long it may rest before the next step is due.
     uint64_t RestMs() const;
-    // Input thread, after a frame was queued: the render thread looks at it now.
-    void FrameQueued() { m_timer.Wake(); }
+    // Input thread, after a frame due at renderTick_ms was queued: the render thread looks at it
+    // by then.
+    void FrameQueued(uint64_t renderTick_ms) { m_timer.WakeBy(renderTick_ms); }
     // Caller's thread.
     void StartRenderThread();
     // Input thread, at the first audio for the pool.

@@ -90,6 +90,25 @@ TEST(PacingTest, AQueuedKeyFrameOfARecordingOpensTheDecoderBeforeItIsDue)
     EXPECT_EQ(log.Count("SPS: ret=[0] width=[320], height=[240]"), 1);
 }
 
+TEST(PacingTest, TheRenderThreadRestsUntilTheNextFrameIsDueOrWithNothingQueuedUntilTheDryCheck)
+{
+    Player p;
+    H264VideoRender& render = p.graph->render();
+    EXPECT_EQ(p.Input(0, 5000), 0); // due 200 ms from now
+    EXPECT_EQ(render.RestMs(), H264VideoRender::kLongestRestMs);
+    p.tick.Advance(190);
+    EXPECT_EQ(render.RestMs(), 10u);
+    p.tick.Advance(10);
+    EXPECT_EQ(render.RenderStep(), 0);
+    // Nothing queued: a frame that comes wakes the thread, nothing else is due before the dry check.
+    EXPECT_EQ(render.RestMs(), H264VideoRender::kDryIntervalMs + 1);
+    p.tick.Advance(150);
+    EXPECT_EQ(render.RestMs(), H264VideoRender::kDryIntervalMs + 1 - 150);
+    // Paused: the last picture is shown again every kRepeatIntervalMs.
+    p.graph->Pause();
+    EXPECT_EQ(render.RestMs(), H264VideoRender::kLongestRestMs);
+}
+
 struct SpeedCase
 {
     int speedIndex;
