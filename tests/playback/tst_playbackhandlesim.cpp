@@ -62,8 +62,12 @@ private:
     // Hands the page's share of what the hub sent back to the handler, as the page does; the
     // answers and notifications seen so far.
     void Relay();
+    // The latest answer's result, INT_MIN before any.
     int ResultOf(int msgId) const;
     int AnswersTo(int msgId) const;
+    // Searches device 1's day and plays its first recording in window 0 until the device sends
+    // it; the request's serial.
+    void PlayFirstRecording(int* serial);
     QList<int> ProgressOf(int serial) const;
     // A short MP4 of the colour bars, recorded through a decode channel.
     QString WriteMp4(const QString& name, int frames);
@@ -136,9 +140,9 @@ void tst_PlaybackHandleSim::Relay()
 
 int tst_PlaybackHandleSim::ResultOf(int msgId) const
 {
-    for (const Inner_Msg_t& answer : m_answers) {
-        if (answer.nMsgId == msgId)
-            return answer.nResult;
+    for (auto answer = m_answers.crbegin(); answer != m_answers.crend(); ++answer) {
+        if (answer->nMsgId == msgId)
+            return answer->nResult;
     }
     return INT_MIN;
 }
@@ -162,7 +166,7 @@ QList<int> tst_PlaybackHandleSim::ProgressOf(int serial) const
     return values;
 }
 
-void tst_PlaybackHandleSim::searchPlayToTheEndAndStop()
+void tst_PlaybackHandleSim::PlayFirstRecording(int* serial)
 {
     CGlobalContext* const context = CGlobalContext::GetInstance();
     const int queryId = context->GetNextSerial();
@@ -173,8 +177,9 @@ void tst_PlaybackHandleSim::searchPlayToTheEndAndStop()
     condition.tEnd = int32_t(PlaybackTestRig::At(QStringLiteral("23:59:59")));
     condition.nMaxCount = 320;
     m_rig.store.SetQueryCondition(queryId, &condition);
+    const int queries = AnswersTo(MSG_PLAYBACK_QUERY);
     m_handle->StartQuery(queryId);
-    QTRY_VERIFY_WITH_TIMEOUT((Relay(), ResultOf(MSG_PLAYBACK_QUERY) != INT_MIN), kWait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT((Relay(), AnswersTo(MSG_PLAYBACK_QUERY) > queries), kWait_ms);
     QCOMPARE(ResultOf(MSG_PLAYBACK_QUERY), 0);
     VG_Record_Result_Info result;
     QCOMPARE(m_rig.store.GetQueryResult(queryId, &result), 0);
@@ -187,10 +192,19 @@ void tst_PlaybackHandleSim::searchPlayToTheEndAndStop()
     request.hWnd = m_windows[0].winId();
     request.records.push_back(result.pRecords[0]);
     QVERIFY(m_handle->PlayFile(&request));
-    const int serial = request.lPlayID;
+    *serial = request.lPlayID;
     CPlayWndInfo* const wnd = context->GetPlaybackWndInfo(0);
     QTRY_VERIFY_WITH_TIMEOUT((Relay(), wnd->m_bStarted == 1), kWait_ms);
     QCOMPARE(wnd->m_nPlayState, int(PLAY_REMOTE));
+}
+
+void tst_PlaybackHandleSim::searchPlayToTheEndAndStop()
+{
+    int serial = 0;
+    PlayFirstRecording(&serial);
+    if (QTest::currentTestFailed())
+        return;
+    CPlayWndInfo* const wnd = CGlobalContext::GetInstance()->GetPlaybackWndInfo(0);
     QCOMPARE(m_mainWindow->Calls(QStringLiteral("EnableRefresWnd")).back().numbers, (QList<qint64>{0, 0, 2}));
     for (int step = 0; step < 3; ++step)
         QVERIFY(m_handle->PlayFaster(0));
@@ -274,32 +288,11 @@ void tst_PlaybackHandleSim::localFilesPlayOneAfterTheOther()
 // device playback's stop must not close the file under the window, which plays it to its end.
 void tst_PlaybackHandleSim::localFileInTheWindowOfADevicePlayback()
 {
-    CGlobalContext* const context = CGlobalContext::GetInstance();
-    const int queryId = context->GetNextSerial();
-    Query_Condition_t condition;
-    condition.nQueryID = queryId;
-    condition.lDevID = PlaybackTestRig::kDeviceId;
-    condition.tBegin = int32_t(PlaybackTestRig::At(QStringLiteral("00:00:00")));
-    condition.tEnd = int32_t(PlaybackTestRig::At(QStringLiteral("23:59:59")));
-    condition.nMaxCount = 320;
-    m_rig.store.SetQueryCondition(queryId, &condition);
-    const int queries = AnswersTo(MSG_PLAYBACK_QUERY);
-    m_handle->StartQuery(queryId);
-    QTRY_VERIFY_WITH_TIMEOUT((Relay(), AnswersTo(MSG_PLAYBACK_QUERY) > queries), kWait_ms);
-    VG_Record_Result_Info result;
-    QCOMPARE(m_rig.store.GetQueryResult(queryId, &result), 0);
-    QVERIFY(result.nTotal > 0);
-
-    Series_Play_Info_t device;
-    device.lDevID = PlaybackTestRig::kDeviceId;
-    device.nWndNo = 0;
-    device.pWnd = &m_windows[0];
-    device.hWnd = m_windows[0].winId();
-    device.records.push_back(result.pRecords[0]);
-    QVERIFY(m_handle->PlayFile(&device));
-    CPlayWndInfo* const wnd = context->GetPlaybackWndInfo(0);
-    QTRY_VERIFY_WITH_TIMEOUT((Relay(), wnd->m_bStarted == 1), kWait_ms);
-    QCOMPARE(wnd->m_nPlayState, int(PLAY_REMOTE));
+    int serial = 0;
+    PlayFirstRecording(&serial);
+    if (QTest::currentTestFailed())
+        return;
+    CPlayWndInfo* const wnd = CGlobalContext::GetInstance()->GetPlaybackWndInfo(0);
 
     const QString path = WriteMp4(QStringLiteral("downloaded.mp4"), 50);
     QVERIFY(!path.isEmpty());
