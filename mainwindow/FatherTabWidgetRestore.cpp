@@ -240,7 +240,10 @@ void FatherTabWidget::RestoreLastPages(const QString& path)
         window->setCurrentIndex(current);
         const QPoint position(page->IntAttribute("X", 0), page->IntAttribute("Y", 0));
         if (window == this) {
-            move(position);
+            // A window the saved geometry already maximised keeps covering its screen: the page
+            // file's place is the one it goes back to, which that geometry holds as well.
+            if (!m_pFrame->IsMaximised())
+                move(position);
             if (page->IntAttribute(kMaximisedAttribute, 0) != 0 && !m_pFrame->IsMaximised())
                 m_pFrame->ToggleMaximised();
         } else if (window->count() > 0) {

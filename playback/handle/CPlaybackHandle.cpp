@@ -282,6 +282,8 @@ void CPlaybackHandle::StopWnd(int wndNo)
     CPlayWndInfo* const wnd = Wnd(wndNo);
     if (!wnd)
         return;
+    // Whatever the window does next, files still waiting for it no longer start.
+    m_localAfterStop.erase(wndNo);
     if (wnd->m_nPlayState == PLAY_REMOTE) {
         const bool stopped = wnd->m_bByTime ? StopTimePlayback(wnd->m_nSerial) : StopFilePlayback(wnd->m_nSerial, true);
         // A window whose request is gone has nothing left to stop, but must not stay busy.

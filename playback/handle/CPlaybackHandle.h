@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <map>
 
 class CDecodeChannel;
 class CPlayWndInfo;
@@ -75,7 +76,8 @@ public:
     bool PlayFaster(int wndNo);
     bool PlaySlower(int wndNo);
 
-    // A request of entries in the local recording index; fresh gives it a new serial.
+    // A request of entries in the local recording index; fresh gives it a new serial. In a window
+    // that plays from a device the files start once the module has answered that playback's stop.
     void PlayLocalFile(Series_Play_Info_t request, bool fresh);
 
     void SetSound(int wndNo, bool on);
@@ -126,6 +128,14 @@ private:
     static void OnFileEnd(int port, void* user);
     void HandleFileEnd(int port);
     bool ChangeSpeed(int wndNo, bool faster);
+
+    // Local files waiting for the stop of the device playback their window had, by window.
+    struct LocalAfterStop
+    {
+        int stopSerial = 0;
+        Series_Play_Info_t request;
+    };
+    std::map<int, LocalAfterStop> m_localAfterStop;
 
     const PlaybackHandleServices m_services;
     IPlaybackPageCalls* m_pPage = nullptr;

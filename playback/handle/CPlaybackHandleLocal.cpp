@@ -24,7 +24,15 @@ void CPlaybackHandle::PlayLocalFile(Series_Play_Info_t request, bool fresh)
         request.lPlayID = NextSerial();
         m_services.playbackData->AddPlayInfo(request.lPlayID, &request);
     }
+    // The module closes the window's decode channel when it stops a device playback: opened
+    // before that, the file would be closed under the window.
+    const bool fromDevice = wnd->m_nPlayState == PLAY_REMOTE;
+    const int deviceSerial = wnd->m_nSerial;
     StopWnd(request.nWndNo);
+    if (fromDevice) {
+        m_localAfterStop[request.nWndNo] = {deviceSerial, request};
+        return;
+    }
 
     const Record_File_Info_t& entry = request.records[size_t(request.nIndex)];
     const int port = channel->GetPort();

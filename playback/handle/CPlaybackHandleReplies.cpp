@@ -152,4 +152,10 @@ void CPlaybackHandle::OnStopReply(const Inner_Msg_t& request)
     default:
         break;
     }
+    const auto waiting = m_localAfterStop.find(stop.window);
+    if (waiting != m_localAfterStop.end() && waiting->second.stopSerial == stop.serial) {
+        const Series_Play_Info_t local = waiting->second.request;
+        m_localAfterStop.erase(waiting);
+        PlayLocalFile(local, false);
+    }
 }

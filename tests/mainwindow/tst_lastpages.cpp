@@ -10,6 +10,8 @@
 #include "PageKinds.h"
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QtTest>
 
 #include <memory>
@@ -81,6 +83,13 @@ private slots:
 
 private:
     QString OrgFile(const char* name) const { return m_rig->Context()->m_strOrgPath + QLatin1Char('/') + name; }
+    // Where the title bar's maximise puts the window.
+    QRect MaximisedGeometry() const
+    {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        return m_rig->Context()->m_bMaxtype ? screen->geometry() : screen->availableGeometry();
+    }
+
     void WriteOrgFile(const char* name, const QByteArray& content) const
     {
         QFile file(OrgFile(name));
@@ -242,6 +251,7 @@ void tst_LastPages::maximisedWindowComesBack()
     window->LoadPreview();
     QCOMPARE(Titles(window), TitlesOf({TAB_NONE, TAB_LOG, TAB_RECORDPLAN}));
     QVERIFY(window->Frame()->IsMaximised());
+    QCOMPARE(window->geometry(), MaximisedGeometry());
     window->Frame()->ToggleMaximised();
     QCOMPARE(window->geometry(), QRect(60, 50, 1024, 768));
 }
@@ -276,6 +286,9 @@ void tst_LastPages::geometryComesBackWhateverTheStartPage()
     window->SavePreview();
     const QByteArray saved = damage.isEmpty() ? ReadFile(OrgFile("mainWindow.xml")) : damage;
     QVERIFY(!saved.isEmpty());
+    // With the last pages the page file names the window's place too.
+    const QByteArray pages = init == 2 ? ReadFile(OrgFile("lastPage.xml")) : QByteArray();
+    QCOMPARE(pages.isEmpty(), init != 2);
     m_rig.reset();
 
     // The next start, on the same organisation folder, with the window at its start place.
@@ -284,11 +297,16 @@ void tst_LastPages::geometryComesBackWhateverTheStartPage()
     m_rig->Context()->m_bRecoverPreview = false;
     m_rig->Context()->m_nInitPage = init;
     WriteOrgFile("mainWindow.xml", saved);
+    if (!pages.isEmpty())
+        WriteOrgFile("lastPage.xml", pages);
     window = m_rig->Window();
     const QRect start(20, 10, 640, 480);
     window->setGeometry(start);
     window->LoadPreview();
     QCOMPARE(window->Frame()->IsMaximised(), maximised);
+    // Maximised, the window covers its screen, wherever it goes back to.
+    if (maximised)
+        QCOMPARE(window->geometry(), MaximisedGeometry());
     if (maximised)
         window->Frame()->ToggleMaximised();
     QCOMPARE(window->geometry(), damage.isEmpty() ? placed : start);

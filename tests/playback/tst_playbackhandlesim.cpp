@@ -1,6 +1,7 @@
 // The playback handler against the real hub and playback module, the device simulator through
 // NySDK and the play SDK: a search of device 1's day, a file played to its end and stopped,
-// local files played one after the other in window 4, and the window's volume.
+// local files played one after the other in window 4, a downloaded file played in the window that
+// plays from the device, and the window's volume.
 
 #include "CDecodeChannel.h"
 #include "CDecodeManager.h"
@@ -54,13 +55,19 @@ private slots:
     void cleanupTestCase();
     void searchPlayToTheEndAndStop();
     void localFilesPlayOneAfterTheOther();
+    void localFileInTheWindowOfADevicePlayback();
     void volumeOfAPlayingWindow();
 
 private:
     // Hands the page's share of what the hub sent back to the handler, as the page does; the
     // answers and notifications seen so far.
     void Relay();
+    // The latest answer's result, INT_MIN before any.
     int ResultOf(int msgId) const;
+    int AnswersTo(int msgId) const;
+    // Searches device 1's day and plays its first recording in window 0 until the device sends
+    // it; the request's serial.
+    void PlayFirstRecording(int* serial);
     QList<int> ProgressOf(int serial) const;
     // A short MP4 of the colour bars, recorded through a decode channel.
     QString WriteMp4(const QString& name, int frames);
@@ -133,11 +140,19 @@ void tst_PlaybackHandleSim::Relay()
 
 int tst_PlaybackHandleSim::ResultOf(int msgId) const
 {
-    for (const Inner_Msg_t& answer : m_answers) {
-        if (answer.nMsgId == msgId)
-            return answer.nResult;
+    for (auto answer = m_answers.crbegin(); answer != m_answers.crend(); ++answer) {
+        if (answer->nMsgId == msgId)
+            return answer->nResult;
     }
     return INT_MIN;
+}
+
+int tst_PlaybackHandleSim::AnswersTo(int msgId) const
+{
+    int count = 0;
+    for (const Inner_Msg_t& answer : m_answers)
+        count += answer.nMsgId == msgId ? 1 : 0;
+    return count;
 }
 
 QList<int> tst_PlaybackHandleSim::ProgressOf(int serial) const
@@ -151,7 +166,7 @@ QList<int> tst_PlaybackHandleSim::ProgressOf(int serial) const
     return values;
 }
 
-void tst_PlaybackHandleSim::searchPlayToTheEndAndStop()
+void tst_PlaybackHandleSim::PlayFirstRecording(int* serial)
 {
     CGlobalContext* const context = CGlobalContext::GetInstance();
     const int queryId = context->GetNextSerial();
@@ -162,8 +177,9 @@ void tst_PlaybackHandleSim::searchPlayToTheEndAndStop()
     condition.tEnd = int32_t(PlaybackTestRig::At(QStringLiteral("23:59:59")));
     condition.nMaxCount = 320;
     m_rig.store.SetQueryCondition(queryId, &condition);
+    const int queries = AnswersTo(MSG_PLAYBACK_QUERY);
     m_handle->StartQuery(queryId);
-    QTRY_VERIFY_WITH_TIMEOUT((Relay(), ResultOf(MSG_PLAYBACK_QUERY) != INT_MIN), kWait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT((Relay(), AnswersTo(MSG_PLAYBACK_QUERY) > queries), kWait_ms);
     QCOMPARE(ResultOf(MSG_PLAYBACK_QUERY), 0);
     VG_Record_Result_Info result;
     QCOMPARE(m_rig.store.GetQueryResult(queryId, &result), 0);
@@ -176,10 +192,19 @@ void tst_PlaybackHandleSim::searchPlayToTheEndAndStop()
     request.hWnd = m_windows[0].winId();
     request.records.push_back(result.pRecords[0]);
     QVERIFY(m_handle->PlayFile(&request));
-    const int serial = request.lPlayID;
+    *serial = request.lPlayID;
     CPlayWndInfo* const wnd = context->GetPlaybackWndInfo(0);
     QTRY_VERIFY_WITH_TIMEOUT((Relay(), wnd->m_bStarted == 1), kWait_ms);
     QCOMPARE(wnd->m_nPlayState, int(PLAY_REMOTE));
+}
+
+void tst_PlaybackHandleSim::searchPlayToTheEndAndStop()
+{
+    int serial = 0;
+    PlayFirstRecording(&serial);
+    if (QTest::currentTestFailed())
+        return;
+    CPlayWndInfo* const wnd = CGlobalContext::GetInstance()->GetPlaybackWndInfo(0);
     QCOMPARE(m_mainWindow->Calls(QStringLiteral("EnableRefresWnd")).back().numbers, (QList<qint64>{0, 0, 2}));
     for (int step = 0; step < 3; ++step)
         QVERIFY(m_handle->PlayFaster(0));
@@ -257,6 +282,39 @@ void tst_PlaybackHandleSim::localFilesPlayOneAfterTheOther()
     QVERIFY(!m_page.offGuiThread);
     QVERIFY(!channel->m_bOpen);
     QVERIFY(m_mainWindow->Posted().empty());
+}
+
+// The operator plays a downloaded file in the window that plays a device's recording: the
+// device playback's stop must not close the file under the window, which plays it to its end.
+void tst_PlaybackHandleSim::localFileInTheWindowOfADevicePlayback()
+{
+    int serial = 0;
+    PlayFirstRecording(&serial);
+    if (QTest::currentTestFailed())
+        return;
+    CPlayWndInfo* const wnd = CGlobalContext::GetInstance()->GetPlaybackWndInfo(0);
+
+    const QString path = WriteMp4(QStringLiteral("downloaded.mp4"), 50);
+    QVERIFY(!path.isEmpty());
+    Series_Play_Info_t local;
+    local.nSource = 1;
+    local.nWndNo = 0;
+    local.pWnd = &m_windows[0];
+    local.hWnd = m_windows[0].winId();
+    Record_File_Info_t entry;
+    entry.nSource = 1;
+    std::strncpy(entry.szFileName, path.toUtf8().constData(), sizeof(entry.szFileName) - 1);
+    local.records.push_back(entry);
+    const int stops = AnswersTo(MSG_PLAYBACK_STOP);
+    m_handle->PlayLocalFile(local, true);
+    QTRY_VERIFY_WITH_TIMEOUT((Relay(), AnswersTo(MSG_PLAYBACK_STOP) > stops), kWait_ms);
+    QTRY_COMPARE_WITH_TIMEOUT(wnd->m_nPlayState, int(PLAY_LOCAL), kWait_ms);
+    CDecodeChannel* const channel =
+        m_rig.Services().decodeManager->GetChannel(CDecodeManager::PLAYBACK_CHANNEL_BASE);
+    QVERIFY(channel->m_bOpen);
+    // Only a file that plays reaches its end, which leaves the window idle.
+    QTRY_COMPARE_WITH_TIMEOUT(wnd->m_nPlayState, 0, kWait_ms);
+    QVERIFY(!channel->m_bOpen);
 }
 
 void tst_PlaybackHandleSim::volumeOfAPlayingWindow()
