@@ -58,10 +58,11 @@ private slots:
 
 private:
     int AddSimDevice(int simDevice);
-    bool LoggedIn(int devId) const
+    bool LoggedIn(int devId) const { return LoginHandle(devId) != 0; }
+    int LoginHandle(int devId) const
     {
         const DeviceRef device(CDataCenter::GetInstance()->GetDevice(devId));
-        return device && device->LoginHandle != 0;
+        return device ? device->LoginHandle : 0;
     }
     void Bind(int devId);
     QStringList ConfigLog(int simDevice) const;
@@ -182,13 +183,15 @@ void tst_DeviceConfigSim::reloginBringsTheDeviceBack()
     Bind(m_nDevice1);
     const int sessionsBefore = m_sdk.Control("sessions 1").section("logins=", 1).section(' ', 0, 0).toInt();
     QVERIFY(sessionsBefore > 0);
-    QSignalSpy logouts(m_rig->Window(), &FatherTabWidget::sig_LogoutDevice);
+    const int handleBefore = LoginHandle(m_nDevice1);
     QSignalSpy logins(m_rig->Window(), &FatherTabWidget::sig_LoginDevice);
     Child<QPushButton>(m_page, "btnRelogin")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(logouts.count() > 0, kWait_ms);
-    // Back only once the new login is announced: the old handle may still be in the record.
+    // Back only once the new login is announced: the old handle may still be in the record. The
+    // logout is seen in the new handle; its own announcement is left out when the new login
+    // already stands by the time the old link's end is handled, which load can bring about.
     QTRY_VERIFY_WITH_TIMEOUT(logins.count() > 0, kWait_ms);
-    QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(m_nDevice1), kWait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(m_nDevice1) && LoginHandle(m_nDevice1) != handleBefore, kWait_ms);
+    QCOMPARE(m_sdk.Control("sessions 1").section("logins=", 1).section(' ', 0, 0).toInt(), sessionsBefore);
 }
 
 void tst_DeviceConfigSim::upgradeFromFileShowsProgress()
