@@ -1,9 +1,10 @@
 // End-to-end probe of live view, headless: a device simulator with one device of N channels, an
 // organisation folder naming it, the SDKs of the run tree, the device logged in through NySDK,
 // and N offscreen windows opened through message 160 of the logic hub as the pages open them.
-// After S seconds it prints, per window, the pictures drawn, the time from the open to the first
-// drawn picture and the frame rate, then the lowest rate, the CPU used and the client's resident
-// memory grown per window since before the opens; it can save one window as PNG. With --alarms N
+// Once every window shows a picture it watches them play for S seconds, then prints, per window,
+// the pictures drawn, the time from the open to the first drawn picture and the frame rate over
+// those seconds, then the lowest rate, the CPU used while playing, the CPU the opens took and the
+// client's resident memory grown per window since before the opens; it can save one window as PNG. With --alarms N
 // the events page lists N alarms of the device before the opens, as a client that has run for a
 // while holds them, and the client's whole resident memory is printed at the end.
 //
@@ -56,6 +57,7 @@ constexpr int kMaxWindows = 64;
 constexpr int kDeviceId = 1;
 constexpr int kAlarmTypes = 2;
 constexpr int kAlarmListWait_ms = 120000;
+constexpr int kAllShownWait_ms = 60000;
 // The whole client's memory with 64 windows playing and 10,000 alarms listed.
 constexpr double kClientMemoryGoal_MB = 600;
 
@@ -251,46 +253,50 @@ int main(int argc, char** argv)
     QTest::qWaitForWindowExposed(windows.back().get());
 
     const qint64 residentBefore_bytes = ResidentBytes();
-    const double simCpuBefore = CpuSeconds(QStringLiteral("/proc/%1/stat").arg(sim.Pid()));
-    const double ownCpuBefore = CpuSeconds(QStringLiteral("/proc/self/stat"));
+    const QString simStat = QStringLiteral("/proc/%1/stat").arg(sim.Pid());
+    const QString ownStat = QStringLiteral("/proc/self/stat");
+    const double ownCpuBefore = CpuSeconds(ownStat);
     g_start = BenchClock::now();
     std::vector<qint64> opened_us;
     for (int index = 0; index < channels; ++index) {
         opened_us.push_back(MicrosecondsSinceStart());
         hub->PostFromGui(OpenMessage(index, *windows[static_cast<size_t>(index)], keys[static_cast<size_t>(index)]));
     }
-    // Opening 64 streams (decoders made, their first pictures' buffers touched) costs the client
-    // more than playing them; the share after the last first picture is printed on its own.
-    double allShown_s = -1;
-    double ownCpuAllShown = 0;
-    while (MillisecondsSince(g_start) < seconds * 1000.0) {
+    // Opening 64 streams (decoders made, their first pictures' buffers touched) is a one-off that
+    // costs the client more than a second of playing them; it is printed on its own, and the
+    // steady live view is measured from the moment every window shows a picture.
+    const bool allShown = QTest::qWaitFor(
+        [&] { return std::all_of(g_drawn.begin(), g_drawn.begin() + channels, [](const auto& n) { return n > 0; }); },
+        kAllShownWait_ms);
+    const double allShown_s = MillisecondsSince(g_start) / 1000;
+    const double ownCpuAllShown = CpuSeconds(ownStat);
+    const double simCpuAllShown = CpuSeconds(simStat);
+    std::vector<int> drawnAllShown;
+    for (int index = 0; index < channels; ++index)
+        drawnAllShown.push_back(g_drawn[static_cast<size_t>(index)]);
+    const BenchClock::time_point steadyStart = BenchClock::now();
+    while (MillisecondsSince(steadyStart) < seconds * 1000.0)
         QTest::qWait(10);
-        if (allShown_s < 0 &&
-            std::all_of(g_drawn.begin(), g_drawn.begin() + channels, [](const auto& n) { return n > 0; })) {
-            allShown_s = MillisecondsSince(g_start) / 1000;
-            ownCpuAllShown = CpuSeconds(QStringLiteral("/proc/self/stat"));
-        }
-    }
-    const double elapsed_s = MillisecondsSince(g_start) / 1000;
-    const double ownCpuEnd = CpuSeconds(QStringLiteral("/proc/self/stat"));
-    const double ownCpu_s = ownCpuEnd - ownCpuBefore;
-    const double simCpu_s = CpuSeconds(QStringLiteral("/proc/%1/stat").arg(sim.Pid())) - simCpuBefore;
+    const double steady_s = MillisecondsSince(steadyStart) / 1000;
+    const double ownCpuEnd = CpuSeconds(ownStat);
+    const double steadyCpu = (ownCpuEnd - ownCpuAllShown) / steady_s;
+    const double simCpu_s = CpuSeconds(simStat) - simCpuAllShown;
     const qint64 resident_bytes = ResidentBytes();
     const qint64 residentGrowth_bytes = resident_bytes - residentBefore_bytes;
 
-    std::printf("live view probe: %d windows, %s main stream, %.1f s%s\n", channels,
-                qPrintable(parser.value(QStringLiteral("size"))), elapsed_s,
+    std::printf("live view probe: %d windows, %s main stream, %.1f s once every window showed a picture%s\n",
+                channels, qPrintable(parser.value(QStringLiteral("size"))), steady_s,
                 parser.isSet(QStringLiteral("cold")) ? ", simulator cold" : "");
-    std::printf("window  pictures  first picture (ms)  pictures/s after it\n");
-    double lowestRate = 1e9;
+    std::printf("window  pictures  first picture (ms)  pictures/s\n");
+    double lowestRate = allShown ? 1e9 : 0;
     double firstMin_ms = 1e9;
     double firstMax_ms = 0;
     for (int index = 0; index < channels; ++index) {
         const int drawn = g_drawn[static_cast<size_t>(index)];
         const qint64 first_us = g_firstDrawn_us[static_cast<size_t>(index)];
         const double first_ms = drawn ? (first_us - opened_us[static_cast<size_t>(index)]) / 1000.0 : -1;
-        const double rate = drawn > 1 ? (drawn - 1) / (elapsed_s - first_us / 1e6) : 0;
-        std::printf("%6d  %8d  %18.0f  %19.1f\n", index + 1, drawn, first_ms, rate);
+        const double rate = (drawn - drawnAllShown[static_cast<size_t>(index)]) / steady_s;
+        std::printf("%6d  %8d  %18.0f  %10.1f\n", index + 1, drawn, first_ms, rate);
         lowestRate = std::min(lowestRate, rate);
         firstMin_ms = std::min(firstMin_ms, first_ms);
         firstMax_ms = std::max(firstMax_ms, first_ms);
@@ -299,16 +305,18 @@ int main(int argc, char** argv)
                 firstMin_ms, firstMax_ms);
     std::printf("client resident memory grew %.1f MB, %.1f MB per window\n", residentGrowth_bytes / 1e6,
                 residentGrowth_bytes / 1e6 / channels);
-    std::printf("CPU: client %.1f%% of one core (%.1f%% per window), simulator %.1f%%\n", 100 * ownCpu_s / elapsed_s,
-                100 * ownCpu_s / elapsed_s / channels, 100 * simCpu_s / elapsed_s);
-    if (allShown_s >= 0 && elapsed_s - allShown_s >= 1) {
-        std::printf("CPU once every window showed a picture (from %.1f s on): client %.1f%% of one core\n", allShown_s,
-                    100 * (ownCpuEnd - ownCpuAllShown) / (elapsed_s - allShown_s));
-    }
+    if (!allShown)
+        std::printf("not every window showed a picture within %d s of the opens\n", kAllShownWait_ms / 1000);
+    std::printf("CPU opening every window (%.1f s): client %.2f core-seconds\n", allShown_s,
+                ownCpuAllShown - ownCpuBefore);
+    std::printf("CPU playing: client %.1f%% of one core (%.1f%% per window), simulator %.1f%%\n", 100 * steadyCpu,
+                100 * steadyCpu / channels, 100 * simCpu_s / steady_s);
+    std::printf("CPU from the opens on: client %.1f%% of one core\n",
+                100 * (ownCpuEnd - ownCpuBefore) / (MillisecondsSince(g_start) / 1000));
     // The goals are set for 64 windows of 352x288 (the run-benches arguments); a window at 25
-    // pictures a second counts a fraction of a picture fewer over the measured span.
+    // pictures a second counts a fraction of a picture more or fewer over the measured span.
     if (channels == kMaxWindows && parser.value(QStringLiteral("size")) == QLatin1String("352x288")) {
-        PrintGoalBelow("liveview_64x352x288_cpu", ownCpu_s / elapsed_s, "core", 0.6);
+        PrintGoalBelow("liveview_64x352x288_cpu", steadyCpu, "core", 0.6);
         PrintGoalAtLeast("liveview_64x352x288_lowest_rate", lowestRate, "fps", 24.5);
     }
     if (alarms > 0) {
