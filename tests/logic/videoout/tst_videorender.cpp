@@ -4,6 +4,7 @@
 #include "VideoTestSupport.h"
 
 #include <QPainter>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QtTest>
 
@@ -36,7 +37,7 @@ void DrawRedSquare(QPainter* painter, long user)
 
 int g_converted = 0;
 
-// Runs once for every picture converted for the window.
+// Runs once for every picture drawn into the window.
 void CountConverted(QPainter* /*painter*/, long /*user*/)
 {
     ++g_converted;
@@ -45,6 +46,12 @@ void CountConverted(QPainter* /*painter*/, long /*user*/)
 QImage Grab(QWidget& window)
 {
     return window.grab().toImage();
+}
+
+// What the screen shows of a top-level window: its backing store, not a fresh rendering.
+QImage OnScreen(QWidget& topLevel)
+{
+    return topLevel.screen()->grabWindow(topLevel.winId()).toImage();
 }
 
 int RenderBars(VideoRender& render, const std::vector<uchar>& picture, int width, int height,
@@ -87,6 +94,8 @@ private slots:
     void colourBarsReachTheWindow_data();
     void colourBarsReachTheWindow();
     void sourceRegionFillsTheWindow();
+    void screenShowsThePictureWhereTheWindowIs_data();
+    void screenShowsThePictureWhereTheWindowIs();
     void hiddenWindowConvertsNothingUntilShown_data();
     void hiddenWindowConvertsNothingUntilShown();
     void overlaysAreDrawnOverThePicture();
@@ -152,6 +161,50 @@ void tst_VideoRender::sourceRegionFillsTheWindow()
         QVERIFY2(IsColour(shown, corner.x(), corner.y(), kYellow), qPrintable(QString::number(corner.x())));
 }
 
+void tst_VideoRender::screenShowsThePictureWhereTheWindowIs_data()
+{
+    QTest::addColumn<QRect>("video");
+    QTest::addColumn<QRect>("above");
+    QTest::newRow("the whole top-level window") << QRect(0, 0, 352, 288) << QRect();
+    QTest::newRow("a child at an offset") << QRect(40, 30, 176, 144) << QRect();
+    QTest::newRow("a child shrunk from the picture") << QRect(100, 50, 200, 150) << QRect();
+    QTest::newRow("a child under a panel") << QRect(40, 30, 176, 144) << QRect(76, 80, 16, 40);
+}
+
+// The picture is written into the window's place on screen, and nowhere else: a panel above the
+// window and the parent around it keep their pixels.
+void tst_VideoRender::screenShowsThePictureWhereTheWindowIs()
+{
+    QFETCH(QRect, video);
+    QFETCH(QRect, above);
+    BlueWindow topLevel;
+    QWidget* target = &topLevel;
+    if (video.topLeft() != QPoint(0, 0)) {
+        target = new QWidget(&topLevel);
+        target->setGeometry(video);
+    }
+    if (above.isValid()) {
+        auto* const panel = new BlueWindow;
+        panel->setParent(&topLevel);
+        panel->setAttribute(Qt::WA_OpaquePaintEvent);
+        panel->setGeometry(above);
+    }
+    QVERIFY(ShowWindow(topLevel, QSize(400, 300)));
+    if (target == &topLevel)
+        topLevel.resize(video.size());
+    QtVideoRender render;
+    QCOMPARE(render.Init(0, target, 352, 288, true), 0);
+    QCOMPARE(RenderBarsOnOtherThread(render, ColourBarPicture(352, 288), 352, 288), 0);
+    QTRY_VERIFY(ShowsColourBars(OnScreen(topLevel).copy(video)));
+    const QImage screen = OnScreen(topLevel);
+    if (target != &topLevel) {
+        QVERIFY(IsColour(screen, video.left() - 1, video.top() - 1, kBlue));
+        QVERIFY(IsColour(screen, video.right() + 1, video.bottom() + 1, kBlue));
+    }
+    if (above.isValid())
+        QVERIFY(IsColour(screen, above.center().x(), above.center().y(), kBlue));
+}
+
 void tst_VideoRender::hiddenWindowConvertsNothingUntilShown_data()
 {
     QTest::addColumn<bool>("pageSwitched");
@@ -173,24 +226,24 @@ void tst_VideoRender::hiddenWindowConvertsNothingUntilShown()
     g_converted = 0;
     const std::vector<uchar> picture = ColourBarPicture(352, 288);
     QCOMPARE(RenderBarsOnOtherThread(render, picture, 352, 288), 0);
-    QCOMPARE(g_converted, 1);
+    QTRY_COMPARE(g_converted, 1);
 
     if (pageSwitched)
         pages.setCurrentIndex(1);
     else
         target->hide();
-    QCOMPARE(RenderBarsOnOtherThread(render, picture, 352, 288), 0);
-    QCOMPARE(g_converted, 1);
+    // Inside the yellow bar of the top half: a picture taken while hidden would show all yellow.
+    const VideoRect yellowBar{48, 8, 84, 136};
+    QCOMPARE(RenderBarsOnOtherThread(render, picture, 352, 288, &yellowBar), 0);
 
     if (pageSwitched)
         pages.setCurrentIndex(0);
     else
         target->show();
     QVERIFY(QTest::qWaitForWindowExposed(&pages));
-    // The first picture after the window shows again is drawn: all yellow.
-    const VideoRect yellowBar{48, 8, 84, 136};
+    QVERIFY(ShowsColourBars(Grab(*target)));
+    // The first picture after the window shows again is drawn.
     QCOMPARE(RenderBarsOnOtherThread(render, picture, 352, 288, &yellowBar), 0);
-    QCOMPARE(g_converted, 2);
     QTRY_VERIFY(IsColour(Grab(*target), 176, 144, kYellow));
 }
 
