@@ -36,6 +36,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDateTime>
+#include <QEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
@@ -161,6 +162,21 @@ void WarmSimulator(CSdkManager& sdkManager, int channels)
         netSdk->Brav_StopRealPlay(handles[static_cast<size_t>(channel)], device->LoginHandle, channel);
 }
 
+// Counts the paints of one window, whatever asked for them.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
 Inner_Msg_t OpenMessage(int channel, VideoWindow& window, int32_t windowKey)
 {
     Inner_Msg_t message;
@@ -255,6 +271,8 @@ int main(int argc, char** argv)
     const qint64 residentBefore_bytes = ResidentBytes();
     const QString simStat = QStringLiteral("/proc/%1/stat").arg(sim.Pid());
     const QString ownStat = QStringLiteral("/proc/self/stat");
+    // The GUI thread is the program's first, its id the process id.
+    const QString guiStat = QStringLiteral("/proc/self/task/%1/stat").arg(getpid());
     const double ownCpuBefore = CpuSeconds(ownStat);
     g_start = BenchClock::now();
     std::vector<qint64> opened_us;
@@ -271,9 +289,15 @@ int main(int argc, char** argv)
     const double allShown_s = MillisecondsSince(g_start) / 1000;
     const double ownCpuAllShown = CpuSeconds(ownStat);
     const double simCpuAllShown = CpuSeconds(simStat);
+    const double guiCpuAllShown = CpuSeconds(guiStat);
     std::vector<int> drawnAllShown;
     for (int index = 0; index < channels; ++index)
         drawnAllShown.push_back(g_drawn[static_cast<size_t>(index)]);
+    std::vector<std::unique_ptr<PaintCounter>> paintCounters;
+    for (const auto& window : windows) {
+        paintCounters.push_back(std::make_unique<PaintCounter>());
+        window->installEventFilter(paintCounters.back().get());
+    }
     const BenchClock::time_point steadyStart = BenchClock::now();
     while (MillisecondsSince(steadyStart) < seconds * 1000.0)
         QTest::qWait(10);
@@ -281,6 +305,7 @@ int main(int argc, char** argv)
     const double ownCpuEnd = CpuSeconds(ownStat);
     const double steadyCpu = (ownCpuEnd - ownCpuAllShown) / steady_s;
     const double simCpu_s = CpuSeconds(simStat) - simCpuAllShown;
+    const double guiCpu_s = CpuSeconds(guiStat) - guiCpuAllShown;
     const qint64 resident_bytes = ResidentBytes();
     const qint64 residentGrowth_bytes = resident_bytes - residentBefore_bytes;
 
@@ -301,6 +326,10 @@ int main(int argc, char** argv)
         firstMin_ms = std::min(firstMin_ms, first_ms);
         firstMax_ms = std::max(firstMax_ms, first_ms);
     }
+    double lowestPaintRate = 1e9;
+    for (const auto& counter : paintCounters)
+        lowestPaintRate = std::min(lowestPaintRate, counter->paints / steady_s);
+    std::printf("lowest window paints %.1f a second\n", lowestPaintRate);
     std::printf("lowest window rate %.1f pictures/s; first pictures %.0f-%.0f ms after the open\n", lowestRate,
                 firstMin_ms, firstMax_ms);
     std::printf("client resident memory grew %.1f MB, %.1f MB per window\n", residentGrowth_bytes / 1e6,
@@ -309,8 +338,8 @@ int main(int argc, char** argv)
         std::printf("not every window showed a picture within %d s of the opens\n", kAllShownWait_ms / 1000);
     std::printf("CPU opening every window (%.1f s): client %.2f core-seconds\n", allShown_s,
                 ownCpuAllShown - ownCpuBefore);
-    std::printf("CPU playing: client %.1f%% of one core (%.1f%% per window), simulator %.1f%%\n", 100 * steadyCpu,
-                100 * steadyCpu / channels, 100 * simCpu_s / steady_s);
+    std::printf("CPU playing: client %.1f%% of one core (%.1f%% per window; GUI thread %.1f%%), simulator %.1f%%\n",
+                100 * steadyCpu, 100 * steadyCpu / channels, 100 * guiCpu_s / steady_s, 100 * simCpu_s / steady_s);
     std::printf("CPU from the opens on: client %.1f%% of one core\n",
                 100 * (ownCpuEnd - ownCpuBefore) / (MillisecondsSince(g_start) / 1000));
     // The goals are set for 64 windows of 352x288 (the run-benches arguments); a window at 25
