@@ -2,10 +2,11 @@
 // organisation folder naming it, the SDKs of the run tree, the device logged in through NySDK,
 // and N offscreen windows opened through message 160 of the logic hub as the pages open them.
 // Once every window shows a picture it watches them play for S seconds, then prints, per window,
-// the pictures drawn, the time from the open to the first drawn picture and the frame rate over
-// those seconds, then the lowest rate, the CPU used while playing, the CPU the opens took and the
-// client's resident memory grown per window since before the opens; it can save one window as PNG. With --alarms N
-// the events page lists N alarms of the device before the opens, as a client that has run for a
+// the pictures shown (the window's paints: what reaches the screen, not what was decoded), the
+// time from the open to the first one and the rate over those seconds, then the lowest rate, the
+// CPU used while playing, the CPU the opens took and the client's resident memory grown per
+// window since before the opens; it can save one window as PNG. With --alarms N the events page
+// lists N alarms of the device before the opens, as a client that has run for a
 // while holds them, and the client's whole resident memory is printed at the end.
 //
 // The simulator encodes each channel's picture loop once, when the channel is first asked for;
@@ -28,15 +29,14 @@
 #include "DeviceRef.h"
 #include "DeviceSimProcess.h"
 #include "DeviceStatus.h"
-#include "DrawBackPair.h"
 #include "FixtureTree.h"
 #include "NewPlayer.h"
+#include "PaintCounter.h"
 #include "VideoWindow.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDateTime>
-#include <QEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
@@ -63,19 +63,10 @@ constexpr int kAllShownWait_ms = 60000;
 constexpr double kClientMemoryGoal_MB = 600;
 
 BenchClock::time_point g_start;
-std::array<std::atomic<int>, kMaxWindows> g_drawn{};
-std::array<std::atomic<qint64>, kMaxWindows> g_firstDrawn_us{};
 
 qint64 MicrosecondsSinceStart()
 {
     return std::chrono::duration_cast<std::chrono::microseconds>(BenchClock::now() - g_start).count();
-}
-
-// Called by the renderer for every picture it draws into window `slot`.
-void OnDraw(QPainter*, long slot)
-{
-    if (g_drawn[static_cast<size_t>(slot)]++ == 0)
-        g_firstDrawn_us[static_cast<size_t>(slot)] = MicrosecondsSinceStart();
 }
 
 double CpuSeconds(const QString& statPath)
@@ -162,21 +153,6 @@ void WarmSimulator(CSdkManager& sdkManager, int channels)
         netSdk->Brav_StopRealPlay(handles[static_cast<size_t>(channel)], device->LoginHandle, channel);
 }
 
-// Counts the paints of one window, whatever asked for them.
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
 Inner_Msg_t OpenMessage(int channel, VideoWindow& window, int32_t windowKey)
 {
     Inner_Msg_t message;
@@ -190,7 +166,9 @@ Inner_Msg_t OpenMessage(int channel, VideoWindow& window, int32_t windowKey)
     message.nParam[5] = static_cast<int32_t>(window.winId());
     message.nParam[6] = kDeviceId;
     message.nParam[8] = 1000 + channel;
-    message.nParam[10] = CHandleRegistry::RegisterOwned(new DrawBackPair{&OnDraw, channel});
+    // No drawing callback: live view windows have none, and one has every picture converted as
+    // it comes, for the callback to see each once.
+    message.nParam[10] = 0;
     return message;
 }
 
@@ -266,7 +244,16 @@ int main(int argc, char** argv)
         windows.back()->show();
         keys.push_back(CHandleRegistry::Register<QWidget>(windows.back().get()));
     }
-    QTest::qWaitForWindowExposed(windows.back().get());
+    // A window's pictures are counted as its paints, so its own first paints come before.
+    std::vector<std::unique_ptr<PaintCounter>> paintCounters;
+    for (const auto& window : windows) {
+        QTest::qWaitForWindowExposed(window.get());
+        paintCounters.push_back(std::make_unique<PaintCounter>());
+        window->installEventFilter(paintCounters.back().get());
+    }
+    QCoreApplication::processEvents();
+    for (const auto& counter : paintCounters)
+        counter->paints = 0;
 
     const qint64 residentBefore_bytes = ResidentBytes();
     const QString simStat = QStringLiteral("/proc/%1/stat").arg(sim.Pid());
@@ -283,21 +270,27 @@ int main(int argc, char** argv)
     // Opening 64 streams (decoders made, their first pictures' buffers touched) is a one-off that
     // costs the client more than a second of playing them; it is printed on its own, and the
     // steady live view is measured from the moment every window shows a picture.
+    // Seen within the wait's polling period of about 10 ms.
+    std::vector<qint64> firstShown_us(static_cast<size_t>(channels), -1);
     const bool allShown = QTest::qWaitFor(
-        [&] { return std::all_of(g_drawn.begin(), g_drawn.begin() + channels, [](const auto& n) { return n > 0; }); },
+        [&] {
+            bool all = true;
+            for (int index = 0; index < channels; ++index) {
+                if (paintCounters[static_cast<size_t>(index)]->paints == 0)
+                    all = false;
+                else if (firstShown_us[static_cast<size_t>(index)] < 0)
+                    firstShown_us[static_cast<size_t>(index)] = MicrosecondsSinceStart();
+            }
+            return all;
+        },
         kAllShownWait_ms);
     const double allShown_s = MillisecondsSince(g_start) / 1000;
     const double ownCpuAllShown = CpuSeconds(ownStat);
     const double simCpuAllShown = CpuSeconds(simStat);
     const double guiCpuAllShown = CpuSeconds(guiStat);
     std::vector<int> drawnAllShown;
-    for (int index = 0; index < channels; ++index)
-        drawnAllShown.push_back(g_drawn[static_cast<size_t>(index)]);
-    std::vector<std::unique_ptr<PaintCounter>> paintCounters;
-    for (const auto& window : windows) {
-        paintCounters.push_back(std::make_unique<PaintCounter>());
-        window->installEventFilter(paintCounters.back().get());
-    }
+    for (const auto& counter : paintCounters)
+        drawnAllShown.push_back(counter->paints);
     const BenchClock::time_point steadyStart = BenchClock::now();
     while (MillisecondsSince(steadyStart) < seconds * 1000.0)
         QTest::qWait(10);
@@ -317,19 +310,15 @@ int main(int argc, char** argv)
     double firstMin_ms = 1e9;
     double firstMax_ms = 0;
     for (int index = 0; index < channels; ++index) {
-        const int drawn = g_drawn[static_cast<size_t>(index)];
-        const qint64 first_us = g_firstDrawn_us[static_cast<size_t>(index)];
-        const double first_ms = drawn ? (first_us - opened_us[static_cast<size_t>(index)]) / 1000.0 : -1;
+        const int drawn = paintCounters[static_cast<size_t>(index)]->paints;
+        const qint64 first_us = firstShown_us[static_cast<size_t>(index)];
+        const double first_ms = first_us >= 0 ? (first_us - opened_us[static_cast<size_t>(index)]) / 1000.0 : -1;
         const double rate = (drawn - drawnAllShown[static_cast<size_t>(index)]) / steady_s;
         std::printf("%6d  %8d  %18.0f  %10.1f\n", index + 1, drawn, first_ms, rate);
         lowestRate = std::min(lowestRate, rate);
         firstMin_ms = std::min(firstMin_ms, first_ms);
         firstMax_ms = std::max(firstMax_ms, first_ms);
     }
-    double lowestPaintRate = 1e9;
-    for (const auto& counter : paintCounters)
-        lowestPaintRate = std::min(lowestPaintRate, counter->paints / steady_s);
-    std::printf("lowest window paints %.1f a second\n", lowestPaintRate);
     std::printf("lowest window rate %.1f pictures/s; first pictures %.0f-%.0f ms after the open\n", lowestRate,
                 firstMin_ms, firstMax_ms);
     std::printf("client resident memory grew %.1f MB, %.1f MB per window\n", residentGrowth_bytes / 1e6,

@@ -30,7 +30,8 @@ QImage* WritableStore(QPainter& painter, const QRect& area, const QPaintEvent& e
 } // namespace
 
 QtVideoRender::QtVideoRender(CRepaintBatch* repaintBatch)
-    : m_repaintBatch(repaintBatch)
+    : CConvertingRender(false)
+    , m_repaintBatch(repaintBatch)
 {
     ASSERT_GUI_THREAD();
 }
@@ -56,12 +57,19 @@ int QtVideoRender::Init(WId handle, QWidget* widget, int /*width*/, int /*height
         m_outputSize = window->size();
         m_bVisible = window->isVisible() && !window->window()->isMinimized();
     }
+    StartConverting(QImage::Format_RGB32, window->size(), [this](const QImage&) {
+        m_bConvertedLatest = true;
+        RequestRepaint();
+    });
+    m_converter->SetVisible(window->isVisible() && !window->window()->isMinimized());
     window->installEventFilter(this);
     return 0;
 }
 
 int QtVideoRender::Release()
 {
+    StopConverting();
+    m_bConvertedLatest = false;
     {
         // Later pictures ask for no repaint: the flag is cleared under the lock they ask under.
         std::lock_guard<std::mutex> lock(m_pictureMutex);
@@ -89,6 +97,8 @@ int QtVideoRender::Render(const uchar* y, const uchar* u, const uchar* v, int wi
 {
     if (!y || !u || !v || width <= 0 || height <= 0)
         return 0;
+    if (m_overlay.callback)
+        return CConvertingRender::Render(y, u, v, width, height, source);
     QSize output;
     {
         std::lock_guard<std::mutex> lock(m_pictureMutex);
@@ -109,6 +119,7 @@ int QtVideoRender::Render(const uchar* y, const uchar* u, const uchar* v, int wi
     m_nLatestWidth = reduced.width;
     m_nLatestHeight = reduced.height;
     m_latestOverlay = m_overlay;
+    m_bConvertedLatest = false;
     RequestRepaint();
     return 0;
 }
@@ -188,19 +199,32 @@ bool QtVideoRender::Paint(const QPaintEvent& event)
     return true;
 }
 
+bool QtVideoRender::PaintConverted()
+{
+    const QImage picture = m_converter ? m_converter->Picture() : QImage();
+    if (picture.isNull())
+        return false;
+    QPainter painter(m_widget);
+    // The window may have been resized since this picture was converted.
+    painter.drawImage(m_widget->rect(), picture);
+    return true;
+}
+
 bool QtVideoRender::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != m_widget)
         return false;
     switch (event->type()) {
     case QEvent::Paint:
-        if (!Paint(static_cast<QPaintEvent&>(*event)))
+        if (!(m_bConvertedLatest ? PaintConverted() : Paint(static_cast<QPaintEvent&>(*event))))
             return false;
         SetOpaque(true);
         return true;
     case QEvent::Resize: {
         std::lock_guard<std::mutex> lock(m_pictureMutex);
         m_outputSize = m_widget->size();
+        if (m_converter)
+            m_converter->SetOutputSize(m_outputSize);
         break;
     }
     // Hidden by its page or its parent, or minimised (a spontaneous hide that leaves isVisible()
@@ -209,6 +233,8 @@ bool QtVideoRender::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Hide: {
         std::lock_guard<std::mutex> lock(m_pictureMutex);
         m_bVisible = event->type() == QEvent::Show;
+        if (m_converter)
+            m_converter->SetVisible(m_bVisible);
         break;
     }
     default:

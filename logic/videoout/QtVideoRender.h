@@ -1,9 +1,8 @@
 #pragma once
 
+#include "CConvertingRender.h"
 #include "CI420Scaler.h"
-#include "VideoRender.h"
 
-#include <QObject>
 #include <QPointer>
 
 #include <atomic>
@@ -16,13 +15,15 @@ class QPaintEvent;
 // Draws a window's video with Qt. The thread that renders a picture keeps a copy of the part to
 // show, already halved towards the window's size; the window's paint on the GUI thread converts
 // the latest one to RGB straight into the window's backing store, so no RGB picture is made and
-// copied again for each paint. A queued request asks for that paint. The renderer watches the
+// copied again for each paint. A queued request asks for that paint. While a drawing callback is
+// set, which must see every picture once, each picture is instead converted to an RGB picture
+// with its overlays as it is rendered, and the paint draws the latest of those. The renderer watches the
 // window's paint, resize and visibility events through an event filter, so the window itself
 // needs no code for it and no widget is touched from a decoding thread. With a repaint batch, the
 // requests of many renderers share the queued events. The overlays and the drawing callback are
 // painted over each picture as it is drawn, with the window's painter. Create, bind and delete it
 // on the GUI thread; Render may come from any thread.
-class QtVideoRender : public QObject, public VideoRender
+class QtVideoRender : public CConvertingRender
 {
     Q_OBJECT
 public:
@@ -48,6 +49,8 @@ private:
     void RequestRepaint();
     // GUI thread: draws the latest picture and its overlays; false when there is none yet.
     bool Paint(const QPaintEvent& event);
+    // GUI thread: draws the latest picture converted as it was rendered; false when there is none.
+    bool PaintConverted();
     // While a picture covers the whole window, Qt need not fill the window's background (nor,
     // for a child window, repaint its parent beneath it) before every picture; the window's own
     // setting comes back with Release.
@@ -61,6 +64,8 @@ private:
     QImage m_paintFallback;
     // A repaint request is posted and not yet run.
     std::atomic<bool> m_repaintPending{false};
+    // The latest picture is the converter's, rendered while a drawing callback was set.
+    std::atomic<bool> m_bConvertedLatest{false};
     // The window's own WA_OpaquePaintEvent, and whether this renderer set it.
     bool m_bWindowOpaque = false;
     bool m_bOpaqueSet = false;

@@ -1,4 +1,5 @@
 #include "CRepaintBatch.h"
+#include "PaintCounter.h"
 #include "QImageRender.h"
 #include "QtVideoRender.h"
 #include "VideoTestSupport.h"
@@ -69,22 +70,6 @@ int RenderBarsOnOtherThread(VideoRender& render, const std::vector<uchar>& pictu
     return result;
 }
 
-// Counts the paint events of the windows it watches; installed after the renderer's own filter,
-// it sees them first.
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
 } // namespace
 
 class tst_VideoRender : public QObject
@@ -99,6 +84,7 @@ private slots:
     void hiddenWindowConvertsNothingUntilShown_data();
     void hiddenWindowConvertsNothingUntilShown();
     void overlaysAreDrawnOverThePicture();
+    void rectangleIsDrawnOverThePictureOnScreen();
     void windowShowsItsOwnContentWithoutVideo();
     void windowBackgroundComesBackAfterVideo_data();
     void windowBackgroundComesBackAfterVideo();
@@ -268,6 +254,26 @@ void tst_VideoRender::overlaysAreDrawnOverThePicture()
     render.SetDrawRect(false, 10, 20, 120, 100);
     QCOMPARE(RenderBarsOnOtherThread(render, ColourBarPicture(352, 288), 352, 288), 0);
     QTRY_VERIFY(IsColour(Grab(target), 10, 60, ColourBars::BarColour(0)));
+}
+
+// Without a drawing callback the picture is converted as the window paints; the outline still
+// covers it where the screen shows it.
+void tst_VideoRender::rectangleIsDrawnOverThePictureOnScreen()
+{
+    QWidget target;
+    QVERIFY(ShowWindow(target, QSize(352, 288)));
+    QtVideoRender render;
+    QCOMPARE(render.Init(0, &target, 352, 288, true), 0);
+    render.SetDrawRect(true, 10, 20, 120, 100);
+    QCOMPARE(RenderBarsOnOtherThread(render, ColourBarPicture(352, 288), 352, 288), 0);
+    QTRY_VERIFY(IsColour(OnScreen(target), 10, 60, kGreen));
+    const QImage shown = OnScreen(target);
+    QVERIFY(IsColour(shown, 60, 100, kGreen));
+    QVERIFY(IsColour(shown, 22, 60, ColourBars::BarColour(0)));
+
+    render.SetDrawRect(false, 10, 20, 120, 100);
+    QCOMPARE(RenderBarsOnOtherThread(render, ColourBarPicture(352, 288), 352, 288), 0);
+    QTRY_VERIFY(IsColour(OnScreen(target), 10, 60, ColourBars::BarColour(0)));
 }
 
 void tst_VideoRender::windowShowsItsOwnContentWithoutVideo()
