@@ -31,12 +31,12 @@
 #include "DeviceStatus.h"
 #include "FixtureTree.h"
 #include "NewPlayer.h"
-#include "PaintCounter.h"
 #include "VideoWindow.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDateTime>
+#include <QEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
@@ -50,6 +50,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -153,6 +154,35 @@ void WarmSimulator(CSdkManager& sdkManager, int channels)
         netSdk->Brav_StopRealPlay(handles[static_cast<size_t>(channel)], device->LoginHandle, channel);
 }
 
+// Counts each window's paints. Installed on the application, it sees them before the renderer's
+// own filter on the window, which takes the paints it draws.
+class ShownPictures : public QObject
+{
+public:
+    explicit ShownPictures(const std::vector<std::unique_ptr<VideoWindow>>& windows)
+        : counts(windows.size(), 0)
+    {
+        for (size_t index = 0; index < windows.size(); ++index)
+            m_slots[windows[index].get()] = index;
+    }
+
+    std::vector<int> counts;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            const auto found = m_slots.find(watched);
+            if (found != m_slots.end())
+                ++counts[found->second];
+        }
+        return false;
+    }
+
+private:
+    std::unordered_map<const QObject*, size_t> m_slots;
+};
+
 Inner_Msg_t OpenMessage(int channel, VideoWindow& window, int32_t windowKey)
 {
     Inner_Msg_t message;
@@ -245,15 +275,11 @@ int main(int argc, char** argv)
         keys.push_back(CHandleRegistry::Register<QWidget>(windows.back().get()));
     }
     // A window's pictures are counted as its paints, so its own first paints come before.
-    std::vector<std::unique_ptr<PaintCounter>> paintCounters;
-    for (const auto& window : windows) {
+    for (const auto& window : windows)
         QTest::qWaitForWindowExposed(window.get());
-        paintCounters.push_back(std::make_unique<PaintCounter>());
-        window->installEventFilter(paintCounters.back().get());
-    }
     QCoreApplication::processEvents();
-    for (const auto& counter : paintCounters)
-        counter->paints = 0;
+    ShownPictures shown(windows);
+    application.installEventFilter(&shown);
 
     const qint64 residentBefore_bytes = ResidentBytes();
     const QString simStat = QStringLiteral("/proc/%1/stat").arg(sim.Pid());
@@ -276,7 +302,7 @@ int main(int argc, char** argv)
         [&] {
             bool all = true;
             for (int index = 0; index < channels; ++index) {
-                if (paintCounters[static_cast<size_t>(index)]->paints == 0)
+                if (shown.counts[static_cast<size_t>(index)] == 0)
                     all = false;
                 else if (firstShown_us[static_cast<size_t>(index)] < 0)
                     firstShown_us[static_cast<size_t>(index)] = MicrosecondsSinceStart();
@@ -288,9 +314,7 @@ int main(int argc, char** argv)
     const double ownCpuAllShown = CpuSeconds(ownStat);
     const double simCpuAllShown = CpuSeconds(simStat);
     const double guiCpuAllShown = CpuSeconds(guiStat);
-    std::vector<int> drawnAllShown;
-    for (const auto& counter : paintCounters)
-        drawnAllShown.push_back(counter->paints);
+    const std::vector<int> drawnAllShown = shown.counts;
     const BenchClock::time_point steadyStart = BenchClock::now();
     while (MillisecondsSince(steadyStart) < seconds * 1000.0)
         QTest::qWait(10);
@@ -310,7 +334,7 @@ int main(int argc, char** argv)
     double firstMin_ms = 1e9;
     double firstMax_ms = 0;
     for (int index = 0; index < channels; ++index) {
-        const int drawn = paintCounters[static_cast<size_t>(index)]->paints;
+        const int drawn = shown.counts[static_cast<size_t>(index)];
         const qint64 first_us = firstShown_us[static_cast<size_t>(index)];
         const double first_ms = first_us >= 0 ? (first_us - opened_us[static_cast<size_t>(index)]) / 1000.0 : -1;
         const double rate = (drawn - drawnAllShown[static_cast<size_t>(index)]) / steady_s;
