@@ -14,15 +14,16 @@ class QPaintEvent;
 
 // Draws a window's video with Qt. The thread that renders a picture keeps a copy of the part to
 // show, already halved towards the window's size; the window's paint on the GUI thread converts
-// the latest one to RGB straight into the window's backing store, so no RGB picture is made and
-// copied again for each paint. A queued request asks for that paint. While a drawing callback is
-// set, which must see every picture once, each picture is instead converted to an RGB picture
-// with its overlays as it is rendered, and the paint draws the latest of those. The renderer watches the
-// window's paint, resize and visibility events through an event filter, so the window itself
-// needs no code for it and no widget is touched from a decoding thread. With a repaint batch, the
-// requests of many renderers share the queued events. The overlays and the drawing callback are
-// painted over each picture as it is drawn, with the window's painter. Create, bind and delete it
-// on the GUI thread; Render may come from any thread.
+// the latest one to RGB straight into the window's backing store (or, where it cannot write there,
+// into a picture it then draws), so no RGB picture is made and copied again for each paint, and a
+// picture replaced before the paint is never converted. The outline is painted over it with the
+// window's painter. While a drawing callback is set, which must see every picture once, each
+// picture is instead converted with its overlays as it is rendered, and the paint draws the latest
+// of those. A queued request asks for the paint; with a repaint batch, the requests of many
+// renderers share the queued events. The renderer watches the window's paint, resize and
+// visibility events through an event filter, so the window itself needs no code for it and no
+// widget is touched from a decoding thread. Create, bind and delete it on the GUI thread; Render
+// may come from any thread.
 class QtVideoRender : public CConvertingRender
 {
     Q_OBJECT

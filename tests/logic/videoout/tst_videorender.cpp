@@ -83,8 +83,8 @@ private slots:
     void screenShowsThePictureWhereTheWindowIs();
     void hiddenWindowConvertsNothingUntilShown_data();
     void hiddenWindowConvertsNothingUntilShown();
+    void overlaysAreDrawnOverThePicture_data();
     void overlaysAreDrawnOverThePicture();
-    void rectangleIsDrawnOverThePictureOnScreen();
     void windowShowsItsOwnContentWithoutVideo();
     void windowBackgroundComesBackAfterVideo_data();
     void windowBackgroundComesBackAfterVideo();
@@ -233,42 +233,33 @@ void tst_VideoRender::hiddenWindowConvertsNothingUntilShown()
     QTRY_VERIFY(IsColour(Grab(*target), 176, 144, kYellow));
 }
 
-void tst_VideoRender::overlaysAreDrawnOverThePicture()
+void tst_VideoRender::overlaysAreDrawnOverThePicture_data()
 {
-    QWidget target;
-    QVERIFY(ShowWindow(target, QSize(352, 288)));
-    QtVideoRender render;
-    QCOMPARE(render.Init(0, &target, 352, 288, true), 0);
-    render.SetDrawRect(true, 10, 20, 120, 100);
-    render.SetDrawCallback(DrawRedSquare, 77);
-    QCOMPARE(RenderBarsOnOtherThread(render, ColourBarPicture(352, 288), 352, 288), 0);
-    QTRY_VERIFY(IsColour(Grab(target), 205, 205, kRed));
-    QCOMPARE(g_drawUser, 77L);
-    const QImage shown = Grab(target);
-    QVERIFY(IsColour(shown, 10, 60, kGreen));  // left edge
-    QVERIFY(IsColour(shown, 120, 60, kGreen)); // right edge
-    QVERIFY(IsColour(shown, 60, 20, kGreen));  // top edge
-    QVERIFY(IsColour(shown, 60, 100, kGreen)); // bottom edge
-    QVERIFY(IsColour(shown, 22, 60, ColourBars::BarColour(0)));
-
-    render.SetDrawRect(false, 10, 20, 120, 100);
-    QCOMPARE(RenderBarsOnOtherThread(render, ColourBarPicture(352, 288), 352, 288), 0);
-    QTRY_VERIFY(IsColour(Grab(target), 10, 60, ColourBars::BarColour(0)));
+    QTest::addColumn<bool>("callback");
+    QTest::newRow("outline and drawing callback: converted as each picture comes") << true;
+    QTest::newRow("outline alone: converted as the window paints") << false;
 }
 
-// Without a drawing callback the picture is converted as the window paints; the outline still
-// covers it where the screen shows it.
-void tst_VideoRender::rectangleIsDrawnOverThePictureOnScreen()
+// Checked on screen, in the window's backing store, where the paint writes the picture.
+void tst_VideoRender::overlaysAreDrawnOverThePicture()
 {
+    QFETCH(bool, callback);
     QWidget target;
     QVERIFY(ShowWindow(target, QSize(352, 288)));
     QtVideoRender render;
     QCOMPARE(render.Init(0, &target, 352, 288, true), 0);
     render.SetDrawRect(true, 10, 20, 120, 100);
+    if (callback)
+        render.SetDrawCallback(DrawRedSquare, 77);
+    g_drawUser = 0;
     QCOMPARE(RenderBarsOnOtherThread(render, ColourBarPicture(352, 288), 352, 288), 0);
     QTRY_VERIFY(IsColour(OnScreen(target), 10, 60, kGreen));
     const QImage shown = OnScreen(target);
-    QVERIFY(IsColour(shown, 60, 100, kGreen));
+    QCOMPARE(IsColour(shown, 205, 205, kRed), callback);
+    QCOMPARE(g_drawUser, callback ? 77L : 0L);
+    QVERIFY(IsColour(shown, 120, 60, kGreen)); // right edge
+    QVERIFY(IsColour(shown, 60, 20, kGreen));  // top edge
+    QVERIFY(IsColour(shown, 60, 100, kGreen)); // bottom edge
     QVERIFY(IsColour(shown, 22, 60, ColourBars::BarColour(0)));
 
     render.SetDrawRect(false, 10, 20, 120, 100);
