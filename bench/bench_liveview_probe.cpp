@@ -1,10 +1,12 @@
 // End-to-end probe of live view, headless: a device simulator with one device of N channels, an
 // organisation folder naming it, the SDKs of the run tree, the device logged in through NySDK,
 // and N offscreen windows opened through message 160 of the logic hub as the pages open them.
-// After S seconds it prints, per window, the pictures drawn, the time from the open to the first
-// drawn picture and the frame rate, then the lowest rate, the CPU used and the client's resident
-// memory grown per window since before the opens; it can save one window as PNG. With --alarms N
-// the events page lists N alarms of the device before the opens, as a client that has run for a
+// Once every window shows a picture it watches them play for S seconds, then prints, per window,
+// the pictures shown (the window's paints: what reaches the screen, not what was decoded), the
+// time from the open to the first one and the rate over those seconds, then the lowest rate, the
+// CPU used while playing, the CPU the opens took and the client's resident memory grown per
+// window since before the opens; it can save one window as PNG. With --alarms N the events page
+// lists N alarms of the device before the opens, as a client that has run for a
 // while holds them, and the client's whole resident memory is printed at the end.
 //
 // The simulator encodes each channel's picture loop once, when the channel is first asked for;
@@ -27,7 +29,6 @@
 #include "DeviceRef.h"
 #include "DeviceSimProcess.h"
 #include "DeviceStatus.h"
-#include "DrawBackPair.h"
 #include "FixtureTree.h"
 #include "NewPlayer.h"
 #include "VideoWindow.h"
@@ -35,6 +36,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDateTime>
+#include <QEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
@@ -48,6 +50,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -56,23 +59,15 @@ constexpr int kMaxWindows = 64;
 constexpr int kDeviceId = 1;
 constexpr int kAlarmTypes = 2;
 constexpr int kAlarmListWait_ms = 120000;
+constexpr int kAllShownWait_ms = 60000;
 // The whole client's memory with 64 windows playing and 10,000 alarms listed.
 constexpr double kClientMemoryGoal_MB = 600;
 
 BenchClock::time_point g_start;
-std::array<std::atomic<int>, kMaxWindows> g_drawn{};
-std::array<std::atomic<qint64>, kMaxWindows> g_firstDrawn_us{};
 
 qint64 MicrosecondsSinceStart()
 {
     return std::chrono::duration_cast<std::chrono::microseconds>(BenchClock::now() - g_start).count();
-}
-
-// Called by the renderer for every picture it draws into window `slot`.
-void OnDraw(QPainter*, long slot)
-{
-    if (g_drawn[static_cast<size_t>(slot)]++ == 0)
-        g_firstDrawn_us[static_cast<size_t>(slot)] = MicrosecondsSinceStart();
 }
 
 double CpuSeconds(const QString& statPath)
@@ -159,6 +154,35 @@ void WarmSimulator(CSdkManager& sdkManager, int channels)
         netSdk->Brav_StopRealPlay(handles[static_cast<size_t>(channel)], device->LoginHandle, channel);
 }
 
+// Counts each window's paints. Installed on the application, it sees them before the renderer's
+// own filter on the window, which takes the paints it draws.
+class ShownPictures : public QObject
+{
+public:
+    explicit ShownPictures(const std::vector<std::unique_ptr<VideoWindow>>& windows)
+        : counts(windows.size(), 0)
+    {
+        for (size_t index = 0; index < windows.size(); ++index)
+            m_slots[windows[index].get()] = index;
+    }
+
+    std::vector<int> counts;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            const auto found = m_slots.find(watched);
+            if (found != m_slots.end())
+                ++counts[found->second];
+        }
+        return false;
+    }
+
+private:
+    std::unordered_map<const QObject*, size_t> m_slots;
+};
+
 Inner_Msg_t OpenMessage(int channel, VideoWindow& window, int32_t windowKey)
 {
     Inner_Msg_t message;
@@ -172,7 +196,9 @@ Inner_Msg_t OpenMessage(int channel, VideoWindow& window, int32_t windowKey)
     message.nParam[5] = static_cast<int32_t>(window.winId());
     message.nParam[6] = kDeviceId;
     message.nParam[8] = 1000 + channel;
-    message.nParam[10] = CHandleRegistry::RegisterOwned(new DrawBackPair{&OnDraw, channel});
+    // No drawing callback: live view windows have none, and one has every picture converted as
+    // it comes, for the callback to see each once.
+    message.nParam[10] = 0;
     return message;
 }
 
@@ -248,49 +274,71 @@ int main(int argc, char** argv)
         windows.back()->show();
         keys.push_back(CHandleRegistry::Register<QWidget>(windows.back().get()));
     }
-    QTest::qWaitForWindowExposed(windows.back().get());
+    // A window's pictures are counted as its paints, so its own first paints come before.
+    for (const auto& window : windows)
+        QTest::qWaitForWindowExposed(window.get());
+    QCoreApplication::processEvents();
+    ShownPictures shown(windows);
+    application.installEventFilter(&shown);
 
     const qint64 residentBefore_bytes = ResidentBytes();
-    const double simCpuBefore = CpuSeconds(QStringLiteral("/proc/%1/stat").arg(sim.Pid()));
-    const double ownCpuBefore = CpuSeconds(QStringLiteral("/proc/self/stat"));
+    const QString simStat = QStringLiteral("/proc/%1/stat").arg(sim.Pid());
+    const QString ownStat = QStringLiteral("/proc/self/stat");
+    // The GUI thread is the program's first, its id the process id.
+    const QString guiStat = QStringLiteral("/proc/self/task/%1/stat").arg(getpid());
+    const double ownCpuBefore = CpuSeconds(ownStat);
     g_start = BenchClock::now();
     std::vector<qint64> opened_us;
     for (int index = 0; index < channels; ++index) {
         opened_us.push_back(MicrosecondsSinceStart());
         hub->PostFromGui(OpenMessage(index, *windows[static_cast<size_t>(index)], keys[static_cast<size_t>(index)]));
     }
-    // Opening 64 streams (decoders made, their first pictures' buffers touched) costs the client
-    // more than playing them; the share after the last first picture is printed on its own.
-    double allShown_s = -1;
-    double ownCpuAllShown = 0;
-    while (MillisecondsSince(g_start) < seconds * 1000.0) {
+    // Opening 64 streams (decoders made, their first pictures' buffers touched) is a one-off that
+    // costs the client more than a second of playing them; it is printed on its own, and the
+    // steady live view is measured from the moment every window shows a picture.
+    // Seen within the wait's polling period of about 10 ms.
+    std::vector<qint64> firstShown_us(static_cast<size_t>(channels), -1);
+    const bool allShown = QTest::qWaitFor(
+        [&] {
+            bool all = true;
+            for (int index = 0; index < channels; ++index) {
+                if (shown.counts[static_cast<size_t>(index)] == 0)
+                    all = false;
+                else if (firstShown_us[static_cast<size_t>(index)] < 0)
+                    firstShown_us[static_cast<size_t>(index)] = MicrosecondsSinceStart();
+            }
+            return all;
+        },
+        kAllShownWait_ms);
+    const double allShown_s = MillisecondsSince(g_start) / 1000;
+    const double ownCpuAllShown = CpuSeconds(ownStat);
+    const double simCpuAllShown = CpuSeconds(simStat);
+    const double guiCpuAllShown = CpuSeconds(guiStat);
+    const std::vector<int> drawnAllShown = shown.counts;
+    const BenchClock::time_point steadyStart = BenchClock::now();
+    while (MillisecondsSince(steadyStart) < seconds * 1000.0)
         QTest::qWait(10);
-        if (allShown_s < 0 &&
-            std::all_of(g_drawn.begin(), g_drawn.begin() + channels, [](const auto& n) { return n > 0; })) {
-            allShown_s = MillisecondsSince(g_start) / 1000;
-            ownCpuAllShown = CpuSeconds(QStringLiteral("/proc/self/stat"));
-        }
-    }
-    const double elapsed_s = MillisecondsSince(g_start) / 1000;
-    const double ownCpuEnd = CpuSeconds(QStringLiteral("/proc/self/stat"));
-    const double ownCpu_s = ownCpuEnd - ownCpuBefore;
-    const double simCpu_s = CpuSeconds(QStringLiteral("/proc/%1/stat").arg(sim.Pid())) - simCpuBefore;
+    const double steady_s = MillisecondsSince(steadyStart) / 1000;
+    const double ownCpuEnd = CpuSeconds(ownStat);
+    const double steadyCpu = (ownCpuEnd - ownCpuAllShown) / steady_s;
+    const double simCpu_s = CpuSeconds(simStat) - simCpuAllShown;
+    const double guiCpu_s = CpuSeconds(guiStat) - guiCpuAllShown;
     const qint64 resident_bytes = ResidentBytes();
     const qint64 residentGrowth_bytes = resident_bytes - residentBefore_bytes;
 
-    std::printf("live view probe: %d windows, %s main stream, %.1f s%s\n", channels,
-                qPrintable(parser.value(QStringLiteral("size"))), elapsed_s,
+    std::printf("live view probe: %d windows, %s main stream, %.1f s once every window showed a picture%s\n",
+                channels, qPrintable(parser.value(QStringLiteral("size"))), steady_s,
                 parser.isSet(QStringLiteral("cold")) ? ", simulator cold" : "");
-    std::printf("window  pictures  first picture (ms)  pictures/s after it\n");
-    double lowestRate = 1e9;
+    std::printf("window  pictures  first picture (ms)  pictures/s\n");
+    double lowestRate = allShown ? 1e9 : 0;
     double firstMin_ms = 1e9;
     double firstMax_ms = 0;
     for (int index = 0; index < channels; ++index) {
-        const int drawn = g_drawn[static_cast<size_t>(index)];
-        const qint64 first_us = g_firstDrawn_us[static_cast<size_t>(index)];
-        const double first_ms = drawn ? (first_us - opened_us[static_cast<size_t>(index)]) / 1000.0 : -1;
-        const double rate = drawn > 1 ? (drawn - 1) / (elapsed_s - first_us / 1e6) : 0;
-        std::printf("%6d  %8d  %18.0f  %19.1f\n", index + 1, drawn, first_ms, rate);
+        const int drawn = shown.counts[static_cast<size_t>(index)];
+        const qint64 first_us = firstShown_us[static_cast<size_t>(index)];
+        const double first_ms = first_us >= 0 ? (first_us - opened_us[static_cast<size_t>(index)]) / 1000.0 : -1;
+        const double rate = (drawn - drawnAllShown[static_cast<size_t>(index)]) / steady_s;
+        std::printf("%6d  %8d  %18.0f  %10.1f\n", index + 1, drawn, first_ms, rate);
         lowestRate = std::min(lowestRate, rate);
         firstMin_ms = std::min(firstMin_ms, first_ms);
         firstMax_ms = std::max(firstMax_ms, first_ms);
@@ -299,16 +347,18 @@ int main(int argc, char** argv)
                 firstMin_ms, firstMax_ms);
     std::printf("client resident memory grew %.1f MB, %.1f MB per window\n", residentGrowth_bytes / 1e6,
                 residentGrowth_bytes / 1e6 / channels);
-    std::printf("CPU: client %.1f%% of one core (%.1f%% per window), simulator %.1f%%\n", 100 * ownCpu_s / elapsed_s,
-                100 * ownCpu_s / elapsed_s / channels, 100 * simCpu_s / elapsed_s);
-    if (allShown_s >= 0 && elapsed_s - allShown_s >= 1) {
-        std::printf("CPU once every window showed a picture (from %.1f s on): client %.1f%% of one core\n", allShown_s,
-                    100 * (ownCpuEnd - ownCpuAllShown) / (elapsed_s - allShown_s));
-    }
+    if (!allShown)
+        std::printf("not every window showed a picture within %d s of the opens\n", kAllShownWait_ms / 1000);
+    std::printf("CPU opening every window (%.1f s): client %.2f core-seconds\n", allShown_s,
+                ownCpuAllShown - ownCpuBefore);
+    std::printf("CPU playing: client %.1f%% of one core (%.1f%% per window; GUI thread %.1f%%), simulator %.1f%%\n",
+                100 * steadyCpu, 100 * steadyCpu / channels, 100 * guiCpu_s / steady_s, 100 * simCpu_s / steady_s);
+    std::printf("CPU from the opens on: client %.1f%% of one core\n",
+                100 * (ownCpuEnd - ownCpuBefore) / (MillisecondsSince(g_start) / 1000));
     // The goals are set for 64 windows of 352x288 (the run-benches arguments); a window at 25
-    // pictures a second counts a fraction of a picture fewer over the measured span.
+    // pictures a second counts a fraction of a picture more or fewer over the measured span.
     if (channels == kMaxWindows && parser.value(QStringLiteral("size")) == QLatin1String("352x288")) {
-        PrintGoalBelow("liveview_64x352x288_cpu", ownCpu_s / elapsed_s, "core", 0.6);
+        PrintGoalBelow("liveview_64x352x288_cpu", steadyCpu, "core", 0.6);
         PrintGoalAtLeast("liveview_64x352x288_lowest_rate", lowestRate, "fps", 24.5);
     }
     if (alarms > 0) {

@@ -7,6 +7,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cstring>
 
 CI420Scaler::~CI420Scaler()
 {
@@ -27,14 +28,7 @@ AVPixelFormat TargetFormat(QImage::Format format)
     }
 }
 
-// Three planes with their row lengths; the chroma planes are ceil(width / 2) x ceil(height / 2).
-struct Planes
-{
-    const uint8_t* data[3] = {nullptr, nullptr, nullptr};
-    int stride[3] = {0, 0, 0};
-    int width = 0;
-    int height = 0;
-};
+using Planes = CI420Scaler::Planes;
 
 // Each target pixel is the rounded average of the 2x2 source pixels it covers; an odd last
 // column or row of the source is averaged with itself.
@@ -74,17 +68,14 @@ void Halve(Planes& planes, std::vector<uchar>& buffer)
 
 } // namespace
 
-bool CI420Scaler::Convert(const I420Picture& picture, const VideoRect* source, QImage& target)
+CI420Scaler::Planes CI420Scaler::ReducedPart(const I420Picture& picture, const VideoRect* source, const QSize& target)
 {
-    const AVPixelFormat targetFormat = TargetFormat(target.format());
-    if (!picture.IsValid() || target.isNull() || targetFormat == AV_PIX_FMT_NONE)
-        return false;
     const VideoRect part = VideoRect::ClippedSource(source, picture.width, picture.height);
     Planes planes;
     planes.width = part.right - part.left;
     planes.height = part.bottom - part.top;
-    if (planes.width <= 0 || planes.height <= 0)
-        return false;
+    if (!picture.IsValid() || planes.width <= 0 || planes.height <= 0)
+        return Planes{};
 
     // The part starts at even coordinates, so its chroma starts at exactly half of them; its
     // rows read ceil(width / 2) chroma bytes, which never pass the end of a chroma row.
@@ -98,16 +89,57 @@ bool CI420Scaler::Convert(const I420Picture& picture, const VideoRect* source, Q
     planes.stride[2] = chromaStride;
     for (int next = 0; planes.width >= 2 * target.width() && planes.height >= 2 * target.height(); next ^= 1)
         Halve(planes, m_halved[next]);
+    return planes;
+}
+
+I420Picture CI420Scaler::Reduce(const I420Picture& picture, const VideoRect* source, const QSize& target,
+                                std::vector<uchar>& into)
+{
+    if (target.isEmpty())
+        return I420Picture{};
+    const Planes planes = ReducedPart(picture, source, target);
+    const qint64 size = I420Picture::FrameSize(planes.width, planes.height);
+    if (size <= 0)
+        return I420Picture{};
+    if (into.size() < static_cast<size_t>(size))
+        into.resize(static_cast<size_t>(size));
+    const I420Picture packed = I420Picture::FromPacked(into.data(), planes.width, planes.height);
+    const int widths[3] = {planes.width, I420Picture::ChromaWidth(planes.width), I420Picture::ChromaWidth(planes.width)};
+    const int heights[3] = {planes.height, I420Picture::ChromaHeight(planes.height),
+                            I420Picture::ChromaHeight(planes.height)};
+    uchar* const targets[3] = {const_cast<uchar*>(packed.y), const_cast<uchar*>(packed.u), const_cast<uchar*>(packed.v)};
+    for (int plane = 0; plane < 3; ++plane) {
+        for (int row = 0; row < heights[plane]; ++row)
+            std::memcpy(targets[plane] + qint64(row) * widths[plane],
+                        planes.data[plane] + qint64(row) * planes.stride[plane], static_cast<size_t>(widths[plane]));
+    }
+    return packed;
+}
+
+bool CI420Scaler::Convert(const I420Picture& picture, const VideoRect* source, QImage& target)
+{
+    return !target.isNull() && Convert(picture, source, target.bits(), target.bytesPerLine(), target.size(), target.format());
+}
+
+bool CI420Scaler::Convert(const I420Picture& picture, const VideoRect* source, uchar* bits, qsizetype bytesPerLine,
+                          const QSize& size, QImage::Format format)
+{
+    const AVPixelFormat targetFormat = TargetFormat(format);
+    if (!bits || size.isEmpty() || targetFormat == AV_PIX_FMT_NONE)
+        return false;
+    const Planes planes = ReducedPart(picture, source, size);
+    if (planes.width <= 0 || planes.height <= 0)
+        return false;
 
     // Fast bilinear: what is left to scale is less than halving, where the plain filter is as
     // good as the wider one and costs a third less.
-    m_pContext = sws_getCachedContext(m_pContext, planes.width, planes.height, AV_PIX_FMT_YUV420P, target.width(),
-                                      target.height(), targetFormat, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+    m_pContext = sws_getCachedContext(m_pContext, planes.width, planes.height, AV_PIX_FMT_YUV420P, size.width(),
+                                      size.height(), targetFormat, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
     if (!m_pContext)
         return false;
     const uint8_t* const sources[4] = {planes.data[0], planes.data[1], planes.data[2], nullptr};
     const int strides[4] = {planes.stride[0], planes.stride[1], planes.stride[2], 0};
-    uint8_t* const targetPlanes[4] = {target.bits(), nullptr, nullptr, nullptr};
-    const int targetStrides[4] = {static_cast<int>(target.bytesPerLine()), 0, 0, 0};
+    uint8_t* const targetPlanes[4] = {bits, nullptr, nullptr, nullptr};
+    const int targetStrides[4] = {static_cast<int>(bytesPerLine), 0, 0, 0};
     return sws_scale(m_pContext, sources, strides, 0, planes.height, targetPlanes, targetStrides) > 0;
 }

@@ -1,9 +1,11 @@
 #include "CRepaintBatch.h"
+#include "PaintCounter.h"
 #include "QImageRender.h"
 #include "QtVideoRender.h"
 #include "VideoTestSupport.h"
 
 #include <QPainter>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QtTest>
 
@@ -36,7 +38,7 @@ void DrawRedSquare(QPainter* painter, long user)
 
 int g_converted = 0;
 
-// Runs once for every picture converted for the window.
+// Runs once for every picture drawn into the window.
 void CountConverted(QPainter* /*painter*/, long /*user*/)
 {
     ++g_converted;
@@ -45,6 +47,12 @@ void CountConverted(QPainter* /*painter*/, long /*user*/)
 QImage Grab(QWidget& window)
 {
     return window.grab().toImage();
+}
+
+// What the screen shows of a top-level window: its backing store, not a fresh rendering.
+QImage OnScreen(QWidget& topLevel)
+{
+    return topLevel.screen()->grabWindow(topLevel.winId()).toImage();
 }
 
 int RenderBars(VideoRender& render, const std::vector<uchar>& picture, int width, int height,
@@ -62,22 +70,6 @@ int RenderBarsOnOtherThread(VideoRender& render, const std::vector<uchar>& pictu
     return result;
 }
 
-// Counts the paint events of the windows it watches; installed after the renderer's own filter,
-// it sees them first.
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
 } // namespace
 
 class tst_VideoRender : public QObject
@@ -87,8 +79,11 @@ private slots:
     void colourBarsReachTheWindow_data();
     void colourBarsReachTheWindow();
     void sourceRegionFillsTheWindow();
+    void screenShowsThePictureWhereTheWindowIs_data();
+    void screenShowsThePictureWhereTheWindowIs();
     void hiddenWindowConvertsNothingUntilShown_data();
     void hiddenWindowConvertsNothingUntilShown();
+    void overlaysAreDrawnOverThePicture_data();
     void overlaysAreDrawnOverThePicture();
     void windowShowsItsOwnContentWithoutVideo();
     void windowBackgroundComesBackAfterVideo_data();
@@ -152,6 +147,50 @@ void tst_VideoRender::sourceRegionFillsTheWindow()
         QVERIFY2(IsColour(shown, corner.x(), corner.y(), kYellow), qPrintable(QString::number(corner.x())));
 }
 
+void tst_VideoRender::screenShowsThePictureWhereTheWindowIs_data()
+{
+    QTest::addColumn<QRect>("video");
+    QTest::addColumn<QRect>("above");
+    QTest::newRow("the whole top-level window") << QRect(0, 0, 352, 288) << QRect();
+    QTest::newRow("a child at an offset") << QRect(40, 30, 176, 144) << QRect();
+    QTest::newRow("a child shrunk from the picture") << QRect(100, 50, 200, 150) << QRect();
+    QTest::newRow("a child under a panel") << QRect(40, 30, 176, 144) << QRect(76, 80, 16, 40);
+}
+
+// The picture is written into the window's place on screen, and nowhere else: a panel above the
+// window and the parent around it keep their pixels.
+void tst_VideoRender::screenShowsThePictureWhereTheWindowIs()
+{
+    QFETCH(QRect, video);
+    QFETCH(QRect, above);
+    BlueWindow topLevel;
+    QWidget* target = &topLevel;
+    if (video.topLeft() != QPoint(0, 0)) {
+        target = new QWidget(&topLevel);
+        target->setGeometry(video);
+    }
+    if (above.isValid()) {
+        auto* const panel = new BlueWindow;
+        panel->setParent(&topLevel);
+        panel->setAttribute(Qt::WA_OpaquePaintEvent);
+        panel->setGeometry(above);
+    }
+    QVERIFY(ShowWindow(topLevel, QSize(400, 300)));
+    if (target == &topLevel)
+        topLevel.resize(video.size());
+    QtVideoRender render;
+    QCOMPARE(render.Init(0, target, 352, 288, true), 0);
+    QCOMPARE(RenderBarsOnOtherThread(render, ColourBarPicture(352, 288), 352, 288), 0);
+    QTRY_VERIFY(ShowsColourBars(OnScreen(topLevel).copy(video)));
+    const QImage screen = OnScreen(topLevel);
+    if (target != &topLevel) {
+        QVERIFY(IsColour(screen, video.left() - 1, video.top() - 1, kBlue));
+        QVERIFY(IsColour(screen, video.right() + 1, video.bottom() + 1, kBlue));
+    }
+    if (above.isValid())
+        QVERIFY(IsColour(screen, above.center().x(), above.center().y(), kBlue));
+}
+
 void tst_VideoRender::hiddenWindowConvertsNothingUntilShown_data()
 {
     QTest::addColumn<bool>("pageSwitched");
@@ -173,40 +212,51 @@ void tst_VideoRender::hiddenWindowConvertsNothingUntilShown()
     g_converted = 0;
     const std::vector<uchar> picture = ColourBarPicture(352, 288);
     QCOMPARE(RenderBarsOnOtherThread(render, picture, 352, 288), 0);
-    QCOMPARE(g_converted, 1);
+    QTRY_COMPARE(g_converted, 1);
 
     if (pageSwitched)
         pages.setCurrentIndex(1);
     else
         target->hide();
-    QCOMPARE(RenderBarsOnOtherThread(render, picture, 352, 288), 0);
-    QCOMPARE(g_converted, 1);
+    // Inside the yellow bar of the top half: a picture taken while hidden would show all yellow.
+    const VideoRect yellowBar{48, 8, 84, 136};
+    QCOMPARE(RenderBarsOnOtherThread(render, picture, 352, 288, &yellowBar), 0);
 
     if (pageSwitched)
         pages.setCurrentIndex(0);
     else
         target->show();
     QVERIFY(QTest::qWaitForWindowExposed(&pages));
-    // The first picture after the window shows again is drawn: all yellow.
-    const VideoRect yellowBar{48, 8, 84, 136};
+    QVERIFY(ShowsColourBars(Grab(*target)));
+    // The first picture after the window shows again is drawn.
     QCOMPARE(RenderBarsOnOtherThread(render, picture, 352, 288, &yellowBar), 0);
-    QCOMPARE(g_converted, 2);
     QTRY_VERIFY(IsColour(Grab(*target), 176, 144, kYellow));
 }
 
+void tst_VideoRender::overlaysAreDrawnOverThePicture_data()
+{
+    QTest::addColumn<bool>("callback");
+    QTest::newRow("outline and drawing callback: converted as each picture comes") << true;
+    QTest::newRow("outline alone: converted as the window paints") << false;
+}
+
+// Checked on screen, in the window's backing store, where the paint writes the picture.
 void tst_VideoRender::overlaysAreDrawnOverThePicture()
 {
+    QFETCH(bool, callback);
     QWidget target;
     QVERIFY(ShowWindow(target, QSize(352, 288)));
     QtVideoRender render;
     QCOMPARE(render.Init(0, &target, 352, 288, true), 0);
     render.SetDrawRect(true, 10, 20, 120, 100);
-    render.SetDrawCallback(DrawRedSquare, 77);
+    if (callback)
+        render.SetDrawCallback(DrawRedSquare, 77);
+    g_drawUser = 0;
     QCOMPARE(RenderBarsOnOtherThread(render, ColourBarPicture(352, 288), 352, 288), 0);
-    QTRY_VERIFY(IsColour(Grab(target), 205, 205, kRed));
-    QCOMPARE(g_drawUser, 77L);
-    const QImage shown = Grab(target);
-    QVERIFY(IsColour(shown, 10, 60, kGreen));  // left edge
+    QTRY_VERIFY(IsColour(OnScreen(target), 10, 60, kGreen));
+    const QImage shown = OnScreen(target);
+    QCOMPARE(IsColour(shown, 205, 205, kRed), callback);
+    QCOMPARE(g_drawUser, callback ? 77L : 0L);
     QVERIFY(IsColour(shown, 120, 60, kGreen)); // right edge
     QVERIFY(IsColour(shown, 60, 20, kGreen));  // top edge
     QVERIFY(IsColour(shown, 60, 100, kGreen)); // bottom edge
@@ -214,7 +264,7 @@ void tst_VideoRender::overlaysAreDrawnOverThePicture()
 
     render.SetDrawRect(false, 10, 20, 120, 100);
     QCOMPARE(RenderBarsOnOtherThread(render, ColourBarPicture(352, 288), 352, 288), 0);
-    QTRY_VERIFY(IsColour(Grab(target), 10, 60, ColourBars::BarColour(0)));
+    QTRY_VERIFY(IsColour(OnScreen(target), 10, 60, ColourBars::BarColour(0)));
 }
 
 void tst_VideoRender::windowShowsItsOwnContentWithoutVideo()
