@@ -106,8 +106,9 @@ int CDeviceHandle::RecordIconState(const CPlayWndInfo& wnd)
 void CDeviceHandle::CloseChannelViews(int devId, int channel, const QString& text)
 {
     IMainWindowCalls* mainWindow = IMainWindowCalls::Installed();
+    // A window waiting for its device keeps its channel.
     const auto close = [&](CPlayWndInfo& wnd, int wndNo, int pageType) {
-        if (!wnd.IsChannel(devId, channel))
+        if (!wnd.IsChannel(devId, channel) || wnd.m_bReconnecting != 0)
             return;
         if (mainWindow) {
             mainWindow->EmitResetWnd(wndNo, pageType);
@@ -118,7 +119,6 @@ void CDeviceHandle::CloseChannelViews(int devId, int channel, const QString& tex
             mainWindow->EmitSetWndMessage(wndNo, pageType, text);
     };
     ForEachLiveWnd([&](CPlayWndInfo& wnd, int wndNo) { close(wnd, wndNo, 0); });
-    // A cell waiting for its device keeps its channel.
     const std::vector<int> cells = ResetAlarmWnds(
         [&](const CPlayWndInfo& wnd) { return wnd.IsChannel(devId, channel) && wnd.m_bReconnecting == 0; },
         [](CPlayWndInfo&, int) {});
