@@ -129,9 +129,6 @@ private:
         int loginHandle = 0;
         qint64 opened_s = 0;
     };
-    // GUI thread, under LockAlarmWnds: the cell's record in use for its open, waiting for the
-    // device or not.
-    static void FillRecord(CPlayWndInfo& record, const CellOpen& open, bool waiting);
     // GUI thread, under LockAlarmWnds: whether the cell, closed by a failed open, is to wait for its
     // device because the login the open went out on is gone; forgets the open once it played or
     // cannot come back.

@@ -211,7 +211,7 @@ void CAlarmVideoDlg::OpenAlarmWnd(int deviceId, int channel, int stayTime_s, int
         CellOpen& cell = m_cellOpens[size_t(wnd)];
         cell = CellOpen{deviceId, channel, stream, stayTime_s, loggedIn ? device->LoginHandle : 0, m_clock()};
         if (loggedIn || reconnecting)
-            FillRecord(*record, cell, reconnecting);
+            UseAlarmWnd(*record, deviceId, channel, stayTime_s, reconnecting);
     }
     open.captureKind = captureKind;
     if (reconnecting)
@@ -262,7 +262,7 @@ void CAlarmVideoDlg::slot_timerOut()
                 continue;
             CellOpen& cell = m_cellOpens[size_t(wnd)];
             if (WaitsAfterFailedOpen(*record, wnd))
-                FillRecord(*record, cell, true);
+                UseAlarmWnd(*record, cell.deviceId, cell.channel, cell.stayTime_s, true);
             if (record->m_nWndKind != WND_KIND_ALARM)
                 continue;
             // A cell that waited for its device opens again once the device is logged in; should
@@ -288,18 +288,6 @@ void CAlarmVideoDlg::slot_timerOut()
         PostOpen(open);
     for (int wnd : expired)
         CloseAlarmWnd(wnd);
-}
-
-void CAlarmVideoDlg::FillRecord(CPlayWndInfo& record, const CellOpen& open, bool waiting)
-{
-    record.m_nDevId = open.deviceId;
-    record.m_nChannel = open.channel;
-    record.m_nStreamType = 1;
-    record.m_bOpened = 1;
-    record.m_nPlayState = PLAY_LIVE;
-    record.m_nWndKind = WND_KIND_ALARM;
-    record.m_nAlarmValue[1] = open.stayTime_s;
-    record.m_bReconnecting = waiting ? 1 : 0;
 }
 
 bool CAlarmVideoDlg::WaitsAfterFailedOpen(const CPlayWndInfo& record, int wnd)

@@ -50,13 +50,7 @@ void SendParkedAlarmOpen(Inner_Msg_t parked)
         CPlayWndInfo* record = CGlobalContext::GetInstance()->GetAlarmWndInfo(open.wndNo);
         if (!record || record->m_nPlayState != PLAY_IDLE)
             return;
-        record->m_nDevId = open.deviceId;
-        record->m_nChannel = open.channel;
-        record->m_nStreamType = 1;
-        record->m_bOpened = 1;
-        record->m_nPlayState = PLAY_LIVE;
-        record->m_nWndKind = WND_KIND_ALARM;
-        record->m_nAlarmValue[1] = ReadMsg<AlarmOpenStayMsg>(parked).stayTime_s;
+        UseAlarmWnd(*record, open.deviceId, open.channel, ReadMsg<AlarmOpenStayMsg>(parked).stayTime_s, false);
     }
     // The stay shares its word with the open argument, which an alarm cell does not use.
     WriteMsg(AlarmOpenStayMsg{0}, parked);
