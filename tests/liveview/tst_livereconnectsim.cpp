@@ -209,7 +209,14 @@ void tst_LiveReconnectSim::windowWhoseStreamEndedComesBack()
     QTRY_VERIFY_WITH_TIMEOUT(!Draws(index), kWait_ms);
     QCOMPARE(m_sim.Control(QStringLiteral("online 1")), QStringLiteral("OK"));
     QTRY_COMPARE_WITH_TIMEOUT(store->GetDeviceStatus(m_devId), int(DEVICE_LOGGED_IN), kWait_ms);
-    QTRY_VERIFY_WITH_TIMEOUT(Draws(index) && Wnd(index)->m_bReconnecting == 0, kWait_ms);
+    const auto where = [&] {
+        CHANNELSTATEINFO state;
+        store->GetChannelState(MakeChannelKey(m_devId, channel), &state);
+        return QByteArray("state ") + QByteArray::number(Wnd(index)->m_nPlayState) + " waiting " +
+               QByteArray::number(Wnd(index)->m_bReconnecting) + " stream open " +
+               QByteArray::number(state.nStreamOpen) + " answered " + QByteArray::number(state.nOpenResult);
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(Draws(index) && Wnd(index)->m_bReconnecting == 0, where().constData(), kWait_ms);
     QCOMPARE(Wnd(index)->m_nPlayState, int(PLAY_LIVE));
     QCOMPARE(Wnd(index)->m_nChannel, channel);
 }
