@@ -209,8 +209,8 @@ void CDeviceHandle::OnRealPlayResult(const Inner_Msg_t& message)
         return;
 
     bool refreshButtons = false;
-    // A stream opened on a login that is being lost stops with it: the alarm cell keeps waiting.
-    if (wndKind != WND_KIND_ALARM || store->GetDeviceStatus(devId) != DEVICE_RECONNECTING)
+    // A stream opened on a login that is being lost stops with it: the window keeps waiting.
+    if (store->GetDeviceStatus(devId) != DEVICE_RECONNECTING)
         wnd->m_bReconnecting = 0;
     if (IsLiveKind(wndKind)) {
         const CGlobalContext* context = CGlobalContext::GetInstance();
