@@ -99,8 +99,15 @@ void tst_LiveReconnectSim::cleanupTestCase()
 bool tst_LiveReconnectSim::Play(int index, int channel)
 {
     CDeviceHandle::GetInstance()->OpenRealPlay(m_devId, channel, 1, kPage * 1000 + index, kOperatorKind);
-    QTest::qWaitFor([&] { return Draws(index); }, kWait_ms);
-    return Draws(index) && Wnd(index)->m_nPlayState == PLAY_LIVE;
+    // Answered, not only drawing: a window showing the channel already draws before its new open
+    // is through.
+    const auto answered = [&] {
+        CHANNELSTATEINFO state;
+        CDataCenter::GetInstance()->GetChannelState(MakeChannelKey(m_devId, channel), &state);
+        return state.nOpenResult == 1;
+    };
+    QTest::qWaitFor([&] { return Draws(index) && answered(); }, kWait_ms);
+    return Draws(index) && answered() && Wnd(index)->m_nPlayState == PLAY_LIVE;
 }
 
 void tst_LiveReconnectSim::windowsComeBackOnline()
