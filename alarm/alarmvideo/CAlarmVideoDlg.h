@@ -14,6 +14,7 @@
 
 class CAlarmSound;
 class CMosaiq;
+class CPlayWndInfo;
 class QCheckBox;
 class QGridLayout;
 class QLabel;
@@ -23,8 +24,10 @@ class QTimer;
 // record index) that shows the channels an alarm's linkage names. Each linked channel opens in its
 // cell, or refreshes the cell that already shows it; the cell closes once its stay time has run
 // out. A cell whose device lost its link waits for the device and opens again once the device is
-// logged in again (the device handler marks it, the timer opens it). The pop-up also rings the alarm's tone, captures pictures, calls presets and links
-// decoders. "Stop Refresh" freezes it; "Stop Popup" switches the automatic pop-up off.
+// logged in again (the device handler marks it, the timer opens it), and so does a cell whose open
+// failed on a login that turns out lost. The pop-up also rings the alarm's tone, captures pictures,
+// calls presets and links decoders. "Stop Refresh" freezes it; "Stop Popup" switches the automatic
+// pop-up off.
 //
 // Threads: the dialog, its widgets and its timer are the GUI thread's. OnAlarm may be called on
 // any thread (the message pump): it copies what it needs of the linkage and does the work on the
@@ -113,6 +116,22 @@ private:
     QCheckBox* m_pCkbPopup = nullptr;
     std::unique_ptr<CAlarmSound> m_pSound;
     Clock m_clock;
-    // The stream each cell was last opened with, for an open again after its device was lost.
-    std::array<int, CELL_COUNT> m_cellStreams{};
+    // What a cell was last opened with, for an open again after its device was lost. The login
+    // handle is that of the device when the open went out, kept until the cell plays, closes or
+    // outstays its stay time: an open that fails on a link already gone (before the device is
+    // seen lost) closes the cell, and the cell waits for the device again once that login is gone.
+    struct CellOpen
+    {
+        int deviceId = 0;
+        int channel = 0;
+        int stream = 0;
+        int stayTime_s = 0;
+        int loginHandle = 0;
+        qint64 opened_s = 0;
+    };
+    // GUI thread, under LockAlarmWnds: whether the cell, closed by a failed open, is to wait for its
+    // device because the login the open went out on is gone; forgets the open once it played or
+    // cannot come back.
+    bool WaitsAfterFailedOpen(const CPlayWndInfo& record, int wnd);
+    std::array<CellOpen, CELL_COUNT> m_cellOpens{};
 };

@@ -159,6 +159,8 @@ void CAlarmVideoDlg::CloseAlarmWnd(int wnd)
     RealPlayStopMsg stop;
     {
         const std::unique_lock<std::mutex> lock = LockAlarmWnds();
+        if (wnd >= 0 && wnd < CELL_COUNT)
+            m_cellOpens[size_t(wnd)].loginHandle = 0;
         CPlayWndInfo* record = Record(wnd);
         if (!record || record->m_nPlayState != PLAY_LIVE)
             return;
@@ -193,8 +195,6 @@ void CAlarmVideoDlg::OpenAlarmWnd(int deviceId, int channel, int stayTime_s, int
         return;
     if (device->bIp >= kFirstRelayedAddressKind)
         stream = kSubStream;
-    if (wnd >= 0 && wnd < CELL_COUNT)
-        m_cellStreams[size_t(wnd)] = stream;
     // A device whose link was lost still has its old login handle until the logic has logged it
     // out, and is logged in again by the relogin worker: the cell waits for it, as live windows
     // do, and the timer opens it once the device is back.
@@ -208,16 +208,10 @@ void CAlarmVideoDlg::OpenAlarmWnd(int deviceId, int channel, int stayTime_s, int
         if (!record)
             return;
         open = RealPlayOpenFor(*record, deviceId, channel, stream, wnd, WND_KIND_ALARM);
-        if (loggedIn || reconnecting) {
-            record->m_nDevId = deviceId;
-            record->m_nChannel = channel;
-            record->m_nStreamType = 1;
-            record->m_bOpened = 1;
-            record->m_nPlayState = PLAY_LIVE;
-            record->m_nWndKind = WND_KIND_ALARM;
-            record->m_nAlarmValue[1] = stayTime_s;
-            record->m_bReconnecting = reconnecting ? 1 : 0;
-        }
+        CellOpen& cell = m_cellOpens[size_t(wnd)];
+        cell = CellOpen{deviceId, channel, stream, stayTime_s, loggedIn ? device->LoginHandle : 0, m_clock()};
+        if (loggedIn || reconnecting)
+            UseAlarmWnd(*record, deviceId, channel, stayTime_s, reconnecting);
     }
     open.captureKind = captureKind;
     if (reconnecting)
@@ -264,15 +258,23 @@ void CAlarmVideoDlg::slot_timerOut()
         CDataCenter* const store = CDataCenter::GetInstance();
         for (int wnd = 0; wnd < CELL_COUNT; ++wnd) {
             CPlayWndInfo* record = Record(wnd);
-            if (!record || record->m_nWndKind != WND_KIND_ALARM)
+            if (!record)
+                continue;
+            CellOpen& cell = m_cellOpens[size_t(wnd)];
+            if (WaitsAfterFailedOpen(*record, wnd))
+                UseAlarmWnd(*record, cell.deviceId, cell.channel, cell.stayTime_s, true);
+            if (record->m_nWndKind != WND_KIND_ALARM)
                 continue;
             // A cell that waited for its device opens again once the device is logged in; should
             // the link go again meanwhile, the failed open puts it back to waiting.
             if (record->m_bReconnecting != 0 && record->m_nPlayState == PLAY_LIVE &&
                 store->GetDeviceStatus(record->m_nDevId) == DEVICE_LOGGED_IN) {
+                const DeviceRef device(store->GetDevice(record->m_nDevId));
                 record->m_bReconnecting = 0;
-                reopens.push_back(RealPlayOpenFor(*record, record->m_nDevId, record->m_nChannel,
-                                                  m_cellStreams[size_t(wnd)], wnd, WND_KIND_ALARM));
+                cell.loginHandle = device ? device->LoginHandle : 0;
+                cell.opened_s = now;
+                reopens.push_back(
+                    RealPlayOpenFor(*record, record->m_nDevId, record->m_nChannel, cell.stream, wnd, WND_KIND_ALARM));
             }
             if (record->m_nAlarmValue[0] == 0)
                 continue;
@@ -286,4 +288,33 @@ void CAlarmVideoDlg::slot_timerOut()
         PostOpen(open);
     for (int wnd : expired)
         CloseAlarmWnd(wnd);
+}
+
+bool CAlarmVideoDlg::WaitsAfterFailedOpen(const CPlayWndInfo& record, int wnd)
+{
+    CellOpen& cell = m_cellOpens[size_t(wnd)];
+    if (cell.loginHandle == 0)
+        return false;
+    // Playing: the open did not fail. In use for something else: the cell is not this open's.
+    if (record.m_nPlayState != PLAY_IDLE) {
+        if (!record.IsChannel(cell.deviceId, cell.channel) || record.m_nAlarmValue[0] != 0)
+            cell.loginHandle = 0;
+        return false;
+    }
+    CDataCenter* const store = CDataCenter::GetInstance();
+    const DeviceRef device(store->GetDevice(cell.deviceId));
+    const int status = store->GetDeviceStatus(cell.deviceId);
+    // Logged out or removed by the user, or past the time the cell would have stayed: it stays
+    // closed.
+    const quint32 elapsed_s = static_cast<quint32>(m_clock()) - static_cast<quint32>(cell.opened_s);
+    if (!device || status == DEVICE_LOGGED_OUT || elapsed_s > static_cast<quint32>(cell.stayTime_s)) {
+        cell.loginHandle = 0;
+        return false;
+    }
+    // The login the open failed on is still the device's: the failure was not the link's, or its
+    // loss is not seen yet.
+    if (status == DEVICE_LOGGED_IN && device->LoginHandle == cell.loginHandle)
+        return false;
+    cell.loginHandle = 0;
+    return true;
 }

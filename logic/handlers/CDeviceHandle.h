@@ -125,7 +125,8 @@ private:
     void PostStopWindow(const CPlayWndInfo& wnd, int wndNo);
     // The stop request of the window's view, built without posting it.
     static Inner_Msg_t StopWindowMsg(const CPlayWndInfo& wnd, int wndNo);
-    // Ends the views of a channel after a failure: cells reset with the text, channel idle.
+    // Ends the views of a channel after a failure: cells reset with the text, channel idle; a
+    // window or cell waiting for its device keeps its channel.
     void CloseChannelViews(int devId, int channel, const QString& text);
     void SetChannelIdle(int devId, int channel);
     void UpdateRecordIcon(int devId, int channel, int iconState);

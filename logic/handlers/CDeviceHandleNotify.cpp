@@ -209,8 +209,8 @@ void CDeviceHandle::OnRealPlayResult(const Inner_Msg_t& message)
         return;
 
     bool refreshButtons = false;
-    // A stream opened on a login that is being lost stops with it: the alarm cell keeps waiting.
-    if (wndKind != WND_KIND_ALARM || store->GetDeviceStatus(devId) != DEVICE_RECONNECTING)
+    // A stream opened on a login that is being lost stops with it: the window keeps waiting.
+    if (store->GetDeviceStatus(devId) != DEVICE_RECONNECTING)
         wnd->m_bReconnecting = 0;
     if (IsLiveKind(wndKind)) {
         const CGlobalContext* context = CGlobalContext::GetInstance();
@@ -270,11 +270,26 @@ void CDeviceHandle::OnRealPlayClosed(const Inner_Msg_t& message)
 {
     const RealPlayClosedMsg closed = ReadMsg<RealPlayClosedMsg>(message);
     const QString text = GetResultErrorText(message.nMsgId, message.nResult, closed.reason);
-    // An alarm cell whose stream closed by itself waits for its device and opens again once the
-    // device is logged in: a lost link closes the streams before the device is seen lost.
+    // A live window or alarm cell whose stream closed by itself waits for its device and opens
+    // again once the device is logged in: a lost link may close the streams before the device is
+    // seen lost, and a window closed then would find nothing waiting for the device.
     const auto ofChannel = [&closed](const CPlayWndInfo& wnd) { return wnd.IsChannel(closed.deviceId, closed.channel); };
     const std::vector<int> waiting = MarkAlarmWndsReconnecting(ofChannel);
-    if (IMainWindowCalls* mainWindow = IMainWindowCalls::Installed()) {
+    IMainWindowCalls* mainWindow = IMainWindowCalls::Installed();
+    bool liveWaiting = false;
+    ForEachLiveWnd([&](CPlayWndInfo& wnd, int wndNo) {
+        if (wnd.m_nWndKind != WND_KIND_LIVE || wnd.m_nPlayState != PLAY_LIVE || !ofChannel(wnd))
+            return;
+        wnd.m_bReconnecting = 1;
+        liveWaiting = true;
+        if (mainWindow) {
+            mainWindow->SetEnableRefresWnd(wndNo, true, 0);
+            mainWindow->EmitSetWndMessage(wndNo, 0, text);
+        }
+    });
+    if (mainWindow) {
+        if (liveWaiting)
+            mainWindow->EmitStartReconnectTimer();
         for (int index : waiting)
             mainWindow->EmitSetWndMessage(index, 1, text);
     }

@@ -50,13 +50,7 @@ void SendParkedAlarmOpen(Inner_Msg_t parked)
         CPlayWndInfo* record = CGlobalContext::GetInstance()->GetAlarmWndInfo(open.wndNo);
         if (!record || record->m_nPlayState != PLAY_IDLE)
             return;
-        record->m_nDevId = open.deviceId;
-        record->m_nChannel = open.channel;
-        record->m_nStreamType = 1;
-        record->m_bOpened = 1;
-        record->m_nPlayState = PLAY_LIVE;
-        record->m_nWndKind = WND_KIND_ALARM;
-        record->m_nAlarmValue[1] = ReadMsg<AlarmOpenStayMsg>(parked).stayTime_s;
+        UseAlarmWnd(*record, open.deviceId, open.channel, ReadMsg<AlarmOpenStayMsg>(parked).stayTime_s, false);
     }
     // The stay shares its word with the open argument, which an alarm cell does not use.
     WriteMsg(AlarmOpenStayMsg{0}, parked);
@@ -106,8 +100,9 @@ int CDeviceHandle::RecordIconState(const CPlayWndInfo& wnd)
 void CDeviceHandle::CloseChannelViews(int devId, int channel, const QString& text)
 {
     IMainWindowCalls* mainWindow = IMainWindowCalls::Installed();
+    // A window waiting for its device keeps its channel.
     const auto close = [&](CPlayWndInfo& wnd, int wndNo, int pageType) {
-        if (!wnd.IsChannel(devId, channel))
+        if (!wnd.IsChannel(devId, channel) || wnd.m_bReconnecting != 0)
             return;
         if (mainWindow) {
             mainWindow->EmitResetWnd(wndNo, pageType);
@@ -118,7 +113,6 @@ void CDeviceHandle::CloseChannelViews(int devId, int channel, const QString& tex
             mainWindow->EmitSetWndMessage(wndNo, pageType, text);
     };
     ForEachLiveWnd([&](CPlayWndInfo& wnd, int wndNo) { close(wnd, wndNo, 0); });
-    // A cell waiting for its device keeps its channel.
     const std::vector<int> cells = ResetAlarmWnds(
         [&](const CPlayWndInfo& wnd) { return wnd.IsChannel(devId, channel) && wnd.m_bReconnecting == 0; },
         [](CPlayWndInfo&, int) {});

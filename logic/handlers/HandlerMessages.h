@@ -3,6 +3,7 @@
 #include "AlarmWndLock.h"
 #include "CGlobalContext.h"
 #include "MessageView.h"
+#include "WndKind.h"
 
 #include <vector>
 
@@ -42,6 +43,20 @@ void ForEachAlarmWnd(Visit visit)
     CGlobalContext* context = CGlobalContext::GetInstance();
     for (int index = 0; index < CGlobalContext::ALARM_WNDS; ++index)
         visit(*context->GetAlarmWndInfo(index), index);
+}
+
+// Takes an alarm cell's record, under the alarm cells' lock, for a live view of the channel that
+// stays its stay time once it plays; a waiting cell waits for its device to be logged in.
+inline void UseAlarmWnd(CPlayWndInfo& wnd, int devId, int channel, int stayTime_s, bool waiting)
+{
+    wnd.m_nDevId = devId;
+    wnd.m_nChannel = channel;
+    wnd.m_nStreamType = 1;
+    wnd.m_bOpened = 1;
+    wnd.m_nPlayState = PLAY_LIVE;
+    wnd.m_nWndKind = WND_KIND_ALARM;
+    wnd.m_nAlarmValue[1] = stayTime_s;
+    wnd.m_bReconnecting = waiting ? 1 : 0;
 }
 
 // Frees, under the alarm cells' lock, every alarm cell whose record `match` accepts; `before`

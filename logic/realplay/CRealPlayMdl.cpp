@@ -352,10 +352,11 @@ int CRealPlayMdl::StopDevice(const Inner_Msg_Envelope_t& request)
 
 void CRealPlayMdl::DeviceLost(const Inner_Msg_Envelope_t& notify)
 {
-    // The user interface resets the lost device's windows and their states itself. Streams of a
-    // newer login, opened again before this notice got here, stay.
+    // The user interface resets the lost device's windows and their states itself; the states of
+    // streams whose open ended after that are cleared here, so the windows waiting for the device
+    // open them again. Streams of a newer login, opened again before this notice got here, stay.
     const DeviceDisconnectMsg lost = ReadMsg<DeviceDisconnectMsg>(notify);
-    StopDeviceStreams(lost.deviceId, RECORD_DEVICE_LOST, false, lost.loginHandle);
+    StopDeviceStreams(lost.deviceId, RECORD_DEVICE_LOST, true, lost.loginHandle);
 }
 
 bool CRealPlayMdl::StopDeviceStreams(int deviceId, int recordingReason, bool clearStates, int loginHandle)

@@ -2,12 +2,13 @@
 // NySDK, the hub's login and live-view modules and the renderer: the decoders let go of every
 // cell before it is gone and the streams stop. Built with AddressSanitizer, the rounds also show
 // that no decoder touches a dead cell. Cells opened while the device is away play once it is
-// logged in again.
+// logged in again, and so do cells whose device's link drops while they open or play.
 
 #include "CAlarmVideoDlg.h"
 #include "CMosaiq.h"
 #include "ClosingCellsRig.h"
 #include "ClosingRounds.h"
+#include "DeviceRef.h"
 
 #include <QTest>
 
@@ -46,12 +47,18 @@ private slots:
     void cleanupTestCase();
     void dialogDestroyedWhileItsCellsPlay();
     void cellsOpenedWhileTheDeviceIsAwayComeBack();
+    void cellsComeBackAfterADroppedLink_data();
+    void cellsComeBackAfterADroppedLink();
 
 private:
     // Opens sixteen cells of a shown dialog on the device's first sixteen channels.
     std::array<QWidget*, kCells> OpenCells(CAlarmVideoDlg* dialog) const;
     // Destroys the dialog while its cells play: nothing draws into them afterwards.
     void DestroyWhilePlaying(CAlarmVideoDlg* dialog, const std::array<QWidget*, kCells>& cells, int round);
+    // The device's login handle, 0 without one.
+    int LoginHandle() const;
+    // Whether the simulator's device serves one login and a stream for every cell.
+    bool StreamsForAllCells();
 
     ClosingCellsRig m_rig;
 };
@@ -118,6 +125,49 @@ void tst_AlarmVideoClosing::cellsOpenedWhileTheDeviceIsAwayComeBack()
         QCOMPARE(m_rig.Sim().Control(QStringLiteral("online 1")), QStringLiteral("OK"));
         QTRY_COMPARE_WITH_TIMEOUT(store->GetDeviceStatus(m_rig.DeviceId()), int(DEVICE_LOGGED_IN), kWait_ms);
         QTRY_VERIFY2_WITH_TIMEOUT(m_rig.Sim().DrawsAll(cells), where.constData(), kWait_ms);
+        DestroyWhilePlaying(dialog, cells, round);
+        if (QTest::currentTestFailed())
+            return;
+    }
+}
+
+int tst_AlarmVideoClosing::LoginHandle() const
+{
+    const DeviceRef device(CDataCenter::GetInstance()->GetDevice(m_rig.DeviceId()));
+    return device ? device->LoginHandle : 0;
+}
+
+bool tst_AlarmVideoClosing::StreamsForAllCells()
+{
+    const QString sessions = m_rig.Sim().Control(QStringLiteral("sessions 1"));
+    return sessions.startsWith(QStringLiteral("OK logins=1 streams=%1 ").arg(kCells));
+}
+
+void tst_AlarmVideoClosing::cellsComeBackAfterADroppedLink_data()
+{
+    QTest::addColumn<bool>("playing");
+    QTest::newRow("cells opening when the link drops") << false;
+    QTest::newRow("cells playing when the link drops") << true;
+}
+
+void tst_AlarmVideoClosing::cellsComeBackAfterADroppedLink()
+{
+    QFETCH(bool, playing);
+    CDataCenter* const store = CDataCenter::GetInstance();
+    for (int round = 0; round < kLinkRounds; ++round) {
+        const QByteArray where = QByteArray("round ") + QByteArray::number(round);
+        QTRY_COMPARE_WITH_TIMEOUT(store->GetDeviceStatus(m_rig.DeviceId()), int(DEVICE_LOGGED_IN), kWait_ms);
+        const int lostLogin = LoginHandle();
+        CAlarmVideoDlg* const dialog = ShownDialog();
+        const std::array<QWidget*, kCells> cells = OpenCells(dialog);
+        if (playing)
+            QTRY_VERIFY2_WITH_TIMEOUT(m_rig.Sim().DrawsAll(cells) && StreamsForAllCells(), where.constData(), kWait_ms);
+        QCOMPARE(m_rig.Sim().Control(QStringLiteral("drop 1")), QStringLiteral("OK"));
+        // The dropped connections carried every stream: what streams afterwards is of a new login.
+        QTRY_VERIFY2_WITH_TIMEOUT(store->GetDeviceStatus(m_rig.DeviceId()) == DEVICE_LOGGED_IN &&
+                                      LoginHandle() != lostLogin,
+                                  where.constData(), kWait_ms);
+        QTRY_VERIFY2_WITH_TIMEOUT(m_rig.Sim().DrawsAll(cells) && StreamsForAllCells(), where.constData(), kWait_ms);
         DestroyWhilePlaying(dialog, cells, round);
         if (QTest::currentTestFailed())
             return;

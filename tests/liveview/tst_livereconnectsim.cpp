@@ -1,15 +1,17 @@
 // A live-view page against the device simulator, NySDK through the real SDKInfo.xml, the hub
 // with the login and live-view modules and the main window's pump: windows whose device went
-// offline play again once it is back, a recording restarts, and PTZ by mouse reaches the
-// device.
+// offline play again once it is back, whether their stream's end or the device's loss is told
+// first, a recording restarts, and PTZ by mouse reaches the device.
 
 #include "CDataCenter.h"
 #include "CDeviceHandle.h"
 #include "CLiveViewWidget.h"
 #include "CMosaiq.h"
 #include "ChannelKey.h"
+#include "DeviceRef.h"
 #include "DeviceStatus.h"
 #include "LivePageSimRig.h"
+#include "NotifyMessages.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,6 +34,8 @@ const QByteArray kSimConfig = R"({
 constexpr int kWait_ms = 30000;
 constexpr int kPage = 2;
 constexpr int kOperatorKind = 1;
+// What the live-view module reports for a stream its device's link no longer carries.
+constexpr int kStreamBroken = -1;
 
 } // namespace
 
@@ -43,12 +47,17 @@ private slots:
     void cleanupTestCase();
     void windowsComeBackOnline();
     void mousePtzReachesTheDevice();
+    void windowWhoseStreamEndedComesBack_data();
+    void windowWhoseStreamEndedComesBack();
 
 private:
     CPlayWndInfo* Wnd(int index) const { return m_sim.Context()->GetLiveWndInfo(kPage, index); }
     bool Draws(int index) const { return m_sim.Draws(Wnd(index)->m_pWnd); }
     // Opens a channel of the device in a window of the page and waits until it plays.
     bool Play(int index, int channel);
+    // Tells the device handler, as the live-view module does, that the channel's stream ended by
+    // itself, and waits until it has been handled.
+    bool TellStreamEnded(int channel);
 
     LivePageSimRig m_sim;
     std::unique_ptr<CLiveViewWidget> m_page;
@@ -90,8 +99,15 @@ void tst_LiveReconnectSim::cleanupTestCase()
 bool tst_LiveReconnectSim::Play(int index, int channel)
 {
     CDeviceHandle::GetInstance()->OpenRealPlay(m_devId, channel, 1, kPage * 1000 + index, kOperatorKind);
-    QTest::qWaitFor([&] { return Draws(index); }, kWait_ms);
-    return Draws(index) && Wnd(index)->m_nPlayState == PLAY_LIVE;
+    // Answered, not only drawing: a window showing the channel already draws before its new open
+    // is through.
+    const auto answered = [&] {
+        CHANNELSTATEINFO state;
+        CDataCenter::GetInstance()->GetChannelState(MakeChannelKey(m_devId, channel), &state);
+        return state.nOpenResult == 1;
+    };
+    QTest::qWaitFor([&] { return Draws(index) && answered(); }, kWait_ms);
+    return Draws(index) && answered() && Wnd(index)->m_nPlayState == PLAY_LIVE;
 }
 
 void tst_LiveReconnectSim::windowsComeBackOnline()
@@ -163,6 +179,53 @@ void tst_LiveReconnectSim::mousePtzReachesTheDevice()
     // The device's own codes: up-left 4, right 3, zoom in 9.
     QCOMPARE(commands, (QStringList{QStringLiteral("4/0"), QStringLiteral("4/1"), QStringLiteral("3/0"),
                                     QStringLiteral("3/1"), QStringLiteral("9/0"), QStringLiteral("9/1")}));
+}
+
+bool tst_LiveReconnectSim::TellStreamEnded(int channel)
+{
+    Inner_Msg_t closed = MainWindowRig::Notify(MSG_NOTIFY_REALPLAY_CLOSED);
+    WriteMsg(RealPlayClosedMsg{1, kStreamBroken, m_devId, channel}, closed);
+    m_sim.Rig()->Push(closed);
+    return m_sim.Rig()->WaitDispatched();
+}
+
+void tst_LiveReconnectSim::windowWhoseStreamEndedComesBack_data()
+{
+    QTest::addColumn<bool>("endedFirst");
+    QTest::newRow("stream's end told before the device's loss") << true;
+    QTest::newRow("stream's end told after the device's loss") << false;
+}
+
+void tst_LiveReconnectSim::windowWhoseStreamEndedComesBack()
+{
+    QFETCH(bool, endedFirst);
+    constexpr int index = 5;
+    constexpr int channel = 2;
+    CDataCenter* const store = CDataCenter::GetInstance();
+    QTRY_COMPARE_WITH_TIMEOUT(store->GetDeviceStatus(m_devId), int(DEVICE_LOGGED_IN), kWait_ms);
+    QVERIFY(Play(index, channel));
+    if (endedFirst)
+        QVERIFY(TellStreamEnded(channel));
+    QCOMPARE(m_sim.Control(QStringLiteral("offline 1")), QStringLiteral("OK"));
+    // The device handler has taken the loss in once it has the lost login logged out.
+    QTRY_VERIFY_WITH_TIMEOUT(store->GetDeviceStatus(m_devId) == DEVICE_RECONNECTING &&
+                                 DeviceRef(store->GetDevice(m_devId))->LoginHandle == 0,
+                             kWait_ms);
+    if (!endedFirst)
+        QVERIFY(TellStreamEnded(channel));
+    QTRY_VERIFY_WITH_TIMEOUT(!Draws(index), kWait_ms);
+    QCOMPARE(m_sim.Control(QStringLiteral("online 1")), QStringLiteral("OK"));
+    QTRY_COMPARE_WITH_TIMEOUT(store->GetDeviceStatus(m_devId), int(DEVICE_LOGGED_IN), kWait_ms);
+    const auto where = [&] {
+        CHANNELSTATEINFO state;
+        store->GetChannelState(MakeChannelKey(m_devId, channel), &state);
+        return QByteArray("state ") + QByteArray::number(Wnd(index)->m_nPlayState) + " waiting " +
+               QByteArray::number(Wnd(index)->m_bReconnecting) + " stream open " +
+               QByteArray::number(state.nStreamOpen) + " answered " + QByteArray::number(state.nOpenResult);
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(Draws(index) && Wnd(index)->m_bReconnecting == 0, where().constData(), kWait_ms);
+    QCOMPARE(Wnd(index)->m_nPlayState, int(PLAY_LIVE));
+    QCOMPARE(Wnd(index)->m_nChannel, channel);
 }
 
 QTEST_MAIN(tst_LiveReconnectSim)
