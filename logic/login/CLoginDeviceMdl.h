@@ -47,8 +47,9 @@ public:
     // changed the channel counts (notification 10 has then been sent).
     int LoginDevice(int deviceId, bool& needSave);
     // Handle 0 logs the device out; a handle with factory word 16 logs it out for a
-    // reconnection (onto the relogin list); a handle with another factory id closes only that
-    // login on that factory's SDK.
+    // reconnection (onto the relogin list), unless the device logged in again since with another
+    // handle: then only that lost login closes. A handle with another factory id closes only
+    // that login on that factory's SDK.
     void LogoutDevice(int deviceId, int handle, int factoryId);
     // Notification 1: the device's connection state changed.
     void SendDeviceState(int deviceId, int handle);

@@ -297,6 +297,9 @@ void CLoginDeviceMdl::LogoutForReconnect(int deviceId, int handle)
         if (!sdk || device->LoginHandle == 0)
             return;
         sdk->Brav_Logout(handle);
+        // The device logged in again since that login was lost: the new login stays.
+        if (device->LoginHandle != handle)
+            return;
         device->LoginHandle = 0;
         store->SetDeviceStatus(deviceId, DEVICE_RECONNECTING);
         store->SetDeviceChannelStates(deviceId, CHANNELSTATEINFO());

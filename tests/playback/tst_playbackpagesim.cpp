@@ -89,8 +89,9 @@ private slots:
 
 private:
     QTreeWidgetItem* ChannelItem(int channel) const;
-    // Checks exactly these channels of the device, in this order.
-    void CheckChannels(const QList<int>& channels);
+    // Checks exactly these channels of the device, in this order; false, saying why, when a
+    // channel is not in the tree (the device left it) or other items stay checked.
+    bool CheckChannels(const QList<int>& channels);
     void SetRange(const QDateTime& from, const QDateTime& to);
     // Clicks Search and waits until the panel takes searches again.
     void Search();
@@ -180,13 +181,22 @@ QTreeWidgetItem* tst_PlaybackPageSim::ChannelItem(int channel) const
     return nullptr;
 }
 
-void tst_PlaybackPageSim::CheckChannels(const QList<int>& channels)
+bool tst_PlaybackPageSim::CheckChannels(const QList<int>& channels)
 {
     for (QTreeWidgetItem* item : m_page->DevicePanel()->CheckedItems())
         item->setCheckState(0, Qt::Unchecked);
-    for (int channel : channels)
-        ChannelItem(channel)->setCheckState(0, Qt::Checked);
-    QCOMPARE(m_page->DevicePanel()->CheckedItems().size(), channels.size());
+    for (int channel : channels) {
+        QTreeWidgetItem* const item = ChannelItem(channel);
+        if (!item) {
+            qWarning("channel %d of device %d is not in the tree", channel, m_devId);
+            return false;
+        }
+        item->setCheckState(0, Qt::Checked);
+    }
+    const qsizetype checked = m_page->DevicePanel()->CheckedItems().size();
+    if (checked != channels.size())
+        qWarning("%lld items checked for %lld channels", qlonglong(checked), qlonglong(channels.size()));
+    return checked == channels.size();
 }
 
 void tst_PlaybackPageSim::SetRange(const QDateTime& from, const QDateTime& to)
@@ -225,7 +235,7 @@ void tst_PlaybackPageSim::failedSearchGoesOnToTheNextChannel()
 {
     QCOMPARE(m_sim.Sdk().Control(QStringLiteral("refusesearch 1 1 on")), QStringLiteral("OK"));
     m_sim.Sdk().Control(QStringLiteral("searchclear 1"));
-    CheckChannels({1, 0});
+    QVERIFY(CheckChannels({1, 0}));
     SetRange(At(0, 0), At(23, 59, 59));
 
     Search();
@@ -248,7 +258,7 @@ void tst_PlaybackPageSim::failedSearchGoesOnToTheNextChannel()
 void tst_PlaybackPageSim::emptyPictureSearch()
 {
     m_page->DevicePanel()->findChild<QRadioButton*>(QStringLiteral("rdoPicture"))->click();
-    CheckChannels({0});
+    QVERIFY(CheckChannels({0}));
     SetRange(At(23, 0), At(23, 59, 59));
     QSignalSpy cleared(m_page, &CPlayBackWidget::sig_ClearSearchResult);
 
@@ -262,7 +272,7 @@ void tst_PlaybackPageSim::emptyPictureSearch()
 
 void tst_PlaybackPageSim::firstResultPlaysAndGoesOnToTheNextFile()
 {
-    CheckChannels({0});
+    QVERIFY(CheckChannels({0}));
     SetRange(At(0, 0), At(23, 59, 59));
     Search();
     QTableWidget* const table = m_page->ResultsDialog()->Table();
@@ -331,7 +341,7 @@ void tst_PlaybackPageSim::firstResultPlaysAndGoesOnToTheNextFile()
 
 void tst_PlaybackPageSim::timelineDoubleClickPlaysByTime()
 {
-    CheckChannels({0});
+    QVERIFY(CheckChannels({0}));
     SetRange(At(0, 0), At(23, 59, 59));
     Search();
     const std::vector<unsigned int>& timeline = m_page->Timeline();
@@ -375,7 +385,7 @@ void tst_PlaybackPageSim::timelineDoubleClickPlaysByTime()
 void tst_PlaybackPageSim::pictureRowOpensAJpeg()
 {
     m_page->DevicePanel()->findChild<QRadioButton*>(QStringLiteral("rdoPicture"))->click();
-    CheckChannels({0});
+    QVERIFY(CheckChannels({0}));
     SetRange(At(0, 0), At(23, 59, 59));
     Search();
     QCOMPARE(m_page->ResultsDialog()->Table()->rowCount(), kRecordings);

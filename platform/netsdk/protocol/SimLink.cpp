@@ -3,12 +3,14 @@
 #include "LoopbackSocket.h"
 #include "SimFields.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <thread>
@@ -18,9 +20,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Rounded up: a wait cut short of its deadline by the rounding would only spin.
 int MillisecondsUntil(Clock::time_point deadline)
 {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left < 0 ? 0 : static_cast<int>(left);
 }
 
@@ -102,16 +105,30 @@ struct SimLink::State
             handler(message);
     }
 
+    // Whether bytes wait to be read, without waiting for any.
+    bool Readable() const
+    {
+        pollfd probe{fd, POLLIN, 0};
+        return poll(&probe, 1, 0) > 0;
+    }
+
     void Run()
     {
         char buffer[64 * 1024];
-        Clock::time_point last_receive = Clock::now();
-        Clock::time_point next_ping = Clock::now() + std::chrono::milliseconds(options.keepalive_ms);
+        // Silence is counted from the first keep-alive sent after the peer last spoke, so only
+        // the peer's own delay counts: the time this thread spends in a handler or waiting for a
+        // processor on a loaded machine, when no ping goes out, is not the peer's silence.
+        std::optional<Clock::time_point> asked_since;
+        const std::chrono::milliseconds keepalive(options.keepalive_ms);
+        const std::chrono::milliseconds link_timeout(options.link_timeout_ms);
+        Clock::time_point next_ping = Clock::now() + keepalive;
         bool lost = false;
         for (;;) {
             int wait_ms = -1;
             if (options.keepalive_ms > 0)
                 wait_ms = MillisecondsUntil(next_ping);
+            if (options.link_timeout_ms > 0 && asked_since)
+                wait_ms = std::min(wait_ms, MillisecondsUntil(*asked_since + link_timeout));
             pollfd waiter{fd, POLLIN, 0};
             const int ready = poll(&waiter, 1, wait_ms);
             if (ready < 0 && errno != EINTR) {
@@ -126,7 +143,7 @@ struct SimLink::State
                     lost = true;
                     break;
                 }
-                last_receive = Clock::now();
+                asked_since.reset();
                 reader.Append(buffer, static_cast<size_t>(n));
                 SimMessage message;
                 SimMessageReader::Result result;
@@ -140,17 +157,20 @@ struct SimLink::State
                 if (closing)
                     break;
             }
-            if (options.link_timeout_ms > 0 &&
-                Clock::now() - last_receive > std::chrono::milliseconds(options.link_timeout_ms)) {
+            // An answer that came while this thread was away is read before anything is judged.
+            if (options.link_timeout_ms > 0 && asked_since && Clock::now() - *asked_since >= link_timeout &&
+                !Readable()) {
                 lost = true;
                 break;
             }
             if (options.keepalive_ms > 0 && Clock::now() >= next_ping) {
-                next_ping = Clock::now() + std::chrono::milliseconds(options.keepalive_ms);
+                next_ping = Clock::now() + keepalive;
                 SimMessage ping;
                 ping.command = NY_SIM_PING;
                 ping.sequence = next_sequence++;
                 SendAll(EncodeSimMessage(ping)); // the answer is unmatched: it only proves life
+                if (!asked_since)
+                    asked_since = Clock::now();
             }
         }
         LostHandler handler;

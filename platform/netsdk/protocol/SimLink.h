@@ -19,8 +19,10 @@ public:
     struct Options
     {
         int connect_timeout_ms = 5000;
-        int keepalive_ms = 0;    // 0: no keep-alive pings
-        int link_timeout_ms = 0; // 0: silence never counts as loss
+        int keepalive_ms = 0; // 0: no keep-alive pings
+        // A peer that sends nothing for this long after a keep-alive ping counts as lost; 0, or
+        // no keep-alive, and silence never counts as loss.
+        int link_timeout_ms = 0;
     };
 
     // Connects and reads the server's greeting; null when the endpoint cannot be reached in time.

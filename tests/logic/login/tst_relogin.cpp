@@ -52,6 +52,7 @@ private slots:
     void failingDeviceCadence();
     void reconnectNoticeForLoggedInDevice();
     void reconnectLogoutOfLoggedOutDeviceDoesNothing();
+    void reconnectLogoutAfterANewLoginKeepsIt();
 
 private:
     QString Control(const QString& command) const { return m_sdks.Control(command); }
@@ -169,6 +170,30 @@ void tst_Relogin::reconnectLogoutOfLoggedOutDeviceDoesNothing()
     QVERIFY(hub.Clock().WaitForPauses(LoginWorker::Relogin, before + 5));
     QCOMPARE(hub.Store()->GetDeviceStatus(deviceId), kStatusLoggedOut);
     QVERIFY(hub.Notifications(MSG_NOTIFY_DEVICE_DISCONNECT, deviceId).empty());
+}
+
+// The user interface asks for the reconnection of a lost login after the device has logged in
+// again: only the lost login closes.
+void tst_Relogin::reconnectLogoutAfterANewLoginKeepsIt()
+{
+    LoginHubFixture hub(m_sdks.Manager());
+    const int deviceId = hub.AddDevice(LoginHubFixture::DirectDevice(m_sdks.DevicePort(2)));
+    QCOMPARE(hub.Request(MSG_LOGIN_DEVICE, deviceId), 0);
+    const int lost = HandleOf(hub.Store(), deviceId);
+    QCOMPARE(Control(QStringLiteral("drop 2")), QStringLiteral("OK"));
+    QVERIFY(hub.WaitForNotifications(MSG_NOTIFY_DEVICE_DISCONNECT, deviceId, 2));
+    QCOMPARE(hub.Store()->GetDeviceStatus(deviceId), kStatusReconnecting);
+    QCOMPARE(hub.Request(MSG_LOGIN_DEVICE, deviceId), 0);
+    const int renewed = HandleOf(hub.Store(), deviceId);
+    QVERIFY(renewed != 0 && renewed != lost);
+
+    hub.Notify(MSG_LOGOUT_DEVICE, deviceId, lost, CLoginDeviceMdl::kReconnectFactoryWord);
+    QVERIFY(hub.Settle());
+    const int before = hub.Clock().PauseCount(LoginWorker::Relogin);
+    QVERIFY(hub.Clock().WaitForPauses(LoginWorker::Relogin, before + 5));
+    QCOMPARE(hub.Store()->GetDeviceStatus(deviceId), kStatusLoggedIn);
+    QCOMPARE(HandleOf(hub.Store(), deviceId), renewed);
+    QCOMPARE(Control(QStringLiteral("sessions 2")).section(QLatin1Char(' '), 1, 1), QStringLiteral("logins=1"));
 }
 
 QTEST_GUILESS_MAIN(tst_Relogin)
