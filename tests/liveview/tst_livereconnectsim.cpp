@@ -106,8 +106,8 @@ bool tst_LiveReconnectSim::Play(int index, int channel)
         CDataCenter::GetInstance()->GetChannelState(MakeChannelKey(m_devId, channel), &state);
         return state.nOpenResult == 1;
     };
-    QTest::qWaitFor([&] { return Draws(index) && answered(); }, kWait_ms);
-    return Draws(index) && answered() && Wnd(index)->m_nPlayState == PLAY_LIVE;
+    return QTest::qWaitFor([&] { return Draws(index) && answered(); }, kWait_ms) &&
+           Wnd(index)->m_nPlayState == PLAY_LIVE;
 }
 
 void tst_LiveReconnectSim::windowsComeBackOnline()

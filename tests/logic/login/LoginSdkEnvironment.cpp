@@ -5,8 +5,10 @@
 #include <QFile>
 
 namespace {
-// Silence after which NySDK reports a lost link: short, so a stopped device is noticed quickly.
-constexpr int kLinkTimeout_ms = 900;
+// Silence after which NySDK reports a lost link: short, so a stopped device is noticed within
+// seconds, yet long enough that a simulator serving many streams on a loaded machine, late to
+// answer a keep-alive, is not taken for a hung device (at 900 ms it was, about once in a dozen runs).
+constexpr int kLinkTimeout_ms = 3000;
 } // namespace
 
 LoginSdkEnvironment::LoginSdkEnvironment() = default;
