@@ -355,6 +355,19 @@ bool CoversNone(const QRect& at, const QList<QPushButton*>& controls)
     }
     return true;
 }
+// Shows the window, waits until it has placed the counter and checks that the place, in `at`,
+// lies inside the window over none of the controls.
+void ShowAndCheckCounterPlace(FatherTabWidget* window, const QWidget* counter, const QList<QPushButton*>& controls,
+                              QRect& at)
+{
+    const QPoint before = counter->pos();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTRY_VERIFY(counter->pos() != before);
+    at = QRect(counter->pos(), counter->size());
+    QVERIFY(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()).contains(at));
+    QVERIFY(CoversNone(at, controls));
+}
 } // namespace
 
 void tst_MainWindowServices::alarmCounter()
@@ -383,13 +396,8 @@ void tst_MainWindowServices::alarmCounterStartsOverNoControl()
     FatherTabWidget* window = rig.Window();
     window->setGeometry(0, 0, 800, 600);
     const QList<QPushButton*> controls = EdgeControls(window, window->size(), 0);
-    const QPoint before = counter->pos();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-    QTRY_VERIFY(counter->pos() != before);
-    const QRect at(counter->pos(), counter->size());
-    QVERIFY(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()).contains(at));
-    QVERIFY(CoversNone(at, controls));
+    QRect at;
+    ShowAndCheckCounterPlace(window, counter, controls, at);
 }
 
 // With a page full of controls the counter starts in the title band, yet over none of the title
@@ -412,13 +420,10 @@ void tst_MainWindowServices::alarmCounterStartsClearOfTitleBar()
     window->LoadPreview();
     window->setGeometry(0, 0, 800, 600);
     const QList<QPushButton*> controls = ControlsBelow(window, window->size(), 90);
-    const QPoint before = counter->pos();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-    QTRY_VERIFY(counter->pos() != before);
-    const QRect at(counter->pos(), counter->size());
-    QVERIFY(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()).contains(at));
-    QVERIFY(CoversNone(at, controls));
+    QRect at;
+    ShowAndCheckCounterPlace(window, counter, controls, at);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(!window->Frame()->ButtonPlaces().isEmpty());
     for (const QRect& place : window->Frame()->ButtonPlaces())
         QVERIFY(!at.intersects(QRect(window->mapToGlobal(place.topLeft()), place.size())));
