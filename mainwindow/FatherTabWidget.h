@@ -336,6 +336,8 @@ private:
     // Global places of the painted title buttons, the clock and the visible notices, which the
     // floating gauge and counter keep clear of.
     QVector<QRect> FramePlacesTaken() const;
+    // Those places and the gauge when it is up: where the floating counter may not rest.
+    QVector<QRect> CounterPlacesTaken() const;
     // The alarm pop-up and the e-map viewer side by side when both are up.
     void ArrangeAlarmWindows();
     void QuitForSuccessor();

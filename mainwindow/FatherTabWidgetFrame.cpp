@@ -149,7 +149,7 @@ void FatherTabWidget::PlaceAlarmCounter()
     const QVariant placed = counter->property(kCounterPlacedAt);
     if (placed.isValid() && placed.toPoint() != counter->pos())
         return;
-    counter->move(HintPlacement::FreeRect(this, counter->size(), {}, counter).topLeft());
+    counter->move(HintPlacement::FreeRect(this, counter->size(), CounterPlacesTaken(), counter).topLeft());
     counter->setProperty(kCounterPlacedAt, counter->pos());
 }
 
@@ -158,15 +158,20 @@ void FatherTabWidget::KeepAlarmCounterInside()
     if (!m_pAlarmCounter)
         return;
     QWidget* counter = m_pAlarmCounter->Widget();
-    QVector<QRect> taken = FramePlacesTaken();
-    if (m_pGauge && m_pGauge->isVisible())
-        taken.append(m_pGauge->frameGeometry());
     const bool placedByWindow = counter->property(kCounterPlacedAt).toPoint() == counter->pos();
-    counter->move(HintPlacement::FreeRectNear(this, counter->frameGeometry(), taken, counter).topLeft());
+    counter->move(HintPlacement::FreeRectNear(this, counter->frameGeometry(), CounterPlacesTaken(), counter).topLeft());
     // A counter the window placed stays the window's to place as pages turn; one the operator
     // moved stays his.
     if (placedByWindow)
         counter->setProperty(kCounterPlacedAt, counter->pos());
+}
+
+QVector<QRect> FatherTabWidget::CounterPlacesTaken() const
+{
+    QVector<QRect> taken = FramePlacesTaken();
+    if (m_pGauge && m_pGauge->isVisible())
+        taken.append(m_pGauge->frameGeometry());
+    return taken;
 }
 
 QVector<QRect> FatherTabWidget::FramePlacesTaken() const

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpacerItem>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -130,6 +131,10 @@ void CSeachResultsDialog::BuildForm(QWidget* centralWidget)
     m_pTable->verticalHeader()->setDefaultSectionSize(kRowHeight);
     m_pTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_pTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The columns are wider than the table (a hundredth more than the dialog): a click on a
+    // partly shown cell must not slide the table sideways under the pointer, which would hide the
+    // tick column and let a first click on a tick box land on another cell.
+    m_pTable->setAutoScroll(false);
     m_pHeader->setStretchLastSection(true);
     m_pTable->setColumnWidth(0, kCheckColumnWidth);
     verticalLayout->addWidget(m_pTable);
@@ -298,6 +303,8 @@ void CSeachResultsDialog::FillTable(const Record_File_Info_t* records, int count
         m_shownRecords.assign(records, records + qMax(count, 0));
     const bool fromDevice = !m_shownRecords.empty() && m_shownRecords.front().nSource == kDeviceSource;
     const QSignalBlocker blocker(m_pTable);
+    // New results open with their tick column in view.
+    m_pTable->horizontalScrollBar()->setValue(0);
     for (int i = 0; i < int(m_shownRecords.size()); ++i) {
         const Record_File_Info_t& entry = m_shownRecords[size_t(i)];
         m_pTable->insertRow(i);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, stages the run tree and starts the client on the demo
 # organisation folder (build/dist/Organization), with the device simulator serving the demo
-# devices (build/dist/DeviceSim/devicesim.json) in the background until the client exits.
+# devices (build/dist/DeviceSim/devicesim.json) in the background until the client exits, and
+# with it every client that switch user or a restart started in its place.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -36,14 +37,28 @@ sim_log=$(mktemp -t welo-devicesim.XXXXXX.log)
 setpriv --pdeathsig KILL "$dist/bin/NyDeviceSim" --config "$sim_config" >"$sim_log" 2>&1 &
 sim_pid=$!
 client_pid=
+# Held open by the client and its successors (scripts/run-client-successors.sh).
+export WELO_SUCCESSOR_LOCK
+WELO_SUCCESSOR_LOCK=$(mktemp -t welo-client.XXXXXX.lock)
+# The successors a restart started, detached from this script: the processes holding the lock.
+stop_successors() {
+  local fd
+  for fd in /proc/[0-9]*/fd/9; do
+    [ "$(readlink "$fd" 2>/dev/null)" = "$WELO_SUCCESSOR_LOCK" ] || continue
+    fd=${fd#/proc/}
+    kill "${fd%%/*}" 2>/dev/null || true
+  done
+}
 stop_all() {
   if [ -n "$client_pid" ]; then
-    # Under xvfb-run the client is the wrapper's child, and the wrapper waits for it.
+    # The client is the child of the successors' waiter, itself under xvfb-run the wrapper's child.
     pkill -TERM -P "$client_pid" 2>/dev/null || true
     kill "$client_pid" 2>/dev/null || true
+    stop_successors
   fi
   kill "$sim_pid" 2>/dev/null || true
   wait "$sim_pid" 2>/dev/null || true
+  rm -f "$WELO_SUCCESSOR_LOCK"
 }
 trap stop_all EXIT
 trap 'exit 130' INT
@@ -64,11 +79,12 @@ fi
 
 # The client runs in the background so that an INT or TERM sent to this script reaches the
 # trap above at once, which ends the client and the simulator.
+client=(bash scripts/run-client-successors.sh "$dist/bin/Welo" "$@")
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "No display found: starting the client on a virtual X display (xvfb-run)."
-  xvfb-run -a -s "-screen 0 1280x800x24" "$dist/bin/Welo" "$@" &
+  xvfb-run -a -s "-screen 0 1280x800x24" "${client[@]}" &
 else
-  "$dist/bin/Welo" "$@" &
+  "${client[@]}" &
 fi
 client_pid=$!
 status=0

@@ -4,6 +4,7 @@
 #include "InformationBox.h"
 
 #include <QAbstractItemModel>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -92,8 +93,19 @@ void CTurePageWidget::BuildForm()
 void CTurePageWidget::SetTableView(QTableView* view)
 {
     m_view = view;
-    if (view)
-        connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, &CTurePageWidget::slot_valueChanged);
+    if (!view)
+        return;
+    connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, &CTurePageWidget::slot_valueChanged);
+    // Pages are made hidden and often filled before they are first shown, when the table has no
+    // height of its own yet: the bar counts again whenever the table gets its size.
+    view->installEventFilter(this);
+}
+
+bool CTurePageWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view && event->type() == QEvent::Resize)
+        UpdatePageInfo();
+    return QWidget::eventFilter(watched, event);
 }
 
 PagerMetrics CTurePageWidget::Metrics() const

@@ -20,7 +20,8 @@ public:
     explicit CTurePageWidget(QWidget* parent);
     ~CTurePageWidget() override;
 
-    // Binds the view (not owned); the owner calls it once, after the table exists.
+    // Binds the view (not owned); the owner calls it once, after the table exists. From then on
+    // the rows per page follow the view's height.
     void SetTableView(QTableView* view);
     // Shows the rows per page and the page text; the owner calls it after filling the table.
     void UpdatePageInfo();
@@ -32,6 +33,10 @@ public slots:
     void slot_btnNextclick();
     void slot_btnJumpclick();
     void slot_valueChanged(int);
+
+protected:
+    // The bound view's resizes.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildForm();

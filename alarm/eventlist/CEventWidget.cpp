@@ -14,7 +14,6 @@
 #include "TableChecks.h"
 
 #include <QCheckBox>
-#include <QEvent>
 #include <QDateTime>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -148,9 +147,6 @@ CEventWidget::CEventWidget(QWidget* parent, CDataCenter* store, std::function<vo
     m_pBtnHandel->setText(TranslateKey(QStringLiteral("Event.Handel")));
     UpdateCounts();
     m_pPager->SetTableView(m_pTable);
-    // The page is made hidden and lists alarms before it is first shown, when the table has no
-    // height of its own yet: the pager counts again whenever the table gets its size.
-    m_pTable->installEventFilter(this);
     SetUpTable();
     m_pCkbStopRefresh->setText(TranslateKey(QStringLiteral("Event.Stop Refresh")));
 
@@ -235,13 +231,6 @@ void CEventWidget::resizeEvent(QResizeEvent* event)
     const int room = width() - 10;
     for (int column = 0; column < COLUMN_COUNT; ++column)
         m_pTable->setColumnWidth(column, static_cast<int>(room * kWidthShares[column]));
-}
-
-bool CEventWidget::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_pTable && event->type() == QEvent::Resize)
-        m_pPager->UpdatePageInfo();
-    return QWidget::eventFilter(watched, event);
 }
 
 void CEventWidget::slot_setHeardCheck(int /*row*/, int column)

@@ -61,8 +61,6 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    // The table's own resizes: the rows per page follow the table's height.
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildForm();

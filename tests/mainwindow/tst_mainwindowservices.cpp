@@ -84,6 +84,8 @@ private slots:
     void remoteConfigure();
     void alarmCounter();
     void alarmCounterStartsOverNoControl();
+    void alarmCounterStartsClearOfTitleBar_data();
+    void alarmCounterStartsClearOfTitleBar();
     void alarmCounterComesInsideAfterRestore();
 };
 
@@ -331,6 +333,20 @@ QList<QPushButton*> EdgeControls(QWidget* window, QSize size, int top)
     return controls;
 }
 
+// Buttons over the whole window below `top`: only the title band is left free.
+QList<QPushButton*> ControlsBelow(QWidget* window, QSize size, int top)
+{
+    QList<QPushButton*> controls;
+    for (int y = top; y < size.height(); y += 40) {
+        for (int x = 0; x < size.width(); x += 60) {
+            auto* button = new QPushButton(window);
+            button->setGeometry(x, y, 60, 40);
+            controls << button;
+        }
+    }
+    return controls;
+}
+
 bool CoversNone(const QRect& at, const QList<QPushButton*>& controls)
 {
     for (const QPushButton* button : controls) {
@@ -338,6 +354,19 @@ bool CoversNone(const QRect& at, const QList<QPushButton*>& controls)
             return false;
     }
     return true;
+}
+// Shows the window, waits until it has placed the counter and checks that the place, in `at`,
+// lies inside the window over none of the controls.
+void ShowAndCheckCounterPlace(FatherTabWidget* window, const QWidget* counter, const QList<QPushButton*>& controls,
+                              QRect& at)
+{
+    const QPoint before = counter->pos();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTRY_VERIFY(counter->pos() != before);
+    at = QRect(counter->pos(), counter->size());
+    QVERIFY(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()).contains(at));
+    QVERIFY(CoversNone(at, controls));
 }
 } // namespace
 
@@ -367,13 +396,40 @@ void tst_MainWindowServices::alarmCounterStartsOverNoControl()
     FatherTabWidget* window = rig.Window();
     window->setGeometry(0, 0, 800, 600);
     const QList<QPushButton*> controls = EdgeControls(window, window->size(), 0);
-    const QPoint before = counter->pos();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-    QTRY_VERIFY(counter->pos() != before);
-    const QRect at(counter->pos(), counter->size());
-    QVERIFY(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()).contains(at));
-    QVERIFY(CoversNone(at, controls));
+    QRect at;
+    ShowAndCheckCounterPlace(window, counter, controls, at);
+}
+
+// With a page full of controls the counter starts in the title band, yet over none of the title
+// buttons painted there nor the clock.
+void tst_MainWindowServices::alarmCounterStartsClearOfTitleBar_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::newRow("dark skin") << 1;
+    QTest::newRow("white skin") << 2;
+}
+
+void tst_MainWindowServices::alarmCounterStartsClearOfTitleBar()
+{
+    QFETCH(int, style);
+    Counter* counter = nullptr;
+    MainWindowRig rig(CounterParts(counter), {}, style);
+    // An administrator's window with its pages: every title button is painted.
+    rig.Context()->m_nUserRights = 0xFFFF;
+    FatherTabWidget* window = rig.Window();
+    window->LoadPreview();
+    window->setGeometry(0, 0, 800, 600);
+    const QList<QPushButton*> controls = ControlsBelow(window, window->size(), 90);
+    QRect at;
+    ShowAndCheckCounterPlace(window, counter, controls, at);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(!window->Frame()->ButtonPlaces().isEmpty());
+    for (const QRect& place : window->Frame()->ButtonPlaces())
+        QVERIFY(!at.intersects(QRect(window->mapToGlobal(place.topLeft()), place.size())));
+    const auto* clock = window->findChild<QWidget*>(QStringLiteral("labTime"));
+    QVERIFY(clock && clock->width() > 0);
+    QVERIFY(!at.intersects(QRect(clock->mapToGlobal(QPoint(0, 0)), clock->size())));
 }
 
 // Left in the corner of the maximised window, the counter comes back inside the restored window,

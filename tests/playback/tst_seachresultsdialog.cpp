@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QtTest>
@@ -78,6 +79,7 @@ private slots:
     void selectedRowsGoToTheDownloadList();
     void multiCheckedKeepsTheFirst();
     void headerFollowsChecks();
+    void tickColumnStaysInView();
     void severalChannelCombo();
     void columnWidths();
     void rowPlaysAfterItsStoredResultIsDeleted();
@@ -344,6 +346,42 @@ void tst_SeachResultsDialog::headerFollowsChecks()
     QCOMPARE(header->CheckState(), int(Qt::Unchecked));
     emit header->sig_HeardCheck(true);
     QCOMPARE(table->item(0, 0)->checkState(), Qt::Checked);
+}
+
+// The columns are wider than the table. A click on the last column must not slide the tick
+// column out of view, a first click on a tick box ticks it, and new results open scrolled left.
+void tst_SeachResultsDialog::tickColumnStaysInView()
+{
+    const int dev = AddDevice("Gate", 0);
+    std::vector<Record_File_Info_t> entries;
+    for (int i = 0; i < 12; ++i)
+        entries.push_back(Entry(dev, 0, QTime(7, 0).addSecs(i * 600).toString(QStringLiteral("HH:mm:ss"))));
+    m_dialog->resize(600, 400);
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+    m_dialog->ShowResult(ResultOf(entries));
+    QTableWidget* table = m_dialog->Table();
+    QScrollBar* sideways = table->horizontalScrollBar();
+    QTRY_VERIFY(sideways->maximum() > 0);
+    QCOMPARE(sideways->value(), 0);
+
+    const QRect operation = table->visualRect(table->model()->index(1, 3));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                      QPoint(table->viewport()->width() - 4, operation.center().y()));
+    QTRY_VERIFY(table->selectionModel()->isRowSelected(1, QModelIndex()));
+    QCOMPARE(sideways->value(), 0);
+
+    QStyleOptionViewItem option;
+    option.initFrom(table->viewport());
+    option.rect = table->visualRect(table->model()->index(2, 0));
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QRect box = table->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, table);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, box.center());
+    QTRY_COMPARE(table->item(2, 0)->checkState(), Qt::Checked);
+
+    sideways->setValue(sideways->maximum());
+    m_dialog->ShowResult(ResultOf(entries));
+    QCOMPARE(sideways->value(), 0);
 }
 
 void tst_SeachResultsDialog::severalChannelCombo()

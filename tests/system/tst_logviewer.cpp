@@ -176,6 +176,7 @@ private slots:
     void cellTexts_data();
     void cellTexts();
     void kindChangeClearsAndSwitchesColumns();
+    void rowsPerPageFollowTheTable();
     void nothingFoundIsSaid_data();
     void nothingFoundIsSaid();
     void emptyTableIsNotExported();
@@ -452,6 +453,36 @@ void tst_LogViewer::kindChangeClearsAndSwitchesColumns()
     QVERIFY(m_page->DeviceCombo()->isHidden());
     m_page->LogTypeCombo()->setCurrentIndex(CLogWidget::ALARM_LOG);
     QCOMPARE(table->columnCount(), 5);
+}
+
+// The page lists before it is first shown, as the main window makes it hidden; once shown, and
+// on every resize, the pager counts the rows that fit. An empty table holds no rows a page.
+void tst_LogViewer::rowsPerPageFollowTheTable()
+{
+    const CPortTable* table = m_page->Table();
+    const auto* rowsPerPage = m_page->findChild<QLabel*>(QStringLiteral("labPageRowCount"));
+    const auto* page = m_page->findChild<QLabel*>(QStringLiteral("labPage"));
+    QVERIFY(rowsPerPage && page);
+    m_page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+    QTRY_COMPARE(rowsPerPage->text(), QStringLiteral("0"));
+    m_page->hide();
+
+    for (int i = 0; i < 8; ++i)
+        AddOperation(QByteArray("operation ") + QByteArray::number(i), At(8, i));
+    m_page->resize(1000, 300);
+    Search(CLogWidget::OPERATION_LOG, At(0), At(23));
+    QCOMPARE(table->rowCount(), 8);
+    const auto fitting = [table] { return QString::number(table->height() / table->rowHeight(0) - 1); };
+    for (const int height : {700, 320}) {
+        m_page->resize(1000, height);
+        m_page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+        QTRY_COMPARE(rowsPerPage->text(), fitting());
+        const int perPage = rowsPerPage->text().toInt();
+        QVERIFY(perPage > 1);
+        QTRY_COMPARE(page->text(), QStringLiteral("1/%1").arg(8 / perPage + (8 % perPage != 0 ? 1 : 0)));
+    }
 }
 
 void tst_LogViewer::nothingFoundIsSaid_data()
