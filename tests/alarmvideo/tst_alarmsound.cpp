@@ -17,7 +17,6 @@
 // Its own namespace: the tests of its folder are compiled several to a unit.
 namespace tst_alarmsound {
 
-namespace {
 
 constexpr int kWait_ms = 20000;
 constexpr int kRate_hz = 8000;
@@ -121,7 +120,6 @@ bool Pactl(const QStringList& arguments, QString* output = nullptr)
     return false;
 }
 
-} // namespace
 
 class tst_AlarmSound : public QObject
 {

@@ -11,7 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace {
+namespace tst_nysdkcloud {
 
 // Account "owner" holds 130 devices; account "groups" a group with one device, a device known by
 // its address and an offline cloud device. Devices 1 and 2 are reachable by P2P identifier.
@@ -55,7 +55,6 @@ DEVSTATEINFO StateOf(const char* device, int state)
     return record;
 }
 
-} // namespace
 
 class tst_NySdkCloud : public QObject
 {
@@ -255,4 +254,5 @@ void tst_NySdkCloud::unreachableStateServerAnswersMinusOne()
 }
 
 QTEST_GUILESS_MAIN(tst_NySdkCloud)
+}  // namespace tst_nysdkcloud
 #include "tst_nysdkcloud.moc"

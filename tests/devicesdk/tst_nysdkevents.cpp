@@ -5,7 +5,7 @@
 #include <QScopeGuard>
 #include <QtTest>
 
-namespace {
+namespace tst_nysdkevents {
 
 struct AlarmCall
 {
@@ -42,7 +42,6 @@ QByteArray RowWith(std::initializer_list<int> set_channels)
 
 constexpr int kEventWait_ms = 15000;
 
-} // namespace
 
 class tst_NySdkEvents : public QObject
 {
@@ -268,4 +267,5 @@ void tst_NySdkEvents::ioControlIsRefused()
 }
 
 QTEST_GUILESS_MAIN(tst_NySdkEvents)
+}  // namespace tst_nysdkevents
 #include "tst_nysdkevents.moc"

@@ -8,7 +8,6 @@
 // Its own namespace: the tests of its folder are compiled several to a unit.
 namespace tst_nysdklive {
 
-namespace {
 
 struct Frame
 {
@@ -51,7 +50,6 @@ QByteArray TalkPacket(unsigned char code, const QByteArray& payload)
 constexpr int kWait_ms = 20000;
 constexpr int kFramesToDecode = 30;
 
-} // namespace
 
 class tst_NySdkLive : public QObject
 {

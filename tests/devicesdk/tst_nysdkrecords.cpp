@@ -12,7 +12,7 @@
 #include <list>
 #include <memory>
 
-namespace {
+namespace tst_nysdkrecords {
 
 // 1: channel 0 holds 130 recordings of 20 s, one every 10 minutes from midnight, of the types
 //    timed, motion, alarm in turn; channel 1 one from 23:50 past midnight, one at 08:00 and a
@@ -97,7 +97,6 @@ bool Ended(const Playback& playback)
     return playback.positions.Items().contains(-1);
 }
 
-} // namespace
 
 class tst_NySdkRecords : public QObject
 {
@@ -508,4 +507,5 @@ void tst_NySdkRecords::seekByTimeMovesThePlayback()
 }
 
 QTEST_GUILESS_MAIN(tst_NySdkRecords)
+}  // namespace tst_nysdkrecords
 #include "tst_nysdkrecords.moc"

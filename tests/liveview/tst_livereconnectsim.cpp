@@ -22,7 +22,6 @@
 // Its own namespace: the tests of its folder are compiled several to a unit.
 namespace tst_livereconnectsim {
 
-namespace {
 
 const QByteArray kSimConfig = R"({
   "control_port": 0,
@@ -37,7 +36,6 @@ constexpr int kOperatorKind = 1;
 // What the live-view module reports for a stream its device's link no longer carries.
 constexpr int kStreamBroken = -1;
 
-} // namespace
 
 class tst_LiveReconnectSim : public QObject
 {

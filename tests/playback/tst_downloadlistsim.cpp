@@ -22,7 +22,7 @@
 
 #include <memory>
 
-namespace {
+namespace tst_downloadlistsim {
 
 constexpr int kWait_ms = PlaybackTestRig::kWait_ms;
 constexpr int kTick_ms = 50;
@@ -71,7 +71,6 @@ Download_Info_t* RangeItem(int channel, qint64 begin_s, qint64 end_s)
     return item;
 }
 
-} // namespace
 
 class tst_DownloadListSim : public QObject
 {
@@ -219,4 +218,5 @@ void tst_DownloadListSim::stalledDownloadFailsAndTheNextGoesOn()
 }
 
 QTEST_MAIN(tst_DownloadListSim)
+}  // namespace tst_downloadlistsim
 #include "tst_downloadlistsim.moc"

@@ -21,7 +21,7 @@
 #include <cstring>
 #include <memory>
 
-namespace {
+namespace tst_playbackhandle {
 
 using Words = QList<QPair<int, int>>;
 
@@ -83,7 +83,6 @@ Record_File_Info_t Entry(int from_s, int to_s, int type = 3, const char* name = 
     return entry;
 }
 
-} // namespace
 
 class tst_PlaybackHandle : public QObject
 {
@@ -781,4 +780,5 @@ void tst_PlaybackHandle::idleWindowsAreLeftAlone()
 }
 
 QTEST_MAIN(tst_PlaybackHandle)
+}  // namespace tst_playbackhandle
 #include "tst_playbackhandle.moc"

@@ -24,7 +24,7 @@
 #include <cstring>
 #include <memory>
 
-namespace {
+namespace tst_playbackhandlesim {
 
 constexpr int kWait_ms = PlaybackTestRig::kWait_ms;
 constexpr int kLocalWnd = 4;
@@ -45,7 +45,6 @@ public:
     bool offGuiThread = false;
 };
 
-} // namespace
 
 class tst_PlaybackHandleSim : public QObject
 {
@@ -341,4 +340,5 @@ void tst_PlaybackHandleSim::volumeOfAPlayingWindow()
 }
 
 QTEST_MAIN(tst_PlaybackHandleSim)
+}  // namespace tst_playbackhandlesim
 #include "tst_playbackhandlesim.moc"

@@ -23,7 +23,7 @@
 
 #include <memory>
 
-namespace {
+namespace tst_logviewer {
 
 const QString kUser = QStringLiteral("admin");
 
@@ -157,7 +157,6 @@ ReadBack ReadExport(const QString& path)
     return back;
 }
 
-} // namespace
 
 class tst_LogViewer : public QObject
 {
@@ -647,4 +646,5 @@ void tst_LogViewer::exportKeepsColumnsOfOneNameAndDropsControlCharacters()
 }
 
 QTEST_MAIN(tst_LogViewer)
+}  // namespace tst_logviewer
 #include "tst_logviewer.moc"
