@@ -86,15 +86,17 @@ CPlayBackWidget::CPlayBackWidget(QWidget* parent, CGlobalContext* context, CPlay
 CPlayBackWidget::~CPlayBackWidget()
 {
     ASSERT_GUI_THREAD();
-    m_pHandle->SetPageCalls(nullptr);
+    if (m_pHandle)
+        m_pHandle->SetPageCalls(nullptr);
     // The page may go while its windows play: the decoders let go of the cells now, before the
     // cells are destroyed, rather than when the logic gets to the stops.
     for (int wndNo = 0; wndNo < WINDOW_COUNT; ++wndNo) {
         if (auto* const cell = static_cast<QWidget*>(m_pMosaiq->GetHWND(wndNo)))
             CDecodeChannel::DetachEverywhere(cell);
     }
-    // The handler outlives the page: the windows it plays in the page's cells stop.
-    for (int wndNo = 0; wndNo < WINDOW_COUNT; ++wndNo) {
+    // The windows the handler plays in the page's cells stop; at quit the handler has stopped
+    // them all and is already gone.
+    for (int wndNo = 0; m_pHandle && wndNo < WINDOW_COUNT; ++wndNo) {
         if (CPlayWndInfo* wnd = Wnd(wndNo); wnd && wnd->m_pWnd == m_pMosaiq->GetHWND(wndNo))
             m_pHandle->StopWnd(wndNo);
     }

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QWidget>
@@ -187,7 +188,8 @@ private:
     QString PictureTarget(const Record_File_Info_t& entry);
 
     CGlobalContext* const m_context;
-    CPlaybackHandle* const m_pHandle;
+    // The quit releases the handle while the main window's pages still stand.
+    const QPointer<CPlaybackHandle> m_pHandle;
     CPlaybackData* const m_pStore;
     const PlaybackPageSeams m_seams;
 

@@ -3,7 +3,9 @@
 // playback modules and the play SDK: the decoders let go of every cell before it is gone and the
 // windows' playbacks stop. Built with AddressSanitizer, the rounds also show that no decoder
 // touches a dead cell. A page destroyed while the module still works on a start in one of its
-// cells: the decoder refuses the dead cell.
+// cells: the decoder refuses the dead cell. The quit releases the playback handle before the main
+// window's pages go: a page with windows playing, a download and a local file waiting must not
+// reach the released handle.
 
 #include "AttachGate.h"
 #include "CDataCenter.h"
@@ -18,7 +20,9 @@
 #include <QtTest>
 
 #include <array>
+#include <cstring>
 #include <memory>
+#include <new>
 
 // Its own namespace: the tests of its folder are compiled several to a unit.
 namespace tst_playbackclosing {
@@ -56,12 +60,14 @@ private slots:
     void cleanupTestCase();
     void pageDestroyedWhileItsWindowsPlay();
     void pageDestroyedWhileAStartWaits();
+    void pageDestroyedAfterItsHandleAtQuit();
 
 private:
     bool Draws(QWidget* cell) const;
     bool AnyChannelDraws() const;
     // Plays the ten recorded minutes of the channel by time in the playback window.
     bool PlayByTime(int wndNo, int channel);
+    bool PlayByTime(CPlaybackHandle* handle, int wndNo, int channel);
 
     AttachGate m_gate;
 
@@ -102,6 +108,11 @@ bool tst_PlaybackClosing::AnyChannelDraws() const
 
 bool tst_PlaybackClosing::PlayByTime(int wndNo, int channel)
 {
+    return PlayByTime(m_sim.Handle(), wndNo, channel);
+}
+
+bool tst_PlaybackClosing::PlayByTime(CPlaybackHandle* handle, int wndNo, int channel)
+{
     Time_Play_Info_t request;
     request.lDevID = m_devId;
     request.nChannel = channel;
@@ -109,7 +120,7 @@ bool tst_PlaybackClosing::PlayByTime(int wndNo, int channel)
     request.tPlay = request.tBegin;
     request.tEnd = int32_t(At(10));
     request.nWndNo = wndNo;
-    return m_sim.Handle()->PlayByTime(&request);
+    return handle->PlayByTime(&request);
 }
 
 void tst_PlaybackClosing::pageDestroyedWhileItsWindowsPlay()
@@ -174,6 +185,65 @@ void tst_PlaybackClosing::pageDestroyedWhileAStartWaits()
         m_gate.Disarm();
         QTRY_VERIFY2_WITH_TIMEOUT(!AnyChannelDraws(), where.constData(), kWait_ms);
     }
+}
+
+void tst_PlaybackClosing::pageDestroyedAfterItsHandleAtQuit()
+{
+    PlaybackHandleServices services;
+    services.context = m_sim.Context();
+    services.playbackData = m_sim.Store();
+    services.decodeManager = m_sim.DecodePool();
+    services.sdkManager = m_sim.Sdk().Manager();
+    services.clock_s = [] { return QDateTime::currentSecsSinceEpoch(); };
+    auto* handle = new CPlaybackHandle(services);
+    auto* const mainWindow = new QWidget;
+    auto* const page = new CPlayBackWidget(mainWindow, m_sim.Context(), handle, m_sim.Store(),
+                                           PlaybackPageSimRig::Seams([](QDialog*) { return 0; }));
+    page->Mosaiq()->SetShowWndNo(kWindows);
+    mainWindow->resize(1200, 700);
+    mainWindow->show();
+    std::array<QWidget*, 2> cells{};
+    for (int wndNo = 0; wndNo < int(cells.size()); ++wndNo) {
+        cells[size_t(wndNo)] = static_cast<QWidget*>(page->Mosaiq()->GetHWND(wndNo));
+        QVERIFY(PlayByTime(handle, wndNo, wndNo));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(Draws(cells[0]) && Draws(cells[1]), kWait_ms);
+
+    QTemporaryDir downloads;
+    QVERIFY(downloads.isValid());
+    Time_Play_Info_t download;
+    download.lDevID = m_devId;
+    download.nChannel = 2;
+    download.tBegin = int32_t(At(0));
+    download.tEnd = int32_t(At(10));
+    QVERIFY(handle->DownloadByTime(&download, downloads.filePath(QStringLiteral("download.mp4"))));
+    // A local file in the window that plays a device's recording waits for that playback's stop.
+    Series_Play_Info_t local;
+    local.nSource = 1;
+    local.nWndNo = 0;
+    local.pWnd = cells[0];
+    local.hWnd = cells[0]->winId();
+    Record_File_Info_t entry;
+    entry.nSource = 1;
+    const QByteArray path = downloads.filePath(QStringLiteral("local.mp4")).toUtf8();
+    std::strncpy(entry.szFileName, path.constData(), sizeof(entry.szFileName) - 1);
+    local.records.push_back(entry);
+    handle->PlayLocalFile(local, true);
+
+    // The quit: every window stops and the handle goes while the main window and its pages stand.
+    handle->StopAll();
+    handle->StopDownloadByTime(download.lPlayID);
+    delete handle;
+    // The quit goes on allocating: the next block of the handle's size takes its memory. Filled
+    // with a pattern, a page that still reaches the handle crashes here rather than by chance.
+    void* const reused = ::operator new(sizeof(CPlaybackHandle));
+    std::memset(reused, 0xA5, sizeof(CPlaybackHandle));
+    delete mainWindow;
+    ::operator delete(reused);
+    for (int wndNo = 0; wndNo < kWindows; ++wndNo)
+        QCOMPARE(m_sim.Context()->GetPlaybackWndInfo(wndNo)->m_pWnd, nullptr);
+    // The stops' replies free the decode channels; nothing draws into a dead cell.
+    QTRY_VERIFY_WITH_TIMEOUT(!AnyChannelDraws(), kWait_ms);
 }
 
 QTEST_MAIN(tst_PlaybackClosing)
