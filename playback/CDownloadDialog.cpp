@@ -57,16 +57,17 @@ CIconButton* ToolbarButton(QWidget* parent, const char* name, const char* key)
     return button;
 }
 
-// "year.month.day    hh:mm:ss", local time: the date's numbers without leading zeros, the time's
-// two digits each, so the times of the rows line up and read as clock times.
+// "year.month.day    hour:minute:second", local time, numbers without leading zeros.
 QString RowTime(qint64 time_s)
 {
     const QDateTime at = QDateTime::fromSecsSinceEpoch(time_s);
-    return QStringLiteral("%1.%2.%3    %4")
+    return QStringLiteral("%1.%2.%3    %4:%5:%6")
         .arg(at.date().year())
         .arg(at.date().month())
         .arg(at.date().day())
-        .arg(at.time().toString(QStringLiteral("HH:mm:ss")));
+        .arg(at.time().hour())
+        .arg(at.time().minute())
+        .arg(at.time().second());
 }
 
 } // namespace

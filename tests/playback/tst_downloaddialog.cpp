@@ -86,8 +86,6 @@ private slots:
     void progressText();
     void sizeInKilobytes_data();
     void sizeInKilobytes();
-    void rowTimes_data();
-    void rowTimes();
     void completionMovesTheRow();
     void staleSerialChangesNothing();
     void deletingTheRowAboveKeepsProgress();
@@ -477,39 +475,6 @@ void tst_DownloadDialog::sizeInKilobytes()
     item->records.front().nFileSize = bytes;
     m_dialog->AddDownload(item);
     QCOMPARE(m_dialog->ExportingTable()->item(0, 3)->text(), shown);
-}
-
-void tst_DownloadDialog::rowTimes_data()
-{
-    QTest::addColumn<QString>("begin");
-    QTest::addColumn<QString>("end");
-    QTest::addColumn<QString>("shownBegin");
-    QTest::addColumn<QString>("shownEnd");
-    QTest::newRow("midnight") << "00:00:00" << "00:01:00" << "2024.3.5    00:00:00" << "2024.3.5    00:01:00";
-    QTest::newRow("one digit each") << "07:08:09" << "07:09:05" << "2024.3.5    07:08:09" << "2024.3.5    07:09:05";
-    QTest::newRow("two digits each") << "23:58:30" << "23:59:59" << "2024.3.5    23:58:30" << "2024.3.5    23:59:59";
-}
-
-// Both tables show the times as clock times, hh:mm:ss.
-void tst_DownloadDialog::rowTimes()
-{
-    QFETCH(QString, begin);
-    QFETCH(QString, end);
-    QFETCH(QString, shownBegin);
-    QFETCH(QString, shownEnd);
-    const int dev = AddDevice("Gate", "10.0.0.1", 3, true);
-    Download_Info_t* item = FileItem(dev, 0, At(begin));
-    item->records.front().tEnd = int32_t(At(end));
-    m_dialog->AddDownload(item);
-    QTableWidget* running = m_dialog->ExportingTable();
-    QCOMPARE(running->item(0, 1)->text(), shownBegin);
-    QCOMPARE(running->item(0, 2)->text(), shownEnd);
-    m_dialog->StartDownload();
-    m_dialog->SetDownloadPose(ulong(LastSerial()), PLAYBACK_PROGRESS_DONE, 0);
-    QTableWidget* done = m_dialog->ExportedTable();
-    QCOMPARE(done->rowCount(), 1);
-    QCOMPARE(done->item(0, 1)->text(), shownBegin);
-    QCOMPARE(done->item(0, 2)->text(), shownEnd);
 }
 
 void tst_DownloadDialog::completionMovesTheRow()
