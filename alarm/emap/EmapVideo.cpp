@@ -36,12 +36,7 @@ void StopEmapVideo(CPlayWndInfo& wnd)
 
 void OpenEmapVideo(CPlayWndInfo& wnd, int wndIndex, int deviceId, int channel)
 {
-    wnd.m_nDevId = deviceId;
-    wnd.m_nChannel = channel;
-    wnd.m_nStreamType = 1;
-    wnd.m_bOpened = 1;
-    wnd.m_nPlayState = PLAY_LIVE;
-    wnd.m_nWndKind = WND_KIND_EMAP;
+    UsePopupWndForLive(wnd, deviceId, channel, WND_KIND_EMAP);
     Inner_Msg_t message = RealPlayOpenNotification(wnd, deviceId, channel, kEmapStream, wndIndex, WND_KIND_EMAP);
     Post(message);
 }

@@ -45,16 +45,22 @@ void ForEachAlarmWnd(Visit visit)
         visit(*context->GetAlarmWndInfo(index), index);
 }
 
-// Takes an alarm cell's record, under the alarm cells' lock, for a live view of the channel that
-// stays its stay time once it plays; a waiting cell waits for its device to be logged in.
-inline void UseAlarmWnd(CPlayWndInfo& wnd, int devId, int channel, int stayTime_s, bool waiting)
+// Takes a pop-up window's record (alarm cell, e-map video) for a live view of the channel.
+inline void UsePopupWndForLive(CPlayWndInfo& wnd, int devId, int channel, int wndKind)
 {
     wnd.m_nDevId = devId;
     wnd.m_nChannel = channel;
     wnd.m_nStreamType = 1;
     wnd.m_bOpened = 1;
     wnd.m_nPlayState = PLAY_LIVE;
-    wnd.m_nWndKind = WND_KIND_ALARM;
+    wnd.m_nWndKind = wndKind;
+}
+
+// Takes an alarm cell's record, under the alarm cells' lock, for a live view of the channel that
+// stays its stay time once it plays; a waiting cell waits for its device to be logged in.
+inline void UseAlarmWnd(CPlayWndInfo& wnd, int devId, int channel, int stayTime_s, bool waiting)
+{
+    UsePopupWndForLive(wnd, devId, channel, WND_KIND_ALARM);
     wnd.m_nAlarmValue[1] = stayTime_s;
     wnd.m_bReconnecting = waiting ? 1 : 0;
 }
