@@ -20,6 +20,7 @@
 #include "MessageView.h"
 #include "NewPlayer.h"
 #include "NotifyMessages.h"
+#include "OverlapWatch.h"
 #include "UserRights.h"
 
 #include <QCoreApplication>
@@ -83,6 +84,11 @@ FatherTabWidget::FatherTabWidget(QWidget* parent)
         m_pEMapDlg = m_parts.emapDialog(this);
     if (m_parts.alarmVideoDialog)
         m_pAlarmVideoDlg = m_parts.alarmVideoDialog(this);
+    if (m_pEMapDlg && m_pAlarmVideoDlg) {
+        // The pop-up widens with its alarm's texts after it was placed: placed again, it does
+        // not grow over the map.
+        new OverlapWatch(m_pAlarmVideoDlg->Widget(), m_pEMapDlg->Widget(), [this] { ArrangeAlarmWindows(); });
+    }
     CGlobalContext::GetInstance()->LoadImages();
     CGuiCenter* const pages = CGuiCenter::GetInstance();
     connect(pages, &CGuiCenter::sig_PageMade, this, [this](int kind, QWidget* page) {

@@ -110,8 +110,13 @@ void FatherTabWidget::ArrangeAlarmWindows()
     const QScreen* screen = this->screen() ? this->screen() : QApplication::primaryScreen();
     if (!screen)
         return;
-    const AlarmWindowPlacement placement =
-        AlarmWindowPlacement::SideBySide(screen->availableGeometry(), video->size(), map->size());
+    // A window cannot be made narrower than its layout allows: a share below that would leave it
+    // wider than placed, under the other.
+    const auto minWidth = [](const QWidget* window) {
+        return qMax(window->minimumWidth(), window->minimumSizeHint().width());
+    };
+    const AlarmWindowPlacement placement = AlarmWindowPlacement::SideBySide(
+        screen->availableGeometry(), video->size(), map->size(), minWidth(video), minWidth(map));
     video->setGeometry(placement.video);
     map->setGeometry(placement.map);
 }

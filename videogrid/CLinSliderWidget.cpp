@@ -95,14 +95,19 @@ void CLinSliderWidget::paintEvent(QPaintEvent* /*event*/)
     const int step = (width() - 2 * SCALE_MARGIN) / SCALE_INTERVALS;
     const int valueStep = (m_nMaximum - m_nMinimum) / SCALE_INTERVALS;
     QPainter painter(this);
-    painter.setPen(Qt::black);
+    // The skin's text colour: a fixed black would vanish on the dark skin.
+    painter.setPen(palette().color(QPalette::WindowText));
     int x = SCALE_MARGIN;
     for (int i = 0; i <= SCALE_INTERVALS; ++i) {
         x = SCALE_MARGIN + i * step;
         const bool end = i == 0 || i == SCALE_INTERVALS;
         painter.drawLine(x, y - (end ? LONG_TICK : SHORT_TICK), x, y);
+        // The end numbers sit inside the scale beside their ticks, within the bar's height:
+        // centred over the ticks they would be cut at the top and at both ends.
         if (end)
-            painter.drawText(QRect(x - 18, y - 20, 35, 20), Qt::AlignCenter, QString::number(i * valueStep));
+            painter.drawText(i == 0 ? QRect(x + 3, qMax(0, y - 20), 35, 20) : QRect(x - 38, qMax(0, y - 20), 35, 20),
+                             (i == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
+                             QString::number(i * valueStep));
     }
     painter.drawLine(SCALE_MARGIN, y, x, y);
     m_pSlider->setGeometry(SCALE_MARGIN, y, x - SCALE_MARGIN, m_pSlider->height());

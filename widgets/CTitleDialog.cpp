@@ -2,6 +2,7 @@
 
 #include "SkinStyleSheet.h"
 #include "TitleDialogSkin.h"
+#include "WindowShape.h"
 
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -10,6 +11,8 @@ namespace {
 constexpr int TITLE_BAR_HEIGHT = 27;
 constexpr int TITLE_MIN_HEIGHT = 23;
 constexpr int CLOSE_BUTTON_SIZE = 18;
+// The radius the skins give a translucent dialog's corners.
+constexpr int CORNER_RADIUS = 8;
 } // namespace
 
 #ifdef WELO_GRID_BUILD
@@ -73,8 +76,10 @@ void CTitleDialog::Build(bool translucent)
     connect(&m_closeButton, &QToolButton::clicked, this, &CTitleDialog::slot_Closewindow);
 
     m_dragging = false;
-    if (translucent)
+    if (translucent) {
         setAttribute(Qt::WA_TranslucentBackground);
+        new RoundedWindowMask(this, CORNER_RADIUS);
+    }
 }
 
 QWidget* CTitleDialog::AddContentForm(const QString& formName, QSize size)

@@ -2,6 +2,7 @@
 
 #include "CGlobalContext.h"
 #include "GuiThread.h"
+#include "WindowShape.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -34,6 +35,8 @@ CAlarmEventDialog::CAlarmEventDialog(QWidget* parent, std::function<void()> open
     setAttribute(Qt::WA_TranslucentBackground);
     LoadPicture(true);
     resize(m_picture.size());
+    // The window takes the picture's shape: its transparent corners show what lies behind.
+    ShapeWindowToPicture(this, m_picture);
     const QScreen* screen = QGuiApplication::primaryScreen();
     move((screen ? screen->virtualGeometry().width() : 0) - 100, 100);
     setStyleSheet(kSheet);

@@ -10,6 +10,7 @@
 #include "SkinStyleSheet.h"
 #include "UserRights.h"
 #include "UserInfo_t.h"
+#include "WindowShape.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -68,8 +69,10 @@ CLogin::CLogin(QWidget* parent)
     ReadRemembered();
 
     setAttribute(Qt::WA_TranslucentBackground);
+    // The window takes the picture's shape: its transparent corners show what lies behind.
     if (m_background.load(context->m_strSkinPath + QStringLiteral("/TabImages/bg.png")))
         resize(m_background.size());
+    ShapeWindowToPicture(this, m_background);
 
     m_labImageCode->hide();
     m_lineImageCode->hide();

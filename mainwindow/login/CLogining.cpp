@@ -3,6 +3,7 @@
 #include "CGlobalContext.h"
 #include "CWaitingDialog.h"
 #include "SkinStyleSheet.h"
+#include "WindowShape.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -63,8 +64,10 @@ CLogining::CLogining(QWidget* parent)
     setStyleSheet(ReadSkinStyleSheet(context->m_strQssPath + QStringLiteral("/loginsheet.qss"), context->m_strSkinPath));
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint);
     setAttribute(Qt::WA_TranslucentBackground);
+    // The window takes the picture's shape: its transparent corners show what lies behind.
     if (m_background.load(context->m_strSkinPath + QStringLiteral("/TabImages/bg.png")))
         resize(m_background.size());
+    ShapeWindowToPicture(this, m_background);
 
     m_waiting = new CWaitingDialog(this);
     m_waiting->setGeometry(320, 180, 100, 100);

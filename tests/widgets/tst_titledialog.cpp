@@ -125,6 +125,20 @@ void tst_TitleDialog::translucentOnRequest()
     ProbeDialog dialog(translucent);
     QCOMPARE(dialog.testAttribute(Qt::WA_TranslucentBackground), translucent);
     QVERIFY(!dialog.testAttribute(Qt::WA_DeleteOnClose));
+    // A translucent dialog leaves its rounded corners out of the window, so that they show what
+    // lies behind even where nothing blends them (they would come out black); it keeps them out
+    // at any size.
+    dialog.resize(200, 120);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QRegion mask = dialog.mask();
+    QCOMPARE(mask.isEmpty(), !translucent);
+    if (translucent) {
+        for (const QPoint corner : {QPoint(0, 0), QPoint(199, 0), QPoint(0, 119), QPoint(199, 119)})
+            QVERIFY2(!mask.contains(corner), qPrintable(QStringLiteral("%1,%2").arg(corner.x()).arg(corner.y())));
+        for (const QPoint inside : {QPoint(100, 60), QPoint(100, 0), QPoint(0, 60), QPoint(199, 60), QPoint(100, 119)})
+            QVERIFY2(mask.contains(inside), qPrintable(QStringLiteral("%1,%2").arg(inside.x()).arg(inside.y())));
+    }
 }
 
 void tst_TitleDialog::dragZone_data()
