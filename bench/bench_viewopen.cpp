@@ -203,7 +203,9 @@ void Bench::WatchPictures(int index) const
 bool Bench::OpenFromTree()
 {
     m_page->slot_closeAllWnd();
-    if (!QTest::qWaitFor([this] { return NoneDraws(); }, kWait_ms))
+    // Idle again only once the stops are answered too: a double-click on a channel still marked
+    // open closes it instead of opening it, and the active window would not move on.
+    if (!QTest::qWaitFor([this] { return NoneDraws() && !LivePageSimRig::AnyStreamOpen(m_nvr, kWindows); }, kWait_ms))
         return false;
     COrganizationswnd* const tree = m_page->OrganisationTree();
     QTreeWidgetItem* const device = tree->DeviceItem(m_nvr);
