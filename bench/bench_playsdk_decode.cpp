@@ -14,7 +14,10 @@
 // until more data comes: its CPU time is divided by the pictures it decoded (all it was fed),
 // as the bare decoder's, which is drained. The bench waits for pictures on a condition the
 // display callback signals, never by polling, so its own wake-ups are not charged to the SDK;
-// the bare decoder runs on a thread of its own, as the port's does.
+// the bare decoder runs on a thread of its own, as the port's does. Both ways run on the same
+// cores (as many as the decoder's threads, the first the bench may use): the threads they start
+// inherit the main thread's cores, and on a machine whose cores differ in speed, threads placed
+// anywhere made whole runs differ by a third while the pairs within a run agreed.
 
 #include "BenchGoal.h"
 #include "BenchTiming.h"
@@ -36,6 +39,8 @@ extern "C" {
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sched.h>
 
 namespace {
 
@@ -175,6 +180,37 @@ std::vector<std::vector<uint8_t>> Encode(const Case& c)
     return NyTestStream::EncodeFrames(spec);
 }
 
+// Keeps the calling thread, and every thread it starts meanwhile, on the first `count` cores it
+// may use; gives it back its cores when it ends.
+class FirstCores
+{
+public:
+    explicit FirstCores(int count)
+    {
+        m_saved = sched_getaffinity(0, sizeof(m_previous), &m_previous) == 0;
+        if (!m_saved)
+            return;
+        cpu_set_t chosen;
+        CPU_ZERO(&chosen);
+        for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&chosen) < count; ++cpu) {
+            if (CPU_ISSET(cpu, &m_previous))
+                CPU_SET(cpu, &chosen);
+        }
+        sched_setaffinity(0, sizeof(chosen), &chosen);
+    }
+    ~FirstCores()
+    {
+        if (m_saved)
+            sched_setaffinity(0, sizeof(m_previous), &m_previous);
+    }
+    FirstCores(const FirstCores&) = delete;
+    FirstCores& operator=(const FirstCores&) = delete;
+
+private:
+    cpu_set_t m_previous;
+    bool m_saved = false;
+};
+
 void Measure(const Case& c, const std::vector<std::vector<uint8_t>>& frames, int pairs)
 {
     const int codec = c.codec;
@@ -188,6 +224,7 @@ void Measure(const Case& c, const std::vector<std::vector<uint8_t>>& frames, int
     const auto stream = NyTestStream::Concatenate(frames);
     const int threads = CVideoDecoder::ThreadsFor(width, height);
     const int heldBack = threads - 1;
+    const FirstCores cores(threads);
     const auto pair = [&](Run& sdk, Run& bare) {
         sdk = PlaySdkRun(stream, static_cast<int>(frames.size()), heldBack);
         // On a thread of its own, as the port's decoder: the main thread's heap, which the
