@@ -30,8 +30,11 @@
 #include "DeviceSimProcess.h"
 #include "DeviceStatus.h"
 #include "FixtureTree.h"
+#include "MessageView.h"
 #include "NewPlayer.h"
+#include "RealPlayMessages.h"
 #include "VideoWindow.h"
+#include "WndKind.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -141,7 +144,7 @@ void WarmSimulator(CSdkManager& sdkManager, int channels)
         handles.push_back(netSdk->Brav_StartRealPlay(device->LoginHandle, channel, 1, 0, &OnWarmData,
                                                      &g_warmPackets[static_cast<size_t>(channel)], &error));
     }
-    QTest::qWaitFor(
+    const bool warm = QTest::qWaitFor(
         [&] {
             for (int channel = 0; channel < channels; ++channel) {
                 if (g_warmPackets[static_cast<size_t>(channel)] == 0)
@@ -150,6 +153,8 @@ void WarmSimulator(CSdkManager& sdkManager, int channels)
             return true;
         },
         60000);
+    if (!warm)
+        std::printf("warming: not every channel sent a packet within 60 s\n");
     for (int channel = 0; channel < channels; ++channel)
         netSdk->Brav_StopRealPlay(handles[static_cast<size_t>(channel)], device->LoginHandle, channel);
 }
@@ -189,16 +194,17 @@ Inner_Msg_t OpenMessage(int channel, VideoWindow& window, int32_t windowKey)
     std::memset(&message, 0, sizeof(message));
     message.nMsgId = MSG_REALPLAY_OPEN;
     message.nMsgType = INNER_MSG_NOTIFY;
-    message.nParam[0] = channel;
-    message.nParam[1] = 1;
-    message.nParam[2] = 1;
-    message.nParam[4] = windowKey;
-    message.nParam[5] = static_cast<int32_t>(window.winId());
-    message.nParam[6] = kDeviceId;
-    message.nParam[8] = 1000 + channel;
-    // No drawing callback: live view windows have none, and one has every picture converted as
-    // it comes, for the callback to see each once.
-    message.nParam[10] = 0;
+    RealPlayOpenMsg open;
+    open.channel = channel;
+    open.streamType = 1;
+    open.wndKind = WND_KIND_LIVE;
+    open.wndKey = windowKey;
+    open.wndHandle = static_cast<int32_t>(window.winId());
+    open.deviceId = kDeviceId;
+    open.wndNo = 1000 + channel;
+    // No drawing callback (drawBackKey 0): live view windows have none, and one has every picture
+    // converted as it comes, for the callback to see each once.
+    WriteMsg(open, message);
     return message;
 }
 
@@ -275,8 +281,10 @@ int main(int argc, char** argv)
         keys.push_back(CHandleRegistry::Register<QWidget>(windows.back().get()));
     }
     // A window's pictures are counted as its paints, so its own first paints come before.
-    for (const auto& window : windows)
-        QTest::qWaitForWindowExposed(window.get());
+    for (const auto& window : windows) {
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            std::printf("a window was not exposed within 5 s\n");
+    }
     QCoreApplication::processEvents();
     ShownPictures shown(windows);
     application.installEventFilter(&shown);
