@@ -130,7 +130,8 @@ bool Bench::Reconnect()
         return false;
     }
     const qint64 drawing_ms = clock.elapsed();
-    QTest::qWaitFor([this] { return !m_page->IsReconnectTimerActive(); }, kWait_ms);
+    // The timer's state is printed below; a timer still running is the finding, not a failure here.
+    (void)QTest::qWaitFor([this] { return !m_page->IsReconnectTimerActive(); }, kWait_ms);
     std::printf("reconnect: %d windows on %d devices\n", kWindows, kDevices);
     std::printf("  online commands to the last login: %lld ms\n", static_cast<long long>(loggedIn_ms));
     std::printf("  last login to all %d drawing:      %lld ms (goal under 5000 ms)\n", kWindows,
@@ -178,7 +179,7 @@ void Bench::Stop()
 {
     if (m_page)
         m_page->slot_closeAllWnd();
-    QTest::qWaitFor(
+    const bool stopped = QTest::qWaitFor(
         [this] {
             for (int index = 0; index < kWindows; ++index) {
                 if (Draws(index))
@@ -187,6 +188,8 @@ void Bench::Stop()
             return true;
         },
         kWait_ms);
+    if (!stopped)
+        std::fprintf(stderr, "some windows still drew after closing all\n");
     m_page.reset();
     m_sim.Stop();
 }

@@ -139,7 +139,8 @@ void Bench::Stop()
 {
     if (auto* page = qobject_cast<CLiveViewWidget*>(CGuiCenter::GetInstance()->GetLiveViewWidget(0))) {
         page->slot_closeAllWnd();
-        QTest::qWaitFor([this] { return DrawingWindows() == 0; }, kWait_ms);
+        if (!QTest::qWaitFor([this] { return DrawingWindows() == 0; }, kWait_ms))
+            std::fprintf(stderr, "%d windows still drew after closing all\n", DrawingWindows());
     }
     CGuiCenter::SetPageFactory(TAB_LIVEVIEW, nullptr);
     m_sim.Stop();
