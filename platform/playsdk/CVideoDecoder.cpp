@@ -3,6 +3,7 @@
 #include "AnnexB.h"
 #include "CI420Picture.h"
 #include "NyStreamFormat.h"
+#include "PictureBuffer.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -171,7 +172,7 @@ AVBufferRef* CVideoDecoder::PooledBuffer(BufferPool& pool, size_t size_bytes)
     if (!pool.pool || pool.buffer_bytes != size_bytes) {
         // Buffers still out return to the old pool, which goes with the last of them.
         av_buffer_pool_uninit(&pool.pool);
-        pool.pool = av_buffer_pool_init(size_bytes, nullptr);
+        pool.pool = av_buffer_pool_init(size_bytes, &AllocatePictureBuffer);
         pool.buffer_bytes = pool.pool ? size_bytes : 0;
     }
     return pool.pool ? av_buffer_pool_get(pool.pool) : nullptr;
