@@ -673,6 +673,9 @@ void CPlayPort::ShowDecoded(const AVFrame* frame)
         if (!interrupted)
             Present(m_work);
     }
+    // m_work now holds the picture shown before, or one not shown: shared, it would keep a
+    // decoder buffer from reuse until the next picture.
+    m_work.ReleaseShared();
     m_pictureWaiting = false;
 }
 
