@@ -62,6 +62,16 @@ bool CVideoDecoder::Open(int codec, int threads)
     m_context->max_pixels = kMaxPixels;
     m_context->opaque = this;
     m_context->get_buffer2 = &CVideoDecoder::GetBuffer;
+#if LIBAVCODEC_VERSION_MAJOR < 60
+    // GetBuffer may run on the decoding threads. Left unsaid, this libavcodec has every frame
+    // thread ask the thread that feeds it for each picture buffer and wait for the answer, so
+    // the feeder waits in turn for each picture's setup: the threads take turns where they
+    // should overlap. Later versions take it as said.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    m_context->thread_safe_callbacks = 1;
+#pragma GCC diagnostic pop
+#endif
     // Receive crops, all but the pictures written packed but U, which keep their decoded rows
     // beyond the shown ones for CI420Picture.
     m_context->apply_cropping = 0;
