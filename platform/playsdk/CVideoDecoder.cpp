@@ -3,7 +3,7 @@
 #include "AnnexB.h"
 #include "CI420Picture.h"
 #include "NyStreamFormat.h"
-#include "PictureBuffer.h"
+#include "CPictureMemory.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -21,8 +21,9 @@ size_t PackedPadding_bytes(int width)
 
 } // namespace
 
-CVideoDecoder::CVideoDecoder(bool lowDelay)
+CVideoDecoder::CVideoDecoder(bool lowDelay, CPictureMemory& memory)
     : m_lowDelay(lowDelay)
+    , m_memory(memory)
 {
     m_packet = av_packet_alloc();
     m_frame = av_frame_alloc();
@@ -182,7 +183,7 @@ AVBufferRef* CVideoDecoder::PooledBuffer(BufferPool& pool, size_t size_bytes)
     if (!pool.pool || pool.buffer_bytes != size_bytes) {
         // Buffers still out return to the old pool, which goes with the last of them.
         av_buffer_pool_uninit(&pool.pool);
-        pool.pool = av_buffer_pool_init(size_bytes, &AllocatePictureBuffer);
+        pool.pool = av_buffer_pool_init2(size_bytes, &m_memory, &CPictureMemory::Allocate, nullptr);
         pool.buffer_bytes = pool.pool ? size_bytes : 0;
     }
     return pool.pool ? av_buffer_pool_get(pool.pool) : nullptr;
