@@ -172,8 +172,10 @@ void tst_playsdkstream::picturesMatchBareDecoding_data()
     QTest::newRow("H.265, rows cropped, packed but U") << int(NY_CODEC_H265) << 256 << 132;
     QTest::newRow("H.264, rows cropped, copied") << int(NY_CODEC_H264) << 320 << 180;
     // Above 1080p the decoder has frame threads of its own, and pictures of this size lie on
-    // huge pages.
-    QTest::newRow("H.264, frame threads, decoded packed") << int(NY_CODEC_H264) << 2560 << 1440;
+    // huge pages, which the next decoder takes over with what the last one left in them.
+    QTest::newRow("H.264, frame threads, decoded packed") << int(NY_CODEC_H264) << 2560 << 1600;
+    QTest::newRow("H.264, frame threads, pictures of the decoder before")
+        << int(NY_CODEC_H264) << 2560 << 1600;
 }
 
 // Every picture references the ones before it, so a wrong last picture would show any damage a
