@@ -122,6 +122,18 @@ void CI420Picture::MakeWritable()
     m_hiddenRows_bytes = 0;
 }
 
+void CI420Picture::ReleaseShared()
+{
+    if (!m_frame)
+        return;
+    m_frame.reset();
+    m_owned.clear();
+    m_hiddenRows_bytes = 0;
+    width = 0;
+    height = 0;
+    pts_ms = 0;
+}
+
 void CI420Picture::UsePacked(const std::function<void(const uint8_t* data)>& use)
 {
     if (m_hiddenRows_bytes == 0) {

@@ -50,6 +50,9 @@ struct CI420Picture
     bool Assign(const AVFrame* frame, SwsContext*& sws);
     // Turns a shared picture into a copy of its own, which may then be written.
     void MakeWritable();
+    // A shared picture gives the decoder's buffers back, for its next pictures, and is empty
+    // after; a copy stays as it is, so the next Assign reuses its memory.
+    void ReleaseShared();
     // Calls `use` with the picture as one packed block of Size() bytes, valid during the call.
     // A picture packed but U gets its U plane copied into the block for the call, over the
     // luma rows decoded beyond the shown ones, which are put back afterwards: the decoder

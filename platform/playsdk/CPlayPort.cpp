@@ -28,8 +28,9 @@ constexpr int kI420Type = 3;
 
 } // namespace
 
-CPlayPort::CPlayPort(int port)
+CPlayPort::CPlayPort(int port, CPictureMemory& pictureMemory)
     : m_port(port)
+    , m_pictureMemory(pictureMemory)
 {
 }
 
@@ -489,7 +490,7 @@ bool CPlayPort::SetParam(int parameter, const void* value)
 void CPlayPort::Run()
 {
     m_threadId = std::this_thread::get_id();
-    CVideoDecoder decoder(!IsPaced());
+    CVideoDecoder decoder(!IsPaced(), m_pictureMemory);
     const bool fromFile = m_kind == Kind::File;
     for (;;) {
         HandleRequests(decoder);
@@ -673,6 +674,9 @@ void CPlayPort::ShowDecoded(const AVFrame* frame)
         if (!interrupted)
             Present(m_work);
     }
+    // m_work now holds the picture shown before, or one not shown: shared, it would keep a
+    // decoder buffer from reuse until the next picture.
+    m_work.ReleaseShared();
     m_pictureWaiting = false;
 }
 

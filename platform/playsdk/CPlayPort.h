@@ -18,6 +18,7 @@
 
 struct AVFrame;
 struct SwsContext;
+class CPictureMemory;
 class CVideoDecoder;
 
 // One play port: a stream fed by InputData or a file, decoded on the port's own thread from
@@ -32,7 +33,8 @@ public:
     static constexpr int kParamDecodeMode = 10;
     static constexpr int kParamDecodePassword = 11;
 
-    explicit CPlayPort(int port);
+    // Decoded pictures come from `pictureMemory`, which outlives the port.
+    CPlayPort(int port, CPictureMemory& pictureMemory);
     ~CPlayPort();
     CPlayPort(const CPlayPort&) = delete;
     CPlayPort& operator=(const CPlayPort&) = delete;
@@ -106,6 +108,7 @@ private:
     void NotifyFileEnd();
 
     const int m_port;
+    CPictureMemory& m_pictureMemory;
     std::mutex m_apiMutex; // open, close, start and stop of this port
 
     // Changed under m_apiMutex; read by InputData and the decode thread without it.

@@ -1,5 +1,7 @@
 #include "CPortTable.h"
 
+#include "CPictureMemory.h"
+
 #include <array>
 #include <mutex>
 
@@ -7,6 +9,8 @@ namespace {
 
 std::mutex g_tableMutex;
 std::array<CPlayPort*, CPortTable::kPortCount> g_ports{};
+// Kept, as the ports are, for the pictures they still hold.
+CPictureMemory* const g_pictureMemory = new CPictureMemory;
 
 } // namespace
 
@@ -16,7 +20,7 @@ CPlayPort* CPortTable::Port(int port)
         return nullptr;
     std::lock_guard<std::mutex> lock(g_tableMutex);
     if (!g_ports[port])
-        g_ports[port] = new CPlayPort(port);
+        g_ports[port] = new CPlayPort(port, *g_pictureMemory);
     return g_ports[port];
 }
 

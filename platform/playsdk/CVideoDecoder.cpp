@@ -3,6 +3,7 @@
 #include "AnnexB.h"
 #include "CI420Picture.h"
 #include "NyStreamFormat.h"
+#include "CPictureMemory.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -20,8 +21,9 @@ size_t PackedPadding_bytes(int width)
 
 } // namespace
 
-CVideoDecoder::CVideoDecoder(bool lowDelay)
+CVideoDecoder::CVideoDecoder(bool lowDelay, CPictureMemory& memory)
     : m_lowDelay(lowDelay)
+    , m_memory(memory)
 {
     m_packet = av_packet_alloc();
     m_frame = av_frame_alloc();
@@ -61,6 +63,16 @@ bool CVideoDecoder::Open(int codec, int threads)
     m_context->max_pixels = kMaxPixels;
     m_context->opaque = this;
     m_context->get_buffer2 = &CVideoDecoder::GetBuffer;
+#if LIBAVCODEC_VERSION_MAJOR < 60
+    // GetBuffer may run on the decoding threads. Left unsaid, this libavcodec has every frame
+    // thread ask the thread that feeds it for each picture buffer and wait for the answer, so
+    // the feeder waits in turn for each picture's setup: the threads take turns where they
+    // should overlap. Later versions take it as said.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    m_context->thread_safe_callbacks = 1;
+#pragma GCC diagnostic pop
+#endif
     // Receive crops, all but the pictures written packed but U, which keep their decoded rows
     // beyond the shown ones for CI420Picture.
     m_context->apply_cropping = 0;
@@ -171,7 +183,7 @@ AVBufferRef* CVideoDecoder::PooledBuffer(BufferPool& pool, size_t size_bytes)
     if (!pool.pool || pool.buffer_bytes != size_bytes) {
         // Buffers still out return to the old pool, which goes with the last of them.
         av_buffer_pool_uninit(&pool.pool);
-        pool.pool = av_buffer_pool_init(size_bytes, nullptr);
+        pool.pool = av_buffer_pool_init2(size_bytes, &m_memory, &CPictureMemory::Allocate, nullptr);
         pool.buffer_bytes = pool.pool ? size_bytes : 0;
     }
     return pool.pool ? av_buffer_pool_get(pool.pool) : nullptr;

@@ -14,6 +14,7 @@ struct AVBufferRef;
 struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
+class CPictureMemory;
 
 // H.264/H.265 decoding of one port on the caller's thread. After a decode error, and at the
 // start, frames are dropped until the next key frame, so garbage never reaches the screen as
@@ -36,7 +37,8 @@ class CVideoDecoder
 public:
     using PictureHandler = std::function<void(const AVFrame*)>;
 
-    explicit CVideoDecoder(bool lowDelay);
+    // Big pictures come from `memory`, which outlives the decoder's pictures.
+    CVideoDecoder(bool lowDelay, CPictureMemory& memory);
     ~CVideoDecoder();
     CVideoDecoder(const CVideoDecoder&) = delete;
     CVideoDecoder& operator=(const CVideoDecoder&) = delete;
@@ -86,6 +88,7 @@ private:
     AVBufferRef* PooledBuffer(BufferPool& pool, size_t size_bytes);
 
     bool m_lowDelay = false;
+    CPictureMemory& m_memory;
     int m_codec = 0;
     int m_threads = 1;
     bool m_needKey = true;

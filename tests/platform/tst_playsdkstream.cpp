@@ -1,3 +1,4 @@
+#include "CVideoDecoder.h"
 #include "NyStreamFormat.h"
 #include "NyTestStream.h"
 #include "PlayApi.h"
@@ -14,8 +15,9 @@ extern "C" {
 
 namespace {
 
-// The last picture of the frames as bare libavcodec decodes it, packed as the SDK hands it out.
-QByteArray BareLastPicture(const std::vector<std::vector<uint8_t>>& frames, int codec)
+// Picture `number` (from 1) of the frames as bare libavcodec decodes it, packed as the SDK hands
+// it out.
+QByteArray BarePicture(const std::vector<std::vector<uint8_t>>& frames, int codec, int number)
 {
     const AVCodec* decoder = avcodec_find_decoder(codec == NY_CODEC_H265 ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264);
     AVCodecContext* context = avcodec_alloc_context3(decoder);
@@ -23,8 +25,13 @@ QByteArray BareLastPicture(const std::vector<std::vector<uint8_t>>& frames, int 
     AVPacket* packet = av_packet_alloc();
     AVFrame* picture = av_frame_alloc();
     QByteArray last;
+    int taken = 0;
     const auto takeAll = [&]() {
         while (avcodec_receive_frame(context, picture) == 0) {
+            if (++taken > number) {
+                av_frame_unref(picture);
+                continue;
+            }
             last.clear();
             const int chromaWidth = (picture->width + 1) / 2;
             const int chromaHeight = (picture->height + 1) / 2;
@@ -164,10 +171,16 @@ void tst_playsdkstream::picturesMatchBareDecoding_data()
     QTest::newRow("H.264, rows cropped, packed but U") << int(NY_CODEC_H264) << 256 << 136;
     QTest::newRow("H.265, rows cropped, packed but U") << int(NY_CODEC_H265) << 256 << 132;
     QTest::newRow("H.264, rows cropped, copied") << int(NY_CODEC_H264) << 320 << 180;
+    // Above 1080p the decoder has frame threads of its own, and pictures of this size lie on
+    // huge pages, which the next decoder takes over with what the last one left in them.
+    QTest::newRow("H.264, frame threads, decoded packed") << int(NY_CODEC_H264) << 2560 << 1600;
+    QTest::newRow("H.264, frame threads, pictures of the decoder before")
+        << int(NY_CODEC_H264) << 2560 << 1600;
 }
 
 // Every picture references the ones before it, so a wrong last picture would show any damage a
-// picture handed out in place had suffered.
+// picture handed out in place had suffered. A frame-threaded port keeps a picture per thread but
+// one until more data comes.
 void tst_playsdkstream::picturesMatchBareDecoding()
 {
     QFETCH(int, codec);
@@ -186,12 +199,13 @@ void tst_playsdkstream::picturesMatchBareDecoding()
     Open(probe);
     for (const auto& frame : frames)
         Feed(kPort, frame, int(frame.size()));
-    QTRY_COMPARE_WITH_TIMEOUT(probe.Pictures(), spec.frames, kWait_ms);
+    const int shown = spec.frames - (CVideoDecoder::ThreadsFor(width, height) - 1);
+    QTRY_COMPARE_WITH_TIMEOUT(probe.Pictures(), shown, kWait_ms);
     QCOMPARE(probe.Malformed(), 0);
     const QByteArray last = probe.LastPicture();
     Close();
     QCOMPARE(last.size(), width * height * 3 / 2);
-    QVERIFY(last == BareLastPicture(frames, codec));
+    QVERIFY(last == BarePicture(frames, codec, shown));
 }
 
 void tst_playsdkstream::reportsSizeChangeMidStream()
