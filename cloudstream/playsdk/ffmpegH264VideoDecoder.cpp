@@ -68,6 +68,7 @@ ffmpegH264VideoDecoder::ffmpegH264VideoDecoder(bool hardware)
 ffmpegH264VideoDecoder::~ffmpegH264VideoDecoder()
 {
     ffclean();
+    av_packet_free(&m_packet);
 }
 
 void ffmpegH264VideoDecoder::ffclean()
@@ -247,11 +248,13 @@ int ffmpegH264VideoDecoder::decode(DecodeRequest& request)
     p[b + 2] = static_cast<uint8_t>(nalBytes >> 8);
     p[b + 3] = static_cast<uint8_t>(nalBytes);
     request.startCodeLength = b;
-    AVPacket* packet = av_packet_alloc();
-    packet->data = p + b;
-    packet->size = n - b;
-    const int result = SendAndReceive(request, packet);
-    av_packet_free(&packet);
+    if (!m_packet && !(m_packet = av_packet_alloc()))
+        return -1;
+    m_packet->data = p + b;
+    m_packet->size = n - b;
+    const int result = SendAndReceive(request, m_packet);
+    m_packet->data = nullptr;
+    m_packet->size = 0;
     return result;
 }
 

@@ -67,6 +67,8 @@ private:
     AVCodecContext* m_context = nullptr;
     AVFrame* m_frame = nullptr;
     AVFrame* m_transfer = nullptr;
+    // The packet of every decode, kept: it only points into the caller's frame.
+    struct AVPacket* m_packet = nullptr;
     SwsContext* m_scaler = nullptr;
     std::vector<uint8_t> m_prefix;
     ParamSetTable m_table;
