@@ -245,6 +245,8 @@ void tst_Pager::arrowPicturesStayOnThePager()
     qApp->setStyleSheet(ReadSkinStyleSheet(skinFolder + QStringLiteral("/Qss/mystylesheet.qss"), skinFolder));
     QVERIFY(!qApp->styleSheet().isEmpty());
     CTurePageWidget pager(nullptr);
+    // Owners name their pager (the log page's is "TurePageWnd").
+    pager.setObjectName(QStringLiteral("TurePageWnd"));
     pager.show();
     QWidget dialog;
     dialog.resize(400, 100);
