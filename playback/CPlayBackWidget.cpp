@@ -15,6 +15,7 @@
 #include "CPlaybackMenuwnd.h"
 #include "CSeachResultsDialog.h"
 #include "GuiThread.h"
+#include "PopupPlacement.h"
 #include "SkinStyleSheet.h"
 
 #include <QDesktopServices>
@@ -300,7 +301,11 @@ void CPlayBackWidget::slo_btnDownload_click()
 void CPlayBackWidget::slot_ShowSearchResult()
 {
     const QPoint corner = mapToGlobal(QPoint(0, 0));
-    m_pResultsDlg->move(corner.x() + width() / 2, corner.y() + height() / 2 - 200);
+    const QRect wanted(QPoint(corner.x() + width() / 2, corner.y() + height() / 2 - 200), m_pResultsDlg->size());
+    // From the page's middle a 600-pixel dialog reaches past a 1024-pixel window and off such a
+    // screen: it is moved in as far as needed, keeping its left edge, and so its tick column, in
+    // view.
+    m_pResultsDlg->move(PopupPlacement::NearestInside(PopupPlacement::WindowArea(window()), wanted).topLeft());
     m_pResultsDlg->show();
     m_pResultsDlg->raise();
     m_pResultsDlg->activateWindow();

@@ -15,14 +15,13 @@
 
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 
 namespace {
-
-constexpr int kColumnMargin = 18;
 
 // A transparent 1 x 24 picture.
 QIcon ItemHeightIcon()
@@ -87,7 +86,10 @@ CLogWidget::CLogWidget(QWidget* parent, CDataCenter* store, const CDeviceBroadca
     tableWidget->setSelectionBehavior(QAbstractItemView::SelectRows);
     tableWidget->setSelectionMode(QAbstractItemView::SingleSelection);
     tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tableWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The columns share the table's width, so a scroll bar would only show when a column's text
+    // cannot shrink further; always shown, it sat there with nothing to scroll.
+    tableWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    tableWidget->viewport()->installEventFilter(this);
     TurePageWnd->SetTableView(tableWidget);
     tableWidget->EnableRowNumber();
     InitTable();
@@ -250,9 +252,19 @@ void CLogWidget::resizeEvent(QResizeEvent* event)
     SetColumnWidths();
 }
 
+bool CLogWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == tableWidget->viewport() && event->type() == QEvent::Resize)
+        SetColumnWidths();
+    return QWidget::eventFilter(watched, event);
+}
+
 void CLogWidget::SetColumnWidths()
 {
-    const int width = centralWidget->width() - kColumnMargin;
+    // The shares are of the room the rows are drawn in: the page's width less its margins, the
+    // table's frame and a vertical scroll bar when one shows. Shares of more than that (the page's
+    // width less a fixed 18) overran it by a few pixels, and the table scrolled a whole column.
+    const int width = tableWidget->viewport()->width();
     if (cmbLogType->currentIndex() == ALARM_LOG) {
         for (int column = 0; column < 5; ++column)
             tableWidget->setColumnWidth(column, static_cast<int>(0.2 * width));

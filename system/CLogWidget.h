@@ -64,6 +64,8 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The table's viewport resizes: its vertical scroll bar came or went, or the page was shown.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // The save chooser, with ".xml" as the default suffix; empty when cancelled. Tests answer it.
     virtual QString ChooseExportFile(const QString& caption, const QString& folder, const QString& filter);
 

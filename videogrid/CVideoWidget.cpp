@@ -271,6 +271,11 @@ void CVideoWidget::slot_wndBtnClick(Btn_type_EX btnType)
     if (btnType == BTN_CLOSE_VIDEO && m_pHost)
         m_pHost->setMousMsg(m_nWndIndex, false);
     emit sig_OnBtnClick(m_nWndIndex, btnType);
+    // The click only asks for the replay or its end; the title bar's button, which checked or
+    // unchecked itself, shows the strip until the report of either opens or closes it. A replay
+    // that found no recording so left it checked over a live picture.
+    if (btnType == BTN_INSTANT_PLAYBACK && m_pHost)
+        m_pHost->setChecked(BTN_INSTANT_PLAYBACK, m_bInstantOpen, m_nWndIndex);
 }
 
 void CVideoWidget::slot_onMousePress(QSubWidget* /*pWidget*/)

@@ -1,5 +1,6 @@
 #include "PasswordRules.h"
 
+#include "CGlobalContext.h"
 #include "CInitLanguage.h"
 #include "LoginFormParts.h"
 #include "LoginSession.h"
@@ -11,9 +12,18 @@
 #include <QVBoxLayout>
 
 namespace {
+constexpr int kDarkSkin = 1;
 const QString kLit = QStringLiteral("background-color:rgb(237,70,2);");
-// The unlit fill is nearly the dark skin's own background: a rim keeps the bar visible there.
-const QString kUnlit = QStringLiteral("background-color:rgb(20,25,30);border:1px solid rgb(110,118,130);");
+// The dark skin's unlit fill is nearly its own background: a rim keeps the bar visible there.
+const QString kUnlitDark = QStringLiteral("background-color:rgb(20,25,30);border:1px solid rgb(110,118,130);");
+// On the white skin that near-black fill read as three lit black bars; a pale grey with a
+// darker rim reads as an empty slot, as the dark fill does on the dark skin.
+const QString kUnlitLight = QStringLiteral("background-color:rgb(226,230,236);border:1px solid rgb(160,168,180);");
+
+const QString& UnlitStyle()
+{
+    return CGlobalContext::GetInstance()->m_nStyle == kDarkSkin ? kUnlitDark : kUnlitLight;
+}
 constexpr int kMinChars = 8;
 
 // Which fields a shown message is about: editing one of them takes it away.
@@ -66,9 +76,10 @@ void ShowPasswordGrade(const PasswordForm& form, int grade)
 
 void ShowPasswordGradeBars(QLabel* const bars[3], int grade)
 {
-    bars[0]->setStyleSheet(grade >= 1 ? kLit : kUnlit);
-    bars[1]->setStyleSheet(grade >= 2 ? kLit : kUnlit);
-    bars[2]->setStyleSheet(grade >= 4 ? kLit : kUnlit);
+    const QString& unlit = UnlitStyle();
+    bars[0]->setStyleSheet(grade >= 1 ? kLit : unlit);
+    bars[1]->setStyleSheet(grade >= 2 ? kLit : unlit);
+    bars[2]->setStyleSheet(grade >= 4 ? kLit : unlit);
 }
 
 bool CheckNewPassword(const PasswordForm& form, int grade)

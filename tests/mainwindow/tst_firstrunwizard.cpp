@@ -87,6 +87,8 @@ private slots:
     void grade_data();
     void grade();
     void barsFollowEveryKeystroke();
+    void barsReadOnEitherSkin_data();
+    void barsReadOnEitherSkin();
     void answersInOrder();
     void messageGoesWithItsField_data();
     void messageGoesWithItsField();
@@ -186,6 +188,44 @@ void tst_FirstRunWizard::barsFollowEveryKeystroke()
     QTest::keyClick(field, Qt::Key_Backspace);
     // Only "ab" is left: the digit went, one class remains.
     QCOMPARE(LitBars(wizard), 1);
+}
+
+void tst_FirstRunWizard::barsReadOnEitherSkin_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("lit");
+    QTest::newRow("dark, nothing typed") << 1 << "" << 0;
+    QTest::newRow("dark, four classes") << 1 << "aB1!" << 3;
+    QTest::newRow("white, nothing typed") << 2 << "" << 0;
+    QTest::newRow("white, two classes") << 2 << "ab1" << 2;
+    QTest::newRow("white, four classes") << 2 << "aB1!" << 3;
+}
+
+// A lit bar is the strength colour on both skins; an unlit one is an empty slot in the skin's
+// own shade (dark on the dark skin, pale on the white one) whose rim stands out from its fill.
+void tst_FirstRunWizard::barsReadOnEitherSkin()
+{
+    QFETCH(int, style);
+    QFETCH(QString, typed);
+    QFETCH(int, lit);
+    LoginFixture fixture(QStringLiteral("[style]\nstyle=%1\n").arg(style).toLatin1());
+    CInitialization wizard;
+    wizard.show();
+    QTest::keyClicks(Child<QLineEdit>(wizard, "linePassword"), typed);
+    for (int bar = 0; bar < 3; ++bar) {
+        const QImage shown = Child<QLabel>(wizard, QStringLiteral("labGrade%1").arg(bar + 1))->grab().toImage();
+        const QColor fill = shown.pixelColor(shown.rect().center());
+        const QColor rim = shown.pixelColor(0, shown.height() / 2);
+        const QString where = QStringLiteral("bar %1: fill %2, rim %3").arg(bar + 1).arg(fill.name(), rim.name());
+        if (bar < lit) {
+            QVERIFY2(fill == kLit, qPrintable(where));
+            continue;
+        }
+        QVERIFY2(fill != kLit, qPrintable(where));
+        QVERIFY2(style == 1 ? fill.lightness() < 60 : fill.lightness() > 180, qPrintable(where));
+        QVERIFY2(qAbs(rim.lightness() - fill.lightness()) >= 40, qPrintable(where));
+    }
 }
 
 void tst_FirstRunWizard::answersInOrder()

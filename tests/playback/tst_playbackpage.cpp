@@ -73,6 +73,8 @@ private slots:
     void activeWindowAndViewType();
     void splitButtons_data();
     void splitButtons();
+    void searchResultsOpenInsideTheWindow_data();
+    void searchResultsOpenInsideTheWindow();
 
     void staleQueryIsDropped();
     void failedSearchGoesOn();
@@ -415,6 +417,42 @@ void tst_PlaybackPage::splitButtons()
     m_page->Mosaiq()->SetShowWndNo(button == BTN_PLAYBACK_SPLIT_9 ? 4 : 9);
     m_page->slot_BtnClicked(0, Btn_type_EX(button));
     QCOMPARE(m_page->Mosaiq()->PageWndCount(), windows);
+}
+
+void tst_PlaybackPage::searchResultsOpenInsideTheWindow_data()
+{
+    // The screen here is 800 x 600; the dialog 600 x 400 would open at the page's middle.
+    QTest::addColumn<QRect>("window");
+    QTest::newRow("700 wide at the screen's left") << QRect(0, 0, 700, 560);
+    QTest::newRow("700 wide at the screen's right") << QRect(100, 30, 700, 560);
+    QTest::newRow("1024 x 768, past the screen") << QRect(0, 0, 1024, 768);
+}
+
+void tst_PlaybackPage::searchResultsOpenInsideTheWindow()
+{
+    QFETCH(QRect, window);
+    const QRect before = m_page->geometry();
+    m_page->setGeometry(window);
+    m_page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page));
+    m_page->slot_ShowSearchResult();
+    CSeachResultsDialog* results = m_page->ResultsDialog();
+    QTRY_VERIFY_WITH_TIMEOUT(results->isVisible(), 10000);
+    const QRect area =
+        QRect(m_page->mapToGlobal(QPoint(0, 0)), m_page->size()).intersected(m_page->screen()->availableGeometry());
+    const QRect shown(results->mapToGlobal(QPoint(0, 0)), results->size());
+    const QString where = QStringLiteral("dialog at %1,%2 %3x%4")
+                              .arg(shown.x())
+                              .arg(shown.y())
+                              .arg(shown.width())
+                              .arg(shown.height());
+    QVERIFY2(area.contains(shown), qPrintable(where));
+    QTableWidget* table = results->Table();
+    QCOMPARE(table->columnViewportPosition(0), 0);
+    QVERIFY(table->columnWidth(0) > 0 && table->columnWidth(0) <= table->viewport()->width());
+    results->hide();
+    m_page->hide();
+    m_page->setGeometry(before);
 }
 
 void tst_PlaybackPage::staleQueryIsDropped()

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QXmlStreamReader>
 #include <QtTest>
 
@@ -176,6 +177,8 @@ private slots:
     void cellTexts();
     void kindChangeClearsAndSwitchesColumns();
     void rowsPerPageFollowTheTable();
+    void columnsShareTheTableWithoutScrolling_data();
+    void columnsShareTheTableWithoutScrolling();
     void nothingFoundIsSaid_data();
     void nothingFoundIsSaid();
     void emptyTableIsNotExported();
@@ -482,6 +485,53 @@ void tst_LogViewer::rowsPerPageFollowTheTable()
         QVERIFY(perPage > 1);
         QTRY_COMPARE(page->text(), QStringLiteral("1/%1").arg(8 / perPage + (8 % perPage != 0 ? 1 : 0)));
     }
+}
+
+void tst_LogViewer::columnsShareTheTableWithoutScrolling_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("operations, 1000 wide, a few rows") << int(CLogWidget::OPERATION_LOG) << 1000 << 3;
+    QTest::newRow("operations, 1000 wide, more rows than fit") << int(CLogWidget::OPERATION_LOG) << 1000 << 60;
+    QTest::newRow("alarms, 760 wide, a few rows") << int(CLogWidget::ALARM_LOG) << 760 << 3;
+    QTest::newRow("alarms, 1000 wide, more rows than fit") << int(CLogWidget::ALARM_LOG) << 1000 << 60;
+}
+
+// The columns take their shares of the room the rows are drawn in, whether or not a vertical
+// scroll bar takes some of it, and no horizontal scroll bar shows.
+void tst_LogViewer::columnsShareTheTableWithoutScrolling()
+{
+    QFETCH(int, kind);
+    QFETCH(int, width);
+    QFETCH(int, rows);
+    for (int i = 0; i < rows; ++i) {
+        if (kind == CLogWidget::ALARM_LOG)
+            AddAlarm(12, 0, 1, At(10).addSecs(i));
+        else
+            AddOperation("operation " + QByteArray::number(i), At(10).addSecs(i));
+    }
+    m_page->resize(width, 600);
+    m_page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+    Search(kind, At(0), At(23));
+    const CPortTable* table = m_page->Table();
+    QCOMPARE(table->rowCount(), rows);
+    const QVector<double> shares =
+        kind == CLogWidget::ALARM_LOG ? QVector<double>{0.2, 0.2, 0.2, 0.2, 0.2} : QVector<double>{0.2, 0.4, 0.4};
+    const auto misfit = [table, &shares] {
+        const int room = table->viewport()->width();
+        QStringList wrong;
+        for (int column = 0; column < int(shares.size()); ++column) {
+            if (table->columnWidth(column) != int(shares[column] * room))
+                wrong << QStringLiteral("column %1 is %2 of %3").arg(column).arg(table->columnWidth(column)).arg(room);
+        }
+        if (table->horizontalScrollBar()->isVisible())
+            wrong << QStringLiteral("horizontal scroll bar shown");
+        return wrong.join(QStringLiteral("; "));
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(table->verticalScrollBar()->isVisible(), rows > 20, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(misfit(), QString(), 10000);
 }
 
 void tst_LogViewer::nothingFoundIsSaid_data()

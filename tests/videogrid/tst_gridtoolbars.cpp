@@ -10,12 +10,14 @@
 #include "GridEvents.h"
 #include "GridFixture.h"
 #include "TestGridHost.h"
+#include "SkinStyleSheet.h"
 #include "TranslateText.h"
 
 #include <QAction>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -64,6 +66,8 @@ private slots:
 
     void stripIgnoresPositionsWhileHeld();
     void stripPauseAndUntouchedSlider();
+    void stripPauseButtonShowsWhatAClickDoes_data();
+    void stripPauseButtonShowsWhatAClickDoes();
 
     void splitButtonsEmitCounts_data();
     void splitButtonsEmitCounts();
@@ -165,6 +169,61 @@ void tst_GridToolBars::stripPauseAndUntouchedSlider()
     slider->setValue(700);
     QCOMPARE(seeks.count(), 0);
     QCOMPARE(strip.findChild<QPushButton*>("btnclose")->size(), QSize(24, 24));
+}
+
+void tst_GridToolBars::stripPauseButtonShowsWhatAClickDoes_data()
+{
+    QTest::addColumn<QString>("skin");
+    QTest::addColumn<int>("clicks");
+    QTest::addColumn<QString>("picture");
+    for (const char* skin : {"ResourcesBlank", "ResourcesWhite"}) {
+        QTest::addRow("%s, playing", skin) << skin << 0 << "pause.png";
+        QTest::addRow("%s, paused", skin) << skin << 1 << "play.png";
+        QTest::addRow("%s, playing again", skin) << skin << 2 << "pause.png";
+    }
+}
+
+// The strip's button, styled by the skin's live-view sheet as on the live page, shows the pause
+// picture while the replay plays and the play picture while it is paused.
+void tst_GridToolBars::stripPauseButtonShowsWhatAClickDoes()
+{
+    QFETCH(QString, skin);
+    QFETCH(int, clicks);
+    QFETCH(QString, picture);
+    const QString skinFolder = qEnvironmentVariable("WELO_SOURCE_DIR") + QStringLiteral("/resources/") + skin;
+    QWidget page;
+    page.setStyleSheet(ReadSkinStyleSheet(skinFolder + QStringLiteral("/Qss/liveviewsheet.qss"), skinFolder));
+    QVERIFY(!page.styleSheet().isEmpty());
+    auto* strip = new CTimePlayBackWidget(&page);
+    page.resize(400, 40);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    auto* pause = strip->findChild<QPushButton*>("btnStop");
+    for (int i = 0; i < clicks; ++i)
+        pause->click();
+
+    // Each picture drawn at its own size, centred, over what lies behind; the button draws its
+    // picture smaller, so the right one is only nearer, by half again at least.
+    const QImage shown = pause->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const auto distanceTo = [&shown, &skinFolder](const QString& name) {
+        const QImage art(skinFolder + QStringLiteral("/LiveView/ToolBar/") + name);
+        QImage expected(shown.size(), QImage::Format_RGB32);
+        expected.fill(shown.pixel(0, 0));
+        QPainter(&expected).drawImage(QPoint((shown.width() - art.width()) / 2, (shown.height() - art.height()) / 2), art);
+        qint64 distance = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb a = shown.pixel(x, y);
+                const QRgb b = expected.pixel(x, y);
+                distance += qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
+            }
+        }
+        return distance;
+    };
+    const QString other = picture == QLatin1String("play.png") ? QStringLiteral("pause.png") : QStringLiteral("play.png");
+    const qint64 toWanted = distanceTo(picture);
+    const qint64 toOther = distanceTo(other);
+    QVERIFY2(toWanted * 3 < toOther * 2, qPrintable(QStringLiteral("%1 off by %2, %3 by %4").arg(picture).arg(toWanted).arg(other).arg(toOther)));
 }
 
 void tst_GridToolBars::splitButtonsEmitCounts_data()

@@ -74,6 +74,8 @@ private slots:
     void rightClick();
     void playbackStates();
     void replayButtonFollowsTheStrip();
+    void titleBarReplayButtonShowsTheStrip_data();
+    void titleBarReplayButtonShowsTheStrip();
     void normalSplitMarksItsButton_data();
     void normalSplitMarksItsButton();
 
@@ -367,6 +369,45 @@ void tst_MosaiqInterface::replayButtonFollowsTheStrip()
     QVERIFY(!grid.btncheck(1, BTN_INSTANT_PLAYBACK));
     grid.ClosePlayBackSlider(2);
     QVERIFY(!grid.btncheck(2, BTN_INSTANT_PLAYBACK));
+}
+
+void tst_MosaiqInterface::titleBarReplayButtonShowsTheStrip_data()
+{
+    QTest::addColumn<bool>("openBefore");
+    // What the replay's report does after the click: 1 opens the strip, -1 closes it, 0 none
+    // comes (no recording to replay).
+    QTest::addColumn<int>("report");
+    QTest::addColumn<bool>("checkedAfterClick");
+    QTest::addColumn<bool>("checkedAfterReport");
+    QTest::newRow("closed, nothing to replay") << false << 0 << false << false;
+    QTest::newRow("closed, the replay starts") << false << 1 << false << true;
+    QTest::newRow("open, the replay stops") << true << -1 << true << false;
+}
+
+// The title bar's replay button is checked while the window's strip is open: a click asks for the
+// replay or its end, and only the report of either changes the button.
+void tst_MosaiqInterface::titleBarReplayButtonShowsTheStrip()
+{
+    QFETCH(bool, openBefore);
+    QFETCH(int, report);
+    QFETCH(bool, checkedAfterClick);
+    QFETCH(bool, checkedAfterReport);
+    CMosaiq& grid = MakeGrid(WND_TYPE_LIVEVIEW);
+    grid.SetShowWndNo(4);
+    if (openBefore)
+        grid.OpenPlayBackSlider(2);
+    grid.showTitle(2);
+    QPushButton* replay = TitleButton(grid, "btninstant");
+    QCOMPARE(replay->isChecked(), openBefore);
+    QSignalSpy reports(&grid, &CMosaiq::sig_OnWndBtnClick);
+    replay->click();
+    QCOMPARE(Reports(reports), (QList<QList<int>>{{2, BTN_INSTANT_PLAYBACK}}));
+    QCOMPARE(replay->isChecked(), checkedAfterClick);
+    if (report > 0)
+        grid.OpenPlayBackSlider(2);
+    else if (report < 0)
+        grid.ClosePlayBackSlider(2);
+    QCOMPARE(replay->isChecked(), checkedAfterReport);
 }
 
 void tst_MosaiqInterface::normalSplitMarksItsButton_data()

@@ -3,6 +3,7 @@
 #include "CTurePageWidget.h"
 #include "ModalAnswer.h"
 #include "PagerMetrics.h"
+#include "SkinStyleSheet.h"
 #include "WidgetFixture.h"
 
 #include <QHeaderView>
@@ -30,6 +31,8 @@ private slots:
     void handScrollingFollowed();
     void withoutView();
     void emptyTable();
+    void arrowPicturesStayOnThePager_data();
+    void arrowPicturesStayOnThePager();
 };
 
 namespace {
@@ -220,6 +223,52 @@ void tst_Pager::emptyTable()
     QCOMPARE(table.PageText(), QStringLiteral("1/1"));
     table.Click("btnNext");
     QCOMPARE(table.PageText(), QStringLiteral("1/1"));
+}
+
+void tst_Pager::arrowPicturesStayOnThePager_data()
+{
+    QTest::addColumn<QString>("skin");
+    QTest::addColumn<QString>("name");
+    for (const char* skin : {"ResourcesBlank", "ResourcesWhite"}) {
+        for (const char* name : {"btnFirst", "btnPre", "btnNext", "btnLast"})
+            QTest::addRow("%s, %s", skin, name) << skin << name;
+    }
+}
+
+// The skin's arrow pictures belong to the pager's buttons: a dialog's button of the same name
+// (the first-run wizard's "Next") is drawn as any other button, not over a stretched arrow.
+void tst_Pager::arrowPicturesStayOnThePager()
+{
+    QFETCH(QString, skin);
+    QFETCH(QString, name);
+    const QString skinFolder = qEnvironmentVariable("WELO_SOURCE_DIR") + QStringLiteral("/resources/") + skin;
+    qApp->setStyleSheet(ReadSkinStyleSheet(skinFolder + QStringLiteral("/Qss/mystylesheet.qss"), skinFolder));
+    QVERIFY(!qApp->styleSheet().isEmpty());
+    CTurePageWidget pager(nullptr);
+    // Owners name their pager (the log page's is "TurePageWnd").
+    pager.setObjectName(QStringLiteral("TurePageWnd"));
+    pager.show();
+    QWidget dialog;
+    dialog.resize(400, 100);
+    const auto button = [&dialog](const QString& objectName, int x, const QPushButton* like) {
+        auto* made = new QPushButton(like ? like->text() : QStringLiteral("Next"), &dialog);
+        made->setObjectName(objectName);
+        made->setGeometry(x, 10, like ? like->width() : 75, like ? like->height() : 23);
+        return made;
+    };
+    QPushButton* arrow = pager.findChild<QPushButton*>(name);
+    QVERIFY(arrow);
+    QPushButton* named = button(name, 10, nullptr);
+    QPushButton* plain = button(QStringLiteral("plain"), 100, nullptr);
+    QPushButton* plainLikeArrow = button(QStringLiteral("plain"), 200, arrow);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(&pager));
+    const bool namedDrawnPlain = named->grab().toImage() == plain->grab().toImage();
+    const bool arrowDrawnPlain = arrow->grab().toImage() == plainLikeArrow->grab().toImage();
+    qApp->setStyleSheet(QString());
+    QVERIFY(namedDrawnPlain);
+    QVERIFY(!arrowDrawnPlain);
 }
 
 QTEST_MAIN(tst_Pager)

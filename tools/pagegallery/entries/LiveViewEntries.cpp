@@ -76,6 +76,28 @@ QWidget* PtzPanel(int functionPage)
     return panel;
 }
 
+// A window with its replay strip as the logic's start and position reports leave it, a third of
+// the way in; paused, the strip's button as a click on it leaves it (the request itself is not
+// sent, nothing replays here).
+QWidget* ReplayStripShot(bool paused)
+{
+    CLiveViewWidget* const page = PlayingPage();
+    if (!page)
+        return nullptr;
+    constexpr long kReplayTime_s = 1700000000;
+    page->Grid()->OpenPlayBackSlider(0);
+    page->Grid()->SetPlayBackSliderPos(0, 33, kReplayTime_s);
+    if (paused) {
+        for (QPushButton* pause : page->Grid()->findChildren<QPushButton*>(QStringLiteral("btnStop")))
+            pause->setChecked(true);
+    }
+    PageGalleryHost::RunEventsFor(100);
+    auto* picture = new QLabel;
+    picture->setPixmap(page->grab());
+    page->Grid()->ClosePlayBackSlider(0);
+    return picture;
+}
+
 } // namespace
 
 REGISTER_GALLERY_PAGE("liveview_page", QSize(1024, 640), true,
@@ -99,20 +121,10 @@ REGISTER_GALLERY_PAGE("liveview_window_menu", QSize(), true, [](PageGalleryHost&
     menu->setParent(nullptr, Qt::Popup);
     return menu;
 });
-REGISTER_GALLERY_PAGE("liveview_replay_strip", QSize(1024, 640), true, [](PageGalleryHost&) -> QWidget* {
-    CLiveViewWidget* const page = PlayingPage();
-    if (!page)
-        return nullptr;
-    // The strip as the logic's start and position reports leave it, a third of the way in.
-    constexpr long kReplayTime_s = 1700000000;
-    page->Grid()->OpenPlayBackSlider(0);
-    page->Grid()->SetPlayBackSliderPos(0, 33, kReplayTime_s);
-    PageGalleryHost::RunEventsFor(100);
-    auto* picture = new QLabel;
-    picture->setPixmap(page->grab());
-    page->Grid()->ClosePlayBackSlider(0);
-    return picture;
-});
+REGISTER_GALLERY_PAGE("liveview_replay_strip", QSize(1024, 640), true,
+                      [](PageGalleryHost&) -> QWidget* { return ReplayStripShot(false); });
+REGISTER_GALLERY_PAGE("liveview_replay_strip_paused", QSize(1024, 640), true,
+                      [](PageGalleryHost&) -> QWidget* { return ReplayStripShot(true); });
 REGISTER_GALLERY_PAGE("liveview_image_adjust", QSize(), false,
                       [](PageGalleryHost&) -> QWidget* { return new CImageAdjustDialog(0, nullptr); });
 REGISTER_GALLERY_PAGE("ptz_panel_0_presets", QSize(), true, [](PageGalleryHost&) { return PtzPanel(0); });

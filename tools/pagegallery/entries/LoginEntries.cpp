@@ -7,6 +7,7 @@
 #include "CLogin.h"
 #include "CLogining.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 
@@ -24,6 +25,12 @@ REGISTER_GALLERY_PAGE("login", QSize(754, 478), false, [](PageGalleryHost&) -> Q
 REGISTER_GALLERY_PAGE("login_splash", QSize(754, 478), false, [](PageGalleryHost&) -> QWidget* { return new CLogining; });
 REGISTER_GALLERY_PAGE("first_run_wizard", QSize(568, 376), false,
                       [](PageGalleryHost&) { return OnPage<CInitialization>(CInitialization::PAGE_PASSWORD); });
+// Two classes typed: two strength bars lit, the third unlit beside them.
+REGISTER_GALLERY_PAGE("first_run_wizard_strength", QSize(568, 376), false, [](PageGalleryHost&) -> QWidget* {
+    QWidget* wizard = OnPage<CInitialization>(CInitialization::PAGE_PASSWORD);
+    wizard->findChild<QLineEdit*>(QStringLiteral("linePassword"))->setText(QStringLiteral("gatek33per"));
+    return wizard;
+});
 REGISTER_GALLERY_PAGE("first_run_wizard_questions", QSize(568, 376), false,
                       [](PageGalleryHost&) { return OnPage<CInitialization>(CInitialization::PAGE_QUESTIONS); });
 // Finish with no answer: the message stands under the first answer, and no field moves.
