@@ -83,7 +83,11 @@ endfunction()
 function(welo_test_environment out)
   set(environment "QT_QPA_PLATFORM=offscreen;WELO_SOURCE_DIR=${CMAKE_SOURCE_DIR};WELO_DIST_DIR=${WELO_DIST_DIR}")
   if(SANITIZE STREQUAL "thread")
-    list(APPEND environment "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp")
+    # Accesses Qt makes itself, from the allocations and copies inside its thread pool and its
+    # threaded image fills, go unchecked: Qt is not built for the sanitizer, so the order its own
+    # locks give them is invisible. The project's own accesses stay checked.
+    list(APPEND environment
+         "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp ignore_noninstrumented_modules=1")
   elseif(SANITIZE STREQUAL "address")
     list(APPEND environment "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp")
   endif()

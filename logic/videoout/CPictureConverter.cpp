@@ -73,25 +73,68 @@ int CPictureConverter::ConvertTicket(quint64 ticket, const I420Picture& picture,
     return 0;
 }
 
+namespace {
+
+// The pool hands a task to its thread under Qt's own locks, which ThreadSanitizer cannot see into
+// (Qt is not built for it). A task's fields are therefore also published through this lock, let
+// go once they are written and taken before they are read, an order it can see. Held for no work.
+std::mutex& PoolHandOff()
+{
+    static std::mutex handOff;
+    return handOff;
+}
+
+} // namespace
+
+// One conversion on a thread of the global pool, with its own copy of the planes.
+class CPictureConverter::PoolConversion : public QRunnable
+{
+public:
+    PoolConversion(std::shared_ptr<CPictureConverter> converter, quint64 ticket, const I420Picture& picture,
+                   const VideoRect* source, const VideoOverlay& overlay)
+        : m_converter(std::move(converter))
+        , m_ticket(ticket)
+        , m_width(picture.width)
+        , m_height(picture.height)
+        , m_overlay(overlay)
+    {
+        const qint64 lumaSize = qint64(picture.width) * picture.height;
+        const qint64 chromaSize =
+            qint64(I420Picture::ChromaWidth(picture.width)) * I420Picture::ChromaHeight(picture.height);
+        m_planes = QByteArray(static_cast<qsizetype>(lumaSize + 2 * chromaSize), Qt::Uninitialized);
+        std::memcpy(m_planes.data(), picture.y, static_cast<size_t>(lumaSize));
+        std::memcpy(m_planes.data() + lumaSize, picture.u, static_cast<size_t>(chromaSize));
+        std::memcpy(m_planes.data() + lumaSize + chromaSize, picture.v, static_cast<size_t>(chromaSize));
+        if (source)
+            m_source = *source;
+        std::lock_guard<std::mutex> published(PoolHandOff());
+    }
+
+    void run() override
+    {
+        {
+            std::lock_guard<std::mutex> published(PoolHandOff());
+        }
+        const I420Picture copy =
+            I420Picture::FromPacked(reinterpret_cast<const uchar*>(m_planes.constData()), m_width, m_height);
+        m_converter->ConvertTicket(m_ticket, copy, m_source ? &*m_source : nullptr, m_overlay);
+    }
+
+private:
+    const std::shared_ptr<CPictureConverter> m_converter;
+    const quint64 m_ticket;
+    const int m_width;
+    const int m_height;
+    const VideoOverlay m_overlay;
+    QByteArray m_planes;
+    std::optional<VideoRect> m_source;
+};
+
 void CPictureConverter::ConvertOnPool(const std::shared_ptr<CPictureConverter>& converter, const I420Picture& picture,
                                       const VideoRect* source, const VideoOverlay& overlay)
 {
     if (!picture.IsValid())
         return;
-    const qint64 lumaSize = qint64(picture.width) * picture.height;
-    const qint64 chromaSize =
-        qint64(I420Picture::ChromaWidth(picture.width)) * I420Picture::ChromaHeight(picture.height);
-    QByteArray planes(static_cast<qsizetype>(lumaSize + 2 * chromaSize), Qt::Uninitialized);
-    std::memcpy(planes.data(), picture.y, static_cast<size_t>(lumaSize));
-    std::memcpy(planes.data() + lumaSize, picture.u, static_cast<size_t>(chromaSize));
-    std::memcpy(planes.data() + lumaSize + chromaSize, picture.v, static_cast<size_t>(chromaSize));
-    const std::optional<VideoRect> part = source ? std::optional<VideoRect>(*source) : std::nullopt;
-    const int width = picture.width;
-    const int height = picture.height;
-    const quint64 ticket = converter->m_nextTicket++;
-    QThreadPool::globalInstance()->start([converter, ticket, planes, part, overlay, width, height]() {
-        const I420Picture copy =
-            I420Picture::FromPacked(reinterpret_cast<const uchar*>(planes.constData()), width, height);
-        converter->ConvertTicket(ticket, copy, part ? &*part : nullptr, overlay);
-    });
+    QThreadPool::globalInstance()->start(
+        new PoolConversion(converter, converter->m_nextTicket++, picture, source, overlay));
 }

@@ -41,6 +41,8 @@ public:
                               const VideoRect* source, const VideoOverlay& overlay);
 
 private:
+    class PoolConversion;
+
     int ConvertTicket(quint64 ticket, const I420Picture& picture, const VideoRect* source, const VideoOverlay& overlay);
 
     const QImage::Format m_format;

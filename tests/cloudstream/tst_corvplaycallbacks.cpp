@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -283,7 +284,11 @@ TEST_P(CloseFromCallback, ClosesThePlayerAndFreesIt)
 {
     std::vector<CorvTestFrame> frames = Stream();
     ASSERT_FALSE(frames.empty());
-    Closer closer;
+    // The render thread may call back again after the close, until the stopper has joined it;
+    // the test sees that end only as the unit's expiry, which orders nothing. So every case's
+    // closer stays for the whole run, and no later case's stack takes its place.
+    static std::deque<Closer> closers;
+    Closer& closer = closers.emplace_back();
     Corv_Play_SetDisplyBuf(0);
     Corv_Play_SetDisplayCallBack(&Closer::OnDisplay, &closer);
     {

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <array>
@@ -91,6 +92,7 @@ private slots:
     void bindingNeedsAWindow();
     void unusablePicturesAreNotDrawn();
     void imageRenderHandsOutEachPicture();
+    void burstOnTheGuiThreadEndsWithItsLastPicture();
     void windowsSharingARepaintBatchAreEachRepainted();
     void rendererGoneBeforeItsBatchIsServedIsSkipped();
 };
@@ -364,6 +366,26 @@ void tst_VideoRender::imageRenderHandsOutEachPicture()
     QCOMPARE(render.Release(), 0);
     QTRY_COMPARE(sink.images.size(), 4);
     QVERIFY(sink.images.last().isNull());
+}
+
+// Pictures rendered on the GUI thread are converted on the pool, many at once when they come in
+// a burst; one converted late never replaces a newer one, so the last image handed out is the
+// last picture's.
+void tst_VideoRender::burstOnTheGuiThreadEndsWithItsLastPicture()
+{
+    constexpr int kPictures = 60;
+    ImageSink sink;
+    QImageRender render;
+    QCOMPARE(render.Init(0, &sink, 352, 288, true), 0);
+    const std::vector<uchar> picture = ColourBarPicture(352, 288);
+    for (int index = 0; index < kPictures - 1; ++index)
+        QCOMPARE(RenderBars(render, picture, 352, 288), 0);
+    // The last one shows only the yellow bar, stretched over the whole image.
+    const VideoRect yellowBar{48, 8, 84, 136};
+    QCOMPARE(RenderBars(render, picture, 352, 288, &yellowBar), 0);
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+    QTRY_VERIFY(!sink.images.isEmpty() && IsColour(sink.images.last(), 300, 250, kYellow));
+    QVERIFY(IsColour(sink.images.last(), 2, 2, kYellow));
 }
 
 QTEST_MAIN(tst_VideoRender)
