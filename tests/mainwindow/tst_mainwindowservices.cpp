@@ -87,6 +87,7 @@ private slots:
     void alarmCounterStartsClearOfTitleBar_data();
     void alarmCounterStartsClearOfTitleBar();
     void alarmCounterComesInsideAfterRestore();
+    void clickUnderTheClockReachesThePage();
 };
 
 void tst_MainWindowServices::timeSync_data()
@@ -430,6 +431,22 @@ void tst_MainWindowServices::alarmCounterStartsClearOfTitleBar()
     const auto* clock = window->findChild<QWidget*>(QStringLiteral("labTime"));
     QVERIFY(clock && clock->width() > 0);
     QVERIFY(!at.intersects(QRect(clock->mapToGlobal(QPoint(0, 0)), clock->size())));
+}
+
+// The clock lies over the page's top right corner (a video window's close button); a click there
+// goes to what lies under it, not to the clock.
+void tst_MainWindowServices::clickUnderTheClockReachesThePage()
+{
+    Counter* counter = nullptr;
+    MainWindowRig rig(CounterParts(counter), {}, 1);
+    FatherTabWidget* window = rig.Window();
+    window->setGeometry(0, 0, 800, 600);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    auto* clock = window->findChild<QWidget*>(QStringLiteral("labTime"));
+    QVERIFY(clock && clock->isVisible() && !clock->size().isEmpty());
+    QWidget* const under = window->childAt(clock->geometry().center());
+    QVERIFY(under != clock);
 }
 
 // Left in the corner of the maximised window, the counter comes back inside the restored window,
