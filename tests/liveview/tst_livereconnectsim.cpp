@@ -49,6 +49,7 @@ private slots:
     void windowWhoseStreamEndedComesBack();
     void windowWhoseOpenFailedOnALostLoginComesBack_data();
     void windowWhoseOpenFailedOnALostLoginComesBack();
+    void windowsOpeningWhenTheLinkDropsComeBack();
 
 private:
     CPlayWndInfo* Wnd(int index) const { return m_sim.Context()->GetLiveWndInfo(kPage, index); }
@@ -290,6 +291,41 @@ void tst_LiveReconnectSim::windowWhoseOpenFailedOnALostLoginComesBack()
                               kWait_ms);
     QCOMPARE(Wnd(index)->m_nPlayState, int(PLAY_LIVE));
     QCOMPARE(Wnd(index)->m_nChannel, channel);
+}
+
+void tst_LiveReconnectSim::windowsOpeningWhenTheLinkDropsComeBack()
+{
+    constexpr int kChannels = 8;
+    constexpr int kFirstWindow = 10;
+    constexpr int kRounds = 3;
+    CDataCenter* const store = CDataCenter::GetInstance();
+    for (int round = 0; round < kRounds; ++round) {
+        const QByteArray where = QByteArray("round ") + QByteArray::number(round);
+        // Every channel free, so each opens in its window.
+        m_page->slot_closeAllWnd();
+        QTRY_VERIFY2_WITH_TIMEOUT(!LivePageSimRig::AnyStreamOpen(m_devId, kChannels), where.constData(), kWait_ms);
+        QTRY_COMPARE_WITH_TIMEOUT(store->GetDeviceStatus(m_devId), int(DEVICE_LOGGED_IN), kWait_ms);
+        const int lostLogin = LoginHandle();
+        for (int channel = 0; channel < kChannels; ++channel)
+            CDeviceHandle::GetInstance()->OpenRealPlay(m_devId, channel, 1, kPage * 1000 + kFirstWindow + channel,
+                                                       kOperatorKind);
+        QCOMPARE(m_sim.Control(QStringLiteral("drop 1")), QStringLiteral("OK"));
+        QTRY_VERIFY2_WITH_TIMEOUT(store->GetDeviceStatus(m_devId) == DEVICE_LOGGED_IN && LoginHandle() != lostLogin,
+                                  where.constData(), kWait_ms);
+        for (int channel = 0; channel < kChannels; ++channel) {
+            const int index = kFirstWindow + channel;
+            QTRY_VERIFY2_WITH_TIMEOUT(Draws(index) && Wnd(index)->m_bReconnecting == 0,
+                                      (where + " channel " + QByteArray::number(channel) + ": " +
+                                       WindowState(index, channel))
+                                          .constData(),
+                                      kWait_ms);
+            QCOMPARE(Wnd(index)->m_nChannel, channel);
+        }
+        // The dropped connections carried every stream: what streams now is of the new login.
+        QTRY_VERIFY2_WITH_TIMEOUT(m_sim.Control(QStringLiteral("sessions 1"))
+                                      .startsWith(QStringLiteral("OK logins=1 streams=%1 ").arg(kChannels)),
+                                  where.constData(), kWait_ms);
+    }
 }
 
 QTEST_MAIN(tst_LiveReconnectSim)
