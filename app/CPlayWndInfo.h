@@ -63,7 +63,7 @@ public:
     int m_nFileKind = 0;
     int m_nFileSize = 0;
     int m_nOpenArg = 0;
-    int m_nSerial = 0; // the playback request replies are matched with
+    int m_nSerial = 0; // the playback request, or the live open, its replies are matched with
     int m_nStartTime = 0;
     int m_nEndTime = 0;
     int m_nFileStart = 0;

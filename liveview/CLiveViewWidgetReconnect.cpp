@@ -68,7 +68,7 @@ void CLiveViewWidget::slot_TimerOut()
     CDeviceHandle* const handle = CDeviceHandle::GetInstance();
     bool pending = false;
     for (int i = 0; i < WINDOWS; ++i) {
-        const CPlayWndInfo* const wnd = WndInfo(i);
+        CPlayWndInfo* const wnd = WndInfo(i);
         if (!wnd || wnd->m_bReconnecting == 0)
             continue;
         pending = true;

@@ -3,7 +3,9 @@
 #include "CGlobalContext.h"
 #include "CPushButton.h"
 
+#include <QFileInfo>
 #include <QRegion>
+#include <QStringList>
 
 #include <cmath>
 
@@ -30,13 +32,44 @@ const Wedge kWedges[] = {
 
 constexpr int kCentreCommand = 67;
 
+// The pad's three pictures in the skin, each with the rule that shows it.
+struct PadPicture
+{
+    const char* file;
+    const char* rule;
+};
+
+const PadPicture kPadPictures[] = {
+    {"/LiveView/1234567.png", "QToolButton{background-image:url(%1);}"},
+    {"/LiveView/12345678.png", " QToolButton:hover{background-image:url(%1);}"},
+    {"/LiveView/123456789.png", "\t\tQToolButton:pressed,QToolButton:checked{background-image:url(%1);}"},
+};
+
+// GUI thread. The pictures are looked up once for each skin: a picture the skin lacks is left out
+// of the style sheet and named once, since the style would look for it again, and warn, for every
+// segment of every pad in every state it draws.
 QString PadStyleSheet()
 {
+    static bool lookedUp = false;
+    static QString lookedUpSkin;
+    static QString sheet;
     const QString skin = CGlobalContext::GetInstance()->m_strSkinPath;
-    return QStringLiteral("QToolButton{background-image:url(%1);} QToolButton:hover{background-image:url(%2);}")
-               .arg(skin + QStringLiteral("/LiveView/1234567.png"), skin + QStringLiteral("/LiveView/12345678.png")) +
-           QStringLiteral("\t\tQToolButton:pressed,QToolButton:checked{background-image:url(%1);}")
-               .arg(skin + QStringLiteral("/LiveView/123456789.png"));
+    if (lookedUp && skin == lookedUpSkin)
+        return sheet;
+    lookedUp = true;
+    lookedUpSkin = skin;
+    sheet.clear();
+    QStringList missing;
+    for (const PadPicture& picture : kPadPictures) {
+        const QString path = skin + QLatin1String(picture.file);
+        if (QFileInfo::exists(path))
+            sheet += QString::fromLatin1(picture.rule).arg(path);
+        else
+            missing << path;
+    }
+    if (!missing.isEmpty())
+        qWarning("The skin lacks the PTZ pad's pictures %s", qPrintable(missing.join(QStringLiteral(", "))));
+    return sheet;
 }
 
 } // namespace

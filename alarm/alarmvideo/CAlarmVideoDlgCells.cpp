@@ -52,11 +52,13 @@ CPlayWndInfo* Record(int wnd)
     return CGlobalContext::GetInstance()->GetAlarmWndInfo(wnd);
 }
 
-void PostOpen(const RealPlayOpenMsg& open)
+// The open with the number NumberOpen gave the cell for it.
+Inner_Msg_t OpenMessage(const RealPlayOpenMsg& open, int32_t number)
 {
     Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_OPEN, INNER_MSG_NOTIFY);
     WriteMsg(open, message);
-    Post(message);
+    message.nSeq = number;
+    return message;
 }
 
 } // namespace
@@ -202,12 +204,14 @@ void CAlarmVideoDlg::OpenAlarmWnd(int deviceId, int channel, int stayTime_s, int
     const bool loggedIn = device->LoginHandle != 0 && !reconnecting;
 
     RealPlayOpenMsg open;
+    int32_t number = 0;
     {
         const std::unique_lock<std::mutex> lock = LockAlarmWnds();
         CPlayWndInfo* record = Record(wnd);
         if (!record)
             return;
         open = RealPlayOpenFor(*record, deviceId, channel, stream, wnd, WND_KIND_ALARM);
+        number = NumberOpen(*record);
         CellOpen& cell = m_cellOpens[size_t(wnd)];
         cell = CellOpen{deviceId, channel, stream, stayTime_s, loggedIn ? device->LoginHandle : 0, m_clock()};
         if (loggedIn || reconnecting)
@@ -221,12 +225,12 @@ void CAlarmVideoDlg::OpenAlarmWnd(int deviceId, int channel, int stayTime_s, int
             CRecordFileStore::GetInstance()->RequestCleanup(true, false);
             open.captureOnOpen = true;
         }
-        PostOpen(open);
+        Inner_Msg_t message = OpenMessage(open, number);
+        Post(message);
         return;
     }
     // The logic sends the parked open once the login reply is in.
-    Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_OPEN, INNER_MSG_NOTIFY);
-    WriteMsg(open, message);
+    Inner_Msg_t message = OpenMessage(open, number);
     WriteMsg(AlarmOpenStayMsg{stayTime_s}, message);
     if (!text.isEmpty())
         CopyFixedText(message.szText1, text.toUtf8());
@@ -252,7 +256,7 @@ void CAlarmVideoDlg::slot_timerOut()
 {
     const qint64 now = m_clock();
     std::vector<int> expired;
-    std::vector<RealPlayOpenMsg> reopens;
+    std::vector<Inner_Msg_t> reopens;
     {
         const std::unique_lock<std::mutex> lock = LockAlarmWnds();
         CDataCenter* const store = CDataCenter::GetInstance();
@@ -273,8 +277,9 @@ void CAlarmVideoDlg::slot_timerOut()
                 record->m_bReconnecting = 0;
                 cell.loginHandle = device ? device->LoginHandle : 0;
                 cell.opened_s = now;
-                reopens.push_back(
-                    RealPlayOpenFor(*record, record->m_nDevId, record->m_nChannel, cell.stream, wnd, WND_KIND_ALARM));
+                const RealPlayOpenMsg open =
+                    RealPlayOpenFor(*record, record->m_nDevId, record->m_nChannel, cell.stream, wnd, WND_KIND_ALARM);
+                reopens.push_back(OpenMessage(open, NumberOpen(*record)));
             }
             if (record->m_nAlarmValue[0] == 0)
                 continue;
@@ -284,8 +289,8 @@ void CAlarmVideoDlg::slot_timerOut()
                 expired.push_back(wnd);
         }
     }
-    for (const RealPlayOpenMsg& open : reopens)
-        PostOpen(open);
+    for (Inner_Msg_t& open : reopens)
+        Post(open);
     for (int wnd : expired)
         CloseAlarmWnd(wnd);
 }

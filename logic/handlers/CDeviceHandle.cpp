@@ -92,6 +92,7 @@ void CDeviceHandle::LoginDevice(int devId)
 
 void CDeviceHandle::LogoutDevice(int devId)
 {
+    m_liveOpens.ForgetDevice(devId);
     {
         const DeviceRef device(CDataCenter::GetInstance()->GetDevice(devId));
         if (!device || device->LoginHandle == 0)
@@ -129,6 +130,7 @@ bool CDeviceHandle::ResetDeviceWindows(int devId, bool resetCells)
 
 void CDeviceHandle::CloseDeviceAndLogout(int devId, int loginHandle, int sdkFactory)
 {
+    m_liveOpens.ForgetDevice(devId);
     const bool anyWindow = ResetDeviceWindows(devId, true);
     if (anyWindow) {
         RealPlayStopDeviceMsg stop;
@@ -305,6 +307,7 @@ void CDeviceHandle::NotifyDeviceAdded(int devId)
 
 void CDeviceHandle::NotifyDeviceDeleted(int devId)
 {
+    m_liveOpens.ForgetDevice(devId);
     Inner_Msg_t message = MakeHandlerMsg(MSG_LOGIN_DEL_DEVICE, INNER_MSG_NOTIFY, devId);
     Post(message);
 }

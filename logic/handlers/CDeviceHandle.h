@@ -2,6 +2,8 @@
 
 #include "CAtomicCounter.h"
 #include "InnerMsg.h"
+#include "LiveOpenLogins.h"
+#include "ReopenTarget.h"
 
 #include <QMutex>
 #include <QPoint>
@@ -22,16 +24,6 @@ struct MouseEventRecord_t
     QPoint point;
     int nWidth = 0;
     int nHeight = 0;
-};
-
-// What a live window waiting for its device opens again once the device is logged in.
-struct ReopenTarget
-{
-    int devId = 0;
-    int channel = 0;
-    int streamType = 1;
-    int openKind = 1;
-    int neverFocus = 0;
 };
 
 // The user interface's single entry for what it asks of devices and live streams. Requests
@@ -58,10 +50,11 @@ public:
                       int unused3 = 0, int unused4 = 0, int openArg = 0);
     // Marks a live window (page x 1000 + index) as showing the target's channel and waiting for
     // its device: the live-view pages' reconnect timers open it once the device is logged in.
-    // GUI thread.
+    // GUI thread, or the message pump for a window whose open failed on a login found lost.
     void WaitForReopen(int wndNo, const ReopenTarget& target);
-    // Posts the open of a waiting window's channel as its record holds it. GUI thread.
-    void ReopenWindow(const CPlayWndInfo& wnd, int wndNo);
+    // Posts the open of a waiting window's channel as its record holds it, numbered in the record.
+    // GUI thread.
+    void ReopenWindow(CPlayWndInfo& wnd, int wndNo);
     void SwitchStream(int wndNo);
     void CloseWindow(int wndNo, int wndKind);
     void CloseChannel(int devId, int channel);
@@ -141,6 +134,14 @@ private:
     void OnSwitchStreamReply(const Inner_Msg_t& request, const Inner_Msg_t& response);
     void OnLoginReply(const Inner_Msg_t& request, const Inner_Msg_t& response);
 
+    // Pump thread: whether a live window whose open of that number failed is to wait for its
+    // device, the login the open went out on being lost or replaced; an open that failed on a
+    // login still standing is kept for BringBackFailedOpens.
+    bool WaitsAfterFailedOpen(int wndNo, int32_t number);
+    // Pump thread: the live windows whose opens failed on the lost login, still closed, wait for
+    // the device, unless the operator has logged it out.
+    void BringBackFailedOpens(int devId, int lostHandle);
+
     void OnDeviceDisconnect(Inner_Msg_t& message);
     void OnRealPlayResult(const Inner_Msg_t& message);
     int OnAlarmLink(const Inner_Msg_t& message);
@@ -149,6 +150,8 @@ private:
     void OnRecordClosed(const Inner_Msg_t& message);
     void OnPictureFile(const Inner_Msg_t& message);
 
+    // The login each live window's last open went out on.
+    LiveOpenLogins m_liveOpens;
     std::map<int, Inner_Msg_t> m_waitingMsgs;
     QMutex m_waitingMutex;
     CAtomicCounter m_waitingKeys;

@@ -22,6 +22,7 @@
 #include "WndKind.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -44,6 +45,12 @@ Record_File_Info_t IndexEntry(const DEVICEINFO& device, int channel, const QStri
     file.nFileSize = static_cast<int32_t>(size_bytes / 1024);
     CopyFixedText(file.szDevAddress, FixedText(device.Adress));
     return file;
+}
+
+// Milliseconds of a clock that only goes forward, for how long a failed open is kept.
+qint64 MonotonicNow_ms()
+{
+    return QDeadlineTimer::current().deadline();
 }
 
 bool IsLiveKind(int wndKind)
@@ -141,7 +148,48 @@ void CDeviceHandle::OnDeviceDisconnect(Inner_Msg_t& message)
         const int orgId = device->OrgID;
         mainWindow->EmitLogoutDevice(devId, orgId, 1);
     }
+    if (lostHandle != 0)
+        BringBackFailedOpens(devId, lostHandle);
     mainWindow->EmitOnLogicMsgNotify(message);
+}
+
+bool CDeviceHandle::WaitsAfterFailedOpen(int wndNo, int32_t number)
+{
+    LiveOpenLogins::Open open;
+    if (!m_liveOpens.Find(wndNo, number, &open))
+        return false;
+    CDataCenter* const store = CDataCenter::GetInstance();
+    const DeviceRef device(store->GetDevice(open.target.devId));
+    const int status = store->GetDeviceStatus(open.target.devId);
+    if (!device || status == DEVICE_LOGGED_OUT) {
+        m_liveOpens.Forget(wndNo);
+        return false;
+    }
+    // The login still stands: the failure may be the channel's own, or the link's whose loss is
+    // not seen yet.
+    if (status == DEVICE_LOGGED_IN && device->LoginHandle == open.loginHandle) {
+        m_liveOpens.Failed(wndNo, number, MonotonicNow_ms());
+        return false;
+    }
+    m_liveOpens.Forget(wndNo);
+    return true;
+}
+
+void CDeviceHandle::BringBackFailedOpens(int devId, int lostHandle)
+{
+    CDataCenter* const store = CDataCenter::GetInstance();
+    if (!DeviceRef(store->GetDevice(devId)) || store->GetDeviceStatus(devId) == DEVICE_LOGGED_OUT)
+        return;
+    IMainWindowCalls* const mainWindow = IMainWindowCalls::Installed();
+    for (const auto& [wndNo, target] : m_liveOpens.TakeFailedOn(devId, lostHandle, MonotonicNow_ms())) {
+        const CPlayWndInfo* const wnd = LiveWindow(wndNo);
+        // A window the operator has put to use since stays as it is.
+        if (!wnd || wnd->m_nPlayState != PLAY_IDLE)
+            continue;
+        WaitForReopen(wndNo, target);
+        if (mainWindow)
+            mainWindow->SetEnableRefresWnd(wndNo, true, 0);
+    }
 }
 
 void CDeviceHandle::OnRealPlayResult(const Inner_Msg_t& message)
@@ -172,6 +220,9 @@ void CDeviceHandle::OnRealPlayResult(const Inner_Msg_t& message)
         if (cellLock.owns_lock())
             cellLock.unlock();
     };
+    // A failure that answers an older open of the window than its last one: that open goes on.
+    if (wnd && result != 0 && message.nSeq != 0 && wnd->m_nSerial != message.nSeq)
+        return;
     if (wnd && !wnd->IsChannel(devId, channel)) {
         // The window was reused meanwhile: the stream just opened is closed again.
         if (result == 0) {
@@ -190,21 +241,34 @@ void CDeviceHandle::OnRealPlayResult(const Inner_Msg_t& message)
     IMainWindowCalls* mainWindow = IMainWindowCalls::Installed();
     if (result != 0) {
         const QString text = GetResultErrorText(message.nMsgId, message.nResult, result);
+        bool liveWaiting = false;
         if (wnd) {
             // An alarm cell whose device lost its link while the open was on its way waits for
             // the device instead of closing: the pop-up opens it again once it is logged in.
             if (wndKind == WND_KIND_ALARM && result != kAlreadyOpen && wnd->m_nPlayState == PLAY_LIVE &&
                 store->GetDeviceStatus(devId) == DEVICE_RECONNECTING)
                 wnd->m_bReconnecting = 1;
+            // So does a live window whose open went out on a login lost or replaced since; the
+            // page's reconnect timer opens it again.
+            if (wndKind == WND_KIND_LIVE && result != kAlreadyOpen && wnd->m_nPlayState == PLAY_LIVE &&
+                wnd->m_bReconnecting == 0 && WaitsAfterFailedOpen(wndNo, message.nSeq)) {
+                wnd->m_bReconnecting = 1;
+                liveWaiting = true;
+            }
             const bool reset = result == kAlreadyOpen ? IsShownElsewhere(*wnd, wndKind) : wnd->m_bReconnecting == 0;
             if (reset)
                 wnd->Reset();
         }
         releaseCell();
-        if (mainWindow)
+        if (mainWindow) {
+            if (liveWaiting)
+                mainWindow->EmitStartReconnectTimer();
             mainWindow->EmitSetWndMessage(wndNo, titleKind, text);
+        }
         return;
     }
+    if (wndKind == WND_KIND_LIVE)
+        m_liveOpens.Answered(wndNo, message.nSeq);
     if (!wnd || !mainWindow)
         return;
 

@@ -15,6 +15,7 @@
 #include "LoginMessages.h"
 #include "NotifyMessages.h"
 #include "RealPlayMessages.h"
+#include "RealPlayOpenNotification.h"
 #include "WndKind.h"
 
 #include <QDateTime>
@@ -51,6 +52,7 @@ void SendParkedAlarmOpen(Inner_Msg_t parked)
         if (!record || record->m_nPlayState != PLAY_IDLE)
             return;
         UseAlarmWnd(*record, open.deviceId, open.channel, ReadMsg<AlarmOpenStayMsg>(parked).stayTime_s, false);
+        parked.nSeq = NumberOpen(*record);
     }
     // The stay shares its word with the open argument, which an alarm cell does not use.
     WriteMsg(AlarmOpenStayMsg{0}, parked);
@@ -240,6 +242,9 @@ void CDeviceHandle::OnExchangeReply(const Inner_Msg_t& request)
     };
     refreshCell(numberB, *wndA);
     refreshCell(numberA, *wndB);
+    // What either window's last open went out on no longer names the window it is in.
+    m_liveOpens.Forget(numberA);
+    m_liveOpens.Forget(numberB);
     CPlayWndInfo swap(0);
     swap.CopyState(*wndA);
     wndA->CopyState(*wndB);

@@ -35,6 +35,8 @@ void CDeviceHandle::OpenRealPlay(int devId, int channel, int streamType, int wnd
         return;
     if (wnd->m_nPlayState == PLAY_LIVE)
         CloseWindow(wndNo, wndKind);
+    if (wndKind == WND_KIND_LIVE || wndKind == WND_KIND_TOUR)
+        m_liveOpens.Forget(wndNo);
     IMainWindowCalls* mainWindow = IMainWindowCalls::Installed();
     if (mainWindow)
         mainWindow->EmitSetFunctionParam(wndNo, 0);
@@ -74,6 +76,8 @@ void CDeviceHandle::OpenRealPlay(int devId, int channel, int streamType, int wnd
     if (wndKind == WND_KIND_LIVE) {
         state.nOpenResult = 0;
         store->SetChannelState(key, state);
+        m_liveOpens.Sent(wndNo, LiveOpenLogins::Open{ReopenTarget{devId, channel, streamType, wndKind, openArg},
+                                                     device->LoginHandle, open.nSeq});
     }
     Post(open);
 }
@@ -83,6 +87,7 @@ void CDeviceHandle::WaitForReopen(int wndNo, const ReopenTarget& target)
     CPlayWndInfo* const wnd = LiveWindow(wndNo);
     if (!wnd)
         return;
+    m_liveOpens.Forget(wndNo);
     wnd->m_nDevId = target.devId;
     wnd->m_nChannel = target.channel;
     wnd->m_nStreamType = target.streamType;
@@ -95,7 +100,7 @@ void CDeviceHandle::WaitForReopen(int wndNo, const ReopenTarget& target)
         mainWindow->EmitStartReconnectTimer();
 }
 
-void CDeviceHandle::ReopenWindow(const CPlayWndInfo& wnd, int wndNo)
+void CDeviceHandle::ReopenWindow(CPlayWndInfo& wnd, int wndNo)
 {
     Inner_Msg_t open = RealPlayOpenNotification(wnd, wnd.m_nDevId, wnd.m_nChannel, wnd.m_nStreamType, wndNo,
                                                 wnd.m_nWndKind, wnd.m_nOpenArg);
@@ -154,6 +159,8 @@ void CDeviceHandle::CloseWindow(int wndNo, int wndKind)
     const int pageType = wndKind == WND_KIND_ALARM ? 1 : wndKind == WND_KIND_EMAP ? 5 : 0;
     if (IMainWindowCalls* mainWindow = IMainWindowCalls::Installed())
         mainWindow->SetEnableRefresWnd(wndNo, true, pageType);
+    if (pageType == 0)
+        m_liveOpens.Forget(wndNo);
     PostStopWindow(*wnd, wndNo);
     wnd->Reset();
 }
@@ -163,6 +170,7 @@ void CDeviceHandle::CloseChannel(int devId, int channel)
     const auto close = [&](CPlayWndInfo& wnd, int wndNo) {
         if (!wnd.IsChannel(devId, channel))
             return;
+        m_liveOpens.Forget(wndNo);
         PostStopWindow(wnd, wndNo);
         wnd.Reset();
     };
@@ -176,6 +184,7 @@ void CDeviceHandle::CloseChannel(int devId, int channel)
 
 void CDeviceHandle::CloseAllWindows()
 {
+    m_liveOpens.ForgetAll();
     ForEachLiveWnd([&](CPlayWndInfo& wnd, int wndNo) {
         if (wnd.m_nPlayState != PLAY_LIVE)
             return;

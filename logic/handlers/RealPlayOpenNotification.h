@@ -10,7 +10,13 @@ class CPlayWndInfo;
 RealPlayOpenMsg RealPlayOpenFor(const CPlayWndInfo& wnd, int devId, int channel, int streamType, int wndNo,
                                 int wndKind, int openArg = 0);
 
-// The open notification (160) of a channel's live view in a window; shared by the device
-// handler and the e-map's pop-up. Any thread.
-Inner_Msg_t RealPlayOpenNotification(const CPlayWndInfo& wnd, int devId, int channel, int streamType, int wndNo,
+// Numbers a new open of the window and keeps the number in its record: the open carries it in
+// nSeq and its result (3) brings it back, so the answer to an older open of the window is told
+// apart from the answer to its last. Never 0, which marks an open without a number. Any thread;
+// an alarm cell's record under LockAlarmWnds.
+int32_t NumberOpen(CPlayWndInfo& wnd);
+
+// The open notification (160) of a channel's live view in a window, numbered for the window;
+// shared by the device handler and the e-map's pop-up. Any thread.
+Inner_Msg_t RealPlayOpenNotification(CPlayWndInfo& wnd, int devId, int channel, int streamType, int wndNo,
                                      int wndKind, int openArg = 0);

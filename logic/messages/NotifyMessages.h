@@ -35,7 +35,7 @@ struct DeviceAlarmMsg
     }
 };
 
-// 3: the result of opening a live view (160).
+// 3: the result of opening a live view (160); nSeq the number the open carried.
 struct RealPlayResultMsg
 {
     int32_t channel = 0;

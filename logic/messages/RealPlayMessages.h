@@ -90,7 +90,8 @@ struct RealPlaySwitchStreamMsg
     }
 };
 
-// 160: open a channel's live view in a window; answered by notification 3.
+// 160: open a channel's live view in a window; answered by notification 3. nSeq carries the open's
+// number for its window (0 none), which the answer carries back in its own nSeq.
 struct RealPlayOpenMsg
 {
     int32_t channel = 0;

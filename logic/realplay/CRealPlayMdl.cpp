@@ -256,7 +256,12 @@ void CRealPlayMdl::OpenRealPlay(const Inner_Msg_Envelope_t& message)
         }
         result = OpenInWindow(*session, open, state);
     }
-    NotifyView(MSG_NOTIFY_REALPLAY_RESULT, RealPlayResultMsg{channel, result, open.wndNo, deviceId, kind});
+    // The answer names the open it answers, so the window tells it from an answer to an older open.
+    const RealPlayResultMsg answer{channel, result, open.wndNo, deviceId, kind};
+    Notify(MSG_NOTIFY_REALPLAY_RESULT, [&](Inner_Msg_Envelope_t& notify) {
+        WriteMsg(answer, notify);
+        notify.nSeq = message.nSeq;
+    });
     if (result != 0 || !session)
         return;
     if (open.captureOnOpen)

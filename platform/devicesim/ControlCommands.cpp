@@ -116,6 +116,10 @@ QString ControlCommands::Execute(const QString& line)
         device->DropConnections();
         return QStringLiteral("OK");
     }
+    if (command == QLatin1String("expire")) {
+        device->ForgetLogins();
+        return QStringLiteral("OK");
+    }
     if (command == QLatin1String("offline")) {
         device->GoOffline();
         return QStringLiteral("OK");

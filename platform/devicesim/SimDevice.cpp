@@ -89,6 +89,14 @@ void SimDevice::DropConnections()
         connection->Abort();
 }
 
+void SimDevice::ForgetLogins()
+{
+    for (const SimConnection* connection : std::as_const(m_connections)) {
+        if (connection->GetRole() == SimConnection::Role::Session)
+            m_forgotten_tokens.insert(connection->Token());
+    }
+}
+
 bool SimDevice::RaiseAlarm(int channel, int type, bool active)
 {
     if (channel < 0 || channel >= qMax(m_config.Channels(), m_config.alarm_inputs))
@@ -467,6 +475,8 @@ void SimDevice::HandleKeyFrame(const SimMessage& message)
 bool SimDevice::IsLiveSession(const std::string& token) const
 {
     if (token.empty())
+        return false;
+    if (m_forgotten_tokens.count(token) != 0)
         return false;
     for (const SimConnection* connection : m_connections) {
         if (connection->GetRole() == SimConnection::Role::Session && connection->Token() == token)

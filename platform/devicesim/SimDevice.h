@@ -14,6 +14,8 @@
 #include <QTcpServer>
 #include <functional>
 #include <memory>
+#include <set>
+#include <string>
 
 // One live stream a client opened: which loop it plays and where it stands in it.
 struct SimLiveStream
@@ -67,6 +69,10 @@ public:
     void GoOffline();
     bool GoOnline(QString* error);
     void DropConnections();
+    // The device forgets its logins while their connections stay up, as one that lost them
+    // before its links break: stream and talk opens of those logins are refused, what already
+    // streams goes on.
+    void ForgetLogins();
     // Tells every login that subscribed to alarms; false for a channel the device lacks.
     bool RaiseAlarm(int channel, int type, bool active);
     bool SetStalled(int channel, bool stalled);
@@ -156,6 +162,7 @@ private:
     QList<SimConnection*> m_connections;
     QHash<SimConnection*, SimLiveStream> m_streams;
     QSet<SimConnection*> m_alarm_subscribers;
+    std::set<std::string> m_forgotten_tokens;
     QSet<int> m_stalled_channels;
     QSet<int> m_refused_search_channels;
     QHash<int, int> m_download_limits_percent;

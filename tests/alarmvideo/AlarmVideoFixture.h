@@ -86,7 +86,8 @@ public:
 
     // A message as a list of "offset=value" words ("id", "type", "seq" name the head) to the
     // 832 bytes it stands for, every other byte zero. $dev, $key, $hwnd and $wait stand for the
-    // device, cell 0's widget key and handle, and the parked message's key.
+    // device, cell 0's widget key and handle, and the parked message's key; $open for the number
+    // of cell 0's last open.
     QByteArray Bytes(const QString& words, int waitKey = 0) const
     {
         Inner_Msg_t message{};
@@ -97,7 +98,8 @@ public:
             value.replace(QStringLiteral("$dev"), QString::number(m_devId))
                 .replace(QStringLiteral("$key"), QString::number(Cell(0)->m_nWndKey))
                 .replace(QStringLiteral("$hwnd"), QString::number(static_cast<int32_t>(Cell(0)->m_hWnd)))
-                .replace(QStringLiteral("$wait"), QString::number(waitKey));
+                .replace(QStringLiteral("$wait"), QString::number(waitKey))
+                .replace(QStringLiteral("$open"), QString::number(Cell(0)->m_nSerial));
             const int32_t number = value.toInt();
             const int offset = name == QLatin1String("id")     ? 0
                                : name == QLatin1String("type") ? 4

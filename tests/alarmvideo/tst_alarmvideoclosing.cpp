@@ -2,8 +2,11 @@
 // NySDK, the hub's login and live-view modules and the renderer: the decoders let go of every
 // cell before it is gone and the streams stop. Built with AddressSanitizer, the rounds also show
 // that no decoder touches a dead cell. Cells opened while the device is away play once it is
-// logged in again, and so do cells whose device's link drops while they open or play.
+// logged in again, and so do cells whose device's link drops while they open or play, also when
+// the open on the lost link fails only after the cell was opened again.
 
+#include "AlarmWndLock.h"
+#include "AttachGate.h"
 #include "CAlarmVideoDlg.h"
 #include "CMosaiq.h"
 #include "ClosingCellsRig.h"
@@ -49,6 +52,7 @@ private slots:
     void cellsOpenedWhileTheDeviceIsAwayComeBack();
     void cellsComeBackAfterADroppedLink_data();
     void cellsComeBackAfterADroppedLink();
+    void cellOpenedAgainOutlivesTheFailureOfItsFirstOpen();
 
 private:
     // Opens sixteen cells of a shown dialog on the device's first sixteen channels.
@@ -59,13 +63,16 @@ private:
     int LoginHandle() const;
     // Whether the simulator's device serves one login and a stream for every cell.
     bool StreamsForAllCells();
+    // Whether the cell's record shows the channel of its number, and waits for the device.
+    bool CellShowsItsChannel(int wnd, bool waiting) const;
 
+    AttachGate m_gate;
     ClosingCellsRig m_rig;
 };
 
 void tst_AlarmVideoClosing::initTestCase()
 {
-    QVERIFY(m_rig.Start());
+    QVERIFY(m_rig.Start([this] { m_gate.Pass(); }));
 }
 
 void tst_AlarmVideoClosing::cleanupTestCase()
@@ -172,6 +179,43 @@ void tst_AlarmVideoClosing::cellsComeBackAfterADroppedLink()
         if (QTest::currentTestFailed())
             return;
     }
+}
+
+bool tst_AlarmVideoClosing::CellShowsItsChannel(int wnd, bool waiting) const
+{
+    const std::unique_lock<std::mutex> lock = LockAlarmWnds();
+    const CPlayWndInfo* record = CGlobalContext::GetInstance()->GetAlarmWndInfo(wnd);
+    return record->m_nPlayState == PLAY_LIVE && record->IsChannel(m_rig.DeviceId(), wnd) &&
+           (record->m_bReconnecting != 0) == waiting;
+}
+
+void tst_AlarmVideoClosing::cellOpenedAgainOutlivesTheFailureOfItsFirstOpen()
+{
+    constexpr int wnd = 0;
+    CDataCenter* const store = CDataCenter::GetInstance();
+    QTRY_COMPARE_WITH_TIMEOUT(store->GetDeviceStatus(m_rig.DeviceId()), int(DEVICE_LOGGED_IN), kWait_ms);
+    const int lostLogin = LoginHandle();
+    CAlarmVideoDlg* const dialog = ShownDialog();
+    auto* const cell = static_cast<QWidget*>(dialog->Grid()->GetHWND(wnd));
+    m_gate.Arm();
+    dialog->OpenAlarmWnd(m_rig.DeviceId(), wnd, kStay_s, wnd, false, QString(), kCaptureKind, kMainStream);
+    // The module holds the open, with the login it took for it.
+    QTRY_COMPARE_WITH_TIMEOUT(m_gate.Reached(), 1, kWait_ms);
+    QCOMPARE(m_rig.Sim().Control(QStringLiteral("drop 1")), QStringLiteral("OK"));
+    // The device's loss marks the cell waiting before the lost login is logged out and the
+    // device logged in again; once it is, the pop-up opens the cell once more (the cell waits no
+    // longer) while the first open still waits.
+    QTRY_VERIFY_WITH_TIMEOUT(store->GetDeviceStatus(m_rig.DeviceId()) == DEVICE_LOGGED_IN &&
+                                 LoginHandle() != lostLogin && CellShowsItsChannel(wnd, false),
+                             kWait_ms);
+    // The first open goes on, on the lost login, and fails; then the second is let through.
+    m_gate.LetOnePass();
+    QTRY_COMPARE_WITH_TIMEOUT(m_gate.Reached(), 2, kWait_ms);
+    m_gate.Disarm();
+    QTRY_VERIFY_WITH_TIMEOUT(m_rig.Sim().Draws(cell) && CellShowsItsChannel(wnd, false), kWait_ms);
+    delete dialog;
+    QVERIFY(m_rig.NoneDrawn(std::array<QWidget*, 1>{cell}));
+    QVERIFY(m_rig.WaitStreamsClosed(1));
 }
 
 QTEST_MAIN(tst_AlarmVideoClosing)

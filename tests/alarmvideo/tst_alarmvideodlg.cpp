@@ -71,12 +71,12 @@ void tst_AlarmVideoDlg::onAlarmPosts_data()
     QTest::addColumn<QString>("parked");
     QTest::addColumn<int>("cellState");
 
-    const QString open = "id=160 type=2 16=1 20=1 24=2 28=12 32=$key 36=$hwnd 40=$dev 44=1 48=0";
+    const QString open = "id=160 type=2 seq=$open 16=1 20=1 24=2 28=12 32=$key 36=$hwnd 40=$dev 44=1 48=0";
     QTest::newRow("free cell, logged in") << true << -1 << 1 << 0 << 0 << 0 << 0 << "admin" << QStringList{open}
                                           << "" << int(PLAY_LIVE);
     QTest::newRow("not logged in") << false << -1 << 1 << 0 << 0 << 0 << 0 << "admin"
                                    << QStringList{"id=202 type=0 seq=1 40=$dev 828=$wait"}
-                                   << "id=160 type=2 16=1 20=1 24=2 28=12 32=$key 36=$hwnd 40=$dev 48=0 52=20"
+                                   << "id=160 type=2 seq=$open 16=1 20=1 24=2 28=12 32=$key 36=$hwnd 40=$dev 48=0 52=20"
                                    << int(PLAY_IDLE);
     QTest::newRow("same channel, type 8") << true << 1 << 8 << 0 << 0 << 0 << 0 << "admin"
                                           << QStringList{"id=162 type=2 16=1 20=0 24=2 40=$dev"} << ""
@@ -88,13 +88,13 @@ void tst_AlarmVideoDlg::onAlarmPosts_data()
                                    << QStringList{"id=152 type=0 seq=1 16=3 20=0 24=0 28=2 32=$key 40=$dev", open}
                                    << "" << int(PLAY_LIVE);
     QTest::newRow("relayed address") << true << -1 << 1 << 3 << 0 << 0 << 0 << "admin"
-                                     << QStringList{"id=160 type=2 16=1 20=2 24=2 28=12 32=$key 36=$hwnd 40=$dev 44=1 48=0"}
+                                     << QStringList{"id=160 type=2 seq=$open 16=1 20=2 24=2 28=12 32=$key 36=$hwnd 40=$dev 44=1 48=0"}
                                      << "" << int(PLAY_LIVE);
     QTest::newRow("video blind capture kind") << true << -1 << 2 << 0 << 0 << 0 << 0 << "admin"
-                                              << QStringList{"id=160 type=2 16=1 20=1 24=2 28=17 32=$key 36=$hwnd 40=$dev 44=1 48=0"}
+                                              << QStringList{"id=160 type=2 seq=$open 16=1 20=1 24=2 28=17 32=$key 36=$hwnd 40=$dev 44=1 48=0"}
                                               << "" << int(PLAY_LIVE);
     QTest::newRow("disk error capture kind") << true << -1 << 5 << 0 << 0 << 0 << 0 << "admin"
-                                             << QStringList{"id=160 type=2 16=1 20=1 24=2 28=11 32=$key 36=$hwnd 40=$dev 44=1 48=0"}
+                                             << QStringList{"id=160 type=2 seq=$open 16=1 20=1 24=2 28=11 32=$key 36=$hwnd 40=$dev 44=1 48=0"}
                                              << "" << int(PLAY_LIVE);
     QTest::newRow("preset 5") << true << -1 << 1 << 0 << 5 << 0 << 0 << "admin"
                               << QStringList{open, "id=261 type=0 seq=1 16=1 20=11 24=5 40=$dev"} << "" << int(PLAY_LIVE);
@@ -217,7 +217,7 @@ void tst_AlarmVideoDlg::parkedOpenIsSentOnceLoggedIn()
     }
     QCOMPARE(int(posted.size()), 1);
     QCOMPARE(AlarmVideoFixture::Bytes(posted[0]),
-             f.Bytes("id=160 type=2 16=1 20=1 24=2 28=12 32=$key 36=$hwnd 40=$dev 48=0"));
+             f.Bytes("id=160 type=2 seq=$open 16=1 20=1 24=2 28=12 32=$key 36=$hwnd 40=$dev 48=0"));
     QCOMPARE(cell->m_nPlayState, int(PLAY_LIVE));
     QCOMPARE(cell->m_nWndKind, int(WND_KIND_ALARM));
     QCOMPARE(cell->m_nDevId, devId);

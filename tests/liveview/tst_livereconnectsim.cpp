@@ -26,7 +26,7 @@ namespace tst_livereconnectsim {
 const QByteArray kSimConfig = R"({
   "control_port": 0,
   "devices": [
-    {"id": 1, "name": "nvr", "port": 0, "user": "admin", "password": "good", "class": 0, "analog_channels": 4}
+    {"id": 1, "name": "nvr", "port": 0, "user": "admin", "password": "good", "class": 0, "analog_channels": 8}
   ]
 })";
 
@@ -47,6 +47,9 @@ private slots:
     void mousePtzReachesTheDevice();
     void windowWhoseStreamEndedComesBack_data();
     void windowWhoseStreamEndedComesBack();
+    void windowWhoseOpenFailedOnALostLoginComesBack_data();
+    void windowWhoseOpenFailedOnALostLoginComesBack();
+    void windowsOpeningWhenTheLinkDropsComeBack();
 
 private:
     CPlayWndInfo* Wnd(int index) const { return m_sim.Context()->GetLiveWndInfo(kPage, index); }
@@ -56,6 +59,12 @@ private:
     // Tells the device handler, as the live-view module does, that the channel's stream ended by
     // itself, and waits until it has been handled.
     bool TellStreamEnded(int channel);
+    // The device's login handle, 0 without one.
+    int LoginHandle() const;
+    // Whether the store has the answer to the channel's last open.
+    bool Answered(int channel) const;
+    // What the window's record and its channel's state hold, for a failure's message.
+    QByteArray WindowState(int index, int channel) const;
 
     LivePageSimRig m_sim;
     std::unique_ptr<CLiveViewWidget> m_page;
@@ -94,18 +103,35 @@ void tst_LiveReconnectSim::cleanupTestCase()
     m_sim.Stop();
 }
 
+bool tst_LiveReconnectSim::Answered(int channel) const
+{
+    CHANNELSTATEINFO state;
+    CDataCenter::GetInstance()->GetChannelState(MakeChannelKey(m_devId, channel), &state);
+    return state.nOpenResult == 1;
+}
+
 bool tst_LiveReconnectSim::Play(int index, int channel)
 {
     CDeviceHandle::GetInstance()->OpenRealPlay(m_devId, channel, 1, kPage * 1000 + index, kOperatorKind);
     // Answered, not only drawing: a window showing the channel already draws before its new open
     // is through.
-    const auto answered = [&] {
-        CHANNELSTATEINFO state;
-        CDataCenter::GetInstance()->GetChannelState(MakeChannelKey(m_devId, channel), &state);
-        return state.nOpenResult == 1;
-    };
-    return QTest::qWaitFor([&] { return Draws(index) && answered(); }, kWait_ms) &&
+    return QTest::qWaitFor([&] { return Draws(index) && Answered(channel); }, kWait_ms) &&
            Wnd(index)->m_nPlayState == PLAY_LIVE;
+}
+
+int tst_LiveReconnectSim::LoginHandle() const
+{
+    const DeviceRef device(CDataCenter::GetInstance()->GetDevice(m_devId));
+    return device ? device->LoginHandle : 0;
+}
+
+QByteArray tst_LiveReconnectSim::WindowState(int index, int channel) const
+{
+    CHANNELSTATEINFO state;
+    CDataCenter::GetInstance()->GetChannelState(MakeChannelKey(m_devId, channel), &state);
+    return QByteArray("state ") + QByteArray::number(Wnd(index)->m_nPlayState) + " waiting " +
+           QByteArray::number(Wnd(index)->m_bReconnecting) + " stream open " + QByteArray::number(state.nStreamOpen) +
+           " answered " + QByteArray::number(state.nOpenResult);
 }
 
 void tst_LiveReconnectSim::windowsComeBackOnline()
@@ -214,16 +240,92 @@ void tst_LiveReconnectSim::windowWhoseStreamEndedComesBack()
     QTRY_VERIFY_WITH_TIMEOUT(!Draws(index), kWait_ms);
     QCOMPARE(m_sim.Control(QStringLiteral("online 1")), QStringLiteral("OK"));
     QTRY_COMPARE_WITH_TIMEOUT(store->GetDeviceStatus(m_devId), int(DEVICE_LOGGED_IN), kWait_ms);
-    const auto where = [&] {
-        CHANNELSTATEINFO state;
-        store->GetChannelState(MakeChannelKey(m_devId, channel), &state);
-        return QByteArray("state ") + QByteArray::number(Wnd(index)->m_nPlayState) + " waiting " +
-               QByteArray::number(Wnd(index)->m_bReconnecting) + " stream open " +
-               QByteArray::number(state.nStreamOpen) + " answered " + QByteArray::number(state.nOpenResult);
-    };
-    QTRY_VERIFY2_WITH_TIMEOUT(Draws(index) && Wnd(index)->m_bReconnecting == 0, where().constData(), kWait_ms);
+    QTRY_VERIFY2_WITH_TIMEOUT(Draws(index) && Wnd(index)->m_bReconnecting == 0, WindowState(index, channel).constData(),
+                              kWait_ms);
     QCOMPARE(Wnd(index)->m_nPlayState, int(PLAY_LIVE));
     QCOMPARE(Wnd(index)->m_nChannel, channel);
+}
+
+void tst_LiveReconnectSim::windowWhoseOpenFailedOnALostLoginComesBack_data()
+{
+    QTest::addColumn<bool>("operatorLogsOut");
+    QTest::newRow("link lost after the failure") << false;
+    QTest::newRow("device logged out by the operator") << true;
+}
+
+void tst_LiveReconnectSim::windowWhoseOpenFailedOnALostLoginComesBack()
+{
+    QFETCH(bool, operatorLogsOut);
+    constexpr int index = 6;
+    constexpr int channel = 3;
+    CDataCenter* const store = CDataCenter::GetInstance();
+    QTRY_COMPARE_WITH_TIMEOUT(store->GetDeviceStatus(m_devId), int(DEVICE_LOGGED_IN), kWait_ms);
+    const int lostLogin = LoginHandle();
+    // The device has already lost the login while its link still stands: the open is refused
+    // before the client sees the link go.
+    QCOMPARE(m_sim.Control(QStringLiteral("expire 1")), QStringLiteral("OK"));
+    CDeviceHandle::GetInstance()->OpenRealPlay(m_devId, channel, 1, kPage * 1000 + index, kOperatorKind);
+    QTRY_VERIFY2_WITH_TIMEOUT(Answered(channel) && Wnd(index)->m_nPlayState == PLAY_IDLE,
+                              WindowState(index, channel).constData(), kWait_ms);
+    QCOMPARE(store->GetDeviceStatus(m_devId), int(DEVICE_LOGGED_IN));
+    QCOMPARE(LoginHandle(), lostLogin);
+    if (operatorLogsOut) {
+        CDeviceHandle::GetInstance()->LogoutDevice(m_devId);
+        QTRY_COMPARE_WITH_TIMEOUT(store->GetDeviceStatus(m_devId), int(DEVICE_LOGGED_OUT), kWait_ms);
+        CDeviceHandle::GetInstance()->LoginDevice(m_devId);
+    } else {
+        QCOMPARE(m_sim.Control(QStringLiteral("drop 1")), QStringLiteral("OK"));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(store->GetDeviceStatus(m_devId) == DEVICE_LOGGED_IN && LoginHandle() != lostLogin,
+                             kWait_ms);
+    if (operatorLogsOut) {
+        // A window whose device the operator logged out stays closed once the device is back:
+        // by the time another window plays, the page's reconnect timer has had its turns.
+        QVERIFY(Play(index + 1, channel + 1));
+        QCOMPARE(Wnd(index)->m_nPlayState, int(PLAY_IDLE));
+        QCOMPARE(int(Wnd(index)->m_bReconnecting), 0);
+        QVERIFY(!Draws(index));
+        return;
+    }
+    QTRY_VERIFY2_WITH_TIMEOUT(Draws(index) && Wnd(index)->m_bReconnecting == 0, WindowState(index, channel).constData(),
+                              kWait_ms);
+    QCOMPARE(Wnd(index)->m_nPlayState, int(PLAY_LIVE));
+    QCOMPARE(Wnd(index)->m_nChannel, channel);
+}
+
+void tst_LiveReconnectSim::windowsOpeningWhenTheLinkDropsComeBack()
+{
+    constexpr int kChannels = 8;
+    constexpr int kFirstWindow = 10;
+    constexpr int kRounds = 3;
+    CDataCenter* const store = CDataCenter::GetInstance();
+    for (int round = 0; round < kRounds; ++round) {
+        const QByteArray where = QByteArray("round ") + QByteArray::number(round);
+        // Every channel free, so each opens in its window.
+        m_page->slot_closeAllWnd();
+        QTRY_VERIFY2_WITH_TIMEOUT(!LivePageSimRig::AnyStreamOpen(m_devId, kChannels), where.constData(), kWait_ms);
+        QTRY_COMPARE_WITH_TIMEOUT(store->GetDeviceStatus(m_devId), int(DEVICE_LOGGED_IN), kWait_ms);
+        const int lostLogin = LoginHandle();
+        for (int channel = 0; channel < kChannels; ++channel)
+            CDeviceHandle::GetInstance()->OpenRealPlay(m_devId, channel, 1, kPage * 1000 + kFirstWindow + channel,
+                                                       kOperatorKind);
+        QCOMPARE(m_sim.Control(QStringLiteral("drop 1")), QStringLiteral("OK"));
+        QTRY_VERIFY2_WITH_TIMEOUT(store->GetDeviceStatus(m_devId) == DEVICE_LOGGED_IN && LoginHandle() != lostLogin,
+                                  where.constData(), kWait_ms);
+        for (int channel = 0; channel < kChannels; ++channel) {
+            const int index = kFirstWindow + channel;
+            QTRY_VERIFY2_WITH_TIMEOUT(Draws(index) && Wnd(index)->m_bReconnecting == 0,
+                                      (where + " channel " + QByteArray::number(channel) + ": " +
+                                       WindowState(index, channel))
+                                          .constData(),
+                                      kWait_ms);
+            QCOMPARE(Wnd(index)->m_nChannel, channel);
+        }
+        // The dropped connections carried every stream: what streams now is of the new login.
+        QTRY_VERIFY2_WITH_TIMEOUT(m_sim.Control(QStringLiteral("sessions 1"))
+                                      .startsWith(QStringLiteral("OK logins=1 streams=%1 ").arg(kChannels)),
+                                  where.constData(), kWait_ms);
+    }
 }
 
 QTEST_MAIN(tst_LiveReconnectSim)

@@ -49,6 +49,7 @@ private slots:
     void controlCommands();
     void stalledChannelSendsNothingThenResumesAtAKeyFrame();
     void offlineDeviceCannotBeReachedUntilOnline();
+    void forgottenLoginOpensNoStreamWhileItsLinkStays();
     void takenPortLeavesOnlyThatDeviceOffline();
 
 private:
@@ -191,6 +192,30 @@ void tst_DeviceSim::offlineDeviceCannotBeReachedUntilOnline()
     QVERIFY(login != 0);
     QCOMPARE(flag, int(NETSDK_FLAG_CONNECTED));
     QVERIFY(NetSdk_Ord6(login));
+}
+
+void tst_DeviceSim::forgottenLoginOpensNoStreamWhileItsLinkStays()
+{
+    int flag = 0;
+    const int login = Login(&flag);
+    QVERIFY(login != 0);
+    NetSdkLiveRequest request{};
+    const int before = NetSdk_Ord14(login, &request, 0);
+    QVERIFY(before != 0);
+    QCOMPARE(m_sim.Control(QStringLiteral("expire 1")), QStringLiteral("OK"));
+    QCOMPARE(NetSdk_Ord14(login, &request, 0), 0);
+    // The login's link and the stream it had stay until the connections drop.
+    QCOMPARE(m_sim.Control(QStringLiteral("sessions 1")).section(QLatin1Char(' '), 1, 2),
+             QStringLiteral("logins=1 streams=1"));
+    QVERIFY(NetSdk_Ord15(before));
+    QVERIFY(NetSdk_Ord6(login));
+    // A new login streams again.
+    const int again = Login(&flag);
+    QVERIFY(again != 0);
+    const int stream = NetSdk_Ord14(again, &request, 0);
+    QVERIFY(stream != 0);
+    QVERIFY(NetSdk_Ord15(stream));
+    QVERIFY(NetSdk_Ord6(again));
 }
 
 void tst_DeviceSim::takenPortLeavesOnlyThatDeviceOffline()

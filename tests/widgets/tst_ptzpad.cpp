@@ -25,6 +25,7 @@ private slots:
     void pressReachesSegment();
     void releaseOutsideStillReported();
     void skinPictures();
+    void missingSkinPicturesAreNamedOnce();
 };
 
 namespace {
@@ -66,22 +67,19 @@ private:
     QObject m_context;
 };
 
-// The skin's three full-pad pictures, so the segments have something to show.
-void WritePadPictures(const WidgetFixture& fixture)
+// The skin's three full-pad pictures, so the segments have something to show; true.
+bool WritePadPictures(const WidgetFixture& fixture)
 {
     const QByteArray png = SolidPng(Qt::darkGray, QSize(127, 127));
     for (const char* name : {"1234567", "12345678", "123456789"})
         fixture.WriteSkinFile(QStringLiteral("LiveView/%1.png").arg(QLatin1String(name)), png);
+    return true;
 }
 
 // A pad shown in its own window, so presses reach the segment whose mask holds the point.
 struct ShownPad
 {
-    ShownPad()
-    {
-        WritePadPictures(fixture);
-        pad.show();
-    }
+    ShownPad() { pad.show(); }
     void Press(const QPoint& point) { QTest::mousePress(pad.windowHandle(), Qt::LeftButton, Qt::NoModifier, point); }
     void Release(const QPoint& point)
     {
@@ -89,6 +87,8 @@ struct ShownPad
     }
 
     WidgetFixture fixture;
+    // Before the pad, which looks its pictures up as it is made.
+    const bool pictures = WritePadPictures(fixture);
     CPTZButtons pad{nullptr};
     PadRecorder recorder{pad};
 };
@@ -216,6 +216,30 @@ void tst_PtzPad::skinPictures()
     QVERIFY(pad.styleSheet().contains(
         QStringLiteral("\t\tQToolButton:pressed,QToolButton:checked{background-image:url(%1/LiveView/123456789.png);}")
             .arg(skin)));
+}
+
+void tst_PtzPad::missingSkinPicturesAreNamedOnce()
+{
+    WidgetFixture fixture;
+    const QString skin = fixture.SkinFolder();
+    fixture.WriteSkinFile(QStringLiteral("LiveView/12345678.png"), SolidPng(Qt::darkGray, QSize(127, 127)));
+    // The style sheet names no picture the skin lacks, so drawing the pads looks for none; the
+    // missing ones are named once for both pads.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("pixmap")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^The skin lacks the PTZ pad's pictures .*"
+                                                                         "/LiveView/1234567\\.png, .*"
+                                                                         "/LiveView/123456789\\.png$")));
+    std::vector<std::unique_ptr<CPTZButtons>> pads;
+    for (int pad = 0; pad < 2; ++pad) {
+        pads.push_back(std::make_unique<CPTZButtons>(nullptr));
+        pads.back()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pads.back().get()));
+        QTest::mousePress(pads.back()->windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(62, 62));
+        QTest::mouseRelease(pads.back()->windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(62, 62));
+        pads.back()->grab();
+    }
+    const QString sheet = pads.front()->styleSheet();
+    QCOMPARE(sheet, QStringLiteral(" QToolButton:hover{background-image:url(%1/LiveView/12345678.png);}").arg(skin));
 }
 
 QTEST_MAIN(tst_PtzPad)
