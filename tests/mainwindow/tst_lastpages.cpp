@@ -99,6 +99,25 @@ private:
         file.write(content);
     }
 
+    // The next start, on an organisation folder holding the saved window file and, when not
+    // empty, the page file, with start page `init` and the window at `start`; its window, shown
+    // as the start-up shows it.
+    FatherTabWidget* Restart(int init, const QByteArray& saved, const QByteArray& pages, const QRect& start)
+    {
+        m_rig.reset();
+        m_rig = std::make_unique<MainWindowRig>();
+        m_rig->Context()->m_nUserRights = kAllRights;
+        m_rig->Context()->m_bRecoverPreview = false;
+        m_rig->Context()->m_nInitPage = init;
+        WriteOrgFile("mainWindow.xml", saved);
+        if (!pages.isEmpty())
+            WriteOrgFile("lastPage.xml", pages);
+        FatherTabWidget* const window = m_rig->Window();
+        window->setGeometry(start);
+        window->LoadPreview();
+        return window;
+    }
+
     std::unique_ptr<MainWindowRig> m_rig;
 };
 
@@ -295,20 +314,10 @@ void tst_LastPages::geometryComesBackWhateverTheStartPage()
     // With the last pages the page file names the window's place too.
     const QByteArray pages = init == 2 ? ReadFile(OrgFile("lastPage.xml")) : QByteArray();
     QCOMPARE(pages.isEmpty(), init != 2);
-    m_rig.reset();
 
-    // The next start, on the same organisation folder, with the window at its start place.
-    m_rig = std::make_unique<MainWindowRig>();
-    m_rig->Context()->m_nUserRights = kAllRights;
-    m_rig->Context()->m_bRecoverPreview = false;
-    m_rig->Context()->m_nInitPage = init;
-    WriteOrgFile("mainWindow.xml", saved);
-    if (!pages.isEmpty())
-        WriteOrgFile("lastPage.xml", pages);
-    window = m_rig->Window();
+    // The next start, with the window at its start place.
     const QRect start(20, 10, 640, 480);
-    window->setGeometry(start);
-    window->LoadPreview();
+    window = Restart(init, saved, pages, start);
     QCOMPARE(window->Frame()->IsMaximised(), maximised);
     // Maximised, the window covers its screen, wherever it goes back to.
     if (maximised)
@@ -339,18 +348,7 @@ void tst_LastPages::placePartlyOffTheScreenComesBackWhole()
     window->SavePreview();
     const QByteArray saved = ReadFile(OrgFile("mainWindow.xml"));
     const QByteArray pages = init == 2 ? ReadFile(OrgFile("lastPage.xml")) : QByteArray();
-    m_rig.reset();
-
-    m_rig = std::make_unique<MainWindowRig>();
-    m_rig->Context()->m_nUserRights = kAllRights;
-    m_rig->Context()->m_bRecoverPreview = false;
-    m_rig->Context()->m_nInitPage = init;
-    WriteOrgFile("mainWindow.xml", saved);
-    if (!pages.isEmpty())
-        WriteOrgFile("lastPage.xml", pages);
-    window = m_rig->Window();
-    window->setGeometry(20, 10, 640, 480);
-    window->LoadPreview();
+    window = Restart(init, saved, pages, QRect(20, 10, 640, 480));
     QCOMPARE(window->size(), placed.size());
     QVERIFY2(work.contains(window->geometry()), qPrintable(QStringLiteral("%1,%2 in %3x%4")
                                                                .arg(window->x())
