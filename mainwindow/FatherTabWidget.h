@@ -319,7 +319,7 @@ protected:
     void LastTabClosed() override;
 
 private slots:
-    // The clock, every second.
+    // The clock, and the floating counter kept off controls, every second. GUI thread.
     void TimerUpdate();
 
 private:
@@ -333,6 +333,9 @@ private:
     // Moves the floating alarm counter to the nearest place inside the window, as it is now, that
     // covers none of its controls; where it stands is kept when that is such a place.
     void KeepAlarmCounterInside();
+    // Places the counter the window placed anew once it covers a control: a page changes what it
+    // shows without a turn of the tabs (an edit pane, a sub-page). GUI thread.
+    void KeepAlarmCounterClear();
     // Global places of the painted title buttons, the clock and the visible notices, which the
     // floating gauge and counter keep clear of.
     QVector<QRect> FramePlacesTaken() const;

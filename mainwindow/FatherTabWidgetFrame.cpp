@@ -166,6 +166,25 @@ void FatherTabWidget::KeepAlarmCounterInside()
         counter->setProperty(kCounterPlacedAt, counter->pos());
 }
 
+void FatherTabWidget::KeepAlarmCounterClear()
+{
+    if (!m_pAlarmCounter || !isVisible() || isMinimized())
+        return;
+    QWidget* counter = m_pAlarmCounter->Widget();
+    const QVariant placed = counter->property(kCounterPlacedAt);
+    if (!counter->isVisible() || !placed.isValid() || placed.toPoint() != counter->pos())
+        return;
+    const QVector<QRect> taken = CounterPlacesTaken();
+    const qint64 covered = HintPlacement::CoveredArea(this, counter->frameGeometry(), taken, counter);
+    if (covered == 0)
+        return;
+    const QRect free = HintPlacement::FreeRect(this, counter->size(), taken, counter);
+    if (HintPlacement::CoveredArea(this, free, taken, counter) < covered) {
+        counter->move(free.topLeft());
+        counter->setProperty(kCounterPlacedAt, counter->pos());
+    }
+}
+
 QVector<QRect> FatherTabWidget::CounterPlacesTaken() const
 {
     QVector<QRect> taken = FramePlacesTaken();
@@ -211,6 +230,7 @@ void FatherTabWidget::TimerUpdate()
 {
     m_strTime = QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
     m_pTimeLabel->SetText(m_strTime);
+    KeepAlarmCounterClear();
 }
 
 void FatherTabWidget::ShowGauge()

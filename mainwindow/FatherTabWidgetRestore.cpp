@@ -15,6 +15,7 @@
 #include "DeviceRef.h"
 #include "GuiThread.h"
 #include "PageKinds.h"
+#include "WindowOnScreen.h"
 #include "XmlFile.h"
 
 #include <QGuiApplication>
@@ -146,7 +147,7 @@ void FatherTabWidget::RestoreMainWindowGeometry(const QString& path)
                                       [&](const QScreen* screen) { return screen->availableGeometry().intersects(normal); });
     if (normal.isEmpty() || !onScreen)
         return;
-    setGeometry(normal);
+    setGeometry(WholeOnScreen(normal));
     if (root->IntAttribute(kMaximisedAttribute, 0) != 0 && !m_pFrame->IsMaximised())
         m_pFrame->ToggleMaximised();
 }
@@ -243,11 +244,11 @@ void FatherTabWidget::RestoreLastPages(const QString& path)
             // A window the saved geometry already maximised keeps covering its screen: the page
             // file's place is the one it goes back to, which that geometry holds as well.
             if (!m_pFrame->IsMaximised())
-                move(position);
+                move(WholeOnScreen(QRect(position, size())).topLeft());
             if (page->IntAttribute(kMaximisedAttribute, 0) != 0 && !m_pFrame->IsMaximised())
                 m_pFrame->ToggleMaximised();
         } else if (window->count() > 0) {
-            window->setGeometry(QRect(position, QSize(1024, 768)));
+            window->setGeometry(WholeOnScreen(QRect(position, QSize(1024, 768))));
             window->UpdateTabLayout();
             window->show();
         }

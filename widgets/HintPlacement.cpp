@@ -46,7 +46,7 @@ void CollectControls(const QWidget* widget, QVector<QRect>* controls)
     }
 }
 
-qint64 CoveredArea(const QRect& place, const QVector<QRect>& controls)
+qint64 AreaOver(const QRect& place, const QVector<QRect>& controls)
 {
     qint64 area = 0;
     for (const QRect& control : controls) {
@@ -103,11 +103,11 @@ QRect FreeRect(const QWidget* window, QSize size, const QVector<QRect>& taken, c
         return QRect(corner, size);
     const QVector<QRect> controls = Obstacles(window, taken, placed);
     QRect best(corner, size);
-    qint64 bestArea = CoveredArea(best, controls);
+    qint64 bestArea = AreaOver(best, controls);
     for (int x = corner.x(); x >= area.left() && bestArea > 0; x -= kStep_px) {
         for (int y = corner.y(); y >= area.top() && bestArea > 0; y -= kStep_px) {
             const QRect place(QPoint(x, y), size);
-            const qint64 covered = CoveredArea(place, controls);
+            const qint64 covered = AreaOver(place, controls);
             if (covered < bestArea) {
                 best = place;
                 bestArea = covered;
@@ -115,6 +115,11 @@ QRect FreeRect(const QWidget* window, QSize size, const QVector<QRect>& taken, c
         }
     }
     return best;
+}
+
+qint64 CoveredArea(const QWidget* window, const QRect& place, const QVector<QRect>& taken, const QWidget* placed)
+{
+    return AreaOver(place, Obstacles(window, taken, placed));
 }
 
 QRect FreeRectNear(const QWidget* window, const QRect& preferred, const QVector<QRect>& taken, const QWidget* placed)
@@ -131,7 +136,7 @@ QRect FreeRectNear(const QWidget* window, const QRect& preferred, const QVector<
     const QPoint start(qBound(lowest.x(), preferred.x(), highest.x()), qBound(lowest.y(), preferred.y(), highest.y()));
     const QVector<QRect> controls = Obstacles(window, taken, placed);
     QRect best(start, size);
-    qint64 bestArea = CoveredArea(best, controls);
+    qint64 bestArea = AreaOver(best, controls);
     if (bestArea == 0)
         return best;
     qint64 bestDistance = 0;
@@ -140,7 +145,7 @@ QRect FreeRectNear(const QWidget* window, const QRect& preferred, const QVector<
          x += kStep_px) {
         for (int y = start.y() - (start.y() - lowest.y()) / kStep_px * kStep_px; y <= highest.y(); y += kStep_px) {
             const QRect place(QPoint(x, y), size);
-            const qint64 covered = CoveredArea(place, controls);
+            const qint64 covered = AreaOver(place, controls);
             const qint64 dx = x - start.x();
             const qint64 dy = y - start.y();
             const qint64 distance = dx * dx + dy * dy;

@@ -31,4 +31,9 @@ QRect FreeRect(const QWidget* window, QSize size, const QVector<QRect>& taken = 
 QRect FreeRectNear(const QWidget* window, const QRect& preferred, const QVector<QRect>& taken = {},
                    const QWidget* placed = nullptr);
 
+// The area of the global rectangle `place` that lies over controls, as FreeRect counts them. GUI
+// thread.
+qint64 CoveredArea(const QWidget* window, const QRect& place, const QVector<QRect>& taken = {},
+                   const QWidget* placed = nullptr);
+
 } // namespace HintPlacement

@@ -3,6 +3,7 @@
 
 #include "CCheckBoxHeaderView.h"
 #include "CDataCenter.h"
+#include "CDeviceSearchDialog.h"
 #include "CDevicesWidget.h"
 #include "CInitLanguage.h"
 #include "DeviceRef.h"
@@ -10,6 +11,7 @@
 #include "DeviceTableRoles.h"
 #include "MainWindowRig.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -82,6 +84,7 @@ private slots:
     void sorting();
     void columnWidths_data();
     void columnWidths();
+    void searchDialogButtonsKeepTheirLook();
 
 private:
     std::unique_ptr<CDevicesWidget> Page();
@@ -441,3 +444,19 @@ void tst_DevicesTables::columnWidths()
 
 QTEST_MAIN(tst_DevicesTables)
 #include "tst_devicestables.moc"
+
+// The page's pictures for its row buttons go by object name; the LAN search dialog, a child of
+// the page, has a button of the same name that must keep its own icon and text, undrawn over.
+void tst_DevicesTables::searchDialogButtonsKeepTheirLook()
+{
+    m_page = Page();
+    m_page->show();
+    auto* dialog = new CDeviceSearchDialog(m_page.get());
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    auto* button = dialog->findChild<QPushButton*>(QStringLiteral("btnModify"));
+    QVERIFY(button);
+    const QImage underPage = button->grab().toImage();
+    button->setStyleSheet(QStringLiteral("QPushButton { image: none; }"));
+    QCOMPARE(button->grab().toImage(), underPage);
+}

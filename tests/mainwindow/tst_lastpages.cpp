@@ -75,6 +75,8 @@ private slots:
     void maximisedWindowComesBack();
     void geometryComesBackWhateverTheStartPage_data();
     void geometryComesBackWhateverTheStartPage();
+    void placePartlyOffTheScreenComesBackWhole_data();
+    void placePartlyOffTheScreenComesBackWhole();
     void savedLiveWindows();
     void overloadedMachineKeepsTheLastLiveWindows_data();
     void overloadedMachineKeepsTheLastLiveWindows();
@@ -95,6 +97,25 @@ private:
         QFile file(OrgFile(name));
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(content);
+    }
+
+    // The next start, on an organisation folder holding the saved window file and, when not
+    // empty, the page file, with start page `init` and the window at `start`; its window, shown
+    // as the start-up shows it.
+    FatherTabWidget* Restart(int init, const QByteArray& saved, const QByteArray& pages, const QRect& start)
+    {
+        m_rig.reset();
+        m_rig = std::make_unique<MainWindowRig>();
+        m_rig->Context()->m_nUserRights = kAllRights;
+        m_rig->Context()->m_bRecoverPreview = false;
+        m_rig->Context()->m_nInitPage = init;
+        WriteOrgFile("mainWindow.xml", saved);
+        if (!pages.isEmpty())
+            WriteOrgFile("lastPage.xml", pages);
+        FatherTabWidget* const window = m_rig->Window();
+        window->setGeometry(start);
+        window->LoadPreview();
+        return window;
     }
 
     std::unique_ptr<MainWindowRig> m_rig;
@@ -181,7 +202,9 @@ void tst_LastPages::tearOffWindows()
     QCOMPARE(Titles(shown), TitlesOf({TAB_LOG, TAB_PLAYBACK}));
     QCOMPARE(shown->currentIndex(), 1);
     QVERIFY(shown->isVisible());
-    QCOMPARE(shown->geometry(), QRect(50, 60, 1024, 768));
+    // The saved place, raised where the screen is too low for the whole window below it.
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(shown->geometry(), QRect(50, qMin(60, work.bottom() + 1 - 768), 1024, 768));
     // A window number past the last is skipped: the user page opened nowhere.
     for (int number = 0; number < FatherTabWidget::TEAR_OFF_WINDOWS; ++number)
         QVERIFY(!Titles(window->TearOffWindow(number)).contains(Title(TAB_USER)));
@@ -253,7 +276,9 @@ void tst_LastPages::maximisedWindowComesBack()
     QVERIFY(window->Frame()->IsMaximised());
     QCOMPARE(window->geometry(), MaximisedGeometry());
     window->Frame()->ToggleMaximised();
-    QCOMPARE(window->geometry(), QRect(60, 50, 1024, 768));
+    // The saved place, raised where the screen is too low for the whole window below it.
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(window->geometry(), QRect(60, qMin(50, work.bottom() + 1 - 768), 1024, 768));
 }
 
 void tst_LastPages::geometryComesBackWhateverTheStartPage_data()
@@ -289,20 +314,10 @@ void tst_LastPages::geometryComesBackWhateverTheStartPage()
     // With the last pages the page file names the window's place too.
     const QByteArray pages = init == 2 ? ReadFile(OrgFile("lastPage.xml")) : QByteArray();
     QCOMPARE(pages.isEmpty(), init != 2);
-    m_rig.reset();
 
-    // The next start, on the same organisation folder, with the window at its start place.
-    m_rig = std::make_unique<MainWindowRig>();
-    m_rig->Context()->m_nUserRights = kAllRights;
-    m_rig->Context()->m_bRecoverPreview = false;
-    m_rig->Context()->m_nInitPage = init;
-    WriteOrgFile("mainWindow.xml", saved);
-    if (!pages.isEmpty())
-        WriteOrgFile("lastPage.xml", pages);
-    window = m_rig->Window();
+    // The next start, with the window at its start place.
     const QRect start(20, 10, 640, 480);
-    window->setGeometry(start);
-    window->LoadPreview();
+    window = Restart(init, saved, pages, start);
     QCOMPARE(window->Frame()->IsMaximised(), maximised);
     // Maximised, the window covers its screen, wherever it goes back to.
     if (maximised)
@@ -310,6 +325,36 @@ void tst_LastPages::geometryComesBackWhateverTheStartPage()
     if (maximised)
         window->Frame()->ToggleMaximised();
     QCOMPARE(window->geometry(), damage.isEmpty() ? placed : start);
+}
+
+void tst_LastPages::placePartlyOffTheScreenComesBackWhole_data()
+{
+    QTest::addColumn<int>("init");
+    for (int init : {0, 1, 2})
+        QTest::newRow(("Init " + QByteArray::number(init)).constData()) << init;
+}
+
+// A place saved on a larger screen comes back whole on this one, at the same size, so that the
+// window's title buttons can be reached.
+void tst_LastPages::placePartlyOffTheScreenComesBackWhole()
+{
+    QFETCH(int, init);
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    m_rig->Context()->m_nInitPage = init;
+    FatherTabWidget* window = m_rig->Window();
+    window->LoadPreview();
+    const QRect placed(work.right() - 200, work.bottom() - 100, 600, 400);
+    window->setGeometry(placed);
+    window->SavePreview();
+    const QByteArray saved = ReadFile(OrgFile("mainWindow.xml"));
+    const QByteArray pages = init == 2 ? ReadFile(OrgFile("lastPage.xml")) : QByteArray();
+    window = Restart(init, saved, pages, QRect(20, 10, 640, 480));
+    QCOMPARE(window->size(), placed.size());
+    QVERIFY2(work.contains(window->geometry()), qPrintable(QStringLiteral("%1,%2 in %3x%4")
+                                                               .arg(window->x())
+                                                               .arg(window->y())
+                                                               .arg(work.width())
+                                                               .arg(work.height())));
 }
 
 void tst_LastPages::savedLiveWindows()

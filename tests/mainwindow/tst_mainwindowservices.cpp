@@ -6,6 +6,7 @@
 #include "CGuiCenter.h"
 #include "CInformation.h"
 #include "CInitLanguage.h"
+#include "CMyLabel.h"
 #include "CTitleFrame.h"
 #include "ChannelKey.h"
 #include "ConfigureMessages.h"
@@ -88,6 +89,7 @@ private slots:
     void alarmCounterStartsClearOfTitleBar();
     void alarmCounterComesInsideAfterRestore();
     void clickUnderTheClockReachesThePage();
+    void alarmCounterLeavesControlsShownLater();
 };
 
 void tst_MainWindowServices::timeSync_data()
@@ -481,6 +483,40 @@ void tst_MainWindowServices::alarmCounterComesInsideAfterRestore()
     QVERIFY(at.center().x() > inside.center().x());
     QVERIFY(at.center().y() > inside.center().y());
     QVERIFY(spot != counter->pos());
+}
+
+// A page that shows new controls where the counter rests, without a turn of the tabs, has them
+// cleared: the window places its counter anew. A counter the operator moved stays where he put it.
+void tst_MainWindowServices::alarmCounterLeavesControlsShownLater()
+{
+    Counter* counter = nullptr;
+    MainWindowRig rig(CounterParts(counter));
+    FatherTabWidget* window = rig.Window();
+    window->setGeometry(0, 0, 800, 600);
+    rig.Context()->m_bEventDialog = true;
+    window->SetEventDialogVisible();
+    QRect at;
+    ShowAndCheckCounterPlace(window, counter, {}, at);
+    if (QTest::currentTestFailed())
+        return;
+
+    auto* under = new QPushButton(window);
+    under->setGeometry(QRect(window->mapFromGlobal(at.topLeft()), at.size()).adjusted(-10, -10, 10, 10));
+    under->show();
+    QTRY_VERIFY_WITH_TIMEOUT(CoversNone(QRect(counter->pos(), counter->size()), {under}), 10000);
+    const QRect moved(counter->pos(), counter->size());
+    QVERIFY(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()).contains(moved));
+
+    const QPoint operatorSpot = under->mapToGlobal(QPoint(5, 5));
+    counter->move(operatorSpot);
+    // Two ticks of the clock, each of which would have moved a counter the window placed.
+    const auto* clock = window->findChild<CMyLabel*>(QStringLiteral("labTime"));
+    QVERIFY(clock);
+    for (int tick = 0; tick < 2; ++tick) {
+        const QString before = clock->GetText();
+        QTRY_VERIFY_WITH_TIMEOUT(clock->GetText() != before, 10000);
+    }
+    QCOMPARE(counter->pos(), operatorSpot);
 }
 
 QTEST_MAIN(tst_MainWindowServices)
