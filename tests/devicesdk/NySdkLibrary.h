@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NetSdkModule.h"
 #include "NySdkApi.h"
 
 #include <QLibrary>
@@ -35,6 +36,7 @@ public:
 
     bool Load(const QString& bin_folder)
     {
+        m_device_library.setFileName(bin_folder + QStringLiteral("/SDK/libNetSdkModule.so"));
         m_library.setFileName(Path(bin_folder));
         if (!m_library.load())
             return false;
@@ -52,6 +54,44 @@ public:
         return m_library.errorString();
     }
 
+    // Why the calling thread's last failed call into the device library NySDK drives failed:
+    // NySDK itself answers an open that failed with 0 and nothing more.
+    QString LastDeviceError()
+    {
+        using LastError = int (*)();
+        const auto last = reinterpret_cast<LastError>(m_device_library.resolve("NetSdk_Ord3"));
+        if (!last)
+            return QStringLiteral("device library not asked: ") + m_device_library.errorString();
+        const int error = last();
+        return QStringLiteral("device library error %1 (%2)").arg(error).arg(DeviceErrorName(error));
+    }
+
+    static QString DeviceErrorName(int error)
+    {
+        switch (error) {
+        case NETSDK_ERR_NONE:
+            return QStringLiteral("none");
+        case NETSDK_ERR_INVALID_HANDLE:
+            return QStringLiteral("invalid handle");
+        case NETSDK_ERR_CONNECT:
+            return QStringLiteral("no connection");
+        case NETSDK_ERR_NO_SUCH_CHANNEL:
+            return QStringLiteral("no such channel");
+        case NETSDK_ERR_NOT_LOGGED_IN:
+            return QStringLiteral("not logged in");
+        case NETSDK_ERR_TIMEOUT:
+            return QStringLiteral("no answer in time");
+        case NETSDK_ERR_BAD_CREDENTIALS:
+            return QStringLiteral("bad credentials");
+        case NETSDK_ERR_DEVICE:
+            return QStringLiteral("refused by the device");
+        default:
+            return QStringLiteral("unknown");
+        }
+    }
+
 private:
     QLibrary m_library;
+    // The one NySDK loaded: loading it again by its path finds the same copy.
+    QLibrary m_device_library;
 };

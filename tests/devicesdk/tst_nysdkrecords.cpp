@@ -350,7 +350,7 @@ void tst_NySdkRecords::pictureDownloadIsAJpeg()
     Playback download;
     const int handle = m_rig.sdk.Brav_DownLoadByRecordFile(m_logins[1], 0, &picture, path.toUtf8().constData(),
                                                            &OnPosition, &download);
-    QVERIFY(handle != 0);
+    QVERIFY2(handle != 0, qPrintable(m_rig.sdk.LastDeviceError()));
     QTRY_VERIFY_WITH_TIMEOUT(Ended(download), kWait_ms);
     QVERIFY(m_rig.sdk.Brav_StopDownLoad(handle, 0, 0));
     QFile file(path);
@@ -414,7 +414,7 @@ void tst_NySdkRecords::downloadByFileMatchesTheRecording()
     Playback download;
     const int handle =
         m_rig.sdk.Brav_DownLoadByRecordFile(m_logins[1], 0, &file, path.toUtf8().constData(), &OnPosition, &download);
-    QVERIFY(handle != 0);
+    QVERIFY2(handle != 0, qPrintable(m_rig.sdk.LastDeviceError()));
     QTRY_VERIFY_WITH_TIMEOUT(Ended(download), kWait_ms);
     QVERIFY(m_rig.sdk.Brav_StopDownLoad(handle, 0, 0));
     QCOMPARE(QFileInfo(path).size(), qint64(file.nFileSize));
@@ -436,7 +436,7 @@ void tst_NySdkRecords::downloadByTimeIsDecodable()
     const int handle =
         m_rig.sdk.BRAV_DownLoadByTime(m_logins[1], 0, At(QStringLiteral("00:00:10")), At(QStringLiteral("00:10:10")), 0,
                                       path.toUtf8().constData(), false, &OnPosition, &download, 0);
-    QVERIFY(handle != 0);
+    QVERIFY2(handle != 0, qPrintable(m_rig.sdk.LastDeviceError()));
     QTRY_VERIFY_WITH_TIMEOUT(Ended(download), kWait_ms);
     QVERIFY(m_rig.sdk.Brav_StopDownLoad(handle, 0, 0));
     const MediaFileProbe probe = MediaFileProbe::Decode(path);
@@ -450,7 +450,7 @@ void tst_NySdkRecords::playbackByTimeStartsAtTheAskedTime()
     Playback playback;
     const int handle = m_rig.sdk.Brav_PlaybackByTime(m_logins[1], 0, asked, At(QStringLiteral("00:10:20")), &OnPlayData,
                                                      &OnPosition, &playback, 0, 0);
-    QVERIFY(handle != 0);
+    QVERIFY2(handle != 0, qPrintable(m_rig.sdk.LastDeviceError()));
     QVERIFY(m_rig.sdk.Brav_PlaybackControl(handle, 1, kFastest));
     QTRY_VERIFY_WITH_TIMEOUT(playback.frames.Count() >= 2 * kFramesPerSecond, kWait_ms);
     QVERIFY(m_rig.sdk.Brav_StopPlayback(handle, 0, 0));
@@ -471,7 +471,7 @@ void tst_NySdkRecords::playbackByFilePlaysEveryFrameAndEnds()
     const Record_File_Info_t file = FirstFile(1, 0, QStringLiteral("00:10:00"), QStringLiteral("00:15:00"));
     Playback playback;
     const int handle = m_rig.sdk.Brav_PlaybackByRecordFile(m_logins[1], 0, &file, &OnPlayData, &OnPosition, &playback);
-    QVERIFY(handle != 0);
+    QVERIFY2(handle != 0, qPrintable(m_rig.sdk.LastDeviceError()));
     QVERIFY(m_rig.sdk.Brav_PlaybackControl(handle, 1, kFastest));
     QTRY_VERIFY_WITH_TIMEOUT(Ended(playback), kWait_ms);
     QVERIFY(m_rig.sdk.Brav_StopPlayback(handle, 0, 0));
@@ -490,7 +490,7 @@ void tst_NySdkRecords::seekByTimeMovesThePlayback()
     const int handle =
         m_rig.sdk.Brav_PlaybackByTime(m_logins[1], 0, At(QStringLiteral("00:20:00")), At(QStringLiteral("00:20:20")),
                                       &OnPlayData, &OnPosition, &playback, 0, 0);
-    QVERIFY(handle != 0);
+    QVERIFY2(handle != 0, qPrintable(m_rig.sdk.LastDeviceError()));
     QTRY_VERIFY_WITH_TIMEOUT(playback.frames.Count() > 0, kWait_ms);
     QVERIFY(!m_rig.sdk.Brav_SeekPlayBack(handle, 100, 200, 0, 0)); // two positions: which one?
     const qint64 target = At(QStringLiteral("00:20:12"));
