@@ -20,6 +20,10 @@ class NySdkTestRig
 {
 public:
     static constexpr int kLinkTimeout_ms = 900;
+    // For tests that never lose a link: the device library's own default. A loaded machine can
+    // leave the simulator silent for longer than kLinkTimeout_ms, and a login lost that way
+    // fails every later call of the test.
+    static constexpr int kSteadyLinkTimeout_ms = 6000;
     static constexpr int kMainWidth = 352;
     static constexpr int kMainHeight = 288;
     static constexpr int kSubWidth = 176;
@@ -50,13 +54,14 @@ public:
     static constexpr char kClientKey[] = "0123456789abcdef";
 
     // Starts the simulator (with the devices above, or another configuration), points the
-    // stand-ins at it and initialises NySDK.
-    bool Start(const QByteArray& config = Config(), int sdk_index = 0)
+    // stand-ins at it and initialises NySDK; a login counts as lost after link_timeout_ms of
+    // silence.
+    bool Start(const QByteArray& config = Config(), int sdk_index = 0, int link_timeout_ms = kLinkTimeout_ms)
     {
         if (!sim.Start(config) || !WriteSettings(kClientKey))
             return false;
         // Read once by the device library when it first runs: set before anything is loaded.
-        qputenv("NY_NETSDK_LINK_TIMEOUT_MS", QByteArray::number(kLinkTimeout_ms));
+        qputenv("NY_NETSDK_LINK_TIMEOUT_MS", QByteArray::number(link_timeout_ms));
         qputenv("NY_NETSDK_DIRECTORY", "127.0.0.1:" + QByteArray::number(sim.DirectoryPort()));
         if (sim.LanSearchPort())
             qputenv("NY_NETSDK_LAN_SEARCH", "127.0.0.1:" + QByteArray::number(sim.LanSearchPort()));

@@ -146,7 +146,9 @@ private:
 
 void tst_NySdkRecords::initTestCase()
 {
-    QVERIFY2(m_rig.Start(RecordingDevices()), qPrintable(m_rig.sim.Output()));
+    // Its logins are never to be lost: a loaded machine may leave the simulator silent past the
+    // short link timeout of the tests that lose links.
+    QVERIFY2(m_rig.Start(RecordingDevices(), 0, NySdkTestRig::kSteadyLinkTimeout_ms), qPrintable(m_rig.sim.Output()));
     for (int device = 1; device <= 2; ++device) {
         m_logins[device] = m_rig.Login(device);
         QVERIFY(m_logins[device] != 0);
