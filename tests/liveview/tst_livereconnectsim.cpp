@@ -113,9 +113,16 @@ bool tst_LiveReconnectSim::Answered(int channel) const
 bool tst_LiveReconnectSim::Play(int index, int channel)
 {
     CDeviceHandle::GetInstance()->OpenRealPlay(m_devId, channel, 1, kPage * 1000 + index, kOperatorKind);
-    // Answered, not only drawing: a window showing the channel already draws before its new open
-    // is through.
-    return QTest::qWaitFor([&] { return Draws(index) && Answered(channel); }, kWait_ms) &&
+    // The stream open, not only answered and drawing: a window that showed the channel has its
+    // old stream stopped first, and that stop leaves the channel's state answered while the new
+    // open is still on its way, with the window already drawing. A device lost then fails that
+    // open instead of ending a stream that plays.
+    const auto streamOpen = [&] {
+        CHANNELSTATEINFO state;
+        CDataCenter::GetInstance()->GetChannelState(MakeChannelKey(m_devId, channel), &state);
+        return state.nStreamOpen == 1;
+    };
+    return QTest::qWaitFor([&] { return Draws(index) && Answered(channel) && streamOpen(); }, kWait_ms) &&
            Wnd(index)->m_nPlayState == PLAY_LIVE;
 }
 
