@@ -63,8 +63,10 @@ void FatherTabWidget::InsertAlarmLog(Inner_Msg_t message)
 void FatherTabWidget::slot_showTipMessage(QString text, int type)
 {
     ASSERT_GUI_THREAD();
-    // The hint deletes itself once it has faded out.
+    // The hint deletes itself once it has faded out. It tells of what the page shown did, a
+    // recording or a snapshot, so it shows with that page only.
     auto* tip = new CHintDialog(this);
     tip->SetHint(CInitLanguage::GetInstance()->Translate(text), type);
+    tip->BelongTo(currentWidget());
     tip->ShowHint();
 }

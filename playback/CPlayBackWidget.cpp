@@ -383,7 +383,7 @@ void CPlayBackWidget::ShowInformation(const QString& text)
 
 void CPlayBackWidget::ShowHint(const QString& text, int type)
 {
-    auto* hint = new CHintDialog(nullptr);
+    auto* hint = new CHintDialog(this);
     hint->SetHint(text, type);
     hint->ShowHint();
 }

@@ -258,8 +258,9 @@ void CPlayBackWidget::TimeClip(int wndNo)
         delete item;
         return;
     }
-    ShowHint(Translated("PlayBack.Insert to the download list!"), CHintDialog::PLAIN_HINT);
+    // The list opens first, so the notice finds a place beside it rather than beneath it.
     emit sig_btnDownload_click();
+    ShowHint(Translated("PlayBack.Insert to the download list!"), CHintDialog::PLAIN_HINT);
 }
 
 bool CPlayBackWidget::MakeFileName(int kind, int wndNo, QString& path, int format)

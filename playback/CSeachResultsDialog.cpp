@@ -502,10 +502,11 @@ void CSeachResultsDialog::AddToDownloadList(int row)
         ShowInformation(Tr("PlayBack.Please select one record!"));
         return;
     }
+    // The list opens first, so the notice finds a place beside it rather than beneath it.
+    emit sig_btnDownload_click();
     auto* hint = new CHintDialog(this);
     hint->SetHint(Tr("PlayBack.Insert to the download list!"), CHintDialog::PLAIN_HINT);
     hint->ShowHint();
-    emit sig_btnDownload_click();
 }
 
 void CSeachResultsDialog::resizeEvent(QResizeEvent* /*event*/)

@@ -7,6 +7,7 @@
 #include <QDebug>
 #include <QDesktopServices>
 #include <QDir>
+#include <QEvent>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QPropertyAnimation>
@@ -33,6 +34,16 @@ const char* const LIGHT_TEXT_SHEET =
 const char* const SQUARE_CORNERS_SHEET =
     "QFrame#background{border-bottom-left-radius:0px; border-bottom-right-radius:0px;}"
     "QFrame#titlebar{border-top-left-radius:0px; border-top-right-radius:0px;}";
+
+// Whether `window` lies beneath `owner`: the window of one of its parents.
+bool HangsOn(const QWidget* owner, const QWidget* window)
+{
+    for (const QWidget* up = owner->parentWidget(); up; up = up->parentWidget()) {
+        if (up->window() == window)
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -137,42 +148,91 @@ void CHintDialog::SetHint(QString text, int type)
     m_hintLayout->addSpacerItem(new QSpacerItem(20, 40, QSizePolicy::Expanding, QSizePolicy::Expanding));
 }
 
+void CHintDialog::BelongTo(QWidget* page)
+{
+    if (m_page)
+        m_page->removeEventFilter(this);
+    m_page = page;
+    if (!page)
+        return;
+    page->installEventFilter(this);
+    if (page != parentWidget())
+        connect(page, &QObject::destroyed, this, &QObject::deleteLater);
+}
+
 void CHintDialog::ShowHint()
 {
     qDebug() << "hint show";
+    if (!m_page && parentWidget() && !parentWidget()->isWindow())
+        BelongTo(parentWidget());
     RestartCountdown();
     show();
 
-    // Inside the window the notice belongs to, over none of its controls, where it appears in
-    // place: rising from the window's edge it would pass over the controls below it. On the
-    // screen's corner, rising from its edge, only when no window is there.
-    QRect rest;
+    if (!Owner() && m_context->m_nStyle == 2)
+        setStyleSheet(DialogStyleSheet() + QLatin1String(SQUARE_CORNERS_SHEET));
     int startY = 0;
-    if (const QWidget* owner = HintPlacement::OwnerWindow(parentWidget(), this)) {
-        // Notices shown together stack: each avoids the places the others rest at.
-        QVector<QRect> taken;
-        for (QWidget* other : QApplication::topLevelWidgets()) {
-            const auto* notice = qobject_cast<const CHintDialog*>(other);
-            if (notice && notice != this && notice->isVisible())
-                taken.append(notice->m_rest);
-        }
-        rest = HintPlacement::FreeRect(owner, size(), taken, this);
-        startY = rest.y();
-    } else {
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        const bool overTaskBar = m_context->m_bMaxtype && m_context->m_bMainWndMaximised;
-        const QRect area = overTaskBar ? screen->geometry() : screen->availableGeometry();
-        rest = QRect(area.right() - width(), area.bottom() - height(), width(), height());
-        startY = area.bottom();
-        if (m_context->m_nStyle == 2)
-            setStyleSheet(DialogStyleSheet() + QLatin1String(SQUARE_CORNERS_SHEET));
-    }
-
+    const QRect rest = RestingPlace(&startY);
     m_rest = rest;
     m_slideAnimation->setDuration(SLIDE_MS);
     m_slideAnimation->setStartValue(QRect(rest.x(), startY, rest.width(), rest.height()));
     m_slideAnimation->setEndValue(rest);
     m_slideAnimation->start();
+}
+
+const QWidget* CHintDialog::Owner() const
+{
+    return m_page ? m_page->window() : HintPlacement::OwnerWindow(parentWidget(), this);
+}
+
+QRect CHintDialog::RestingPlace(int* startY) const
+{
+    // Inside the window the notice belongs to, over none of its controls, where it appears in
+    // place: rising from the window's edge it would pass over the controls below it. On the
+    // screen's corner, rising from its edge, only when no window is there.
+    if (const QWidget* owner = Owner()) {
+        QVector<QRect> taken;
+        QVector<QRect> covering;
+        for (QWidget* other : QApplication::topLevelWidgets()) {
+            if (other == this || other == owner || !other->isVisible())
+                continue;
+            // Notices shown together stack: each avoids the places the others rest at.
+            if (const auto* notice = qobject_cast<const CHintDialog*>(other)) {
+                taken.append(notice->m_rest);
+                continue;
+            }
+            // A dialog opened with or after the notice would hide it: it keeps out from under the
+            // whole dialog, not only its controls. The windows the owner hangs on lie beneath it.
+            if (qobject_cast<const QDialog*>(other) && !HangsOn(owner, other))
+                covering.append(other->frameGeometry());
+        }
+        const QRect rest = HintPlacement::FreeRect(owner, size(), taken, this, covering);
+        *startY = rest.y();
+        return rest;
+    }
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const bool overTaskBar = m_context->m_bMaxtype && m_context->m_bMainWndMaximised;
+    const QRect area = overTaskBar ? screen->geometry() : screen->availableGeometry();
+    *startY = area.bottom();
+    return QRect(area.right() - width(), area.bottom() - height(), width(), height());
+}
+
+bool CHintDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_page) {
+        if (event->type() == QEvent::Hide && isVisible()) {
+            m_hiddenWithPage = true;
+            m_slideAnimation->stop();
+            hide();
+        } else if (event->type() == QEvent::Show && m_hiddenWithPage) {
+            // The page may come back in another window, or its window with other controls.
+            m_hiddenWithPage = false;
+            int startY = 0;
+            m_rest = RestingPlace(&startY);
+            setGeometry(m_rest);
+            show();
+        }
+    }
+    return CTitleDialog::eventFilter(watched, event);
 }
 
 void CHintDialog::RestartCountdown()

@@ -16,6 +16,8 @@
 #include <QVector>
 #include <QWidget>
 
+#include <utility>
+
 namespace {
 
 // Candidate places lie on this grid, and this far from the window's edges.
@@ -31,19 +33,29 @@ bool IsControl(const QWidget* widget)
            qobject_cast<const QHeaderView*>(widget) || widget->property(kCustomControlProperty).toBool();
 }
 
-// The global rectangles of the window's visible controls; a control's own parts are not looked into.
-void CollectControls(const QWidget* widget, QVector<QRect>* controls)
+// The global rectangles of the window's visible controls, each only where it shows: a scroll
+// area or any other parent clips it to its own rectangle, global `clip`. A control's own parts
+// are not looked into.
+void CollectControls(const QWidget* widget, const QRect& clip, QVector<QRect>* controls)
 {
     for (const QObject* child : widget->children()) {
         const auto* sub = qobject_cast<const QWidget*>(child);
         if (!sub || sub->isWindow() || !sub->isVisible())
             continue;
+        const QRect shown = clip.intersected(QRect(sub->mapToGlobal(QPoint(0, 0)), sub->size()));
+        if (shown.isEmpty())
+            continue;
         if (IsControl(sub)) {
-            controls->append(QRect(sub->mapToGlobal(QPoint(0, 0)), sub->size()));
+            controls->append(shown);
             continue;
         }
-        CollectControls(sub, controls);
+        CollectControls(sub, shown, controls);
     }
+}
+
+void CollectControls(const QWidget* window, QVector<QRect>* controls)
+{
+    CollectControls(window, QRect(window->mapToGlobal(QPoint(0, 0)), window->size()), controls);
 }
 
 qint64 AreaOver(const QRect& place, const QVector<QRect>& controls)
@@ -94,7 +106,8 @@ QWidget* OwnerWindow(const QWidget* parent, const QWidget* notice)
     return largest;
 }
 
-QRect FreeRect(const QWidget* window, QSize size, const QVector<QRect>& taken, const QWidget* placed)
+QRect FreeRect(const QWidget* window, QSize size, const QVector<QRect>& taken, const QWidget* placed,
+               const QVector<QRect>& covering)
 {
     const QRect inner(window->mapToGlobal(QPoint(0, 0)), window->size());
     const QRect area = inner.adjusted(kMargin_px, kMargin_px, -kMargin_px, -kMargin_px);
@@ -102,15 +115,20 @@ QRect FreeRect(const QWidget* window, QSize size, const QVector<QRect>& taken, c
     if (area.width() < size.width() || area.height() < size.height())
         return QRect(corner, size);
     const QVector<QRect> controls = Obstacles(window, taken, placed);
+    // Lying under a window hides the whole notice, so that weighs before any control covered.
+    const auto cost = [&](const QRect& place) {
+        return std::make_pair(AreaOver(place, covering), AreaOver(place, controls));
+    };
     QRect best(corner, size);
-    qint64 bestArea = AreaOver(best, controls);
-    for (int x = corner.x(); x >= area.left() && bestArea > 0; x -= kStep_px) {
-        for (int y = corner.y(); y >= area.top() && bestArea > 0; y -= kStep_px) {
+    auto bestCost = cost(best);
+    const auto free = std::make_pair(qint64(0), qint64(0));
+    for (int x = corner.x(); x >= area.left() && bestCost != free; x -= kStep_px) {
+        for (int y = corner.y(); y >= area.top() && bestCost != free; y -= kStep_px) {
             const QRect place(QPoint(x, y), size);
-            const qint64 covered = AreaOver(place, controls);
-            if (covered < bestArea) {
+            const auto covered = cost(place);
+            if (covered < bestCost) {
                 best = place;
-                bestArea = covered;
+                bestCost = covered;
             }
         }
     }

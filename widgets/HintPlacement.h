@@ -21,8 +21,11 @@ QWidget* OwnerWindow(const QWidget* parent, const QWidget* notice);
 // from the right, that covers no visible control of the window nor of another visible window over
 // it; when every place covers one, the place covering the least. `taken` are global places of
 // other notices, avoided as controls are; `placed` is the widget being placed, whose own controls
-// do not count. The window's inner area bounds it. GUI thread.
-QRect FreeRect(const QWidget* window, QSize size, const QVector<QRect>& taken = {}, const QWidget* placed = nullptr);
+// do not count. `covering` are global places of windows open over the window that would hide it:
+// a place out from under them comes before any place under them, whatever controls it covers.
+// The window's inner area bounds it. GUI thread.
+QRect FreeRect(const QWidget* window, QSize size, const QVector<QRect>& taken = {}, const QWidget* placed = nullptr,
+               const QVector<QRect>& covering = {});
 
 // The global rectangle of the preferred one's size nearest it that covers no control, as
 // FreeRect counts them, inside both the window's inner area and the screen's available area:

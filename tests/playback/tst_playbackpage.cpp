@@ -5,6 +5,7 @@
 
 #include "CDataCenter.h"
 #include "CDownloadDialog.h"
+#include "CHintDialog.h"
 #include "CGlobalContext.h"
 #include "CGuiCenter.h"
 #include "CIconButton.h"
@@ -28,6 +29,7 @@
 #include "TreeItemRoles.h"
 
 #include <QDir>
+#include <QPropertyAnimation>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTableWidget>
@@ -99,6 +101,8 @@ private slots:
     void fiveCheckedChannelsPlayInSixWindows();
     void timeClip_data();
     void timeClip();
+    void addedNoticeRestsBesideTheDownloadList_data();
+    void addedNoticeRestsBesideTheDownloadList();
     void localFilesRefusedWhileSeveralPlayByTime();
 
 private:
@@ -942,6 +946,58 @@ void tst_PlaybackPage::timeClip()
     QCOMPARE(m_page->DownloadDialog()->ExportingTable()->rowCount(), rowsBefore + (byTime ? 1 : 0));
     QCOMPARE(opened.size(), byTime ? 1 : 0);
     QCOMPARE(m_rig->Context()->GetPlaybackWndInfo(6)->m_nPlayState, byTime ? int(PLAY_IDLE) : int(PLAY_REMOTE));
+}
+
+// The list opens with the notice that a clip was added to it; wherever the list stands over the
+// page, the notice rests inside the page beside it, not beneath it.
+void tst_PlaybackPage::addedNoticeRestsBesideTheDownloadList_data()
+{
+    QTest::addColumn<QRect>("list"); // where the list stands, from the page's top left
+    QTest::newRow("over the lower right corner") << QRect(500, 300, 500, 350);
+    QTest::newRow("over the right half") << QRect(350, 20, 420, 520);
+    QTest::newRow("over the bottom edge") << QRect(20, 340, 760, 200);
+}
+
+void tst_PlaybackPage::addedNoticeRestsBesideTheDownloadList()
+{
+    QFETCH(QRect, list);
+    const QRect before = m_page->geometry();
+    m_page->setGeometry(0, 0, 800, 560);
+    m_page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page));
+    CDownloadDialog* download = m_page->DownloadDialog();
+    download->setGeometry(list.translated(m_page->mapToGlobal(QPoint(0, 0))));
+    const qint64 begin = kNow.toSecsSinceEpoch();
+    PlayTime(6, m_door, begin, begin + 3600);
+    m_answer = [&](QDialog* dialog) {
+        auto* clip = qobject_cast<CTimeClipDialog*>(dialog);
+        if (!clip)
+            return 0;
+        clip->m_clip.tBegin = int32_t(begin + 60);
+        clip->m_clip.tEnd = int32_t(begin + 120);
+        return 1;
+    };
+
+    const QList<CHintDialog*> earlier = m_page->findChildren<CHintDialog*>();
+
+    m_page->slot_BtnClicked(6, BTN_TIME_CLIP);
+
+    QTRY_VERIFY_WITH_TIMEOUT(download->isVisible(), 10000);
+    QList<CHintDialog*> notices = m_page->findChildren<CHintDialog*>();
+    for (CHintDialog* notice : earlier)
+        notices.removeAll(notice);
+    QCOMPARE(notices.size(), qsizetype(1));
+    const QRect rest = notices.first()->findChild<QPropertyAnimation*>(QStringLiteral("slide"))->endValue().toRect();
+    const QRect shown = download->frameGeometry();
+    const QString where = QStringLiteral("notice at %1,%2 %3x%4, list at %5,%6 %7x%8")
+                              .arg(rest.x()).arg(rest.y()).arg(rest.width()).arg(rest.height())
+                              .arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height());
+    QVERIFY2(!rest.intersects(shown), qPrintable(where));
+    QVERIFY2(QRect(m_page->mapToGlobal(QPoint(0, 0)), m_page->size()).contains(rest), qPrintable(where));
+    delete notices.first();
+    download->hide();
+    m_page->hide();
+    m_page->setGeometry(before);
 }
 
 void tst_PlaybackPage::localFilesRefusedWhileSeveralPlayByTime()

@@ -2,6 +2,7 @@
 // hovering and deleting itself.
 #include "CHintDialog.h"
 #include "CustomControlProperty.h"
+#include "HintPlacement.h"
 #include "PointerEvents.h"
 #include "WidgetFixture.h"
 
@@ -10,10 +11,14 @@
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTextEdit>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QUrl>
 #include <QtTest>
 
@@ -36,6 +41,10 @@ private slots:
     void lightSkinSquaresCorners();
     void restsInsideItsWindowOverNoControl_data();
     void restsInsideItsWindowOverNoControl();
+    void showsOnlyWithItsPage_data();
+    void showsOnlyWithItsPage();
+    void freePlaceCountsControlsOnlyWhereShown_data();
+    void freePlaceCountsControlsOnlyWhereShown();
 };
 
 namespace {
@@ -380,6 +389,126 @@ void tst_HintDialog::restsInsideItsWindowOverNoControl()
         QVERIFY(rests.first().bottom() > inner.bottom() - (timeLine ? 80 : 30) - 20);
     }
     qDeleteAll(shown);
+}
+
+// A notice raised for one page of a tabbed window hides while another page is shown, comes back
+// with its page inside the page's window, over none of its controls, and goes with the page.
+void tst_HintDialog::showsOnlyWithItsPage_data()
+{
+    QTest::addColumn<bool>("byTheWindow"); // raised by the window for its page, else from inside the page
+    QTest::addColumn<QString>("leave");    // how the operator leaves the page
+    QTest::newRow("from inside, another tab") << false << "tab";
+    QTest::newRow("by the window, another tab") << true << "tab";
+    QTest::newRow("from inside, torn off") << false << "tear off";
+    QTest::newRow("by the window, torn off") << true << "tear off";
+    QTest::newRow("from inside, page closed") << false << "close";
+    QTest::newRow("by the window, page closed") << true << "close";
+}
+
+void tst_HintDialog::showsOnlyWithItsPage()
+{
+    QFETCH(bool, byTheWindow);
+    QFETCH(QString, leave);
+    WidgetFixture fixture(1);
+    QTabWidget window;
+    window.setGeometry(40, 30, 700, 500);
+    auto* grid = new QWidget;
+    auto* start = new QWidget;
+    auto* tile = new QPushButton(QStringLiteral("Tile"), start);
+    tile->setGeometry(300, 200, 380, 240);
+    window.addTab(grid, QStringLiteral("Live"));
+    window.addTab(start, QStringLiteral("Start"));
+    auto* spot = new QWidget(grid);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QPointer<CHintDialog> notice = new CHintDialog(byTheWindow ? static_cast<QWidget*>(&window) : spot);
+    notice->SetHint(QStringLiteral("/rec/cam1/a.mp4"), CHintDialog::FILE_HINT);
+    notice->resize(250, 120);
+    if (byTheWindow)
+        notice->BelongTo(window.currentWidget());
+    notice->ShowHint();
+    QVERIFY(notice->isVisible());
+    // The operator holds the pointer over it: it stays until its page goes.
+    TimerWithInterval(notice, CHintDialog::STAY_MS)->stop();
+    TimerWithInterval(notice, CHintDialog::CLOSE_MS)->stop();
+
+    QWidget other;
+    if (leave == QLatin1String("tab")) {
+        window.setCurrentWidget(start);
+        QTRY_VERIFY(notice && !notice->isVisible());
+        window.setCurrentWidget(grid);
+        QTRY_VERIFY(notice && notice->isVisible());
+        const QRect at = notice->geometry();
+        QVERIFY(QRect(window.mapToGlobal(QPoint(0, 0)), window.size()).contains(at));
+    } else if (leave == QLatin1String("tear off")) {
+        window.removeTab(window.indexOf(grid));
+        QTRY_VERIFY(notice && !notice->isVisible());
+        other.setGeometry(200, 150, 600, 420);
+        auto* layout = new QVBoxLayout(&other);
+        grid->setParent(&other);
+        layout->addWidget(grid);
+        grid->show();
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        QTRY_VERIFY(notice && notice->isVisible());
+        QVERIFY(QRect(other.mapToGlobal(QPoint(0, 0)), other.size()).contains(notice->geometry()));
+    } else {
+        window.removeTab(window.indexOf(grid));
+        QTRY_VERIFY(notice && !notice->isVisible());
+        delete grid;
+        QTRY_VERIFY(notice.isNull());
+    }
+    delete notice;
+}
+
+// Controls count only where they show: the part of a list of buttons scrolled past the bottom of
+// its scroll area, or reaching past the box holding them, leaves the window's corner free.
+void tst_HintDialog::freePlaceCountsControlsOnlyWhereShown_data()
+{
+    QTest::addColumn<QString>("holder"); // what clips the buttons
+    QTest::addColumn<int>("scrolled_px"); // how far the scroll area is scrolled down
+    QTest::newRow("scroll area, at the top") << "scroll" << 0;
+    QTest::newRow("scroll area, scrolled half way") << "scroll" << 300;
+    QTest::newRow("a plain box smaller than its buttons") << "box" << 0;
+}
+
+void tst_HintDialog::freePlaceCountsControlsOnlyWhereShown()
+{
+    QFETCH(QString, holder);
+    QFETCH(int, scrolled_px);
+    WidgetFixture fixture(1);
+    QWidget window;
+    window.setGeometry(50, 40, 600, 500);
+    // Buttons 1000 pixels down, shown through the window's upper part only.
+    auto* buttons = new QWidget;
+    buttons->setFixedSize(580, 1000);
+    for (int y = 0; y < 1000; y += 40) {
+        for (int x = 0; x < 580; x += 60)
+            (new QPushButton(buttons))->setGeometry(x, y, 56, 36);
+    }
+    if (holder == QLatin1String("scroll")) {
+        auto* area = new QScrollArea(&window);
+        area->setGeometry(0, 0, 600, 300);
+        area->setWidget(buttons);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        area->verticalScrollBar()->setValue(scrolled_px);
+    } else {
+        auto* box = new QWidget(&window);
+        box->setGeometry(0, 0, 600, 300);
+        buttons->setParent(box);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+    const QSize size(96, 74);
+    const QRect inner(window.mapToGlobal(QPoint(0, 0)), window.size());
+    const QRect place = HintPlacement::FreeRect(&window, size);
+    QVERIFY(inner.contains(place));
+    // Nothing shows below the holder: the corner itself is free.
+    QCOMPARE(place.bottom(), inner.bottom() - 4);
+    QCOMPARE(place.right(), inner.right() - 4);
+    QCOMPARE(HintPlacement::CoveredArea(&window, place), qint64(0));
 }
 
 QTEST_MAIN(tst_HintDialog)
