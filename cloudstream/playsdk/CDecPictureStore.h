@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CPictureAllocator.h"
+
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -15,7 +17,7 @@ class CDecPictureStore
 public:
     struct Picture
     {
-        std::vector<uint8_t> data; // I420, width x height x 3 / 2 bytes
+        PictureBuffer data; // I420, width x height x 3 / 2 bytes
         int width = 0;
         int height = 0;
     };

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "CPictureAllocator.h"
+
 #include <cstdint>
-#include <vector>
 
 // One decode call's arguments and results.
 struct DecodeRequest
@@ -14,8 +15,8 @@ struct DecodeRequest
     uint8_t* output = nullptr;
     int outputWidth = 0;
     int outputHeight = 0;
-    std::vector<uint8_t> newBuffer; // filled instead of output when the picture size changed
-    int startCodeLength = 0;        // where the NAL unit length was written
+    PictureBuffer newBuffer; // filled instead of output when the picture size changed
+    int startCodeLength = 0; // where the NAL unit length was written
 };
 
 // A decoder of the graph.

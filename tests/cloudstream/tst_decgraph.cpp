@@ -1,5 +1,6 @@
 // The decode graph's video decoding and audio path, driven through a test listener.
 #include "CDecGraph.h"
+#include "CPictureAllocator.h"
 #include "CorvTestStreams.h"
 #include "TestDecListener.h"
 
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -200,6 +202,95 @@ TEST(DecodeTest, SameParameterSetsDoNotReopenAChangedSpsDoes)
     EXPECT_EQ(width, 640);
     EXPECT_EQ(height, 360);
 }
+
+struct SizeChangeCase
+{
+    const char* name;
+    int encType;
+    std::vector<std::pair<int, int>> sizes; // width, height of each run of frames, in order
+};
+
+class SizeChangeTest : public ::testing::TestWithParam<SizeChangeCase>
+{};
+
+// Pictures handed out from a megabyte on lie on memory of their own (huge pages), smaller ones
+// on the heap: a stream whose size crosses that bound both ways, or moves between two sizes above
+// it, keeps showing libavcodec's own pictures at the new size.
+TEST_P(SizeChangeTest, PicturesEqualLibavcodecsOwnAcrossSizeChanges)
+{
+    const SizeChangeCase& c = GetParam();
+    constexpr int kFramesPerSize = 6;
+    Graph g;
+    uint64_t start_ms = 1000;
+    for (const auto& size : c.sizes) {
+        CorvTestStreamSpec spec;
+        spec.encType = c.encType;
+        spec.width = TestSide(size.first);
+        spec.height = TestSide(size.second);
+        spec.frames = kFramesPerSize;
+        spec.keyInterval = 3;
+        spec.start_ms = start_ms;
+        spec.textured = true;
+        start_ms += kFramesPerSize * 40;
+        std::vector<CorvTestFrame> frames = CorvTestStreams::Encode(spec);
+        ASSERT_EQ(frames.size(), static_cast<size_t>(kFramesPerSize));
+        const std::vector<std::string> reference = CorvTestStreams::ReferenceMd5(frames);
+        const size_t before = g.listener.pictures().size();
+        g.Immediate(frames);
+        const auto pictures = g.listener.pictures();
+        const std::vector<TestDecListener::Picture> run(pictures.begin() + static_cast<std::ptrdiff_t>(before),
+                                                        pictures.end());
+        ExpectReferencePictures(run, reference, 2);
+        ASSERT_FALSE(run.empty()) << spec.width << "x" << spec.height;
+        EXPECT_EQ(run.back().width, spec.width);
+        EXPECT_EQ(run.back().height, spec.height);
+        int width = 0;
+        int height = 0;
+        g.graph->pictures().CurrentSize(width, height);
+        EXPECT_EQ(width, spec.width);
+        EXPECT_EQ(height, spec.height);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, SizeChangeTest,
+    ::testing::Values(SizeChangeCase{"h264_720p_360p_720p", 0, {{1280, 720}, {640, 360}, {1280, 720}}},
+                      SizeChangeCase{"h264_1080p_720p", 0, {{1920, 1080}, {1280, 720}}},
+                      SizeChangeCase{"h265_720p_360p_720p", 1, {{1280, 720}, {640, 360}, {1280, 720}}}),
+    [](const ::testing::TestParamInfo<SizeChangeCase>& info) { return std::string(info.param.name); });
+
+struct PictureMemoryCase
+{
+    const char* name;
+    size_t bytes;
+    bool hugeAligned;
+};
+
+class PictureMemoryTest : public ::testing::TestWithParam<PictureMemoryCase>
+{};
+
+TEST_P(PictureMemoryTest, BigPicturesStartOnAHugePageBoundaryAndEveryByteIsUsable)
+{
+    const PictureMemoryCase& c = GetParam();
+    PictureBuffer picture(c.bytes, 0x5a);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(picture.data()) % PictureMemory::kHugePage_bytes == 0, c.hugeAligned);
+    picture.front() = 1;
+    picture.back() = 2;
+    EXPECT_EQ(picture[c.bytes / 2], 0x5a);
+    PictureBuffer other(c.bytes / 2 + 1, 0);
+    picture.swap(other);
+    EXPECT_EQ(other.back(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PictureMemoryTest,
+                         ::testing::Values(PictureMemoryCase{"cif", 352 * 288 * 3 / 2, false},
+                                           PictureMemoryCase{"just_below", PictureMemory::kHugeFrom_bytes - 1, false},
+                                           PictureMemoryCase{"bound", PictureMemory::kHugeFrom_bytes, true},
+                                           PictureMemoryCase{"p720", 1280 * 720 * 3 / 2, true},
+                                           PictureMemoryCase{"uhd", 3840 * 2160 * 3 / 2, true}),
+                         [](const ::testing::TestParamInfo<PictureMemoryCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(DecodeTest, H265KeyFrameAfterH264SwitchesAndClearsTheQueue)
 {
