@@ -57,6 +57,17 @@ void CDeviceStateStore::SetChannelState(const QString& key, const CHANNELSTATEIN
     m_channelStates.insert(key, state);
 }
 
+bool CDeviceStateStore::ChangeChannelState(const QString& key, const ChannelStateChange& change)
+{
+    QMutexLocker locker(&m_channelStateMutex);
+    const auto it = m_channelStates.constFind(key);
+    CHANNELSTATEINFO state = it == m_channelStates.constEnd() ? CHANNELSTATEINFO{} : it.value();
+    if (!change(state))
+        return false;
+    m_channelStates.insert(key, state);
+    return true;
+}
+
 void CDeviceStateStore::SetDeviceChannelStates(int deviceId, const CHANNELSTATEINFO& state)
 {
     QMutexLocker locker(&m_channelStateMutex);

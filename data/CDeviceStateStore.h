@@ -9,6 +9,8 @@
 
 #include "PerThreadCursor.h"
 
+#include <functional>
+
 // What the client learns about each device and channel while it runs: login status, live-view
 // state, local recording, instant playback, the running PTZ function, talk-audio capabilities,
 // channel names and a decoder's screen division. Nothing is saved. Each collection has its own
@@ -24,6 +26,12 @@ public:
 
     bool GetChannelState(const QString& key, CHANNELSTATEINFO* state) const;
     void SetChannelState(const QString& key, const CHANNELSTATEINFO& state);
+    // Reads, changes and stores the channel's state under the lock, so that no other thread's
+    // write comes in between: the user interface and the live-view module each change their own
+    // words of one state. A channel without a state starts from the initial record. change
+    // returns false to leave the state as it was, and must not call the store. Whether it changed.
+    using ChannelStateChange = std::function<bool(CHANNELSTATEINFO& state)>;
+    bool ChangeChannelState(const QString& key, const ChannelStateChange& change);
     // Replaces the state of every stored channel of the device; channels without one get none.
     void SetDeviceChannelStates(int deviceId, const CHANNELSTATEINFO& state);
 

@@ -82,14 +82,11 @@ void CLiveViewWidget::slot_TimerOut()
         const DeviceRef device(store->GetDevice(wnd->m_nDevId));
         if (!device)
             continue;
-        const QString key = MakeChannelKey(wnd->m_nDevId, wnd->m_nChannel);
-        CHANNELSTATEINFO state;
-        store->GetChannelState(key, &state);
-        if (state.nStreamOpen == 0 && state.nOpenResult == 1) {
+        // Not again while an open of the channel is under way. Also while another window shows
+        // the channel: the open then shares its stream or is refused, and either answer ends
+        // the wait.
+        if (CDeviceHandle::ClaimChannelOpen(MakeChannelKey(wnd->m_nDevId, wnd->m_nChannel))) {
             handle->ReopenWindow(*wnd, m_nPage * 1000 + i);
-            // Not again while this open is under way: the logic writes the state afresh.
-            state.nOpenResult = 0;
-            store->SetChannelState(key, state);
             qDebug() << "ui open";
             if (wnd->m_bRecording != 0)
                 handle->StartLocalRecord(*wnd);

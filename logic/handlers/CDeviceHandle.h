@@ -46,17 +46,28 @@ public:
     void CloseDeviceAndLogout(int devId, int loginHandle, int sdkFactory);
     // Stops the device's windows; false when it has none. logoutAfter: the reply logs it out.
     bool StopDeviceViews(int devId, bool logoutAfter);
+    // Opens the channel's live view in the window. GUI thread, or the message pump when a login
+    // or device-information reply opens a parked view; the channel's state is shared with the
+    // live-view module's thread and changed in one step (ClaimChannelOpen).
     void OpenRealPlay(int devId, int channel, int streamType, int wndNo, int wndKind, int unused1 = 0, int unused2 = 0,
                       int unused3 = 0, int unused4 = 0, int openArg = 0);
+    // Takes the channel (its key) for a live page's open: true, with the channel marked as
+    // waiting for the open's answer, when the answer to its last open has come; false, changing
+    // nothing, while one is on its way. Only that answer marks the channel answered again. Any
+    // thread.
+    static bool ClaimChannelOpen(const QString& channelKey);
     // Marks a live window (page x 1000 + index) as showing the target's channel and waiting for
     // its device: the live-view pages' reconnect timers open it once the device is logged in.
     // GUI thread, or the message pump for a window whose open failed on a login found lost.
     void WaitForReopen(int wndNo, const ReopenTarget& target);
-    // Posts the open of a waiting window's channel as its record holds it, numbered in the record.
-    // GUI thread.
+    // Posts the open of a waiting window's channel as its record holds it, numbered in the record;
+    // the caller has claimed the channel (ClaimChannelOpen). GUI thread.
     void ReopenWindow(CPlayWndInfo& wnd, int wndNo);
+    // GUI thread.
     void SwitchStream(int wndNo);
+    // GUI thread, or the message pump through OpenRealPlay.
     void CloseWindow(int wndNo, int wndKind);
+    // GUI thread.
     void CloseChannel(int devId, int channel);
     void CloseAllWindows();
     void StartInstantPlayback(int devId, int channel, int wndNo);
@@ -97,9 +108,9 @@ public:
     void RefreshCloudDeviceState(int flag);
     void SendMouseEvent(const MouseEventRecord_t& event);
 
-    // A reply and the request it answers; 0.
+    // A reply and the request it answers; 0. Message pump.
     int OnResponse(const Inner_Msg_t& request, const Inner_Msg_t& response);
-    // A notification; 0 (-1 when an alarm link's record is gone).
+    // A notification; 0 (-1 when an alarm link's record is gone). Message pump.
     int OnNotify(Inner_Msg_t& message);
 
     // The window of a number by its kind: 2 alarm pop-up, 4 configuration preview, 5 e-map,
@@ -143,6 +154,8 @@ private:
     void BringBackFailedOpens(int devId, int lostHandle);
 
     void OnDeviceDisconnect(Inner_Msg_t& message);
+    // Message pump: the answer to a live page's open marks its channel answered, unless it is the
+    // failure of an older open of a window that has opened the channel again since.
     void OnRealPlayResult(const Inner_Msg_t& message);
     int OnAlarmLink(const Inner_Msg_t& message);
     void OnRealPlayClosed(const Inner_Msg_t& message);

@@ -204,13 +204,6 @@ void CDeviceHandle::OnRealPlayResult(const Inner_Msg_t& message)
     int titleKind = wndKind == WND_KIND_ALARM ? 1 : 0;
 
     CDataCenter* store = CDataCenter::GetInstance();
-    const QString key = MakeChannelKey(devId, channel);
-    CHANNELSTATEINFO state;
-    if (store->GetChannelState(key, &state)) {
-        state.nOpenResult = 1;
-        store->SetChannelState(key, state);
-    }
-
     // An alarm cell's record is shared with the pop-up: it is read and written under their lock,
     // which is let go before anything is posted or emitted.
     std::unique_lock<std::mutex> cellLock;
@@ -220,6 +213,20 @@ void CDeviceHandle::OnRealPlayResult(const Inner_Msg_t& message)
         if (cellLock.owns_lock())
             cellLock.unlock();
     };
+    // Only a live page's opens hold the channel (ClaimChannelOpen). The failure of an older open
+    // of a window that has opened the same channel again since leaves it held for the newer one.
+    const bool staleFailure = wnd && result != 0 && message.nSeq != 0 && wnd->m_nSerial != message.nSeq &&
+                              wnd->IsChannel(devId, channel);
+    if (wndKind == WND_KIND_LIVE && !staleFailure) {
+        // Only the open-result word is written: the live-view module writes the others meanwhile.
+        store->ChangeChannelState(MakeChannelKey(devId, channel), [](CHANNELSTATEINFO& state) {
+            if (state.nOpenResult == 1)
+                return false;
+            state.nOpenResult = 1;
+            return true;
+        });
+    }
+
     // A failure that answers an older open of the window than its last one: that open goes on.
     if (wnd && result != 0 && message.nSeq != 0 && wnd->m_nSerial != message.nSeq)
         return;
@@ -255,6 +262,10 @@ void CDeviceHandle::OnRealPlayResult(const Inner_Msg_t& message)
                 wnd->m_bReconnecting = 1;
                 liveWaiting = true;
             }
+            // The channel streams in a window of this kind already: a live window waiting for its
+            // device waits no longer, and gives way to a window that shows the channel.
+            if (result == kAlreadyOpen && wndKind != WND_KIND_ALARM)
+                wnd->m_bReconnecting = 0;
             const bool reset = result == kAlreadyOpen ? IsShownElsewhere(*wnd, wndKind) : wnd->m_bReconnecting == 0;
             if (reset)
                 wnd->Reset();

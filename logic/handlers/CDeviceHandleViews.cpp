@@ -7,6 +7,7 @@
 #include "ChannelKey.h"
 #include "DeviceRef.h"
 #include "DeviceStatus.h"
+#include "GuiThread.h"
 #include "HandlerMessages.h"
 #include "IMainWindowCalls.h"
 #include "LoginMessages.h"
@@ -58,11 +59,9 @@ void CDeviceHandle::OpenRealPlay(int devId, int channel, int streamType, int wnd
     if (device->LoginHandle == 0 || status != DEVICE_LOGGED_IN)
         return;
 
-    const QString key = MakeChannelKey(devId, channel);
-    CHANNELSTATEINFO state;
-    store->GetChannelState(key, &state);
-    // A live page waits for the result of an earlier open of the channel.
-    if (state.nOpenResult != 1 && wndKind == WND_KIND_LIVE)
+    // A live page waits for the result of an earlier open of the channel; the channel is taken
+    // for this open in one step, as the live-view module writes the same state meanwhile.
+    if (wndKind == WND_KIND_LIVE && !ClaimChannelOpen(MakeChannelKey(devId, channel)))
         return;
     Inner_Msg_t open = RealPlayOpenNotification(*wnd, devId, channel, streamType, wndNo, wndKind, openArg);
     wnd->m_nDevId = devId;
@@ -74,8 +73,6 @@ void CDeviceHandle::OpenRealPlay(int devId, int channel, int streamType, int wnd
     wnd->m_bBelowChannelCount = channel < device->AnalogChannel ? 1 : 0;
     wnd->m_nOpenArg = openArg;
     if (wndKind == WND_KIND_LIVE) {
-        state.nOpenResult = 0;
-        store->SetChannelState(key, state);
         m_liveOpens.Sent(wndNo, LiveOpenLogins::Open{ReopenTarget{devId, channel, streamType, wndKind, openArg},
                                                      device->LoginHandle, open.nSeq});
     }
@@ -100,8 +97,19 @@ void CDeviceHandle::WaitForReopen(int wndNo, const ReopenTarget& target)
         mainWindow->EmitStartReconnectTimer();
 }
 
+bool CDeviceHandle::ClaimChannelOpen(const QString& channelKey)
+{
+    return CDataCenter::GetInstance()->ChangeChannelState(channelKey, [](CHANNELSTATEINFO& state) {
+        if (state.nOpenResult != 1)
+            return false;
+        state.nOpenResult = 0;
+        return true;
+    });
+}
+
 void CDeviceHandle::ReopenWindow(CPlayWndInfo& wnd, int wndNo)
 {
+    ASSERT_GUI_THREAD();
     Inner_Msg_t open = RealPlayOpenNotification(wnd, wnd.m_nDevId, wnd.m_nChannel, wnd.m_nStreamType, wndNo,
                                                 wnd.m_nWndKind, wnd.m_nOpenArg);
     Post(open);
@@ -109,6 +117,7 @@ void CDeviceHandle::ReopenWindow(CPlayWndInfo& wnd, int wndNo)
 
 void CDeviceHandle::SwitchStream(int wndNo)
 {
+    ASSERT_GUI_THREAD();
     const CPlayWndInfo* wnd = LiveWindow(wndNo);
     if (!wnd || wnd->m_nPlayState != PLAY_LIVE)
         return;
@@ -117,12 +126,15 @@ void CDeviceHandle::SwitchStream(int wndNo)
     if (store->GetChannelFlag(key))
         return;
     const int wanted = IsOneCellLarge(CGlobalContext::GetInstance()->m_nLiveShowMode) ? kMainStream : kSubStream;
-    CHANNELSTATEINFO state;
-    store->GetChannelState(key, &state);
-    if (state.nStreamOpen != 1 || state.nOpenArg != 1 || state.nSwitchReady != 1 || state.nStreamType == wanted)
+    // Tested and marked in one step: the live-view module writes the same state meanwhile.
+    const bool switching = store->ChangeChannelState(key, [wanted](CHANNELSTATEINFO& state) {
+        if (state.nStreamOpen != 1 || state.nOpenArg != 1 || state.nSwitchReady != 1 || state.nStreamType == wanted)
+            return false;
+        state.nSwitchReady = 0;
+        return true;
+    });
+    if (!switching)
         return;
-    state.nSwitchReady = 0;
-    store->SetChannelState(key, state);
     Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_SWITCH_STREAM, INNER_MSG_REQUEST);
     WriteMsg(RealPlaySwitchStreamMsg{wnd->m_nChannel, wndNo, wnd->m_nDevId}, message);
     Post(message);

@@ -65,9 +65,21 @@ CHANNELSTATEINFO ReadChannelState(const QString& key)
     return state;
 }
 
+// Sets the module's words of the channel's state. The open-result word is the user interface's:
+// it stays as it is, so an open still on its way is not taken for answered.
+void StoreStreamState(const QString& key, const CHANNELSTATEINFO& stream)
+{
+    CDataCenter::GetInstance()->ChangeChannelState(key, [&stream](CHANNELSTATEINFO& state) {
+        const int openResult = state.nOpenResult;
+        state = stream;
+        state.nOpenResult = openResult;
+        return true;
+    });
+}
+
 void ClearChannelState(const QString& key)
 {
-    CDataCenter::GetInstance()->SetChannelState(key, CHANNELSTATEINFO{});
+    StoreStreamState(key, CHANNELSTATEINFO{});
 }
 
 } // namespace
@@ -223,17 +235,13 @@ void CRealPlayMdl::OpenRealPlay(const Inner_Msg_Envelope_t& message)
 {
     const RealPlayOpenMsg open = ReadMsg<RealPlayOpenMsg>(message);
     const int channel = open.channel;
-    const int streamType = open.streamType;
     const int kind = open.wndKind;
     const int deviceId = open.deviceId;
     const DeviceRef device(CDataCenter::GetInstance()->GetDevice(deviceId));
     const QString key = MakeChannelKey(deviceId, channel);
-    CHANNELSTATEINFO state = ReadChannelState(key);
-    // The pop-ups and the preview join a running stream; a grid window shows it once.
-    if (state.nStreamOpen == 1 && state.nStreamType == streamType && kind != WND_KIND_ALARM &&
-        kind != WND_KIND_CONFIG_PREVIEW && kind != WND_KIND_EMAP)
-        return;
 
+    // Every open is answered, also one of a channel already shown in a window of its kind: a
+    // window waiting for the answer would otherwise wait for ever.
     int result = 0;
     std::unique_lock<std::mutex> lock(m_tableMutex);
     CRealPlaySession* session = nullptr;
@@ -252,9 +260,8 @@ void CRealPlayMdl::OpenRealPlay(const Inner_Msg_Envelope_t& message)
                 CloseRecording(*session, RECORD_DEVICE_LOST);
             session->StopRealPlay(nullptr, 0);
             ClearChannelState(key);
-            state = CHANNELSTATEINFO();
         }
-        result = OpenInWindow(*session, open, state);
+        result = OpenInWindow(*session, open);
     }
     // The answer names the open it answers, so the window tells it from an answer to an older open.
     const RealPlayResultMsg answer{channel, result, open.wndNo, deviceId, kind};
@@ -272,7 +279,7 @@ void CRealPlayMdl::OpenRealPlay(const Inner_Msg_Envelope_t& message)
     }
 }
 
-int CRealPlayMdl::OpenInWindow(CRealPlaySession& session, const RealPlayOpenMsg& open, CHANNELSTATEINFO& state)
+int CRealPlayMdl::OpenInWindow(CRealPlaySession& session, const RealPlayOpenMsg& open)
 {
     const QString key = MakeChannelKey(open.deviceId, open.channel);
     const WId handle = HandleOf(open.wndHandle);
@@ -287,17 +294,20 @@ int CRealPlayMdl::OpenInWindow(CRealPlaySession& session, const RealPlayOpenMsg&
             opened.nStreamType = session.GetStreamType();
             opened.nStreamTypes = mask;
             opened.nOpenArg = open.openArg;
-            CDataCenter::GetInstance()->SetChannelState(key, opened);
+            StoreStreamState(key, opened);
         }
         return ClientError(sdkResult);
     }
-    if ((state.nStreamTypes & mask) != 0 && mask != 4)
+    // The kinds' mask is written only under the table lock, which is held here.
+    if ((ReadChannelState(key).nStreamTypes & mask) != 0 && mask != 4)
         return kAlreadyShown;
     // The window may have closed while the open was on its way.
     if (!session.AddWindow(open.wndKey, handle, kind))
         return ClientError(CRealPlaySession::kStartFailed);
-    state.nStreamTypes |= mask;
-    CDataCenter::GetInstance()->SetChannelState(key, state);
+    CDataCenter::GetInstance()->ChangeChannelState(key, [mask](CHANNELSTATEINFO& state) {
+        state.nStreamTypes |= mask;
+        return true;
+    });
     return 0;
 }
 
@@ -321,9 +331,10 @@ int CRealPlayMdl::CloseWindow(const Inner_Msg_Envelope_t& request)
         m_sessions.erase(key);
         ClearChannelState(key);
     } else {
-        CHANNELSTATEINFO state = ReadChannelState(key);
-        state.nStreamTypes &= KeptKindBits(kind);
-        CDataCenter::GetInstance()->SetChannelState(key, state);
+        CDataCenter::GetInstance()->ChangeChannelState(key, [kind](CHANNELSTATEINFO& state) {
+            state.nStreamTypes &= KeptKindBits(kind);
+            return true;
+        });
     }
     return AnswerDone(request);
 }
@@ -412,10 +423,12 @@ int CRealPlayMdl::SwitchStream(const Inner_Msg_Envelope_t& request)
     const bool wasRecording = session->IsRecording();
     const int result = session->SwitchStream();
     if (result == 0) {
-        CHANNELSTATEINFO state = ReadChannelState(key);
-        state.nStreamType = session->GetStreamType();
-        state.nSwitchReady = 1;
-        CDataCenter::GetInstance()->SetChannelState(key, state);
+        const int streamType = session->GetStreamType();
+        CDataCenter::GetInstance()->ChangeChannelState(key, [streamType](CHANNELSTATEINFO& state) {
+            state.nStreamType = streamType;
+            state.nSwitchReady = 1;
+            return true;
+        });
         return AnswerDone(request);
     }
     // The worker has closed its stream and, with it, a running recording.

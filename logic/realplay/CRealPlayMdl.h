@@ -17,7 +17,6 @@
 
 class CPeriodicThread;
 class CRealPlaySession;
-struct CHANNELSTATEINFO;
 
 // The live-view logic module: owns one stream worker per device channel shown live, however many
 // windows show it. It opens channels in windows and shares running streams with more windows,
@@ -59,7 +58,9 @@ private:
 
     // Open, close, stop, exchange, switch.
     void OpenRealPlay(const Inner_Msg_Envelope_t& message);
-    int OpenInWindow(CRealPlaySession& session, const RealPlayOpenMsg& open, CHANNELSTATEINFO& state);
+    // The open's result: the stream started in the window, or the window added to the running
+    // stream unless a window of its kind shows it already (-14).
+    int OpenInWindow(CRealPlaySession& session, const RealPlayOpenMsg& open);
     int CloseWindow(const Inner_Msg_Envelope_t& request);
     int StopChannel(const Inner_Msg_Envelope_t& request);
     int StopDevice(const Inner_Msg_Envelope_t& request);

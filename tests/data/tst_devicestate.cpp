@@ -24,6 +24,8 @@ private slots:
     void recordingWalksArePerThread();
     void screenDivisionOnlyWhileLoggedIn();
     void ptzState();
+    void channelStateChangesOfTwoThreadsAllStay();
+    void channelStateChangeCanBeRefused();
 };
 
 namespace {
@@ -251,6 +253,54 @@ void tst_DeviceState::ptzState()
     QCOMPARE(store.GetPtzState(QStringLiteral("1:0"), &state), 0);
     QCOMPARE(state.nMode, 4);
     QCOMPARE(state.byAuxFlag, 1);
+}
+
+void tst_DeviceState::channelStateChangesOfTwoThreadsAllStay()
+{
+    // As the user interface and the live-view module change their own words of one channel's
+    // state at the same time: no change of either is lost.
+    constexpr int kChanges = 20000;
+    CDeviceStateStore store;
+    const QString key = QStringLiteral("3:1");
+    const auto changeMany = [&](int CHANNELSTATEINFO::*word) {
+        for (int i = 0; i < kChanges; ++i) {
+            store.ChangeChannelState(key, [word](CHANNELSTATEINFO& state) {
+                ++(state.*word);
+                return true;
+            });
+        }
+    };
+    std::thread module(changeMany, &CHANNELSTATEINFO::nStreamTypes);
+    changeMany(&CHANNELSTATEINFO::nOpenArg);
+    module.join();
+    CHANNELSTATEINFO state;
+    QVERIFY(store.GetChannelState(key, &state));
+    QCOMPARE(state.nStreamTypes, kChanges);
+    QCOMPARE(state.nOpenArg, kChanges);
+    // The words neither changed keep the initial record's values.
+    QCOMPARE(state.nOpenResult, 1);
+    QCOMPARE(state.nSwitchReady, 1);
+}
+
+void tst_DeviceState::channelStateChangeCanBeRefused()
+{
+    CDeviceStateStore store;
+    const QString key = QStringLiteral("3:2");
+    const auto takeOpen = [](CHANNELSTATEINFO& state) {
+        if (state.nOpenResult != 1)
+            return false;
+        state.nOpenResult = 0;
+        return true;
+    };
+    // A channel without a state starts from the initial record.
+    QVERIFY(store.ChangeChannelState(key, takeOpen));
+    QVERIFY(!store.ChangeChannelState(key, takeOpen));
+    CHANNELSTATEINFO state;
+    QVERIFY(store.GetChannelState(key, &state));
+    QCOMPARE(state.nOpenResult, 0);
+    // A refused change stores nothing, not even a state for a channel that had none.
+    QVERIFY(!store.ChangeChannelState(QStringLiteral("3:3"), [](CHANNELSTATEINFO&) { return false; }));
+    QVERIFY(!store.GetChannelState(QStringLiteral("3:3"), &state));
 }
 
 QTEST_GUILESS_MAIN(tst_DeviceState)

@@ -113,9 +113,7 @@ bool tst_LiveReconnectSim::Answered(int channel) const
 bool tst_LiveReconnectSim::Play(int index, int channel)
 {
     CDeviceHandle::GetInstance()->OpenRealPlay(m_devId, channel, 1, kPage * 1000 + index, kOperatorKind);
-    // The stream open, not only answered and drawing: a window that showed the channel has its
-    // old stream stopped first, and that stop leaves the channel's state answered while the new
-    // open is still on its way, with the window already drawing. A device lost then fails that
+    // The open answered and its stream open and drawing: a device lost before then fails that
     // open instead of ending a stream that plays.
     const auto streamOpen = [&] {
         CHANNELSTATEINFO state;

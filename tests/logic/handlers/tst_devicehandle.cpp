@@ -7,6 +7,7 @@
 #include "ChannelKey.h"
 #include "FixedText.h"
 #include "HandlerStoreFixture.h"
+#include "NotifyMessages.h"
 #include "RecordingMainWindowCalls.h"
 
 #include <QDateTime>
@@ -72,6 +73,8 @@ private slots:
     void windowNumbersAreRangeChecked();
     void alreadyOpenResetsOnlyADuplicate_data();
     void alreadyOpenResetsOnlyADuplicate();
+    void openResultFreesTheChannelForTheNextOpen_data();
+    void openResultFreesTheChannelForTheNextOpen();
     void ptzCommandTable_data();
     void ptzCommandTable();
     void resultForAReusedWindowClosesTheNewStream();
@@ -391,21 +394,27 @@ void tst_DeviceHandle::alreadyOpenResetsOnlyADuplicate_data()
 {
     QTest::addColumn<int>("wndKind");
     QTest::addColumn<bool>("duplicate");
+    QTest::addColumn<bool>("waiting");
     QTest::addColumn<bool>("reset");
-    QTest::newRow("live, shown elsewhere") << 1 << true << true;
-    QTest::newRow("live, shown only here") << 1 << false << false;
-    QTest::newRow("configuration preview") << 4 << false << true;
+    QTest::newRow("live, shown elsewhere") << 1 << true << false << true;
+    QTest::newRow("live, shown only here") << 1 << false << false << false;
+    QTest::newRow("configuration preview") << 4 << false << false << true;
+    // A window waiting for its device whose channel streams already waits no longer.
+    QTest::newRow("live waiting, shown elsewhere") << 1 << true << true << true;
+    QTest::newRow("live waiting, shown only here") << 1 << false << true << false;
 }
 
 void tst_DeviceHandle::alreadyOpenResetsOnlyADuplicate()
 {
     QFETCH(int, wndKind);
     QFETCH(bool, duplicate);
+    QFETCH(bool, waiting);
     QFETCH(bool, reset);
     CPlayWndInfo* wnd = wndKind == 4 ? m_store->Context()->GetConfigWndInfo() : MakeLive(1, 1, m_devId, kChannel);
     wnd->m_nDevId = m_devId;
     wnd->m_nChannel = kChannel;
     wnd->m_nPlayState = 1;
+    wnd->m_bReconnecting = waiting ? 1 : 0;
     if (duplicate)
         MakeLive(3, 0, m_devId, kChannel);
 
@@ -417,7 +426,49 @@ void tst_DeviceHandle::alreadyOpenResetsOnlyADuplicate()
     m_handle->OnNotify(result);
 
     QCOMPARE(wnd->m_nPlayState, reset ? 0 : 1);
+    QCOMPARE(int(wnd->m_bReconnecting), 0);
     QCOMPARE(m_mainWindow->Calls("SetWndMessage").size(), size_t(1));
+}
+
+void tst_DeviceHandle::openResultFreesTheChannelForTheNextOpen_data()
+{
+    QTest::addColumn<int>("wndNo");
+    QTest::addColumn<int>("wndKind");
+    QTest::addColumn<bool>("otherOpen");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<bool>("freed");
+    QTest::newRow("its success") << 1005 << 1 << false << 0 << true;
+    QTest::newRow("its failure") << 1005 << 1 << false << -1 << true;
+    QTest::newRow("the failure of another open of the window") << 1005 << 1 << true << -1 << false;
+    QTest::newRow("an alarm cell's answer") << 4 << 2 << false << 0 << false;
+}
+
+void tst_DeviceHandle::openResultFreesTheChannelForTheNextOpen()
+{
+    QFETCH(int, wndNo);
+    QFETCH(int, wndKind);
+    QFETCH(bool, otherOpen);
+    QFETCH(int, result);
+    QFETCH(bool, freed);
+    LogIn(m_devId);
+    QWidget cell;
+    m_store->Context()->SetLiveWnd(&cell, 99, 5, 1);
+    m_handle->OpenRealPlay(m_devId, kChannel, 1, 1005, 1);
+    const int number = m_store->Context()->GetLiveWndInfo(1, 5)->m_nSerial;
+    QVERIFY(number != 0);
+    const QString key = MakeChannelKey(m_devId, kChannel);
+    // Held for that open: a second one of the channel goes out only once it is answered.
+    QVERIFY(!CDeviceHandle::ClaimChannelOpen(key));
+
+    Inner_Msg_t answer = Notification(MSG_NOTIFY_REALPLAY_RESULT, m_devId);
+    WriteMsg(RealPlayResultMsg{kChannel, result, wndNo, m_devId, wndKind}, answer);
+    answer.nSeq = otherOpen ? number + 1 : number;
+    m_handle->OnNotify(answer);
+
+    CHANNELSTATEINFO state;
+    QVERIFY(m_store->Store()->GetChannelState(key, &state));
+    QCOMPARE(state.nOpenResult, freed ? 1 : 0);
+    QCOMPARE(CDeviceHandle::ClaimChannelOpen(key), freed);
 }
 
 void tst_DeviceHandle::ptzCommandTable_data()

@@ -47,7 +47,7 @@ private slots:
     void openDrawsIntoTheWindow();
     void openFailures_data();
     void openFailures();
-    void secondWindowOfTheSameKindIsDropped();
+    void secondWindowOfTheSameKindIsRefused();
     void sharing_data();
     void sharing();
     void popUpsJoinTheRunningStream_data();
@@ -141,15 +141,20 @@ void tst_RealPlayOpen::openFailures()
     QCOMPARE(OpenAndWait(deviceId, 0, 1, 1, window, 1000), expected);
 }
 
-void tst_RealPlayOpen::secondWindowOfTheSameKindIsDropped()
+void tst_RealPlayOpen::secondWindowOfTheSameKindIsRefused()
 {
     TestWindow& first = Window(0);
     TestWindow& second = Window(1);
     QCOMPARE(OpenAndWait(1, 0, 1, 1, first, 1000), 0);
+    // Answered, so a window waiting for it does not wait for ever.
     m_hub->Post(Open(1, 0, 1, 1, second, 1001));
     QVERIFY(m_hub->Drain());
-    QCOMPARE(m_hub->Count(MSG_NOTIFY_REALPLAY_RESULT), 1);
+    QCOMPARE(m_hub->Count(MSG_NOTIFY_REALPLAY_RESULT), 2);
+    const Inner_Msg_t refused = m_hub->Received(MSG_NOTIFY_REALPLAY_RESULT).last();
+    QCOMPARE(refused.nParam[1], -14);
+    QCOMPARE(refused.nParam[3], 1001);
     QCOMPARE(m_rig.DecodeChannelOf(&second.Widget()), -1);
+    QCOMPARE(StateOf(1, 0).nStreamTypes, 1);
 }
 
 void tst_RealPlayOpen::sharing_data()
@@ -194,6 +199,8 @@ void tst_RealPlayOpen::popUpsJoinTheRunningStream_data()
     QTest::newRow("e-map pop-up joins a live window") << 1 << 5 << 0 << 0b10001;
     QTest::newRow("alarm pop-up joins the e-map pop-up") << 5 << 2 << 0 << 0b10010;
     QTest::newRow("a second e-map pop-up is refused") << 5 << 5 << -14 << 0b10000;
+    QTest::newRow("live window joins the alarm pop-up") << 2 << 1 << 0 << 0b00011;
+    QTest::newRow("live window joins a tour's window") << 3 << 1 << 0 << 0b00101;
 }
 
 void tst_RealPlayOpen::popUpsJoinTheRunningStream()
@@ -205,7 +212,7 @@ void tst_RealPlayOpen::popUpsJoinTheRunningStream()
     TestWindow& first = Window(0);
     TestWindow& second = Window(1);
     QCOMPARE(OpenAndWait(1, 2, 1, firstKind, first, 1), 0);
-    // Same channel, same stream type: only a grid window's open is dropped unanswered.
+    // Same channel, same stream type: every open is answered.
     m_hub->Post(Open(1, 2, 1, secondKind, second, 2));
     QVERIFY(m_hub->Drain());
     QCOMPARE(m_hub->Count(MSG_NOTIFY_REALPLAY_RESULT), 2);
