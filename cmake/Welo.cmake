@@ -85,9 +85,11 @@ function(welo_test_environment out)
   if(SANITIZE STREQUAL "thread")
     # Accesses Qt makes itself, from the allocations and copies inside its thread pool and its
     # threaded image fills, go unchecked: Qt is not built for the sanitizer, so the order its own
-    # locks give them is invisible. The project's own accesses stay checked.
+    # locks give them is invisible. The project's own accesses stay checked. Tests start the
+    # simulators with QProcess from a process that already runs threads, which the sanitizer
+    # otherwise ends before the child has run its program.
     list(APPEND environment
-         "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp ignore_noninstrumented_modules=1")
+         "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp ignore_noninstrumented_modules=1 die_after_fork=0")
   elseif(SANITIZE STREQUAL "address")
     list(APPEND environment "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp")
   endif()

@@ -71,25 +71,25 @@ void CAlarmHandle::Start(int priority)
 bool CAlarmHandle::Stop(int timeout_ms)
 {
     {
-        QMutexLocker locker(&m_queueMutex);
+        std::lock_guard<std::mutex> locker(m_queueMutex);
         m_queue.clear();
         m_bStop = true;
-        m_queueWake.wakeAll();
+        m_queueWake.notify_all();
     }
     return timeout_ms < 0 ? wait() : wait(static_cast<unsigned long>(timeout_ms));
 }
 
 void CAlarmHandle::ClearQueue()
 {
-    QMutexLocker locker(&m_queueMutex);
+    std::lock_guard<std::mutex> locker(m_queueMutex);
     m_queue.clear();
 }
 
 void CAlarmHandle::PushMsg(const Inner_Msg_t& message)
 {
-    QMutexLocker locker(&m_queueMutex);
+    std::lock_guard<std::mutex> locker(m_queueMutex);
     m_queue.enqueue(message);
-    m_queueWake.wakeOne();
+    m_queueWake.notify_one();
 }
 
 void CAlarmHandle::run()
@@ -99,9 +99,9 @@ void CAlarmHandle::run()
             continue;
         // Both the push and the stop happen under the lock, so neither is missed between the
         // empty queue and the wait.
-        QMutexLocker locker(&m_queueMutex);
+        std::unique_lock<std::mutex> locker(m_queueMutex);
         if (m_queue.isEmpty() && !m_bStop)
-            m_queueWake.wait(&m_queueMutex);
+            m_queueWake.wait(locker);
     }
 }
 
@@ -109,7 +109,7 @@ int CAlarmHandle::ProcessOne()
 {
     Inner_Msg_t message{};
     {
-        QMutexLocker locker(&m_queueMutex);
+        std::lock_guard<std::mutex> locker(m_queueMutex);
         if (m_queue.isEmpty())
             return -1;
         message = m_queue.dequeue();

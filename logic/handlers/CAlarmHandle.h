@@ -2,13 +2,13 @@
 
 #include "InnerMsg.h"
 
-#include <QMutex>
 #include <QQueue>
 #include <QThread>
-#include <QWaitCondition>
 
 #include <atomic>
+#include <condition_variable>
 #include <ctime>
+#include <mutex>
 
 class CAlarmLinkChannel;
 
@@ -49,8 +49,10 @@ private:
     void ClearQueue();
 
     std::atomic<bool> m_bStop{false};
-    QMutex m_queueMutex;
+    // Standard, not Qt's: a QWaitCondition lets go of and takes back a QMutex inside Qt, which
+    // ThreadSanitizer cannot see, so it took the waiting thread for the holder of the lock.
+    std::mutex m_queueMutex;
     QQueue<Inner_Msg_t> m_queue;
     // Signalled, under m_queueMutex, by a push and by the stop.
-    QWaitCondition m_queueWake;
+    std::condition_variable m_queueWake;
 };

@@ -1,5 +1,7 @@
 #include "CPictureConverter.h"
 
+#include "PoolHandOff.h"
+
 #include <QByteArray>
 #include <QThreadPool>
 
@@ -73,19 +75,6 @@ int CPictureConverter::ConvertTicket(quint64 ticket, const I420Picture& picture,
     return 0;
 }
 
-namespace {
-
-// The pool hands a task to its thread under Qt's own locks, which ThreadSanitizer cannot see into
-// (Qt is not built for it). A task's fields are therefore also published through this lock, let
-// go once they are written and taken before they are read, an order it can see. Held for no work.
-std::mutex& PoolHandOff()
-{
-    static std::mutex handOff;
-    return handOff;
-}
-
-} // namespace
-
 // One conversion on a thread of the global pool, with its own copy of the planes.
 class CPictureConverter::PoolConversion : public QRunnable
 {
@@ -107,14 +96,12 @@ public:
         std::memcpy(m_planes.data() + lumaSize + chromaSize, picture.v, static_cast<size_t>(chromaSize));
         if (source)
             m_source = *source;
-        std::lock_guard<std::mutex> published(PoolHandOff());
+        PoolHandOff::Publish();
     }
 
     void run() override
     {
-        {
-            std::lock_guard<std::mutex> published(PoolHandOff());
-        }
+        PoolHandOff::Take();
         const I420Picture copy =
             I420Picture::FromPacked(reinterpret_cast<const uchar*>(m_planes.constData()), m_width, m_height);
         m_converter->ConvertTicket(m_ticket, copy, m_source ? &*m_source : nullptr, m_overlay);

@@ -1,8 +1,11 @@
 #include "ClipCache.h"
 
 #include "H264ClipEncoder.h"
+#include "PoolHandOff.h"
 
 #include <QMetaObject>
+
+#include <functional>
 
 ClipCache::ClipCache(QObject* parent)
     : QObject(parent)
@@ -27,23 +30,38 @@ void ClipCache::Request(const ClipKey& key)
     if (m_clips.contains(key) || m_pending.contains(key))
         return;
     m_pending.insert(key);
-    // The destructor waits for the pool, and a queued call to a destroyed context is dropped,
-    // so `this` outlives both uses below.
-    m_pool.start([this, key] {
+    // The destructor waits for the pool, and a queued call to a destroyed object is dropped, so
+    // `this` outlives both uses below.
+    std::function<void()> encode = [this, key] {
+        PoolHandOff::Take();
         auto clip = std::make_shared<EncodedClip>();
-        QString error;
-        const bool encoded = H264ClipEncoder::Encode(key, clip.get(), &error);
-        QMetaObject::invokeMethod(
-            this,
-            [this, key, clip, encoded, error] {
-                m_pending.remove(key);
-                if (!encoded) {
-                    emit clipFailed(key, error);
-                    return;
-                }
-                m_clips.insert(key, clip);
-                emit clipReady(key);
-            },
-            Qt::QueuedConnection);
-    });
+        Finished finished{key, nullptr, QString()};
+        if (H264ClipEncoder::Encode(key, clip.get(), &finished.error))
+            finished.clip = std::move(clip);
+        {
+            std::lock_guard<std::mutex> lock(m_finishedLock);
+            m_finished.append(std::move(finished));
+        }
+        QMetaObject::invokeMethod(this, "TakeFinished", Qt::QueuedConnection);
+    };
+    PoolHandOff::Publish();
+    m_pool.start(std::move(encode));
+}
+
+void ClipCache::TakeFinished()
+{
+    QList<Finished> finished;
+    {
+        std::lock_guard<std::mutex> lock(m_finishedLock);
+        finished.swap(m_finished);
+    }
+    for (const Finished& one : std::as_const(finished)) {
+        m_pending.remove(one.key);
+        if (!one.clip) {
+            emit clipFailed(one.key, one.error);
+            continue;
+        }
+        m_clips.insert(one.key, one.clip);
+        emit clipReady(one.key);
+    }
 }
