@@ -8,6 +8,8 @@
 
 #include <QDesktopServices>
 #include <QDialog>
+#include <QHeaderView>
+#include <QLabel>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -16,8 +18,10 @@
 #include <QTabWidget>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTextEdit>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QUrl>
 #include <QtTest>
@@ -45,6 +49,8 @@ private slots:
     void showsOnlyWithItsPage();
     void freePlaceCountsControlsOnlyWhereShown_data();
     void freePlaceCountsControlsOnlyWhereShown();
+    void freePlaceKeepsOffViewsChipsAndEdges_data();
+    void freePlaceKeepsOffViewsChipsAndEdges();
 };
 
 namespace {
@@ -509,6 +515,94 @@ void tst_HintDialog::freePlaceCountsControlsOnlyWhereShown()
     QCOMPARE(place.bottom(), inner.bottom() - 4);
     QCOMPARE(place.right(), inner.right() - 4);
     QCOMPARE(HintPlacement::CoveredArea(&window, place), qint64(0));
+}
+
+// Item views, labels drawn as chips and frames' edges are kept off where a free place exists;
+// where views fill the window, the place covers no button, header or scroll bar, and lies over
+// the views' empty part rather than their rows.
+void tst_HintDialog::freePlaceKeepsOffViewsChipsAndEdges_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::newRow("a tree down the right half") << "tree";
+    QTest::newRow("chips in the bottom-right corner, a tree behind") << "chips";
+    QTest::newRow("a bordered frame round a tree") << "frame";
+    QTest::newRow("tables filling the window, one full") << "table";
+}
+
+void tst_HintDialog::freePlaceKeepsOffViewsChipsAndEdges()
+{
+    QFETCH(QString, layout);
+    WidgetFixture fixture(1);
+    QWidget window;
+    window.setGeometry(50, 40, 600, 500);
+    QList<QWidget*> avoided;
+    QTableWidget* table = nullptr;
+    QTableWidget* full = nullptr;
+    if (layout == QLatin1String("tree") || layout == QLatin1String("frame")) {
+        auto* tree = new QTreeWidget(&window);
+        tree->setGeometry(300, 0, 300, 500);
+        for (int i = 0; i < 5; ++i)
+            new QTreeWidgetItem(tree, QStringList{QStringLiteral("Camera %1").arg(i)});
+        avoided << tree;
+        if (layout == QLatin1String("frame")) {
+            auto* frame = new QFrame(&window);
+            frame->setObjectName(QStringLiteral("box"));
+            frame->setStyleSheet(QStringLiteral("QFrame#box{border:1px solid #3a414d;}"));
+            frame->setGeometry(288, 0, 312, 500);
+            frame->lower();
+            avoided << frame;
+        }
+    } else if (layout == QLatin1String("chips")) {
+        window.setStyleSheet(QStringLiteral("QWidget#chips QLabel{background-color:#2d333c;}"));
+        // Nothing is free: the place covers the tree's content rather than a chip.
+        (new QTreeWidget(&window))->setGeometry(0, 0, 600, 500);
+        auto* chips = new QWidget(&window);
+        chips->setObjectName(QStringLiteral("chips"));
+        chips->setGeometry(300, 300, 300, 200);
+        for (int i = 0; i < 4; ++i) {
+            auto* chip = new QLabel(QStringLiteral("E-map"), chips);
+            chip->setGeometry(10 + (i % 2) * 140, 20 + (i / 2) * 90, 130, 80);
+            avoided << chip;
+        }
+    } else {
+        table = new QTableWidget(4, 2, &window);
+        table->setGeometry(0, 0, 300, 460);
+        for (int row = 0; row < 4; ++row)
+            table->setItem(row, 0, new QTableWidgetItem(QStringLiteral("Alarm %1").arg(row)));
+        full = new QTableWidget(40, 2, &window);
+        full->setGeometry(300, 0, 300, 460);
+        avoided << full->horizontalHeader() << full->verticalHeader();
+        for (int i = 0; i < 4; ++i) {
+            auto* button = new QPushButton(&window);
+            button->setGeometry(600 - 110 * (i + 1), 464, 100, 32);
+            avoided << button;
+        }
+        avoided << table->horizontalHeader() << table->verticalHeader();
+    }
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect place = HintPlacement::FreeRect(&window, QSize(96, 74));
+    QVERIFY(QRect(window.mapToGlobal(QPoint(0, 0)), window.size()).contains(place));
+    for (const QWidget* widget : avoided) {
+        if (layout == QLatin1String("frame") && widget->inherits("QFrame") && !widget->inherits("QAbstractItemView")) {
+            // Within or beside the frame, never across its edge.
+            const QRect outer(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+            QVERIFY2(!place.intersects(outer) || outer.adjusted(1, 1, -1, -1).contains(place),
+                     qPrintable(QStringLiteral("%1,%2").arg(place.x()).arg(place.y())));
+            continue;
+        }
+        QVERIFY2(!place.intersects(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size())),
+                 qPrintable(QStringLiteral("%1,%2 over %3").arg(place.x()).arg(place.y()).arg(widget->metaObject()->className())));
+    }
+    if (table) {
+        // Below the emptier table's last row, off the full one.
+        const QModelIndex last = table->model()->index(3, 0);
+        const QRect lastRow = table->visualRect(last);
+        QVERIFY(place.top() > table->viewport()->mapToGlobal(lastRow.bottomLeft()).y());
+        QVERIFY(!place.intersects(QRect(full->mapToGlobal(QPoint(0, 0)), full->size())));
+    } else if (layout != QLatin1String("chips")) {
+        QCOMPARE(HintPlacement::CoveredArea(&window, place), qint64(0));
+    }
 }
 
 QTEST_MAIN(tst_HintDialog)
