@@ -51,6 +51,8 @@ private slots:
     void freePlaceCountsControlsOnlyWhereShown();
     void freePlaceKeepsOffViewsChipsAndEdges_data();
     void freePlaceKeepsOffViewsChipsAndEdges();
+    void raisedFromDialogStaysWithIt_data();
+    void raisedFromDialogStaysWithIt();
 };
 
 namespace {
@@ -603,6 +605,62 @@ void tst_HintDialog::freePlaceKeepsOffViewsChipsAndEdges()
     } else if (layout != QLatin1String("chips")) {
         QCOMPARE(HintPlacement::CoveredArea(&window, place), qint64(0));
     }
+}
+
+void tst_HintDialog::raisedFromDialogStaysWithIt_data()
+{
+    QTest::addColumn<QString>("end"); // how the dialog ends
+    QTest::newRow("closed") << "close";
+    QTest::newRow("accepted") << "accept";
+    QTest::newRow("deleted") << "delete";
+}
+
+// A notice raised from a dialog rests inside it, over none of its controls, though another
+// window is active, and goes when the dialog ends.
+void tst_HintDialog::raisedFromDialogStaysWithIt()
+{
+    QFETCH(QString, end);
+    WidgetFixture fixture(1);
+    QWidget window;
+    window.setGeometry(40, 30, 900, 640);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* dialog = new QDialog(&window);
+    dialog->setGeometry(200, 120, 560, 420);
+    QList<QPushButton*> buttons;
+    for (int i = 0; i < 3; ++i) {
+        auto* button = new QPushButton(dialog);
+        button->setGeometry(560 - 100 * (i + 1), 380, 90, 30);
+        buttons << button;
+    }
+    auto* table = new QTableWidget(3, 3, dialog);
+    table->setGeometry(10, 10, 540, 200);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    window.activateWindow();
+
+    QPointer<CHintDialog> notice = new CHintDialog(dialog);
+    notice->SetHint(QStringLiteral("Changed"), 0);
+    notice->resize(250, 120);
+    notice->ShowHint();
+    const QRect rest = notice->findChild<QPropertyAnimation*>(QStringLiteral("slide"))->endValue().toRect();
+    QVERIFY(QRect(dialog->mapToGlobal(QPoint(0, 0)), dialog->size()).contains(rest));
+    for (const QWidget* control : buttons)
+        QVERIFY(!rest.intersects(QRect(control->mapToGlobal(QPoint(0, 0)), control->size())));
+    QVERIFY(!rest.intersects(QRect(table->mapToGlobal(QPoint(0, 0)), table->size())));
+    // The operator holds the pointer over it: only the dialog's end takes it away.
+    TimerWithInterval(notice, CHintDialog::STAY_MS)->stop();
+    TimerWithInterval(notice, CHintDialog::CLOSE_MS)->stop();
+
+    if (end == QLatin1String("close"))
+        dialog->close();
+    else if (end == QLatin1String("accept"))
+        dialog->accept();
+    else
+        delete dialog;
+    QTRY_VERIFY(notice.isNull());
+    if (end != QLatin1String("delete"))
+        delete dialog;
 }
 
 QTEST_MAIN(tst_HintDialog)
