@@ -8,6 +8,8 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QGraphicsItem>
+#include <QGraphicsView>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -99,9 +101,54 @@ void AddEdges(const QFrame* frame, const QRect& clip, QVector<QRect>* content)
     }
 }
 
+// The global rectangles of what the view draws over its scene's background: the items smaller
+// than its viewport (a map's labels and pictures, not the map itself), where they show.
+void AddItemsShown(const QGraphicsView* view, const QRect& clip, QVector<QRect>* content)
+{
+    const QWidget* viewport = view->viewport();
+    const QRect inViewport = viewport->rect();
+    const qint64 viewportArea = qint64(inViewport.width()) * inViewport.height();
+    for (const QGraphicsItem* item : view->items(inViewport)) {
+        if (!item->isVisible())
+            continue;
+        const QRect drawn = view->mapFromScene(item->sceneBoundingRect()).boundingRect();
+        if (qint64(drawn.width()) * drawn.height() * 2 > viewportArea)
+            continue;
+        const QRect shown = clip.intersected(QRect(viewport->mapToGlobal(drawn.topLeft()), drawn.size()));
+        if (!shown.isEmpty())
+            content->append(shown);
+    }
+}
+
 // The window's visible controls and content, each only where it shows: a scroll area or any
 // other parent clips it to its own rectangle, global `clip`. A control's own parts are not
 // looked into; an item view's are, for its headers, scroll bars and the controls in its cells.
+void Collect(const QWidget* widget, const QRect& clip, Obstacles* found);
+
+// The widget, shown over global `shown`, as a control, as content or neither, and then its parts.
+void Look(const QWidget* widget, const QRect& shown, Obstacles* found)
+{
+    if (IsControl(widget)) {
+        found->controls.append(shown);
+        return;
+    }
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(widget)) {
+        found->content.append(shown);
+        const QRect rows = shown.intersected(RowsShown(view));
+        if (!rows.isEmpty())
+            found->content.append(rows);
+    } else if (const auto* scene = qobject_cast<const QGraphicsView*>(widget)) {
+        AddEdges(scene, shown, &found->content);
+        AddItemsShown(scene, shown, &found->content);
+    } else if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+        if (!label->text().isEmpty() || !label->pixmap().isNull())
+            found->content.append(shown);
+    } else if (const auto* frame = qobject_cast<const QFrame*>(widget)) {
+        AddEdges(frame, shown, &found->content);
+    }
+    Collect(widget, shown, found);
+}
+
 void Collect(const QWidget* widget, const QRect& clip, Obstacles* found)
 {
     for (const QObject* child : widget->children()) {
@@ -109,30 +156,15 @@ void Collect(const QWidget* widget, const QRect& clip, Obstacles* found)
         if (!sub || sub->isWindow() || !sub->isVisible())
             continue;
         const QRect shown = clip.intersected(QRect(sub->mapToGlobal(QPoint(0, 0)), sub->size()));
-        if (shown.isEmpty())
-            continue;
-        if (IsControl(sub)) {
-            found->controls.append(shown);
-            continue;
-        }
-        if (const auto* view = qobject_cast<const QAbstractItemView*>(sub)) {
-            found->content.append(shown);
-            const QRect rows = shown.intersected(RowsShown(view));
-            if (!rows.isEmpty())
-                found->content.append(rows);
-        } else if (const auto* label = qobject_cast<const QLabel*>(sub)) {
-            if (!label->text().isEmpty() || !label->pixmap().isNull())
-                found->content.append(shown);
-        } else if (const auto* frame = qobject_cast<const QFrame*>(sub)) {
-            AddEdges(frame, shown, &found->content);
-        }
-        Collect(sub, shown, found);
+        if (!shown.isEmpty())
+            Look(sub, shown, found);
     }
 }
 
+// A window is looked at as its parts are: a page shown alone may itself be a view.
 void Collect(const QWidget* window, Obstacles* found)
 {
-    Collect(window, QRect(window->mapToGlobal(QPoint(0, 0)), window->size()), found);
+    Look(window, QRect(window->mapToGlobal(QPoint(0, 0)), window->size()), found);
 }
 
 qint64 AreaOver(const QRect& place, const QVector<QRect>& rects)
@@ -221,6 +253,11 @@ QRect FreeRect(const QWidget* window, QSize size, const QVector<QRect>& taken, c
 qint64 CoveredArea(const QWidget* window, const QRect& place, const QVector<QRect>& taken, const QWidget* placed)
 {
     return Cost(place, Gather(window, taken, placed));
+}
+
+bool OverControl(qint64 covered)
+{
+    return (covered >> kControlWeightShift) != 0;
 }
 
 QRect FreeRectNear(const QWidget* window, const QRect& preferred, const QVector<QRect>& taken, const QWidget* placed)

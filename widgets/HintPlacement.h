@@ -12,7 +12,8 @@ class QWidget;
 // window open over it, such as a dialog; so that it never hides what the operator is about to
 // click, nor floats in a screen corner away from a window that is not maximised. Where every
 // place covers some content, it takes the place covering the least of it: item views (their rows
-// twice, their empty part once), texts and pictures, frames' drawn edges.
+// twice, their empty part once), texts and pictures, the items a graphics view draws over its
+// background, frames' drawn edges.
 namespace HintPlacement {
 
 // The window a notice of that parent belongs to: the parent's window, else the active window,
@@ -41,5 +42,8 @@ QRect FreeRectNear(const QWidget* window, const QRect& preferred, const QVector<
 // GUI thread.
 qint64 CoveredArea(const QWidget* window, const QRect& place, const QVector<QRect>& taken = {},
                    const QWidget* placed = nullptr);
+
+// Whether an amount CoveredArea answered includes area over a control. Any thread.
+bool OverControl(qint64 covered);
 
 } // namespace HintPlacement

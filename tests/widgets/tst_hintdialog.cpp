@@ -8,6 +8,9 @@
 
 #include <QDesktopServices>
 #include <QDialog>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
@@ -529,6 +532,7 @@ void tst_HintDialog::freePlaceKeepsOffViewsChipsAndEdges_data()
     QTest::newRow("chips in the bottom-right corner, a tree behind") << "chips";
     QTest::newRow("a bordered frame round a tree") << "frame";
     QTest::newRow("tables filling the window, one full") << "table";
+    QTest::newRow("a map's labels in the corner") << "map";
 }
 
 void tst_HintDialog::freePlaceKeepsOffViewsChipsAndEdges()
@@ -566,6 +570,17 @@ void tst_HintDialog::freePlaceKeepsOffViewsChipsAndEdges()
             chip->setGeometry(10 + (i % 2) * 140, 20 + (i / 2) * 90, 130, 80);
             avoided << chip;
         }
+    } else if (layout == QLatin1String("map")) {
+        auto* view = new QGraphicsView(&window);
+        view->setGeometry(0, 0, 600, 500);
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto* scene = new QGraphicsScene(0, 0, 600, 500, view);
+        view->setScene(scene);
+        scene->addRect(0, 0, 598, 498, QPen(Qt::gray), QBrush(Qt::lightGray));
+        // Labels where the corner would put the counter.
+        for (int i = 0; i < 4; ++i)
+            scene->addRect(420 + (i % 2) * 80, 380 + (i / 2) * 50, 70, 40, QPen(Qt::black), QBrush(Qt::darkGray));
     } else {
         table = new QTableWidget(4, 2, &window);
         table->setGeometry(0, 0, 300, 460);
@@ -595,6 +610,14 @@ void tst_HintDialog::freePlaceKeepsOffViewsChipsAndEdges()
         }
         QVERIFY2(!place.intersects(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size())),
                  qPrintable(QStringLiteral("%1,%2 over %3").arg(place.x()).arg(place.y()).arg(widget->metaObject()->className())));
+    }
+    if (layout == QLatin1String("map")) {
+        const auto* view = window.findChild<QGraphicsView*>();
+        for (const QGraphicsItem* item : view->items()) {
+            const QRect drawn = view->mapFromScene(item->sceneBoundingRect()).boundingRect();
+            if (drawn.width() < 100)
+                QVERIFY(!place.intersects(QRect(view->viewport()->mapToGlobal(drawn.topLeft()), drawn.size())));
+        }
     }
     if (table) {
         // Below the emptier table's last row, off the full one.
