@@ -1,6 +1,7 @@
 // The hint pop-up: its content by type, the folder of a file notice, sliding in, fading,
 // hovering and deleting itself.
 #include "CHintDialog.h"
+#include "CTimeWidget.h"
 #include "CustomControlProperty.h"
 #include "HintPlacement.h"
 #include "PointerEvents.h"
@@ -533,6 +534,7 @@ void tst_HintDialog::freePlaceKeepsOffViewsChipsAndEdges_data()
     QTest::newRow("a bordered frame round a tree") << "frame";
     QTest::newRow("tables filling the window, one full") << "table";
     QTest::newRow("a map's labels in the corner") << "map";
+    QTest::newRow("a week schedule's day bars in the corner") << "schedule";
 }
 
 void tst_HintDialog::freePlaceKeepsOffViewsChipsAndEdges()
@@ -569,6 +571,12 @@ void tst_HintDialog::freePlaceKeepsOffViewsChipsAndEdges()
             auto* chip = new QLabel(QStringLiteral("E-map"), chips);
             chip->setGeometry(10 + (i % 2) * 140, 20 + (i / 2) * 90, 130, 80);
             avoided << chip;
+        }
+    } else if (layout == QLatin1String("schedule")) {
+        for (int day = 0; day < 7; ++day) {
+            auto* bar = new CTimeWidget(&window);
+            bar->setGeometry(200, 150 + day * 48, 400, 40);
+            avoided << bar;
         }
     } else if (layout == QLatin1String("map")) {
         auto* view = new QGraphicsView(&window);
