@@ -5,7 +5,8 @@
 class QWidget;
 
 // Where the floating alarm counter would rest over a page, as the main window places it: the
-// page drawn with the counter's picture there, and what it covers.
+// page drawn with the counter's picture there, and what it covers. The page is placed on alone,
+// as it shows in the main window; a picture of a page, over the page it shows.
 class CounterPlaceCheck
 {
 public:
