@@ -30,6 +30,10 @@ constexpr int kMargin_px = 4;
 
 // Area over controls weighs before any area over content, however much of it.
 constexpr int kControlWeightShift = 32;
+// A label or a widget with a hand cursor larger than this is a surface (a video picture, say),
+// not something drawn as a button.
+constexpr int kLargestButtonWidth_px = 320;
+constexpr int kLargestButtonHeight_px = 64;
 
 // Whether the label paints a face of its own, as a chip or a picture button does: an opaque
 // background of its own colour, unlike what lies behind it.
@@ -47,10 +51,11 @@ bool HasFaceOfItsOwn(const QLabel* label)
 
 bool IsControl(const QWidget* widget)
 {
-    if (widget->testAttribute(Qt::WA_SetCursor) && widget->cursor().shape() == Qt::PointingHandCursor)
+    const bool buttonSized = widget->width() <= kLargestButtonWidth_px && widget->height() <= kLargestButtonHeight_px;
+    if (buttonSized && widget->testAttribute(Qt::WA_SetCursor) && widget->cursor().shape() == Qt::PointingHandCursor)
         return true;
     if (const auto* label = qobject_cast<const QLabel*>(widget))
-        return HasFaceOfItsOwn(label);
+        return buttonSized && HasFaceOfItsOwn(label);
     return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QAbstractSlider*>(widget) ||
            qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
            qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QComboBox*>(widget) ||

@@ -6,14 +6,14 @@
 
 class QWidget;
 
-// Where a notice rests: inside the window it belongs to and over none of the controls shown there
-// (buttons, sliders, edits, text boxes, boxes, tab bars, headers, custom-drawn controls, labels
-// with a face of their own or a pointing-hand cursor), the window's own and those of any other
-// window open over it, such as a dialog; so that it never hides what the operator is about to
-// click, nor floats in a screen corner away from a window that is not maximised. Where every
-// place covers some content, it takes the place covering the least of it: item views (their rows
-// twice, their empty part once), texts and pictures, the items a graphics view draws over its
-// background, frames' drawn edges.
+// Where a notice rests: inside the window it belongs to and over none of the controls shown there,
+// the window's own and those of any other window open over it, such as a dialog; so that it never
+// hides what the operator is about to click, nor floats in a screen corner away from a window
+// that is not maximised. Controls are buttons, sliders, edits, text boxes, boxes, tab bars,
+// headers, custom-drawn controls, and button-sized labels with a face of their own or widgets
+// with a pointing-hand cursor. Where every place covers some content, it takes the place covering
+// the least of it: item views (their rows twice, their empty part once), texts and pictures, the
+// items a graphics view draws over its background, frames' drawn edges.
 namespace HintPlacement {
 
 // The window a notice of that parent belongs to: the parent's window, else the active window,

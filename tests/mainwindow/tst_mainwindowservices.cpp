@@ -541,7 +541,7 @@ void tst_MainWindowServices::alarmCounterKeepsOffViewsAndChips()
     QList<QWidget*> avoided{tree};
     for (int i = 0; i < 3; ++i) {
         auto* chip = new QLabel(QStringLiteral("E-map"), chips);
-        chip->setGeometry(i * 130, 10, 120, 80);
+        chip->setGeometry(i * 130, 40, 120, 23);
         avoided << chip;
     }
     QRect at;

@@ -535,6 +535,7 @@ void tst_HintDialog::freePlaceKeepsOffViewsChipsAndEdges_data()
     QTest::newRow("tables filling the window, one full") << "table";
     QTest::newRow("a map's labels in the corner") << "map";
     QTest::newRow("a week schedule's day bars in the corner") << "schedule";
+    QTest::newRow("a video picture beside a full tree") << "video";
 }
 
 void tst_HintDialog::freePlaceKeepsOffViewsChipsAndEdges()
@@ -569,7 +570,7 @@ void tst_HintDialog::freePlaceKeepsOffViewsChipsAndEdges()
         chips->setGeometry(300, 300, 300, 200);
         for (int i = 0; i < 4; ++i) {
             auto* chip = new QLabel(QStringLiteral("E-map"), chips);
-            chip->setGeometry(10 + (i % 2) * 140, 20 + (i / 2) * 90, 130, 80);
+            chip->setGeometry(10 + (i % 2) * 140, 20 + (i / 2) * 90, 130, 40);
             avoided << chip;
         }
     } else if (layout == QLatin1String("schedule")) {
@@ -578,6 +579,18 @@ void tst_HintDialog::freePlaceKeepsOffViewsChipsAndEdges()
             bar->setGeometry(200, 150 + day * 48, 400, 40);
             avoided << bar;
         }
+    } else if (layout == QLatin1String("video")) {
+        // The picture has a face and, once pointed at, a hand cursor, yet is no button: the
+        // place covers it rather than the tree's rows.
+        auto* tree = new QTreeWidget(&window);
+        tree->setGeometry(0, 0, 200, 500);
+        for (int i = 0; i < 40; ++i)
+            new QTreeWidgetItem(tree, QStringList{QStringLiteral("CH%1").arg(i)});
+        avoided << tree;
+        auto* picture = new QLabel(QStringLiteral("No video"), &window);
+        picture->setStyleSheet(QStringLiteral("background-color:#101010;color:white;"));
+        picture->setCursor(Qt::PointingHandCursor);
+        picture->setGeometry(200, 0, 400, 500);
     } else if (layout == QLatin1String("map")) {
         auto* view = new QGraphicsView(&window);
         view->setGeometry(0, 0, 600, 500);
@@ -633,7 +646,7 @@ void tst_HintDialog::freePlaceKeepsOffViewsChipsAndEdges()
         const QRect lastRow = table->visualRect(last);
         QVERIFY(place.top() > table->viewport()->mapToGlobal(lastRow.bottomLeft()).y());
         QVERIFY(!place.intersects(QRect(full->mapToGlobal(QPoint(0, 0)), full->size())));
-    } else if (layout != QLatin1String("chips")) {
+    } else if (layout != QLatin1String("chips") && layout != QLatin1String("video")) {
         QCOMPARE(HintPlacement::CoveredArea(&window, place), qint64(0));
     }
 }
