@@ -146,7 +146,10 @@ void Look(const QWidget* widget, const QRect& shown, Obstacles* found)
         AddEdges(scene, shown, &found->content);
         AddItemsShown(scene, shown, &found->content);
     } else if (const auto* label = qobject_cast<const QLabel*>(widget)) {
-        if (!label->text().isEmpty() || !label->pixmap().isNull())
+        // A surface with a face of its own, as a video picture, counts twice, as rows do.
+        if (HasFaceOfItsOwn(label))
+            found->content << shown << shown;
+        else if (!label->text().isEmpty() || !label->pixmap().isNull())
             found->content.append(shown);
     } else if (const auto* frame = qobject_cast<const QFrame*>(widget)) {
         AddEdges(frame, shown, &found->content);

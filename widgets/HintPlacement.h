@@ -12,8 +12,9 @@ class QWidget;
 // that is not maximised. Controls are buttons, sliders, edits, text boxes, boxes, tab bars,
 // headers, custom-drawn controls, and button-sized labels with a face of their own or widgets
 // with a pointing-hand cursor. Where every place covers some content, it takes the place covering
-// the least of it: item views (their rows twice, their empty part once), texts and pictures, the
-// items a graphics view draws over its background, frames' drawn edges.
+// the least of it: item views (their rows twice, their empty part once), texts and pictures,
+// labels with a face of their own such as video pictures (twice), the items a graphics view draws
+// over its background, frames' drawn edges.
 namespace HintPlacement {
 
 // The window a notice of that parent belongs to: the parent's window, else the active window,

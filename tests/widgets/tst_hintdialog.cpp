@@ -536,6 +536,7 @@ void tst_HintDialog::freePlaceKeepsOffViewsChipsAndEdges_data()
     QTest::newRow("a map's labels in the corner") << "map";
     QTest::newRow("a week schedule's day bars in the corner") << "schedule";
     QTest::newRow("a video picture beside a full tree") << "video";
+    QTest::newRow("a video picture beside a tree's empty part") << "live";
 }
 
 void tst_HintDialog::freePlaceKeepsOffViewsChipsAndEdges()
@@ -591,6 +592,15 @@ void tst_HintDialog::freePlaceKeepsOffViewsChipsAndEdges()
         picture->setStyleSheet(QStringLiteral("background-color:#101010;color:white;"));
         picture->setCursor(Qt::PointingHandCursor);
         picture->setGeometry(200, 0, 400, 500);
+    } else if (layout == QLatin1String("live")) {
+        // Covering the tree's empty part hides less than covering the picture.
+        auto* tree = new QTreeWidget(&window);
+        tree->setGeometry(0, 0, 200, 500);
+        new QTreeWidgetItem(tree, QStringList{QStringLiteral("CH1")});
+        auto* picture = new QLabel(&window);
+        picture->setStyleSheet(QStringLiteral("background-color:#101010;"));
+        picture->setGeometry(200, 0, 400, 500);
+        avoided << picture;
     } else if (layout == QLatin1String("map")) {
         auto* view = new QGraphicsView(&window);
         view->setGeometry(0, 0, 600, 500);
@@ -646,7 +656,8 @@ void tst_HintDialog::freePlaceKeepsOffViewsChipsAndEdges()
         const QRect lastRow = table->visualRect(last);
         QVERIFY(place.top() > table->viewport()->mapToGlobal(lastRow.bottomLeft()).y());
         QVERIFY(!place.intersects(QRect(full->mapToGlobal(QPoint(0, 0)), full->size())));
-    } else if (layout != QLatin1String("chips") && layout != QLatin1String("video")) {
+    } else if (layout != QLatin1String("chips") && layout != QLatin1String("video") &&
+               layout != QLatin1String("live")) {
         QCOMPARE(HintPlacement::CoveredArea(&window, place), qint64(0));
     }
 }
