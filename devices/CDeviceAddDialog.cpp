@@ -421,14 +421,16 @@ void CDeviceAddDialog::slo_AddDevice()
         return;
     }
     PushDeviceLog(m_pContext, DeviceLogPrefix(DeviceOperation::Add, m_device.bIp) + address);
-    auto* notice = new CHintDialog(nullptr);
-    notice->SetHint(TranslateKey(QStringLiteral("Device.These selected devices have been added successfully.")),
-                    CHintDialog::PLAIN_HINT);
-    notice->ShowHint();
     if (continuing)
         ClearForNextDevice();
     else
         close();
+    // The notice stays with the dialog while it stays open for the next device; closed, the
+    // dialog leaves it to the page it was opened from.
+    auto* notice = new CHintDialog(continuing ? this : parentWidget());
+    notice->SetHint(TranslateKey(QStringLiteral("Device.These selected devices have been added successfully.")),
+                    CHintDialog::PLAIN_HINT);
+    notice->ShowHint();
 }
 
 void CDeviceAddDialog::PostCloudRequest(int msgId, const QString& cloudId, const QString& name)

@@ -521,7 +521,7 @@ void CDeviceSearchDialog::AddTickedDevices()
     if (added > 0) {
         if (auto* page = qobject_cast<CDevicesWidget*>(parentWidget()))
             page->updateLocalTableWidgetinfo();
-        auto* hint = new CHintDialog(nullptr);
+        auto* hint = new CHintDialog(this);
         hint->SetHint(Tr(LANG_KEY("Device.These selected devices have been added successfully.")),
                       CHintDialog::PLAIN_HINT);
         hint->ShowHint();
@@ -564,7 +564,7 @@ void CDeviceSearchDialog::btnModify_click()
 
 void CDeviceSearchDialog::ShowChangeSuccess()
 {
-    auto* hint = new CHintDialog(nullptr);
+    auto* hint = new CHintDialog(this);
     hint->SetHint(Tr(LANG_KEY("Device.The Net information of selected device has been changed successfully.")),
                   CHintDialog::PLAIN_HINT);
     hint->ShowHint();

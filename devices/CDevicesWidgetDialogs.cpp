@@ -30,7 +30,7 @@ void CDevicesWidget::btnAutoSearch_click()
 
 void CDevicesWidget::btnAdd_click()
 {
-    CDeviceAddDialog dialog(nullptr);
+    CDeviceAddDialog dialog(this);
     dialog.InitDevice(0, nullptr);
     dialog.resize(kDialogWidth, kDialogHeight);
     dialog.exec();
@@ -45,7 +45,7 @@ void CDevicesWidget::btnModify_click()
     const DeviceRef device(CDataCenter::GetInstance()->GetDevice(static_cast<int>(RowDeviceId(table, row))));
     if (!device)
         return;
-    CDeviceAddDialog dialog(nullptr);
+    CDeviceAddDialog dialog(this);
     dialog.InitDevice(0, device.get());
     dialog.resize(kDialogWidth, kDialogHeight);
     dialog.exec();

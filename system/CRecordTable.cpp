@@ -2,6 +2,7 @@
 
 #include "CGlobalContext.h"
 #include "CInitLanguage.h"
+#include "CustomControlProperty.h"
 #include "InformationBox.h"
 #include "RecordPeriodRules.h"
 #include "ScheduleCursor.h"
@@ -51,6 +52,8 @@ CRecordTable::CRecordTable(QWidget* parent)
     , m_yellowPixmap(SkinPicture("/RecordPlan/color_yellow.png"))
     , m_redPixmap(SkinPicture("/RecordPlan/color_red.png"))
 {
+    // Strokes paint and erase its cells: floating notices keep off it.
+    setProperty(kCustomControlProperty, true);
     setMouseTracking(true);
 }
 

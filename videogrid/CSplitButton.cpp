@@ -1,6 +1,7 @@
 #include "CSplitButton.h"
 
 #include "CMosaiqSkin.h"
+#include "CustomControlProperty.h"
 #include "FormParts.h"
 
 #include <QFrame>
@@ -27,6 +28,8 @@ CSplitButton::CSplitButton(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("CSplitButton"));
+    // A tab the operator clicks: floating notices keep off it.
+    setProperty(kCustomControlProperty, true);
     resize(171, 35);
     auto* horizontalLayout = NamedLayout<QHBoxLayout>(this, QStringLiteral("horizontalLayout"), 0, QMargins());
 

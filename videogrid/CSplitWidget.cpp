@@ -1,6 +1,7 @@
 #include "CSplitWidget.h"
 
 #include "CMosaiqSkin.h"
+#include "CustomControlProperty.h"
 
 #include <QCursor>
 #include <QMouseEvent>
@@ -17,6 +18,8 @@ constexpr int LINE_WIDTH = 2;
 CSplitWidget::CSplitWidget(QWidget* parent)
     : QWidget(parent)
 {
+    // Clicks add and remove its lines: floating notices keep off it.
+    setProperty(kCustomControlProperty, true);
     setMouseTracking(true);
 }
 

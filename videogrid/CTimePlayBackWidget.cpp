@@ -11,6 +11,12 @@ namespace {
 
 constexpr int POSITION_MAXIMUM = 1000;
 constexpr int BUTTON_PIXELS = 24;
+// A reported position this near the one released at shows the replay has got there: the seek
+// starts at a key picture a little before it.
+constexpr int NEAR_HELD = 20;
+// Reports far from it a playing replay may send before the seek shows; after these the seek
+// landed elsewhere (no recording there) and the reports are the truth.
+constexpr int STALE_REPORTS_LIMIT = 5;
 
 QPushButton* AddButton(QWidget* parent, QGridLayout* layout, const char* name, int column)
 {
@@ -57,12 +63,20 @@ void CTimePlayBackWidget::SetPlayPos(int position, int time)
 {
     if (m_bDragging)
         return;
+    if (m_nHeldAt >= 0) {
+        const bool paused = m_btnStop->isChecked();
+        if (qAbs(position - m_nHeldAt) > NEAR_HELD && (paused || ++m_nStaleReports <= STALE_REPORTS_LIMIT))
+            return;
+        m_nHeldAt = -1;
+    }
     m_SdrTime->setValue(position);
     m_SdrTime->setToolTip(QDateTime::fromSecsSinceEpoch(time).toString(QStringLiteral("yyyy.MM.dd hh:mm:ss")));
 }
 
 void CTimePlayBackWidget::slot_btnStopClick()
 {
+    // Picture times reported while paused do not count against a seek made before.
+    m_nStaleReports = 0;
     emit sig_btnStopClick(m_btnStop->isChecked());
 }
 
@@ -74,5 +88,8 @@ void CTimePlayBackWidget::slot_sliderPressed()
 void CTimePlayBackWidget::slot_sliderReleased()
 {
     m_bDragging = false;
+    // A paused replay goes on reporting its paused picture.
+    m_nHeldAt = m_btnStop->isChecked() ? m_SdrTime->value() : -1;
+    m_nStaleReports = 0;
     emit sig_ReplaySeek(m_SdrTime->value());
 }

@@ -7,7 +7,10 @@ class QSlider;
 
 // The strip a live cell shows while it plays back its own recent recording: pause, position
 // (0 to 1000) and close. Positions from the program are ignored while the operator holds the
-// slider's handle; the position chosen is reported once, on release.
+// slider's handle; the position chosen is reported once, on release. Released while the replay
+// is paused, the handle stays there until the replay shows it: the paused picture's positions
+// are ignored, and for a few reports once it plays on, so the handle does not jump back. GUI
+// thread.
 class CTimePlayBackWidget : public QWidget
 {
     Q_OBJECT
@@ -35,4 +38,9 @@ private:
     QPushButton* m_btnclose = nullptr;
     QSlider* m_SdrTime = nullptr;
     bool m_bDragging = false;
+    // The position released at while paused, kept until the replay reports one near it; -1 for
+    // none.
+    int m_nHeldAt = -1;
+    // Positions far from the held one reported since the replay last played on.
+    int m_nStaleReports = 0;
 };

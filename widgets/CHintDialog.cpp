@@ -163,7 +163,8 @@ void CHintDialog::BelongTo(QWidget* page)
 void CHintDialog::ShowHint()
 {
     qDebug() << "hint show";
-    if (!m_page && parentWidget() && !parentWidget()->isWindow())
+    // Raised from a page or a dialog, the notice stays with it.
+    if (!m_page && parentWidget())
         BelongTo(parentWidget());
     RestartCountdown();
     show();
@@ -219,7 +220,11 @@ QRect CHintDialog::RestingPlace(int* startY) const
 bool CHintDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_page) {
-        if (event->type() == QEvent::Hide && isVisible()) {
+        if (event->type() == QEvent::Hide && m_page->isWindow() && !event->spontaneous()) {
+            // A dialog closed takes its notices with it; one minimised hides them till it is back.
+            m_slideAnimation->stop();
+            myClose();
+        } else if (event->type() == QEvent::Hide && isVisible()) {
             m_hiddenWithPage = true;
             m_slideAnimation->stop();
             hide();

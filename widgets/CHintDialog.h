@@ -14,9 +14,10 @@ class QVBoxLayout;
 // A short-lived notice that slides up into the bottom-right of its window, where it covers none
 // of the window's controls nor the dialogs open over it (HintPlacement), fades after 5 s and
 // deletes itself at 6 s. The caller creates it with new, calls SetHint and ShowHint and never
-// deletes it. A notice belongs to the page that raised it: it hides while that page is not shown
-// (another tab, the window minimised), shows again, placed anew, when the page comes back, and
-// goes with the page.
+// deletes it. A notice belongs to the page or dialog that raised it: it hides while that page is
+// not shown (another tab, the window minimised), shows again, placed anew, when the page comes
+// back, and goes with the page; raised from a dialog, it rests inside the dialog and goes when
+// the dialog closes.
 class CHintDialog : public CTitleDialog
 {
     Q_OBJECT
@@ -34,7 +35,7 @@ public:
     // folder of the file named by the text (1) or a "No longer remind" button (2).
     void SetHint(QString text, int type);
     // GUI thread. Called before ShowHint by a window that raises a notice for one of its pages;
-    // without it a notice whose parent lies inside a window belongs to that parent.
+    // without it a notice belongs to its parent, a page or a dialog.
     void BelongTo(QWidget* page);
     // GUI thread.
     void ShowHint();

@@ -2,6 +2,7 @@
 
 #include "CGlobalContext.h"
 #include "CInitLanguage.h"
+#include "CustomControlProperty.h"
 #include "DaySections.h"
 #include "InformationBox.h"
 #include "ScheduleCursor.h"
@@ -35,6 +36,8 @@ CTimeWidget::CTimeWidget(QWidget* parent)
     : QWidget(parent)
     , m_fillPixmap(SkinPicture("/Playback/color_green.png"))
 {
+    // Strokes paint and erase its cells: floating notices keep off it.
+    setProperty(kCustomControlProperty, true);
     setMouseTracking(true);
 }
 

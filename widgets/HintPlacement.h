@@ -6,11 +6,15 @@
 
 class QWidget;
 
-// Where a notice rests: inside the window it belongs to and over none of the controls shown there
-// (buttons, sliders, edits, text boxes, boxes, tab bars, headers, custom-drawn controls), the
-// window's own and those of any other window open over it, such as a dialog; so that it never
+// Where a notice rests: inside the window it belongs to and over none of the controls shown there,
+// the window's own and those of any other window open over it, such as a dialog; so that it never
 // hides what the operator is about to click, nor floats in a screen corner away from a window
-// that is not maximised.
+// that is not maximised. Controls are buttons, sliders, edits, text boxes, boxes, tab bars,
+// headers, custom-drawn controls, and button-sized labels with a face of their own or widgets
+// with a pointing-hand cursor. Where every place covers some content, it takes the place covering
+// the least of it: item views (their rows twice, their empty part once), texts and pictures,
+// labels with a face of their own such as video pictures (twice), the items a graphics view draws
+// over its background, frames' drawn edges.
 namespace HintPlacement {
 
 // The window a notice of that parent belongs to: the parent's window, else the active window,
@@ -18,9 +22,9 @@ namespace HintPlacement {
 QWidget* OwnerWindow(const QWidget* parent, const QWidget* notice);
 
 // The global rectangle of the size nearest the window's bottom-right corner, column by column
-// from the right, that covers no visible control of the window nor of another visible window over
-// it; when every place covers one, the place covering the least. `taken` are global places of
-// other notices, avoided as controls are; `placed` is the widget being placed, whose own controls
+// from the right, that covers no visible control or content of the window nor of another visible
+// window over it; when every place covers some, the place covering the fewest controls and then
+// the least content. `taken` are global places of other notices, avoided as controls are; `placed` is the widget being placed, whose own controls
 // do not count. `covering` are global places of windows open over the window that would hide it:
 // a place out from under them comes before any place under them, whatever controls it covers.
 // The window's inner area bounds it. GUI thread.
@@ -34,9 +38,13 @@ QRect FreeRect(const QWidget* window, QSize size, const QVector<QRect>& taken = 
 QRect FreeRectNear(const QWidget* window, const QRect& preferred, const QVector<QRect>& taken = {},
                    const QWidget* placed = nullptr);
 
-// The area of the global rectangle `place` that lies over controls, as FreeRect counts them. GUI
-// thread.
+// How much of the global rectangle `place` lies over controls and content, as FreeRect counts
+// them: 0 for a place over neither, and any area over controls weighs more than all content.
+// GUI thread.
 qint64 CoveredArea(const QWidget* window, const QRect& place, const QVector<QRect>& taken = {},
                    const QWidget* placed = nullptr);
+
+// Whether an amount CoveredArea answered includes area over a control. Any thread.
+bool OverControl(qint64 covered);
 
 } // namespace HintPlacement

@@ -49,7 +49,7 @@ void CEMapEditPage::on_saveBtn_clicked()
         return;
     }
     emit sig_updateMap();
-    auto* hint = new CHintDialog(nullptr);
+    auto* hint = new CHintDialog(this);
     hint->SetHint(TranslateKey(QStringLiteral("Emap.save emap sucessfully!")), CHintDialog::PLAIN_HINT);
     hint->ShowHint();
     PushEditLog();

@@ -1,5 +1,7 @@
 #include "CThumbnail.h"
 
+#include "CustomControlProperty.h"
+
 #include <QAbstractScrollArea>
 #include <QGraphicsWidget>
 #include <QMouseEvent>
@@ -21,6 +23,8 @@ constexpr int kContentHeight = 150;
 CThumbnail::CThumbnail(QWidget* parent)
     : QWidget(parent)
 {
+    // A click or a drag anywhere on it moves the map: floating notices keep off it.
+    setProperty(kCustomControlProperty, true);
     reset();
 }
 

@@ -480,6 +480,8 @@ void tst_DeviceAddDialog::saveAndContinue()
     }
     QVERIFY(dialog->isVisible());
     QCOMPARE(NoticeCount(), notices + 1);
+    // The notice stays with the dialog left open for the next device.
+    QCOMPARE(dialog->findChildren<CHintDialog*>().size(), 1);
     QCOMPARE(dialog->findChild<QLineEdit*>("lineDeviceName")->text(), QString());
     QCOMPARE(dialog->findChild<QLineEdit*>("lineIPDomain")->text(), QString());
     QCOMPARE(group->currentIndex(), 0);

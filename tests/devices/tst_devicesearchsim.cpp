@@ -3,6 +3,7 @@
 // addresses: rows for the devices not yet stored, adding ticked rows, and the network change.
 
 #include "CConfigureMdl.h"
+#include "CHintDialog.h"
 #include "CDataCenter.h"
 #include "CDeviceLogindialog.h"
 #include "CDeviceModifyDialog.h"
@@ -24,6 +25,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 // Its own namespace: the tests of its folder are compiled several to a unit.
@@ -248,6 +250,10 @@ void tst_DeviceSearchSim::addTickedDevices()
     QCOMPARE(RowAddresses(), QStringList{Address(15)});
     QCOMPARE(table->item(0, 0)->checkState(), Qt::Checked);
     QCOMPARE(m_dialog->findChild<QLabel*>("labnum")->text(), QStringLiteral("1"));
+    // The success notice stays with the dialog, inside it.
+    const QList<CHintDialog*> notices = m_dialog->findChildren<CHintDialog*>();
+    QCOMPARE(notices.size(), 1);
+    QVERIFY(notices.first()->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(logged.count(), 2, kWait_ms);
     QStringList texts{logged.at(0).at(1).toString(), logged.at(1).at(1).toString()};
     texts.sort();
@@ -289,6 +295,13 @@ void tst_DeviceSearchSim::networkChangeMovesTheDevice()
     }
     QTRY_COMPARE_WITH_TIMEOUT(table->item(row, 1)->text(), QStringLiteral("127.0.0.21"), kWait_ms);
     QVERIFY(boxes.texts.isEmpty());
+    // The success notice stays with the dialog.
+    const QString changed = Tr("Device.The Net information of selected device has been changed successfully.");
+    const QList<CHintDialog*> notices = m_dialog->findChildren<CHintDialog*>();
+    QVERIFY(std::any_of(notices.cbegin(), notices.cend(), [&changed](const CHintDialog* notice) {
+        const QList<QPushButton*> texts = notice->findChildren<QPushButton*>();
+        return std::any_of(texts.cbegin(), texts.cend(), [&changed](const QPushButton* text) { return text->text() == changed; });
+    }));
     QTRY_COMPARE_WITH_TIMEOUT(seen, QStringList{QStringLiteral("127.21")}, kWait_ms);
     disconnect(m_rig->Window(), &FatherTabWidget::sig_ChangeOverNetDevInfoResult, this, nullptr);
     // The device took the record, and the store's result follows it.

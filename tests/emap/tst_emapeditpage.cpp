@@ -524,6 +524,8 @@ void tst_EMapEditPage::saveWritesReloadsHintsAndLogs()
     QCOMPARE(viewerView->center(), QPoint(520, 410));
     QVERIFY(viewerView->currentScene()->labels().contains(MapLabelKey(fixture.yard, 1, 2)));
     QCOMPARE(fixture.HintTexts(), QStringList{kSaved});
+    // The notice belongs to the editor's page, not to whichever window is active.
+    QCOMPARE(fixture.page->findChildren<CHintDialog*>().size(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(fixture.LogRows(kEdited), 1, 20000);
     QVERIFY(boxes.texts.isEmpty());
 

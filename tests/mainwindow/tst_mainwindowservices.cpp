@@ -17,6 +17,8 @@
 #include "RealPlayMessages.h"
 
 #include <QPushButton>
+#include <QLabel>
+#include <QTreeWidget>
 #include <QtTest>
 
 namespace {
@@ -90,6 +92,7 @@ private slots:
     void alarmCounterComesInsideAfterRestore();
     void clickUnderTheClockReachesThePage();
     void alarmCounterLeavesControlsShownLater();
+    void alarmCounterKeepsOffViewsAndChips();
 };
 
 void tst_MainWindowServices::timeSync_data()
@@ -517,6 +520,36 @@ void tst_MainWindowServices::alarmCounterLeavesControlsShownLater()
         QTRY_VERIFY_WITH_TIMEOUT(clock->GetText() != before, 10000);
     }
     QCOMPARE(counter->pos(), operatorSpot);
+}
+
+// A page with a tree down its right half and chips above it, as the users page shows a role:
+// the counter rests left of them, over none.
+void tst_MainWindowServices::alarmCounterKeepsOffViewsAndChips()
+{
+    Counter* counter = nullptr;
+    MainWindowRig rig(CounterParts(counter));
+    FatherTabWidget* window = rig.Window();
+    window->setGeometry(0, 0, 800, 600);
+    auto* tree = new QTreeWidget(window);
+    tree->setGeometry(400, 200, 400, 400);
+    for (int i = 0; i < 3; ++i)
+        new QTreeWidgetItem(tree, QStringList{QStringLiteral("CH0%1").arg(i + 1)});
+    auto* chips = new QWidget(window);
+    chips->setObjectName(QStringLiteral("chips"));
+    chips->setStyleSheet(QStringLiteral("QWidget#chips QLabel{background-color:#2d333c;color:#cfd6e0;}"));
+    chips->setGeometry(400, 100, 400, 100);
+    QList<QWidget*> avoided{tree};
+    for (int i = 0; i < 3; ++i) {
+        auto* chip = new QLabel(QStringLiteral("E-map"), chips);
+        chip->setGeometry(i * 130, 40, 120, 23);
+        avoided << chip;
+    }
+    QRect at;
+    ShowAndCheckCounterPlace(window, counter, {}, at);
+    if (QTest::currentTestFailed())
+        return;
+    for (const QWidget* widget : avoided)
+        QVERIFY(!at.intersects(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size())));
 }
 
 QTEST_MAIN(tst_MainWindowServices)

@@ -65,6 +65,8 @@ private slots:
     void cleanup();
 
     void stripIgnoresPositionsWhileHeld();
+    void stripKeepsReleaseWhilePaused_data();
+    void stripKeepsReleaseWhilePaused();
     void stripPauseAndUntouchedSlider();
     void stripPauseButtonShowsWhatAClickDoes_data();
     void stripPauseButtonShowsWhatAClickDoes();
@@ -149,6 +151,47 @@ void tst_GridToolBars::stripIgnoresPositionsWhileHeld()
     strip.SetPlayPos(900, 1700000000);
     QCOMPARE(slider->value(), 900);
     QCOMPARE(slider->toolTip(), QDateTime::fromSecsSinceEpoch(1700000000).toString("yyyy.MM.dd hh:mm:ss"));
+}
+
+void tst_GridToolBars::stripKeepsReleaseWhilePaused_data()
+{
+    QTest::addColumn<QList<int>>("whilePaused"); // positions reported while paused after the release
+    QTest::addColumn<QList<int>>("onceResumed"); // positions reported once the replay plays on
+    QTest::addColumn<int>("shown");              // where the handle ends
+    QTest::newRow("paused: the paused picture's position") << QList<int>{100, 100, 100} << QList<int>{} << 420;
+    QTest::newRow("resumed: the seek shows") << QList<int>{100, 100} << QList<int>{100, 100, 425, 430} << 430;
+    QTest::newRow("resumed: a report near the release at once") << QList<int>{100} << QList<int>{410} << 410;
+    QTest::newRow("resumed: the seek landed later, where there is recording")
+        << QList<int>{100} << QList<int>{700, 700, 700, 700, 700, 705} << 705;
+}
+
+// Released while the replay is paused, the handle stays where released: the paused picture's
+// position, and the first positions once the replay plays on, do not take it back.
+void tst_GridToolBars::stripKeepsReleaseWhilePaused()
+{
+    QFETCH(QList<int>, whilePaused);
+    QFETCH(QList<int>, onceResumed);
+    QFETCH(int, shown);
+    CTimePlayBackWidget strip;
+    auto* slider = strip.findChild<QSlider*>("SdrTime");
+    auto* pause = strip.findChild<QPushButton*>("btnStop");
+    QSignalSpy seeks(&strip, &CTimePlayBackWidget::sig_ReplaySeek);
+    strip.SetPlayPos(100, 0);
+    pause->click();
+    slider->setSliderDown(true);
+    slider->setValue(420);
+    slider->setSliderDown(false);
+    QCOMPARE(seeks.count(), 1);
+    QCOMPARE(seeks.at(0).at(0).toInt(), 420);
+    for (int position : whilePaused) {
+        strip.SetPlayPos(position, 0);
+        QCOMPARE(slider->value(), 420);
+    }
+    if (!onceResumed.isEmpty())
+        pause->click();
+    for (int position : onceResumed)
+        strip.SetPlayPos(position, 0);
+    QCOMPARE(slider->value(), shown);
 }
 
 void tst_GridToolBars::stripPauseAndUntouchedSlider()

@@ -1,6 +1,7 @@
 // The hint pop-up: its content by type, the folder of a file notice, sliding in, fading,
 // hovering and deleting itself.
 #include "CHintDialog.h"
+#include "CTimeWidget.h"
 #include "CustomControlProperty.h"
 #include "HintPlacement.h"
 #include "PointerEvents.h"
@@ -8,6 +9,11 @@
 
 #include <QDesktopServices>
 #include <QDialog>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QHeaderView>
+#include <QLabel>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -16,8 +22,10 @@
 #include <QTabWidget>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTextEdit>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QUrl>
 #include <QtTest>
@@ -45,6 +53,10 @@ private slots:
     void showsOnlyWithItsPage();
     void freePlaceCountsControlsOnlyWhereShown_data();
     void freePlaceCountsControlsOnlyWhereShown();
+    void freePlaceKeepsOffViewsChipsAndEdges_data();
+    void freePlaceKeepsOffViewsChipsAndEdges();
+    void raisedFromDialogStaysWithIt_data();
+    void raisedFromDialogStaysWithIt();
 };
 
 namespace {
@@ -509,6 +521,201 @@ void tst_HintDialog::freePlaceCountsControlsOnlyWhereShown()
     QCOMPARE(place.bottom(), inner.bottom() - 4);
     QCOMPARE(place.right(), inner.right() - 4);
     QCOMPARE(HintPlacement::CoveredArea(&window, place), qint64(0));
+}
+
+// Item views, labels drawn as chips and frames' edges are kept off where a free place exists;
+// where views fill the window, the place covers no button, header or scroll bar, and lies over
+// the views' empty part rather than their rows.
+void tst_HintDialog::freePlaceKeepsOffViewsChipsAndEdges_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::newRow("a tree down the right half") << "tree";
+    QTest::newRow("chips in the bottom-right corner, a tree behind") << "chips";
+    QTest::newRow("a bordered frame round a tree") << "frame";
+    QTest::newRow("tables filling the window, one full") << "table";
+    QTest::newRow("a map's labels in the corner") << "map";
+    QTest::newRow("a week schedule's day bars in the corner") << "schedule";
+    QTest::newRow("a video picture beside a full tree") << "video";
+    QTest::newRow("a video picture beside a tree's empty part") << "live";
+}
+
+void tst_HintDialog::freePlaceKeepsOffViewsChipsAndEdges()
+{
+    QFETCH(QString, layout);
+    WidgetFixture fixture(1);
+    QWidget window;
+    window.setGeometry(50, 40, 600, 500);
+    QList<QWidget*> avoided;
+    QTableWidget* table = nullptr;
+    QTableWidget* full = nullptr;
+    if (layout == QLatin1String("tree") || layout == QLatin1String("frame")) {
+        auto* tree = new QTreeWidget(&window);
+        tree->setGeometry(300, 0, 300, 500);
+        for (int i = 0; i < 5; ++i)
+            new QTreeWidgetItem(tree, QStringList{QStringLiteral("Camera %1").arg(i)});
+        avoided << tree;
+        if (layout == QLatin1String("frame")) {
+            auto* frame = new QFrame(&window);
+            frame->setObjectName(QStringLiteral("box"));
+            frame->setStyleSheet(QStringLiteral("QFrame#box{border:1px solid #3a414d;}"));
+            frame->setGeometry(288, 0, 312, 500);
+            frame->lower();
+            avoided << frame;
+        }
+    } else if (layout == QLatin1String("chips")) {
+        window.setStyleSheet(QStringLiteral("QWidget#chips QLabel{background-color:#2d333c;}"));
+        // Nothing is free: the place covers the tree's content rather than a chip.
+        (new QTreeWidget(&window))->setGeometry(0, 0, 600, 500);
+        auto* chips = new QWidget(&window);
+        chips->setObjectName(QStringLiteral("chips"));
+        chips->setGeometry(300, 300, 300, 200);
+        for (int i = 0; i < 4; ++i) {
+            auto* chip = new QLabel(QStringLiteral("E-map"), chips);
+            chip->setGeometry(10 + (i % 2) * 140, 20 + (i / 2) * 90, 130, 40);
+            avoided << chip;
+        }
+    } else if (layout == QLatin1String("schedule")) {
+        for (int day = 0; day < 7; ++day) {
+            auto* bar = new CTimeWidget(&window);
+            bar->setGeometry(200, 150 + day * 48, 400, 40);
+            avoided << bar;
+        }
+    } else if (layout == QLatin1String("video")) {
+        // The picture has a face and, once pointed at, a hand cursor, yet is no button: the
+        // place covers it rather than the tree's rows.
+        auto* tree = new QTreeWidget(&window);
+        tree->setGeometry(0, 0, 200, 500);
+        for (int i = 0; i < 40; ++i)
+            new QTreeWidgetItem(tree, QStringList{QStringLiteral("CH%1").arg(i)});
+        avoided << tree;
+        auto* picture = new QLabel(QStringLiteral("No video"), &window);
+        picture->setStyleSheet(QStringLiteral("background-color:#101010;color:white;"));
+        picture->setCursor(Qt::PointingHandCursor);
+        picture->setGeometry(200, 0, 400, 500);
+    } else if (layout == QLatin1String("live")) {
+        // Covering the tree's empty part hides less than covering the picture.
+        auto* tree = new QTreeWidget(&window);
+        tree->setGeometry(0, 0, 200, 500);
+        new QTreeWidgetItem(tree, QStringList{QStringLiteral("CH1")});
+        auto* picture = new QLabel(&window);
+        picture->setStyleSheet(QStringLiteral("background-color:#101010;"));
+        picture->setGeometry(200, 0, 400, 500);
+        avoided << picture;
+    } else if (layout == QLatin1String("map")) {
+        auto* view = new QGraphicsView(&window);
+        view->setGeometry(0, 0, 600, 500);
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto* scene = new QGraphicsScene(0, 0, 600, 500, view);
+        view->setScene(scene);
+        scene->addRect(0, 0, 598, 498, QPen(Qt::gray), QBrush(Qt::lightGray));
+        // Labels where the corner would put the counter.
+        for (int i = 0; i < 4; ++i)
+            scene->addRect(420 + (i % 2) * 80, 380 + (i / 2) * 50, 70, 40, QPen(Qt::black), QBrush(Qt::darkGray));
+    } else {
+        table = new QTableWidget(4, 2, &window);
+        table->setGeometry(0, 0, 300, 460);
+        for (int row = 0; row < 4; ++row)
+            table->setItem(row, 0, new QTableWidgetItem(QStringLiteral("Alarm %1").arg(row)));
+        full = new QTableWidget(40, 2, &window);
+        full->setGeometry(300, 0, 300, 460);
+        avoided << full->horizontalHeader() << full->verticalHeader();
+        for (int i = 0; i < 4; ++i) {
+            auto* button = new QPushButton(&window);
+            button->setGeometry(600 - 110 * (i + 1), 464, 100, 32);
+            avoided << button;
+        }
+        avoided << table->horizontalHeader() << table->verticalHeader();
+    }
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect place = HintPlacement::FreeRect(&window, QSize(96, 74));
+    QVERIFY(QRect(window.mapToGlobal(QPoint(0, 0)), window.size()).contains(place));
+    for (const QWidget* widget : avoided) {
+        if (layout == QLatin1String("frame") && widget->inherits("QFrame") && !widget->inherits("QAbstractItemView")) {
+            // Within or beside the frame, never across its edge.
+            const QRect outer(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+            QVERIFY2(!place.intersects(outer) || outer.adjusted(1, 1, -1, -1).contains(place),
+                     qPrintable(QStringLiteral("%1,%2").arg(place.x()).arg(place.y())));
+            continue;
+        }
+        QVERIFY2(!place.intersects(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size())),
+                 qPrintable(QStringLiteral("%1,%2 over %3").arg(place.x()).arg(place.y()).arg(widget->metaObject()->className())));
+    }
+    if (layout == QLatin1String("map")) {
+        const auto* view = window.findChild<QGraphicsView*>();
+        for (const QGraphicsItem* item : view->items()) {
+            const QRect drawn = view->mapFromScene(item->sceneBoundingRect()).boundingRect();
+            if (drawn.width() < 100)
+                QVERIFY(!place.intersects(QRect(view->viewport()->mapToGlobal(drawn.topLeft()), drawn.size())));
+        }
+    }
+    if (table) {
+        // Below the emptier table's last row, off the full one.
+        const QModelIndex last = table->model()->index(3, 0);
+        const QRect lastRow = table->visualRect(last);
+        QVERIFY(place.top() > table->viewport()->mapToGlobal(lastRow.bottomLeft()).y());
+        QVERIFY(!place.intersects(QRect(full->mapToGlobal(QPoint(0, 0)), full->size())));
+    } else if (layout != QLatin1String("chips") && layout != QLatin1String("video") &&
+               layout != QLatin1String("live")) {
+        QCOMPARE(HintPlacement::CoveredArea(&window, place), qint64(0));
+    }
+}
+
+void tst_HintDialog::raisedFromDialogStaysWithIt_data()
+{
+    QTest::addColumn<QString>("end"); // how the dialog ends
+    QTest::newRow("closed") << "close";
+    QTest::newRow("accepted") << "accept";
+    QTest::newRow("deleted") << "delete";
+}
+
+// A notice raised from a dialog rests inside it, over none of its controls, though another
+// window is active, and goes when the dialog ends.
+void tst_HintDialog::raisedFromDialogStaysWithIt()
+{
+    QFETCH(QString, end);
+    WidgetFixture fixture(1);
+    QWidget window;
+    window.setGeometry(40, 30, 900, 640);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* dialog = new QDialog(&window);
+    dialog->setGeometry(200, 120, 560, 420);
+    QList<QPushButton*> buttons;
+    for (int i = 0; i < 3; ++i) {
+        auto* button = new QPushButton(dialog);
+        button->setGeometry(560 - 100 * (i + 1), 380, 90, 30);
+        buttons << button;
+    }
+    auto* table = new QTableWidget(3, 3, dialog);
+    table->setGeometry(10, 10, 540, 200);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    window.activateWindow();
+
+    QPointer<CHintDialog> notice = new CHintDialog(dialog);
+    notice->SetHint(QStringLiteral("Changed"), 0);
+    notice->resize(250, 120);
+    notice->ShowHint();
+    const QRect rest = notice->findChild<QPropertyAnimation*>(QStringLiteral("slide"))->endValue().toRect();
+    QVERIFY(QRect(dialog->mapToGlobal(QPoint(0, 0)), dialog->size()).contains(rest));
+    for (const QWidget* control : buttons)
+        QVERIFY(!rest.intersects(QRect(control->mapToGlobal(QPoint(0, 0)), control->size())));
+    QVERIFY(!rest.intersects(QRect(table->mapToGlobal(QPoint(0, 0)), table->size())));
+    // The operator holds the pointer over it: only the dialog's end takes it away.
+    TimerWithInterval(notice, CHintDialog::STAY_MS)->stop();
+    TimerWithInterval(notice, CHintDialog::CLOSE_MS)->stop();
+
+    if (end == QLatin1String("close"))
+        dialog->close();
+    else if (end == QLatin1String("accept"))
+        dialog->accept();
+    else
+        delete dialog;
+    QTRY_VERIFY(notice.isNull());
+    if (end != QLatin1String("delete"))
+        delete dialog;
 }
 
 QTEST_MAIN(tst_HintDialog)

@@ -5,8 +5,11 @@
 // program's singletons are made once per process.
 // On each page it reports the texts drawn cut and the style sheets' pictures that do not exist,
 // and once the pictures the code names that a skin lacks; it ends with the counts ("clipped
-// texts: N", "missing pictures: N") and fails when either is not 0.
+// texts: N", "missing pictures: N") and fails when either is not 0. Each page is drawn again under
+// <folder>/<skin>/counter/ with the floating alarm counter where the main window would place it,
+// and a page where that place covers a control is reported ("counter over controls: N").
 #include "ClippedTextCheck.h"
+#include "CounterPlaceCheck.h"
 #include "PageGalleryHost.h"
 #include "PageGalleryRegistry.h"
 #include "SkinPictureCheck.h"
@@ -14,6 +17,7 @@
 #include "FatherTabWidget.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QProcess>
 #include <QTextStream>
@@ -31,6 +35,9 @@ const QString kClippedCount = QStringLiteral("clipped texts: ");
 const QSize kSmallWindow(1024, 768);
 const QSize kLargeWindow(1600, 1000);
 const QString kMissingCount = QStringLiteral("missing pictures: ");
+const QString kCounterCount = QStringLiteral("counter over controls: ");
+// Narrower windows are dialogs and pop-ups, which the counter does not float over.
+constexpr int kNarrowestPage_px = 640;
 
 bool Save(QWidget* widget, const QString& path)
 {
@@ -78,6 +85,19 @@ int RunSkin(int style, const QString& output, const QStringList& names)
     int failures = 0;
     int clipped = 0;
     int missing = 0;
+    int counterOver = 0;
+    const QString counterFolder = folder + QStringLiteral("/counter");
+    QDir().mkpath(counterFolder);
+    const QString skinFolder = resources + QLatin1Char('/') + host.SkinName();
+    // The counter's place on a shown page, drawn and checked.
+    const auto checkCounter = [&](QWidget* widget, const QString& name) {
+        if (qobject_cast<QDialog*>(widget) || widget->width() < kNarrowestPage_px)
+            return;
+        const QString finding = CounterPlaceCheck::DrawAndCheck(
+            widget, skinFolder, counterFolder + QLatin1Char('/') + name + QStringLiteral(".png"));
+        if (!finding.isEmpty())
+            counterOver += Report(QStringLiteral("counter %1/%2").arg(host.SkinName(), name), {finding});
+    };
     for (const PageGalleryEntry& entry : entries) {
         QWidget* widget = entry.make(host);
         if (!widget) {
@@ -92,6 +112,7 @@ int RunSkin(int style, const QString& output, const QStringList& names)
         const QString page = host.SkinName() + QLatin1Char('/') + entry.name;
         clipped += Report(QStringLiteral("clipped %1").arg(page), ClippedTextCheck::Find(widget));
         missing += Report(QStringLiteral("missing picture %1").arg(page), SkinPictureCheck::FindMissingOnPage(widget));
+        checkCounter(widget, entry.name);
         // A page drawn at the smallest window is drawn again at the largest usual one.
         if (entry.size.width() >= kSmallWindow.width()) {
             widget->resize(entry.size.width() + kLargeWindow.width() - kSmallWindow.width(),
@@ -100,6 +121,7 @@ int RunSkin(int style, const QString& output, const QStringList& names)
             if (!Save(widget, folder + QLatin1Char('/') + large + QStringLiteral(".png")))
                 ++failures;
             clipped += Report(QStringLiteral("clipped %1/%2").arg(host.SkinName(), large), ClippedTextCheck::Find(widget));
+            checkCounter(widget, large);
         }
         widget->hide();
         if (widget != host.MainWindow())
@@ -107,6 +129,7 @@ int RunSkin(int style, const QString& output, const QStringList& names)
     }
     QTextStream(stdout) << host.SkinName() << ' ' << kClippedCount << clipped << Qt::endl;
     QTextStream(stdout) << host.SkinName() << ' ' << kMissingCount << missing << Qt::endl;
+    QTextStream(stdout) << host.SkinName() << ' ' << kCounterCount << counterOver << Qt::endl;
     return failures == 0 && clipped == 0 && missing == 0 ? 0 : 1;
 }
 
