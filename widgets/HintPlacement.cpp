@@ -1,6 +1,7 @@
 #include "HintPlacement.h"
 
 #include "CustomControlProperty.h"
+#include "VideoSurfaceProperty.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -145,6 +146,8 @@ void Look(const QWidget* widget, const QRect& shown, Obstacles* found)
     } else if (const auto* scene = qobject_cast<const QGraphicsView*>(widget)) {
         AddEdges(scene, shown, &found->content);
         AddItemsShown(scene, shown, &found->content);
+    } else if (widget->property(kPictureSurfaceProperty).toBool()) {
+        found->content << shown << shown;
     } else if (const auto* label = qobject_cast<const QLabel*>(widget)) {
         // A surface with a face of its own, as a video picture, counts twice, as rows do.
         if (HasFaceOfItsOwn(label))

@@ -37,6 +37,7 @@ int GLVideoRender::Init(WId handle, QWidget* widget, int /*width*/, int /*height
     m_widget = window;
     window->installEventFilter(this);
     window->setProperty(kHardwareVideoProperty, true);
+    window->setProperty(kPictureSurfaceProperty, true);
     return 0;
 }
 
@@ -117,6 +118,7 @@ int GLVideoRender::Release()
     if (m_widget) {
         m_widget->removeEventFilter(this);
         m_widget->setProperty(kHardwareVideoProperty, false);
+        m_widget->setProperty(kPictureSurfaceProperty, false);
         // Without the video the window shows its own content again.
         m_widget->update();
     }

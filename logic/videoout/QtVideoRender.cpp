@@ -2,6 +2,7 @@
 
 #include "CRepaintBatch.h"
 #include "GuiThread.h"
+#include "VideoSurfaceProperty.h"
 
 #include <QEvent>
 #include <QPaintEngine>
@@ -168,6 +169,8 @@ void QtVideoRender::SetOpaque(bool opaque)
     if (opaque)
         m_bWindowOpaque = m_widget->testAttribute(Qt::WA_OpaquePaintEvent);
     m_widget->setAttribute(Qt::WA_OpaquePaintEvent, opaque || m_bWindowOpaque);
+    // While a picture shows, floating notices keep off it.
+    m_widget->setProperty(kPictureSurfaceProperty, opaque);
     m_bOpaqueSet = opaque;
 }
 

@@ -11,6 +11,7 @@
 #include "QtVideoRender.h"
 #include "TestPictures.h"
 #include "TreeItemRoles.h"
+#include "VideoSurfaceProperty.h"
 
 #include <QSignalSpy>
 #include <QTreeWidgetItem>
@@ -487,9 +488,12 @@ void tst_VideoSurface::rendererPaintsThroughTheLabel()
     };
     QTRY_VERIFY(barShownAt(Label()->width() * 11 / 16, Label()->height() / 4));
     QVERIFY(barShownAt(Label()->width() * 5 / 16, Label()->height() * 3 / 4));
+    // Marked as a picture for floating notices to keep off while it shows, and only then.
+    QVERIFY(Label()->property(kPictureSurfaceProperty).toBool());
 
     // The video gone, the label shows its own content again.
     render.Release();
+    QVERIFY(!Label()->property(kPictureSurfaceProperty).toBool());
     Surface()->SetRefreshEnabled(true);
     Surface()->SetMessage(QString());
     QTRY_COMPARE(Label()->grab().toImage().pixelColor(2, 2), IDLE_COLOUR);

@@ -3,6 +3,7 @@
 #include "CHintDialog.h"
 #include "CTimeWidget.h"
 #include "CustomControlProperty.h"
+#include "VideoSurfaceProperty.h"
 #include "HintPlacement.h"
 #include "PointerEvents.h"
 #include "WidgetFixture.h"
@@ -537,6 +538,7 @@ void tst_HintDialog::freePlaceKeepsOffViewsChipsAndEdges_data()
     QTest::newRow("a week schedule's day bars in the corner") << "schedule";
     QTest::newRow("a video picture beside a full tree") << "video";
     QTest::newRow("a video picture beside a tree's empty part") << "live";
+    QTest::newRow("a playing video beside a tree's empty part") << "playing";
 }
 
 void tst_HintDialog::freePlaceKeepsOffViewsChipsAndEdges()
@@ -601,6 +603,15 @@ void tst_HintDialog::freePlaceKeepsOffViewsChipsAndEdges()
         picture->setStyleSheet(QStringLiteral("background-color:#101010;"));
         picture->setGeometry(200, 0, 400, 500);
         avoided << picture;
+    } else if (layout == QLatin1String("playing")) {
+        // A renderer draws the picture: the label has no face of its own, only the mark it sets.
+        auto* tree = new QTreeWidget(&window);
+        tree->setGeometry(0, 0, 200, 500);
+        new QTreeWidgetItem(tree, QStringList{QStringLiteral("CH1")});
+        auto* picture = new QLabel(&window);
+        picture->setProperty(kPictureSurfaceProperty, true);
+        picture->setGeometry(200, 0, 400, 500);
+        avoided << picture;
     } else if (layout == QLatin1String("map")) {
         auto* view = new QGraphicsView(&window);
         view->setGeometry(0, 0, 600, 500);
@@ -657,7 +668,7 @@ void tst_HintDialog::freePlaceKeepsOffViewsChipsAndEdges()
         QVERIFY(place.top() > table->viewport()->mapToGlobal(lastRow.bottomLeft()).y());
         QVERIFY(!place.intersects(QRect(full->mapToGlobal(QPoint(0, 0)), full->size())));
     } else if (layout != QLatin1String("chips") && layout != QLatin1String("video") &&
-               layout != QLatin1String("live")) {
+               layout != QLatin1String("live") && layout != QLatin1String("playing")) {
         QCOMPARE(HintPlacement::CoveredArea(&window, place), qint64(0));
     }
 }
