@@ -490,6 +490,8 @@ void tst_MainWindowFrame::gaugeCloses()
     auto* gauge = window->findChild<CPUandRAM*>();
     QVERIFY(gauge);
     const QPoint icon = Centre(window->Frame(), CTitleFrame::CPU);
+    // The load is the test's signals alone: a sample of the calm machine would close the gauge early.
+    gauge->StopMonitor();
 
     // Brought up by the load, it goes once the load falls back.
     emit gauge->sig_full(false);
@@ -586,6 +588,9 @@ void tst_MainWindowFrame::gaugeCoversNoControl()
     QTRY_VERIFY(page->isVisible());
     auto* gauge = window->findChild<CPUandRAM*>();
     QVERIFY(gauge);
+    // The overload below is the test's own word; a sample of the calm machine would rightly close
+    // the gauge it opened, and showing the gauge may run a sample that has come due.
+    gauge->StopMonitor();
 
     if (byIcon)
         QTest::mouseClick(window, Qt::LeftButton, {}, Centre(window->Frame(), CTitleFrame::CPU));
