@@ -463,6 +463,8 @@ void tst_MainWindowFrame::loadWarnings()
     auto* gauge = window->findChild<CPUandRAM*>();
     QVERIFY(gauge);
     const auto hints = [&] { return window->findChildren<CHintDialog*>(QStringLiteral("loadHint")).size(); };
+    // The load is the test's signals alone: a sample of the calm machine would close the gauge early.
+    gauge->StopMonitor();
 
     emit gauge->sig_full(true);
     QCOMPARE(hints(), 1);
