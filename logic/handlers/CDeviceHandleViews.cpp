@@ -60,9 +60,13 @@ void CDeviceHandle::OpenRealPlay(int devId, int channel, int streamType, int wnd
         return;
 
     // A live page waits for the result of an earlier open of the channel; the channel is taken
-    // for this open in one step, as the live-view module writes the same state meanwhile.
-    if (wndKind == WND_KIND_LIVE && !ClaimChannelOpen(MakeChannelKey(devId, channel)))
+    // for this open in one step, as the live-view module writes the same state meanwhile. The
+    // window waits for that answer and opens after it: the earlier open may be one of a window
+    // closed since, whose answer is still on its way.
+    if (wndKind == WND_KIND_LIVE && !ClaimChannelOpen(MakeChannelKey(devId, channel))) {
+        WaitForReopen(wndNo, ReopenTarget{devId, channel, streamType, wndKind, openArg});
         return;
+    }
     Inner_Msg_t open = RealPlayOpenNotification(*wnd, devId, channel, streamType, wndNo, wndKind, openArg);
     wnd->m_nDevId = devId;
     wnd->m_nChannel = channel;

@@ -35,6 +35,7 @@ private slots:
     void cleanupTestCase();
     void cleanup();
     void reopenHoldsItsChannelUntilAnswered();
+    void openAfterAClosedWindowsOpenPlaysOnceAnswered();
     void waitingWindowOfAChannelShownElsewhereIsAnswered_data();
     void waitingWindowOfAChannelShownElsewhereIsAnswered();
 
@@ -115,15 +116,36 @@ void tst_LiveOpenAnswers::reopenHoldsItsChannelUntilAnswered()
     Open(0, channel);
     QTRY_COMPARE_WITH_TIMEOUT(m_gate.Reached(), 1, kWait_ms);
     QVERIFY2(!Answered(channel), WindowState(0, channel).constData());
-    // A second window of the page waits for that answer: nothing goes out for it.
+    // A second window of the page waits for that answer: nothing goes out for it yet.
     Open(1, channel);
-    QCOMPARE(Wnd(1)->m_nPlayState, int(PLAY_IDLE));
+    QCOMPARE(Wnd(1)->m_bReconnecting, 1);
+    QVERIFY(!Answered(channel));
     m_gate.Disarm();
     QTRY_VERIFY2_WITH_TIMEOUT(Draws(0) && Answered(channel) && State(channel).nStreamOpen == 1,
                               WindowState(0, channel).constData(), kWait_ms);
     QCOMPARE(Wnd(0)->m_nPlayState, int(PLAY_LIVE));
-    QCOMPARE(Wnd(1)->m_nPlayState, int(PLAY_IDLE));
+    // Its open then goes out and is refused, the channel being shown in the first window.
+    QTRY_VERIFY2_WITH_TIMEOUT(Wnd(1)->m_bReconnecting == 0 && Wnd(1)->m_nPlayState == PLAY_IDLE,
+                              WindowState(1, channel).constData(), kWait_ms);
     QVERIFY(!Draws(1));
+    QVERIFY(Draws(0));
+}
+
+// A page closed while its opens are on their way, and a new page opening the same channels at
+// once: each new window waits for the old open's answer and then plays.
+void tst_LiveOpenAnswers::openAfterAClosedWindowsOpenPlaysOnceAnswered()
+{
+    constexpr int channel = 6;
+    m_gate.Arm();
+    Open(6, channel);
+    QTRY_COMPARE_WITH_TIMEOUT(m_gate.Reached(), 1, kWait_ms);
+    CDeviceHandle::GetInstance()->CloseWindow(kPage * 1000 + 6, WND_KIND_LIVE);
+    Open(7, channel);
+    QVERIFY(!Answered(channel));
+    m_gate.Disarm();
+    QTRY_VERIFY2_WITH_TIMEOUT(Draws(7) && Wnd(7)->m_nPlayState == PLAY_LIVE, WindowState(7, channel).constData(),
+                              kWait_ms);
+    QVERIFY(!Draws(6));
 }
 
 void tst_LiveOpenAnswers::waitingWindowOfAChannelShownElsewhereIsAnswered_data()
