@@ -24,6 +24,12 @@ constexpr int kDownloadPathRefused = -9;
 constexpr int kChannelBusy = -10;
 constexpr int kPauseFailed = 1;
 constexpr int kWatchdogStep_ms = 10;
+// A network SDK searches one condition at a time and refuses the next until its worker has
+// returned from the last search's callback. That callback's answer is what starts the page's
+// next search, so a refusal then only means the last search is still ending: it is asked
+// again, for a bounded time, before the refusal becomes the answer.
+constexpr int kBusySearchRetry_ms = 1000;
+constexpr int kBusySearchStep_ms = 2;
 
 bool IsByFile(int mode)
 {
@@ -135,7 +141,13 @@ int CPlayBackMdl::QueryRecords(const Inner_Msg_Envelope_t& request)
     auto* context = new SearchContext{key, this};
     condition.lLoginHandle = device->LoginHandle;
     condition.nStreamType = m_services.playbackData->nStreamType;
-    const int started = sdk->Brav_QueryRecrodFile(&condition, &CPlayBackMdl::OnQueryResult, context);
+    int started = sdk->Brav_QueryRecrodFile(&condition, &CPlayBackMdl::OnQueryResult, context);
+    QElapsedTimer refused;
+    refused.start();
+    while (started != 0 && refused.elapsed() < kBusySearchRetry_ms) {
+        CMyThread::Sleep(kBusySearchStep_ms);
+        started = sdk->Brav_QueryRecrodFile(&condition, &CPlayBackMdl::OnQueryResult, context);
+    }
     if (started != 0) {
         // No callback will come: the refusal is the answer, and nothing may stay parked.
         Inner_Msg_Envelope_t parked{};

@@ -45,6 +45,8 @@ private:
 
     // Sends the answer itself and returns 0, as the framework answers only other values.
     int Reply(const Inner_Msg_Envelope_t& request, int result);
+    // Starts the search of a 402 on the module's thread; a search the SDK refuses is asked
+    // again for up to a second, as the SDK's last search may still be ending.
     int QueryRecords(const Inner_Msg_Envelope_t& request);
     static void OnQueryResult(const void* files, int count, void* user);
     void FinishQuery(int key, const Record_File_Info_t* files, int count);

@@ -240,7 +240,8 @@ void tst_PlaybackPageSim::failedSearchGoesOnToTheNextChannel()
 
     Search();
 
-    QCOMPARE(m_boxes, QStringList{QStringLiteral("127.0.0.1:2") + TranslateKey(QStringLiteral("PlayBack.Query Failed!"))});
+    const QStringList expectedBoxes{QStringLiteral("127.0.0.1:2") + TranslateKey(QStringLiteral("PlayBack.Query Failed!"))};
+    QVERIFY2(m_boxes == expectedBoxes, qPrintable(m_boxes.join(QStringLiteral(" | "))));
     // Channel 0 was searched after channel 1 failed, and its result is kept for it.
     const QStringList searches =
         m_sim.Sdk().Control(QStringLiteral("searches 1")).mid(3).split(QLatin1Char(' '), Qt::SkipEmptyParts);

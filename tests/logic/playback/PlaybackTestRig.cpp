@@ -53,6 +53,19 @@ void OnSearch(const void* files, int count, void* user)
     answer->done.release();
 }
 
+struct SlowSearch
+{
+    QSemaphore* answering = nullptr;
+    int hold_ms = 0;
+};
+
+void OnSlowSearch(const void*, int, void* user)
+{
+    const auto* search = static_cast<const SlowSearch*>(user);
+    search->answering->release();
+    QThread::msleep(static_cast<unsigned long>(search->hold_ms));
+}
+
 } // namespace
 
 PlaybackTestRig::PlaybackTestRig() = default;
@@ -165,5 +178,27 @@ bool PlaybackTestRig::FindRecording(int channel, const QString& from, const QStr
     if (!answer.done.tryAcquire(1, kWait_ms) || answer.count < 1)
         return false;
     *found = answer.first;
+    return true;
+}
+
+bool PlaybackTestRig::StartSlowSearch(QSemaphore* answering, int hold_ms)
+{
+    Query_Condition_t condition;
+    condition.lLoginHandle = m_loginHandle;
+    condition.lDevID = kDeviceId;
+    condition.tBegin = static_cast<int32_t>(At(QStringLiteral("00:00:00")));
+    condition.tEnd = static_cast<int32_t>(At(QStringLiteral("01:00:00")));
+    condition.nMaxCount = 320;
+    // Outlives the search's worker.
+    static SlowSearch search;
+    search = SlowSearch{answering, hold_ms};
+    CNetSdkApi* const sdk = m_sdkManager->GetNetSdk(0);
+    const QDeadlineTimer deadline(kWait_ms);
+    // One search runs at a time: the last one may still be ending.
+    while (sdk->Brav_QueryRecrodFile(&condition, &OnSlowSearch, &search) != 0) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(5);
+    }
     return true;
 }

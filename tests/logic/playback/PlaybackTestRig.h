@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QMutex>
+#include <QSemaphore>
 #include <QStringList>
 
 #include <atomic>
@@ -50,6 +51,10 @@ public:
     QString DownloadFolder() const;
     // The first recording of the channel in the range, searched through NySDK; false when none.
     bool FindRecording(int channel, const QString& from, const QString& to, Record_File_Info_t* found);
+    // Starts a search through NySDK whose callback, once called, releases `answering` and
+    // returns only hold_ms later: the SDK takes no other search until then. False when it
+    // could not start.
+    bool StartSlowSearch(QSemaphore* answering, int hold_ms);
 
     DeviceSimProcess sim;
     CPlaybackData store;

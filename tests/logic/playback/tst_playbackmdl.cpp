@@ -37,6 +37,7 @@ private slots:
     void searchPagesMergeIntoTheStore();
     void searchFailures_data();
     void searchFailures();
+    void searchAskedWhileTheLastOneEndsRuns();
     void secondStartOfAChannelIsRefused();
     void downloadRunsBesideAPlaybackOfItsChannel();
     void startFailures_data();
@@ -55,8 +56,7 @@ private:
     // INT_MIN when none came.
     int Ask(int msgId, int serial, int mode = 0, const QByteArray& text = QByteArray(), int param6 = 0, int param2 = 0,
             int param7 = 0);
-    // A 402 that starts once the SDK's last search is over.
-    int Search(int queryId);
+    int Search(int queryId) { return Ask(MSG_PLAYBACK_QUERY, queryId); }
     Query_Condition_t Condition(int queryId, const QString& from, const QString& to) const;
     Time_Play_Info_t TimeRequest(int serial, const QString& from, const QString& to, const VideoWindow* window) const;
     // The notifications of that id that arrived, as events.
@@ -114,18 +114,6 @@ int tst_PlaybackMdl::Ask(int msgId, int serial, int mode, const QByteArray& text
         QTest::qWait(5);
     }
     return INT_MIN;
-}
-
-int tst_PlaybackMdl::Search(int queryId)
-{
-    // The adapter refuses a search while its last one is still ending.
-    const QDeadlineTimer deadline(kWait_ms);
-    int result = Ask(MSG_PLAYBACK_QUERY, queryId);
-    while (result == -1 && !deadline.hasExpired()) {
-        QTest::qWait(20);
-        result = Ask(MSG_PLAYBACK_QUERY, queryId);
-    }
-    return result;
 }
 
 Query_Condition_t tst_PlaybackMdl::Condition(int queryId, const QString& from, const QString& to) const
@@ -227,6 +215,23 @@ void tst_PlaybackMdl::searchFailures()
     QCOMPARE(Ask(MSG_PLAYBACK_QUERY, queryId), -1);
     VG_Record_Result_Info result;
     QCOMPARE(m_rig.store.GetQueryResult(queryId, &result), -1);
+}
+
+void tst_PlaybackMdl::searchAskedWhileTheLastOneEndsRuns()
+{
+    // The SDK's last search has answered but its callback has not yet returned, as when the
+    // page asks for its next channel at once: the SDK refuses until it returns.
+    QSemaphore answering;
+    QVERIFY(m_rig.StartSlowSearch(&answering, 300));
+    QVERIFY(answering.tryAcquire(1, kWait_ms));
+    const int queryId = NextSerial();
+    Query_Condition_t condition = Condition(queryId, QStringLiteral("00:00:00"), QStringLiteral("00:25:00"));
+    m_rig.store.SetQueryCondition(queryId, &condition);
+    QCOMPARE(Ask(MSG_PLAYBACK_QUERY, queryId), 0);
+    VG_Record_Result_Info result;
+    QCOMPARE(m_rig.store.GetQueryResult(queryId, &result), 0);
+    QCOMPARE(result.nTotal, 3);
+    m_rig.store.DelQueryResult(queryId);
 }
 
 void tst_PlaybackMdl::secondStartOfAChannelIsRefused()
