@@ -1,5 +1,7 @@
 #include "NetSdkContext.h"
 
+#include "StaticTls.h"
+
 #include <cstdlib>
 
 namespace {
@@ -9,7 +11,7 @@ constexpr int kMinLinkTimeout_ms = 300;
 const char kDefaultDirectory[] = "127.0.0.1:8888";
 const char kDefaultLanSearch[] = "127.0.0.1:34568";
 
-thread_local int t_last_error = NETSDK_ERR_NONE;
+thread_local int t_last_error NETSDK_STATIC_TLS = NETSDK_ERR_NONE;
 
 } // namespace
 

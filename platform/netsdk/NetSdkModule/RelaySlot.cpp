@@ -1,7 +1,9 @@
 #include "RelaySlot.h"
 
+#include "StaticTls.h"
+
 int& RelayCallDepth()
 {
-    thread_local int depth = 0;
+    thread_local int depth NETSDK_STATIC_TLS = 0;
     return depth;
 }
