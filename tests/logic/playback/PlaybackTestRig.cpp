@@ -154,27 +154,13 @@ QString PlaybackTestRig::DownloadFolder() const
 
 bool PlaybackTestRig::FindRecording(int channel, const QString& from, const QString& to, Record_File_Info_t* found)
 {
-    Query_Condition_t condition;
-    condition.lLoginHandle = m_loginHandle;
-    condition.lDevID = kDeviceId;
-    condition.nChannel = channel;
-    condition.tBegin = static_cast<int32_t>(At(from));
-    condition.tEnd = static_cast<int32_t>(At(to));
-    condition.nRecordType = channel == 0 ? 0 : 12;
-    condition.nMaxCount = 320;
     // Outlives a search whose worker is still returning from the callback.
     static SearchAnswer answers[8];
     static int next = 0;
     SearchAnswer& answer = answers[next++ % 8];
     answer.count = -2;
-    CNetSdkApi* const sdk = m_sdkManager->GetNetSdk(0);
-    const QDeadlineTimer deadline(kWait_ms);
-    // One search runs at a time: the last one may still be ending.
-    while (sdk->Brav_QueryRecrodFile(&condition, &OnSearch, &answer) != 0) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(5);
-    }
+    if (!StartSearch(channel, from, to, &OnSearch, &answer))
+        return false;
     if (!answer.done.tryAcquire(1, kWait_ms) || answer.count < 1)
         return false;
     *found = answer.first;
@@ -183,19 +169,27 @@ bool PlaybackTestRig::FindRecording(int channel, const QString& from, const QStr
 
 bool PlaybackTestRig::StartSlowSearch(QSemaphore* answering, int hold_ms)
 {
-    Query_Condition_t condition;
-    condition.lLoginHandle = m_loginHandle;
-    condition.lDevID = kDeviceId;
-    condition.tBegin = static_cast<int32_t>(At(QStringLiteral("00:00:00")));
-    condition.tEnd = static_cast<int32_t>(At(QStringLiteral("01:00:00")));
-    condition.nMaxCount = 320;
     // Outlives the search's worker.
     static SlowSearch search;
     search = SlowSearch{answering, hold_ms};
+    return StartSearch(0, QStringLiteral("00:00:00"), QStringLiteral("01:00:00"), &OnSlowSearch, &search);
+}
+
+bool PlaybackTestRig::StartSearch(int channel, const QString& from, const QString& to,
+                                  BravRecordQueryCallback callback, void* user)
+{
+    Query_Condition_t condition;
+    condition.lLoginHandle = m_loginHandle;
+    condition.lDevID = kDeviceId;
+    condition.nChannel = channel;
+    condition.tBegin = static_cast<int32_t>(At(from));
+    condition.tEnd = static_cast<int32_t>(At(to));
+    condition.nRecordType = channel == 0 ? 0 : 12;
+    condition.nMaxCount = 320;
     CNetSdkApi* const sdk = m_sdkManager->GetNetSdk(0);
     const QDeadlineTimer deadline(kWait_ms);
     // One search runs at a time: the last one may still be ending.
-    while (sdk->Brav_QueryRecrodFile(&condition, &OnSlowSearch, &search) != 0) {
+    while (sdk->Brav_QueryRecrodFile(&condition, callback, user) != 0) {
         if (deadline.hasExpired())
             return false;
         QThread::msleep(5);

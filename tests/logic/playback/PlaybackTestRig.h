@@ -5,6 +5,7 @@
 #include "CSdkManager.h"
 #include "DeviceSimProcess.h"
 #include "FixtureTree.h"
+#include "NetSdkCallbacks.h"
 #include "PlaybackServices.h"
 
 #include <QDateTime>
@@ -60,6 +61,11 @@ public:
     CPlaybackData store;
 
 private:
+    // Starts a search of the channel's recordings in the range through NySDK, asking again while
+    // the SDK's last search is still ending; false when it did not start within kWait_ms.
+    bool StartSearch(int channel, const QString& from, const QString& to, BravRecordQueryCallback callback,
+                     void* user);
+
     FixtureTree m_tree;
     std::unique_ptr<CSdkManager> m_sdkManager;
     std::unique_ptr<CDecodeManager> m_decodeManager;
