@@ -65,6 +65,17 @@ bool HasContent(const QImage& image)
     return false;
 }
 
+// Whether the file holds a whole JPEG: the play SDK writes a snapshot in place, so the file
+// shows in its folder before its bytes are written.
+bool IsWholeJpeg(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    return bytes.startsWith(QByteArray("\xFF\xD8\xFF")) && bytes.endsWith(QByteArray("\xFF\xD9"));
+}
+
 } // namespace
 
 class tst_LiveViewSim : public QObject
@@ -194,9 +205,8 @@ void tst_LiveViewSim::snapshotAndRecording()
     QDir pictures(m_rig->Context()->m_strPicturePath);
     m_page->slot_OnWndBtnClick(0, BTN_SNAPSHOT);
     QTRY_COMPARE_WITH_TIMEOUT(pictures.entryList(QDir::Files).size(), 1, kWait_ms);
-    QFile picture(pictures.filePath(pictures.entryList(QDir::Files).constFirst()));
-    QVERIFY(picture.open(QIODevice::ReadOnly));
-    QCOMPARE(picture.read(3), QByteArray("\xFF\xD8\xFF"));
+    const QString picture = pictures.filePath(pictures.entryList(QDir::Files).constFirst());
+    QTRY_VERIFY_WITH_TIMEOUT(IsWholeJpeg(picture), kWait_ms);
 
     CDataCenter* const store = CDataCenter::GetInstance();
     const QString key = MakeChannelKey(wnd->m_nDevId, wnd->m_nChannel);
