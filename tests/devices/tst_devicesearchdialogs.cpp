@@ -255,6 +255,8 @@ void tst_DeviceSearchDialogs::spinnerShowsOnlyWhileSearching()
 void tst_DeviceSearchDialogs::missingCompletionEndsAtTheTimeOut()
 {
     m_dialog->SetSearchTimeout(300);
+    // The log holds the earlier cases' searches too; this click's one comes after them.
+    const size_t postedBefore = m_rig->ConfigureModule()->log.Entries().size();
     m_dialog->findChild<QPushButton*>("btnSerch")->click();
     // Two searches announced, one reported: the busy state waits for the time-out.
     m_dialog->slot_searchResult(0, 2, -1);
@@ -262,8 +264,8 @@ void tst_DeviceSearchDialogs::missingCompletionEndsAtTheTimeOut()
     QVERIFY(!m_dialog->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(m_dialog->isEnabled(), kWait_ms);
     // The posted search reached the logic with the chosen SDK.
-    QVERIFY(m_rig->ConfigureModule()->log.WaitForCount(1));
-    const Inner_Msg_Envelope_t posted = m_rig->ConfigureModule()->log.Entries().back().envelope;
+    QVERIFY(m_rig->ConfigureModule()->log.WaitForCount(postedBefore + 1));
+    const Inner_Msg_Envelope_t posted = m_rig->ConfigureModule()->log.Entries().at(postedBefore).envelope;
     QCOMPARE(posted.nMsgId, static_cast<int>(MSG_CFG_SEARCH_DEVICE));
     QCOMPARE(ReadMsg<CfgSearchDeviceMsg>(posted).sdkFactory, 0);
 }
