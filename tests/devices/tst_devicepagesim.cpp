@@ -167,8 +167,16 @@ void tst_DevicePageSim::refusedPassword()
 
 void tst_DevicePageSim::deleteOneRow()
 {
+    const auto savedFileHasDevice = [this] {
+        QFile data(m_rig->Context()->m_strOrgPath + QStringLiteral("/data.xml"));
+        return data.open(QIODevice::ReadOnly) && data.readAll().contains("single-delete");
+    };
     const int devId = Store("single-delete", 40001);
     QVERIFY(devId > 0);
+    // An added device is written within a second; its deletion some ticks later, shortened here.
+    QTRY_VERIFY_WITH_TIMEOUT(savedFileHasDevice(), kWait_ms);
+    XMLDeviceInfo& deviceFile = CDataCenter::GetInstance()->DeviceFile();
+    deviceFile.SetTickPeriod(std::chrono::milliseconds(1));
     Refresh();
     const int rows = Table()->rowCount();
     QSignalSpy logged(m_rig->Window(), &FatherTabWidget::sig_InsertOperateInfo);
@@ -183,9 +191,8 @@ void tst_DevicePageSim::deleteOneRow()
     QVERIFY(!DeviceRef(CDataCenter::GetInstance()->GetDevice(devId)));
     QTRY_COMPARE_WITH_TIMEOUT(logged.count(), 1, kWait_ms);
     QCOMPARE(logged.at(0).at(1).toString(), Tr("Device.Del device,Ip:") + QStringLiteral("127.0.0.2"));
-    QFile data(m_rig->Context()->m_strOrgPath + QStringLiteral("/data.xml"));
-    QVERIFY(data.open(QIODevice::ReadOnly));
-    QVERIFY(!data.readAll().contains("single-delete"));
+    QTRY_VERIFY_WITH_TIMEOUT(!savedFileHasDevice(), kWait_ms);
+    deviceFile.SetTickPeriod(XMLDeviceInfo::kDefaultTickPeriod);
 }
 
 void tst_DevicePageSim::deleteCheckedRows_data()
