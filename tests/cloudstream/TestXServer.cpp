@@ -12,6 +12,26 @@
 namespace {
 
 constexpr int kStartWait_ms = 20000;
+constexpr int kTermRepeat_ms = 250;
+constexpr int kStopWait_ms = 10000;
+
+// Xvfb can lose a SIGTERM that lands between its check of the quit flag and its wait for
+// clients, and then waits for ever: the signal is sent again until it ends, and after
+// kStopWait_ms it is killed.
+void StopServer(pid_t pid)
+{
+    for (int waited_ms = 0; waited_ms < kStopWait_ms; waited_ms += 10) {
+        if (waited_ms % kTermRepeat_ms == 0)
+            kill(pid, SIGTERM);
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) != 0)
+            return;
+        usleep(10 * 1000);
+    }
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+}
 
 } // namespace
 
@@ -19,11 +39,8 @@ TestXServer::~TestXServer()
 {
     if (m_display)
         XCloseDisplay(m_display);
-    if (m_pid > 0) {
-        kill(m_pid, SIGTERM);
-        int status = 0;
-        waitpid(m_pid, &status, 0);
-    }
+    if (m_pid > 0)
+        StopServer(m_pid);
 }
 
 bool TestXServer::Start()
