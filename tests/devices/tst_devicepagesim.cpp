@@ -15,6 +15,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
@@ -177,6 +178,7 @@ void tst_DevicePageSim::deleteOneRow()
     QTRY_VERIFY_WITH_TIMEOUT(savedFileHasDevice(), kWait_ms);
     XMLDeviceInfo& deviceFile = CDataCenter::GetInstance()->DeviceFile();
     deviceFile.SetTickPeriod(std::chrono::milliseconds(1));
+    const auto restoreTick = qScopeGuard([&] { deviceFile.SetTickPeriod(XMLDeviceInfo::kDefaultTickPeriod); });
     Refresh();
     const int rows = Table()->rowCount();
     QSignalSpy logged(m_rig->Window(), &FatherTabWidget::sig_InsertOperateInfo);
@@ -192,7 +194,6 @@ void tst_DevicePageSim::deleteOneRow()
     QTRY_COMPARE_WITH_TIMEOUT(logged.count(), 1, kWait_ms);
     QCOMPARE(logged.at(0).at(1).toString(), Tr("Device.Del device,Ip:") + QStringLiteral("127.0.0.2"));
     QTRY_VERIFY_WITH_TIMEOUT(!savedFileHasDevice(), kWait_ms);
-    deviceFile.SetTickPeriod(XMLDeviceInfo::kDefaultTickPeriod);
 }
 
 void tst_DevicePageSim::deleteCheckedRows_data()
