@@ -13,7 +13,8 @@ class CInformation : public CTitleDialog
 public:
     explicit CInformation(QWidget* parent);
 
-    // The caller passes text already translated.
+    // The caller passes text already translated. A text longer than the form's text area (a
+    // path, several sentences) grows the text and the box, so that none of it is cut.
     void SetText(QString text);
     // Shows the Cancel button, for questions.
     void ShowCancel();
@@ -24,9 +25,11 @@ public slots:
 
 private:
     void BuildForm(QWidget* centralWidget);
+    void FitText();
 
     QLabel* m_labtext = nullptr;
     QLabel* m_labpix = nullptr;
+    QWidget* m_buttonRow = nullptr;
     QPushButton* m_btnOk = nullptr;
     QPushButton* m_btnCancel = nullptr;
 };

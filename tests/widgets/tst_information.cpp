@@ -18,6 +18,8 @@ private slots:
     void execAnswer();
     void cancelHiddenUntilAsked();
     void formAndPicture();
+    void longTextIsNeverCut_data();
+    void longTextIsNeverCut();
     void barGeometry_data();
     void barGeometry();
     void startTwiceRunsOneTimer();
@@ -74,6 +76,55 @@ void tst_Information::formAndPicture()
     QCOMPARE(box.findChild<QLabel*>(QStringLiteral("labpix"))->pixmap().size(), QSize(34, 30));
     QVERIFY(box.findChild<QDialog*>(QStringLiteral("CInformasionClass")));
     QVERIFY(box.testAttribute(Qt::WA_TranslucentBackground));
+}
+
+void tst_Information::longTextIsNeverCut_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("wider");
+    QTest::addColumn<bool>("taller");
+    QTest::newRow("one line") << QStringLiteral("Saved.") << false << false;
+    QTest::newRow("a name that cannot wrap")
+        << QStringLiteral("Kept as:\nProcessInfo.db.corrupt-20261216-004849") << true << false;
+    QTest::newRow("many sentences")
+        << QStringLiteral("The log database could not be read and was set aside. ").repeated(4) << false << true;
+    QTest::newRow("a path and sentences")
+        << QStringLiteral("The user file could not be read and was set aside as:\n"
+                          "/home/operator/Welo/Organization/userinfo.xml.corrupt-20261216-004849\n"
+                          "Nobody can log in. Set up the administrator again with the first-run wizard?")
+        << true << true;
+}
+
+void tst_Information::longTextIsNeverCut()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, wider);
+    QFETCH(bool, taller);
+    WidgetFixture fixture;
+    CInformation box(nullptr);
+    box.SetText(text);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+
+    auto* label = box.findChild<QLabel*>(QStringLiteral("labtext"));
+    const QRect wrapped = QFontMetrics(label->font()).boundingRect(QRect(0, 0, label->width(), 100000),
+                                                                    Qt::TextWordWrap, text);
+    QVERIFY2(wrapped.width() <= label->width(), qPrintable(QStringLiteral("%1 > %2").arg(wrapped.width()).arg(label->width())));
+    QVERIFY(label->heightForWidth(label->width()) <= label->height());
+    QCOMPARE(label->width() > 231, wider);
+    QCOMPARE(label->height() > 81, taller);
+    // The whole text stands inside the box, above the buttons, which stay at its bottom right.
+    auto* ok = box.findChild<QPushButton*>(QStringLiteral("btnOk"));
+    const QRect textInBox(label->mapTo(&box, QPoint(0, 0)), label->size());
+    const QRect okInBox(ok->mapTo(&box, QPoint(0, 0)), ok->size());
+    QVERIFY(box.rect().contains(textInBox));
+    QVERIFY(box.rect().contains(okInBox));
+    QVERIFY(okInBox.top() >= textInBox.bottom());
+    QCOMPARE(box.size(), QSize(325 + label->width() - 231, 169 + label->height() - 81));
+
+    // A short text after it gives the form's size back.
+    box.SetText(QStringLiteral("Saved."));
+    QCOMPARE(box.size(), QSize(325, 169));
 }
 
 void tst_Information::barGeometry_data()

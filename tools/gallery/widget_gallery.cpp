@@ -105,6 +105,13 @@ void ShowInformation(Gallery& gallery)
     question.SetText(QStringLiteral("Delete the selected device? Its channels leave every saved view."));
     question.ShowCancel();
     gallery.Save(QStringLiteral("information_question"), &question);
+
+    // A notice naming a file grows to show the whole of it.
+    CInformation notice(nullptr);
+    notice.SetText(QStringLiteral("The log database could not be read and was set aside as:\n"
+                                  "/home/operator/Welo/Organization/ProcessInfo.db.corrupt-20261216-004849\n"
+                                  "Alarm and operation logs from now on are kept in a new one."));
+    gallery.Save(QStringLiteral("information_long"), &notice);
 }
 
 void ShowHints(Gallery& gallery)
