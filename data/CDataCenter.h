@@ -51,6 +51,8 @@ public:
     int SaveDeviceFile();
     // The name data.xml was kept under when LoadAll found it unreadable, else empty.
     QString DeviceFileSetAside() const;
+    // The name ProcessInfo.db was kept under when LoadAll found it damaged, else empty.
+    QString LogDatabaseSetAside() const { return m_processInfoDb.FileSetAside(); }
 
     // Device records handed out by pointer, each with one reference added; null when none.
     DEVICEINFO* GetDevice(int deviceId);

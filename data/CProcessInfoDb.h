@@ -51,8 +51,11 @@ public:
 
     // Opens the organisation folder's ProcessInfo.db and starts the clean-up thread and the
     // deferred writer (also when it did not open). False when it did not open; a missing
-    // organisation folder is reported and opens nothing.
+    // organisation folder is reported and opens nothing. A damaged file is set aside and a new
+    // one opened (CSqliteConnections::Open).
     bool Open();
+    // The name the last Open kept a damaged ProcessInfo.db under, else empty.
+    QString FileSetAside() const { return m_connections.KeptAs(); }
     // The current user's two tables and their indexes, unless they exist.
     void CreateTables();
     bool InsertAlarm(Alarm_Log_Entry_t entry);

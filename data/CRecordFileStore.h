@@ -33,6 +33,8 @@ public:
     static CRecordFileStore* GetInstance();
     // Stops the clean-up, waiting for it, closes the index and deletes the store.
     static void ReleaseInstance();
+    // The name the index's file was kept under when the store found it damaged, else empty.
+    QString IndexSetAside() const { return m_db.FileSetAside(); }
 
     // Fills the array (room for the condition's maximum) with the matching files that still
     // exist; returns their number, or -1 when the search failed.

@@ -1,5 +1,8 @@
 #include "CSqliteConnections.h"
 
+#include "SetAsideName.h"
+
+#include <QFile>
 #include <QHash>
 #include <QMutexLocker>
 #include <QSqlError>
@@ -10,6 +13,55 @@
 namespace {
 
 std::atomic<quint64> g_nextSerial{1};
+
+// SQLite's primary result codes for a damaged file and for one that is not a database.
+constexpr int kSqliteCorrupt = 11;
+constexpr int kSqliteNotADatabase = 26;
+
+// Whether the file is not a database or is too damaged for its schema to be read; reason gets
+// SQLite's words. It is looked at through a read-only connection of its own, before any other
+// opens it: closing a writable connection to a damaged file deletes the write-ahead log beside
+// it, which may hold the file's last rows. A file that is missing, cannot be opened or is busy
+// is not damaged.
+bool IsDamagedDatabase(const QString& path, QString& reason)
+{
+    const QString name = QStringLiteral("check/") + QString::number(g_nextSerial++);
+    bool damaged = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+                const int code = query.lastError().nativeErrorCode().toInt() & 0xff;
+                damaged = code == kSqliteCorrupt || code == kSqliteNotADatabase;
+                reason = query.lastError().databaseText();
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return damaged;
+}
+
+// Renames the file and the write-ahead log and index beside it, so the copy kept holds every
+// row the file had. False when the file itself could not be renamed.
+bool SetDatabaseAside(const QString& path, const QString& reason, QString& keptAs)
+{
+    const QString aside = SetAsideName(path, QStringLiteral(".corrupt-"));
+    if (!QFile::rename(path, aside)) {
+        qWarning("%s cannot be read (%s) nor renamed to %s", qPrintable(path), qPrintable(reason), qPrintable(aside));
+        return false;
+    }
+    for (const char* companion : {"-wal", "-shm"}) {
+        const QString from = path + QLatin1String(companion);
+        if (QFile::exists(from) && !QFile::rename(from, aside + QLatin1String(companion)))
+            qWarning("%s cannot be renamed beside %s", qPrintable(from), qPrintable(aside));
+    }
+    keptAs = aside;
+    qWarning("%s cannot be read (%s); kept as %s", qPrintable(path), qPrintable(reason), qPrintable(aside));
+    return true;
+}
 
 // The connections the running thread made, by store. When the thread ends its connections go
 // with it, so a thread id reused later never meets a connection of a thread that is gone.
@@ -41,11 +93,22 @@ CSqliteConnections::~CSqliteConnections()
 
 bool CSqliteConnections::Open(const QString& filePath)
 {
+    QString reason;
+    QString keptAs;
+    // One that cannot be set aside is not opened, so no connection writes over it.
+    const bool usable = !IsDamagedDatabase(filePath, reason) || SetDatabaseAside(filePath, reason, keptAs);
     {
         QMutexLocker locker(&m_mutex);
-        m_strFilePath = filePath;
+        m_strFilePath = usable ? filePath : QString();
+        m_strKeptAs = keptAs;
     }
-    return Database().isOpen();
+    return usable && Database().isOpen();
+}
+
+QString CSqliteConnections::KeptAs() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_strKeptAs;
 }
 
 QSqlDatabase CSqliteConnections::Database()

@@ -9,6 +9,9 @@
 // used on the thread that made it, and the GUI, the message pump and the stores' own workers
 // all run statements. Every connection runs in WAL mode, so readers and one writer do not
 // block each other, and waits up to a busy timeout for another connection's lock.
+//
+// A file that is not a database, or is too damaged for its schema to be read, would fail every
+// statement and so lose every row written from then on: Open sets it aside and starts a new one.
 class CSqliteConnections
 {
 public:
@@ -22,8 +25,13 @@ public:
     CSqliteConnections& operator=(const CSqliteConnections&) = delete;
 
     // Remembers the file and opens the calling thread's connection; false when it does not
-    // open (the file stays remembered, so other threads fail the same way).
+    // open (the file stays remembered, so other threads fail the same way). A damaged file is
+    // renamed, with its "-wal" and "-shm" files, to "<file>.corrupt-<time>" and a new, empty
+    // one is opened in its place; one that cannot be renamed is not opened, so that nothing
+    // is written over it.
     bool Open(const QString& filePath);
+    // The name the last Open kept a damaged file under, else empty.
+    QString KeptAs() const;
     // The calling thread's connection, made on its first use; not open before Open, after
     // Close, or when the file cannot be opened.
     QSqlDatabase Database();
@@ -38,7 +46,8 @@ private:
 
     const QString m_strBaseName;
     const quint64 m_nStoreSerial;
-    QMutex m_mutex;
+    mutable QMutex m_mutex;
     QString m_strFilePath;
+    QString m_strKeptAs;
     QStringList m_connectionNames;
 };

@@ -35,8 +35,10 @@ public:
     static int TableKindOf(bool picture, int recordType);
 
     // False when the database does not open; a missing organisation folder is reported and
-    // opens nothing.
+    // opens nothing. A damaged file is set aside and a new one opened (CSqliteConnections::Open).
     bool Open();
+    // The name the last Open kept a damaged StoryageInfo.db under, else empty.
+    QString FileSetAside() const { return m_connections.KeptAs(); }
     // The table of that kind and its indexes, unless they exist.
     void CreateTable(int kind);
     // The rows of the condition's device, channel and type whose span overlaps the searched

@@ -9,6 +9,7 @@
 #include "CInitialization.h"
 #include "CLogin.h"
 #include "CLogining.h"
+#include "CRecordFileStore.h"
 #include "CSdkManager.h"
 #include "ConfigFileRepair.h"
 #include "FatherTabWidget.h"
@@ -71,17 +72,29 @@ Road OfferFirstRunWizard(const QString& notice)
     return question.exec() == 1 ? RunFirstRunWizard() : Road::Login;
 }
 
-// A device file that could not be read was set aside; what could be read of it is in use.
-void ShowDeviceFileNotice(QWidget* parent)
+// Tells the operator of a file that could not be read and was set aside, when there is one.
+void ShowSetAsideNotice(QWidget* parent, const QString& kept, const char* whatKey, const char* nowKey)
 {
-    const QString kept = CDataCenter::GetInstance()->DeviceFileSetAside();
     if (kept.isEmpty())
         return;
     CInformation notice(parent);
-    notice.SetText(TranslateKey(QStringLiteral("Main.The device file could not be read and was set aside:"))
-                   + QLatin1Char('\n') + QDir::toNativeSeparators(kept) + QLatin1Char('\n')
-                   + TranslateKey(QStringLiteral("Main.The devices and groups still readable in it are kept.")));
+    notice.SetText(TranslateKey(QLatin1String(whatKey)) + QLatin1Char('\n') + QDir::toNativeSeparators(kept)
+                   + QLatin1Char('\n') + TranslateKey(QLatin1String(nowKey)));
     notice.exec();
+}
+
+// The device file keeps what could be read of it; the two databases start anew.
+void ShowSetAsideNotices(QWidget* parent)
+{
+    ShowSetAsideNotice(parent, CDataCenter::GetInstance()->DeviceFileSetAside(),
+                       LANG_KEY("Main.The device file could not be read and was set aside:"),
+                       LANG_KEY("Main.The devices and groups still readable in it are kept."));
+    ShowSetAsideNotice(parent, CDataCenter::GetInstance()->LogDatabaseSetAside(),
+                       LANG_KEY("Main.The log database could not be read and was set aside:"),
+                       LANG_KEY("Main.Logs from now on are kept in a new one."));
+    ShowSetAsideNotice(parent, CRecordFileStore::GetInstance()->IndexSetAside(),
+                       LANG_KEY("Main.The recording index could not be read and was set aside:"),
+                       LANG_KEY("Main.Recordings and pictures from now on are indexed in a new one."));
 }
 
 bool RunLogin(const QString& title)
@@ -105,7 +118,7 @@ int RunMainWindow(QApplication& app, const QString& title, CLogining& splash)
     mainWindow.LoadPreview();
     mainWindow.show();
     splash.close();
-    ShowDeviceFileNotice(&mainWindow);
+    ShowSetAsideNotices(&mainWindow);
     // However the client ends (window closed, quit, a termination signal), sound and capture
     // stop while the main window and everything a callback could reach still stand.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &mainWindow,

@@ -59,6 +59,8 @@ private slots:
     void operationsKeepTimeAndText();
     void deletions();
     void reopeningKeepsRows();
+    void damagedFileIsSetAsideAndLogsGoOn_data();
+    void damagedFileIsSetAsideAndLogsGoOn();
     void cleanupKeepsRetention_data();
     void cleanupKeepsRetention();
     void cleanupRunsAgainADayLater();
@@ -326,6 +328,89 @@ void tst_ProcessInfoDb::reopeningKeepsRows()
     QCOMPARE(rows.first().nChannel, uint8_t(1));
     QCOMPARE(rows.first().nAlarmType, uint8_t(3));
     QCOMPARE(rows.first().nAlarmTime, At(10, 0, 0));
+}
+
+// What a file becomes: its whole bytes, the first part of them, or bytes of another kind.
+enum class Damage { None, CutInHalf, NotADatabase, NotADatabaseWithLog, Emptied };
+Q_DECLARE_METATYPE(Damage)
+
+void tst_ProcessInfoDb::damagedFileIsSetAsideAndLogsGoOn_data()
+{
+    QTest::addColumn<Damage>("damage");
+    QTest::addColumn<bool>("setAside");
+    QTest::newRow("whole file") << Damage::None << false;
+    // An empty file is what SQLite itself makes for a new database.
+    QTest::newRow("empty file") << Damage::Emptied << false;
+    QTest::newRow("cut in half") << Damage::CutInHalf << true;
+    QTest::newRow("not a database") << Damage::NotADatabase << true;
+    QTest::newRow("not a database, with a write-ahead log") << Damage::NotADatabaseWithLog << true;
+}
+
+void tst_ProcessInfoDb::damagedFileIsSetAsideAndLogsGoOn()
+{
+    QFETCH(Damage, damage);
+    QFETCH(bool, setAside);
+    // A file of some pages, so that a cut loses rows and tables.
+    OpenStore();
+    for (int i = 0; i < 500; ++i)
+        QVERIFY(m_db->InsertAlarm(Alarm(4, 1, 3, At(9, i / 60, i % 60))));
+    m_db->StopCleanup();
+    m_db->Close();
+    QFile file(DbPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray content = file.readAll();
+    file.close();
+    QVERIFY(content.size() > 4 * 4096);
+    const QByteArray log("a write-ahead log of another file");
+    if (damage == Damage::CutInHalf)
+        content = content.left(content.size() / 2);
+    else if (damage == Damage::NotADatabase || damage == Damage::NotADatabaseWithLog)
+        content = QByteArray("this is not a database, only words repeated. ").repeated(20);
+    else if (damage == Damage::Emptied)
+        content.clear();
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(content), content.size());
+    file.close();
+    if (damage == Damage::NotADatabaseWithLog) {
+        QFile wal(DbPath() + QStringLiteral("-wal"));
+        QVERIFY(wal.open(QIODevice::WriteOnly) && wal.write(log) == log.size());
+    }
+
+    if (setAside)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("ProcessInfo.db cannot be read .*; kept as ")));
+    m_db = std::make_unique<CProcessInfoDb>();
+    m_db->SetCurrentUser(kUser);
+    QVERIFY(m_db->Open());
+    m_db->CreateTables();
+
+    const QString keptAs = m_db->FileSetAside();
+    QCOMPARE(!keptAs.isEmpty(), setAside);
+    Alarm_Log_Query_t query;
+    query.nAlarmType = ALARM_TYPE_ANY;
+    query.tEnd = At(23, 0, 0);
+    query.nMax = 1000;
+    const int before = damage == Damage::None ? 500 : 0;
+    QCOMPARE(Search(query, query.nMax).size(), before);
+    // The damaged bytes are kept whole under the new name, beside the log they came with.
+    if (setAside) {
+        QVERIFY(keptAs.startsWith(DbPath() + QStringLiteral(".corrupt-")));
+        QFile kept(keptAs);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), content);
+        if (damage == Damage::NotADatabaseWithLog) {
+            QFile keptLog(keptAs + QStringLiteral("-wal"));
+            QVERIFY(keptLog.open(QIODevice::ReadOnly));
+            QCOMPARE(keptLog.readAll(), log);
+        }
+    }
+    // Alarms and operations are logged again, and found.
+    QVERIFY(m_db->InsertAlarm(Alarm(7, 2, 1, At(12, 0, 0))));
+    Alarm_Log_Entry_t time = Alarm(0, 0, 0, At(12, 0, 1));
+    Operate_Log_Record_t record;
+    record.pEntry = &time;
+    QVERIFY(m_db->InsertOperation(record));
+    QCOMPARE(Search(query, query.nMax).size(), before + 1);
+    QCOMPARE(TablesOf(DbPath()), QStringList({QStringLiteral("alarmadmin"), QStringLiteral("operateradmin")}));
 }
 
 void tst_ProcessInfoDb::cleanupKeepsRetention_data()

@@ -106,6 +106,7 @@ private slots:
     void pathsOutsideTheFolderAreNeverDeleted();
     void waitingForTheCleanupIsBounded();
     void missingOrganisationFolderIsReported();
+    void damagedIndexIsSetAsideAndNewFilesAreIndexed();
 
 private:
     void OpenStore(int miniLimitSpace = 0);
@@ -460,6 +461,30 @@ void tst_RecordFileStore::missingOrganisationFolderIsReported()
     QCOMPARE(m_store->QueryFiles(Condition(At(9, 0), At(11, 0)), files.data()), -1);
     QDirIterator anything(m_tree->Root(), QDir::Files, QDirIterator::Subdirectories);
     QVERIFY(!anything.hasNext());
+}
+
+void tst_RecordFileStore::damagedIndexIsSetAsideAndNewFilesAreIndexed()
+{
+    m_tree = std::make_unique<FixtureTree>();
+    QVERIFY(QDir().mkpath(Records()));
+    m_tree->WriteConfig(QStringLiteral("[Storage]\nHandleRecordPath=%1\n").arg(Records()).toUtf8());
+    const QByteArray damaged = QByteArray("not an index of recordings ").repeated(40);
+    QFile db(DbPath());
+    QVERIFY(db.open(QIODevice::WriteOnly) && db.write(damaged) == damaged.size());
+    db.close();
+    CGlobalContext::CreateInstance(m_tree->ProgramFolder());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("StoryageInfo.db cannot be read .*; kept as ")));
+    m_store = CRecordFileStore::GetInstance();
+
+    const QString keptAs = m_store->IndexSetAside();
+    QVERIFY(keptAs.startsWith(DbPath() + QStringLiteral(".corrupt-")));
+    QFile kept(keptAs);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), damaged);
+    const QString recording = Records() + "/1000.avi";
+    QVERIFY(MakeFile(recording));
+    QVERIFY(m_store->AddFile(Entry(recording, At(10, 0), At(10, 30))));
+    QCOMPARE(Search(Condition(At(9, 0), At(11, 0))), QStringList{recording});
 }
 
 QTEST_GUILESS_MAIN(tst_RecordFileStore)
