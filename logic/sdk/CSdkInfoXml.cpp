@@ -57,18 +57,25 @@ int CSdkInfoXml::Load(const QString& path)
     if (path.isEmpty())
         return SDK_NO_PATH;
 
+    // Without the file no device can be reached; the log says why.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning("%s cannot be read (%s): no device SDK is loaded", qPrintable(path), qPrintable(file.errorString()));
         return SDK_FILE_UNREADABLE;
+    }
     const QByteArray content = file.readAll();
     tinyxml2::XMLDocument document;
-    if (document.Parse(content.constData(), static_cast<size_t>(content.size())) != tinyxml2::XML_SUCCESS)
+    if (document.Parse(content.constData(), static_cast<size_t>(content.size())) != tinyxml2::XML_SUCCESS) {
+        qWarning("%s cannot be read (%s): no device SDK is loaded", qPrintable(path), document.ErrorStr());
         return SDK_FILE_UNREADABLE;
+    }
 
     const XMLElement* netSdk = document.FirstChildElement("NetSDK");
     const XMLElement* playSdk = document.FirstChildElement("PlaySDK");
-    if (!netSdk || !playSdk)
+    if (!netSdk || !playSdk) {
+        qWarning("%s lacks its %s element: no device SDK is loaded", qPrintable(path), netSdk ? "PlaySDK" : "NetSDK");
         return SDK_SECTION_MISSING;
+    }
 
     const QString sdkFolder = QFileInfo(path).absolutePath();
     if (const XMLElement* total = netSdk->FirstChildElement("Total"))

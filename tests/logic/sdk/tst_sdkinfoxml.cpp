@@ -195,6 +195,9 @@ void tst_SdkInfoXml::readsEntries()
     for (const QString& file : sdkFiles)
         fixture.TouchSdkFile(file);
     CSdkInfoXml info;
+    if (result == CSdkInfoXml::SDK_SECTION_MISSING)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                               "SDKInfo.xml lacks its (Net|Play)SDK element: no device SDK is loaded")));
     QCOMPARE(info.Load(fixture.SdkFolder() + QStringLiteral("/SDKInfo.xml")), result);
     QCOMPARE(NetRows(info), net);
     QCOMPARE(PlayRows(info), play);
@@ -207,10 +210,14 @@ void tst_SdkInfoXml::unreadableDescription_data()
     QTest::addColumn<bool>("writeFile");
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("result");
-    QTest::newRow("no path") << QByteArray() << false << QString() << -101;
-    QTest::newRow("no file") << QByteArray() << false << QStringLiteral("SDKInfo.xml") << -102;
+    // What the log says: why no device can be reached.
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("no path") << QByteArray() << false << QString() << -101 << QString();
+    QTest::newRow("no file") << QByteArray() << false << QStringLiteral("SDKInfo.xml") << -102
+                             << QStringLiteral("SDKInfo.xml cannot be read \\(.+\\): no device SDK is loaded");
     QTest::newRow("not XML") << QByteArray("<NetSDK><Total Number=\"1\">") << true << QStringLiteral("SDKInfo.xml")
-                             << -102;
+                             << -102
+                             << QStringLiteral("SDKInfo.xml cannot be read \\(.*XML_ERROR.*\\): no device SDK is loaded");
 }
 
 void tst_SdkInfoXml::unreadableDescription()
@@ -219,9 +226,12 @@ void tst_SdkInfoXml::unreadableDescription()
     QFETCH(bool, writeFile);
     QFETCH(QString, name);
     QFETCH(int, result);
+    QFETCH(QString, warning);
     SdkFolderFixture fixture;
     if (writeFile)
         fixture.WriteSdkInfo(content);
+    if (!warning.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
     CSdkInfoXml info;
     QCOMPARE(info.Load(name.isEmpty() ? QString() : fixture.SdkFolder() + QLatin1Char('/') + name), result);
     QVERIFY(info.NetSdkInfos().isEmpty());
