@@ -1,6 +1,6 @@
 #include "CSqliteConnections.h"
 
-#include "SetAsideName.h"
+#include "XmlFile.h"
 
 #include <QFile>
 #include <QHash>
@@ -44,22 +44,17 @@ bool IsDamagedDatabase(const QString& path, QString& reason)
     return damaged;
 }
 
-// Renames the file and the write-ahead log and index beside it, so the copy kept holds every
-// row the file had. False when the file itself could not be renamed.
+// Sets the file aside as a damaged XML file is, then moves the write-ahead log and index beside
+// the copy kept, so it holds every row the file had. False when the file could not be renamed.
 bool SetDatabaseAside(const QString& path, const QString& reason, QString& keptAs)
 {
-    const QString aside = SetAsideName(path, QStringLiteral(".corrupt-"));
-    if (!QFile::rename(path, aside)) {
-        qWarning("%s cannot be read (%s) nor renamed to %s", qPrintable(path), qPrintable(reason), qPrintable(aside));
+    if (!SetXmlFileAside(path, reason, keptAs))
         return false;
-    }
     for (const char* companion : {"-wal", "-shm"}) {
         const QString from = path + QLatin1String(companion);
-        if (QFile::exists(from) && !QFile::rename(from, aside + QLatin1String(companion)))
-            qWarning("%s cannot be renamed beside %s", qPrintable(from), qPrintable(aside));
+        if (QFile::exists(from) && !QFile::rename(from, keptAs + QLatin1String(companion)))
+            qWarning("%s cannot be renamed beside %s", qPrintable(from), qPrintable(keptAs));
     }
-    keptAs = aside;
-    qWarning("%s cannot be read (%s); kept as %s", qPrintable(path), qPrintable(reason), qPrintable(aside));
     return true;
 }
 
