@@ -25,6 +25,9 @@ packages=(
   libqt6opengl6-dev libgl1-mesa-dri
   # The stream puller's tests start nginx with the RTMP module from their own loopback configs.
   nginx libnginx-mod-rtmp
+  # Tests read every video file the programs write with outside tools, and make real encoder
+  # streams (B-frames, small key frames) with the ffmpeg program.
+  ffmpeg
 )
 
 missing=()
