@@ -57,7 +57,8 @@ CORV_PLAY_API bool Corv_Play_SetLogLevel(int level);
 /* Each 0..128 (clamped), 64 leaves the picture unchanged. */
 CORV_PLAY_API bool Corv_Play_SetColor(int handle, int brightness, int contrast, int saturation, int hue);
 CORV_PLAY_API bool Corv_Play_GetColor(int handle, int* brightness, int* contrast, int* saturation, int* hue);
-/* Accepted for compatibility; does nothing. */
+/* Hands vm to FFmpeg (av_jni_set_java_vm), which uses it only for Android's decoders; always true,
+   also where FFmpeg has no Java support and refuses it. */
 CORV_PLAY_API bool Corv_Play_SetJVM(void* vm);
 /* For players opened afterwards: 0 tries the hardware decoder first, others decode in software. */
 CORV_PLAY_API void Corv_Play_SetDecType(int type);
