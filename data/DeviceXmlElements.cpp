@@ -103,6 +103,19 @@ DeviceElementKeys ReadDeviceElementKeys(const XMLElement* element)
     return keys;
 }
 
+bool EncipherPlainPassword(XMLElement* element)
+{
+    const QString stored = QString::fromUtf8(XmlAttributeText(element, "PassWord"));
+    if (stored.isEmpty() || IsEncipheredSecret(stored))
+        return false;
+    // A value too long to encipher stays as it is rather than be lost.
+    const QString enciphered = EncodeStoredSecret(stored);
+    if (enciphered.isEmpty())
+        return false;
+    element->SetAttribute("PassWord", enciphered.toUtf8().constData());
+    return true;
+}
+
 void WriteDeviceElement(XMLElement* element, const DEVICEINFO& device)
 {
     SetXmlUnsigned(element, DataXml::kId, device.ID);

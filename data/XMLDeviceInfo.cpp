@@ -118,6 +118,7 @@ int XMLDeviceInfo::Load(const QString& path)
         if (const XMLElement* globalId = Container(DataXml::kGlobalId, false))
             QueryXmlDecimal(globalId, DataXml::kId, m_nNextId);
         DeleteRuntimeCloudOrgs();
+        EncipherPlainPasswordsLocked();
         return 0;
     case XmlLoadResult::Corrupt:
         // The unreadable file could not be moved aside: never write over it.
@@ -145,9 +146,23 @@ void XMLDeviceInfo::KeepReadablePartLocked()
         orgInfo->InsertFirstChild(NewRootOrg(*m_pDoc));
     }
     DeleteRuntimeCloudOrgs();
+    EncipherPlainPasswordsLocked();
     // Written soon, so that the next start finds a whole file again.
     m_bChanged = true;
     m_bSaveNow = true;
+}
+
+void XMLDeviceInfo::EncipherPlainPasswordsLocked()
+{
+    bool changed = false;
+    for (XMLElement* device = FirstChildOf(DataXml::kDeviceInfo, DataXml::kDevice); device;
+         device = device->NextSiblingElement(DataXml::kDevice))
+        changed = EncipherPlainPassword(device) || changed;
+    // Soon, so that a plain password does not stay on disk until some other change.
+    if (changed) {
+        m_bChanged = true;
+        m_bSaveNow = true;
+    }
 }
 
 void XMLDeviceInfo::DeleteRuntimeCloudOrgs()

@@ -139,6 +139,7 @@ private:
     void DeleteElement(tinyxml2::XMLElement* element);
     void DeleteRuntimeCloudOrgs();
     void KeepReadablePartLocked();
+    void EncipherPlainPasswordsLocked();
 
     QString m_strPath;
     int m_nNextId = 1;

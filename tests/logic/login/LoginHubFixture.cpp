@@ -16,11 +16,12 @@ const QByteArray kDataFile = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Globa
 
 } // namespace
 
-LoginHubFixture::LoginHubFixture(CSdkManager* sdkManager, std::vector<LoginWorker> parked, ModuleClock moduleClock)
+LoginHubFixture::LoginHubFixture(CSdkManager* sdkManager, std::vector<LoginWorker> parked, ModuleClock moduleClock,
+                                 const QByteArray& dataFile)
     : m_clock(std::make_shared<TestLoginClock>())
 {
     m_tree.WriteConfig("[System]\nLanguage=English\n");
-    m_tree.WriteFile(QStringLiteral("Organization/data.xml"), kDataFile);
+    m_tree.WriteFile(QStringLiteral("Organization/data.xml"), dataFile.isEmpty() ? kDataFile : dataFile);
     CDataCenter::ReleaseInstance();
     CGlobalContext::CreateInstance(m_tree.ProgramFolder());
     CDataCenter::GetInstance()->LoadAll();

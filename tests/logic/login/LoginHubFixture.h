@@ -20,9 +20,10 @@ public:
     enum class ModuleClock { Test, Wall };
 
     // Workers named in parked pause until the module stops. With the wall clock the module runs
-    // at its real pace and the test clock sees nothing.
+    // at its real pace and the test clock sees nothing. The store loads the data file given, or
+    // one holding only the root organisation.
     explicit LoginHubFixture(CSdkManager* sdkManager, std::vector<LoginWorker> parked = {},
-                             ModuleClock moduleClock = ModuleClock::Test);
+                             ModuleClock moduleClock = ModuleClock::Test, const QByteArray& dataFile = QByteArray());
     ~LoginHubFixture() override;
 
     CDataCenter* Store() const { return CDataCenter::GetInstance(); }

@@ -46,6 +46,7 @@ private slots:
     void stoppedDeviceAnswerLogsTheParkedDeviceOut();
     void cloudStatusChange_data();
     void cloudStatusChange();
+    void plainPasswordFromFileIsEncipheredAndStillLogsIn();
 
 private:
     CSdkManager* Manager() { return m_sdks.Manager(); }
@@ -286,6 +287,32 @@ void tst_LoginDevice::cloudStatusChange()
     QCOMPARE(hub.Notifications(MSG_NOTIFY_UPDATE_DEVICE, deviceId).size(), size_t(announced ? 1 : 0));
     const DeviceRef device(hub.Store()->GetDevice(deviceId));
     device->LoginHandle = 0;
+}
+
+void tst_LoginDevice::plainPasswordFromFileIsEncipheredAndStillLogsIn()
+{
+    // A data file as written by hand: the password in clear.
+    const QByteArray plainFile =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GlobalID ID=\"2\"/>\n<OrgInfo><Org ID=\"0\" OrgID=\"0\" "
+        "OrgName=\"Root\" OrgType=\"0\"/></OrgInfo>\n<DeviceInfo><Device ID=\"1\" bIp=\"0\" MAC=\"\" DevName=\"dvr\" "
+        "Adress=\"127.0.0.1\" Port=\"" +
+        QByteArray::number(SimPort(1)) +
+        "\" UserName=\"admin\" PassWord=\"good\" TotalChannel=\"4\" DigitChannel=\"0\" AlarmChannel=\"4\" "
+        "DevFac=\"0\" DevType=\"1\" OrgID=\"0\"/></DeviceInfo>\n";
+    QByteArray saved;
+    {
+        LoginHubFixture hub(Manager(), {LoginWorker::Relogin}, LoginHubFixture::ModuleClock::Test, plainFile);
+        QCOMPARE(hub.Store()->SaveDeviceFile(), 0);
+        saved = hub.Tree().ReadFile(QStringLiteral("Organization/data.xml"));
+    }
+    QVERIFY2(!saved.contains("good"), saved.constData());
+
+    {
+        LoginHubFixture hub(Manager(), {LoginWorker::Relogin}, LoginHubFixture::ModuleClock::Test, saved);
+        QCOMPARE(hub.Request(MSG_LOGIN_DEVICE, 1), 0);
+        QTRY_COMPARE(SimLogins(1), QStringLiteral("logins=1"));
+    }
+    QTRY_COMPARE(SimLogins(1), QStringLiteral("logins=0"));
 }
 
 QTEST_GUILESS_MAIN(tst_LoginDevice)
