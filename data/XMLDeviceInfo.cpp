@@ -13,7 +13,9 @@
 
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 using tinyxml2::XMLDocument;
 using tinyxml2::XMLElement;
@@ -65,6 +67,23 @@ XMLElement* NewRootOrg(XMLDocument& document)
     root->SetAttribute("OrgID", 0);
     root->SetAttribute("OrgType", 0);
     return root;
+}
+
+// The highest id that the elements drawing on the counter carry at any depth under the node:
+// groups (nested), devices and the devices of channel assignments.
+int HighestCounterId(const tinyxml2::XMLNode* parent)
+{
+    int highest = 0;
+    for (const XMLElement* element = parent->FirstChildElement(); element; element = element->NextSiblingElement()) {
+        const char* name = element->Name();
+        int id = 0;
+        const bool counted =
+            !std::strcmp(name, DataXml::kOrg) || !std::strcmp(name, DataXml::kDevice) || !std::strcmp(name, DataXml::kVideo);
+        if (counted && QueryXmlDecimal(element, DataXml::kId, id))
+            highest = std::max(highest, id);
+        highest = std::max(highest, HighestCounterId(element));
+    }
+    return highest;
 }
 
 void WriteNewDocumentStart(XMLDocument& document, int nextId)
@@ -322,6 +341,30 @@ void XMLDeviceInfo::AllocateId(int& id)
 {
     if (id == 0)
         id = m_nNextId++;
+}
+
+int XMLDeviceInfo::HighestId() const
+{
+    QMutexLocker locker(&m_docMutex);
+    return m_pDoc ? HighestCounterId(m_pDoc.get()) : 0;
+}
+
+void XMLDeviceInfo::KeepNextIdAbove(int highestTaken)
+{
+    QMutexLocker locker(&m_docMutex);
+    if (highestTaken < m_nNextId)
+        return;
+    if (highestTaken == std::numeric_limits<int>::max()) {
+        qWarning("Device id %d is referenced: no higher id is left to give", highestTaken);
+        return;
+    }
+    m_nNextId = highestTaken + 1;
+    // The file keeps the counter, so the next start gives no lower id even when the file that
+    // referred to that id is gone by then.
+    if (m_pDoc && !m_pDoc->NoChildren()) {
+        SetGlobalIdLocked(m_nNextId);
+        MarkChanged();
+    }
 }
 
 XMLElement* XMLDeviceInfo::FindOrgElement(int orgId)
