@@ -42,6 +42,8 @@ private slots:
     void passwordsRoundTripAndPlainValuesLoad();
     void plainPasswordsAreEncipheredAtNextTick_data();
     void plainPasswordsAreEncipheredAtNextTick();
+    void storedCountsAreBounded_data();
+    void storedCountsAreBounded();
     void reparentedOrgMovesWithItsSubtree();
     void deviceWalkSurvivesDeletionOfNextDevice();
     void deviceNamesAreMatchedExactly();
@@ -488,6 +490,33 @@ void tst_DeviceDataFile::plainPasswordsAreEncipheredAtNextTick()
     DEVICEINFO device;
     QCOMPARE(reread.GetFirstDevice(device), 0);
     QCOMPARE(FixedText(device.PassWord), password);
+}
+
+void tst_DeviceDataFile::storedCountsAreBounded_data()
+{
+    QTest::addColumn<QByteArray>("count");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<int>("read");
+    QTest::newRow("16 channels") << QByteArray("TotalChannel") << QByteArray("16") << 16;
+    QTest::newRow("64 digital channels") << QByteArray("DigitChannel") << QByteArray("64") << 64;
+    QTest::newRow("2147483647 channels") << QByteArray("TotalChannel") << QByteArray("2147483647") << 64;
+    QTest::newRow("100000 digital channels") << QByteArray("DigitChannel") << QByteArray("100000") << 64;
+    QTest::newRow("-5 alarm inputs") << QByteArray("AlarmChannel") << QByteArray("-5") << 0;
+}
+
+void tst_DeviceDataFile::storedCountsAreBounded()
+{
+    QFETCH(QByteArray, count);
+    QFETCH(QByteArray, stored);
+    QFETCH(int, read);
+    DataStoreFixture fixture(OneDevice(count, stored));
+    XMLDeviceInfo file;
+    QCOMPARE(file.Load(fixture.DataPath()), 0);
+    DEVICEINFO device;
+    QCOMPARE(file.GetFirstDevice(device), 0);
+    const QMap<QByteArray, int> counts{
+        {"TotalChannel", device.TotalChannel}, {"DigitChannel", device.DigitChannel}, {"AlarmChannel", device.AlarmChannel}};
+    QCOMPARE(counts.value(count), read);
 }
 
 void tst_DeviceDataFile::reparentedOrgMovesWithItsSubtree()

@@ -2,6 +2,7 @@
 
 #include "CGlobalContext.h"
 #include "CLoginDeviceMdl.h"
+#include "DeviceRef.h"
 #include "FixedText.h"
 
 #include <QByteArray>
@@ -63,6 +64,12 @@ int LoginHubFixture::AddDevice(DEVICEINFO device)
 {
     const int id = Store()->AddDevice(&device);
     return id > 0 ? id : 0;
+}
+
+DEVICEINFO LoginHubFixture::Record(int deviceId) const
+{
+    const DeviceRef device(Store()->GetDevice(deviceId));
+    return device ? DEVICEINFO(*device) : DEVICEINFO();
 }
 
 int LoginHubFixture::Request(int msgId, int deviceId)

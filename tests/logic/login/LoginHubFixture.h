@@ -35,6 +35,8 @@ public:
     static DEVICEINFO DirectDevice(int port, const char* password = "good");
     // Adds it to the store; its new id, or 0 when refused.
     int AddDevice(DEVICEINFO device);
+    // A copy of the stored device record; an empty record when the store has no such device.
+    DEVICEINFO Record(int deviceId) const;
 
     using HubTestClient::Notify;
     using HubTestClient::Request;
