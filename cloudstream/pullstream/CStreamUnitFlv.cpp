@@ -12,7 +12,9 @@
 
 #include <librtmp/rtmp.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -299,10 +301,13 @@ void CStreamUnit::CallStreamCallBack(const Corv_Play_Frame& frame, int codec)
 
 void CStreamUnit::HandOnAudio(Corv_Play_Frame& frame, int codec)
 {
-    if (CallbackMode())
+    if (CallbackMode()) {
         CallStreamCallBack(frame, codec);
-    else
-        Corv_Play_InputFrame(m_nPlayerHandle, &frame, 0);
+        return;
+    }
+    // Holding the frame holds the reading back until the sound has played out.
+    while (!Corv_Play_InputFrame(m_nPlayerHandle, &frame, 0) && !m_bStop)
+        std::this_thread::sleep_for(std::chrono::milliseconds(kIdleSleep_ms));
 }
 
 bool CStreamUnit::DecodeAac(const uint8_t* data, int len, int sampleRate, int channels, std::vector<uint8_t>& pcm,
