@@ -36,7 +36,8 @@ CORV_PLAY_API bool Corv_Play_SetEventCallBack(Corv_Play_EventCallBack cb, void* 
 CORV_PLAY_API int Corv_Play_OpenStream(int transmode, unsigned long window);
 CORV_PLAY_API bool Corv_Play_CloseStream(int handle);
 /* True when taken; false for an unknown handle or a full queue or audio pool. immediate (low
-   byte): decode and deliver a video frame at once on the calling thread. */
+   byte): decode and deliver a video frame at once on the calling thread. A video frame of size
+   0 ends the stream: the pictures the decoder still holds are shown after the queued ones. */
 CORV_PLAY_API bool Corv_Play_InputFrame(int handle, const Corv_Play_Frame* frame, int immediate);
 CORV_PLAY_API bool Corv_Play_PlaySound(int handle);
 CORV_PLAY_API bool Corv_Play_StopSound(void);
