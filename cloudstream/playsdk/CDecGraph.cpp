@@ -462,9 +462,11 @@ bool CDecGraph::PlayTail(uint64_t now, DecDelivery& delivery)
         EndTail();
     if (!m_draining.load()) {
         // Frames still queued come first: the end is behind them.
-        if (m_render.frames().Count() > 0 || !m_endPending.exchange(false))
+        if (m_render.frames().Count() > 0 || !m_endPending.load())
             return false;
+        // Draining is set before the end is taken: RemainingFrames always sees one of the two.
         m_draining.store(true);
+        m_endPending.store(false);
     }
     if (!m_tail) {
         CDecPictureStore::Lease picture = m_pictures.TakeFree();
@@ -498,6 +500,12 @@ uint64_t CDecGraph::TailDueTick() const
         return 0;
     const uint64_t due = m_tailDue.load();
     return due != 0 ? due : 1;
+}
+
+int CDecGraph::RemainingFrames() const
+{
+    const int queued = m_render.frames().Count();
+    return m_endPending.load() || m_draining.load() ? queued + 1 : queued;
 }
 
 void CDecGraph::EndTail()

@@ -92,6 +92,10 @@ public:
     bool PlayTail(uint64_t now, DecDelivery& delivery);
     // Any thread: when the next held-back picture is due; 1 when at once, 0 with none to show.
     uint64_t TailDueTick() const;
+    // Any thread: the video frames still to be shown. The end of the stream counts as one until
+    // the pictures its decoder held back have all been shown, so that a caller waiting for none
+    // to remain ends the stream after its last picture.
+    int RemainingFrames() const;
     // Render thread, when playback ran dry: true (and buffering set) when event 0 is due.
     bool NotifyBufferingWhenDry();
 

@@ -117,7 +117,7 @@ private:
     void SuperviseP2p();
     void HandleStatus(RTMPPacket* packet);
     void HandlePlayStatus(const RTMPPacket& packet);
-    // The recording has been played to its end.
+    // The server has sent the whole recording: event 6 follows once the player has shown it.
     void OnPlayComplete();
     // The receive or HLS thread: no more frames come; the player shows every picture left.
     void EndPlayerStream();

@@ -485,7 +485,15 @@ void CStreamUnit::OnPlayComplete()
 {
     SdkLog(1, kPullLogTag, "port=%d, NetStream.Play.Complete received", m_nPort);
     EndPlayerStream();
-    m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_PLAY_COMPLETE);
+    // A recording is read ahead of playback: the caller, who may close the stream on this event,
+    // hears of the end once the player has shown the last picture.
+    if (!CallbackMode()) {
+        while (!m_bStop && Corv_Play_GetRemainFrameCount(m_nPlayerHandle) > 0)
+            SleepMs(kIdleSleep_ms);
+        m_nLastRecvTime_ms = SdkGetTickMs(); // the wait was not the server's silence
+    }
+    if (!m_bStop)
+        m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_PLAY_COMPLETE);
 }
 
 void CStreamUnit::EndPlayerStream()

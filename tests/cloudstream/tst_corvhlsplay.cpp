@@ -422,8 +422,9 @@ TEST_F(HlsPlayTest, PlainTsPlaysEveryFrameOnThePlaylistsTimeline)
 }
 
 // Into a player: the B-frames' pictures are shown in presentation order with their own times,
-// every one to the last, and the MP4 file written meanwhile holds them all.
-TEST_F(HlsPlayTest, ABFrameRecordingShowsEveryPictureInAPlayerAndIsRecordedWhole)
+// every one to the last before the end is reported, so a caller closing the stream at the end
+// has seen them all; and the MP4 file written meanwhile holds them all.
+TEST_F(HlsPlayTest, ABFrameRecordingShowsEveryPictureInAPlayerBeforeItsEndAndIsRecordedWhole)
 {
     const std::vector<std::string>& reference = HlsRecordings::s_bFramesMd5;
     ASSERT_EQ(reference.size(), 150u);
@@ -433,7 +434,6 @@ TEST_F(HlsPlayTest, ABFrameRecordingShowsEveryPictureInAPlayerAndIsRecordedWhole
     const std::string mp4 = s_root + "/bframes.mp4";
     ASSERT_TRUE(registry.StartConvMp4(port, mp4.c_str()));
     ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE));
-    ASSERT_TRUE(output.WaitForPictures(reference.size()));
     EXPECT_TRUE(registry.StopConvMp4(port));
     registry.close(port);
     const std::vector<PlayerOutput::Picture> pictures = output.Pictures();

@@ -134,13 +134,14 @@ TEST_F(VodTest, TheEndOfARecordingIsReportedAsComplete)
 }
 
 // B-frames come in decode order: the pictures are shown in presentation order with their own
-// times, the last ones (held back by the decoder) too, and the MP4 file holds them all.
-TEST_F(VodTest, ABFrameRecordingShowsEveryPictureInOrderAndIsRecordedWhole)
+// times, the last ones (held back by the decoder) too, all before the end is reported: a caller
+// that closes the stream at the end has seen every picture, and the MP4 file holds them all.
+TEST_F(VodTest, ABFrameRecordingShowsEveryPictureBeforeItsEndAndIsRecordedWhole)
 {
     const Clip& clip = ClipOf(kBFrames);
     ASSERT_EQ(clip.pictures, 75);
     const int port = Play(kBFrames);
-    EXPECT_TRUE(output.WaitForPictures(clip.md5.size()));
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE));
     EXPECT_TRUE(registry.StopConvMp4(port));
     registry.close(port);
     const std::vector<PlayerOutput::Picture> pictures = output.Pictures();
