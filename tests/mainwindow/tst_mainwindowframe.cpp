@@ -670,7 +670,7 @@ void tst_MainWindowFrame::lockFromTheMenu()
     MainWindowRig rig({}, {}, 1);
     XMLUserInfo::CreateDefault();
     LoginFixture::AddUser("keeper", "Lock-3d", 2, 1);
-    rig.Context()->m_strUserName = "keeper";
+    rig.Context()->currentUser = "keeper";
     ModalAnswer<CLockDialog> answer([](CLockDialog* lock) {
         QVERIFY(lock->isModal());
         lock->findChild<QLineEdit*>("linePassword")->setText("Lock-3d");
