@@ -137,6 +137,8 @@ private slots:
     void gaugeOncePerOverload();
     void gaugeCoversNoControl_data();
     void gaugeCoversNoControl();
+    void clockInsideTitleBand_data();
+    void clockInsideTitleBand();
     void tearOffClose();
     void settingsImageRunsDialog();
     void userMenu_data();
@@ -608,6 +610,34 @@ void tst_MainWindowFrame::gaugeCoversNoControl()
     const auto* clock = window->findChild<CMyLabel*>();
     QVERIFY(clock && clock->isVisible());
     QVERIFY(!at.intersects(QRect(clock->mapToGlobal(QPoint(0, 0)), clock->size())));
+}
+
+void tst_MainWindowFrame::clockInsideTitleBand_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("fromRight_px");
+    QTest::newRow("dark skin") << 1 << 85;
+    QTest::newRow("white skin") << 2 << 80;
+}
+
+// The clock lies in the title strip at its place from the right edge, above the page, where a
+// video window's hover bar has its buttons.
+void tst_MainWindowFrame::clockInsideTitleBand()
+{
+    QFETCH(int, style);
+    QFETCH(int, fromRight_px);
+    MainWindowRig rig({}, {}, style);
+    ShowWindow(rig);
+    FatherTabWidget* window = rig.Window();
+    const auto* clock = window->findChild<CMyLabel*>(QStringLiteral("labTime"));
+    QVERIFY(clock && clock->isVisible());
+    QCOMPARE(clock->x(), window->width() - fromRight_px);
+    const QRect shown = clock->geometry().intersected(window->rect());
+    const QRect band(0, 0, window->width(), window->Bar()->geometry().bottom() + 1);
+    QVERIFY2(band.contains(shown), qPrintable(QStringLiteral("clock %1..%2, band to %3")
+                                                  .arg(shown.top()).arg(shown.bottom()).arg(band.bottom())));
+    const QWidget* page = window->currentWidget();
+    QVERIFY(!shown.intersects(QRect(page->mapTo(window, QPoint(0, 0)), page->size())));
 }
 
 void tst_MainWindowFrame::tearOffClose()
