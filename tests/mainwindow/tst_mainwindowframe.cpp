@@ -30,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolTip>
+#include <QTreeWidget>
 #include <QtTest>
 
 namespace {
@@ -137,6 +138,8 @@ private slots:
     void gaugeOncePerOverload();
     void gaugeCoversNoControl_data();
     void gaugeCoversNoControl();
+    void noticeKeepsOffTheFrame_data();
+    void noticeKeepsOffTheFrame();
     void clockInsideTitleBand_data();
     void clockInsideTitleBand();
     void tearOffClose();
@@ -610,6 +613,57 @@ void tst_MainWindowFrame::gaugeCoversNoControl()
     const auto* clock = window->findChild<CMyLabel*>();
     QVERIFY(clock && clock->isVisible());
     QVERIFY(!at.intersects(QRect(clock->mapToGlobal(QPoint(0, 0)), clock->size())));
+}
+
+void tst_MainWindowFrame::noticeKeepsOffTheFrame_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<bool>("tearOff");
+    QTest::newRow("dark skin, main window") << 1 << false;
+    QTest::newRow("white skin, main window") << 2 << false;
+    QTest::newRow("dark skin, tear-off window") << 1 << true;
+    QTest::newRow("white skin, tear-off window") << 2 << true;
+}
+
+// Over a page full of rows, where only the title strip is free, a notice keeps off the buttons
+// and icons painted there and the tab row's add-tab button.
+void tst_MainWindowFrame::noticeKeepsOffTheFrame()
+{
+    QFETCH(int, style);
+    QFETCH(bool, tearOff);
+    MainWindowRig rig({}, {}, style);
+    ShowWindow(rig);
+    CPageTabWindow* window = rig.Window();
+    if (tearOff) {
+        ChildTabWidget* child = rig.Window()->TearOffWindow(0);
+        child->AddNewTab();
+        child->setGeometry(100, 60, 900, 640);
+        child->show();
+        QVERIFY(QTest::qWaitForWindowExposed(child));
+        window = child;
+    }
+    auto* list = new QTreeWidget;
+    list->setHeaderHidden(true);
+    for (int i = 0; i < 200; ++i)
+        new QTreeWidgetItem(list, QStringList{QStringLiteral("Camera %1").arg(i)});
+    window->setCurrentIndex(window->InsertTab(-1, {list, QStringLiteral("Cameras"), {}, {}}));
+    QTRY_VERIFY(list->isVisible());
+
+    QPointer<CHintDialog> notice = new CHintDialog(list);
+    notice->SetHint(QStringLiteral("Saved"), CHintDialog::PLAIN_HINT);
+    notice->ShowHint();
+    const QRect at = notice->geometry();
+    const QRect inside(window->mapToGlobal(QPoint(0, 0)), window->size());
+    QVERIFY(inside.contains(at));
+    const QVector<QRect> places = window->Frame()->ButtonPlaces();
+    QVERIFY(!places.isEmpty());
+    for (const QRect& place : places) {
+        QVERIFY2(!at.intersects(QRect(window->mapToGlobal(place.topLeft()), place.size())),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height())));
+    }
+    // It still keeps off the rows where it can: it rests in the strip.
+    QVERIFY(at.top() < list->mapToGlobal(QPoint(0, 0)).y());
+    delete notice;
 }
 
 void tst_MainWindowFrame::clockInsideTitleBand_data()
