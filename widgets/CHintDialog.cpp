@@ -38,8 +38,8 @@ const char* const SQUARE_CORNERS_SHEET =
     "QFrame#background{border-bottom-left-radius:0px; border-bottom-right-radius:0px;}"
     "QFrame#titlebar{border-top-left-radius:0px; border-top-right-radius:0px;}";
 
-// Calls back whenever a window of the program is shown, hidden or changes its state (goes full
-// screen, say), but the window that owns the watch.
+// Calls back whenever a window of the program is shown, hidden, resized or changes its state (goes
+// full screen, say), but the window that owns the watch.
 class WindowWatch : public QObject
 {
 public:
@@ -54,7 +54,8 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         const QEvent::Type type = event->type();
-        if ((type == QEvent::WindowStateChange || type == QEvent::Show || type == QEvent::Hide) &&
+        if ((type == QEvent::WindowStateChange || type == QEvent::Show || type == QEvent::Hide ||
+             type == QEvent::Resize) &&
             watched != m_owner && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
             m_changed();
         return false;
@@ -318,9 +319,6 @@ void CHintDialog::FollowFullScreen()
         m_hiddenWithPage = true;
         return;
     }
-    // The window's parts take their places first: a video grid back from full screen is still
-    // laid out over the whole screen until its page's layout runs.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     ShowAgain();
 }
 

@@ -13,6 +13,7 @@
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
@@ -800,24 +801,45 @@ void tst_HintDialog::freePlaceKeepsOffPaintedControls()
 void tst_HintDialog::hidesUnderFullScreenWindow_data()
 {
     QTest::addColumn<bool>("shownFirst"); // the notice shows before the window goes full screen
+    QTest::addColumn<bool>("stateKept");  // the window system keeps the full-screen state
     QTest::addColumn<QString>("end");     // how the full screen ends
-    QTest::newRow("shown first, leaves full screen") << true << "normal";
-    QTest::newRow("shown first, closed") << true << "close";
-    QTest::newRow("raised during the full screen") << false << "normal";
+    QTest::newRow("shown first, leaves full screen") << true << true << "normal";
+    QTest::newRow("shown first, closed") << true << true << "close";
+    QTest::newRow("raised during the full screen") << false << true << "normal";
+    QTest::newRow("shown first, no full-screen state") << true << false << "normal";
+    QTest::newRow("raised meanwhile, no full-screen state") << false << false << "close";
 }
 
 void tst_HintDialog::hidesUnderFullScreenWindow()
 {
     QFETCH(bool, shownFirst);
+    QFETCH(bool, stateKept);
     QFETCH(QString, end);
     WidgetFixture fixture(1);
     QWidget window;
     window.setGeometry(60, 40, 700, 500);
+    // A page with an empty column on the left and its video grid filling the rest.
+    auto* page = new QWidget(&window);
+    page->setGeometry(0, 0, 700, 500);
+    auto* layout = new QHBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addSpacing(280);
+    auto* video = new QLabel(page);
+    video->setStyleSheet(QStringLiteral("background-color:#101010;"));
+    layout->addWidget(video);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QWidget video;
-    video.setStyleSheet(QStringLiteral("background-color:#101010;"));
-    video.setGeometry(100, 80, 320, 240);
+    // The grid becomes a window of its own for the full screen; where no window manager keeps
+    // the full-screen state, it covers the screen instead.
+    const auto goFullScreen = [video, stateKept] {
+        video->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+        if (stateKept) {
+            video->showFullScreen();
+        } else {
+            video->setGeometry(QGuiApplication::primaryScreen()->geometry());
+            video->show();
+        }
+    };
 
     QPointer<CHintDialog> notice = new CHintDialog(&window);
     notice->SetHint(QStringLiteral("Saved"), 0);
@@ -830,12 +852,12 @@ void tst_HintDialog::hidesUnderFullScreenWindow()
         notice->ShowHint();
         holdPointerOver();
         QVERIFY(notice->isVisible());
-        video.showFullScreen();
-        QVERIFY(QTest::qWaitForWindowExposed(&video));
+        goFullScreen();
+        QVERIFY(QTest::qWaitForWindowExposed(video));
         QTRY_VERIFY(notice && !notice->isVisible());
     } else {
-        video.showFullScreen();
-        QVERIFY(QTest::qWaitForWindowExposed(&video));
+        goFullScreen();
+        QVERIFY(QTest::qWaitForWindowExposed(video));
         notice->ShowHint();
         holdPointerOver();
         QVERIFY(!notice->isVisible());
@@ -848,12 +870,19 @@ void tst_HintDialog::hidesUnderFullScreenWindow()
     QCoreApplication::processEvents();
     QVERIFY(notice && !notice->isVisible());
 
-    if (end == QLatin1String("close"))
-        video.close();
-    else
-        video.showNormal();
+    if (end == QLatin1String("close")) {
+        video->close();
+    } else {
+        // Back into its page, as the grid goes.
+        video->setWindowFlags(Qt::SubWindow);
+        video->showNormal();
+    }
     QTRY_VERIFY(notice && notice->isVisible());
-    QVERIFY(QRect(window.mapToGlobal(QPoint(0, 0)), window.size()).contains(notice->geometry()));
+    const QRect at = notice->geometry();
+    QVERIFY(QRect(window.mapToGlobal(QPoint(0, 0)), window.size()).contains(at));
+    // Placed by the page as it is laid out again: over its empty column, off the video.
+    if (end != QLatin1String("close"))
+        QVERIFY(!at.intersects(QRect(video->mapToGlobal(QPoint(0, 0)), video->size())));
     delete notice;
 }
 
