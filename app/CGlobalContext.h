@@ -174,7 +174,9 @@ public:
     QString m_strProgramPath;
 
     int m_nUserRights = 0;
-    QString m_strUserName;
+    // The name of the operator logged in. `m_strUserName` is Config.ini [Device] UserName, the
+    // user name the device dialogs fill in.
+    QString currentUser;
     // Channel key "device id:channel" -> decimal rights mask (1 preview, 2 playback, 4 backup,
     // 8 PTZ, 16 e-focus), filled at login; "admin" -> "admin" for the administrator.
     QMap<QString, QString> userChannelRights;

@@ -20,14 +20,14 @@ class OrgTreeFixture : public HandlerStoreFixture
 public:
     OrgTreeFixture()
     {
-        Context()->m_strUserName = QStringLiteral("admin");
+        Context()->currentUser = QStringLiteral("admin");
         Context()->userChannelRights.insert(QStringLiteral("admin"), QStringLiteral("admin"));
     }
 
     // A restricted operator with these channel rights.
     void SetOperator(const QMap<QString, QString>& channelRights)
     {
-        Context()->m_strUserName = QStringLiteral("guard");
+        Context()->currentUser = QStringLiteral("guard");
         Context()->userChannelRights = channelRights;
     }
 
