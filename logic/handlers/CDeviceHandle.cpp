@@ -261,7 +261,7 @@ bool CDeviceHandle::SetColor(int brightness, int contrast, int saturation, int h
     const int page = context->m_nCurLivePage;
     if (page < 0 || page >= CGlobalContext::LIVE_PAGES)
         return false;
-    const CPlayWndInfo* wnd = context->GetLiveWndInfo(page, context->m_nActiveLiveWnd[page]);
+    const CPlayWndInfo* wnd = context->GetLiveWndInfo(page, context->ShownActiveLiveWnd(page));
     if (!wnd || wnd->m_bOpened == 0)
         return false;
     Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_SET_COLOR, INNER_MSG_NOTIFY);

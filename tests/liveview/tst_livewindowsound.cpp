@@ -205,6 +205,8 @@ void tst_LiveWindowSound::replayStartsAndStops()
 {
     QFETCH(bool, byMenu);
     CLiveViewWidget page(3);
+    // Nine windows a grid page, so window 7 is in view.
+    page.setPageNum(9);
     const int devId = PlayInWindow(3, 7, 2);
     m_store->Context()->m_nActiveLiveWnd[3] = 7;
     const auto click = [&] {
