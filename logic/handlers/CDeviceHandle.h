@@ -70,6 +70,8 @@ public:
     // GUI thread.
     void CloseChannel(int devId, int channel);
     void CloseAllWindows();
+    // Refused, with the no-right notice, for a user without the playback rights of the menu
+    // and of the channel.
     void StartInstantPlayback(int devId, int channel, int wndNo);
     void StopInstantPlayback(int devId, int channel);
     void PauseInstantPlayback(int devId, int channel, int pause);
