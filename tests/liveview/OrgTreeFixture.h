@@ -9,6 +9,7 @@
 #include "DeviceStatus.h"
 #include "FixedText.h"
 #include "HandlerStoreFixture.h"
+#include "UserRights.h"
 
 #include <QStringList>
 #include <QTreeWidgetItem>
@@ -21,6 +22,7 @@ public:
     OrgTreeFixture()
     {
         Context()->currentUser = QStringLiteral("admin");
+        Context()->m_nUserRights = ALL_MENU_RIGHTS;
         Context()->userChannelRights.insert(QStringLiteral("admin"), QStringLiteral("admin"));
     }
 
