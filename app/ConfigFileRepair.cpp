@@ -1,9 +1,11 @@
 #include "ConfigFileRepair.h"
 
 #include "CIniFile.h"
+#include "ConfigDefaults.h"
 #include "SetAsideName.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QtDebug>
 
@@ -38,11 +40,14 @@ QByteArray SoundPart(const QByteArray& content, bool& damaged)
     const QList<QByteArray> lines = content.split('\n');
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QByteArray& line = lines.at(i);
+        const bool last = i == lines.size() - 1;
         // What follows the last newline is a line only when it holds something.
-        if (i == lines.size() - 1 && line.isEmpty())
+        if (last && line.isEmpty())
             break;
         const bool section = line.trimmed().startsWith('[');
-        if (!IsSoundLine(line)) {
+        // Every line is written with its newline: a last line without one was cut off, maybe
+        // inside its value, which would then be taken short (3 days of logs instead of 30).
+        if (last || !IsSoundLine(line)) {
             damaged = true;
             if (section)
                 groupKnown = false;
@@ -56,17 +61,22 @@ QByteArray SoundPart(const QByteArray& content, bool& damaged)
     return sound;
 }
 
-void AddMissing(CIniFile& file, const QString& group, const QString& key, const QString& value)
-{
-    if (file.Text(group, key).isEmpty())
-        file.SetValue(group, key, value);
-}
-
 } // namespace
 
 QString RepairConfigFile(const QString& path)
 {
     QFile file(path);
+    if (!file.exists()) {
+        // The folder kept, its settings file deleted: every setting is missing, so all take their
+        // defaults. Nothing is made where the folder itself is missing.
+        if (QFileInfo(QFileInfo(path).absolutePath()).isDir()) {
+            CIniFile settings(path);
+            AddMissingConfigDefaults(settings);
+            if (!settings.Sync())
+                qWarning("%s is missing and cannot be made", qPrintable(path));
+        }
+        return QString();
+    }
     if (!file.open(QIODevice::ReadOnly))
         return QString();
     const QByteArray content = file.readAll();
@@ -88,8 +98,7 @@ QString RepairConfigFile(const QString& path)
     }
     repaired.close();
     CIniFile settings(path);
-    AddMissing(settings, QStringLiteral("System"), QStringLiteral("Language"), QStringLiteral("English"));
-    AddMissing(settings, QStringLiteral("style"), QStringLiteral("style"), QStringLiteral("1"));
+    AddMissingConfigDefaults(settings);
     settings.Sync();
     qWarning("%s is damaged; kept as %s, the settings it still held are in use", qPrintable(path), qPrintable(keptAs));
     return keptAs;

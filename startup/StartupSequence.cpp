@@ -19,6 +19,7 @@
 #include "MessageTypes.h"
 #include "NewPlayer.h"
 #include "PageFactories.h"
+#include "SetAsideNotices.h"
 #include "SkinStyleSheet.h"
 #include "StartupServices.h"
 #include "TerminationSignals.h"
@@ -72,31 +73,6 @@ Road OfferFirstRunWizard(const QString& notice)
     return question.exec() == 1 ? RunFirstRunWizard() : Road::Login;
 }
 
-// Tells the operator of a file that could not be read and was set aside, when there is one.
-void ShowSetAsideNotice(QWidget* parent, const QString& kept, const char* whatKey, const char* nowKey)
-{
-    if (kept.isEmpty())
-        return;
-    CInformation notice(parent);
-    notice.SetText(TranslateKey(QLatin1String(whatKey)) + QLatin1Char('\n') + QDir::toNativeSeparators(kept)
-                   + QLatin1Char('\n') + TranslateKey(QLatin1String(nowKey)));
-    notice.exec();
-}
-
-// The device file keeps what could be read of it; the two databases start anew.
-void ShowSetAsideNotices(QWidget* parent)
-{
-    ShowSetAsideNotice(parent, CDataCenter::GetInstance()->DeviceFileSetAside(),
-                       LANG_KEY("Main.The device file could not be read and was set aside:"),
-                       LANG_KEY("Main.The devices and groups still readable in it are kept."));
-    ShowSetAsideNotice(parent, CDataCenter::GetInstance()->LogDatabaseSetAside(),
-                       LANG_KEY("Main.The log database could not be read and was set aside:"),
-                       LANG_KEY("Main.Logs from now on are kept in a new one."));
-    ShowSetAsideNotice(parent, CRecordFileStore::GetInstance()->IndexSetAside(),
-                       LANG_KEY("Main.The recording index could not be read and was set aside:"),
-                       LANG_KEY("Main.Recordings and pictures from now on are indexed in a new one."));
-}
-
 bool RunLogin(const QString& title)
 {
     CLogin login;
@@ -105,7 +81,7 @@ bool RunLogin(const QString& title)
     return login.exec() == QDialog::Accepted;
 }
 
-int RunMainWindow(QApplication& app, const QString& title, CLogining& splash)
+int RunMainWindow(QApplication& app, const QString& title, CLogining& splash, const QString& configSetAside)
 {
     FatherTabWidget mainWindow;
     mainWindow.setWindowTitle(title);
@@ -118,7 +94,12 @@ int RunMainWindow(QApplication& app, const QString& title, CLogining& splash)
     mainWindow.LoadPreview();
     mainWindow.show();
     splash.close();
-    ShowSetAsideNotices(&mainWindow);
+    SetAsideFiles setAside;
+    setAside.config = configSetAside;
+    setAside.deviceFile = CDataCenter::GetInstance()->DeviceFileSetAside();
+    setAside.logDatabase = CDataCenter::GetInstance()->LogDatabaseSetAside();
+    setAside.recordIndex = CRecordFileStore::GetInstance()->IndexSetAside();
+    ShowSetAsideNotices(&mainWindow, setAside);
     // However the client ends (window closed, quit, a termination signal), sound and capture
     // stop while the main window and everything a callback could reach still stand.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &mainWindow,
@@ -136,9 +117,9 @@ int RunClient(QApplication& app, const QString& programFolder)
 {
     const QString title = WindowTitleFromPath(QCoreApplication::applicationFilePath());
 
-    const QString configPath = programFolder + QStringLiteral("/../Organization/Config.ini");
+    const QString configPath = QDir::cleanPath(programFolder + QStringLiteral("/../Organization/Config.ini"));
     // Before anything reads the settings, so a damaged file loses nothing it still holds.
-    RepairConfigFile(configPath);
+    const QString configSetAside = RepairConfigFile(configPath);
     CInitLanguage* language = CInitLanguage::GetInstance();
     language->Init(programFolder);
     language->Load(configPath);
@@ -185,7 +166,7 @@ int RunClient(QApplication& app, const QString& programFolder)
     CreateLogicHub(*context);
     // The page registry makes the event page at once, so it is first made here.
     CGuiCenter::GetInstance();
-    return RunMainWindow(app, title, splash);
+    return RunMainWindow(app, title, splash, configSetAside);
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "CGlobalContext.h"
+#include "CIniFile.h"
+#include "CInitLanguage.h"
 #include "CInformation.h"
 #include "FatherTabWidget.h"
 #include "FixtureTree.h"
@@ -10,6 +12,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLockFile>
 #include <QMessageBox>
@@ -19,6 +22,9 @@
 namespace {
 
 const QString kPassword = QStringLiteral("Adm1n-pass");
+
+const QByteArray kEnglish = "[Info]\nLanguage=English\n[String]\nLogin.Login=Log in\n"
+                            "Main.The settings file could not be read whole and was set aside:=Settings kept aside as\n";
 
 // The administrator in the installation's user store, as the first-run wizard leaves it.
 void WriteAdministrator(const FixtureTree& tree)
@@ -67,6 +73,8 @@ public:
     }
 
     QStringList seen;
+    // The texts of the message boxes answered.
+    QStringList notices;
     // In place of an exit code: the main window's user menu switches the user.
     static constexpr int kSwitchUser = -1;
 
@@ -79,8 +87,10 @@ private:
                 RespondWizard(modal, m_wizard);
             else if (modal->objectName() == "CLogin")
                 RespondLogin(modal, m_login);
-            else if (auto* box = qobject_cast<CInformation*>(modal))
+            else if (auto* box = qobject_cast<CInformation*>(modal)) {
+                notices << Child<QLabel>(box, "labtext")->text();
                 box->btnOk_click();
+            }
             return;
         }
         for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -142,6 +152,7 @@ private slots:
     void styleSheetReplacesSkinPath();
     void windowTitle_data();
     void windowTitle();
+    void cutSettingsAreKeptAsideAndTold();
     void secondInstanceIsRefused();
     void switchUserStartsTheSuccessorAfterShutdown();
 };
@@ -257,6 +268,33 @@ void tst_Startup::windowTitle()
     QFETCH(QString, path);
     QFETCH(QString, title);
     QCOMPARE(WindowTitleFromPath(path), title);
+}
+
+// A Config.ini cut off inside a value: what it still holds whole is used, the defaults stand in
+// for the rest, and the operator learns where the file was kept once the main window shows.
+void tst_Startup::cutSettingsAreKeptAsideAndTold()
+{
+    FixtureTree tree;
+    tree.WriteFile("Language/English.ini", kEnglish);
+    const QByteArray cut = RememberedAutoLogin() + "[Basic]\nReplayTime=10\n[Logs]\nAlarmLogSaveTime=9";
+    tree.WriteConfig(cut);
+    WriteAdministrator(tree);
+    ScriptedOperator op(ScriptedOperator::Accept, ScriptedOperator::Accept, 0);
+    RunStartup(*qApp, tree.ProgramFolder());
+
+    const QStringList aside = QDir(tree.OrgFolder()).entryList({"Config.ini.corrupt-*"});
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(tree.ReadFile("Organization/" + aside.constFirst()), cut);
+    QCOMPARE(op.notices.size(), 1);
+    QVERIFY2(op.notices.constFirst().contains(QDir::toNativeSeparators(tree.OrgFolder() + "/" + aside.constFirst())),
+             qPrintable(op.notices.constFirst()));
+    QVERIFY2(op.notices.constFirst().startsWith("Settings kept aside as"), qPrintable(op.notices.constFirst()));
+    const CGlobalContext* context = CGlobalContext::GetInstance();
+    QCOMPARE(context->m_nReplayTime, 10);
+    // A short value is no value: the cut line takes its default, not 9 days.
+    QCOMPARE(context->m_nAlarmLogSaveTime, 30);
+    QCOMPARE(context->m_nStyle, 1);
+    QCOMPARE(TranslateKey("Login.Login"), QString("Log in"));
 }
 
 void tst_Startup::secondInstanceIsRefused()

@@ -1,0 +1,33 @@
+// What start-up tells the operator: the files it kept aside.
+#include "PageGalleryHost.h"
+#include "PageGalleryRegistry.h"
+
+#include "CInformation.h"
+#include "SetAsideNotices.h"
+
+namespace {
+
+const QString kOrganisation = QStringLiteral("/home/operator/Welo/Organization/");
+const QString kSetAside = QStringLiteral(".corrupt-20261216-004849");
+
+QWidget* Notice(const SetAsideFiles& files)
+{
+    auto* notice = new CInformation(nullptr);
+    notice->SetText(SetAsideNoticeTexts(files).constFirst());
+    return notice;
+}
+
+} // namespace
+
+REGISTER_GALLERY_PAGE("notice_settings_set_aside", QSize(), false, [](PageGalleryHost&) {
+    return Notice({kOrganisation + QStringLiteral("Config.ini") + kSetAside, {}, {}, {}});
+});
+REGISTER_GALLERY_PAGE("notice_device_file_set_aside", QSize(), false, [](PageGalleryHost&) {
+    return Notice({{}, kOrganisation + QStringLiteral("data.xml") + kSetAside, {}, {}});
+});
+REGISTER_GALLERY_PAGE("notice_log_database_set_aside", QSize(), false, [](PageGalleryHost&) {
+    return Notice({{}, {}, kOrganisation + QStringLiteral("ProcessInfo.db") + kSetAside, {}});
+});
+REGISTER_GALLERY_PAGE("notice_recording_index_set_aside", QSize(), false, [](PageGalleryHost&) {
+    return Notice({{}, {}, {}, kOrganisation + QStringLiteral("StoryageInfo.db") + kSetAside});
+});
