@@ -38,3 +38,11 @@ void AddMissingConfigDefaults(CIniFile& file)
             file.SetValue(group, key, QLatin1String(setting.value));
     }
 }
+
+bool WriteFirstRunConfig(const QString& path)
+{
+    CIniFile file(path);
+    file.SetValue(QStringLiteral("Login"), QStringLiteral("First"), QStringLiteral("true"));
+    AddMissingConfigDefaults(file);
+    return file.Sync();
+}

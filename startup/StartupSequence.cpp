@@ -11,6 +11,7 @@
 #include "CLogining.h"
 #include "CRecordFileStore.h"
 #include "CSdkManager.h"
+#include "ConfigDefaults.h"
 #include "ConfigFileRepair.h"
 #include "FatherTabWidget.h"
 #include "InstanceLock.h"
@@ -27,6 +28,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QScreen>
 #include <QTimer>
@@ -73,6 +75,15 @@ Road OfferFirstRunWizard(const QString& notice)
     return question.exec() == 1 ? RunFirstRunWizard() : Road::Login;
 }
 
+// A new installation, or one whose organisation folder was deleted, starts as a first run.
+void MakeMissingOrganisationFolder(const QString& folder)
+{
+    if (QFileInfo::exists(folder))
+        return;
+    if (!QDir().mkpath(folder) || !WriteFirstRunConfig(folder + QStringLiteral("/Config.ini")))
+        qWarning("The organisation folder %s cannot be made", qPrintable(folder));
+}
+
 bool RunLogin(const QString& title)
 {
     CLogin login;
@@ -117,7 +128,9 @@ int RunClient(QApplication& app, const QString& programFolder)
 {
     const QString title = WindowTitleFromPath(QCoreApplication::applicationFilePath());
 
-    const QString configPath = QDir::cleanPath(programFolder + QStringLiteral("/../Organization/Config.ini"));
+    const QString orgFolder = QDir::cleanPath(programFolder + QStringLiteral("/../Organization"));
+    MakeMissingOrganisationFolder(orgFolder);
+    const QString configPath = orgFolder + QStringLiteral("/Config.ini");
     // Before anything reads the settings, so a damaged file loses nothing it still holds.
     const QString configSetAside = RepairConfigFile(configPath);
     CInitLanguage* language = CInitLanguage::GetInstance();

@@ -153,6 +153,7 @@ private slots:
     void windowTitle_data();
     void windowTitle();
     void cutSettingsAreKeptAsideAndTold();
+    void missingOrganisationFolderStartsAFirstRun();
     void secondInstanceIsRefused();
     void switchUserStartsTheSuccessorAfterShutdown();
 };
@@ -295,6 +296,28 @@ void tst_Startup::cutSettingsAreKeptAsideAndTold()
     QCOMPARE(context->m_nAlarmLogSaveTime, 30);
     QCOMPARE(context->m_nStyle, 1);
     QCOMPARE(TranslateKey("Login.Login"), QString("Log in"));
+}
+
+// A new installation, or one whose organisation folder was deleted, is a first run: the folder and
+// its settings are made, in English with the first skin.
+void tst_Startup::missingOrganisationFolderStartsAFirstRun()
+{
+    FixtureTree tree;
+    tree.WriteFile("Language/English.ini", kEnglish);
+    QVERIFY(!QFileInfo::exists(tree.OrgFolder()));
+    ScriptedOperator op(ScriptedOperator::Accept, ScriptedOperator::Reject, 7);
+    const int exitCode = RunStartup(*qApp, tree.ProgramFolder());
+
+    const QString mainWindow = "FatherTabWidget:" + WindowTitleFromPath(QCoreApplication::applicationFilePath());
+    QCOMPARE(op.seen, QStringList({"CInitialization", mainWindow}));
+    QCOMPARE(op.notices, QStringList());
+    QCOMPARE(exitCode, 7);
+    const CIniFile config(tree.OrgFolder() + "/Config.ini");
+    QCOMPARE(config.Text("Login", "First"), QString("false"));
+    QCOMPARE(config.Text("System", "Language"), QString("English"));
+    QCOMPARE(CGlobalContext::GetInstance()->m_nStyle, 1);
+    QCOMPARE(TranslateKey("Login.Login"), QString("Log in"));
+    QVERIFY(QFileInfo(tree.OrgFolder() + "/userinfo.xml").isFile());
 }
 
 void tst_Startup::secondInstanceIsRefused()
