@@ -145,7 +145,9 @@ int RunClient(QApplication& app, const QString& programFolder)
     CGlobalContext* context = CGlobalContext::CreateInstance(programFolder);
     app.setStyleSheet(LoadStyleSheet(context->m_strQssPath, context->m_strSkinPath));
 
-    InstanceLock instanceLock(context->m_strOrgPath);
+    // The folder as it should be, not as found: a folder that is missing or cannot be written
+    // is said here.
+    InstanceLock instanceLock(orgFolder);
     if (!instanceLock.Acquire())
         return 1;
     CreateStartupServices();

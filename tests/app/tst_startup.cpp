@@ -19,6 +19,9 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <cerrno>
+#include <memory>
+
 namespace {
 
 const QString kPassword = QStringLiteral("Adm1n-pass");
@@ -154,7 +157,8 @@ private slots:
     void windowTitle();
     void cutSettingsAreKeptAsideAndTold();
     void missingOrganisationFolderStartsAFirstRun();
-    void secondInstanceIsRefused();
+    void lockRefusalSaysWhy_data();
+    void lockRefusalSaysWhy();
     void switchUserStartsTheSuccessorAfterShutdown();
 };
 
@@ -320,14 +324,34 @@ void tst_Startup::missingOrganisationFolderStartsAFirstRun()
     QVERIFY(QFileInfo(tree.OrgFolder() + "/userinfo.xml").isFile());
 }
 
-void tst_Startup::secondInstanceIsRefused()
+void tst_Startup::lockRefusalSaysWhy_data()
 {
-    FixtureTree tree;
-    QDir(tree.Root()).mkpath("Organization");
-    InstanceLock first(tree.OrgFolder(), 0);
-    QVERIFY(first.Acquire());
+    QTest::addColumn<QString>("taken");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("another client holds it") << "" << "already running";
+    QTest::newRow("a folder in the lock file's place")
+        << "Organization/Welo.lock/" << "cannot be written:\n%1/Organization/Welo.lock\n" + qt_error_string(EISDIR);
+    QTest::newRow("a file in the organisation folder's place")
+        << "Organization" << "cannot be written:\n%1/Organization/Welo.lock\n" + qt_error_string(ENOTDIR);
+}
 
-    InstanceLock second(tree.OrgFolder(), 50);
+void tst_Startup::lockRefusalSaysWhy()
+{
+    QFETCH(QString, taken);
+    QFETCH(QString, expected);
+    FixtureTree tree;
+    std::unique_ptr<InstanceLock> other;
+    if (taken.isEmpty()) {
+        QDir(tree.Root()).mkpath("Organization");
+        other = std::make_unique<InstanceLock>(tree.OrgFolder(), 0);
+        QVERIFY(other->Acquire());
+    } else if (taken.endsWith('/')) {
+        QVERIFY(QDir(tree.Root()).mkpath(taken));
+    } else {
+        tree.WriteFile(taken, "not a folder");
+    }
+
+    InstanceLock lock(tree.OrgFolder(), 50);
     QString shown;
     QTimer::singleShot(200, [&shown] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
@@ -335,8 +359,8 @@ void tst_Startup::secondInstanceIsRefused()
             box->accept();
         }
     });
-    QVERIFY(!second.Acquire());
-    QVERIFY2(shown.contains("already running"), qPrintable(shown));
+    QVERIFY(!lock.Acquire());
+    QVERIFY2(shown.contains(expected.arg(tree.Root())), qPrintable(shown));
 }
 
 void tst_Startup::switchUserStartsTheSuccessorAfterShutdown()

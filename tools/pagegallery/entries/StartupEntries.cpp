@@ -1,9 +1,15 @@
-// What start-up tells the operator: the files it kept aside.
+// What start-up tells the operator: the files it kept aside, and an organisation folder it
+// cannot work in.
 #include "PageGalleryHost.h"
 #include "PageGalleryRegistry.h"
 
 #include "CInformation.h"
+#include "InstanceLock.h"
 #include "SetAsideNotices.h"
+
+#include <QMessageBox>
+
+#include <cerrno>
 
 namespace {
 
@@ -30,4 +36,9 @@ REGISTER_GALLERY_PAGE("notice_log_database_set_aside", QSize(), false, [](PageGa
 });
 REGISTER_GALLERY_PAGE("notice_recording_index_set_aside", QSize(), false, [](PageGalleryHost&) {
     return Notice({{}, {}, {}, kOrganisation + QStringLiteral("StoryageInfo.db") + kSetAside});
+});
+REGISTER_GALLERY_PAGE("organisation_folder_unwritable", QSize(), false, [](PageGalleryHost&) -> QWidget* {
+    auto* box = new QMessageBox(QMessageBox::Warning, QString(),
+                                LockRefusalText(kOrganisation + QStringLiteral("Welo.lock"), qt_error_string(EACCES)));
+    return box;
 });
