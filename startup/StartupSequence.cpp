@@ -105,10 +105,8 @@ int RunMainWindow(QApplication& app, const QString& title, CLogining& splash, co
     mainWindow.LoadPreview();
     mainWindow.show();
     splash.close();
-    SetAsideFiles setAside;
+    SetAsideFiles setAside = DeviceStoreSetAside(*CDataCenter::GetInstance());
     setAside.config = configSetAside;
-    setAside.deviceFile = CDataCenter::GetInstance()->DeviceFileSetAside();
-    setAside.logDatabase = CDataCenter::GetInstance()->LogDatabaseSetAside();
     setAside.recordIndex = CRecordFileStore::GetInstance()->IndexSetAside();
     ShowSetAsideNotices(&mainWindow, setAside);
     // However the client ends (window closed, quit, a termination signal), sound and capture
