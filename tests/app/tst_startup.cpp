@@ -156,6 +156,8 @@ private slots:
     void windowTitle_data();
     void windowTitle();
     void cutSettingsAreKeptAsideAndTold();
+    void writeBackKeepsWhatTheFileHeld_data();
+    void writeBackKeepsWhatTheFileHeld();
     void missingOrganisationFolderStartsAFirstRun();
     void lockRefusalSaysWhy_data();
     void lockRefusalSaysWhy();
@@ -300,6 +302,50 @@ void tst_Startup::cutSettingsAreKeptAsideAndTold()
     QCOMPARE(context->m_nAlarmLogSaveTime, 30);
     QCOMPARE(context->m_nStyle, 1);
     QCOMPARE(TranslateKey("Login.Login"), QString("Log in"));
+}
+
+void tst_Startup::writeBackKeepsWhatTheFileHeld_data()
+{
+    // Sections and keys the client reads beside ones it does not know; the answer last.
+    const QByteArray held = "[System]\nLanguage=English\nMaxtype=true\nOwnKey=kept\n[style]\nstyle=2\n"
+                            "[Storage]\nPicturePath=/srv/pictures\nIsCover=false\n[Site]\nName=Gate house\n"
+                            "[Login]\nQuestion3=Where is your hometown?\nAnswer3=0A1B2C3D4E5F";
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("whole") << held + "\n";
+    QTest::newRow("cut inside the answer") << held.chopped(4);
+}
+
+// Logging in and switching the user write Config.ini back: every key the file held whole keeps its
+// value, whether the client knows it or not. A cut line stays only in the copy set aside.
+void tst_Startup::writeBackKeepsWhatTheFileHeld()
+{
+    QFETCH(QByteArray, content);
+    FixtureTree tree;
+    tree.WriteFile("Language/English.ini", kEnglish);
+    tree.WriteConfig(content);
+    WriteAdministrator(tree);
+    ScriptedOperator op(ScriptedOperator::Accept, ScriptedOperator::Accept, ScriptedOperator::kSwitchUser);
+    RunStartup(*qApp, tree.ProgramFolder(), [] {});
+    QCOMPARE(op.seen.value(0), QString("CLogin"));
+
+    const bool cut = !content.endsWith('\n');
+    const int lastWhole = content.lastIndexOf('\n') + 1;
+    tree.WriteFile("whole.ini", content.left(lastWhole));
+    const CIniFile whole(tree.Root() + "/whole.ini");
+    QSettings wholeKeys(tree.Root() + "/whole.ini", QSettings::IniFormat);
+    const CIniFile written(tree.OrgFolder() + "/Config.ini");
+    for (const QString& key : wholeKeys.allKeys()) {
+        const QString group = key.section('/', 0, 0);
+        const QString name = key.section('/', 1);
+        QCOMPARE(written.Text(group, name), whole.Text(group, name));
+    }
+    QCOMPARE(written.Contains("Login", "Answer3"), !cut);
+    QCOMPARE(written.Text("Login", "User"), QString("admin"));
+    QCOMPARE(written.Text("Login", "AutoLogin"), QString("flase"));
+    const QStringList aside = QDir(tree.OrgFolder()).entryList({"Config.ini.corrupt-*"});
+    QCOMPARE(aside.size(), cut ? 1 : 0);
+    if (cut)
+        QCOMPARE(tree.ReadFile("Organization/" + aside.constFirst()), content);
 }
 
 // A new installation, or one whose organisation folder was deleted, is a first run: the folder and
