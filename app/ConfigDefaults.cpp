@@ -29,14 +29,18 @@ const ConfigDefault kDefaults[] = {
 
 } // namespace
 
-void AddMissingConfigDefaults(CIniFile& file)
+bool AddMissingConfigDefaults(CIniFile& file)
 {
+    bool added = false;
     for (const ConfigDefault& setting : kDefaults) {
         const QString group = QLatin1String(setting.group);
         const QString key = QLatin1String(setting.key);
-        if (file.Text(group, key).isEmpty())
+        if (file.Text(group, key).isEmpty()) {
             file.SetValue(group, key, QLatin1String(setting.value));
+            added = true;
+        }
     }
+    return added;
 }
 
 bool WriteFirstRunConfig(const QString& path)

@@ -61,6 +61,14 @@ QByteArray SoundPart(const QByteArray& content, bool& damaged)
     return sound;
 }
 
+// Writes the file only when it lacked some default, so a complete file is left as it is.
+void AddDefaultsWhereMissing(const QString& path)
+{
+    CIniFile settings(path);
+    if (AddMissingConfigDefaults(settings) && !settings.Sync())
+        qWarning("The defaults of settings missing from %s cannot be written", qPrintable(path));
+}
+
 } // namespace
 
 QString RepairConfigFile(const QString& path)
@@ -69,12 +77,8 @@ QString RepairConfigFile(const QString& path)
     if (!file.exists()) {
         // The folder kept, its settings file deleted: every setting is missing, so all take their
         // defaults. Nothing is made where the folder itself is missing.
-        if (QFileInfo(QFileInfo(path).absolutePath()).isDir()) {
-            CIniFile settings(path);
-            AddMissingConfigDefaults(settings);
-            if (!settings.Sync())
-                qWarning("%s is missing and cannot be made", qPrintable(path));
-        }
+        if (QFileInfo(QFileInfo(path).absolutePath()).isDir())
+            AddDefaultsWhereMissing(path);
         return QString();
     }
     if (!file.open(QIODevice::ReadOnly))
@@ -83,8 +87,11 @@ QString RepairConfigFile(const QString& path)
     file.close();
     bool damaged = false;
     const QByteArray sound = SoundPart(content, damaged);
-    if (!damaged && !sound.trimmed().isEmpty())
+    if (!damaged && !sound.trimmed().isEmpty()) {
+        // Sections or keys deleted by hand take their defaults too.
+        AddDefaultsWhereMissing(path);
         return QString();
+    }
 
     const QString keptAs = SetAsideName(path, QStringLiteral(".corrupt-"));
     if (!QFile::rename(path, keptAs)) {
@@ -97,9 +104,7 @@ QString RepairConfigFile(const QString& path)
         return keptAs;
     }
     repaired.close();
-    CIniFile settings(path);
-    AddMissingConfigDefaults(settings);
-    settings.Sync();
+    AddDefaultsWhereMissing(path);
     qWarning("%s is damaged; kept as %s, the settings it still held are in use", qPrintable(path), qPrintable(keptAs));
     return keptAs;
 }

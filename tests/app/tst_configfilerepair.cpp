@@ -21,7 +21,8 @@ QByteArray SetUpConfig()
         text += "Answer" + QByteArray::number(i) + '=' + QByteArray(64, char('A' + i)) + '\n';
     text += "User=admin\nRemeberPW=true\n\n[System]\nLanguage=English\nMaxtype=false\n\n[style]\nstyle=2\n\n"
             "[Storage]\nPicturePath=Organization/Picture\nHandleRecordPath=Organization/HandleRecord\n"
-            "RemoteRecordPath=Organization/RemoteRecord\n";
+            "RemoteRecordPath=Organization/RemoteRecord\nBackupRecordPath=Organization/BackupRecordPath\n"
+            "HandlePackInterval=30\nTimePackInterval=30\n";
     while (text.size() < 1200)
         text += "\n[Logs]\nAlarmLogSaveTime=30\nSystemLogSaveTime=30\n[Basic]\nInit=1\nReplayTime=5\n";
     return text;
@@ -68,6 +69,7 @@ private slots:
     void repair_data();
     void repair();
     void missingFileTakesTheDefaults();
+    void soundFileLackingKeysTakesTheDefaults();
 };
 
 void tst_ConfigFileRepair::repair_data()
@@ -152,6 +154,25 @@ void tst_ConfigFileRepair::missingFileTakesTheDefaults()
     FixtureTree bare;
     QCOMPARE(RepairConfigFile(bare.OrgFolder() + "/Config.ini"), QString());
     QVERIFY(!QFileInfo::exists(bare.OrgFolder()));
+}
+
+// Sections deleted by hand from a sound file: the file is not set aside, what it holds stays, and
+// the missing keys take their defaults, so the client keeps a skin and its logs.
+void tst_ConfigFileRepair::soundFileLackingKeysTakesTheDefaults()
+{
+    FixtureTree tree;
+    tree.WriteConfig("[Login]\nFirst=false\n[Logs]\nAlarmLogSaveTime=7\n[Site]\nName=Gate house\n");
+    const QString path = tree.OrgFolder() + "/Config.ini";
+    QCOMPARE(RepairConfigFile(path), QString());
+    QCOMPARE(QDir(tree.OrgFolder()).entryList(QDir::Files), QStringList("Config.ini"));
+    const CIniFile file(path);
+    QCOMPARE(file.Text("Login", "First"), QString("false"));
+    QCOMPARE(file.Text("Logs", "AlarmLogSaveTime"), QString("7"));
+    QCOMPARE(file.Text("Site", "Name"), QString("Gate house"));
+    QCOMPARE(file.Text("System", "Language"), QString("English"));
+    QCOMPARE(file.Text("style", "style"), QString("1"));
+    QCOMPARE(file.Text("Logs", "SystemLogSaveTime"), QString("30"));
+    QCOMPARE(file.Text("Storage", "PicturePath"), QString("Organization/Picture"));
 }
 
 QTEST_MAIN(tst_ConfigFileRepair)
