@@ -23,6 +23,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -90,6 +91,9 @@ private slots:
     void staleSerialChangesNothing();
     void deletingTheRowAboveKeepsProgress();
     void failureAndRequeue();
+    void notesAreShownInWords_data();
+    void notesAreShownInWords();
+    void finishedFileIsWhereTheModuleSays();
     void retryStatusReturnsToWaiting();
     void deletingARunningRowAsks_data();
     void deletingARunningRowAsks();
@@ -571,6 +575,80 @@ void tst_DownloadDialog::failureAndRequeue()
     QCOMPARE(m_dialog->CurrentRow(), 0);
     m_dialog->SetDownloadPose(ulong(LastSerial()), 1, 0);
     QVERIFY(!table->item(0, CDownloadDialog::STATUS_COLUMN));
+}
+
+void tst_DownloadDialog::notesAreShownInWords_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("icon");
+    const QString offline = TranslateKey(QStringLiteral("PlayBack.The device went offline"));
+    QTest::newRow("failure") << 4 << offline << offline << true;
+    QTest::newRow("failure without a reason") << 4 << QString()
+                                              << TranslateKey(QStringLiteral("toolFuction.Playback or download error!")) << true;
+    QTest::newRow("waiting for a playback") << 0 << QString()
+                                            << TranslateKey(QStringLiteral("Playback.It is playing and cannot be downloaded"))
+                                            << false;
+}
+
+void tst_DownloadDialog::notesAreShownInWords()
+{
+    QFETCH(int, status);
+    QFETCH(QString, reason);
+    QFETCH(QString, shown);
+    QFETCH(bool, icon);
+    const int dev = AddDevice("Gate", "10.0.0.1", 3, true);
+    m_dialog->AddDownload(FileItem(dev, 0, At("07:00:00")));
+    m_dialog->StartDownload();
+    QTableWidget* table = m_dialog->ExportingTable();
+    if (status == 0) {
+        // A playback of the channel holds it.
+        CPlayWndInfo* wnd = CGlobalContext::GetInstance()->GetPlaybackWndInfo(0);
+        wnd->m_nPlayState = PLAY_REMOTE;
+        wnd->m_nDevId = dev;
+        wnd->m_nChannel = 0;
+    }
+    m_dialog->SetDownloadStatus(ulong(LastSerial()), status, reason);
+
+    // The cell lies over its item's text: the note is in the cell, in place of the bar.
+    QWidget* cell = table->cellWidget(0, CDownloadDialog::STATUS_COLUMN);
+    const auto* note = cell->findChild<QLabel*>(QStringLiteral("labStatus"));
+    QVERIFY(note);
+    QVERIFY(note->isVisibleTo(m_dialog.get()));
+    QCOMPARE(note->text(), shown);
+    QVERIFY(!cell->findChild<QProgressBar*>()->isVisibleTo(m_dialog.get()));
+    QCOMPARE(table->item(0, CDownloadDialog::STATUS_COLUMN)->text(), shown);
+    QCOMPARE(table->item(0, CDownloadDialog::STATUS_COLUMN)->data(Qt::DecorationRole).isValid(), icon);
+
+    // Progress of its next start brings the bar back.
+    if (status == 0)
+        CGlobalContext::GetInstance()->GetPlaybackWndInfo(0)->m_nPlayState = PLAY_IDLE;
+    else
+        RowButton(table, 0, "btnPause")->click();
+    m_dialog->StartDownload();
+    m_dialog->SetDownloadPose(ulong(LastSerial()), 1, 0);
+    QVERIFY(!note->isVisibleTo(m_dialog.get()));
+    QVERIFY(cell->findChild<QProgressBar*>()->isVisibleTo(m_dialog.get()));
+    QVERIFY(!table->item(0, CDownloadDialog::STATUS_COLUMN));
+}
+
+void tst_DownloadDialog::finishedFileIsWhereTheModuleSays()
+{
+    const int dev = AddDevice("Gate", "10.0.0.1", 3, true);
+    CGlobalContext::GetInstance()->m_nRecordType = 0;
+    m_dialog->AddDownload(FileItem(dev, 0, At("07:00:00")));
+    m_dialog->StartDownload();
+    const int serial = LastSerial();
+    const QString asked = Posts(MSG_PLAYBACK_START).last().path;
+    QVERIFY(asked.endsWith(QStringLiteral(".h264")));
+    QString h265 = asked;
+    h265.replace(QStringLiteral(".h264"), QStringLiteral(".h265"));
+    // Reports of another request change nothing.
+    m_dialog->SetDownloadFile(ulong(serial + 1), QStringLiteral("/elsewhere.h265"));
+    m_dialog->SetDownloadFile(ulong(serial), h265);
+    m_dialog->SetDownloadPose(ulong(serial), PLAYBACK_PROGRESS_DONE, 0);
+    QCOMPARE(m_dialog->Item(RowId(m_dialog->ExportedTable(), 0))->strFilePath, h265);
 }
 
 void tst_DownloadDialog::retryStatusReturnsToWaiting()
