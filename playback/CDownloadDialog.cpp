@@ -378,6 +378,8 @@ void CDownloadDialog::ShowStatusNote(int row, QTableWidgetItem* status)
         note->setToolTip(status->text());
         note->show();
     }
+    // The cell lies over the item's text, beside its icon: placed anew now, not at the next layout.
+    m_pTable1->doItemsLayout();
 }
 
 void CDownloadDialog::ShowStatusBar(int row)
@@ -392,6 +394,7 @@ void CDownloadDialog::ShowStatusBar(int row)
     cell->layout()->setContentsMargins(kBarMargins);
     if (QProgressBar* bar = BarOfRow(m_pTable1, row))
         bar->show();
+    m_pTable1->doItemsLayout();
 }
 
 void CDownloadDialog::btnPlay_click()

@@ -20,6 +20,7 @@
 #include "MessageView.h"
 #include "PlaybackMessages.h"
 #include "RecordingMainWindowCalls.h"
+#include "RunTree.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -599,9 +600,14 @@ void tst_DownloadDialog::notesAreShownInWords()
     QFETCH(QString, shown);
     QFETCH(bool, icon);
     const int dev = AddDevice("Gate", "10.0.0.1", 3, true);
+    // The skin's error picture, as the client shows it.
+    CGlobalContext::GetInstance()->m_strSkinPath = RunTree::DistFolder() + QStringLiteral("/ResourcesBlank");
     m_dialog->AddDownload(FileItem(dev, 0, At("07:00:00")));
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
     m_dialog->StartDownload();
     QTableWidget* table = m_dialog->ExportingTable();
+    const QRect cellRect = table->visualRect(table->model()->index(0, CDownloadDialog::STATUS_COLUMN));
     if (status == 0) {
         // A playback of the channel holds it.
         CPlayWndInfo* wnd = CGlobalContext::GetInstance()->GetPlaybackWndInfo(0);
@@ -620,6 +626,8 @@ void tst_DownloadDialog::notesAreShownInWords()
     QVERIFY(!cell->findChild<QProgressBar*>()->isVisibleTo(m_dialog.get()));
     QCOMPARE(table->item(0, CDownloadDialog::STATUS_COLUMN)->text(), shown);
     QCOMPARE(table->item(0, CDownloadDialog::STATUS_COLUMN)->data(Qt::DecorationRole).isValid(), icon);
+    // The error picture stays in view beside the words.
+    QCOMPARE(cell->geometry().left() > cellRect.left(), icon);
 
     // Progress of its next start brings the bar back.
     if (status == 0)
@@ -631,6 +639,7 @@ void tst_DownloadDialog::notesAreShownInWords()
     QVERIFY(!note->isVisibleTo(m_dialog.get()));
     QVERIFY(cell->findChild<QProgressBar*>()->isVisibleTo(m_dialog.get()));
     QVERIFY(!table->item(0, CDownloadDialog::STATUS_COLUMN));
+    QCOMPARE(cell->geometry().left(), cellRect.left());
 }
 
 void tst_DownloadDialog::finishedFileIsWhereTheModuleSays()
