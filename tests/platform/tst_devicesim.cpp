@@ -72,6 +72,16 @@ private:
     };
 
     int Login(int* flag);
+    // A login with channel 0's main stream relayed into the log, once ten frames came.
+    struct Live
+    {
+        int login = 0;
+        int stream = 0;
+        FrameLog log;
+    };
+    bool Watch(Live* live);
+    // Ends the relay, the stream and the login.
+    bool Unwatch(Live* live);
     // What the simulator counts for the live streams of device 1's channel.
     LiveCounts Counts(int channel) const;
 
@@ -93,6 +103,21 @@ int tst_DeviceSim::Login(int* flag)
 {
     unsigned char info[NETSDK_DEVICE_INFO_BYTES] = {};
     return NetSdk_Ord5("127.0.0.1", m_sim.DevicePort(1), "admin", "pw", info, 1, flag, 0, 0);
+}
+
+bool tst_DeviceSim::Watch(Live* live)
+{
+    int flag = 0;
+    live->login = Login(&flag);
+    NetSdkLiveRequest request{};
+    live->stream = live->login != 0 ? NetSdk_Ord14(live->login, &request, 0) : 0;
+    return live->stream != 0 && NetSdk_Ord19(live->stream, &OnFrame, &live->log) &&
+           QTest::qWaitFor([live] { return live->log.Count() >= 10; }, kWait_ms);
+}
+
+bool tst_DeviceSim::Unwatch(Live* live)
+{
+    return NetSdk_Ord20(live->stream, &OnFrame, &live->log) && NetSdk_Ord15(live->stream) && NetSdk_Ord6(live->login);
 }
 
 tst_DeviceSim::LiveCounts tst_DeviceSim::Counts(int channel) const
@@ -162,15 +187,9 @@ void tst_DeviceSim::controlCommands()
 
 void tst_DeviceSim::stalledChannelSendsNothingThenResumesAtAKeyFrame()
 {
-    int flag = 0;
-    const int login = Login(&flag);
-    QVERIFY(login != 0);
-    NetSdkLiveRequest request{};
-    const int stream = NetSdk_Ord14(login, &request, 0);
-    QVERIFY(stream != 0);
-    FrameLog log;
-    QVERIFY(NetSdk_Ord19(stream, &OnFrame, &log));
-    QTRY_VERIFY_WITH_TIMEOUT(log.Count() >= 10, kWait_ms);
+    Live live;
+    QVERIFY(Watch(&live));
+    FrameLog& log = live.log;
 
     QCOMPARE(m_sim.Control(QStringLiteral("stall 1 0 on")), QStringLiteral("OK"));
     // The frames sent before the stall drain; then, while the simulator holds back frame after
@@ -188,22 +207,14 @@ void tst_DeviceSim::stalledChannelSendsNothingThenResumesAtAKeyFrame()
         QMutexLocker lock(&log.mutex);
         QCOMPARE(log.types.at(stalled_at), int(NY_FRAME_KEY));
     }
-    QVERIFY(NetSdk_Ord20(stream, &OnFrame, &log));
-    QVERIFY(NetSdk_Ord15(stream));
-    QVERIFY(NetSdk_Ord6(login));
+    QVERIFY(Unwatch(&live));
 }
 
 void tst_DeviceSim::liveFramesKeepTheirTimesWhenCaughtUp()
 {
-    int flag = 0;
-    const int login = Login(&flag);
-    QVERIFY(login != 0);
-    NetSdkLiveRequest request{};
-    const int stream = NetSdk_Ord14(login, &request, 0);
-    QVERIFY(stream != 0);
-    FrameLog log;
-    QVERIFY(NetSdk_Ord19(stream, &OnFrame, &log));
-    QTRY_VERIFY_WITH_TIMEOUT(log.Count() >= 10, kWait_ms);
+    Live live;
+    QVERIFY(Watch(&live));
+    FrameLog& log = live.log;
     // A simulator that did not run for a while sends the frames it owes at once. The freeze is
     // the fault itself: how long it lasts, not an event, makes frames owed.
     m_sim.Pause();
@@ -211,9 +222,7 @@ void tst_DeviceSim::liveFramesKeepTheirTimesWhenCaughtUp()
     m_sim.Resume();
     const int before = log.Count();
     QTRY_VERIFY_WITH_TIMEOUT(log.Count() >= before + 20, kWait_ms);
-    QVERIFY(NetSdk_Ord20(stream, &OnFrame, &log));
-    QVERIFY(NetSdk_Ord15(stream));
-    QVERIFY(NetSdk_Ord6(login));
+    QVERIFY(Unwatch(&live));
 
     // Each frame carries its own capture time: whole frame periods apart, never two alike.
     QMutexLocker lock(&log.mutex);

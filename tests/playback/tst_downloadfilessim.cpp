@@ -5,7 +5,6 @@
 
 #include "CDataCenter.h"
 #include "CDownloadDialog.h"
-#include "CGuiCenter.h"
 #include "CInitLanguage.h"
 #include "CPlayBackWidget.h"
 #include "CPlaybackHandle.h"
@@ -14,16 +13,12 @@
 #include "DeviceStatus.h"
 #include "OutsidePlayerVerdict.h"
 #include "PlaybackPageSimRig.h"
-#include "TreeItemRoles.h"
 
-#include <QDateTimeEdit>
 #include <QDir>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSignalSpy>
 #include <QTableWidget>
-#include <QTreeWidgetItemIterator>
 #include <QtTest>
 
 // Its own namespace: the tests of its folder are compiled several to a unit.
@@ -82,7 +77,6 @@ private slots:
     void killedDeviceLeavesOnlyThePart();
 
 private:
-    QTreeWidgetItem* ChannelItem(int devId) const;
     // Searches channel 0 of the device for its recordings or pictures; false when the search
     // found nothing.
     bool Search(int devId, bool pictures);
@@ -105,20 +99,14 @@ private:
 void tst_DownloadFilesSim::initTestCase()
 {
     QVERIFY(m_sim.Start(kSimConfig, [](const QString&) {}));
-    const PlaybackPageSeams seams = PlaybackPageSimRig::Seams([](QDialog*) { return 0; });
-    CGuiCenter::SetPageFactory(TAB_PLAYBACK, [this, seams](int) -> QWidget* {
-        return new CPlayBackWidget(nullptr, m_sim.Context(), m_sim.Handle(), m_sim.Store(), seams);
-    });
-    m_page = qobject_cast<CPlayBackWidget*>(CGuiCenter::GetInstance()->GetPlayBackWidget());
+    m_page = m_sim.OpenPage(PlaybackPageSimRig::Seams([](QDialog*) { return 0; }));
     QVERIFY(m_page);
-    m_page->resize(1200, 700);
-    m_page->show();
     for (int simDevice : {1, 2}) {
         const int devId = m_sim.AddDevice(simDevice == 1 ? "avc" : "hevc", simDevice, "good");
         QVERIFY(devId != 0);
         m_devIds.insert(simDevice, devId);
         QTRY_COMPARE_WITH_TIMEOUT(CDataCenter::GetInstance()->GetDeviceStatus(devId), int(DEVICE_LOGGED_IN), kWait_ms);
-        QTRY_VERIFY_WITH_TIMEOUT(ChannelItem(devId), kWait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(PlaybackPageSimRig::ChannelItem(m_page, devId, 0), kWait_ms);
     }
 }
 
@@ -126,8 +114,7 @@ void tst_DownloadFilesSim::cleanupTestCase()
 {
     if (m_page)
         m_sim.Handle()->StopAll();
-    delete m_page;
-    CGuiCenter::SetPageFactory(TAB_PLAYBACK, {});
+    m_sim.ClosePage(m_page);
     m_sim.Stop();
 }
 
@@ -152,35 +139,15 @@ void tst_DownloadFilesSim::cleanup()
     list->findChild<QTabWidget*>()->setCurrentIndex(CDownloadDialog::EXPORTING_TAB);
 }
 
-QTreeWidgetItem* tst_DownloadFilesSim::ChannelItem(int devId) const
-{
-    for (QTreeWidgetItemIterator it(m_page->DevicePanel()->Tree()); *it; ++it) {
-        const QTreeWidgetItem* item = *it;
-        if (item->data(0, TREE_KIND_ROLE).isValid() && item->data(0, TREE_KIND_ROLE).toInt() == TREE_NODE_CHANNEL &&
-            item->data(0, TREE_DEVICE_ROLE).toInt() == devId && item->data(0, TREE_ID_ROLE).toInt() == 0)
-            return *it;
-    }
-    return nullptr;
-}
-
 bool tst_DownloadFilesSim::Search(int devId, bool pictures)
 {
     CPlaybackMenuwnd* const panel = m_page->DevicePanel();
     panel->findChild<QRadioButton*>(pictures ? QStringLiteral("rdoPicture") : QStringLiteral("rdoRecord"))->click();
     for (QTreeWidgetItem* item : panel->CheckedItems())
         item->setCheckState(0, Qt::Unchecked);
-    ChannelItem(devId)->setCheckState(0, Qt::Checked);
-    panel->findChild<QDateTimeEdit*>(QStringLiteral("dateTimeEditFinish"))->setDateTime(At(23, 59, 59));
-    panel->findChild<QDateTimeEdit*>(QStringLiteral("dateTimeEditStart"))->setDateTime(At(0, 0));
-    panel->findChild<QDateTimeEdit*>(QStringLiteral("dateTimeEditFinish"))->setDateTime(At(23, 59, 59));
-    QSignalSpy enabled(panel, &CPlaybackMenuwnd::sig_EnableSearch);
-    panel->findChild<QPushButton*>(QStringLiteral("btnSearch"))->click();
-    if (!QTest::qWaitFor([&enabled] { return !enabled.isEmpty() && enabled.last().at(0).toBool(); }, kWait_ms))
-        return false;
-    if (!m_sim.Rig()->WaitDispatched())
-        return false;
-    QCoreApplication::processEvents();
-    return m_page->ResultsDialog()->Table()->rowCount() > 0;
+    PlaybackPageSimRig::ChannelItem(m_page, devId, 0)->setCheckState(0, Qt::Checked);
+    PlaybackPageSimRig::SetRange(m_page, At(0, 0), At(23, 59, 59));
+    return m_sim.Search(m_page, kWait_ms) && m_page->ResultsDialog()->Table()->rowCount() > 0;
 }
 
 void tst_DownloadFilesSim::DownloadResult(int row)
