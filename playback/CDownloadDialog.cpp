@@ -371,6 +371,9 @@ void CDownloadDialog::ShowStatusNote(int row, QTableWidgetItem* status)
     if (!cell)
         return;
     cell->layout()->setContentsMargins(kNoteMargins);
+    // The item shows beside the cell (its icon): in the cell's colour, so the two read as one.
+    cell->ensurePolished();
+    status->setBackground(cell->palette().window());
     if (QProgressBar* bar = BarOfRow(m_pTable1, row))
         bar->hide();
     if (auto* note = cell->findChild<QLabel*>(QStringLiteral("labStatus"))) {

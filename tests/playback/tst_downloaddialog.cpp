@@ -21,6 +21,7 @@
 #include "PlaybackMessages.h"
 #include "RecordingMainWindowCalls.h"
 #include "RunTree.h"
+#include "SkinStyleSheet.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -141,6 +142,7 @@ void tst_DownloadDialog::init()
 void tst_DownloadDialog::cleanup()
 {
     m_dialog.reset();
+    qApp->setStyleSheet(QString());
     m_handle.reset();
     m_store.reset();
     m_mainWindow.reset();
@@ -600,9 +602,15 @@ void tst_DownloadDialog::notesAreShownInWords()
     QFETCH(QString, shown);
     QFETCH(bool, icon);
     const int dev = AddDevice("Gate", "10.0.0.1", 3, true);
-    // The skin's error picture, as the client shows it.
-    CGlobalContext::GetInstance()->m_strSkinPath = RunTree::DistFolder() + QStringLiteral("/ResourcesBlank");
+    // The skin's error picture and sheet, as the client shows them; the light skin's cells are
+    // darker than its table.
+    const QString skin = RunTree::DistFolder() + QStringLiteral("/ResourcesWhite");
+    CGlobalContext::GetInstance()->m_strSkinPath = skin;
+    qApp->setStyleSheet(ReadSkinStyleSheet(skin + QStringLiteral("/Qss/mystylesheet.qss"), skin));
+    QVERIFY(!qApp->styleSheet().isEmpty());
     m_dialog->AddDownload(FileItem(dev, 0, At("07:00:00")));
+    // The size the playback page gives the list: the words fit their cell.
+    m_dialog->resize(750, 500);
     m_dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
     m_dialog->StartDownload();
@@ -626,8 +634,11 @@ void tst_DownloadDialog::notesAreShownInWords()
     QVERIFY(!cell->findChild<QProgressBar*>()->isVisibleTo(m_dialog.get()));
     QCOMPARE(table->item(0, CDownloadDialog::STATUS_COLUMN)->text(), shown);
     QCOMPARE(table->item(0, CDownloadDialog::STATUS_COLUMN)->data(Qt::DecorationRole).isValid(), icon);
-    // The error picture stays in view beside the words.
+    // The error picture stays in view beside the words, on the same ground.
     QCOMPARE(cell->geometry().left() > cellRect.left(), icon);
+    const QImage shot = table->viewport()->grab().toImage();
+    QCOMPARE(shot.pixelColor(cellRect.left() + 2, cellRect.top() + 2),
+             shot.pixelColor(cell->geometry().right() - 2, cellRect.top() + 2));
 
     // Progress of its next start brings the bar back.
     if (status == 0)
