@@ -502,16 +502,21 @@ void CStreamUnit::HandlePlayStatus(const RTMPPacket& packet)
 
 void CStreamUnit::OnPlayComplete()
 {
-    SdkLog(1, kPullLogTag, "port=%d, NetStream.Play.Complete received", m_nPort);
-    EndPlayerStream();
     // A recording is read ahead of playback: the caller, who may close the stream on this event,
-    // hears of the end once the player has shown the last picture.
-    if (m_nRealtime != 1 && !CallbackMode()) {
-        m_bCompletePending = true;
-        RaiseCompleteOnceShown();
+    // hears of the end once the player has shown the last picture. The end of a position a seek
+    // has left is none: the recording plays on from the new one.
+    const bool deferred = m_nRealtime != 1 && !CallbackMode();
+    const bool left = m_nPendingSeek >= 0 || (m_pRtmp->m_read.flags & RTMP_READ_SEEKING);
+    if (deferred && !left)
+        m_bCompletePending = true; // first: a seek from here on takes it back
+    SdkLog(1, kPullLogTag, "port=%d, NetStream.Play.Complete received", m_nPort);
+    if (deferred && left)
         return;
-    }
-    m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_PLAY_COMPLETE);
+    EndPlayerStream();
+    if (deferred)
+        RaiseCompleteOnceShown();
+    else
+        m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_PLAY_COMPLETE);
 }
 
 void CStreamUnit::RaiseCompleteOnceShown()

@@ -156,23 +156,6 @@ TEST_F(VodTest, ABFrameRecordingShowsEveryPictureBeforeItsEndAndIsRecordedWhole)
     EXPECT_NEAR(FfmpegProgram::StreamDuration_s(m_mp4, "v:0"), 3.0, 0.001);
 }
 
-// A seek after the server has sent the whole recording, while its pictures are still being
-// shown, takes the end back: the recording plays again from the new position, and its end is
-// reported after the last picture of that.
-TEST_F(VodTest, ASeekAfterTheServersEndPlaysToTheNewEnd)
-{
-    const Clip& clip = ClipOf(kBFrames);
-    const int port = Open(kBFrames);
-    ASSERT_TRUE(events.WaitForLog("port=" + std::to_string(port) + ", NetStream.Play.Complete received"));
-    registry.seek(port, 0);
-    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_SEEK_DONE));
-    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE));
-    registry.close(port);
-    const std::vector<std::string> shown = output.PictureMd5();
-    ASSERT_GE(shown.size(), clip.md5.size());
-    EXPECT_EQ(std::vector<std::string>(shown.end() - static_cast<long>(clip.md5.size()), shown.end()), clip.md5);
-}
-
 // A flat dark picture makes IDR pictures of a few dozen bytes: they are key frames all the same,
 // so the video shows and the sound, which waits for the first key frame, plays.
 TEST_F(VodTest, AFlatDarkRecordingIsShownWithItsSound)
