@@ -96,7 +96,9 @@ CChannelNameWidget* tst_ChannelNameWidget::Open(COrganizationswnd& tree, int dev
 
 std::unique_ptr<VG_CHANNELNAME_CFG> tst_ChannelNameWidget::Written() const
 {
-    for (auto it = m_calls->Posted().crbegin(); it != m_calls->Posted().crend(); ++it) {
+    // Posted() returns a copy: one copy for both ends of the walk.
+    const std::vector<Inner_Msg_t> posted = m_calls->Posted();
+    for (auto it = posted.crbegin(); it != posted.crend(); ++it) {
         if (it->nMsgId != MSG_CFG_SET_CHANNEL_NAME)
             continue;
         const int32_t key = ReadMsg<CfgChannelNamesMsg>(*it).namesKey;
