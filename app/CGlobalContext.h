@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <atomic>
+#include <bitset>
 #include <deque>
 #include <functional>
 #include <map>
@@ -126,6 +127,15 @@ public:
     void SetEmapWnd(QWidget* widget, WId handle, int index);
     // The first live-view page whose flag is clear, -1 when all four are open.
     int GetFreeLiveViewSlot() const;
+    // Which windows of a live-view page its grid shows, told by the page whenever its layout
+    // changes; until then every window counts as shown. GUI thread.
+    void SetShownLiveWnds(int page, const std::bitset<LIVE_WNDS_PER_PAGE>& shown);
+    bool IsLiveWndShown(int page, int index) const;
+    // The page's active window when its grid shows it, else -1. Filling a channel moves the
+    // active window on, possibly to a window of a grid page not in view; what the operator
+    // commands on "the active window" (PTZ, the window menu, the picture's colours) must only
+    // ever reach a camera the operator sees.
+    int ShownActiveLiveWnd(int page) const;
 
     enum { TREE_ICON_KINDS = 7, TREE_ICON_STATES = 4, TITLE_BAR_IMAGE_COUNT = 23 };
     // The main window's title-bar and tab pictures, in the order LoadImages reads them.
@@ -174,7 +184,9 @@ public:
     QString m_strProgramPath;
 
     int m_nUserRights = 0;
-    QString m_strUserName;
+    // The name of the operator logged in. `m_strUserName` is Config.ini [Device] UserName, the
+    // user name the device dialogs fill in.
+    QString currentUser;
     // Channel key "device id:channel" -> decimal rights mask (1 preview, 2 playback, 4 backup,
     // 8 PTZ, 16 e-focus), filled at login; "admin" -> "admin" for the administrator.
     QMap<QString, QString> userChannelRights;
@@ -218,6 +230,7 @@ private:
     std::vector<std::unique_ptr<CPlayWndInfo>> m_playbackWnds;
     CPlayWndInfo m_configWnd{0};
     std::vector<std::unique_ptr<CPlayWndInfo>> m_emapWnds;
+    std::bitset<LIVE_WNDS_PER_PAGE> m_shownLiveWnds[LIVE_PAGES];
 
     // Every icon ever made stays here until the context goes, so earlier pointers stay valid.
     std::vector<std::unique_ptr<QIcon>> m_iconStore;

@@ -4,7 +4,7 @@ void CGlobalContext::InitUserChannelRights()
 {
     // Cleared first, so no right of an earlier login survives into this one.
     userDeviceRights.clear();
-    if (m_strUserName == QLatin1String("admin")) {
+    if (currentUser == QLatin1String("admin")) {
         userDeviceRights.insert(QStringLiteral("admin"), QStringLiteral("admin"));
         return;
     }

@@ -22,6 +22,8 @@ void Fill(WndTable& table, int count)
 
 void CGlobalContext::CreateWndInfos()
 {
+    for (auto& shown : m_shownLiveWnds)
+        shown.set();
     for (int page = 0; page < LIVE_PAGES; ++page) {
         for (int index = 0; index < LIVE_WNDS_PER_PAGE; ++index)
             m_liveWnds.push_back(std::make_unique<CPlayWndInfo>(index, page));
@@ -127,4 +129,26 @@ int CGlobalContext::GetFreeLiveViewSlot() const
             return page;
     }
     return -1;
+}
+
+void CGlobalContext::SetShownLiveWnds(int page, const std::bitset<LIVE_WNDS_PER_PAGE>& shown)
+{
+    ASSERT_GUI_THREAD();
+    if (page >= 0 && page < LIVE_PAGES)
+        m_shownLiveWnds[page] = shown;
+}
+
+bool CGlobalContext::IsLiveWndShown(int page, int index) const
+{
+    if (page < 0 || page >= LIVE_PAGES || index < 0 || index >= LIVE_WNDS_PER_PAGE)
+        return false;
+    return m_shownLiveWnds[page].test(static_cast<size_t>(index));
+}
+
+int CGlobalContext::ShownActiveLiveWnd(int page) const
+{
+    if (page < 0 || page >= LIVE_PAGES)
+        return -1;
+    const int active = m_nActiveLiveWnd[page];
+    return IsLiveWndShown(page, active) ? active : -1;
 }

@@ -3,10 +3,10 @@
 #include <QMap>
 #include <QString>
 
-// Whether a rights map (key -> decimal mask) grants live viewing of the key: the administrator's
-// entry grants everything, otherwise bit 0 of the key's mask; a missing key or a text that is
-// no 32-bit number grants nothing.
-inline bool GrantsLiveView(const QMap<QString, QString>& rights, const QString& key)
+// Whether a rights map (key -> decimal mask) grants a channel right bit for the key: the
+// administrator's entry grants everything, otherwise the bit of the key's mask; a missing key or
+// a text that is no 32-bit number grants nothing.
+inline bool GrantsChannelRight(const QMap<QString, QString>& rights, const QString& key, int rightBit)
 {
     if (rights.value(QStringLiteral("admin")) == QLatin1String("admin"))
         return true;
@@ -15,5 +15,11 @@ inline bool GrantsLiveView(const QMap<QString, QString>& rights, const QString& 
         return false;
     bool number = false;
     const int mask = it.value().toInt(&number);
-    return number && (mask & 1) != 0;
+    return number && (mask & rightBit) != 0;
+}
+
+// Whether a rights map grants live viewing of the key: bit 0 of its mask.
+inline bool GrantsLiveView(const QMap<QString, QString>& rights, const QString& key)
+{
+    return GrantsChannelRight(rights, key, 1);
 }

@@ -28,9 +28,14 @@ QString EncodeStoredSecret(const QString& plain)
     return kMarker + QString::fromLatin1(cipherText);
 }
 
+bool IsEncipheredSecret(const QString& stored)
+{
+    return stored.startsWith(kMarker);
+}
+
 QString DecodeStoredSecret(const QString& stored)
 {
-    if (!stored.startsWith(kMarker))
+    if (!IsEncipheredSecret(stored))
         return stored;
     QByteArray plain;
     if (!DecryptPasswordUpTo(stored.mid(kMarker.size()).toLatin1(), plain, kSuffix, kMaxSecretBytes)) {

@@ -8,3 +8,5 @@
 QString EncodeStoredSecret(const QString& plain);
 // Empty when a marked value cannot be deciphered (damaged, or another key).
 QString DecodeStoredSecret(const QString& stored);
+// Whether a stored value carries the marker of an enciphered one; false for a plain value.
+bool IsEncipheredSecret(const QString& stored);

@@ -71,9 +71,18 @@ void PerPicture()
     const Timing bgr = Time([&] { I420ToBgr24(y, u, v, out.data(), kWidth, kHeight); });
     Print("I420ToBgr24", bgr, " (goal < 6 ms)");
     PrintGoalBelow("corvplay_i420_to_bgr24_1080p", bgr.median_ms, "ms", 6);
-    Print("I420ToUYVY", Time([&] { I420ToUYVY(y, u, v, out.data(), kWidth * 2, kWidth, kHeight); }), "");
-    Print("I420ToYUY2", Time([&] { I420ToYUY2(y, u, v, out.data(), kWidth * 2, kWidth, kHeight); }), "");
-    Print("I420ToYV12", Time([&] { I420ToYV12(y, u, v, out.data(), kWidth, kWidth, kHeight); }), "");
+    OverlayPlanes packed;
+    packed.planes[0] = out.data();
+    packed.pitches[0] = kWidth * 2;
+    Print("I420ToUYVY", Time([&] { I420ToUYVY(y, u, v, packed, kWidth, kHeight); }), "");
+    Print("I420ToYUY2", Time([&] { I420ToYUY2(y, u, v, packed, kWidth, kHeight); }), "");
+    OverlayPlanes planar;
+    planar.planes[0] = out.data();
+    planar.planes[1] = planar.planes[0] + kWidth * kHeight;
+    planar.planes[2] = planar.planes[1] + (kWidth / 2) * (kHeight / 2);
+    planar.pitches[0] = kWidth;
+    planar.pitches[1] = planar.pitches[2] = kWidth / 2;
+    Print("I420ToYV12", Time([&] { I420ToYV12(y, u, v, planar, kWidth, kHeight); }), "");
 }
 
 std::atomic<int> g_pictures{0};

@@ -69,7 +69,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QTemporaryDir root;
     CGlobalContext* const context = CGlobalContext::CreateInstance(WriteBenchOrganisation(root, Organisation()));
-    context->m_strUserName = QStringLiteral("admin");
+    context->currentUser = QStringLiteral("admin");
     context->userChannelRights.insert(QStringLiteral("admin"), QStringLiteral("admin"));
     CDataCenter* const store = CDataCenter::GetInstance();
     store->LoadAll();

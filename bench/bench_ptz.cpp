@@ -68,7 +68,7 @@ int main(int argc, char** argv)
                                                   return new CConfigureMdl(router, manager);
                                               }}});
     CGlobalContext* const context = rig.Context();
-    context->m_strUserName = QStringLiteral("admin");
+    context->currentUser = QStringLiteral("admin");
     context->userChannelRights.insert(QStringLiteral("admin"), QStringLiteral("admin"));
     DEVICEINFO device;
     CopyFixedText(device.DevName, "dome");

@@ -126,3 +126,11 @@ std::unique_ptr<CAlarmLinkChannel> CAlarmLinkChannel::Clone() const
     clone->CopyFrom(this);
     return clone;
 }
+
+int CAlarmLinkChannel::HighestDeviceId() const
+{
+    int highest = 0;
+    for (const auto& link : m_links)
+        highest = std::max({highest, int(link->DevID), int(link->Decoder)});
+    return highest;
+}

@@ -40,6 +40,8 @@ public:
 
     // Whether a link of another (device, channel) uses the pop-up window.
     bool IsWindowTaken(int devId, int channel, int window) const;
+    // The highest device id a link opens or switches (its decoder); 0 when none is above 0.
+    int HighestDeviceId() const;
     // Whether a link of another (device, channel) uses the decoder's channel.
     bool IsDecoderChannelTaken(int devId, int channel, int decoder, int decoderChannel) const;
 

@@ -1,5 +1,7 @@
 #include "CAlarmLinkDevice.h"
 
+#include <algorithm>
+
 CAlarmLinkDevice::CAlarmLinkDevice(int devId, int channel, int channelType)
     : m_devId(devId)
     , m_channel(static_cast<int16_t>(channel))
@@ -49,4 +51,12 @@ void CAlarmLinkDevice::CloneAlarmsFrom(const CAlarmLinkDevice& other)
     m_alarms.clear();
     for (const auto& [kind, alarm] : other.m_alarms)
         m_alarms.emplace(kind, alarm->Clone());
+}
+
+int CAlarmLinkDevice::HighestDeviceId() const
+{
+    int highest = m_devId;
+    for (const auto& [kind, alarm] : m_alarms)
+        highest = std::max(highest, alarm->HighestDeviceId());
+    return highest;
 }

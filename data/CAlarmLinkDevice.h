@@ -29,6 +29,8 @@ public:
     // Takes DevID, Channel and a clone of every kind record; the channel type stays. -1 for null.
     int CopyFrom(const CAlarmLinkDevice* other);
     std::unique_ptr<CAlarmLinkDevice> Clone() const;
+    // The highest device id of the source and of every link of its kinds.
+    int HighestDeviceId() const;
 
 private:
     void CloneAlarmsFrom(const CAlarmLinkDevice& other);

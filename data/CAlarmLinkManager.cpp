@@ -1,5 +1,7 @@
 #include "CAlarmLinkManager.h"
 
+#include <algorithm>
+
 std::string CAlarmLinkManager::MakeKey(int devId, int channel, int channelType)
 {
     // The record keeps channel and channel type in 16 bits; the key is made of what it keeps.
@@ -87,4 +89,12 @@ std::unique_ptr<CAlarmLinkManager> CAlarmLinkManager::Clone() const
     auto clone = std::make_unique<CAlarmLinkManager>();
     clone->CopyFrom(this);
     return clone;
+}
+
+int CAlarmLinkManager::HighestDeviceId() const
+{
+    int highest = 0;
+    for (const auto& [key, device] : m_devices)
+        highest = std::max(highest, device->HighestDeviceId());
+    return highest;
 }

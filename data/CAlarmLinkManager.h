@@ -43,6 +43,8 @@ public:
     // Replaces every record by a clone of the other's; -1 for null.
     int CopyFrom(const CAlarmLinkManager* other);
     std::unique_ptr<CAlarmLinkManager> Clone() const;
+    // The highest device id of any source or link; 0 when none is above 0.
+    int HighestDeviceId() const;
 
     // Reads alarmlink.xml (path in UTF-8, may be null): 0; kNoPath; kFileError when the file
     // cannot be read or parsed (model unchanged); kNoRoot (model empty); kMissingAttribute

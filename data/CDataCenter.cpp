@@ -3,9 +3,15 @@
 #include "CGlobalContext.h"
 #include "CInitLanguage.h"
 #include "CInstanceSlot.h"
+#include "CMapDocument.h"
 #include "FixedText.h"
+#include "MapFile.h"
+#include "XMLRoleInfo.h"
+#include "XMLViewInfo.h"
 
 #include <QMutexLocker>
+
+#include <algorithm>
 
 namespace {
 CInstanceSlot<CDataCenter> g_dataCenter;
@@ -52,10 +58,29 @@ void CDataCenter::LoadAll()
     m_userList.Load(QString::fromUtf8(DataFilePath("/userlist.xml")));
     m_backupManager.Load(QString::fromUtf8(DataFilePath("/backup.xml")));
     m_backupPeriodManager.Load(QString::fromUtf8(DataFilePath("/backupPeriod.xml")));
+    m_xmlDevices.KeepNextIdAbove(HighestReferencedDeviceId());
     // The log tables are named after the user, which the login set before this call.
     m_processInfoDb.SetCurrentUser(m_strUserName);
     m_processInfoDb.Open();
     m_processInfoDb.CreateTables();
+}
+
+int CDataCenter::HighestReferencedDeviceId()
+{
+    int alarmLinks = 0;
+    {
+        QMutexLocker locker(&m_alarmLinkMutex);
+        alarmLinks = m_alarmLinks.HighestDeviceId();
+    }
+    int maps = 0;
+    if (!m_strDataPath.isEmpty()) {
+        CMapDocument document(MapsFolder());
+        document.Load();
+        maps = document.HighestDeviceId();
+    }
+    return std::max({m_xmlDevices.HighestId(), alarmLinks, maps, XMLUserInfo::HighestDeviceId(),
+                     XMLRoleInfo::HighestDeviceId(), XMLViewInfo::HighestDeviceId(),
+                     m_monitorScheme.HighestDeviceId(), m_backupManager.HighestDeviceId()});
 }
 
 QByteArray CDataCenter::DataFilePath(const char* fileName) const
@@ -147,6 +172,7 @@ void CDataCenter::LoadDevices()
         auto* device = new DEVICEINFO(read);
         device->RefCount.store(1);
         m_devices.insert(device->ID, device);
+        ++m_nLoadedDevices;
         const QString address = QString::fromUtf8(FixedText(device->Adress));
         if (!m_addressIndex.contains(address))
             m_addressIndex.insert(address, device->ID);

@@ -51,6 +51,9 @@ public:
     int SaveDeviceFile();
     // The name data.xml was kept under when LoadAll found it unreadable, else empty.
     QString DeviceFileSetAside() const;
+    // How many devices LoadAll took from data.xml (from the part still readable when it was set
+    // aside).
+    int LoadedDeviceCount() const { return m_nLoadedDevices; }
     // The name ProcessInfo.db was kept under when LoadAll found it damaged, else empty.
     QString LogDatabaseSetAside() const { return m_processInfoDb.FileSetAside(); }
 
@@ -172,6 +175,11 @@ private:
     void LoadDevices();
     void LoadOrgChannels();
     void LoadAlarmLinks();
+    // The highest device id that any file of the organisation folder still refers to: the data
+    // file (what could be read of it), the alarm linkage, the e-maps, the users' and roles'
+    // channel rights, the saved views, the monitor schemes and the record plan. A new device
+    // gets an id above it, so it never takes over what was set up for a device that is gone.
+    int HighestReferencedDeviceId();
     // Adds an assignment to the file and its organisation's list: at the end without a
     // neighbour, else after it (first when it is not found).
     int AddOrgChannelAfter(const ORGCHANNELINFO& channel, const ORGCHANNELINFO* neighbour);
@@ -197,6 +205,7 @@ private:
     std::recursive_mutex m_deviceMutex;
     using DeviceLock = std::lock_guard<std::recursive_mutex>;
     QMap<int, DEVICEINFO*> m_devices;
+    int m_nLoadedDevices = 0;
     QHash<QString, int> m_addressIndex;
     PerThreadCursor<int> m_deviceCursor;
     PerThreadCursor<int> m_orgCursor;

@@ -6,6 +6,8 @@
 
 #include <tinyxml2.h>
 
+#include <algorithm>
+
 namespace {
 
 int DecimalAttribute(const tinyxml2::XMLElement* element, const char* name)
@@ -113,4 +115,12 @@ void CXmlBackUpManager::RemoveDisk(int diskId)
 bool CXmlBackUpManager::HasDisk(int diskId) const
 {
     return m_disks.Find([diskId](const CXmlBackupDisk& disk) { return disk.Diskid == diskId; });
+}
+
+int CXmlBackUpManager::HighestDeviceId() const
+{
+    int highest = 0;
+    for (const auto& channel : m_channels)
+        highest = std::max(highest, channel->DevID);
+    return highest;
 }

@@ -28,6 +28,8 @@ public:
     CXmlBackupChannel* GetFirstChannel() { return m_channels.First(); }
     CXmlBackupChannel* GetNextChannel() { return m_channels.Next(); }
     bool HasChannel(int devId, int channelNo) const;
+    // The highest device id of the plan's channels; 0 when none is above 0.
+    int HighestDeviceId() const;
 
     void ClearDisks() { m_disks.Clear(); }
     CXmlBackupDisk* AddDisk(int diskId);

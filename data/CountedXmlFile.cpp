@@ -167,6 +167,14 @@ QList<tinyxml2::XMLElement*> CountedXmlFile::WalkById(const char* element) const
     return byId.values();
 }
 
+int CountedXmlFile::HighestLeadingNumber(const char* element, const char* attribute) const
+{
+    int highest = 0;
+    for (const tinyxml2::XMLElement* found : Collect(element))
+        highest = std::max(highest, ParseXmlDecimal(found->Attribute(attribute)));
+    return highest;
+}
+
 QString AttributeText(const tinyxml2::XMLElement* element, const char* name)
 {
     return element ? QString::fromUtf8(XmlAttributeText(element, name)) : QString();

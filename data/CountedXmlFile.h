@@ -57,6 +57,9 @@ public:
     // The records of that name whose id is the decimal text of 1 up to the counter, in id
     // order; of several with one id the first in the document.
     QList<tinyxml2::XMLElement*> WalkById(const char* element) const;
+    // The largest number that the attribute of the elements of that name begins with (a channel
+    // key "12:3" counts as 12); 0 when none is above 0.
+    int HighestLeadingNumber(const char* element, const char* attribute) const;
 
 private:
     // Every element of that name the search of Find can reach, in document order.

@@ -33,7 +33,8 @@ struct DEVICEFIELDS
     int DevClass = 0;                    // word 9
     int ResWidth = 0;
     int ResHeight = 0;
-    int ConnState = 0; // 0 logged out, 1-10 login error classes, 11 logged in, 12 cloud online
+    int ConnState = 0; // 0 logged out, 1-10 login error classes, 11 logged in, 12 cloud online,
+                       // 13 refused for counts the client cannot hold
 };
 
 // The device record. The store hands it out by pointer with one reference added; every holder

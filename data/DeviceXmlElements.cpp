@@ -1,5 +1,6 @@
 #include "DeviceXmlElements.h"
 
+#include "DeviceCounts.h"
 #include "FixedText.h"
 #include "StoredSecret.h"
 #include "XmlValues.h"
@@ -34,10 +35,15 @@ int ReadDeviceElement(const XMLElement* element, DEVICEINFO& device)
         &device.AlarmChannel, &devFac, &devType,     &device.OrgID,
     };
     static_assert(std::size(targets) == std::size(kRequiredDeviceAttributes));
-    for (std::size_t i = 0; i < std::size(targets); ++i) {
-        if (!QueryXmlDecimal(element, kRequiredDeviceAttributes[i], *targets[i]))
-            return kMissingAttribute;
-    }
+    bool complete = true;
+    for (std::size_t i = 0; complete && i < std::size(targets); ++i)
+        complete = QueryXmlDecimal(element, kRequiredDeviceAttributes[i], *targets[i]);
+    // A count beyond what the client holds (a damaged or hand-made file) would have the trees
+    // build channels without end; a negative one means nothing.
+    for (int* count : {&device.TotalChannel, &device.DigitChannel, &device.AlarmChannel})
+        *count = BoundedDeviceCount(*count);
+    if (!complete)
+        return kMissingAttribute;
     device.bIp = bIp;
     device.DevFac = devFac;
     device.DevType = devType;
@@ -101,6 +107,19 @@ DeviceElementKeys ReadDeviceElementKeys(const XMLElement* element)
     keys.Adress = values[kAdress] ? values[kAdress] : "";
     keys.MAC = values[kMac] ? values[kMac] : "";
     return keys;
+}
+
+bool EncipherPlainPassword(XMLElement* element)
+{
+    const QString stored = QString::fromUtf8(XmlAttributeText(element, "PassWord"));
+    if (stored.isEmpty() || IsEncipheredSecret(stored))
+        return false;
+    // A value too long to encipher stays as it is rather than be lost.
+    const QString enciphered = EncodeStoredSecret(stored);
+    if (enciphered.isEmpty())
+        return false;
+    element->SetAttribute("PassWord", enciphered.toUtf8().constData());
+    return true;
 }
 
 void WriteDeviceElement(XMLElement* element, const DEVICEINFO& device)

@@ -30,6 +30,9 @@ struct DeviceElementKeys
     const char* MAC = "";
 };
 DeviceElementKeys ReadDeviceElementKeys(const tinyxml2::XMLElement* element);
+// A password written plain (by hand, or before passwords were enciphered) is enciphered in place;
+// true when the element changed.
+bool EncipherPlainPassword(tinyxml2::XMLElement* element);
 
 int ReadOrgElement(const tinyxml2::XMLElement* element, ORGINFO& org);
 void WriteOrgElement(tinyxml2::XMLElement* element, const ORGINFO& org);

@@ -13,7 +13,9 @@
 
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 using tinyxml2::XMLDocument;
 using tinyxml2::XMLElement;
@@ -67,6 +69,23 @@ XMLElement* NewRootOrg(XMLDocument& document)
     return root;
 }
 
+// The highest id that the elements drawing on the counter carry at any depth under the node:
+// groups (nested), devices and the devices of channel assignments.
+int HighestCounterId(const tinyxml2::XMLNode* parent)
+{
+    int highest = 0;
+    for (const XMLElement* element = parent->FirstChildElement(); element; element = element->NextSiblingElement()) {
+        const char* name = element->Name();
+        int id = 0;
+        const bool counted =
+            !std::strcmp(name, DataXml::kOrg) || !std::strcmp(name, DataXml::kDevice) || !std::strcmp(name, DataXml::kVideo);
+        if (counted && QueryXmlDecimal(element, DataXml::kId, id))
+            highest = std::max(highest, id);
+        highest = std::max(highest, HighestCounterId(element));
+    }
+    return highest;
+}
+
 void WriteNewDocumentStart(XMLDocument& document, int nextId)
 {
     document.InsertEndChild(document.NewDeclaration("xml version=\"1.0\" encoding=\"UTF-8\""));
@@ -118,6 +137,7 @@ int XMLDeviceInfo::Load(const QString& path)
         if (const XMLElement* globalId = Container(DataXml::kGlobalId, false))
             QueryXmlDecimal(globalId, DataXml::kId, m_nNextId);
         DeleteRuntimeCloudOrgs();
+        EncipherPlainPasswordsLocked();
         return 0;
     case XmlLoadResult::Corrupt:
         // The unreadable file could not be moved aside: never write over it.
@@ -145,9 +165,23 @@ void XMLDeviceInfo::KeepReadablePartLocked()
         orgInfo->InsertFirstChild(NewRootOrg(*m_pDoc));
     }
     DeleteRuntimeCloudOrgs();
+    EncipherPlainPasswordsLocked();
     // Written soon, so that the next start finds a whole file again.
     m_bChanged = true;
     m_bSaveNow = true;
+}
+
+void XMLDeviceInfo::EncipherPlainPasswordsLocked()
+{
+    bool changed = false;
+    for (XMLElement* device = FirstChildOf(DataXml::kDeviceInfo, DataXml::kDevice); device;
+         device = device->NextSiblingElement(DataXml::kDevice))
+        changed = EncipherPlainPassword(device) || changed;
+    // Soon, so that a plain password does not stay on disk until some other change.
+    if (changed) {
+        m_bChanged = true;
+        m_bSaveNow = true;
+    }
 }
 
 void XMLDeviceInfo::DeleteRuntimeCloudOrgs()
@@ -307,6 +341,30 @@ void XMLDeviceInfo::AllocateId(int& id)
 {
     if (id == 0)
         id = m_nNextId++;
+}
+
+int XMLDeviceInfo::HighestId() const
+{
+    QMutexLocker locker(&m_docMutex);
+    return m_pDoc ? HighestCounterId(m_pDoc.get()) : 0;
+}
+
+void XMLDeviceInfo::KeepNextIdAbove(int highestTaken)
+{
+    QMutexLocker locker(&m_docMutex);
+    if (highestTaken < m_nNextId)
+        return;
+    if (highestTaken == std::numeric_limits<int>::max()) {
+        qWarning("Device id %d is referenced: no higher id is left to give", highestTaken);
+        return;
+    }
+    m_nNextId = highestTaken + 1;
+    // The file keeps the counter, so the next start gives no lower id even when the file that
+    // referred to that id is gone by then.
+    if (m_pDoc && !m_pDoc->NoChildren()) {
+        SetGlobalIdLocked(m_nNextId);
+        MarkChanged();
+    }
 }
 
 XMLElement* XMLDeviceInfo::FindOrgElement(int orgId)

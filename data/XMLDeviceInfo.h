@@ -65,6 +65,12 @@ public:
 
     int ReadGlobalId(int& id);
     void SetGlobalId(int id);
+    // The highest id an organisation, a device or an assignment of the document carries; 0 when
+    // none does.
+    int HighestId() const;
+    // The next id handed out lies above the given one (an id some other file still refers to);
+    // the file's counter is raised with it.
+    void KeepNextIdAbove(int highestTaken);
 
     int GetRootOrg(ORGINFO& org);
     int GetNextRootOrg(ORGINFO& org);
@@ -139,6 +145,7 @@ private:
     void DeleteElement(tinyxml2::XMLElement* element);
     void DeleteRuntimeCloudOrgs();
     void KeepReadablePartLocked();
+    void EncipherPlainPasswordsLocked();
 
     QString m_strPath;
     int m_nNextId = 1;

@@ -1,5 +1,7 @@
 #include "XMLMonitorScheme.h"
 
+#include <algorithm>
+
 namespace {
 
 auto HasName(const char* name)
@@ -112,4 +114,21 @@ int XMLMonitorScheme::DeleteProject(const char* name)
         return -1;
     m_projects.RemoveFirst(HasName(name));
     return 0;
+}
+
+int XMLMonitorScheme::HighestDeviceId() const
+{
+    int highest = 0;
+    for (const auto& plan : m_plans) {
+        for (const auto& task : plan->Tasks()) {
+            for (int slot = 0; slot < XMLTask::kMaxWindows; ++slot) {
+                const XMLWindow* window = task->GetWindow(slot);
+                if (!window)
+                    continue;
+                for (const auto& channel : window->Channels())
+                    highest = std::max(highest, channel->id);
+            }
+        }
+    }
+    return highest;
 }

@@ -75,6 +75,9 @@ public:
     int DeleteProject(const char* name);
     void ClearProjects() { m_projects.Clear(); }
 
+    // The highest device id a window of any task of any plan shows; 0 when none is above 0.
+    int HighestDeviceId() const;
+
 private:
     // -1 means "no plan" to the tour state of the application context, so no plan gets it.
     static constexpr int kReservedPlanId = -1;

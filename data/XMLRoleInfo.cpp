@@ -119,3 +119,9 @@ bool XMLRoleInfo::DeleteRole(const QString& name)
     role->Parent()->DeleteChild(role);
     return file.Save();
 }
+
+int XMLRoleInfo::HighestDeviceId()
+{
+    CountedXmlFile file = RoleFile();
+    return file.Load() ? HighestChannelRightsDeviceId(file) : 0;
+}

@@ -30,4 +30,7 @@ public:
                            const QMap<QString, QString>& chnl);
     // Removes the role with every user of it; a name no role has changes nothing (false).
     static bool DeleteRole(const QString& name);
+
+    // The highest device id of any role's channel rights; 0 when none (or no readable file).
+    static int HighestDeviceId();
 };

@@ -229,3 +229,9 @@ void XMLUserInfo::SetOpenFailureHandler(std::function<void(const QString& text)>
 {
     OpenFailureHandler() = std::move(handler);
 }
+
+int XMLUserInfo::HighestDeviceId()
+{
+    CountedXmlFile file = UserFile();
+    return file.Load() ? HighestChannelRightsDeviceId(file) : 0;
+}

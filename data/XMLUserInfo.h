@@ -52,6 +52,9 @@ public:
     // Limits the menu rights of every user of the role to the mask, re-enciphering each.
     static bool RestrictUsersOfRole(const QString& roleId, int menuMask);
 
+    // The highest device id of any user's channel rights; 0 when none (or no readable file).
+    static int HighestDeviceId();
+
     // Shows a text to the operator; the widget layer installs its message box here.
     static void SetOpenFailureHandler(std::function<void(const QString& text)> handler);
 };

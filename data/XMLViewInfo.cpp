@@ -173,3 +173,9 @@ void XMLViewInfo::GetView(const QString& id, VIEWINFO& view)
                              AttributeText(wnd, "NerverFocus")});
     }
 }
+
+int XMLViewInfo::HighestDeviceId()
+{
+    CountedXmlFile file = ViewFile();
+    return file.Load() ? file.HighestLeadingNumber(kWindow, "DevID") : 0;
+}

@@ -32,4 +32,6 @@ public:
     // Fills the record and appends the view's windows to its list; leaves it as it was when
     // no view has the id.
     static void GetView(const QString& id, VIEWINFO& view);
+    // The highest device id a window of a saved view opens; 0 when none (or no readable file).
+    static int HighestDeviceId();
 };

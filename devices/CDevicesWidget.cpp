@@ -13,6 +13,7 @@
 #include "DeviceRef.h"
 #include "FatherTabWidget.h"
 #include "FixedText.h"
+#include "LoginConnState.h"
 #include "GuiThread.h"
 #include "SkinStyleSheet.h"
 #include "TableChecks.h"
@@ -33,7 +34,6 @@
 namespace {
 
 constexpr int kStatusColumn = 8;
-constexpr int kLastConnState = 12;
 
 // P2P feature bits of Config.ini that show the cloud tabs.
 constexpr int kDanaleTabBit = 0x10;
@@ -333,7 +333,7 @@ int CDevicesWidget::StatusColumnWidth() const
     option.decorationSize = option.icon.actualSize(QSize(small, small));
     option.displayAlignment = Qt::AlignHCenter | Qt::AlignVCenter;
     int widest = 0;
-    for (int state = 0; state <= kLastConnState; ++state) {
+    for (int state = 0; state <= kConnCountsOutOfRange; ++state) {
         for (int loginHandle : {0, 1}) {
             option.text = TranslateKey(QLatin1String(DeviceRowStatus(DeviceTableKind::Local, state, loginHandle).textKey));
             widest = qMax(widest,

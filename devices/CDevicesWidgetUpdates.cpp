@@ -6,15 +6,13 @@
 #include "CPortTable.h"
 #include "DeviceRef.h"
 #include "FixedText.h"
+#include "LoginConnState.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
 
 namespace {
-
-constexpr int kStateOnline = 11;
-constexpr int kStateOnlineNotLoggedIn = 12;
 
 QString GroupName(int orgId)
 {
@@ -116,7 +114,7 @@ void CDevicesWidget::SetLoginState(long devId, bool loggedIn, bool configEnabled
         return;
     const DeviceTableKind kind = table == tableAll ? DeviceTableKind::Local : DeviceTableKind::Danale;
     // Logged in is online state 11 with a login; logged out is state 0 without one.
-    SetRowStatus(table, row, loggedIn ? DeviceRowStatus(kind, kStateOnline, 1) : DeviceRowStatus(kind, 0, 0));
+    SetRowStatus(table, row, loggedIn ? DeviceRowStatus(kind, kConnLoggedIn, 1) : DeviceRowStatus(kind, 0, 0));
     SetRowButtons(table, row, loggedIn, configEnabled);
     if (table == tableAll)
         WriteOnlineCounter();
@@ -151,7 +149,7 @@ int CDevicesWidget::CountOnlineDevices() const
     int online = 0;
     for (int row = 0; row < tableAll->rowCount(); ++row) {
         const DeviceRef device(store->GetDevice(static_cast<int>(RowDeviceId(tableAll, row))));
-        if (device && (device->ConnState == kStateOnline || device->ConnState == kStateOnlineNotLoggedIn))
+        if (device && (device->ConnState == kConnLoggedIn || device->ConnState == kConnCloudOnline))
             ++online;
     }
     return online;

@@ -2,12 +2,13 @@
 
 #include "CInitLanguage.h"
 #include "DEVICEINFO.h"
+#include "LoginConnState.h"
+
+#include <iterator>
 
 namespace {
 
-constexpr int kStateOnline = 11;
-constexpr int kStateOnlineNotLoggedIn = 12;
-
+// The status text of each connection state (LoginConnState).
 const char* const kStateKeys[] = {
     LANG_KEY("Device.Offline"),
     LANG_KEY("Device.Offline(Network errors)"),
@@ -22,7 +23,9 @@ const char* const kStateKeys[] = {
     LANG_KEY("Device.Offine(Unknow Error)"),
     LANG_KEY("Device.Online"),
     LANG_KEY("Device.Online(Not logged in)"),
+    LANG_KEY("Device.Offline(Invalid channel count)"),
 };
+static_assert(std::size(kStateKeys) == kConnCountsOutOfRange + 1);
 
 } // namespace
 
@@ -37,19 +40,21 @@ DeviceTableKind TableKindOf(int bIp)
 
 RowStatus DeviceRowStatus(DeviceTableKind table, int connState, int loginHandle)
 {
-    const int lastState = table == DeviceTableKind::Local ? kStateOnlineNotLoggedIn : kStateOnline;
+    // The cloud tables do not know state 12.
+    const bool known = connState >= 0 && connState < static_cast<int>(std::size(kStateKeys)) &&
+                       (table == DeviceTableKind::Local || connState != kConnCloudOnline);
     RowStatus status;
-    if (connState < 0 || connState > lastState) {
-        status.textKey = kStateKeys[0];
+    if (!known) {
+        status.textKey = kStateKeys[kConnLoggedOut];
     } else {
         status.textKey = kStateKeys[connState];
-        status.pictureHalf = connState >= kStateOnline ? 0 : 1;
+        status.pictureHalf = connState == kConnLoggedIn || connState == kConnCloudOnline ? 0 : 1;
     }
     if (table == DeviceTableKind::Local) {
         if (loginHandle != 0)
-            status = {kStateKeys[kStateOnline], 0};
+            status = {kStateKeys[kConnLoggedIn], 0};
     } else if (loginHandle == 0 && status.pictureHalf == 0) {
-        status = {kStateKeys[0], 1};
+        status = {kStateKeys[kConnLoggedOut], 1};
     }
     return status;
 }

@@ -2,7 +2,9 @@
 
 #include "NetSdkModule.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -20,6 +22,14 @@ int DeviceTypeOfClass(int device_class)
     default:
         return 1; // DVR
     }
+}
+
+// The sum, held at the int range's ends: a device claiming absurd counts must not wrap them into
+// plausible ones before the client sees them.
+int SaturatedSum(int a, int b)
+{
+    const long long sum = static_cast<long long>(a) + b;
+    return static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 } // namespace
@@ -46,7 +56,7 @@ void FillLoginInfo(const unsigned char* device_info, int connect_flag, DEVLOGINI
     const int analog = DeviceInfoValue(device_info, NETSDK_INFO_ANALOG_CHANNELS);
     const int digital = DeviceInfoValue(device_info, NETSDK_INFO_DIGITAL_CHANNELS);
     if (analog != kNotReported) {
-        info->nTotalChannel = analog + digital;
+        info->nTotalChannel = SaturatedSum(analog, digital);
         info->nDigitChannel = digital;
     }
     const int alarm_in = DeviceInfoValue(device_info, NETSDK_INFO_ALARM_INPUTS);

@@ -30,6 +30,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <bitset>
+
 namespace {
 
 constexpr int kToolBarScalePosition = 5;
@@ -128,6 +130,7 @@ CLiveViewWidget::CLiveViewWidget(int nPage, QWidget* parent)
     m_pImageAdjust = std::make_unique<CImageAdjustDialog>(m_nPage, this);
     MakeConnections();
     MakeWindowActionConnections();
+    slot_ShownWndsChanged();
 }
 
 CLiveViewWidget::~CLiveViewWidget()
@@ -140,12 +143,14 @@ CLiveViewWidget::~CLiveViewWidget()
         if (auto* const cell = static_cast<QWidget*>(m_pMosaiq->GetHWND(index)))
             CDecodeChannel::DetachEverywhere(cell);
     }
+    CGlobalContext* const context = CGlobalContext::GetInstance();
+    // Without its grid, no window of the page is out of view.
+    context->SetShownLiveWnds(m_nPage, std::bitset<CGlobalContext::LIVE_WNDS_PER_PAGE>().set());
     // Without a main window (at its end) there is no logic left to stop the streams.
     if (!IMainWindowCalls::Installed())
         return;
     slot_closeAllWnd();
     // The records outlive the page; they must not lead anyone to its cells.
-    CGlobalContext* const context = CGlobalContext::GetInstance();
     for (int index = 0; index < WINDOWS; ++index) {
         const CPlayWndInfo* const wnd = WndInfo(index);
         if (wnd && wnd->m_pWnd && wnd->m_pWnd == m_pMosaiq->GetHWND(index))
@@ -269,6 +274,7 @@ void CLiveViewWidget::MakeConnections()
     connect(btnPTZ, &QPushButton::clicked, this, &CLiveViewWidget::btnPTZ_click);
     connect(this, &CLiveViewWidget::sig_RefreshInterface, this, &CLiveViewWidget::slo_RefreshInterface);
     connect(m_pMosaiq, &CMosaiq::sig_activeWnd, this, &CLiveViewWidget::slot_onActiveWnd);
+    connect(m_pMosaiq, &CMosaiq::sig_shownWndsChanged, this, &CLiveViewWidget::slot_ShownWndsChanged);
     connect(m_pMosaiq, &CMosaiq::sig_OnRightMouseClick, this, &CLiveViewWidget::slot_OnRBtnWnd);
     connect(m_pMosaiq, &CMosaiq::sig_OnWndBtnClick, this, &CLiveViewWidget::slot_OnWndBtnClick);
     connect(m_pMosaiq, &CMosaiq::sig_wndNumberChanged, this, &CLiveViewWidget::onWndNumberChanged);
@@ -463,6 +469,21 @@ void CLiveViewWidget::slot_onActiveWnd(int nNum)
     CGlobalContext::GetInstance()->m_nActiveLiveWnd[m_nPage] = nNum;
     emit sig_RefreshInterface(nNum);
     FollowSound(previous, nNum);
+}
+
+void CLiveViewWidget::slot_ShownWndsChanged()
+{
+    std::bitset<CGlobalContext::LIVE_WNDS_PER_PAGE> shown;
+    for (int w = 0; w < WINDOWS; ++w)
+        shown.set(static_cast<size_t>(w), m_pMosaiq->IsWndShown(w));
+    CGlobalContext* const context = CGlobalContext::GetInstance();
+    const int active = context->m_nActiveLiveWnd[m_nPage];
+    const bool wasShown = context->IsLiveWndShown(m_nPage, active);
+    context->SetShownLiveWnds(m_nPage, shown);
+    // The active window came into view or went out of it (a page turned): the PTZ panel
+    // follows.
+    if (context->IsLiveWndShown(m_nPage, active) != wasShown)
+        m_pPtzWnd->UpdatePtzStatus(active);
 }
 
 void CLiveViewWidget::slo_RefreshInterface(int w)

@@ -67,6 +67,8 @@ public slots:
     void btnPTZ_click();
     void btnMoreFunctions_click();
     void slot_onActiveWnd(int nNum);
+    // The grid laid its windows out anew: the context learns which are in view.
+    void slot_ShownWndsChanged();
     void slo_RefreshInterface(int w);
     void slo_setActiceWnd(int number);
     void slo_SetFunctionParam(int number, int mode);

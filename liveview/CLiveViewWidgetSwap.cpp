@@ -161,7 +161,7 @@ void CLiveViewWidget::slot_RealRange(int nWndIndex, QPoint start, QPoint end)
 void CLiveViewWidget::slot_MousePtz()
 {
     ASSERT_GUI_THREAD();
-    const int a = CGlobalContext::GetInstance()->m_nActiveLiveWnd[m_nPage];
+    const int a = CGlobalContext::GetInstance()->ShownActiveLiveWnd(m_nPage);
     CPlayWndInfo* const wnd = WndInfo(a);
     if (!wnd || wnd->m_bOpened == 0) {
         // The panel's button was checked by its click; no mode was entered.

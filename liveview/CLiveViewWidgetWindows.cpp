@@ -141,7 +141,7 @@ void CLiveViewWidget::slot_OnMenuTriggered(QAction* action)
 
 void CLiveViewWidget::RunWindowMenu(int value)
 {
-    const int a = CGlobalContext::GetInstance()->m_nActiveLiveWnd[m_nPage];
+    const int a = CGlobalContext::GetInstance()->ShownActiveLiveWnd(m_nPage);
     CPlayWndInfo* const wnd = WndInfo(a);
     const bool live = wnd && wnd->m_nPlayState == PLAY_LIVE;
     if (value >= WMENU_SCALE_FIRST && value <= WMENU_SCALE_LAST && value != kNoScaleEntry) {
@@ -282,7 +282,7 @@ void CLiveViewWidget::slot_DbClickWnd(int nWndIndex)
 void CLiveViewWidget::slot_MouseMsg(int nMousType, int nDownUp, QPoint pt)
 {
     const CGlobalContext* const context = CGlobalContext::GetInstance();
-    const int a = context->m_nActiveLiveWnd[m_nPage];
+    const int a = context->ShownActiveLiveWnd(m_nPage);
     // Window indices run below the windows per page.
     if (a < 0 || a >= context->m_nLiveSplit)
         return;

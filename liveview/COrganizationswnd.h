@@ -107,6 +107,8 @@ public slots:
     // Groups and channel names.
     void slot_RClickAddGroup();
     void slot_AddGroup_click();
+    // The tree offers no sorting: an empty slot that nothing connects.
+    void slot_sort_click();
     void slot_RefreshChannelName(long lDevID);
     void slot_GetChannelNameRes(long lDevID, int nResult);
     void slot_SetChannelResult(long lDevID, int nResult);

@@ -41,6 +41,10 @@ void COrganizationswnd::slot_AddGroup_click()
     dialog.exec();
 }
 
+void COrganizationswnd::slot_sort_click()
+{
+}
+
 QString COrganizationswnd::ChannelText(const VG_CHANNELNAME_CFG* names, int channel, int total)
 {
     if (channel >= total)

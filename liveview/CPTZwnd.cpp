@@ -219,7 +219,9 @@ void CPTZwnd::UpdatePtzStatus(int nWnd)
         return;
     m_nWnd = nWnd;
     UncheckToggles();
-    if (wnd->m_nPlayState != PLAY_LIVE) {
+    // A window of a grid page not in view shows no channel here: the pad steers only a camera
+    // the operator sees.
+    if (wnd->m_nPlayState != PLAY_LIVE || !CGlobalContext::GetInstance()->IsLiveWndShown(m_nPage, nWnd)) {
         EnablePtzControls(false, 0);
         SyncFunctionLocks(false);
         return;
@@ -265,14 +267,14 @@ void CPTZwnd::SendHeld(int nCommand, int nStop)
 {
     CDeviceHandle* const handler = CDeviceHandle::GetInstance();
     if (nStop == 0) {
-        const int active = CGlobalContext::GetInstance()->m_nActiveLiveWnd[m_nPage];
+        const int active = CGlobalContext::GetInstance()->ShownActiveLiveWnd(m_nPage);
         m_heldWindow.insert(nCommand, active);
         handler->SendPtzCommandToWindow(m_nPage, active, nCommand, 0, 0);
         return;
     }
     // The camera that started moving is the one that must stop.
     const auto held = m_heldWindow.constFind(nCommand);
-    const int target = held != m_heldWindow.constEnd() ? *held : CGlobalContext::GetInstance()->m_nActiveLiveWnd[m_nPage];
+    const int target = held != m_heldWindow.constEnd() ? *held : CGlobalContext::GetInstance()->ShownActiveLiveWnd(m_nPage);
     m_heldWindow.remove(nCommand);
     handler->SendPtzCommandToWindow(m_nPage, target, nCommand, nStop, 0);
 }

@@ -91,7 +91,7 @@ void CPTZwnd::BuildPatternAuxPages(QHBoxLayout* patternRow, QWidget* auxPage)
 const CPlayWndInfo* CPTZwnd::ActiveLiveWnd() const
 {
     CGlobalContext* const context = CGlobalContext::GetInstance();
-    const CPlayWndInfo* const wnd = context->GetLiveWndInfo(m_nPage, context->m_nActiveLiveWnd[m_nPage]);
+    const CPlayWndInfo* const wnd = context->GetLiveWndInfo(m_nPage, context->ShownActiveLiveWnd(m_nPage));
     return wnd && wnd->m_nPlayState == PLAY_LIVE ? wnd : nullptr;
 }
 

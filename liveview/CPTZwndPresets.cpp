@@ -171,7 +171,7 @@ void CPTZwnd::StorePreset(int msgId)
         WriteMsg(PtzDelPresetMsg{wnd->m_nChannel, wnd->m_nDevId, number}, message);
     const QByteArray sent = name.isEmpty() ? QByteArray::number(number) : name;
     std::memcpy(message.szText1, sent.constData(), static_cast<size_t>(sent.size()));
-    message.nOrigKey = CGlobalContext::GetInstance()->m_nActiveLiveWnd[m_nPage];
+    message.nOrigKey = wnd->m_nWndNo;
     if (IMainWindowCalls* const mainWindow = IMainWindowCalls::Installed())
         mainWindow->PostLogicMsg(message);
 }

@@ -69,7 +69,7 @@ void CPTZwnd::btnTourCruise_click()
         return;
     if (!DeviceRef(CDataCenter::GetInstance()->GetDevice(wnd->m_nDevId)))
         return;
-    m_pToolList->LoadChannel(CGlobalContext::GetInstance()->m_nActiveLiveWnd[m_nPage], wnd->m_nDevId, wnd->m_nChannel);
+    m_pToolList->LoadChannel(wnd->m_nWndNo, wnd->m_nDevId, wnd->m_nChannel);
     m_pToolList->exec();
 }
 

@@ -52,6 +52,12 @@ bool CPageTabWindow::eventFilter(QObject* watched, QEvent* event)
     return QTabWidget::eventFilter(watched, event);
 }
 
+QList<QRect> CPageTabWindow::PaintedControls() const
+{
+    const CTitleFrame* frame = Frame();
+    return frame && count() > 0 ? frame->ButtonPlaces() : QList<QRect>();
+}
+
 QPoint CPageTabWindow::TabListPoint() const
 {
     const QRect button = Frame()->PaintRect(CTitleFrame::TABLIST);

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMenu>
 #include <QPointer>
+#include <QRect>
 #include <QTabWidget>
 #include <QVariant>
 
@@ -21,6 +22,8 @@ class CTitleFrame;
 class CPageTabWindow : public QTabWidget
 {
     Q_OBJECT
+    // The frame's buttons, which floating notices keep off (kPaintedControlsProperty).
+    Q_PROPERTY(QList<QRect> weloPaintedControls READ PaintedControls)
 public:
     ~CPageTabWindow() override;
 
@@ -64,6 +67,9 @@ public:
     // The painted title strip, with the tab row's add-tab and tab-list buttons; null only while
     // the window is being made.
     virtual CTitleFrame* Frame() const = 0;
+    // Where the frame paints its buttons and icons, window coordinates; none while the window has
+    // no tab and so paints no frame.
+    QList<QRect> PaintedControls() const;
 
     // The tabs are counted over all windows; no more start tabs are added past this.
     static constexpr int kMaxOpenTabs = 18;

@@ -111,8 +111,8 @@ FatherTabWidget::FatherTabWidget(QWidget* parent)
     m_pTimeLabel = new CMyLabel(this);
     m_pTimeLabel->setObjectName(QStringLiteral("labTime"));
     m_pTimeLabel->SetText(m_strTime);
-    // The clock sits over the top right corner of the page (a video window's close button, a
-    // table's last column); clicks there belong to what lies under it.
+    // The clock sits on the title strip under the window buttons; a press there belongs to the
+    // strip, which drags the window.
     m_pTimeLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* clock = new QTimer(this);
     connect(clock, &QTimer::timeout, this, &FatherTabWidget::TimerUpdate);

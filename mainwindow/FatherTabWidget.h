@@ -336,8 +336,8 @@ private:
     // Places the counter the window placed anew once it covers a control: a page changes what it
     // shows without a turn of the tabs (an edit pane, a sub-page). GUI thread.
     void KeepAlarmCounterClear();
-    // Global places of the painted title buttons, the clock and the visible notices, which the
-    // floating gauge and counter keep clear of.
+    // Global places of the clock and the visible notices, which the floating gauge and counter
+    // keep clear of as they keep clear of controls (the painted title buttons among them).
     QVector<QRect> FramePlacesTaken() const;
     // Those places and the gauge when it is up: where the floating counter may not rest.
     QVector<QRect> CounterPlacesTaken() const;

@@ -196,8 +196,6 @@ QVector<QRect> FatherTabWidget::CounterPlacesTaken() const
 QVector<QRect> FatherTabWidget::FramePlacesTaken() const
 {
     QVector<QRect> taken;
-    for (const QRect& button : m_pFrame->ButtonPlaces())
-        taken.append(QRect(mapToGlobal(button.topLeft()), button.size()));
     taken.append(QRect(m_pTimeLabel->mapToGlobal(QPoint(0, 0)), m_pTimeLabel->size()));
     for (const CHintDialog* hint : findChildren<CHintDialog*>()) {
         if (hint->isVisible())

@@ -9,7 +9,6 @@
 #include "CInitialization.h"
 #include "CLogin.h"
 #include "CLogining.h"
-#include "CRecordFileStore.h"
 #include "CSdkManager.h"
 #include "ConfigFileRepair.h"
 #include "FatherTabWidget.h"
@@ -19,13 +18,13 @@
 #include "MessageTypes.h"
 #include "NewPlayer.h"
 #include "PageFactories.h"
+#include "SetAsideNotices.h"
 #include "SkinStyleSheet.h"
 #include "StartupServices.h"
 #include "TerminationSignals.h"
 #include "WindowParts.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QProcess>
 #include <QScreen>
 #include <QTimer>
@@ -70,31 +69,6 @@ Road OfferFirstRunWizard(const QString& notice)
     question.SetText(notice);
     question.ShowCancel();
     return question.exec() == 1 ? RunFirstRunWizard() : Road::Login;
-}
-
-// Tells the operator of a file that could not be read and was set aside, when there is one.
-void ShowSetAsideNotice(QWidget* parent, const QString& kept, const char* whatKey, const char* nowKey)
-{
-    if (kept.isEmpty())
-        return;
-    CInformation notice(parent);
-    notice.SetText(TranslateKey(QLatin1String(whatKey)) + QLatin1Char('\n') + QDir::toNativeSeparators(kept)
-                   + QLatin1Char('\n') + TranslateKey(QLatin1String(nowKey)));
-    notice.exec();
-}
-
-// The device file keeps what could be read of it; the two databases start anew.
-void ShowSetAsideNotices(QWidget* parent)
-{
-    ShowSetAsideNotice(parent, CDataCenter::GetInstance()->DeviceFileSetAside(),
-                       LANG_KEY("Main.The device file could not be read and was set aside:"),
-                       LANG_KEY("Main.The devices and groups still readable in it are kept."));
-    ShowSetAsideNotice(parent, CDataCenter::GetInstance()->LogDatabaseSetAside(),
-                       LANG_KEY("Main.The log database could not be read and was set aside:"),
-                       LANG_KEY("Main.Logs from now on are kept in a new one."));
-    ShowSetAsideNotice(parent, CRecordFileStore::GetInstance()->IndexSetAside(),
-                       LANG_KEY("Main.The recording index could not be read and was set aside:"),
-                       LANG_KEY("Main.Recordings and pictures from now on are indexed in a new one."));
 }
 
 bool RunLogin(const QString& title)

@@ -203,7 +203,7 @@ void CUsersWidget::deleteRoleOrUser()
     const QString name = CurrentName();
     if (name.isEmpty())
         return;
-    const QString loggedIn = CGlobalContext::GetInstance()->m_strUserName;
+    const QString loggedIn = CGlobalContext::GetInstance()->currentUser;
     bool done = false;
     if (IsEditedItemUser()) {
         if (name == kAdmin)

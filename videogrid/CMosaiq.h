@@ -76,6 +76,9 @@ public:
     void setMousMsg(int wnd, bool on) override;
     bool mousMsg(int wnd);
     int CurrentPage() const { return m_nCurPage; }
+    // Whether the window's cell is on screen in the grid's layout: on the current page (or the
+    // enlarged window), not merely a window of the grid.
+    bool IsWndShown(int wnd);
     int PageWndCount() const { return m_nPageWndCount; }
     void GetSplit(int& kind, int& index) const;
     bool IsFullScreen() const { return m_bFullScreen != 0; }
@@ -126,6 +129,9 @@ signals:
     void sig_btnDownload_click();
     void sig_sendMouseMsg(int nMouseType, int nDownUp, QPoint pt);
     void sig_Activechangebefor(int nWndIndex);
+    // The layout was made anew (a split chosen, a page turned, a window enlarged or restored):
+    // which windows are shown may have changed.
+    void sig_shownWndsChanged();
     void sig_btnStopClick(int nWndIndex, bool bPause);
     void sig_btnCloseClick(int nWndIndex);
     void sig_ReplaySeek(int nWndIndex, int position);

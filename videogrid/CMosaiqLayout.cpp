@@ -80,6 +80,14 @@ void CMosaiq::ShowEnlarged(int wnd)
         cell->setGeometry(m_disPlayRect->geometry());
         cell->show();
     }
+    emit sig_shownWndsChanged();
+}
+
+bool CMosaiq::IsWndShown(int wnd)
+{
+    // Every cell is hidden when made; a layout shows only the cells it places.
+    const CVideoWidget* cell = GetVideoWidget(wnd);
+    return cell && !cell->isHidden();
 }
 
 void CMosaiq::CalcPageRect(QRect& out, int position, QRect area)
@@ -132,6 +140,7 @@ void CMosaiq::updatePages()
             ShowEnlarged(m_nActiveWnd);
         break;
     }
+    emit sig_shownWndsChanged();
 }
 
 void CMosaiq::SetPageWndCount(int count)

@@ -17,6 +17,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <utility>
+
 namespace {
 
 const char* const DARK_FRAME_SHEET = "QFrame{background:#000000;}";
@@ -34,6 +37,34 @@ const char* const LIGHT_TEXT_SHEET =
 const char* const SQUARE_CORNERS_SHEET =
     "QFrame#background{border-bottom-left-radius:0px; border-bottom-right-radius:0px;}"
     "QFrame#titlebar{border-top-left-radius:0px; border-top-right-radius:0px;}";
+
+// Calls back whenever a window of the program is shown, hidden, resized or changes its state (goes
+// full screen, say), but the window that owns the watch.
+class WindowWatch : public QObject
+{
+public:
+    WindowWatch(QWidget* owner, std::function<void()> changed)
+        : QObject(owner)
+        , m_owner(owner)
+        , m_changed(std::move(changed))
+    {
+        qApp->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::WindowStateChange || type == QEvent::Show || type == QEvent::Hide ||
+             type == QEvent::Resize) &&
+            watched != m_owner && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+            m_changed();
+        return false;
+    }
+
+private:
+    QWidget* m_owner = nullptr;
+    std::function<void()> m_changed;
+};
 
 // Whether `window` lies beneath `owner`: the window of one of its parents.
 bool HangsOn(const QWidget* owner, const QWidget* window)
@@ -73,6 +104,14 @@ CHintDialog::CHintDialog(QWidget* parent)
     // A notice that is never shown still goes away.
     m_stayTimer->start(STAY_MS);
     m_closeTimer->start(CLOSE_MS);
+    // Checked once the window's change has settled: a grid leaving full screen is hidden as a
+    // window before it shows again inside its page.
+    new WindowWatch(this, [this] {
+        if (m_fullScreenCheckQueued)
+            return;
+        m_fullScreenCheckQueued = true;
+        QTimer::singleShot(0, this, &CHintDialog::FollowFullScreen);
+    });
 }
 
 CHintDialog::~CHintDialog()
@@ -167,6 +206,10 @@ void CHintDialog::ShowHint()
     if (!m_page && parentWidget())
         BelongTo(parentWidget());
     RestartCountdown();
+    if (FullScreenOver()) {
+        m_hiddenForFullScreen = true;
+        return;
+    }
     show();
 
     if (!Owner() && m_context->m_nStyle == 2)
@@ -229,15 +272,70 @@ bool CHintDialog::eventFilter(QObject* watched, QEvent* event)
             m_slideAnimation->stop();
             hide();
         } else if (event->type() == QEvent::Show && m_hiddenWithPage) {
-            // The page may come back in another window, or its window with other controls.
             m_hiddenWithPage = false;
-            int startY = 0;
-            m_rest = RestingPlace(&startY);
-            setGeometry(m_rest);
-            show();
+            ShowAgain();
         }
     }
     return CTitleDialog::eventFilter(watched, event);
+}
+
+const QWidget* CHintDialog::FullScreenOver() const
+{
+    const QWidget* owner = Owner();
+    if (!owner)
+        return nullptr;
+    const QRect inner(owner->mapToGlobal(QPoint(0, 0)), owner->size());
+    for (const QWidget* other : QApplication::topLevelWidgets()) {
+        if (other == this || other == owner || !other->isVisible() || !other->frameGeometry().intersects(inner))
+            continue;
+        // Without a window manager to keep the full-screen state, a video shown full screen is a
+        // window of a page covering its whole screen. The main and tear-off windows, maximised
+        // over the whole screen, are windows of no page.
+        const QScreen* screen = other->screen();
+        const bool coversScreen =
+            other->parentWidget() && screen && other->frameGeometry().contains(screen->geometry());
+        if (other->isFullScreen() || coversScreen)
+            return other;
+    }
+    return nullptr;
+}
+
+void CHintDialog::FollowFullScreen()
+{
+    m_fullScreenCheckQueued = false;
+    if (FullScreenOver()) {
+        if (isVisible()) {
+            m_hiddenForFullScreen = true;
+            m_slideAnimation->stop();
+            hide();
+        }
+        return;
+    }
+    if (!m_hiddenForFullScreen)
+        return;
+    m_hiddenForFullScreen = false;
+    // Its page went meanwhile: it comes back with the page.
+    if (m_page && !m_page->isVisible()) {
+        m_hiddenWithPage = true;
+        return;
+    }
+    ShowAgain();
+}
+
+void CHintDialog::ShowAgain()
+{
+    if (FullScreenOver()) {
+        m_hiddenForFullScreen = true;
+        return;
+    }
+    // Never shown yet, it takes its size from its content as a first show does.
+    if (!testAttribute(Qt::WA_Resized))
+        adjustSize();
+    // The page may come back in another window, or its window with other controls.
+    int startY = 0;
+    m_rest = RestingPlace(&startY);
+    setGeometry(m_rest);
+    show();
 }
 
 void CHintDialog::RestartCountdown()

@@ -17,7 +17,9 @@ class QVBoxLayout;
 // deletes it. A notice belongs to the page or dialog that raised it: it hides while that page is
 // not shown (another tab, the window minimised), shows again, placed anew, when the page comes
 // back, and goes with the page; raised from a dialog, it rests inside the dialog and goes when
-// the dialog closes.
+// the dialog closes. It never covers a window shown full screen over its window (a video): it
+// hides while one is there and shows again, placed anew, once it has gone. Its countdown runs on
+// meanwhile.
 class CHintDialog : public CTitleDialog
 {
     Q_OBJECT
@@ -60,6 +62,13 @@ private:
     const QWidget* Owner() const;
     // Where the notice rests now, global, and the place it rises from.
     QRect RestingPlace(int* startY) const;
+    // A window shown full screen over the notice's window, null when none.
+    const QWidget* FullScreenOver() const;
+    // Hides the notice while a window is full screen over its window, shows it again placed anew
+    // once none is and its page shows.
+    void FollowFullScreen();
+    // Shows the notice again where it rests now, unless a full-screen window would hide it.
+    void ShowAgain();
 
     CGlobalContext* m_context = nullptr;
     QTimer* m_stayTimer = nullptr;
@@ -71,6 +80,10 @@ private:
     QPointer<QWidget> m_page;
     // Hidden because its page was, so shown again with it.
     bool m_hiddenWithPage = false;
+    // Hidden, or never shown, because a window was full screen over its window.
+    bool m_hiddenForFullScreen = false;
+    // A window was shown, hidden or changed its state: FollowFullScreen runs once events settle.
+    bool m_fullScreenCheckQueued = false;
     // Where the notice comes to rest, global.
     QRect m_rest;
 };

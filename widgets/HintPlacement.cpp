@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTextEdit>
+#include <QVariant>
 #include <QVector>
 #include <QWidget>
 
@@ -126,6 +127,20 @@ void AddItemsShown(const QGraphicsView* view, const QRect& clip, QVector<QRect>*
     }
 }
 
+// The controls the widget paints onto itself (a window's title buttons), global, where they show.
+void AddPaintedControls(const QWidget* widget, const QRect& clip, QVector<QRect>* controls)
+{
+    const QVariant painted = widget->property(kPaintedControlsProperty);
+    if (!painted.isValid())
+        return;
+    const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
+    for (const QRect& place : painted.value<QList<QRect>>()) {
+        const QRect shown = clip.intersected(place.translated(origin));
+        if (!shown.isEmpty())
+            controls->append(shown);
+    }
+}
+
 // The window's visible controls and content, each only where it shows: a scroll area or any
 // other parent clips it to its own rectangle, global `clip`. A control's own parts are not
 // looked into; an item view's are, for its headers, scroll bars and the controls in its cells.
@@ -134,6 +149,7 @@ void Collect(const QWidget* widget, const QRect& clip, Obstacles* found);
 // The widget, shown over global `shown`, as a control, as content or neither, and then its parts.
 void Look(const QWidget* widget, const QRect& shown, Obstacles* found)
 {
+    AddPaintedControls(widget, shown, &found->controls);
     if (IsControl(widget)) {
         found->controls.append(shown);
         return;

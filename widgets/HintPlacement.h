@@ -10,7 +10,8 @@ class QWidget;
 // the window's own and those of any other window open over it, such as a dialog; so that it never
 // hides what the operator is about to click, nor floats in a screen corner away from a window
 // that is not maximised. Controls are buttons, sliders, edits, text boxes, boxes, tab bars,
-// headers, custom-drawn controls, and button-sized labels with a face of their own or widgets
+// headers, custom-drawn controls, the controls a widget paints onto itself (a window's title
+// buttons and its tab row's buttons), and button-sized labels with a face of their own or widgets
 // with a pointing-hand cursor. Where every place covers some content, it takes the place covering
 // the least of it: item views (their rows twice, their empty part once), texts and pictures,
 // labels with a face of their own such as video pictures (twice), the items a graphics view draws

@@ -106,6 +106,8 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // The pop-up is a window of its own: it would stay on screen over whatever follows the map.
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void buildPanel();

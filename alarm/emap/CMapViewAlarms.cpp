@@ -14,6 +14,7 @@
 #include "MapFile.h"
 
 #include <QCursor>
+#include <QHideEvent>
 
 #include <tinyxml2.h>
 
@@ -140,4 +141,16 @@ void CMapView::openview(int index)
     wnd->SetWnd(m_popup, m_popup->winId());
     if (device->LoginHandle != 0)
         OpenEmapVideo(*wnd, m_wndIndex, deviceId, channel);
+}
+
+void CMapView::hideEvent(QHideEvent* event)
+{
+    QGraphicsView::hideEvent(event);
+    // A window minimised hides its tool windows itself and shows them again.
+    if (event->spontaneous())
+        return;
+    // The map closed, or its page left: its video goes with it, and a click on the label opens
+    // it afresh.
+    m_popup->slot_Closewindow();
+    m_lastKey = -1;
 }

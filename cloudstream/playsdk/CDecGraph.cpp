@@ -36,6 +36,13 @@ bool IsLengthPrefixed(const uint8_t* data, int size, int prefix, int startCodeLe
     return length == static_cast<uint32_t>(size - at - 4);
 }
 
+// A frame's decode time: its presentation time less the composition offset of B-frames.
+uint64_t DecodeTimeOf(const Corv_Play_Frame& frame)
+{
+    const uint64_t offset = frame.compositionOffset_ms > 0 ? static_cast<uint64_t>(frame.compositionOffset_ms) : 0;
+    return frame.timeStamp > offset ? frame.timeStamp - offset : 0;
+}
+
 } // namespace
 
 CDecGraph::CDecGraph(int decoderType, const std::atomic<int>& displayBuffer_ms)
@@ -98,15 +105,18 @@ void CDecGraph::WriteMp4Header(const uint8_t* prefix, int prefixLength, const Pa
                                          m_audioRate.load(), m_audioChannels.load());
 }
 
-void CDecGraph::RecordVideoFrame(const uint8_t* sample, int size, bool keyFrame, uint64_t timeStamp)
+void CDecGraph::RecordVideoFrame(const uint8_t* sample, int size, bool keyFrame, uint64_t timeStamp,
+                                 uint64_t decodeTime)
 {
     std::lock_guard<std::mutex> lock(m_mp4Lock);
     if (!m_mp4Writer || !m_mp4Writer->headerWritten())
         return;
-    const uint64_t time_ms =
-        m_mp4VideoTime.Map(timeStamp, "fmtOut_add_video_frame time change, time_stamp=%llu, last_time=%llu");
+    // Decode times come in order: they are mapped, and the picture keeps its offset from them.
+    const uint64_t decode_ms =
+        m_mp4VideoTime.Map(decodeTime, "fmtOut_add_video_frame time change, time_stamp=%llu, last_time=%llu");
+    const uint64_t time_ms = decode_ms + (timeStamp > decodeTime ? timeStamp - decodeTime : 0);
     SdkLog(3, kPlaySdkLogTag, "fmtOut_add_video_frame, time=%llu", static_cast<unsigned long long>(time_ms));
-    m_mp4Writer->fmtOut_add_video_frame(sample, size, time_ms, keyFrame);
+    m_mp4Writer->fmtOut_add_video_frame(sample, size, time_ms, decode_ms, keyFrame);
 }
 
 void CDecGraph::Init(int port, IDecListener* listener, int queueCapacity, int transmode)
@@ -148,6 +158,8 @@ void CDecGraph::Reset()
 {
     m_render.frames().Clear();
     m_render.audioPool().Reset();
+    m_endPending.store(false);
+    m_tailCancelled.store(true);
     m_started.store(false);
     m_refresh.store(true);
     m_currentTime.store(0);
@@ -173,7 +185,7 @@ void CDecGraph::OnKeyFrame(const Corv_Play_Frame& frame)
     m_firstKeyFrameSeen.store(true);
     if (m_clockBase.load() == 0) {
         m_clockBase.store(SdkGetTickMs());
-        m_timeStampBase.store(frame.timeStamp);
+        m_timeStampBase.store(DecodeTimeOf(frame));
     }
     if (frame.encType != m_videoCodec.load() || !m_videoDecoding.load()) {
         SwitchCodec(frame);
@@ -197,6 +209,8 @@ void CDecGraph::SwitchCodec(const Corv_Play_Frame& frame)
 
 int CDecGraph::InputFrame(const Corv_Play_Frame& frame, bool immediate)
 {
+    if (frame.size == 0)
+        return EndOfStream(immediate);
     DecDelivery delivery;
     int result = 0;
     {
@@ -227,7 +241,8 @@ int CDecGraph::TakeFrame(const Corv_Play_Frame& frame, bool immediate, DecDelive
         m_immediate[0] = 0;
         std::memcpy(m_immediate.data() + 1, frame.data, static_cast<size_t>(frame.size));
         m_currentTime.store(frame.timeStamp);
-        DecodeVideo(m_immediate.data(), frame.size + 1, frame.keyFrame != 0, frame.timeStamp, delivery);
+        DecodeVideo(m_immediate.data(), frame.size + 1, frame.keyFrame != 0, frame.timeStamp, DecodeTimeOf(frame),
+                    delivery);
         return 0;
     }
     return QueueFrame(frame, delivery);
@@ -236,7 +251,9 @@ int CDecGraph::TakeFrame(const Corv_Play_Frame& frame, bool immediate, DecDelive
 int CDecGraph::QueueFrame(const Corv_Play_Frame& frame, DecDelivery& delivery)
 {
     const uint64_t now = SdkGetTickMs();
-    const uint64_t timeStamp = frame.timeStamp;
+    // Frames come in decode order and are decoded at the pace of their decode times: the
+    // decoder hands the pictures out in presentation order.
+    const uint64_t timeStamp = DecodeTimeOf(frame);
     const bool jumped =
         m_lastVideoTime != 0 && (timeStamp >= m_lastVideoTime + kTimeJumpMs || timeStamp < m_lastVideoTime);
     if (timeStamp == 0 || timeStamp < m_timeStampBase.load() || jumped || m_buffering.load()) {
@@ -262,7 +279,7 @@ int CDecGraph::QueueFrame(const Corv_Play_Frame& frame, DecDelivery& delivery)
     if (renderTime + kLateLogMs < now)
         SdkLog(3, kPlaySdkLogTag, "port=%d, renderTime is slower than now,time=%llu, now=%llu", m_port,
                static_cast<unsigned long long>(renderTime), static_cast<unsigned long long>(now));
-    if (m_render.frames().Push(frame.data, frame.size, frame.keyFrame != 0, renderTime, timeStamp)) {
+    if (m_render.frames().Push(frame.data, frame.size, frame.keyFrame != 0, renderTime, frame.timeStamp, timeStamp)) {
         // A recording comes ahead of its render times; a live stream is due as it comes, and
         // its receiving thread is better not held up by the opening.
         if (frame.keyFrame && m_transmode == 0)
@@ -297,7 +314,8 @@ int CDecGraph::DecodeQueued(const DecVideoFrame& frame, DecDelivery& delivery)
         length += static_cast<size_t>(block->used);
     }
     m_currentTime.store(frame.timeStamp);
-    return DecodeVideo(m_assembly.data(), static_cast<int>(length), frame.keyFrame, frame.timeStamp, delivery);
+    return DecodeVideo(m_assembly.data(), static_cast<int>(length), frame.keyFrame, frame.timeStamp, frame.decodeTime,
+                       delivery);
 }
 
 int CDecGraph::StoreParameterSets(const uint8_t* frame, int size, int& prefix, ParamSetTable& table)
@@ -343,9 +361,19 @@ void CDecGraph::OpenDecoderEarly(const Corv_Play_Frame& frame)
         m_videoDecoder.OpenIfClosed();
 }
 
-int CDecGraph::DecodeVideo(uint8_t* data, int size, bool keyFrame, uint64_t timeStamp, DecDelivery& delivery)
+int CDecGraph::DecodeVideo(uint8_t* data, int size, bool keyFrame, uint64_t timeStamp, uint64_t decodeTime,
+                           DecDelivery& delivery)
 {
     std::lock_guard<std::mutex> decodeLock(m_decodeLock);
+    if (m_tailCancelled.exchange(false))
+        EndTail();
+    if (m_draining.load())
+        EndTail(); // frames after the end
+    if (m_awaitKeyFrame) {
+        if (!keyFrame)
+            return 0;
+        m_awaitKeyFrame = false;
+    }
     if (!m_videoDecoding.load())
         return 0;
     int prefix = 0;
@@ -357,6 +385,7 @@ int CDecGraph::DecodeVideo(uint8_t* data, int size, bool keyFrame, uint64_t time
     request.data = data;
     request.size = size;
     request.keyFrame = keyFrame;
+    request.timeStamp = timeStamp;
     request.output = picture->data.empty() ? nullptr : picture->data.data();
     request.outputSize = picture->width * picture->height * 3 / 2;
     const uint64_t decodeStart = SdkGetTickMs();
@@ -364,21 +393,13 @@ int CDecGraph::DecodeVideo(uint8_t* data, int size, bool keyFrame, uint64_t time
     const uint64_t decodeEnd = SdkGetTickMs();
     if (result >= 0 && IsLengthPrefixed(data, size, prefix, request.startCodeLength)) {
         const int skipped = prefix + request.startCodeLength;
-        RecordVideoFrame(data + skipped, size - skipped, keyFrame, timeStamp);
+        RecordVideoFrame(data + skipped, size - skipped, keyFrame, timeStamp, decodeTime);
     }
     if (result == 1) {
         m_decodeErrors = 0;
         m_firstErrorTick = 0;
-        picture->width = request.outputWidth;
-        picture->height = request.outputHeight;
-        if (!request.newBuffer.empty())
-            picture->data.swap(request.newBuffer);
-        if (m_listener)
-            m_listener->onPictureDecoded(picture->data.data(), picture->width, picture->height);
-        m_pictures.Publish(picture);
-        delivery.video = true;
-        delivery.picture = std::move(picture);
-        delivery.time = static_cast<int>(timeStamp);
+        TakeDecodedPicture(request, picture);
+        ShowPicture(picture, request.outputTimeStamp, delivery);
         SdkLog(1, kPlaySdkLogTag, "decode time=%llu, render time=%llu",
                static_cast<unsigned long long>(decodeEnd - decodeStart),
                static_cast<unsigned long long>(Elapsed(decodeEnd, SdkGetTickMs())));
@@ -390,6 +411,100 @@ int CDecGraph::DecodeVideo(uint8_t* data, int size, bool keyFrame, uint64_t time
         OnDecodeError(keyFrame, delivery);
     }
     return result;
+}
+
+void CDecGraph::TakeDecodedPicture(DecodeRequest& request, CDecPictureStore::Lease& picture)
+{
+    picture->width = request.outputWidth;
+    picture->height = request.outputHeight;
+    if (!request.newBuffer.empty())
+        picture->data.swap(request.newBuffer);
+    if (m_listener)
+        m_listener->onPictureDecoded(picture->data.data(), picture->width, picture->height);
+}
+
+void CDecGraph::ShowPicture(CDecPictureStore::Lease& picture, uint64_t timeStamp, DecDelivery& delivery)
+{
+    m_pictures.Publish(picture);
+    delivery.video = true;
+    delivery.picture = std::move(picture);
+    delivery.time = static_cast<int>(timeStamp);
+    m_shownTimeStamp = timeStamp;
+    m_shownTick = SdkGetTickMs();
+}
+
+int CDecGraph::EndOfStream(bool immediate)
+{
+    SdkLog(2, kPlaySdkLogTag, "port=%d, end of the stream", m_port);
+    m_endPending.store(true);
+    if (!immediate) {
+        m_render.FrameQueued(SdkGetTickMs());
+        return 0;
+    }
+    // Immediate input shows every held-back picture at once, on the calling thread.
+    for (;;) {
+        DecDelivery delivery;
+        if (!PlayTail(UINT64_MAX, delivery))
+            return 0;
+        Deliver(delivery);
+    }
+}
+
+bool CDecGraph::PlayTail(uint64_t now, DecDelivery& delivery)
+{
+    if (!m_endPending.load() && !m_draining.load() && !m_tailCancelled.load())
+        return false;
+    std::lock_guard<std::mutex> decodeLock(m_decodeLock);
+    if (m_tailCancelled.exchange(false))
+        EndTail();
+    if (!m_draining.load()) {
+        // Frames still queued come first: the end is behind them.
+        if (m_render.frames().Count() > 0 || !m_endPending.exchange(false))
+            return false;
+        m_draining.store(true);
+    }
+    if (!m_tail) {
+        CDecPictureStore::Lease picture = m_pictures.TakeFree();
+        DecodeRequest request;
+        request.output = picture->data.empty() ? nullptr : picture->data.data();
+        request.outputSize = picture->width * picture->height * 3 / 2;
+        if (!m_videoDecoding.load() || m_videoDecoder.DrainNext(request) != 1) {
+            EndTail();
+            return false;
+        }
+        TakeDecodedPicture(request, picture);
+        m_tail = std::move(picture);
+        m_tailTimeStamp = request.outputTimeStamp;
+        const uint64_t step = m_tailTimeStamp > m_shownTimeStamp
+                                  ? ScaleBySpeed(m_tailTimeStamp - m_shownTimeStamp, m_speedIndex.load())
+                                  : 0;
+        m_tailDue.store(std::max<uint64_t>(m_shownTick + step, 1));
+    }
+    if (m_tailDue.load() > now)
+        return false;
+    m_tailDue.store(0);
+    ShowPicture(m_tail, m_tailTimeStamp, delivery);
+    return true;
+}
+
+uint64_t CDecGraph::TailDueTick() const
+{
+    if (m_endPending.load())
+        return 1;
+    if (!m_draining.load())
+        return 0;
+    const uint64_t due = m_tailDue.load();
+    return due != 0 ? due : 1;
+}
+
+void CDecGraph::EndTail()
+{
+    m_tail.reset();
+    m_tailDue.store(0);
+    if (m_draining.exchange(false)) {
+        m_videoDecoder.EndDrain();
+        m_awaitKeyFrame = true; // the drained decoder starts again from a key frame
+    }
 }
 
 void CDecGraph::OnDecodeError(bool keyFrame, DecDelivery& delivery)
@@ -499,18 +614,17 @@ int CDecGraph::decodeAudio(const Corv_Play_Frame& frame)
     } else {
         return 0; // unknown codings are dropped
     }
-    {
-        std::lock_guard<std::mutex> lock(m_mp4Lock);
-        if (m_mp4Writer)
-            m_mp4Writer->AddPcm(pcm, pcmBytes);
-    }
     m_render.StartAudioThread();
     CPicturePool::Slot slot;
     slot.time = static_cast<uint32_t>(frame.timeStamp);
     slot.value1 = frame.bitsPerSample;
     slot.value2 = frame.samplesPerSec;
     slot.value3 = frame.channels;
-    if (!pool.Put(pcm, pcmBytes, slot))
-        return (m_transmode == 0 && m_speedIndex.load() == kSpeedIndexNormal) ? -1 : 0;
+    // A refused frame is offered again: it is recorded once, when taken.
+    if (!pool.Put(pcm, pcmBytes, slot) && m_transmode == 0 && m_speedIndex.load() == kSpeedIndexNormal)
+        return -1;
+    std::lock_guard<std::mutex> lock(m_mp4Lock);
+    if (m_mp4Writer)
+        m_mp4Writer->AddPcm(pcm, pcmBytes);
     return 0;
 }

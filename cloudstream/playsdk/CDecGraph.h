@@ -74,13 +74,21 @@ public:
     static int FindNalUnits(const uint8_t* data, int size, int codec, int& prefixLength, ParamSetTable& table);
 
     // Render thread, or input thread for immediate frames: data begins with one extra byte in
-    // front of the frame and is written into. Returns the decoder's result.
-    int DecodeVideo(uint8_t* data, int size, bool keyFrame, uint64_t timeStamp, DecDelivery& delivery);
+    // front of the frame and is written into. timeStamp is its presentation time, decodeTime
+    // its decode time (earlier by the composition offset). Returns the decoder's result.
+    int DecodeVideo(uint8_t* data, int size, bool keyFrame, uint64_t timeStamp, uint64_t decodeTime,
+                    DecDelivery& delivery);
     // Render thread.
     int DecodeQueued(const DecVideoFrame& frame, DecDelivery& delivery);
     void RepeatPicture(DecDelivery& delivery);
     // The thread that made the delivery, holding no lock of the graph.
     void Deliver(DecDelivery& delivery);
+    // Render thread (or the input thread for an immediate end): after the end of the stream
+    // and the last queued frame, the next picture the decoder held back, when it is due (at
+    // the pace of presentation from the last picture shown). True when one was delivered.
+    bool PlayTail(uint64_t now, DecDelivery& delivery);
+    // Any thread: when the next held-back picture is due; 1 when at once, 0 with none to show.
+    uint64_t TailDueTick() const;
     // Render thread, when playback ran dry: true (and buffering set) when event 0 is due.
     bool NotifyBufferingWhenDry();
 
@@ -127,7 +135,15 @@ private:
     // Decode lock held: a recording waiting for its header writes it from this key frame.
     void WriteMp4Header(const uint8_t* prefix, int prefixLength, const ParamSetTable& table);
     // Decode lock held, after decoding: the frame's length-prefixed sample to a recording.
-    void RecordVideoFrame(const uint8_t* sample, int size, bool keyFrame, uint64_t timeStamp);
+    void RecordVideoFrame(const uint8_t* sample, int size, bool keyFrame, uint64_t timeStamp, uint64_t decodeTime);
+    // Input thread: a video frame of size 0, the end of the stream.
+    int EndOfStream(bool immediate);
+    // Decode lock held: a decoded picture in the request's output becomes the leased one.
+    void TakeDecodedPicture(DecodeRequest& request, CDecPictureStore::Lease& picture);
+    // Decode lock held: a picture goes to the listener as the current one.
+    void ShowPicture(CDecPictureStore::Lease& picture, uint64_t timeStamp, DecDelivery& delivery);
+    // Decode lock held: stops showing held-back pictures (done, new frames came, or a reset).
+    void EndTail();
     void OnDecodeError(bool keyFrame, DecDelivery& delivery);
 
     const std::atomic<int>& m_displayBuffer_ms;
@@ -150,6 +166,18 @@ private:
     int m_decodeErrors = 0;
     uint64_t m_firstErrorTick = 0;
     CDecPictureStore m_pictures;
+    // The last picture shown: the held-back pictures at the end keep its pace.
+    uint64_t m_shownTimeStamp = 0;
+    uint64_t m_shownTick = 0;
+    // The end of the stream: set by its input, taken by the render thread once the queue is
+    // empty; the held-back pictures are then drained from the decoder one by one.
+    std::atomic<bool> m_endPending{false};
+    std::atomic<bool> m_tailCancelled{false}; // by a reset
+    std::atomic<bool> m_draining{false};
+    bool m_awaitKeyFrame = false;   // after a drain
+    CDecPictureStore::Lease m_tail; // drained, waiting for its time
+    uint64_t m_tailTimeStamp = 0;
+    std::atomic<uint64_t> m_tailDue{0};
     std::vector<uint8_t> m_assembly;  // render thread: a queued frame's bytes
     std::vector<uint8_t> m_immediate; // input thread: an immediate frame's copy
 

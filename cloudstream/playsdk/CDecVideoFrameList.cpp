@@ -12,7 +12,8 @@ CDecVideoFrameList::~CDecVideoFrameList()
     Clear();
 }
 
-bool CDecVideoFrameList::Push(const uint8_t* data, int size, bool keyFrame, uint64_t renderTime, uint64_t timeStamp)
+bool CDecVideoFrameList::Push(const uint8_t* data, int size, bool keyFrame, uint64_t renderTime, uint64_t timeStamp,
+                              uint64_t decodeTime)
 {
     if (Count() >= m_capacity.load())
         return false;
@@ -37,6 +38,7 @@ bool CDecVideoFrameList::Push(const uint8_t* data, int size, bool keyFrame, uint
     }
     frame->renderTime = renderTime;
     frame->timeStamp = timeStamp;
+    frame->decodeTime = decodeTime;
     frame->keyFrame = keyFrame;
     std::lock_guard<std::mutex> lock(m_lock);
     if (static_cast<int>(m_frames.size()) >= m_capacity.load())
@@ -85,11 +87,11 @@ uint64_t CDecVideoFrameList::Retime(int speedIndex)
     uint64_t t = SdkGetTickMs();
     for (size_t i = 0; i < m_frames.size(); ++i) {
         m_frames[i]->renderTime = t;
-        // A step back in time stamps adds nothing rather than a wrapped-around gap.
-        if (i + 1 < m_frames.size() && m_frames[i + 1]->timeStamp > m_frames[i]->timeStamp)
-            t += ScaleBySpeed(m_frames[i + 1]->timeStamp - m_frames[i]->timeStamp, speedIndex);
+        // A step back in time adds nothing rather than a wrapped-around gap.
+        if (i + 1 < m_frames.size() && m_frames[i + 1]->decodeTime > m_frames[i]->decodeTime)
+            t += ScaleBySpeed(m_frames[i + 1]->decodeTime - m_frames[i]->decodeTime, speedIndex);
     }
-    return m_frames.front()->timeStamp;
+    return m_frames.front()->decodeTime;
 }
 
 void CDecVideoFrameList::DropUntilKeyFrame()

@@ -25,15 +25,16 @@ public:
     void SetPort(int port) { m_port.store(port); }
 
     // False when the queue already holds its capacity.
-    bool Push(const uint8_t* data, int size, bool keyFrame, uint64_t renderTime, uint64_t timeStamp);
+    bool Push(const uint8_t* data, int size, bool keyFrame, uint64_t renderTime, uint64_t timeStamp,
+              uint64_t decodeTime);
     // The oldest frame when its render time is not after now.
     std::unique_ptr<DecVideoFrame> PopDue(uint64_t now);
     int Count() const;
     // The oldest frame's render time, 0 when the queue is empty.
     uint64_t FrontRenderTime() const;
     void Clear();
-    // Restamps the queue from now on, the gaps between time stamps scaled by the speed; returns
-    // the oldest frame's time stamp, 0 when the queue is empty.
+    // Restamps the queue from now on, the gaps between decode times scaled by the speed; returns
+    // the oldest frame's decode time, 0 when the queue is empty.
     uint64_t Retime(int speedIndex);
     // Drops frames until the oldest is a key frame or none is left.
     void DropUntilKeyFrame();

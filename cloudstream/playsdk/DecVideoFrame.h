@@ -20,7 +20,8 @@ public:
 
     std::vector<CMemBlock*> blocks;
     uint64_t renderTime = 0; // tick at which it is due
-    uint64_t timeStamp = 0;  // ms
+    uint64_t timeStamp = 0;  // presentation time, ms
+    uint64_t decodeTime = 0; // ms: the queue is in decode order and paced by it
     bool keyFrame = false;
 
 private:

@@ -71,7 +71,12 @@ int H264VideoRender::NextStep(uint64_t now, DecDelivery& delivery)
         m_lastRenderTick.store(now);
         return 0;
     }
-    if (last != 0 && now > last + kDryIntervalMs && m_audioPool.ReadyCount() == 0 && m_frames.Count() == 0) {
+    if (m_graph.PlayTail(now, delivery)) {
+        m_lastRenderTick.store(now);
+        return 0;
+    }
+    if (last != 0 && now > last + kDryIntervalMs && m_audioPool.ReadyCount() == 0 && m_frames.Count() == 0 &&
+        m_graph.TailDueTick() == 0) {
         if (m_graph.NotifyBufferingWhenDry()) {
             delivery.event = 0;
             SdkLog(3, kPlaySdkLogTag, "port=%d, NotifyBuffering!!!", m_port);
@@ -85,7 +90,9 @@ uint64_t H264VideoRender::RestMs() const
 {
     if (m_paused.load())
         return kLongestRestMs;
-    const uint64_t due = m_frames.FrontRenderTime();
+    uint64_t due = m_frames.FrontRenderTime();
+    if (due == 0)
+        due = m_graph.TailDueTick(); // the end of the stream: pictures the decoder held back
     const uint64_t now = SdkGetTickMs();
     if (due == 0) {
         // Nothing waits: until a frame comes (it wakes the thread) only the dry check can be due.

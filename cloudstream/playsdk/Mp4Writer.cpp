@@ -20,6 +20,8 @@ namespace {
 constexpr int kVideoBitRate = 400000;
 constexpr int kAudioBitRate = 64000;
 constexpr AVRational kVideoPtsUnit{1, 90000};
+// A first sample's length before any step is known: a picture at 25 per second.
+constexpr int64_t kFirstVideoStep_ms = 40;
 constexpr int kVariableFrameSamples = 10000;
 constexpr int kExtradataZeroBytes = 32;
 
@@ -191,23 +193,31 @@ bool Mp4Writer::OpenAudio()
     return true;
 }
 
-void Mp4Writer::fmtOut_add_video_frame(const uint8_t* sample, int size, uint64_t time_ms, bool keyFrame)
+void Mp4Writer::fmtOut_add_video_frame(const uint8_t* sample, int size, uint64_t time_ms, uint64_t decodeTime_ms,
+                                       bool keyFrame)
 {
     if (!m_headerWritten || !m_videoStream || size <= 0)
         return;
     if (!m_hasFirstVideo) {
         m_hasFirstVideo = true;
         m_firstVideo_ms = time_ms;
+        m_videoStep_ms = kFirstVideoStep_ms;
+    } else if (decodeTime_ms > m_lastVideoDecode_ms) {
+        m_videoStep_ms = static_cast<int64_t>(decodeTime_ms - m_lastVideoDecode_ms);
     }
+    m_lastVideoDecode_ms = decodeTime_ms;
     AVPacket* packet = av_packet_alloc();
     if (!packet)
         return;
     packet->data = const_cast<uint8_t*>(sample);
     packet->size = size;
     packet->stream_index = m_videoStream->index;
-    packet->pts =
-        av_rescale_q(static_cast<int64_t>(time_ms - m_firstVideo_ms) * 90, kVideoPtsUnit, m_videoStream->time_base);
-    packet->dts = AV_NOPTS_VALUE;
+    // Signed: with B-frames the first pictures are decoded before the first one is shown.
+    const int64_t first = static_cast<int64_t>(m_firstVideo_ms);
+    packet->pts = av_rescale_q((static_cast<int64_t>(time_ms) - first) * 90, kVideoPtsUnit, m_videoStream->time_base);
+    packet->dts =
+        av_rescale_q((static_cast<int64_t>(decodeTime_ms) - first) * 90, kVideoPtsUnit, m_videoStream->time_base);
+    packet->duration = av_rescale_q(m_videoStep_ms * 90, kVideoPtsUnit, m_videoStream->time_base);
     if (keyFrame)
         packet->flags |= AV_PKT_FLAG_KEY;
     if (av_interleaved_write_frame(m_format, packet) < 0)
@@ -235,6 +245,7 @@ void Mp4Writer::fmtOut_add_aac_frame(const uint8_t* data, int size, uint64_t tim
     packet->stream_index = m_audioStream->index;
     packet->pts = pts;
     packet->dts = pts;
+    packet->duration = kAacFrameSamples; // the stream's time base is 1 / sample rate
     packet->flags |= AV_PKT_FLAG_KEY;
     if (av_interleaved_write_frame(m_format, packet) < 0)
         std::fprintf(stderr, "Error while writing audio frame\n");

@@ -34,8 +34,10 @@ public:
     int fmtOut_write_header(const uint8_t* prefix, int length, const ParamSetTable& table, int codec, int width,
                             int height, int audioRate, int audioChannels);
     bool headerWritten() const { return m_headerWritten; }
-    // One length-prefixed video sample at output time time_ms.
-    void fmtOut_add_video_frame(const uint8_t* sample, int size, uint64_t time_ms, bool keyFrame);
+    // One length-prefixed video sample, in decode order: shown at output time time_ms, decoded at
+    // decodeTime_ms (earlier with B-frames). The first sample is shown at 0.
+    void fmtOut_add_video_frame(const uint8_t* sample, int size, uint64_t time_ms, uint64_t decodeTime_ms,
+                                bool keyFrame);
     // One AAC access unit at output time time_ms.
     void fmtOut_add_aac_frame(const uint8_t* data, int size, uint64_t time_ms);
     // 16-bit interleaved PCM; every complete 1024-sample chunk is encoded.
@@ -79,6 +81,9 @@ private:
     bool m_headerWritten = false;
     bool m_hasFirstVideo = false;
     uint64_t m_firstVideo_ms = 0;
+    uint64_t m_lastVideoDecode_ms = 0;
+    // Each sample lasts as long as the step before it: the last one then has its length too.
+    int64_t m_videoStep_ms = 0;
     bool m_hasFirstAudio = false;
     uint64_t m_firstAudio_ms = 0;
     int64_t m_lastAacPts = 0;

@@ -74,6 +74,7 @@ ffmpegH264VideoDecoder::~ffmpegH264VideoDecoder()
 void ffmpegH264VideoDecoder::ffclean()
 {
     SdkLog(1, kPlaySdkLogTag, "ffclean");
+    m_draining = false;
     avcodec_free_context(&m_context); // frees the extradata too
     av_frame_free(&m_frame);
     av_frame_free(&m_transfer);
@@ -222,6 +223,7 @@ void ffmpegH264VideoDecoder::OpenIfClosed()
 
 int ffmpegH264VideoDecoder::decode(DecodeRequest& request)
 {
+    EndDrain();
     OpenIfClosed();
     if (!m_context)
         return 0;
@@ -252,6 +254,8 @@ int ffmpegH264VideoDecoder::decode(DecodeRequest& request)
         return -1;
     m_packet->data = p + b;
     m_packet->size = n - b;
+    // Comes back with the picture, which may be another frame's (B-frames, frame threads).
+    m_packet->pts = static_cast<int64_t>(request.timeStamp);
     const int result = SendAndReceive(request, m_packet);
     m_packet->data = nullptr;
     m_packet->size = 0;
@@ -316,11 +320,50 @@ int ffmpegH264VideoDecoder::SendAndReceive(DecodeRequest& request, AVPacket* pac
         if (m_pool.Get(out, bytes, slot)) {
             request.outputWidth = slot.value1;
             request.outputHeight = slot.value2;
+            request.outputTimeStamp = slot.time;
             result = 1;
         }
     }
     SdkLog(1, kPlaySdkLogTag, "GetPicture count=%d, send again count=%d", pictures, resends);
     return result;
+}
+
+int ffmpegH264VideoDecoder::DrainNext(DecodeRequest& request)
+{
+    // Pictures kept from one packet that gave several are older than those still decoding.
+    if (m_pool.ReadyCount() > 0) {
+        const int bytes = m_pool.slotBytes();
+        CPicturePool::Slot slot;
+        if (m_pool.Get(OutputFor(request, bytes), bytes, slot)) {
+            request.outputWidth = slot.value1;
+            request.outputHeight = slot.value2;
+            request.outputTimeStamp = slot.time;
+            return 1;
+        }
+    }
+    if (!m_context)
+        return 0;
+    if (!m_draining) {
+        m_draining = true;
+        avcodec_send_packet(m_context, nullptr);
+    }
+    if (avcodec_receive_frame(m_context, m_frame) == 0) {
+        CopyPicture(request);
+        av_frame_unref(m_frame);
+        return 1;
+    }
+    EndDrain();
+    return 0;
+}
+
+void ffmpegH264VideoDecoder::EndDrain()
+{
+    if (!m_draining)
+        return;
+    m_draining = false;
+    m_pool.Reset();
+    if (m_context)
+        avcodec_flush_buffers(m_context);
 }
 
 uint8_t* ffmpegH264VideoDecoder::OutputFor(DecodeRequest& request, int bytes)
@@ -346,6 +389,7 @@ void ffmpegH264VideoDecoder::KeepInPool(DecodeRequest& request)
     CPicturePool::Slot slot;
     slot.value1 = request.outputWidth;
     slot.value2 = request.outputHeight;
+    slot.time = request.outputTimeStamp;
     m_pool.Put(OutputOf(request), bytes, slot);
 }
 
@@ -356,6 +400,7 @@ void ffmpegH264VideoDecoder::CopyPicture(DecodeRequest& request)
     uint8_t* out = OutputFor(request, PictureBytes(m_width, m_height));
     request.outputWidth = m_width;
     request.outputHeight = m_height;
+    request.outputTimeStamp = m_frame->pts != AV_NOPTS_VALUE ? static_cast<uint64_t>(m_frame->pts) : request.timeStamp;
 
     AVFrame* source = m_frame;
     if (m_hardware && m_frame->format == g_hardwarePixelFormat.load()) {

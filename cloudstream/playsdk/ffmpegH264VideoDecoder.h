@@ -29,8 +29,15 @@ public:
     ffmpegH264VideoDecoder(const ffmpegH264VideoDecoder&) = delete;
     ffmpegH264VideoDecoder& operator=(const ffmpegH264VideoDecoder&) = delete;
 
-    // 1 picture in the request's output (or newBuffer), 0 none, -1 error.
+    // 1 picture in the request's output (or newBuffer), 0 none, -1 error. Pictures come in
+    // presentation order, each with its own time stamp.
     int decode(DecodeRequest& request) override;
+    // At the end of the stream: 1 with the next picture the decoder still held back (B-frames
+    // and frame threads keep some), 0 when none is left; the decoder then takes new frames
+    // again from a key frame on.
+    int DrainNext(DecodeRequest& request);
+    // Ends a drain early (new frames came, or a reset): the pictures still held are dropped.
+    void EndDrain();
     int reset(int codec) override;
     // Stores a key frame's parameter-set prefix; reopens the decoder when they changed.
     void SetParameterSets(const uint8_t* prefix, int length, int width, int height, const ParamSetTable& table);
@@ -77,5 +84,6 @@ private:
     int m_height = 0;
     bool m_hardware = false;
     bool m_live = false;
+    bool m_draining = false; // told that no more frames come
     CPicturePool m_pool;
 };

@@ -188,8 +188,15 @@ void CHlsClient::ConvertVideo(AVPacket* packet)
     frame.isVideo = 1;
     frame.keyFrame = key ? 1 : 0;
     frame.encType = m_bHevc ? 1 : 0;
-    frame.timeStamp = static_cast<uint64_t>(VideoTime(packet, key));
-    m_nLastTime_ms = static_cast<int64_t>(frame.timeStamp);
+    m_nLastTime_ms = VideoTime(packet, key);
+    // With B-frames a picture is shown after it is decoded.
+    int64_t offset_ms = 0;
+    if (packet->pts != AV_NOPTS_VALUE && packet->dts != AV_NOPTS_VALUE && packet->pts > packet->dts)
+        offset_ms = std::min<int64_t>(
+            av_rescale_q(packet->pts - packet->dts, m_pFormat->streams[m_nVideoStream]->time_base, AVRational{1, 1000}),
+            INT16_MAX);
+    frame.timeStamp = static_cast<uint64_t>(m_nLastTime_ms + offset_ms);
+    frame.compositionOffset_ms = static_cast<int16_t>(offset_ms);
     if (!m_bKeyFrameSeen)
         return;
     if (m_nLengthSize == 0) {
@@ -251,7 +258,8 @@ void CHlsClient::StoreFrame(const Corv_Play_Frame& frame, const uint8_t* data, s
     if (size == 0 || size > static_cast<size_t>(INT32_MAX))
         return;
     if (frame.isVideo && frame.keyFrame)
-        m_keyFrames.push_back(KeyFrameEntry{m_frames.size(), static_cast<int64_t>(frame.timeStamp)});
+        m_keyFrames.push_back(
+            KeyFrameEntry{m_frames.size(), static_cast<int64_t>(frame.timeStamp) - frame.compositionOffset_ms});
     StoredFrame stored;
     stored.offset = m_store.size();
     stored.frame = frame;

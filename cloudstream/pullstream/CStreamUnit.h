@@ -116,6 +116,11 @@ private:
     int ReconnectP2p();
     void SuperviseP2p();
     void HandleStatus(RTMPPacket* packet);
+    void HandlePlayStatus(const RTMPPacket& packet);
+    // The recording has been played to its end.
+    void OnPlayComplete();
+    // The receive or HLS thread: no more frames come; the player shows every picture left.
+    void EndPlayerStream();
     void PauseSource(bool pause);
     void ResumeSourceIfDrained(const char* logText);
     void FlowControl(const char* logText);
@@ -125,6 +130,8 @@ private:
     int DecryptCopy(const uint8_t* data, int len, bool keepPadding, uint8_t** plain);
     int ParseAvcConfig(const uint8_t* record, int len);
     int ParseHevcConfig(const uint8_t* record, int len);
+    // Player mode: a frame the player refuses (its sound buffers are full while a recording is
+    // read ahead) is offered again until taken or the unit stops.
     void HandOnAudio(Corv_Play_Frame& frame, int codec);
     // The caller's stream callback with the frame; codec as Corv_Stream_FrameInfo names it.
     void CallStreamCallBack(const Corv_Play_Frame& frame, int codec);

@@ -12,7 +12,9 @@
 
 #include <librtmp/rtmp.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -20,6 +22,9 @@ constexpr int kTagHeaderBytes = 5;
 constexpr int kMinKeyFrameBytes = 100;
 constexpr uint8_t kAvcKeyFrame = 0x17;
 constexpr uint8_t kHevcKeyFrame = 0x1C;
+constexpr int kH264NalIdr = 5;
+constexpr int kH265NalIrapFirst = 16; // BLA, IDR and CRA pictures and the reserved IRAP types
+constexpr int kH265NalIrapLast = 23;
 constexpr int kSoundFormatAlaw = 7;
 constexpr int kSoundFormatAac = 10;
 constexpr int kAacObjectLc = 2;
@@ -41,6 +46,22 @@ uint32_t Read32(const uint8_t* p)
 {
     return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
            p[3];
+}
+
+// The signed 24-bit composition time of a video tag: presentation minus decode time.
+int32_t ReadSigned24(const uint8_t* p)
+{
+    const int32_t value = p[0] << 16 | p[1] << 8 | p[2];
+    return value & 0x800000 ? value - 0x1000000 : value;
+}
+
+// Whether a NAL unit (first byte its header) starts an IDR (H.264) or IRAP (H.265) picture.
+bool IsRandomAccessPicture(const uint8_t* nal, int codec)
+{
+    if (codec == 0)
+        return (nal[0] & 0x1F) == kH264NalIdr;
+    const int type = (nal[0] >> 1) & 0x3F;
+    return type >= kH265NalIrapFirst && type <= kH265NalIrapLast;
 }
 
 // Reads one parameter set of the given kind at offset: a 2-byte length (1..127) and the bytes.
@@ -163,12 +184,17 @@ int CStreamUnit::OnVideoTag(const uint8_t* body, int len, Corv_Play_Frame& frame
         m_frameBuffer.assign(static_cast<size_t>(len) * 3 / 2 + 384, 0);
 
     const bool key = (avcKey || hevcKey) && body[1] == 1;
+    // B-frames: the tag's time is the decode time; the picture is shown later by the offset.
+    const uint64_t decodeTime = frame.timeStamp;
+    const int32_t compositionOffset = ReadSigned24(body + 2);
+    if (compositionOffset > 0 && compositionOffset <= INT16_MAX) {
+        frame.timeStamp = decodeTime + static_cast<uint64_t>(compositionOffset);
+        frame.compositionOffset_ms = static_cast<int16_t>(compositionOffset);
+    } else if (compositionOffset != 0) {
+        SdkLog(3, kPullLogTag, "port=%d, composition time %d ms out of range, taken as 0", m_nPort, compositionOffset);
+    }
     int written = 0;
     if (key) {
-        if (len < kMinKeyFrameBytes) {
-            SdkLog(1, kPullLogTag, "port=%d, key frame of %d bytes dropped", m_nPort, len);
-            return -1;
-        }
         frame.keyFrame = 1;
         if (m_nVpsLen != 0) {
             WriteStartCode(written);
@@ -194,6 +220,7 @@ int CStreamUnit::OnVideoTag(const uint8_t* body, int len, Corv_Play_Frame& frame
         payload = plain;
     }
     int nalUnits = 0;
+    bool randomAccess = false;
     while (remaining > 4) {
         const uint32_t nalLen = Read32(payload);
         const long room = static_cast<long>(m_frameBuffer.size()) - written - 4;
@@ -204,6 +231,8 @@ int CStreamUnit::OnVideoTag(const uint8_t* body, int len, Corv_Play_Frame& frame
         }
         WriteStartCode(written);
         memcpy(m_frameBuffer.data() + written, payload + 4, nalLen);
+        if (nalLen > 0 && IsRandomAccessPicture(payload + 4, m_nVideoCodec))
+            randomAccess = true;
         written += static_cast<int>(nalLen);
         payload += 4 + nalLen;
         remaining -= static_cast<int>(4 + nalLen);
@@ -212,14 +241,19 @@ int CStreamUnit::OnVideoTag(const uint8_t* body, int len, Corv_Play_Frame& frame
     // An end-of-sequence tag, or any frame without a NAL unit, carries nothing to show.
     if (nalUnits == 0)
         return -1;
+    // A flat or dark picture makes a small key frame; a small one without its picture is not one.
+    if (key && len < kMinKeyFrameBytes && !randomAccess) {
+        SdkLog(1, kPullLogTag, "port=%d, key frame of %d bytes dropped", m_nPort, len);
+        return -1;
+    }
     const int frameNumber = ++m_nVideoFrames;
     if (key)
         SdkLog(2, kPullLogTag,
                "port=%d, video rtmp packet, I Frame, video frame num=%d, bodyLen=%d, dts=%llu, time=%llu", m_nPort,
-               frameNumber, len, static_cast<unsigned long long>(frame.timeStamp), Now());
+               frameNumber, len, static_cast<unsigned long long>(decodeTime), Now());
     else
         SdkLog(1, kPullLogTag, "port=%d, video rtmp packet, video frame num=%d, bodyLen=%d, dts=%llu, time=%llu",
-               m_nPort, frameNumber, len, static_cast<unsigned long long>(frame.timeStamp), Now());
+               m_nPort, frameNumber, len, static_cast<unsigned long long>(decodeTime), Now());
 
     frame.encType = m_nVideoCodec;
     frame.data = m_frameBuffer.data();
@@ -267,10 +301,13 @@ void CStreamUnit::CallStreamCallBack(const Corv_Play_Frame& frame, int codec)
 
 void CStreamUnit::HandOnAudio(Corv_Play_Frame& frame, int codec)
 {
-    if (CallbackMode())
+    if (CallbackMode()) {
         CallStreamCallBack(frame, codec);
-    else
-        Corv_Play_InputFrame(m_nPlayerHandle, &frame, 0);
+        return;
+    }
+    // Holding the frame holds the reading back until the sound has played out.
+    while (!Corv_Play_InputFrame(m_nPlayerHandle, &frame, 0) && !m_bStop)
+        std::this_thread::sleep_for(std::chrono::milliseconds(kIdleSleep_ms));
 }
 
 bool CStreamUnit::DecodeAac(const uint8_t* data, int len, int sampleRate, int channels, std::vector<uint8_t>& pcm,

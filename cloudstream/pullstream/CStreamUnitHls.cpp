@@ -75,6 +75,7 @@ void CStreamUnit::HlsThreadFunc()
     CHlsClient& client = *m_pHlsClient;
     client.Open(m_strUrl);
     bool first = true;
+    bool ended = false; // the player was told that the recording ends
     while (!m_bStop) {
         if (m_bHlsSeekPending) {
             Corv_Play_Reset(m_nPlayerHandle);
@@ -82,6 +83,7 @@ void CStreamUnit::HlsThreadFunc()
             m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_SEEK_DONE);
             m_bHlsSeekPending = false;
             first = true;
+            ended = false;
         }
         if (m_bUserPaused) {
             Sleep(kHlsIdleSleep_ms);
@@ -104,6 +106,10 @@ void CStreamUnit::HlsThreadFunc()
         }
         SdkLog(3, kPullLogTag, "port=%d, hls play", m_nPort);
         if (client.PastLastSegment()) {
+            if (!ended) {
+                EndPlayerStream();
+                ended = true;
+            }
             if (CallbackMode() || Corv_Play_GetRemainFrameCount(m_nPlayerHandle) <= 0) {
                 SdkLog(3, kPullLogTag, "hls play over");
                 m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_PLAY_COMPLETE);

@@ -38,10 +38,42 @@ unsigned long long Now()
     return static_cast<unsigned long long>(SdkGetTickMs());
 }
 
+const char kPlayComplete[] = "NetStream.Play.Complete";
+
 bool IsText(const AVal& value, const char* text)
 {
     const size_t len = strlen(text);
     return value.av_len == static_cast<int>(len) && memcmp(value.av_val, text, len) == 0;
+}
+
+// A status message: an AMF body whose first value is the string method and whose value at
+// objectIndex is an object. False for anything else; code is then its string "code", or empty.
+bool StatusCode(const RTMPPacket& packet, const char* method, int objectIndex, std::string& code)
+{
+    code.clear();
+    const char* body = packet.m_body;
+    if (packet.m_nBodySize < 1 || body[0] != AMF_STRING)
+        return false;
+    AMFObject object;
+    if (AMF_Decode(&object, body, static_cast<int>(packet.m_nBodySize), FALSE) < 0)
+        return false;
+    AVal name = {};
+    AMFProp_GetString(AMF_GetProp(&object, nullptr, 0), &name);
+    AMFObjectProperty* info = AMF_GetProp(&object, nullptr, objectIndex);
+    const bool status = IsText(name, method) && info && AMFProp_GetType(info) == AMF_OBJECT;
+    if (status) {
+        AMFObject fields = {};
+        AMFProp_GetObject(info, &fields);
+        AVal codeName = {const_cast<char*>("code"), 4};
+        AMFObjectProperty* codeProp = AMF_GetProp(&fields, &codeName, -1);
+        AVal value = {};
+        if (codeProp && AMFProp_GetType(codeProp) == AMF_STRING)
+            AMFProp_GetString(codeProp, &value);
+        if (value.av_val)
+            code.assign(value.av_val, static_cast<size_t>(value.av_len));
+    }
+    AMF_Reset(&object);
+    return status;
 }
 
 // The URL without its query (tokens, keys), for the log.
@@ -297,6 +329,7 @@ void CStreamUnit::RecvThreadFunc()
                                    packet.m_packetType, Now(), packet.m_nBodySize);
                         else
                             SdkLog(1, kPullLogTag, "pc.type=%d, time=%llu", packet.m_packetType, Now());
+                        HandlePlayStatus(packet);
                         break;
                     case RTMP_PACKET_TYPE_INVOKE:
                         HandleStatus(&packet);
@@ -365,6 +398,9 @@ void CStreamUnit::RecvThreadFunc()
         SdkLog(3, kPullLogTag, "port=%d, rtmp reopen ok", m_nPort);
     }
     RTMPPacket_Free(&packet);
+    // Nothing more comes over the relay: the player shows what its decoder still holds.
+    if (!m_bStop && !m_bP2pFirstIFrame)
+        EndPlayerStream();
     {
         // A recording paused for flow control is resumed before the connection goes.
         std::lock_guard<std::mutex> guard(m_rtmpLock);
@@ -424,33 +460,40 @@ void CStreamUnit::HandleStatus(RTMPPacket* packet)
             return;
         }
     }
-    const char* body = packet->m_body;
-    if (packet->m_nBodySize < 1 || body[0] != AMF_STRING)
+    std::string code;
+    if (!StatusCode(*packet, "onStatus", 3, code))
         return;
-    AMFObject object;
-    if (AMF_Decode(&object, body, static_cast<int>(packet->m_nBodySize), FALSE) < 0)
-        return;
-    AVal method = {};
-    AMFProp_GetString(AMF_GetProp(&object, nullptr, 0), &method);
-    AMFObject info = {};
-    AMFObjectProperty* fourth = AMF_GetProp(&object, nullptr, 3);
-    AVal code = {};
-    if (IsText(method, "onStatus") && fourth && AMFProp_GetType(fourth) == AMF_OBJECT) {
-        AMFProp_GetObject(fourth, &info);
-        AVal codeName = {const_cast<char*>("code"), 4};
-        AMFObjectProperty* codeProp = AMF_GetProp(&info, &codeName, -1);
-        if (codeProp && AMFProp_GetType(codeProp) == AMF_STRING)
-            AMFProp_GetString(codeProp, &code);
-        const std::string codeText(code.av_val ? code.av_val : "", code.av_val ? code.av_len : 0);
-        SdkLog(1, kPullLogTag, "port=%d, onStatus: code=%s", m_nPort, codeText.c_str());
-        if (codeText == "NetStream.TalkReady") {
-            SdkLog(1, kPullLogTag, "port=%d, NetStream.TalkReady received, _talk_ready=true", m_nPort);
-            m_bTalkReady = true;
-            m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_TALK_READY);
-        } else if (codeText == "NetStream.Play.Complete") {
-            SdkLog(1, kPullLogTag, "port=%d, NetStream.Play.Complete received", m_nPort);
-            m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_PLAY_COMPLETE);
-        }
+    SdkLog(1, kPullLogTag, "port=%d, onStatus: code=%s", m_nPort, code.c_str());
+    if (code == "NetStream.TalkReady") {
+        SdkLog(1, kPullLogTag, "port=%d, NetStream.TalkReady received, _talk_ready=true", m_nPort);
+        m_bTalkReady = true;
+        m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_TALK_READY);
+    } else if (code == kPlayComplete) {
+        OnPlayComplete();
     }
-    AMF_Reset(&object);
+}
+
+void CStreamUnit::HandlePlayStatus(const RTMPPacket& packet)
+{
+    // Servers playing recorded files (nginx-rtmp's vod) end them with this data message instead.
+    std::string code;
+    if (StatusCode(packet, "onPlayStatus", 1, code) && code == kPlayComplete)
+        OnPlayComplete();
+}
+
+void CStreamUnit::OnPlayComplete()
+{
+    SdkLog(1, kPullLogTag, "port=%d, NetStream.Play.Complete received", m_nPort);
+    EndPlayerStream();
+    m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_PLAY_COMPLETE);
+}
+
+void CStreamUnit::EndPlayerStream()
+{
+    if (CallbackMode())
+        return;
+    Corv_Play_Frame end = {};
+    end.isVideo = 1;
+    end.encType = m_nVideoCodec;
+    Corv_Play_InputFrame(m_nPlayerHandle, &end, 0);
 }

@@ -2,16 +2,19 @@
 
 #include "CDataCenter.h"
 #include "CGlobalContext.h"
+#include "CInitLanguage.h"
 #include "CInstanceSlot.h"
 #include "ChannelKey.h"
 #include "DeviceRef.h"
 #include "HandlerMessages.h"
 #include "IMainWindowCalls.h"
+#include "LiveViewRight.h"
 #include "LocalText.h"
 #include "LoginMessages.h"
 #include "NotifyMessages.h"
 #include "RealPlayMessages.h"
 #include "TalkMessages.h"
+#include "UserRights.h"
 #include "WndKind.h"
 
 namespace {
@@ -19,6 +22,16 @@ namespace {
 CInstanceSlot<CDeviceHandle> g_instance;
 
 constexpr int kCaptureCommand = 14;
+constexpr int kPlainTip = 0;
+
+// Whether the logged-in user may play the channel's recordings: the menu's playback right and
+// the channel's, as the playback page asks.
+bool MayReplay(int devId, int channel)
+{
+    const CGlobalContext* context = CGlobalContext::GetInstance();
+    return HasMenuRight(context->m_nUserRights, MENU_RIGHT_PLAYBACK) &&
+           GrantsChannelRight(context->userChannelRights, MakeChannelKey(devId, channel), CHANNEL_RIGHT_PLAYBACK);
+}
 
 } // namespace
 
@@ -166,6 +179,12 @@ void CDeviceHandle::StartInstantPlayback(int devId, int channel, int wndNo)
     const CPlayWndInfo* wnd = LiveWindow(wndNo);
     if (!wnd)
         return;
+    // A replay plays recorded video: the rights of the playback page, whichever door it came by.
+    if (!MayReplay(devId, channel)) {
+        if (IMainWindowCalls* mainWindow = IMainWindowCalls::Installed())
+            mainWindow->EmitShowTipMessage(TranslateKey(QStringLiteral("toolFuction.No power!")), true, kPlainTip);
+        return;
+    }
     RealPlayReplayQueryMsg query;
     query.channel = channel;
     query.streamType = 1;
@@ -261,7 +280,7 @@ bool CDeviceHandle::SetColor(int brightness, int contrast, int saturation, int h
     const int page = context->m_nCurLivePage;
     if (page < 0 || page >= CGlobalContext::LIVE_PAGES)
         return false;
-    const CPlayWndInfo* wnd = context->GetLiveWndInfo(page, context->m_nActiveLiveWnd[page]);
+    const CPlayWndInfo* wnd = context->GetLiveWndInfo(page, context->ShownActiveLiveWnd(page));
     if (!wnd || wnd->m_bOpened == 0)
         return false;
     Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_SET_COLOR, INNER_MSG_NOTIFY);

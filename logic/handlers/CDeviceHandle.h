@@ -70,6 +70,8 @@ public:
     // GUI thread.
     void CloseChannel(int devId, int channel);
     void CloseAllWindows();
+    // Refused, with the no-right notice, for a user without the playback rights of the menu
+    // and of the channel.
     void StartInstantPlayback(int devId, int channel, int wndNo);
     void StopInstantPlayback(int devId, int channel);
     void PauseInstantPlayback(int devId, int channel, int pause);
@@ -93,11 +95,14 @@ public:
     bool CaptureWindow(int wndNo, const QString& picturePath, int extra);
     bool OpenSound(const CPlayWndInfo& wnd);
     bool CloseSound(const CPlayWndInfo& wnd);
+    // The colours of the active window of the page whose image-adjust dialog is open, when the
+    // grid shows that window.
     bool SetColor(int brightness, int contrast, int saturation, int hue);
     bool GetColor(const CPlayWndInfo* wnd);
     bool SetVolume(const CPlayWndInfo& wnd, int volume);
     bool GetVolume(const CPlayWndInfo& wnd);
-    // A PTZ command for the page's active window; speed 0 takes the page's speed.
+    // A PTZ command for the page's active window, dropped when the grid does not show that
+    // window; speed 0 takes the page's speed.
     void SendPtzCommand(int page, int command, int parameter, int speed);
     // The same for a named window of the page (0-74), so the stop of a held button reaches the
     // camera that got its start even when the active window changed in between.

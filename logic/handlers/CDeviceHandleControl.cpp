@@ -192,7 +192,7 @@ void CDeviceHandle::SendPtzCommand(int page, int command, int parameter, int spe
 {
     if (page < 0 || page >= CGlobalContext::LIVE_PAGES)
         return;
-    SendPtzCommandToWindow(page, CGlobalContext::GetInstance()->m_nActiveLiveWnd[page], command, parameter, speed);
+    SendPtzCommandToWindow(page, CGlobalContext::GetInstance()->ShownActiveLiveWnd(page), command, parameter, speed);
 }
 
 void CDeviceHandle::SendPtzCommandToWindow(int page, int wndIndex, int command, int parameter, int speed)

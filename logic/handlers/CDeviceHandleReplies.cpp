@@ -215,7 +215,7 @@ void CDeviceHandle::OnStopDeviceReply(const Inner_Msg_t& request, const Inner_Ms
         if (IMainWindowCalls* mainWindow = IMainWindowCalls::Installed())
             ResetIdleLiveCells(*mainWindow);
     }
-    // A device that streams nothing is answered -1, and is logged out all the same.
+    // An empty stream table is answered -1; the device is logged out all the same.
     const RealPlayStopDeviceMsg stop = ReadMsg<RealPlayStopDeviceMsg>(request);
     if (!stop.logoutAfter)
         return;

@@ -220,26 +220,26 @@ void CLoginDeviceMdl::LogAddedCloudDevice(const QByteArray& cloudId)
 void CLoginDeviceMdl::DanaLogin(CNetSdkApi* cloud, const Inner_Msg_t& notify)
 {
     int32_t loginResult = 0;
-    // The account's devices are taken in only once it has logged in.
-    if (cloud->BRAV_LoginUser(notify.szText1, notify.szText2, &loginResult)) {
-        std::vector<DanaleDeviceEntry> page(kDanalePageSize);
-        int start = 0;
-        int count = cloud->BRAV_GetDeviceList(page.data(), start, kDanalePageSize);
-        const int orgId = CreateCloudOrg(TranslateKey(QStringLiteral("danale")).toUtf8(), 0);
-        CDataCenter::GetInstance()->m_nDanaleOrgId = orgId;
-        while (true) {
-            for (int i = 0; i < std::min(count, kDanalePageSize); ++i) {
-                CloudDevice device = AccountCloudDevice(FixedText(page[i].szName), FixedText(page[i].szCloudId),
-                                                        kAddressDanaleCloud, orgId);
-                device.bSetsType = true;
-                device.nDevType = page[i].nDevType;
-                TakeInCloudDevice(device);
-            }
-            if (count != kDanalePageSize)
-                break;
-            start += kDanalePageSize;
-            count = cloud->BRAV_GetDeviceList(page.data(), start, kDanalePageSize);
+    // The list is the cloud's to give: it is asked for whatever the login answered, and the
+    // answer carries the login's result either way.
+    cloud->BRAV_LoginUser(notify.szText1, notify.szText2, &loginResult);
+    std::vector<DanaleDeviceEntry> page(kDanalePageSize);
+    int start = 0;
+    int count = cloud->BRAV_GetDeviceList(page.data(), start, kDanalePageSize);
+    const int orgId = CreateCloudOrg(TranslateKey(QStringLiteral("danale")).toUtf8(), 0);
+    CDataCenter::GetInstance()->m_nDanaleOrgId = orgId;
+    while (true) {
+        for (int i = 0; i < std::min(count, kDanalePageSize); ++i) {
+            CloudDevice device =
+                AccountCloudDevice(FixedText(page[i].szName), FixedText(page[i].szCloudId), kAddressDanaleCloud, orgId);
+            device.bSetsType = true;
+            device.nDevType = page[i].nDevType;
+            TakeInCloudDevice(device);
         }
+        if (count != kDanalePageSize)
+            break;
+        start += kDanalePageSize;
+        count = cloud->BRAV_GetDeviceList(page.data(), start, kDanalePageSize);
     }
     SendCloudAnswer(MSG_NOTIFY_CLOUD_RESULT, loginResult);
 }

@@ -1,5 +1,7 @@
 #include "LoginConnState.h"
 
+#include "CNetSdkApi.h"
+
 int ConnStateOfLoginError(int error)
 {
     switch (error) {
@@ -23,6 +25,8 @@ int ConnStateOfLoginError(int error)
         return 8;
     case 7:
         return 9;
+    case CNetSdkApi::kLoginCountsOutOfRange:
+        return kConnCountsOutOfRange;
     default:
         return 10;
     }

@@ -6,6 +6,7 @@ enum LoginConnState {
     kConnRefused = 1,   // refused with error code 0
     kConnLoggedIn = 11,
     kConnCloudOnline = 12,
+    kConnCountsOutOfRange = 13, // refused: the device reports counts the client cannot hold
 };
 
 // What Brav_LoginDevice leaves in its error code when it reports none.

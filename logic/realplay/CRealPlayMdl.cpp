@@ -360,7 +360,7 @@ int CRealPlayMdl::StopChannel(const Inner_Msg_Envelope_t& request)
 
 int CRealPlayMdl::StopDevice(const Inner_Msg_Envelope_t& request)
 {
-    // Answered by this device's streams: another device's streams say nothing about it.
+    // Only an empty table fails: a device without a stream is stopped all the same.
     if (!StopDeviceStreams(ReadMsg<RealPlayStopDeviceMsg>(request).deviceId, RECORD_STOPPED, true))
         return -1;
     return AnswerDone(request);
@@ -377,11 +377,10 @@ void CRealPlayMdl::DeviceLost(const Inner_Msg_Envelope_t& notify)
 
 bool CRealPlayMdl::StopDeviceStreams(int deviceId, int recordingReason, bool clearStates, int loginHandle)
 {
-    bool heldDevice = false;
     std::lock_guard<std::mutex> lock(m_tableMutex);
+    const bool heldAny = !m_sessions.empty();
     for (auto it = m_sessions.begin(); it != m_sessions.end();) {
         CRealPlaySession& session = *it->second;
-        heldDevice = heldDevice || session.GetDeviceId() == deviceId;
         if (session.GetDeviceId() != deviceId || session.GetSdkHandle() == 0 ||
             (loginHandle != 0 && session.GetLoginHandle() != loginHandle)) {
             ++it;
@@ -394,7 +393,7 @@ bool CRealPlayMdl::StopDeviceStreams(int deviceId, int recordingReason, bool cle
             ClearChannelState(it->first);
         it = m_sessions.erase(it);
     }
-    return heldDevice;
+    return heldAny;
 }
 
 int CRealPlayMdl::ExchangeWindows(const Inner_Msg_Envelope_t& request)

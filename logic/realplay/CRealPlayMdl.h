@@ -66,8 +66,8 @@ private:
     int StopDevice(const Inner_Msg_Envelope_t& request);
     void DeviceLost(const Inner_Msg_Envelope_t& notify);
     // Stops and removes the device's running streams (only those of the login, when one is
-    // named), closing recordings with the reason; true when the table held any stream record of
-    // the device.
+    // named), closing recordings with the reason; false when the table held no stream record at
+    // all.
     bool StopDeviceStreams(int deviceId, int recordingReason, bool clearStates, int loginHandle = 0);
     int ExchangeWindows(const Inner_Msg_Envelope_t& request);
     int SwitchStream(const Inner_Msg_Envelope_t& request);

@@ -1,6 +1,7 @@
 #include "CNetSdkApi.h"
 
 #include "CGlobalContext.h"
+#include "DeviceCounts.h"
 #include "NetSdkExports.h"
 #include "SdkExportCall.h"
 
@@ -38,7 +39,23 @@ void CNetSdkApi::Brav_UnInitSDK()
 int CNetSdkApi::Brav_LoginDevice(const char* address, int port, const char* user_name, const char* password,
                                  DEVLOGININFO* info, int* error, int connection_kind)
 {
-    return NETSDK_CALL_PRINTED(Brav_LoginDevice, address, port, user_name, password, info, error, connection_kind);
+    const DEVLOGININFO given = info ? *info : DEVLOGININFO{};
+    const int login =
+        NETSDK_CALL_PRINTED(Brav_LoginDevice, address, port, user_name, password, info, error, connection_kind);
+    if (login == 0 || !info || LoginCountsInRange(*info))
+        return login;
+    // A device that claims more channels or alarms than the client holds, or a negative count,
+    // would have it build trees and windows without end: its login is refused, nothing of its
+    // reply is kept.
+    qWarning("Login to %s refused: the device reports %d channels (%d digital, %d extra), %d alarm inputs, %d alarm "
+             "outputs, %d talk channels",
+             address, info->nTotalChannel, info->nDigitChannel, info->nExtraChannel, info->nAlarmChannel,
+             info->nAlarmOutChannel, info->nTalkChannel);
+    Brav_Logout(login);
+    *info = given;
+    if (error)
+        *error = kLoginCountsOutOfRange;
+    return 0;
 }
 
 void CNetSdkApi::Brav_Logout(int login)

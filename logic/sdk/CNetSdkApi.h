@@ -27,8 +27,14 @@ public:
     bool HasModule() const { return m_module != nullptr; }
     bool IsInitialised() const { return m_bInitialised; }
 
+    // The error a refused Brav_LoginDevice leaves when the device's counts lie beyond what the
+    // client holds (LoginCountsInRange).
+    static constexpr int kLoginCountsOutOfRange = -11390;
+
     bool Brav_InitSDK(int fac);
     void Brav_UnInitSDK();
+    // A login whose reply holds counts beyond what the client holds is logged out again and
+    // refused (0) with kLoginCountsOutOfRange; the caller's record is left as it was given.
     int Brav_LoginDevice(const char* address, int port, const char* user_name, const char* password, DEVLOGININFO* info,
                          int* error, int connection_kind);
     void Brav_Logout(int login);

@@ -55,7 +55,7 @@ void CLockDialog::slo_btnOk_click()
         m_labError->setText(TranslateKey(QStringLiteral("Main.Please input password!")));
         return;
     }
-    const QString user = CGlobalContext::GetInstance()->m_strUserName;
+    const QString user = CGlobalContext::GetInstance()->currentUser;
     const QString stored = XMLUserInfo::GetUserPassword(user);
     QByteArray plain;
     const bool deciphered = !stored.isEmpty() && DecryptPassword(stored.toLatin1(), plain, user.toUtf8());

@@ -68,7 +68,7 @@ void OpenSession(const QString& name, int rights, const QMap<QString, QString>& 
 {
     CGlobalContext* context = CGlobalContext::GetInstance();
     context->m_bAutoLogin = autoLogin;
-    context->m_strUserName = name;
+    context->currentUser = name;
     context->m_nUserRights = rights;
     context->userChannelRights = channelRights;
     CDataCenter* store = CDataCenter::GetInstance();

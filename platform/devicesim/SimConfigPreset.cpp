@@ -39,7 +39,8 @@ bool SimConfigPreset::Parse(const QJsonObject& object, SimConfigPreset* preset, 
         return false;
     }
     if (!JsonFields::ReadInt(object, "channel", -2, 63, &preset->channel, error) ||
-        !JsonFields::ReadInt(object, "size", 1, kMaxItem_bytes, &preset->size, error))
+        !JsonFields::ReadInt(object, "size", 1, kMaxItem_bytes, &preset->size, error) ||
+        !JsonFields::ReadInt(object, "fill", 0, 255, &preset->fill, error))
         return false;
     if (preset->size <= 0) {
         *error = QStringLiteral("a configuration item needs \"size\"");

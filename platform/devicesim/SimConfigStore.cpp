@@ -31,7 +31,7 @@ void SimConfigStore::SetDefault(const QString& item, int channel, const QByteArr
 
 void SimConfigStore::ApplyPreset(const SimConfigPreset& preset)
 {
-    QByteArray bytes(preset.size, '\0');
+    QByteArray bytes(preset.size, static_cast<char>(preset.fill));
     for (auto it = preset.ints.begin(); it != preset.ints.end(); ++it) {
         const int32_t value = it.value();
         std::memcpy(bytes.data() + it.key(), &value, sizeof(value));

@@ -54,7 +54,7 @@ void tst_UserRights::deviceRights()
 {
     QFETCH(QString, user);
     QFETCH(RightsMap, channelRights);
-    m_context->m_strUserName = user;
+    m_context->currentUser = user;
     m_context->userChannelRights = channelRights;
     m_context->InitUserChannelRights();
     QTEST(m_context->userDeviceRights, "deviceRights");
@@ -62,9 +62,9 @@ void tst_UserRights::deviceRights()
 
 void tst_UserRights::earlierLoginLeavesNothing()
 {
-    m_context->m_strUserName = "admin";
+    m_context->currentUser = "admin";
     m_context->InitUserChannelRights();
-    m_context->m_strUserName = "guard";
+    m_context->currentUser = "guard";
     m_context->userChannelRights = {{"7:0", "1"}};
     m_context->InitUserChannelRights();
     QCOMPARE(m_context->userDeviceRights, (RightsMap{{"7", "1"}}));

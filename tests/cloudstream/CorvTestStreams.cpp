@@ -21,18 +21,21 @@ std::vector<CorvTestFrame> CorvTestStreams::Encode(const CorvTestStreamSpec& spe
     ny.fps = 25;
     ny.keyInterval = spec.keyInterval;
     ny.textured = spec.textured;
+    ny.bFrames = spec.bFrames;
+    ny.start_ms = static_cast<int64_t>(spec.start_ms);
     std::vector<CorvTestFrame> frames;
-    int index = 0;
-    for (const auto& wrapped : NyTestStream::EncodeFrames(ny)) {
+    std::vector<int64_t> decodeTimes_ms;
+    const std::vector<std::vector<uint8_t>> encoded = NyTestStream::EncodeFrames(ny, &decodeTimes_ms);
+    for (size_t i = 0; i < encoded.size(); ++i) {
         NyFrameHeader header{};
-        std::memcpy(&header, wrapped.data(), sizeof(header));
+        std::memcpy(&header, encoded[i].data(), sizeof(header));
         CorvTestFrame frame;
-        frame.bytes.assign(wrapped.begin() + sizeof(header), wrapped.end());
+        frame.bytes.assign(encoded[i].begin() + sizeof(header), encoded[i].end());
         frame.key = header.type == NY_FRAME_KEY;
         frame.encType = spec.encType;
-        frame.timeStamp_ms = spec.start_ms + static_cast<uint64_t>(index) * 40u;
+        frame.timeStamp_ms = header.pts_ms;
+        frame.decodeTime_ms = static_cast<uint64_t>(decodeTimes_ms[i]);
         frames.push_back(std::move(frame));
-        ++index;
     }
     return frames;
 }
@@ -46,6 +49,15 @@ Corv_Play_Frame CorvTestStreams::PlayFrame(CorvTestFrame& frame, uint64_t timeSt
     record.keyFrame = frame.key ? 1 : 0;
     record.encType = frame.encType;
     record.timeStamp = timeStamp_ms;
+    record.compositionOffset_ms = static_cast<int16_t>(frame.timeStamp_ms - frame.decodeTime_ms);
+    return record;
+}
+
+Corv_Play_Frame CorvTestStreams::EndOfStream(int encType)
+{
+    Corv_Play_Frame record{};
+    record.isVideo = 1;
+    record.encType = encType;
     return record;
 }
 

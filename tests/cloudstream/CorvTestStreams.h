@@ -12,7 +12,8 @@ struct CorvTestFrame
     std::vector<uint8_t> bytes; // Annex B, parameter sets in front of each key frame
     bool key = false;
     int encType = 0; // 0 H.264, 1 H.265
-    uint64_t timeStamp_ms = 0;
+    uint64_t timeStamp_ms = 0;  // presentation time
+    uint64_t decodeTime_ms = 0; // earlier with B-frames: frames come in decode order
 };
 
 struct CorvTestStreamSpec
@@ -24,6 +25,7 @@ struct CorvTestStreamSpec
     int keyInterval = 5;
     uint64_t start_ms = 1000;
     bool textured = false;
+    int bFrames = 0;
 };
 
 class CorvTestStreams
@@ -35,9 +37,12 @@ public:
     // the decoder drained at the end.
     static std::vector<std::string> ReferenceMd5(const std::vector<CorvTestFrame>& frames);
     static std::string Md5(const uint8_t* data, size_t size);
-    // The record a stream puller hands to its player for the frame, at the given time stamp.
+    // The record a stream puller hands to its player for the frame, at the given time stamp
+    // (with the frame's composition offset).
     static Corv_Play_Frame PlayFrame(CorvTestFrame& frame, uint64_t timeStamp_ms);
     static Corv_Play_Frame PlayFrame(CorvTestFrame& frame) { return PlayFrame(frame, frame.timeStamp_ms); }
+    // The record that ends a stream.
+    static Corv_Play_Frame EndOfStream(int encType);
     // G.711 A-law bytes of a quiet tone.
     static std::vector<uint8_t> Alaw(int samples);
 };

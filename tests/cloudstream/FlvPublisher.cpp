@@ -15,11 +15,17 @@ extern "C" {
 
 namespace {
 
-constexpr int kAudioRate = 8000;
-
-void FillPicture(AVFrame* picture, int index)
+void FillPicture(AVFrame* picture, int index, bool flat)
 {
     av_frame_make_writable(picture);
+    if (flat) {
+        const uint8_t black[3] = {16, 128, 128};
+        for (int plane = 0; plane < 3; ++plane)
+            for (int y = 0; y < (plane == 0 ? picture->height : picture->height / 2); ++y)
+                memset(picture->data[plane] + y * picture->linesize[plane], black[plane],
+                       static_cast<size_t>(plane == 0 ? picture->width : picture->width / 2));
+        return;
+    }
     for (int y = 0; y < picture->height; ++y)
         for (int x = 0; x < picture->width; ++x)
             picture->data[0][y * picture->linesize[0] + x] = static_cast<uint8_t>((x + y + index * 3) & 0xFF);
@@ -28,6 +34,33 @@ void FillPicture(AVFrame* picture, int index)
             picture->data[1][y * picture->linesize[1] + x] = static_cast<uint8_t>((x * 2 + index) & 0xFF);
             picture->data[2][y * picture->linesize[2] + x] = static_cast<uint8_t>((y * 2 + 128) & 0xFF);
         }
+}
+
+// Removes the SEI NAL units from an Annex B H.264 packet, in place.
+void DropSei(AVPacket* packet)
+{
+    if (av_packet_make_writable(packet) < 0)
+        return;
+    uint8_t* const data = packet->data;
+    const int size = packet->size;
+    // Where each NAL unit begins: its start code, with the zero byte of a 4-byte one.
+    std::vector<int> units;
+    for (int i = 0; i + 3 <= size; ++i)
+        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1) {
+            units.push_back(i > 0 && data[i - 1] == 0 ? i - 1 : i);
+            i += 2;
+        }
+    int out = units.empty() ? size : units[0];
+    for (size_t u = 0; u < units.size(); ++u) {
+        const int begin = units[u];
+        const int end = u + 1 < units.size() ? units[u + 1] : size;
+        const int header = data[begin] == 0 && data[begin + 1] == 0 && data[begin + 2] == 1 ? begin + 3 : begin + 4;
+        if (header < end && (data[header] & 0x1F) == 6)
+            continue;
+        std::memmove(data + out, data + begin, static_cast<size_t>(end - begin));
+        out += end - begin;
+    }
+    packet->size = out;
 }
 
 } // namespace
@@ -104,20 +137,21 @@ bool FlvPublisher::Write(const std::string& target, const FlvPublishSpec& spec)
         video->time_base = AVRational{1, spec.fps};
         video->framerate = AVRational{spec.fps, 1};
         video->gop_size = spec.keyInterval;
-        video->max_b_frames = 0;
+        video->max_b_frames = spec.bFrames;
         video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        av_opt_set(video->priv_data, "preset", "ultrafast", 0);
-        av_opt_set(video->priv_data, "tune", "zerolatency", 0);
+        av_opt_set(video->priv_data, "preset", spec.preset.c_str(), 0);
+        if (spec.lowLatency)
+            av_opt_set(video->priv_data, "tune", "zerolatency", 0);
         av_opt_set(video->priv_data, "x264-params", "scenecut=0", 0);
         av_opt_set(video->priv_data, "x265-params", "scenecut=0:log-level=error", 0);
         ok = avcodec_open2(video, videoCodec, nullptr) == 0;
     }
     if (ok && audio) {
-        audio->sample_rate = kAudioRate;
+        audio->sample_rate = spec.audioRate;
         audio->sample_fmt = AV_SAMPLE_FMT_FLTP;
-        av_channel_layout_default(&audio->ch_layout, 1);
-        audio->bit_rate = 24000;
-        audio->time_base = AVRational{1, kAudioRate};
+        av_channel_layout_default(&audio->ch_layout, spec.audioChannels);
+        audio->bit_rate = 24000 * spec.audioChannels;
+        audio->time_base = AVRational{1, spec.audioRate};
         audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         ok = avcodec_open2(audio, audioCodec, nullptr) == 0;
     }
@@ -150,8 +184,8 @@ bool FlvPublisher::Write(const std::string& target, const FlvPublishSpec& spec)
         if (audio) {
             sound->format = AV_SAMPLE_FMT_FLTP;
             sound->nb_samples = audio->frame_size;
-            sound->sample_rate = kAudioRate;
-            av_channel_layout_default(&sound->ch_layout, 1);
+            sound->sample_rate = spec.audioRate;
+            av_channel_layout_default(&sound->ch_layout, spec.audioChannels);
             av_frame_get_buffer(sound, 0);
         }
     }
@@ -163,6 +197,8 @@ bool FlvPublisher::Write(const std::string& target, const FlvPublishSpec& spec)
                 av_packet_unref(packet);
                 continue;
             }
+            if (isVideo && !spec.sei)
+                DropSei(packet);
             if (isVideo) {
                 std::lock_guard<std::mutex> guard(m_lock);
                 m_videoPackets.emplace_back(packet->data, packet->data + packet->size);
@@ -170,22 +206,24 @@ bool FlvPublisher::Write(const std::string& target, const FlvPublishSpec& spec)
             av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
             packet->stream_index = stream->index;
             ok = av_interleaved_write_frame(format, packet) >= 0;
-            if (ok && isVideo)
-                ++m_nVideoFrames;
+            if (ok)
+                ++(isVideo ? m_nVideoFrames : m_nAudioFrames);
         }
     };
     for (int i = 0; ok && !m_bStop && (spec.frames <= 0 || i < spec.frames); ++i) {
         if (spec.paced)
             std::this_thread::sleep_until(start + std::chrono::milliseconds(i * 1000 / spec.fps));
-        FillPicture(picture, i);
+        FillPicture(picture, i, spec.flat);
         picture->pts = i;
         ok = avcodec_send_frame(video, picture) == 0;
         writePackets(video, videoStream, true);
-        while (ok && audio && audioSamples * spec.fps < static_cast<int64_t>(i + 1) * kAudioRate) {
+        while (ok && audio && audioSamples * spec.fps < static_cast<int64_t>(i + 1) * spec.audioRate) {
             av_frame_make_writable(sound);
-            auto* samples = reinterpret_cast<float*>(sound->data[0]);
-            for (int s = 0; s < sound->nb_samples; ++s)
-                samples[s] = 0.2f * std::sin(2.0 * M_PI * 440.0 * double(audioSamples + s) / kAudioRate);
+            for (int channel = 0; channel < spec.audioChannels; ++channel) {
+                auto* samples = reinterpret_cast<float*>(sound->data[channel]);
+                for (int s = 0; s < sound->nb_samples; ++s)
+                    samples[s] = 0.2f * std::sin(2.0 * M_PI * 440.0 * double(audioSamples + s) / spec.audioRate);
+            }
             sound->pts = audioSamples;
             audioSamples += sound->nb_samples;
             ok = avcodec_send_frame(audio, sound) == 0;

@@ -15,13 +15,20 @@ struct FlvPublishSpec
     int width = 320;
     int height = 240;
     int keyInterval = 25;
-    bool audio = true; // AAC-LC, mono, 8000 Hz
+    bool audio = true; // AAC-LC
+    int audioRate = 8000;
+    int audioChannels = 1;
     bool video = true; // false: the audio alone
+    int bFrames = 0;   // B-frames between reference pictures, without the low-latency tuning
+    bool flat = false; // a dark, flat picture: tiny key frames at the encoder's own settings
+    bool lowLatency = true; // the encoder tuned for latency: no B-frames, no look-ahead
+    bool sei = true;        // false: without SEI messages (x264's settings text), as many cameras send
     bool paced = false; // frames at their time (a live publisher) rather than at once
     // Another libavformat muxer with its options (such as "hls" with "hls_time"), and another
     // video encoder ("libx265").
     std::string format = "flv";
     std::string videoEncoder = "libx264";
+    std::string preset = "ultrafast"; // the encoder's; its default ("medium") makes the smallest key frames
     std::vector<std::pair<std::string, std::string>> muxerOptions;
 };
 
@@ -43,12 +50,14 @@ public:
     void Stop();
 
     int VideoFramesSent() const { return m_nVideoFrames; }
+    int AudioFramesSent() const { return m_nAudioFrames; }
     // md5 of each picture libavcodec decodes from the video sent, in order.
     std::vector<std::string> ReferenceMd5() const;
 
 private:
     std::atomic<bool> m_bStop{false};
     std::atomic<int> m_nVideoFrames{0};
+    std::atomic<int> m_nAudioFrames{0};
     std::thread m_thread;
     mutable std::mutex m_lock;
     std::vector<uint8_t> m_extradata;

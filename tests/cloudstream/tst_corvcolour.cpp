@@ -124,7 +124,10 @@ TEST_P(ConverterTest, PackedFormsPairPixelsWithTheirChromaAndStayInTheRow)
         // with the guard so a converter writing past its row shows.
         Guarded out(static_cast<size_t>(pitch) * p.height);
         std::memset(out.data(), kGuard, out.bytes.size());
-        (uyvy ? I420ToUYVY : I420ToYUY2)(p.y.data(), p.u.data(), p.v.data(), out.data(), pitch, p.width, p.height);
+        OverlayPlanes planes;
+        planes.planes[0] = out.data();
+        planes.pitches[0] = pitch;
+        (uyvy ? I420ToUYVY : I420ToYUY2)(p.y.data(), p.u.data(), p.v.data(), planes, p.width, p.height);
         ASSERT_TRUE(out.GuardIntact());
         for (int row = 0; row < p.height; ++row)
             for (int x = 0; x < p.width; ++x) {
@@ -139,24 +142,43 @@ TEST_P(ConverterTest, PackedFormsPairPixelsWithTheirChromaAndStayInTheRow)
     }
 }
 
-TEST_P(ConverterTest, Yv12PutsVBeforeU)
+// The overlay pads rows and places planes as it likes: each plane here has its own pitch and
+// lies apart from the others, the gaps and row ends filled with the guard.
+TEST_P(ConverterTest, Yv12PutsEachPlaneWhereTheLayoutSays)
 {
     const Picture p(GetParam().width, GetParam().height);
-    const int pitch = (p.width + 1) / 2 * 2;
-    Guarded out(static_cast<size_t>(pitch) * p.height * 3 / 2);
-    I420ToYV12(p.y.data(), p.u.data(), p.v.data(), out.data(), pitch, p.width, p.height);
-    ASSERT_TRUE(out.GuardIntact());
-    for (int row = 0; row < p.height; ++row)
-        ASSERT_EQ(std::memcmp(out.data() + static_cast<size_t>(row) * pitch, &p.y[static_cast<size_t>(row) * p.width],
-                              static_cast<size_t>(p.width)),
-                  0);
     const int cw = p.width / 2;
-    for (int row = 0; row < p.height / 2; ++row)
-        for (int x = 0; x < cw; ++x) {
-            EXPECT_EQ(out.data()[static_cast<size_t>(pitch) * p.height + row * (pitch / 2) + x], p.v[row * cw + x]);
-            EXPECT_EQ(out.data()[static_cast<size_t>(pitch) * p.height * 5 / 4 + row * (pitch / 2) + x],
-                      p.u[row * cw + x]);
-        }
+    const int ch = p.height / 2;
+    const int pitches[3] = {p.width + 3, cw + 5, cw + 7};
+    const int rows[3] = {p.height, ch, ch};
+    size_t offsets[3] = {};
+    size_t size = 0;
+    for (int plane = 0; plane < 3; ++plane) {
+        offsets[plane] = size + 11;
+        size = offsets[plane] + static_cast<size_t>(pitches[plane]) * rows[plane];
+    }
+    Guarded out(size);
+    std::memset(out.data(), kGuard, out.bytes.size());
+    OverlayPlanes planes;
+    for (int plane = 0; plane < 3; ++plane) {
+        planes.planes[plane] = out.data() + offsets[plane];
+        planes.pitches[plane] = pitches[plane];
+    }
+    I420ToYV12(p.y.data(), p.u.data(), p.v.data(), planes, p.width, p.height);
+
+    // Y, V, U, each followed by the width its row holds in the picture.
+    const std::vector<uint8_t>* sources[3] = {&p.y, &p.v, &p.u};
+    const int widths[3] = {p.width, cw, cw};
+    std::vector<uint8_t> expected(out.bytes.size(), kGuard);
+    for (int plane = 0; plane < 3; ++plane)
+        for (int row = 0; row < rows[plane] && widths[plane] > 0; ++row)
+            std::memcpy(expected.data() + offsets[plane] + static_cast<size_t>(row) * pitches[plane],
+                        sources[plane]->data() + static_cast<size_t>(row) * widths[plane],
+                        static_cast<size_t>(widths[plane]));
+    // Where the first wrong byte lies; the buffer's end when there is none.
+    const size_t firstWrong = static_cast<size_t>(
+        std::mismatch(out.bytes.begin(), out.bytes.end(), expected.begin()).first - out.bytes.begin());
+    EXPECT_EQ(firstWrong, out.bytes.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, ConverterTest, ::testing::ValuesIn(ConverterSizes()),

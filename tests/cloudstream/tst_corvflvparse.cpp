@@ -1,9 +1,10 @@
-// FLV tag parsing of a stream unit on crafted tags: parameter sets, key frames, NAL lengths,
-// audio formats, encrypted payloads and truncated headers. The unit runs in stream-callback
+// FLV tag parsing of a stream unit on crafted tags: parameter sets, key frames, composition
+// times, NAL lengths, audio formats, encrypted payloads and truncated headers. The unit runs in stream-callback
 // mode, so every parsed frame reaches the test.
 #include "CStreamMdl.h"
 #include "CStreamUnit.h"
 #include "CorvAes.h"
+#include "PullEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -82,10 +83,12 @@ Bytes HevcSequenceHeader(int vpsLen, int spsLen, int ppsLen)
     return body;
 }
 
-// A video frame tag with the given NAL units, each behind its 4-byte length.
-Bytes VideoFrame(uint8_t first, const std::vector<Bytes>& nals)
+// A video frame tag with the given NAL units, each behind its 4-byte length, and the given
+// composition time (3 bytes, signed).
+Bytes VideoFrame(uint8_t first, const std::vector<Bytes>& nals, int32_t compositionTime = 0)
 {
-    Bytes body = {first, 0x01, 0x00, 0x00, 0x00};
+    Bytes body = {first, 0x01, static_cast<uint8_t>(compositionTime >> 16), static_cast<uint8_t>(compositionTime >> 8),
+                  static_cast<uint8_t>(compositionTime)};
     for (const Bytes& nal : nals) {
         Put32(body, static_cast<uint32_t>(nal.size()));
         body.insert(body.end(), nal.begin(), nal.end());
@@ -93,10 +96,10 @@ Bytes VideoFrame(uint8_t first, const std::vector<Bytes>& nals)
     return body;
 }
 
-// A key frame tag of exactly len bytes: one NAL unit filling it.
-Bytes KeyFrameOfLength(uint8_t first, int len)
+// A key frame tag of exactly len bytes: one NAL unit (an IDR slice by default) filling it.
+Bytes KeyFrameOfLength(uint8_t first, int len, uint8_t nalHeader = 0x65)
 {
-    return VideoFrame(first, {Filled(len - 9, 0x65)});
+    return VideoFrame(first, {Filled(len - 9, nalHeader)});
 }
 
 Bytes AnnexB(const std::vector<Bytes>& nals)
@@ -129,6 +132,7 @@ protected:
     }
 
     CStreamMdl registry;
+    PullEvents events{registry};
     std::vector<Captured> frames;
     CStreamUnit unit{&registry};
 };
@@ -169,8 +173,6 @@ TEST_F(FlvParseTest, FramesBeforeParameterSetsAreRefused)
 TEST_F(FlvParseTest, AvcKeyFramesCarryTheParameterSetsInFront)
 {
     ASSERT_EQ(Video(AvcSequenceHeader(10, 1, 4)), 0);
-    EXPECT_EQ(Video(KeyFrameOfLength(0x17, 99)), -1);
-    EXPECT_TRUE(frames.empty());
     const Bytes key = KeyFrameOfLength(0x17, 100);
     ASSERT_EQ(Video(key), 0);
     ASSERT_EQ(frames.size(), 1u);
@@ -194,7 +196,6 @@ TEST_F(FlvParseTest, HevcKeyFramesCarryVpsSpsAndPps)
 {
     ASSERT_EQ(Video(HevcSequenceHeader(24, 40, 8)), 0);
     EXPECT_EQ(unit.VpsLen(), 24);
-    EXPECT_EQ(Video(KeyFrameOfLength(0x1C, 99)), -1);
     const Bytes key = KeyFrameOfLength(0x1C, 100);
     ASSERT_EQ(Video(key), 0);
     ASSERT_EQ(frames.size(), 1u);
@@ -202,6 +203,75 @@ TEST_F(FlvParseTest, HevcKeyFramesCarryVpsSpsAndPps)
     EXPECT_EQ(frames[0].data, AnnexB({Filled(24, 64), Filled(40, 66), Filled(8, 68), nal}));
     EXPECT_EQ(frames[0].info.codec, 1);
 }
+
+struct SmallKeyFrameCase
+{
+    const char* name;
+    uint8_t tag; // 0x17 H.264, 0x1C H.265
+    uint8_t nalHeader;
+    int len;
+    bool kept;
+};
+
+class SmallKeyFrameTest : public FlvParseTest, public ::testing::WithParamInterface<SmallKeyFrameCase>
+{};
+
+// A flat or dark picture makes a key frame of a few dozen bytes: it is one as long as it holds
+// its IDR (H.264) or IRAP (H.265) picture. Small ones without it are dropped and logged.
+TEST_P(SmallKeyFrameTest, IsDroppedOnlyWithoutItsPicture)
+{
+    const SmallKeyFrameCase& c = GetParam();
+    ASSERT_EQ(Video(c.tag == 0x17 ? AvcSequenceHeader(10, 1, 4) : HevcSequenceHeader(24, 40, 8)), 0);
+    EXPECT_EQ(Video(KeyFrameOfLength(c.tag, c.len, c.nalHeader)), c.kept ? 0 : -1);
+    ASSERT_EQ(frames.size(), c.kept ? 1u : 0u);
+    if (c.kept)
+        EXPECT_EQ(frames[0].info.keyFrame, 1);
+    EXPECT_EQ(events.Logged("key frame of " + std::to_string(c.len) + " bytes dropped"), !c.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, SmallKeyFrameTest,
+                         ::testing::Values(SmallKeyFrameCase{"H264Idr", 0x17, 0x65, 40, true},
+                                           SmallKeyFrameCase{"H264SeiAlone", 0x17, 0x06, 99, false},
+                                           SmallKeyFrameCase{"H264NonIdrSlice", 0x17, 0x41, 60, false},
+                                           SmallKeyFrameCase{"H264LargeWithoutIdr", 0x17, 0x06, 100, true},
+                                           SmallKeyFrameCase{"H265IdrWithRadl", 0x1C, 19 << 1, 40, true},
+                                           SmallKeyFrameCase{"H265Cra", 0x1C, 21 << 1, 60, true},
+                                           SmallKeyFrameCase{"H265Bla", 0x1C, 16 << 1, 60, true},
+                                           SmallKeyFrameCase{"H265Trailing", 0x1C, 1 << 1, 99, false}),
+                         [](const ::testing::TestParamInfo<SmallKeyFrameCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+struct CompositionCase
+{
+    const char* name;
+    int32_t compositionTime;
+    uint32_t timestamp;
+};
+
+class CompositionTimeTest : public FlvParseTest, public ::testing::WithParamInterface<CompositionCase>
+{};
+
+// A frame's tag time is its decode time; with B-frames it is shown later by the composition
+// time, and that presentation time is the frame's time. Times out of range are taken as 0.
+TEST_P(CompositionTimeTest, TheFrameCarriesItsPresentationTime)
+{
+    const CompositionCase& c = GetParam();
+    ASSERT_EQ(Video(AvcSequenceHeader(10, 1, 4)), 0);
+    ASSERT_EQ(Video(VideoFrame(0x27, {Filled(30, 0x41)}, c.compositionTime)), 0);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].info.timestamp, c.timestamp);
+    EXPECT_EQ(events.Logged("composition time"), c.timestamp == 4000 && c.compositionTime != 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, CompositionTimeTest,
+                         ::testing::Values(CompositionCase{"None", 0, 4000}, CompositionCase{"BFrames", 120, 4120},
+                                           CompositionCase{"Largest", 32767, 36767},
+                                           CompositionCase{"TooLarge", 32768, 4000},
+                                           CompositionCase{"Negative", -80, 4000}),
+                         [](const ::testing::TestParamInfo<CompositionCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(FlvParseTest, HevcParameterSetsOutOfRangeAreRefused)
 {

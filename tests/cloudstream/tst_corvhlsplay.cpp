@@ -1,12 +1,15 @@
 // HLS recordings written by libavformat's hls muxer, served by nginx over HTTPS with the test CA
 // and played by stream units into the caller's stream callback: plain TS, AES-128, fragmented
-// MP4 in H.265 and H.264, masters, timelines and seeks, feeding, and refused playlists.
+// MP4 in H.265 and H.264, masters, timelines and seeks, feeding, and refused playlists; and one
+// with B-frames into a player.
 #include "CHlsClient.h"
 #include "CStreamMdl.h"
 #include "CloudSimProcess.h"
+#include "FfmpegProgram.h"
 #include "FlvPublisher.h"
 #include "HlsDownload.h"
 #include "NginxRtmpServer.h"
+#include "PlayerOutput.h"
 #include "PullEvents.h"
 #include "PullTestLogin.h"
 #include "TestCloud.h"
@@ -203,7 +206,7 @@ public:
         char pattern[] = "/tmp/corvhlsplay-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         s_root = pattern;
-        for (const char* folder : {"ts", "aes", "clear", "hevc", "avc", "long", "audio"})
+        for (const char* folder : {"ts", "aes", "clear", "hevc", "avc", "long", "audio", "bframes"})
             mkdir((s_root + "/" + folder).c_str(), 0755);
         WriteRecordings();
         WritePlaylists();
@@ -259,6 +262,12 @@ public:
         FlvPublishSpec longer = Hls("long", "libx264", false);
         longer.frames = 500; // ten blocks of 50 frames
         ASSERT_TRUE(FlvPublisher().Write(s_root + "/long/index.m3u8", longer));
+        FlvPublishSpec bFrames = Hls("bframes", "libx264", false);
+        bFrames.bFrames = 3;
+        bFrames.lowLatency = false;
+        FlvPublisher bFramesPublisher;
+        ASSERT_TRUE(bFramesPublisher.Write(s_root + "/bframes/index.m3u8", bFrames));
+        s_bFramesMd5 = bFramesPublisher.ReferenceMd5();
     }
     // The clear twin of the AES recording, the same with upper-case IV attributes, and playlists
     // written by hand around the muxer's segments.
@@ -316,9 +325,11 @@ public:
 
     static std::string s_root;
     static NginxRtmpServer* s_server;
+    static std::vector<std::string> s_bFramesMd5; // its pictures as libavcodec decodes them
 };
 
 std::string HlsRecordings::s_root;
+std::vector<std::string> HlsRecordings::s_bFramesMd5;
 NginxRtmpServer* HlsRecordings::s_server = nullptr;
 const ::testing::Environment* const g_recordings = ::testing::AddGlobalTestEnvironment(new HlsRecordings);
 
@@ -405,6 +416,33 @@ TEST_F(HlsPlayTest, PlainTsPlaysEveryFrameOnThePlaylistsTimeline)
     EXPECT_GT(audio, 0);
     EXPECT_EQ(DecodedPictures(frames, false), 150);
     registry.close(port);
+}
+
+// Into a player: the B-frames' pictures are shown in presentation order with their own times,
+// every one to the last, and the MP4 file written meanwhile holds them all.
+TEST_F(HlsPlayTest, ABFrameRecordingShowsEveryPictureInAPlayerAndIsRecordedWhole)
+{
+    const std::vector<std::string>& reference = HlsRecordings::s_bFramesMd5;
+    ASSERT_EQ(reference.size(), 150u);
+    registry.SetStreamCallBack(nullptr, nullptr);
+    PlayerOutput output;
+    const int port = registry.OpenHLS(Url("bframes/index.m3u8").c_str(), -1, 0);
+    const std::string mp4 = s_root + "/bframes.mp4";
+    ASSERT_TRUE(registry.StartConvMp4(port, mp4.c_str()));
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE));
+    ASSERT_TRUE(output.WaitForPictures(reference.size()));
+    EXPECT_TRUE(registry.StopConvMp4(port));
+    registry.close(port);
+    const std::vector<PlayerOutput::Picture> pictures = output.Pictures();
+    ASSERT_EQ(pictures.size(), reference.size());
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        EXPECT_EQ(pictures[i].md5, reference[i]) << "picture " << i;
+        if (i > 0)
+            EXPECT_EQ(pictures[i].time - pictures[i - 1].time, 40) << "picture " << i;
+    }
+    EXPECT_EQ(FfmpegProgram::DecodeMessages(mp4), "");
+    EXPECT_EQ(FfmpegProgram::PictureMd5(mp4), reference);
+    EXPECT_NEAR(FfmpegProgram::StreamDuration_s(mp4, "v:0"), 6.0, 0.001);
 }
 
 TEST_F(HlsPlayTest, AesWithoutIvAndWithUpperCaseIvGiveTheClearFrames)

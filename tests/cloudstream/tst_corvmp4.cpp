@@ -1,10 +1,12 @@
 // MP4 recording of a player: where a recording starts, how time stamps become pts, PCM encoded
-// to AAC chunk by chunk, the containers' header flags, stop results, and a file that demuxes.
+// to AAC chunk by chunk, the containers' header flags, stop results, a file that demuxes, and
+// files that ffmpeg decodes whole, with B-frames too.
 #include "CDecGraph.h"
 #include "CPlayMdl.h"
 #include "CPlayUnit.h"
 #include "CorvTestStreams.h"
 #include "CorvanePlaysdk.h"
+#include "FfmpegProgram.h"
 #include "Mp4Writer.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +44,7 @@ struct Packet
     int stream;
     int64_t pts_90k;
     bool key;
+    int64_t dts_90k;
 };
 
 struct Demuxed
@@ -66,7 +69,8 @@ Demuxed Demux(const std::string& path)
     while (av_read_frame(format, packet) >= 0) {
         const AVStream* stream = format->streams[packet->stream_index];
         out.packets.push_back({packet->stream_index, av_rescale_q(packet->pts, stream->time_base, AVRational{1, 90000}),
-                               (packet->flags & AV_PKT_FLAG_KEY) != 0});
+                               (packet->flags & AV_PKT_FLAG_KEY) != 0,
+                               av_rescale_q(packet->dts, stream->time_base, AVRational{1, 90000})});
         av_packet_unref(packet);
     }
     av_packet_free(&packet);
@@ -95,6 +99,11 @@ struct Player
     bool Video(size_t index, uint64_t timeStamp)
     {
         const Corv_Play_Frame record = CorvTestStreams::PlayFrame(frames[index], timeStamp);
+        return Corv_Play_InputFrame(handle, &record, 1);
+    }
+    bool Video(CorvTestFrame& frame)
+    {
+        const Corv_Play_Frame record = CorvTestStreams::PlayFrame(frame);
         return Corv_Play_InputFrame(handle, &record, 1);
     }
     bool Pcm(int bytes, uint64_t timeStamp)
@@ -290,5 +299,61 @@ TEST(Mp4, RecordingDemuxesAsVideoAndAacOfTheFedDuration)
     EXPECT_NEAR(file.duration_s, 1.0, 0.2);
     std::remove(path.c_str());
 }
+
+} // namespace
+
+namespace {
+
+struct WholeFileCase
+{
+    const char* name;
+    int encType;
+    int bFrames;
+};
+
+class WholeFile : public testing::TestWithParam<WholeFileCase>
+{};
+
+// A second of video as a camera sends it (with B-frames: in decode order, each frame with its
+// presentation time) comes back out of the file whole: every picture decodes without a message,
+// in order, each with its length, and the decode times only ever grow.
+TEST_P(WholeFile, EveryPictureDecodesWithItsTimesAndLength)
+{
+    const WholeFileCase& c = GetParam();
+    CorvTestStreamSpec spec;
+    spec.encType = c.encType;
+    spec.frames = 25;
+    spec.keyInterval = 25;
+    spec.bFrames = c.bFrames;
+    std::vector<CorvTestFrame> frames = CorvTestStreams::Encode(spec);
+    ASSERT_EQ(frames.size(), 25u);
+    const std::string path = TempPath(std::string("whole-") + c.name + ".mp4");
+    {
+        Player player;
+        ASSERT_EQ(Corv_Play_StartConvMp4(player.handle, path.c_str()), 1);
+        for (CorvTestFrame& frame : frames)
+            ASSERT_TRUE(player.Video(frame));
+        ASSERT_TRUE(Corv_Play_StopConvMp4(player.handle));
+    }
+    EXPECT_EQ(FfmpegProgram::DecodeMessages(path), "");
+    EXPECT_EQ(FfmpegProgram::PictureMd5(path), CorvTestStreams::ReferenceMd5(frames));
+    EXPECT_NEAR(FfmpegProgram::StreamDuration_s(path, "v:0"), 1.0, 0.001);
+    const Demuxed file = Demux(path);
+    std::vector<Packet> video;
+    for (const Packet& packet : file.packets)
+        if (packet.stream == 0)
+            video.push_back(packet);
+    ASSERT_EQ(video.size(), 25u);
+    for (size_t i = 1; i < video.size(); ++i)
+        EXPECT_GT(video[i].dts_90k, video[i - 1].dts_90k) << "packet " << i;
+    std::remove(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, WholeFile,
+                         testing::Values(WholeFileCase{"h264", 0, 0}, WholeFileCase{"h264_bframes", 0, 3},
+                                         WholeFileCase{"h265_bframes", 1, 3}),
+                         [](const testing::TestParamInfo<WholeFileCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -68,6 +69,70 @@ TEST_F(RenderTest, XVideoWithoutAdaptorRefusesTheOpen)
     DDOffscreenRender render;
     EXPECT_EQ(render.Open(1, window, 352, 288), -4);
 }
+
+// An XVideo image of YV12 as the X server's textured-video adaptor lays it out: the size rounded
+// up to even, Y rows padded to 4 bytes, then V and U with their rows padded to 4 bytes too, so a
+// chroma row is longer than half a Y row whenever half the width is 2 modulo 4.
+struct ServerYv12Image
+{
+    ServerYv12Image(int width, int height)
+    {
+        const int evenWidth = (width + 1) & ~1;
+        const int evenHeight = (height + 1) & ~1;
+        pitches[0] = (evenWidth + 3) & ~3;
+        pitches[1] = pitches[2] = ((evenWidth / 2) + 3) & ~3;
+        offsets[1] = pitches[0] * evenHeight;
+        offsets[2] = offsets[1] + pitches[1] * (evenHeight / 2);
+        bytes.assign(static_cast<size_t>(offsets[2] + pitches[2] * (evenHeight / 2)), 0);
+        image.id = DDOffscreenRender::kFourCcYv12;
+        image.width = evenWidth;
+        image.height = evenHeight;
+        image.data_size = static_cast<int>(bytes.size());
+        image.num_planes = 3;
+        image.pitches = pitches;
+        image.offsets = offsets;
+        image.data = reinterpret_cast<char*>(bytes.data());
+    }
+    // The sample of a plane that the server reads for pixel (x, row).
+    uint8_t At(int plane, int x, int row) const
+    {
+        const int shift = plane == 0 ? 0 : 1;
+        return bytes[static_cast<size_t>(offsets[plane] + (row >> shift) * pitches[plane] + (x >> shift))];
+    }
+
+    int pitches[3] = {};
+    int offsets[3] = {};
+    std::vector<uint8_t> bytes;
+    XvImage image{};
+};
+
+class Yv12ImageTest : public ::testing::TestWithParam<int>
+{};
+
+TEST_P(Yv12ImageTest, EveryPixelReadsItsOwnSamplesThroughTheImageLayout)
+{
+    const int width = GetParam();
+    const int height = 6;
+    const std::vector<uint8_t> bars = TestColourBars::I420(width, height);
+    const uint8_t* y = bars.data();
+    const uint8_t* u = y + static_cast<size_t>(width) * height;
+    const uint8_t* v = u + static_cast<size_t>(width / 2) * (height / 2);
+    ServerYv12Image server(width, height);
+    I420ToYV12(y, u, v, DDOffscreenRender::ImagePlanes(server.image), width, height);
+    std::ostringstream wrong;
+    for (int row = 0; row < height; ++row)
+        for (int x = 0; x < width; ++x) {
+            const size_t chroma = static_cast<size_t>(row / 2) * (width / 2) + x / 2;
+            const int expected[3] = {y[static_cast<size_t>(row) * width + x], v[chroma], u[chroma]};
+            for (int plane = 0; plane < 3; ++plane)
+                if (server.At(plane, x, row) != expected[plane] && wrong.tellp() < 200)
+                    wrong << "plane " << plane << " at " << x << "," << row << "; ";
+        }
+    EXPECT_EQ(wrong.str(), "");
+}
+
+// Half of 100 and of 1900 is 2 modulo 4: the chroma rows are padded. 352 and 64 are not.
+INSTANTIATE_TEST_SUITE_P(Widths, Yv12ImageTest, ::testing::Values(100, 1900, 352, 64, 2));
 
 struct BarsCase
 {

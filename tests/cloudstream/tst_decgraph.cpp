@@ -33,9 +33,10 @@ Corv_Play_Frame AudioFrame(std::vector<uint8_t>& bytes, int encType, uint64_t ti
 }
 
 std::vector<CorvTestFrame> Stream(int encType, int width, int height, int frames, int keyInterval = 5,
-                                  uint64_t start_ms = 1000)
+                                  uint64_t start_ms = 1000, int bFrames = 0)
 {
     CorvTestStreamSpec spec;
+    spec.bFrames = bFrames;
     spec.encType = encType;
     spec.width = width;
     spec.height = height;
@@ -159,6 +160,52 @@ INSTANTIATE_TEST_SUITE_P(Players, PictureDelayTest,
                          ::testing::Values(DelayCase{"live_h264", 1, 0, 0}, DelayCase{"recording_h264", 0, 0, 1},
                                            DelayCase{"live_h265", 1, 1, 1}),
                          [](const ::testing::TestParamInfo<DelayCase>& info) { return std::string(info.param.name); });
+
+struct EndCase
+{
+    const char* name;
+    int transmode;
+    int encType;
+    int bFrames;
+};
+
+class EndOfStreamTest : public ::testing::TestWithParam<EndCase>
+{};
+
+// What the decoder holds back (a picture in the frame threads of a recording, the reordered
+// pictures of B-frames) comes out at the end of the stream: every picture, as libavcodec decodes
+// it, in presentation order with its own time. A stream after the end starts again at its key
+// frame.
+TEST_P(EndOfStreamTest, ShowsEveryPictureTheDecoderHeldBack)
+{
+    const EndCase& c = GetParam();
+    std::vector<CorvTestFrame> frames = Stream(c.encType, 320, 240, 12, 6, 1000, c.bFrames);
+    ASSERT_EQ(frames.size(), 12u);
+    const std::vector<std::string> reference = CorvTestStreams::ReferenceMd5(frames);
+    std::vector<int> times;
+    for (const CorvTestFrame& frame : frames)
+        times.push_back(static_cast<int>(frame.timeStamp_ms));
+    std::sort(times.begin(), times.end());
+    Graph g(c.transmode);
+    for (int round = 1; round <= 2; ++round) {
+        g.Immediate(frames);
+        g.graph->InputFrame(CorvTestStreams::EndOfStream(c.encType), true);
+        const auto pictures = g.listener.pictures();
+        ASSERT_EQ(pictures.size(), reference.size() * round) << "round " << round;
+        for (size_t i = 0; i < reference.size(); ++i) {
+            const TestDecListener::Picture& picture = pictures[reference.size() * (round - 1) + i];
+            EXPECT_EQ(picture.md5, reference[i]) << "round " << round << ", picture " << i;
+            EXPECT_EQ(picture.time, times[i]) << "round " << round << ", picture " << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, EndOfStreamTest,
+                         ::testing::Values(EndCase{"recording_h264", 0, 0, 0}, EndCase{"live_h265", 1, 1, 0},
+                                           EndCase{"live_h264_bframes", 1, 0, 3},
+                                           EndCase{"recording_h264_bframes", 0, 0, 3},
+                                           EndCase{"recording_h265_bframes", 0, 1, 3}),
+                         [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
 TEST(DecodeTest, HardwareFirstFallsBackToSoftwareAtTheFirstDecode)
 {

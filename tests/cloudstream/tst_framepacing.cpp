@@ -109,6 +109,41 @@ TEST(PacingTest, TheRenderThreadRestsUntilTheNextFrameIsDueOrWithNothingQueuedUn
     EXPECT_EQ(render.RestMs(), H264VideoRender::kLongestRestMs);
 }
 
+// A recording with B-frames, read ahead of playback: the frames come in decode order and are
+// due at their decode times (no re-basing on the presentation times that go back), and the
+// pictures come out in presentation order 40 ms apart, those the decoder held back until the
+// end of the stream too.
+TEST(PacingTest, BFramesArePacedByDecodeTimeAndEveryPictureIsShownFortyMsApart)
+{
+    CorvTestStreamSpec spec;
+    spec.frames = 12;
+    spec.keyInterval = 12;
+    spec.bFrames = 3;
+    spec.start_ms = 5000;
+    std::vector<CorvTestFrame> frames = CorvTestStreams::Encode(spec);
+    ASSERT_EQ(frames.size(), 12u);
+    LogCapture log;
+    Player p(0);
+    for (CorvTestFrame& frame : frames)
+        ASSERT_EQ(p.graph->InputFrame(CorvTestStreams::PlayFrame(frame), false), 0);
+    EXPECT_EQ(p.graph->InputFrame(CorvTestStreams::EndOfStream(CORV_ENC_H264), false), 0);
+    EXPECT_EQ(log.Count("_last_video_time"), 0);
+    std::vector<uint64_t> shown;
+    for (int ms = 0; ms < 2000 && shown.size() < frames.size(); ++ms, p.tick.Advance(1)) {
+        while (p.graph->render().RenderStep() == 0) {
+        }
+        while (shown.size() < p.listener.pictures().size())
+            shown.push_back(p.tick.now());
+    }
+    const auto pictures = p.listener.pictures();
+    ASSERT_EQ(pictures.size(), frames.size());
+    EXPECT_EQ(pictures[0].md5, CorvTestStreams::ReferenceMd5(frames)[0]);
+    for (size_t i = 0; i < pictures.size(); ++i)
+        EXPECT_EQ(pictures[i].time, static_cast<int>(spec.start_ms + 40 * i)) << "picture " << i;
+    for (size_t i = 1; i < shown.size(); ++i)
+        EXPECT_EQ(shown[i] - shown[i - 1], 40u) << "picture " << i;
+}
+
 struct SpeedCase
 {
     int speedIndex;
@@ -292,7 +327,7 @@ TEST(QueueTest, ThreeThousandBytesFillThreeBlocks)
     std::vector<uint8_t> frame(3000);
     for (size_t i = 0; i < frame.size(); ++i)
         frame[i] = static_cast<uint8_t>(i * 7 + 1);
-    ASSERT_TRUE(list.Push(frame.data(), 3000, true, 10, 20));
+    ASSERT_TRUE(list.Push(frame.data(), 3000, true, 10, 20, 20));
     std::unique_ptr<DecVideoFrame> queued = list.PopDue(10);
     ASSERT_NE(queued, nullptr);
     ASSERT_EQ(queued->blocks.size(), 3u);

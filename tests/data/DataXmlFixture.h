@@ -12,12 +12,18 @@
 // Hand-written data.xml pieces for the store's tests.
 namespace DataXmlText {
 
+// "secret" as the store writes it under the default key. Written out, since the fixtures are made
+// before the cipher's key is sure to be.
+inline constexpr char kStoredSecret[] = "{BF}43BF2CE5346B7A034B5451856FE97D11";
+
+// A device as the store writes it, its password "secret" enciphered.
 inline QByteArray Device(int id, int orgId, const char* address, int port, int bIp = 0, const char* mac = "")
 {
     return QByteArray("<Device ID=\"") + QByteArray::number(id) + "\" bIp=\"" + QByteArray::number(bIp) + "\" MAC=\"" +
            mac + "\" DevName=\"dev" + QByteArray::number(id) + "\" Adress=\"" + address + "\" Port=\"" +
            QByteArray::number(port) +
-           "\" UserName=\"admin\" PassWord=\"secret\" TotalChannel=\"4\" DigitChannel=\"0\" AlarmChannel=\"2\""
+           "\" UserName=\"admin\" PassWord=\"" + kStoredSecret +
+           "\" TotalChannel=\"4\" DigitChannel=\"0\" AlarmChannel=\"2\""
            " DevFac=\"0\" DevType=\"1\" OrgID=\"" +
            QByteArray::number(orgId) + "\"/>\n";
 }

@@ -67,7 +67,7 @@ const QByteArray kStoreFile =
              Device(13, 4, "10.0.0.13", 80) + Device(14, 5, "10.0.0.14", 80) + Device(15, 7, "10.0.0.15", 80) +
              Device(16, 0, "p2p-0123456789abcdef0123456789ab", 0, 3) + Device(17, 0, "ddns", 80, 2, "DDNS-ID-1") +
              Device(18, 0, "mac-device", 81, 0, "AA:BB"),
-         Video(11, 0, 2) + Video(12, 1, 3) + Video(13, 0, 4) + Video(14, 0, 5) + Video(99, 0, 5) + Video(14, 1, 42));
+         Video(11, 0, 2) + Video(12, 1, 3) + Video(13, 0, 4) + Video(14, 0, 5) + Video(19, 0, 5) + Video(14, 1, 42));
 
 DEVICEINFO NewDevice(int orgId, const char* address, int port, int bIp = 0, const char* mac = "")
 {
@@ -152,7 +152,7 @@ void tst_DataCenter::loadsAssignmentsOfKnownOrgsAndDevices()
     DataStoreFixture fixture(kStoreFile);
     CDataCenter* store = fixture.LoadStore();
     QCOMPARE(store->GetOrgChannels(3), QList<ORGCHANNELINFO>({{12, 3, 1}}));
-    // Device 99 and organisation 42 are not stored.
+    // Device 19 and organisation 42 are not stored.
     QCOMPARE(store->GetOrgChannels(5), QList<ORGCHANNELINFO>({{14, 5, 0}}));
     QVERIFY(store->GetOrgChannels(42).isEmpty());
 }

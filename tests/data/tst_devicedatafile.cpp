@@ -2,6 +2,7 @@
 // timing and the handling of unreadable files.
 #include "DataXmlFixture.h"
 #include "FixedText.h"
+#include "StoredSecret.h"
 #include "XMLDeviceInfo.h"
 #include "XmlReadablePart.h"
 #include "XmlValues.h"
@@ -39,6 +40,10 @@ private slots:
     void readablePart();
     void missingFileStartsNewDocument();
     void passwordsRoundTripAndPlainValuesLoad();
+    void plainPasswordsAreEncipheredAtNextTick_data();
+    void plainPasswordsAreEncipheredAtNextTick();
+    void storedCountsAreBounded_data();
+    void storedCountsAreBounded();
     void reparentedOrgMovesWithItsSubtree();
     void deviceWalkSurvivesDeletionOfNextDevice();
     void deviceNamesAreMatchedExactly();
@@ -75,6 +80,15 @@ DEVICEINFO NewDevice(int orgId, const char* address, int port)
     CopyFixedText(device.Adress, address);
     CopyFixedText(device.PassWord, "admin123");
     return device;
+}
+
+// A file holding one device, the attribute given the value.
+QByteArray OneDevice(const QByteArray& attribute, const QByteArray& value)
+{
+    QByteArray device = Device(1, 0, "10.0.0.1", 80);
+    const qsizetype start = device.indexOf(" " + attribute + "=\"") + attribute.size() + 3;
+    device.replace(start, device.indexOf('"', start) - start, value);
+    return File(2, Org(0, 0, "Root"), device);
 }
 
 const QByteArray kThreeLevelTree = File(10, Org(0, 0, "Root", Org(2, 0, "A", Org(3, 2, "A1")) + Org(4, 0, "B")),
@@ -190,7 +204,8 @@ void tst_DeviceDataFile::incompleteDevicesComeOutPartlyAndAreSkippedByLookups()
     QByteArray noPort = Device(2, 0, "10.0.0.2", 80);
     noPort.replace(" Port=\"80\"", "");
     QByteArray noPassword = Device(3, 0, "10.0.0.3", 80);
-    noPassword.replace(" PassWord=\"secret\"", "");
+    const qsizetype password = noPassword.indexOf(" PassWord=\"");
+    noPassword.remove(password, noPassword.indexOf('"', password + 11) + 1 - password);
     DataStoreFixture fixture(File(4, Org(0, 0, "Root"), Device(1, 0, "10.0.0.1", 80) + noPort + noPassword));
     XMLDeviceInfo file;
     QCOMPARE(file.Load(fixture.DataPath()), 0);
@@ -443,6 +458,65 @@ void tst_DeviceDataFile::passwordsRoundTripAndPlainValuesLoad()
         result = reread.GetNextDevice(read);
     QCOMPARE(read.ID, added.ID);
     QCOMPARE(FixedText(read.PassWord), QByteArray("p&ss\"w<rd"));
+}
+
+void tst_DeviceDataFile::plainPasswordsAreEncipheredAtNextTick_data()
+{
+    QTest::addColumn<QByteArray>("dataFile");
+    QTest::addColumn<QByteArray>("password");
+    QTest::newRow("plain") << OneDevice("PassWord", "demo") << QByteArray("demo");
+    QTest::newRow("enciphered") << OneDevice("PassWord", EncodeStoredSecret(QStringLiteral("demo")).toUtf8())
+                                << QByteArray("demo");
+    QTest::newRow("empty") << OneDevice("PassWord", "") << QByteArray();
+    QTest::newRow("plain in the readable part of a damaged file")
+        << OneDevice("PassWord", "demo") + "<Device ID=" << QByteArray("demo");
+}
+
+void tst_DeviceDataFile::plainPasswordsAreEncipheredAtNextTick()
+{
+    QFETCH(QByteArray, dataFile);
+    QFETCH(QByteArray, password);
+    DataStoreFixture fixture(dataFile);
+    XMLDeviceInfo file;
+    QCOMPARE(file.Load(fixture.DataPath()), 0);
+    file.RunTick();
+
+    const QByteArray saved = fixture.DataFile();
+    QVERIFY2(!saved.contains("\"demo\""), saved.constData());
+    const QString stored = QString::fromUtf8(SavedDataXml(saved).Find("Device", 1)->Attribute("PassWord"));
+    QCOMPARE(IsEncipheredSecret(stored), !password.isEmpty());
+    XMLDeviceInfo reread;
+    QCOMPARE(reread.Load(fixture.DataPath()), 0);
+    DEVICEINFO device;
+    QCOMPARE(reread.GetFirstDevice(device), 0);
+    QCOMPARE(FixedText(device.PassWord), password);
+}
+
+void tst_DeviceDataFile::storedCountsAreBounded_data()
+{
+    QTest::addColumn<QByteArray>("count");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<int>("read");
+    QTest::newRow("16 channels") << QByteArray("TotalChannel") << QByteArray("16") << 16;
+    QTest::newRow("64 digital channels") << QByteArray("DigitChannel") << QByteArray("64") << 64;
+    QTest::newRow("2147483647 channels") << QByteArray("TotalChannel") << QByteArray("2147483647") << 64;
+    QTest::newRow("100000 digital channels") << QByteArray("DigitChannel") << QByteArray("100000") << 64;
+    QTest::newRow("-5 alarm inputs") << QByteArray("AlarmChannel") << QByteArray("-5") << 0;
+}
+
+void tst_DeviceDataFile::storedCountsAreBounded()
+{
+    QFETCH(QByteArray, count);
+    QFETCH(QByteArray, stored);
+    QFETCH(int, read);
+    DataStoreFixture fixture(OneDevice(count, stored));
+    XMLDeviceInfo file;
+    QCOMPARE(file.Load(fixture.DataPath()), 0);
+    DEVICEINFO device;
+    QCOMPARE(file.GetFirstDevice(device), 0);
+    const QMap<QByteArray, int> counts{
+        {"TotalChannel", device.TotalChannel}, {"DigitChannel", device.DigitChannel}, {"AlarmChannel", device.AlarmChannel}};
+    QCOMPARE(counts.value(count), read);
 }
 
 void tst_DeviceDataFile::reparentedOrgMovesWithItsSubtree()

@@ -6,6 +6,7 @@
 #include "CDeviceAddDialog.h"
 #include "CHintDialog.h"
 #include "CInitLanguage.h"
+#include "DeviceDefaults.h"
 #include "DeviceRef.h"
 #include "FixedText.h"
 #include "MainWindowRig.h"
@@ -124,7 +125,7 @@ void tst_DeviceAddDialog::init()
     context->m_bDisableltcloud = false;
     context->m_bDisablezqcloud = false;
     context->m_bCloudLogin = 0;
-    context->m_bAutoFill = false;
+    SetDeviceDefaults(*context, false, QString(), QString(), QString());
     // Log entries of the earlier cases may still wait in the GUI queue; they must not reach this
     // case's spies.
     QVERIFY(m_rig->WaitDispatched());
@@ -449,11 +450,7 @@ void tst_DeviceAddDialog::messageGoesWithItsField()
 
 void tst_DeviceAddDialog::saveAndContinue()
 {
-    CGlobalContext* context = m_rig->Context();
-    context->m_bAutoFill = true;
-    context->m_strPort = QStringLiteral("9000");
-    context->m_strUserName = QStringLiteral("admin");
-    context->m_strPassWord = QStringLiteral("secret");
+    SetDeviceDefaults(*m_rig->Context(), true, QStringLiteral("9000"), QStringLiteral("admin"), QStringLiteral("secret"));
     const auto dialog = Dialog();
     QCOMPARE(dialog->findChild<QLineEdit*>("linePort")->text(), QStringLiteral("9000"));
     auto* model = dialog->findChild<QComboBox*>("cmbModel");

@@ -12,6 +12,7 @@
 #include "CWaitingDialog.h"
 #include "ConfigureMessages.h"
 #include "NotifyMessages.h"
+#include "DeviceDefaults.h"
 #include "DeviceRef.h"
 #include "FixedText.h"
 #include "MainWindowRig.h"
@@ -124,7 +125,7 @@ void tst_DeviceSearchDialogs::cleanupTestCase()
 
 void tst_DeviceSearchDialogs::init()
 {
-    m_rig->Context()->m_bAutoFill = false;
+    SetDeviceDefaults(*m_rig->Context(), false, QString(), QString(), QString());
     CDataCenter::GetInstance()->ClearSearchResults();
     m_dialog = std::make_unique<CDeviceSearchDialog>(nullptr);
 }
@@ -354,10 +355,7 @@ void tst_DeviceSearchDialogs::loginDialog()
     QFETCH(QString, password);
     QFETCH(QString, hint);
     QFETCH(bool, accepted);
-    CGlobalContext* context = m_rig->Context();
-    context->m_bAutoFill = autoFill;
-    context->m_strUserName = QStringLiteral("admin");
-    context->m_strPassWord = QStringLiteral("demo");
+    SetDeviceDefaults(*m_rig->Context(), autoFill, QString(), QStringLiteral("admin"), QStringLiteral("demo"));
     CDeviceLogindialog dialog(nullptr);
     auto* groups = dialog.findChild<QComboBox*>("cmbGroup");
     QCOMPARE(groups->count(), 2);
@@ -386,7 +384,7 @@ void tst_DeviceSearchDialogs::loginDialog()
 
 void tst_DeviceSearchDialogs::loginDialogCancel()
 {
-    m_rig->Context()->m_bAutoFill = true;
+    SetDeviceDefaults(*m_rig->Context(), true, QString(), QStringLiteral("admin"), QStringLiteral("demo"));
     CDeviceLogindialog dialog(nullptr);
     QTimer::singleShot(0, &dialog, [&dialog] { dialog.findChild<QPushButton*>("btnCancel")->click(); });
     QCOMPARE(dialog.exec(), 0);
@@ -474,10 +472,7 @@ void tst_DeviceSearchDialogs::modifyChecks()
 
 void tst_DeviceSearchDialogs::modifyAccepted()
 {
-    CGlobalContext* context = m_rig->Context();
-    context->m_bAutoFill = true;
-    context->m_strUserName = QStringLiteral("admin");
-    context->m_strPassWord = QStringLiteral("demo");
+    SetDeviceDefaults(*m_rig->Context(), true, QString(), QStringLiteral("admin"), QStringLiteral("demo"));
     SEARCHDEVINFO found = Result("127.0.0.2", 0);
     found.netCfg.byNetMask[0] = 255;
     found.netCfg.byGateway[0] = 127;

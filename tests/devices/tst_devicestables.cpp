@@ -228,7 +228,9 @@ void tst_DevicesTables::statusTable_data()
     }
     QTest::newRow("local 11") << local << 11 << 0 << "Device.Online" << 0;
     QTest::newRow("local 12") << local << 12 << 0 << "Device.Online(Not logged in)" << 0;
-    QTest::newRow("local 13") << local << 13 << 0 << "Device.Offline" << 1;
+    QTest::newRow("local 13") << local << 13 << 0 << "Device.Offline(Invalid channel count)" << 1;
+    QTest::newRow("dana 13") << dana << 13 << 0 << "Device.Offline(Invalid channel count)" << 1;
+    QTest::newRow("local 14") << local << 14 << 0 << "Device.Offline" << 1;
     QTest::newRow("local -1") << local << -1 << 0 << "Device.Offline" << 1;
     QTest::newRow("local 3 logged in") << local << 3 << 5 << "Device.Online" << 0;
     QTest::newRow("local 13 logged in") << local << 13 << 5 << "Device.Online" << 0;
@@ -238,7 +240,7 @@ void tst_DevicesTables::statusTable_data()
     QTest::newRow("dana 12 logged in") << dana << 12 << 5 << "Device.Offline" << 1;
     QTest::newRow("ali 11") << ali << 11 << 0 << "Device.Offline" << 1;
     QTest::newRow("ali 12") << ali << 12 << 0 << "Device.Offline" << 1;
-    QTest::newRow("ali 13 logged in") << ali << 13 << 5 << "Device.Offline" << 1;
+    QTest::newRow("ali 14 logged in") << ali << 14 << 5 << "Device.Offline" << 1;
 }
 
 void tst_DevicesTables::statusTable()

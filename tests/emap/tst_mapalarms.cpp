@@ -12,6 +12,7 @@
 #include "WndKind.h"
 
 #include <QCursor>
+#include <QStackedWidget>
 #include <QtTest>
 
 class tst_MapAlarms : public QObject
@@ -35,6 +36,8 @@ private slots:
     void clicksThatOpenNothing_data();
     void clicksThatOpenNothing();
     void farDeviceAndHighChannelOpen();
+    void popupClosesWithItsMap_data();
+    void popupClosesWithItsMap();
 
 private:
     // Maps 10002, 10003 and 10004 (400 x 300 each):
@@ -43,7 +46,8 @@ private:
     //        (200, 160), a hot point to 10002 at (80, 250), Far camera 301 at (250, 60);
     // 10004: Yard camera 2 at (150, 150).
     void BuildMaps();
-    void ShowView(int mapId);
+    // The view alone in its window, or the first page of `holder` when one is given.
+    void ShowView(int mapId, QStackedWidget* holder = nullptr);
     CMapLabelItem* Label(int mapId, int device, int type, int channel) const
     {
         return static_cast<CMapLabelItem*>(
@@ -107,6 +111,7 @@ private:
     std::unique_ptr<EmapFixture> m_fixture;
     std::unique_ptr<RecordingMainWindowCalls> m_mainWindow;
     std::unique_ptr<CMapDocument> m_document;
+    std::unique_ptr<QStackedWidget> m_holder;
     std::unique_ptr<CMapView> m_view;
 };
 
@@ -122,6 +127,7 @@ void tst_MapAlarms::init()
 void tst_MapAlarms::cleanup()
 {
     m_view.reset();
+    m_holder.reset();
     m_document.reset();
     m_mainWindow.reset();
     m_fixture.reset();
@@ -153,14 +159,20 @@ void tst_MapAlarms::BuildMaps()
     camera(second, "5", "1", "1", "150", "150");
 }
 
-void tst_MapAlarms::ShowView(int mapId)
+void tst_MapAlarms::ShowView(int mapId, QStackedWidget* holder)
 {
     m_view = std::make_unique<CMapView>(false);
     m_view->resize(640, 480);
     m_view->setMapInfo(m_document->MapInfo(), m_document->ImgInfo());
     m_view->setWndIndex(1);
-    m_view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    QWidget* const window = holder ? static_cast<QWidget*>(holder) : m_view.get();
+    if (holder) {
+        holder->insertWidget(0, m_view.get());
+        holder->setCurrentIndex(0);
+        holder->resize(640, 480);
+    }
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
     m_view->showScene(mapId);
     QCOMPARE(ShownId(), mapId);
 }
@@ -427,6 +439,48 @@ void tst_MapAlarms::farDeviceAndHighChannelOpen()
     QCOMPARE(opens.size(), size_t(1));
     QCOMPARE(Word(opens.front(), 16), 300);
     QCOMPARE(Word(opens.front(), 40), 1001);
+}
+
+void tst_MapAlarms::popupClosesWithItsMap_data()
+{
+    QTest::addColumn<bool>("windowCloses");
+    QTest::newRow("its window closes") << true;
+    // As the editor's page when the operator turns to another tab.
+    QTest::newRow("another page is shown") << false;
+}
+
+void tst_MapAlarms::popupClosesWithItsMap()
+{
+    QFETCH(bool, windowCloses);
+    LogIn(5);
+    m_holder = std::make_unique<QStackedWidget>();
+    m_holder->addWidget(new QWidget);
+    ShowView(10003, m_holder.get());
+    CMapLabelItem* const camera = Label(10003, 5, 1, 1);
+    ClickLabel(camera, QPoint(400, 300));
+    CViewDialog* const popup = m_view->popup();
+    QVERIFY(popup->isVisible());
+    const CPlayWndInfo* const record = CGlobalContext::GetInstance()->GetEmapWndInfo(1);
+    QCOMPARE(record->m_nPlayState, int(PLAY_LIVE));
+
+    if (windowCloses)
+        m_holder->close();
+    else
+        m_holder->setCurrentIndex(1);
+    QVERIFY(popup->isHidden());
+    const std::vector<Inner_Msg_t> stops = PostedOf(MSG_REALPLAY_STOP);
+    QCOMPARE(stops.size(), size_t(1));
+    QCOMPARE(Word(stops.front(), 40), 5);
+    QCOMPARE(record->m_nPlayState, int(PLAY_IDLE));
+
+    // Back on the map, one click on the camera shows its video again.
+    m_holder->setCurrentIndex(0);
+    m_holder->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_holder.get()));
+    ClickLabel(camera, QPoint(400, 300));
+    QVERIFY(popup->isVisible());
+    QCOMPARE(PostedOf(MSG_REALPLAY_OPEN).size(), size_t(2));
+    QCOMPARE(record->m_nPlayState, int(PLAY_LIVE));
 }
 
 QTEST_MAIN(tst_MapAlarms)

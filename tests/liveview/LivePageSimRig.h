@@ -52,7 +52,7 @@ public:
                 {MODULE_CONFIGURE, [manager](CProcessBase* router) { return new CConfigureMdl(router, manager, 1); }}});
         CGlobalContext* const context = m_rig->Context();
         context->m_nUserRights = 0xFFFF;
-        context->m_strUserName = QStringLiteral("admin");
+        context->currentUser = QStringLiteral("admin");
         context->userChannelRights.insert(QStringLiteral("admin"), QStringLiteral("admin"));
         return true;
     }

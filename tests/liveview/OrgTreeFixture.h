@@ -9,6 +9,7 @@
 #include "DeviceStatus.h"
 #include "FixedText.h"
 #include "HandlerStoreFixture.h"
+#include "UserRights.h"
 
 #include <QStringList>
 #include <QTreeWidgetItem>
@@ -20,14 +21,15 @@ class OrgTreeFixture : public HandlerStoreFixture
 public:
     OrgTreeFixture()
     {
-        Context()->m_strUserName = QStringLiteral("admin");
+        Context()->currentUser = QStringLiteral("admin");
+        Context()->m_nUserRights = ALL_MENU_RIGHTS;
         Context()->userChannelRights.insert(QStringLiteral("admin"), QStringLiteral("admin"));
     }
 
     // A restricted operator with these channel rights.
     void SetOperator(const QMap<QString, QString>& channelRights)
     {
-        Context()->m_strUserName = QStringLiteral("guard");
+        Context()->currentUser = QStringLiteral("guard");
         Context()->userChannelRights = channelRights;
     }
 

@@ -16,7 +16,7 @@ class PtzPanelFixture
 public:
     PtzPanelFixture()
     {
-        m_store.Context()->m_strUserName = QStringLiteral("admin");
+        m_store.Context()->currentUser = QStringLiteral("admin");
         m_store.Context()->userChannelRights = {{QStringLiteral("admin"), QStringLiteral("admin")}};
     }
     ~PtzPanelFixture() { CDeviceHandle::ReleaseInstance(); }

@@ -177,6 +177,8 @@ void tst_ImageAdjustDialog::answerMovesTheSlidersInOrder()
 void tst_ImageAdjustDialog::menuEntryOpensTheDialog()
 {
     CLiveViewWidget page(2);
+    // Nine windows a grid page, so window 4 is in view.
+    page.setPageNum(9);
     const int devId = m_store->AddDevice("gate", 0, {1, 4, 0, 0, 0, 0, 0, true});
     CDeviceHandle::GetInstance()->OpenRealPlay(devId, 0, 1, 2004, 1, 1, 0, 0, 0, 0);
     m_store->Context()->m_nActiveLiveWnd[2] = 4;

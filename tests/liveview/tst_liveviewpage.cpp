@@ -6,6 +6,9 @@
 #include "CLiveViewWidget.h"
 #include "CMosaiq.h"
 #include "COrganizationswnd.h"
+#include "CPTZButtons.h"
+#include "CPTZwnd.h"
+#include "CPushButton.h"
 #include "CProjectCommandHandler.h"
 #include "ModalAnswer.h"
 #include "MonitorSchemeLock.h"
@@ -79,6 +82,8 @@ private slots:
     void closeAllAsksNothing();
     void cancelledCloseKeepsTheWindow();
     void remoteControlMode();
+    void commandsReachOnlyAWindowInView_data();
+    void commandsReachOnlyAWindowInView();
 
 private:
     // A window of page 0 playing the channel of a fresh device.
@@ -326,6 +331,63 @@ void tst_LiveViewPage::remoteControlMode()
     m_store->Context()->m_nActiveLiveWnd[0] = 4;
     page.slot_MouseMsg(0, 0, QPoint(5, 5));
     QVERIFY(m_calls->Posted().empty());
+}
+
+// The ways an operator commands "the active window".
+enum ActiveWindowCommand { PTZ_PAD, MOUSE_PTZ, WINDOW_MENU, IMAGE_COLOURS };
+
+void tst_LiveViewPage::commandsReachOnlyAWindowInView_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<int>("msgId");
+    QTest::newRow("PTZ pad") << int(PTZ_PAD) << int(MSG_PTZ_MOVE);
+    QTest::newRow("PTZ by mouse") << int(MOUSE_PTZ) << int(MSG_PTZ_MOVE);
+    QTest::newRow("window menu") << int(WINDOW_MENU) << int(MSG_REALPLAY_REPLAY_QUERY);
+    QTest::newRow("image colours") << int(IMAGE_COLOURS) << int(MSG_REALPLAY_SET_COLOR);
+}
+
+void tst_LiveViewPage::commandsReachOnlyAWindowInView()
+{
+    QFETCH(int, command);
+    QFETCH(int, msgId);
+    CLiveViewWidget page(0);
+    // Four windows a grid page: window 4 plays on the second page while the first is in view,
+    // and becomes active as after a channel was dropped on window 3.
+    const int devId = PlayInWindow(4, 0, 0, 1);
+    page.Grid()->SetActiveWnd(4);
+    CPTZwnd* const panel = page.findChild<CPTZwnd*>();
+    CPushButton* const up = panel->findChild<CPTZButtons*>(QStringLiteral("btnptz"))->m_btnUp;
+    const auto run = [&] {
+        m_calls->Clear();
+        switch (command) {
+        case PTZ_PAD:
+            QTest::mousePress(up, Qt::LeftButton, {}, QPoint(63, 10));
+            QTest::mouseRelease(up, Qt::LeftButton, {}, QPoint(63, 10));
+            break;
+        case MOUSE_PTZ:
+            // The grid's code 1: up.
+            emit page.Grid()->sig_SendPtzCommand(4, 1, 0);
+            break;
+        case WINDOW_MENU:
+            page.RunWindowMenu(413);
+            break;
+        case IMAGE_COLOURS:
+            CDeviceHandle::GetInstance()->SetColor(10, 20, 30, 40);
+            break;
+        }
+        int found = 0;
+        for (const Inner_Msg_t& message : m_calls->Posted()) {
+            if (message.nMsgId == msgId && ReadMsg<ChannelMsg>(message).deviceId == devId)
+                ++found;
+        }
+        return found;
+    };
+    QCOMPARE(run(), 0);
+    QVERIFY(!up->isEnabled());
+    // The operator turns to the window's page: it is in view, and the commands reach it.
+    page.Grid()->OnNextPage();
+    QVERIFY(up->isEnabled());
+    QVERIFY(run() > 0);
 }
 
 QTEST_MAIN(tst_LiveViewPage)

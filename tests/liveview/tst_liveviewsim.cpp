@@ -122,7 +122,7 @@ void tst_LiveViewSim::initTestCase()
             {MODULE_REALPLAY, [environment](CProcessBase* router) { return new CRealPlayMdl(router, environment); }}});
     CGlobalContext* const context = m_rig->Context();
     context->m_nUserRights = 0xFFFF;
-    context->m_strUserName = QStringLiteral("admin");
+    context->currentUser = QStringLiteral("admin");
     context->userChannelRights.insert(QStringLiteral("admin"), QStringLiteral("admin"));
     context->m_strPicturePath = m_files.path() + QStringLiteral("/pictures");
     context->m_strHandleRecordPath = m_files.path() + QStringLiteral("/records");

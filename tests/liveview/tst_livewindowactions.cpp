@@ -502,6 +502,8 @@ void tst_LiveWindowActions::mousePtzWithoutChannel()
 void tst_LiveWindowActions::mousePtzLeavesZoom()
 {
     CLiveViewWidget page(0);
+    // Nine windows a grid page, so window 6 is in view.
+    page.setPageNum(9);
     const int devId = AddDevice();
     Play(0, 6, devId, 0);
     m_store->Context()->m_nActiveLiveWnd[0] = 6;

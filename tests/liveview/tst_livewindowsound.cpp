@@ -7,6 +7,7 @@
 #include "OrgTreeFixture.h"
 #include "RealPlayMessages.h"
 #include "RecordingMainWindowCalls.h"
+#include "UserRights.h"
 
 #include <QTest>
 
@@ -25,6 +26,8 @@ private slots:
     void soundOff();
     void replayStartsAndStops_data();
     void replayStartsAndStops();
+    void replayNeedsThePlaybackRights_data();
+    void replayNeedsThePlaybackRights();
     void replayStripOnItsPageOnly();
     void stripControls();
     void stripControlsOfAnIdleWindow();
@@ -205,6 +208,8 @@ void tst_LiveWindowSound::replayStartsAndStops()
 {
     QFETCH(bool, byMenu);
     CLiveViewWidget page(3);
+    // Nine windows a grid page, so window 7 is in view.
+    page.setPageNum(9);
     const int devId = PlayInWindow(3, 7, 2);
     m_store->Context()->m_nActiveLiveWnd[3] = 7;
     const auto click = [&] {
@@ -226,6 +231,45 @@ void tst_LiveWindowSound::replayStartsAndStops()
     click();
     QCOMPARE(int(Posted(MSG_REALPLAY_REPLAY_STOP).size()), 1);
     QCOMPARE(int(Posted(MSG_REALPLAY_REPLAY_QUERY).size()), 1);
+}
+
+void tst_LiveWindowSound::replayNeedsThePlaybackRights_data()
+{
+    QTest::addColumn<int>("menuRights");
+    QTest::addColumn<QString>("channelRights");
+    QTest::addColumn<bool>("replays");
+    const int all = ALL_MENU_RIGHTS;
+    const int noPlayback = ALL_MENU_RIGHTS & ~MENU_RIGHT_PLAYBACK;
+    QTest::newRow("both playback rights") << all << QStringLiteral("3") << true;
+    QTest::newRow("no playback in the menu") << noPlayback << QStringLiteral("3") << false;
+    // Live view and PTZ on the channel, but not its recordings.
+    QTest::newRow("no playback on the channel") << all << QStringLiteral("9") << false;
+    QTest::newRow("the channel unknown to the rights") << all << QString() << false;
+}
+
+void tst_LiveWindowSound::replayNeedsThePlaybackRights()
+{
+    QFETCH(int, menuRights);
+    QFETCH(QString, channelRights);
+    QFETCH(bool, replays);
+    CLiveViewWidget page(0);
+    const int devId = PlayInWindow(0, 2, 1);
+    QMap<QString, QString> rights;
+    if (!channelRights.isEmpty())
+        rights.insert(MakeChannelKey(devId, 1), channelRights);
+    m_store->SetOperator(rights);
+    m_store->Context()->m_nUserRights = menuRights;
+    m_calls->Clear();
+    page.slot_OnWndBtnClick(2, BTN_INSTANT_PLAYBACK);
+    QCOMPARE(int(Posted(MSG_REALPLAY_REPLAY_QUERY).size()), replays ? 1 : 0);
+    const std::vector<RecordingMainWindowCalls::Call> tips = m_calls->Calls(QStringLiteral("ShowTipMessage"));
+    QCOMPARE(int(tips.size()), replays ? 0 : 1);
+    if (!replays)
+        QCOMPARE(tips.front().text, TranslateKey(QStringLiteral("toolFuction.No power!")));
+    // A replay already running is always let go back to live.
+    m_store->Store()->SetChannelFlag(MakeChannelKey(devId, 1), true, 2);
+    page.slot_OnWndBtnClick(2, BTN_INSTANT_PLAYBACK);
+    QCOMPARE(int(Posted(MSG_REALPLAY_REPLAY_STOP).size()), 1);
 }
 
 void tst_LiveWindowSound::replayStripOnItsPageOnly()

@@ -47,7 +47,7 @@ void tst_OrgTreeMoves::init()
     m_rig = std::make_unique<MainWindowRig>();
     CGlobalContext* const context = m_rig->Context();
     context->m_nUserRights = 0xFFFF;
-    context->m_strUserName = QStringLiteral("admin");
+    context->currentUser = QStringLiteral("admin");
     context->userChannelRights.insert(QStringLiteral("admin"), QStringLiteral("admin"));
     CGuiCenter::SetPageFactory(TAB_DEVICES, [](int) -> QWidget* { return new CDevicesWidget; });
 }

@@ -406,7 +406,7 @@ void tst_PtzFunctions::tourEditorFollowsThePtzRight()
     QFETCH(int, rights);
     QFETCH(bool, opens);
     CGlobalContext* const context = m_fixture->Context();
-    context->m_strUserName = QStringLiteral("guard");
+    context->currentUser = QStringLiteral("guard");
     context->userChannelRights.clear();
     if (admin)
         context->userChannelRights.insert(QStringLiteral("admin"), QStringLiteral("admin"));

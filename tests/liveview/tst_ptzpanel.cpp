@@ -90,7 +90,7 @@ void tst_PtzPanel::init()
 {
     m_store = std::make_unique<HandlerStoreFixture>();
     m_mainWindow = std::make_unique<RecordingMainWindowCalls>();
-    m_store->Context()->m_strUserName = QStringLiteral("admin");
+    m_store->Context()->currentUser = QStringLiteral("admin");
     m_store->Context()->userChannelRights = {{QStringLiteral("admin"), QStringLiteral("admin")}};
     m_taken = 0;
     m_devId = AddDevice(2);
@@ -291,7 +291,7 @@ void tst_PtzPanel::binding()
     state.byAuxFlag = aux ? 1 : 0;
     m_store->Store()->SetPtzState(MakeChannelKey(devId, kChannel), state);
     if (rights != kAdminRights) {
-        m_store->Context()->m_strUserName = QStringLiteral("operator");
+        m_store->Context()->currentUser = QStringLiteral("operator");
         m_store->Context()->userChannelRights = {{MakeChannelKey(devId, kChannel), QString::number(rights)}};
     }
     // Toggles checked by an earlier window do not survive the binding.

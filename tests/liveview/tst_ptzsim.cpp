@@ -142,7 +142,7 @@ void tst_PtzSim::initTestCase()
             {MODULE_LOGINDEVICE, [manager](CProcessBase* router) { return new CLoginDeviceMdl(router, manager, nullptr); }},
             {MODULE_CONFIGURE, [manager](CProcessBase* router) { return new CConfigureMdl(router, manager); }}});
     CGlobalContext* const context = m_rig->Context();
-    context->m_strUserName = QStringLiteral("admin");
+    context->currentUser = QStringLiteral("admin");
     context->userChannelRights.insert(QStringLiteral("admin"), QStringLiteral("admin"));
 
     DEVICEINFO device;

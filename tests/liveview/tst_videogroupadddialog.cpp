@@ -89,7 +89,7 @@ private:
 void tst_VideoGroupAddDialog::init()
 {
     m_rig = std::make_unique<MainWindowRig>();
-    m_rig->Context()->m_strUserName = QStringLiteral("admin");
+    m_rig->Context()->currentUser = QStringLiteral("admin");
     m_rig->Context()->userChannelRights.insert(QStringLiteral("admin"), QStringLiteral("admin"));
     QFile::remove(m_views.filePath(QStringLiteral("viewinfo.xml")));
     m_rig->Context()->m_strViewFilePath = m_views.filePath(QStringLiteral("viewinfo.xml"));

@@ -47,7 +47,7 @@ MainWindowRig::MainWindowRig(const MainWindowParts& parts, Modules modules, int 
     CInitLanguage::GetInstance()->Load(m_tree.OrgFolder() + "/Config.ini");
     CDataCenter::ReleaseInstance();
     CGlobalContext* context = CGlobalContext::CreateInstance(m_tree.ProgramFolder());
-    context->m_strUserName = userName;
+    context->currentUser = userName;
     CDataCenter::GetInstance()->m_strUserName = userName;
     CDataCenter::GetInstance()->LoadAll();
     // This tree keeps logs for 0 days, so the log database's first clean-up, about ten seconds

@@ -386,7 +386,7 @@ void tst_FirstRunWizard::finishWrites()
     QCOMPARE(fixture.HasKey("Login", "User"), autoLogin);
     QCOMPARE(fixture.HasKey("Login", "AutoLogin"), autoLogin);
     QCOMPARE(fixture.HasKey("Login", "RemeberPW"), autoLogin);
-    QCOMPARE(context->m_strUserName, autoLogin ? QString("admin") : QString());
+    QCOMPARE(context->currentUser, autoLogin ? QString("admin") : QString());
     if (!autoLogin)
         return;
     QCOMPARE(LoginFixture::Decipher(fixture.Key("Login", "PW"), "admin"), kPassword);
@@ -403,7 +403,7 @@ void tst_FirstRunWizard::finishWrites()
     CLogin login;
     QCOMPARE(login.exec(), int(QDialog::Accepted));
     QCOMPARE(shown.Count(), 0);
-    QCOMPARE(CGlobalContext::GetInstance()->m_strUserName, QString("admin"));
+    QCOMPARE(CGlobalContext::GetInstance()->currentUser, QString("admin"));
 }
 
 void tst_FirstRunWizard::soundFolders_data()

@@ -47,7 +47,7 @@ struct LockFixture
         LoadEnglish(fixture.Tree());
         XMLUserInfo::CreateDefault();
         LoginFixture::AddUser("guard", kPassword, 2, 1);
-        CGlobalContext::GetInstance()->m_strUserName = loggedIn;
+        CGlobalContext::GetInstance()->currentUser = loggedIn;
     }
     LoginFixture fixture;
 };

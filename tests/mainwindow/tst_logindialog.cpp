@@ -92,7 +92,7 @@ void tst_LoginDialog::rightPasswordGetsIn()
     QCOMPARE(login.result(), int(QDialog::Accepted));
     QVERIFY(!login.isVisible());
     const CGlobalContext* context = CGlobalContext::GetInstance();
-    QCOMPARE(context->m_strUserName, name);
+    QCOMPARE(context->currentUser, name);
     QCOMPARE(context->m_nUserRights, rights);
     QMap<QString, QString> expected;
     for (auto it = channels.cbegin(); it != channels.cend(); ++it)
@@ -140,7 +140,7 @@ void tst_LoginDialog::refusedLeavesEverythingAlone()
     QCOMPARE(Child<QLineEdit>(login, "linePassword")->text(), password);
     QCOMPARE(fixture.Config(), configBefore);
     QCOMPARE(fixture.Tree().ReadFile("Organization/userinfo.xml"), usersBefore);
-    QVERIFY(CGlobalContext::GetInstance()->m_strUserName.isEmpty());
+    QVERIFY(CGlobalContext::GetInstance()->currentUser.isEmpty());
     QCOMPARE(CGlobalContext::GetInstance()->m_nUserRights, 0);
 
     // The same dialog then lets the right entry in, with the boxes as they stand then.
@@ -211,7 +211,7 @@ void tst_LoginDialog::autoLogin()
     QCOMPARE(result, accepted ? int(QDialog::Accepted) : int(QDialog::Rejected));
     QCOMPARE(boxes.texts, messages);
     QCOMPARE(shown.Count(), dialogsShown);
-    QCOMPARE(CGlobalContext::GetInstance()->m_strUserName, accepted ? QString("admin") : QString());
+    QCOMPARE(CGlobalContext::GetInstance()->currentUser, accepted ? QString("admin") : QString());
     QCOMPARE(LoginFixture::StoreLoaded(), accepted);
 }
 

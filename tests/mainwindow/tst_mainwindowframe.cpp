@@ -30,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolTip>
+#include <QTreeWidget>
 #include <QtTest>
 
 namespace {
@@ -137,6 +138,10 @@ private slots:
     void gaugeOncePerOverload();
     void gaugeCoversNoControl_data();
     void gaugeCoversNoControl();
+    void noticeKeepsOffTheFrame_data();
+    void noticeKeepsOffTheFrame();
+    void clockInsideTitleBand_data();
+    void clockInsideTitleBand();
     void tearOffClose();
     void settingsImageRunsDialog();
     void userMenu_data();
@@ -610,6 +615,85 @@ void tst_MainWindowFrame::gaugeCoversNoControl()
     QVERIFY(!at.intersects(QRect(clock->mapToGlobal(QPoint(0, 0)), clock->size())));
 }
 
+void tst_MainWindowFrame::noticeKeepsOffTheFrame_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<bool>("tearOff");
+    QTest::newRow("dark skin, main window") << 1 << false;
+    QTest::newRow("white skin, main window") << 2 << false;
+    QTest::newRow("dark skin, tear-off window") << 1 << true;
+    QTest::newRow("white skin, tear-off window") << 2 << true;
+}
+
+// Over a page full of rows, where only the title strip is free, a notice keeps off the buttons
+// and icons painted there and the tab row's add-tab button.
+void tst_MainWindowFrame::noticeKeepsOffTheFrame()
+{
+    QFETCH(int, style);
+    QFETCH(bool, tearOff);
+    MainWindowRig rig({}, {}, style);
+    ShowWindow(rig);
+    CPageTabWindow* window = rig.Window();
+    if (tearOff) {
+        ChildTabWidget* child = rig.Window()->TearOffWindow(0);
+        child->AddNewTab();
+        child->setGeometry(100, 60, 900, 640);
+        child->show();
+        QVERIFY(QTest::qWaitForWindowExposed(child));
+        window = child;
+    }
+    auto* list = new QTreeWidget;
+    list->setHeaderHidden(true);
+    for (int i = 0; i < 200; ++i)
+        new QTreeWidgetItem(list, QStringList{QStringLiteral("Camera %1").arg(i)});
+    window->setCurrentIndex(window->InsertTab(-1, {list, QStringLiteral("Cameras"), {}, {}}));
+    QTRY_VERIFY(list->isVisible());
+
+    QPointer<CHintDialog> notice = new CHintDialog(list);
+    notice->SetHint(QStringLiteral("Saved"), CHintDialog::PLAIN_HINT);
+    notice->ShowHint();
+    const QRect at = notice->geometry();
+    const QRect inside(window->mapToGlobal(QPoint(0, 0)), window->size());
+    QVERIFY(inside.contains(at));
+    const QVector<QRect> places = window->Frame()->ButtonPlaces();
+    QVERIFY(!places.isEmpty());
+    for (const QRect& place : places) {
+        QVERIFY2(!at.intersects(QRect(window->mapToGlobal(place.topLeft()), place.size())),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height())));
+    }
+    // It still keeps off the rows where it can: it rests in the strip.
+    QVERIFY(at.top() < list->mapToGlobal(QPoint(0, 0)).y());
+    delete notice;
+}
+
+void tst_MainWindowFrame::clockInsideTitleBand_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("fromRight_px");
+    QTest::newRow("dark skin") << 1 << 85;
+    QTest::newRow("white skin") << 2 << 80;
+}
+
+// The clock lies in the title strip at its place from the right edge, above the page, where a
+// video window's hover bar has its buttons.
+void tst_MainWindowFrame::clockInsideTitleBand()
+{
+    QFETCH(int, style);
+    QFETCH(int, fromRight_px);
+    MainWindowRig rig({}, {}, style);
+    ShowWindow(rig);
+    FatherTabWidget* window = rig.Window();
+    const auto* clock = window->findChild<CMyLabel*>(QStringLiteral("labTime"));
+    QVERIFY(clock && clock->isVisible());
+    QCOMPARE(clock->x(), window->width() - fromRight_px);
+    const QRect shown = clock->geometry().intersected(window->rect());
+    const QRect band(0, 0, window->width(), window->Bar()->geometry().bottom() + 1);
+    QVERIFY2(band.contains(shown), qPrintable(QStringLiteral("clock %1..%2, band to %3")
+                                                  .arg(shown.top()).arg(shown.bottom()).arg(band.bottom())));
+    const QWidget* page = window->currentWidget();
+    QVERIFY(!shown.intersects(QRect(page->mapTo(window, QPoint(0, 0)), page->size())));
+}
+
 void tst_MainWindowFrame::tearOffClose()
 {
     MainWindowRig rig({}, {}, 1);
@@ -670,7 +754,7 @@ void tst_MainWindowFrame::lockFromTheMenu()
     MainWindowRig rig({}, {}, 1);
     XMLUserInfo::CreateDefault();
     LoginFixture::AddUser("keeper", "Lock-3d", 2, 1);
-    rig.Context()->m_strUserName = "keeper";
+    rig.Context()->currentUser = "keeper";
     ModalAnswer<CLockDialog> answer([](CLockDialog* lock) {
         QVERIFY(lock->isModal());
         lock->findChild<QLineEdit*>("linePassword")->setText("Lock-3d");

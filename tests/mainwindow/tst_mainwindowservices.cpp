@@ -90,7 +90,7 @@ private slots:
     void alarmCounterStartsClearOfTitleBar_data();
     void alarmCounterStartsClearOfTitleBar();
     void alarmCounterComesInsideAfterRestore();
-    void clickUnderTheClockReachesThePage();
+    void clickOnTheClockReachesTheStrip();
     void alarmCounterLeavesControlsShownLater();
     void alarmCounterKeepsOffViewsAndChips();
 };
@@ -438,9 +438,8 @@ void tst_MainWindowServices::alarmCounterStartsClearOfTitleBar()
     QVERIFY(!at.intersects(QRect(clock->mapToGlobal(QPoint(0, 0)), clock->size())));
 }
 
-// The clock lies over the page's top right corner (a video window's close button); a click there
-// goes to what lies under it, not to the clock.
-void tst_MainWindowServices::clickUnderTheClockReachesThePage()
+// A click on the clock goes to the title strip under it, not to the clock.
+void tst_MainWindowServices::clickOnTheClockReachesTheStrip()
 {
     Counter* counter = nullptr;
     MainWindowRig rig(CounterParts(counter), {}, 1);

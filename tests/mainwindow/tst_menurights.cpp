@@ -1,6 +1,7 @@
 // Every menu right against every door it governs: a user holding all rights but one finds each
 // door of that right shut, however it is reached, and every other door open.
 #include "CDataCenter.h"
+#include "CDeviceHandle.h"
 #include "CDeviceTreeWidget.h"
 #include "CDevicesWidget.h"
 #include "CGuiCenter.h"
@@ -9,6 +10,7 @@
 #include "COrganizationswnd.h"
 #include "CPictureToolButton.h"
 #include "CProjectCommandHandler.h"
+#include "CMosaiq.h"
 #include "CSystemConfig.h"
 #include "CTitleFrame.h"
 #include "ChannelKey.h"
@@ -21,6 +23,8 @@
 #include "MainWindowRig.h"
 #include "MonitorSchemeLock.h"
 #include "PageKinds.h"
+#include "RealPlayMessages.h"
+#include "TestModules.h"
 #include "UserRights.h"
 
 #include <QAction>
@@ -31,6 +35,7 @@
 #include <QTableWidget>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 // Its own namespace: the tests of its folder are compiled several to a unit.
@@ -120,6 +125,9 @@ int AddLoggedInRecorder()
     return devId;
 }
 
+// The data value of the live window menu's instant playback entry.
+constexpr int kInstantPlaybackEntry = 413;
+
 bool Offers(const QMenu* menu, int code)
 {
     for (const QAction* action : menu ? menu->actions() : QList<QAction*>()) {
@@ -133,8 +141,8 @@ bool Offers(const QMenu* menu, int code)
 class Session
 {
 public:
-    explicit Session(int rights, const MainWindowParts& parts = {})
-        : m_rig(std::make_unique<MainWindowRig>(parts, MainWindowRig::Modules{}, 1))
+    explicit Session(int rights, const MainWindowParts& parts = {}, MainWindowRig::Modules modules = {})
+        : m_rig(std::make_unique<MainWindowRig>(parts, std::move(modules), 1))
     {
         m_rig->Context()->m_nUserRights = rights;
         m_rig->Context()->m_bRecoverPreview = false;
@@ -167,6 +175,7 @@ private:
     static QStringList ShutOrganisationTree(int rights);
     static QStringList ShutDeviceRows(int rights);
     static QStringList ShutLiveView(int rights);
+    static QStringList ShutInstantReplay(int rights);
 };
 
 void tst_MenuRights::initTestCase()
@@ -381,6 +390,65 @@ QStringList tst_MenuRights::ShutLiveView(int rights)
     return shut;
 }
 
+// The replay of recorded video in a live window, by each door: the window's replay button, the
+// window menu's entry and the device handler's request. A door is shut when no replay reaches
+// the live-view module; shut without telling the user why, it is named as a fault of its own.
+QStringList tst_MenuRights::ShutInstantReplay(int rights)
+{
+    RecordingModule* liveView = nullptr;
+    Session session(rights, {}, {{MODULE_REALPLAY, [&liveView](CProcessBase* router) {
+                                      liveView = new RecordingModule(MODULE_REALPLAY, router);
+                                      return liveView;
+                                  }}});
+    session.Window()->AddNewTab();
+    const int devId = AddLoggedInRecorder();
+    CLiveViewWidget page(0);
+    CDeviceHandle* const handle = CDeviceHandle::GetInstance();
+    handle->OpenRealPlay(devId, 0, 1, 0, 1, 1);
+    page.Grid()->SetActiveWnd(0);
+    const auto clickMenuEntry = [&page] {
+        const std::unique_ptr<QMenu> menu(page.BuildWindowMenu(0));
+        for (QAction* action : menu ? menu->actions() : QList<QAction*>()) {
+            if (action->data().toInt() == kInstantPlaybackEntry)
+                page.slot_OnMenuTriggered(action);
+        }
+    };
+    const std::pair<QString, std::function<void()>> doors[] = {
+        {QStringLiteral("replay button"),
+         [&page] {
+             page.Grid()->showTitle(0);
+             page.Grid()->findChild<QPushButton*>(QStringLiteral("btninstant"))->click();
+         }},
+        {QStringLiteral("replay menu"), clickMenuEntry},
+        {QStringLiteral("replay request"), [&] { handle->StartInstantPlayback(devId, 0, 0); }},
+    };
+    // A stop of another channel follows each door: once it has arrived, so has whatever the door sent.
+    constexpr int kMarkerChannel = 9;
+    const QString answer = TranslateKey(QStringLiteral("toolFuction.No power!")) + QStringLiteral(",0");
+    QStringList shut;
+    size_t seen = 0;
+    for (const auto& [door, open] : doors) {
+        session.Rig().ClearSignals();
+        open();
+        handle->StopInstantPlayback(devId, kMarkerChannel);
+        bool replayed = false;
+        bool marked = false;
+        while (!marked) {
+            if (!liveView->log.WaitForCount(seen + 1))
+                return {door + QStringLiteral(" lost")};
+            const Received received = liveView->log.Entries().at(seen++);
+            replayed = replayed || received.envelope.nMsgId == MSG_REALPLAY_REPLAY_QUERY;
+            marked = received.envelope.nMsgId == MSG_REALPLAY_REPLAY_STOP;
+        }
+        if (replayed)
+            continue;
+        shut << (session.Rig().Args(QStringLiteral("sig_showTipMessage")).contains(answer)
+                     ? door
+                     : door + QStringLiteral(" without a word"));
+    }
+    return shut;
+}
+
 void tst_MenuRights::everyDoorOfEveryRight_data()
 {
     QTest::addColumn<int>("right");
@@ -394,7 +462,9 @@ void tst_MenuRights::everyDoorOfEveryRight_data()
     };
     QTest::newRow("all rights") << 0 << QStringList();
     QTest::newRow("live view") << int(MENU_RIGHT_LIVEVIEW) << pageDoors(TAB_LIVEVIEW, true);
-    QTest::newRow("playback") << int(MENU_RIGHT_PLAYBACK) << pageDoors(TAB_PLAYBACK, true);
+    QTest::newRow("playback") << int(MENU_RIGHT_PLAYBACK)
+                              << pageDoors(TAB_PLAYBACK, true) +
+                                     QStringList{"replay button", "replay menu", "replay request"};
     QTest::newRow("event") << int(MENU_RIGHT_EVENT) << pageDoors(TAB_EVENT, true);
     QTest::newRow("log") << int(MENU_RIGHT_LOG) << pageDoors(TAB_LOG, true);
     QTest::newRow("devices") << int(MENU_RIGHT_DEVICES) << pageDoors(TAB_DEVICES, true);
@@ -425,7 +495,8 @@ void tst_MenuRights::everyDoorOfEveryRight()
     const int rights = ALL_MENU_RIGHTS & ~right;
     QStringList shut;
     for (QStringList (*check)(int) : {ShutTiles, ShutMainWindowTabs, ShutTearOffTabs, ShutRestoredTabs, ShutSettings,
-                                      ShutRemoteConfiguration, ShutOrganisationTree, ShutDeviceRows, ShutLiveView})
+                                      ShutRemoteConfiguration, ShutOrganisationTree, ShutDeviceRows, ShutLiveView,
+                                      ShutInstantReplay})
         shut += check(rights);
     shut.sort();
     doors.sort();

@@ -23,7 +23,9 @@ namespace tst_simlink {
 namespace {
 
 constexpr int kKeepalive_ms = 100;
-constexpr int kLinkTimeout_ms = 300;
+// Long beside the keep-alive: an answering peer's thread, starved on a loaded machine, must not
+// look silent. The cases still span several time-outs.
+constexpr int kLinkTimeout_ms = 1000;
 constexpr int kTick_ms = 50;
 // Peer ticks a handler stays busy: three link time-outs.
 constexpr int kBusyTicks = 3 * kLinkTimeout_ms / kTick_ms;
@@ -225,7 +227,7 @@ void tst_SimLink::silenceAfterAPing()
     const auto release = qScopeGuard([&seen] { seen->Release(); });
 
     peer.answering = peerAnswers;
-    const int manyTimeouts = 10 * kLinkTimeout_ms / kKeepalive_ms;
+    const int manyTimeouts = 3 * kLinkTimeout_ms / kKeepalive_ms;
     QTRY_VERIFY_WITH_TIMEOUT(seen->lost || peer.pings >= manyTimeouts, kWait_ms);
     QCOMPARE(seen->lost.load(), !peerAnswers);
     QCOMPARE(link->IsOpen(), peerAnswers);

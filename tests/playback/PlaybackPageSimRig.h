@@ -52,7 +52,7 @@ public:
                 {MODULE_PLAYBACK, [services](CProcessBase* router) { return new CPlayBackMdl(router, services); }}});
         CGlobalContext* const context = m_rig->Context();
         context->m_nUserRights = 0xFFFF;
-        context->m_strUserName = QStringLiteral("admin");
+        context->currentUser = QStringLiteral("admin");
         context->userChannelRights.insert(QStringLiteral("admin"), QStringLiteral("admin"));
         context->m_strPicturePath = m_folder.path() + QStringLiteral("/pictures");
         context->m_strHandleRecordPath = m_folder.path() + QStringLiteral("/clips");

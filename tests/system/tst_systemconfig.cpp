@@ -498,8 +498,7 @@ void tst_SystemConfig::saveTakesContextButDeviceDefaults()
     QCOMPARE(context.m_strCheckTime, QString("03:30"));
     // The device defaults act from the next start only.
     QCOMPARE(context.m_strPort, QString("37777"));
-    // (The context's own m_strUserName is the operator logged in.)
-    QCOMPARE(static_cast<const CConfigSettings&>(context).m_strUserName, QString("admin"));
+    QCOMPARE(context.m_strUserName, QString("admin"));
     QCOMPARE(context.m_strPassWord, QString("plainpw"));
     QCOMPARE(host.eventDialogUpdates, 1);
     QCOMPARE(host.restarts, 0);

@@ -641,7 +641,7 @@ void tst_UsersPage::deleteRefusals()
     QFETCH(QString, message);
     UserStoreFixture fixture;
     StandardStores();
-    CGlobalContext::GetInstance()->m_strUserName = "op2";
+    CGlobalContext::GetInstance()->currentUser = "op2";
     const QByteArray users = fixture.Tree().ReadFile("Organization/userinfo.xml");
     const QByteArray roles = fixture.Tree().ReadFile("Organization/roleinfo.xml");
     CUsersWidget page;
@@ -658,7 +658,7 @@ void tst_UsersPage::deleteRoleWithUsers()
     UserStoreFixture fixture;
     StandardStores();
     AddUser("op3", "guards", LIVE);
-    CGlobalContext::GetInstance()->m_strUserName = "admin";
+    CGlobalContext::GetInstance()->currentUser = "admin";
     CUsersWidget page;
     page.UsersTree()->setCurrentItem(Item(page, "guards"));
     MessageBoxAnswer answer;

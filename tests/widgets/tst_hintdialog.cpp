@@ -13,6 +13,7 @@
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
@@ -58,6 +59,10 @@ private slots:
     void freePlaceKeepsOffViewsChipsAndEdges();
     void raisedFromDialogStaysWithIt_data();
     void raisedFromDialogStaysWithIt();
+    void freePlaceKeepsOffPaintedControls_data();
+    void freePlaceKeepsOffPaintedControls();
+    void hidesUnderFullScreenWindow_data();
+    void hidesUnderFullScreenWindow();
 };
 
 namespace {
@@ -727,6 +732,158 @@ void tst_HintDialog::raisedFromDialogStaysWithIt()
     QTRY_VERIFY(notice.isNull());
     if (end != QLatin1String("delete"))
         delete dialog;
+}
+
+// Controls a widget paints onto itself count as its child controls do: a window's title buttons
+// along its top, a button painted into its corner, and one painted on a part only where the part
+// shows it.
+void tst_HintDialog::freePlaceKeepsOffPaintedControls_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::newRow("title buttons above a full list") << "title";
+    QTest::newRow("a button painted in the corner") << "corner";
+    QTest::newRow("painted past the edge of the part painting it") << "clipped";
+}
+
+void tst_HintDialog::freePlaceKeepsOffPaintedControls()
+{
+    QFETCH(QString, layout);
+    WidgetFixture fixture(1);
+    QWidget window;
+    window.setGeometry(50, 40, 600, 500);
+    QList<QRect> painted;
+    QWidget* painter = &window;
+    if (layout == QLatin1String("title")) {
+        // Only the strip above the list is free of rows, and the buttons are painted there.
+        auto* list = new QTreeWidget(&window);
+        list->setHeaderHidden(true);
+        list->setGeometry(0, 32, 600, 468);
+        for (int i = 0; i < 60; ++i)
+            new QTreeWidgetItem(list, QStringList{QStringLiteral("Camera %1").arg(i)});
+        for (int i = 0; i < 6; ++i)
+            painted << QRect(600 - 34 * (i + 1), 0, 34, 32);
+        painted << QRect(60, 0, 32, 32);
+    } else if (layout == QLatin1String("corner")) {
+        painted << QRect(440, 360, 160, 140);
+    } else {
+        // The part reaches below the box holding it; its button lies in the hidden part.
+        auto* box = new QWidget(&window);
+        box->setGeometry(0, 0, 600, 300);
+        painter = new QWidget(box);
+        painter->setGeometry(0, 0, 600, 500);
+        painted << QRect(440, 360, 160, 140);
+    }
+    painter->setProperty(kPaintedControlsProperty, QVariant::fromValue(painted));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    const QSize size(250, 110);
+    const QRect place = HintPlacement::FreeRect(&window, size);
+    const QRect inner(window.mapToGlobal(QPoint(0, 0)), window.size());
+    QVERIFY(inner.contains(place));
+    if (layout == QLatin1String("clipped")) {
+        // Nothing shows in the corner: the notice rests there.
+        QCOMPARE(place.bottomRight(), inner.bottomRight() - QPoint(4, 4));
+        return;
+    }
+    for (const QRect& control : painted) {
+        QVERIFY2(!place.intersects(QRect(painter->mapToGlobal(control.topLeft()), control.size())),
+                 qPrintable(QStringLiteral("%1,%2").arg(place.x()).arg(place.y())));
+    }
+    if (layout == QLatin1String("title"))
+        QVERIFY(place.top() < inner.top() + 32);
+    else
+        QCOMPARE(HintPlacement::CoveredArea(&window, place), qint64(0));
+}
+
+// A window shown full screen over the notice's window, such as a video, hides the notice, shown
+// before or raised meanwhile; it shows again inside its window once the full screen is over.
+void tst_HintDialog::hidesUnderFullScreenWindow_data()
+{
+    QTest::addColumn<bool>("shownFirst"); // the notice shows before the window goes full screen
+    QTest::addColumn<bool>("stateKept");  // the window system keeps the full-screen state
+    QTest::addColumn<QString>("end");     // how the full screen ends
+    QTest::newRow("shown first, leaves full screen") << true << true << "normal";
+    QTest::newRow("shown first, closed") << true << true << "close";
+    QTest::newRow("raised during the full screen") << false << true << "normal";
+    QTest::newRow("shown first, no full-screen state") << true << false << "normal";
+    QTest::newRow("raised meanwhile, no full-screen state") << false << false << "close";
+}
+
+void tst_HintDialog::hidesUnderFullScreenWindow()
+{
+    QFETCH(bool, shownFirst);
+    QFETCH(bool, stateKept);
+    QFETCH(QString, end);
+    WidgetFixture fixture(1);
+    QWidget window;
+    window.setGeometry(60, 40, 700, 500);
+    // A page with an empty column on the left and its video grid filling the rest.
+    auto* page = new QWidget(&window);
+    page->setGeometry(0, 0, 700, 500);
+    auto* layout = new QHBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addSpacing(280);
+    auto* video = new QLabel(page);
+    video->setStyleSheet(QStringLiteral("background-color:#101010;"));
+    layout->addWidget(video);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // The grid becomes a window of its own for the full screen; where no window manager keeps
+    // the full-screen state, it covers the screen instead.
+    const auto goFullScreen = [video, stateKept] {
+        video->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+        if (stateKept) {
+            video->showFullScreen();
+        } else {
+            video->setGeometry(QGuiApplication::primaryScreen()->geometry());
+            video->show();
+        }
+    };
+
+    QPointer<CHintDialog> notice = new CHintDialog(&window);
+    notice->SetHint(QStringLiteral("Saved"), 0);
+    notice->resize(250, 120);
+    const auto holdPointerOver = [&notice] {
+        TimerWithInterval(notice, CHintDialog::STAY_MS)->stop();
+        TimerWithInterval(notice, CHintDialog::CLOSE_MS)->stop();
+    };
+    if (shownFirst) {
+        notice->ShowHint();
+        holdPointerOver();
+        QVERIFY(notice->isVisible());
+        goFullScreen();
+        QVERIFY(QTest::qWaitForWindowExposed(video));
+        QTRY_VERIFY(notice && !notice->isVisible());
+    } else {
+        goFullScreen();
+        QVERIFY(QTest::qWaitForWindowExposed(video));
+        notice->ShowHint();
+        holdPointerOver();
+        QVERIFY(!notice->isVisible());
+    }
+    // Other windows coming and going leave it hidden.
+    QWidget other;
+    other.setGeometry(600, 400, 100, 80);
+    other.show();
+    other.hide();
+    QCoreApplication::processEvents();
+    QVERIFY(notice && !notice->isVisible());
+
+    if (end == QLatin1String("close")) {
+        video->close();
+    } else {
+        // Back into its page, as the grid goes.
+        video->setWindowFlags(Qt::SubWindow);
+        video->showNormal();
+    }
+    QTRY_VERIFY(notice && notice->isVisible());
+    const QRect at = notice->geometry();
+    QVERIFY(QRect(window.mapToGlobal(QPoint(0, 0)), window.size()).contains(at));
+    // Placed by the page as it is laid out again: over its empty column, off the video.
+    if (end != QLatin1String("close"))
+        QVERIFY(!at.intersects(QRect(video->mapToGlobal(QPoint(0, 0)), video->size())));
+    delete notice;
 }
 
 QTEST_MAIN(tst_HintDialog)

@@ -204,6 +204,10 @@ int CorvDemoPlay(int argc, char* argv[])
                 frame.encType = encType;
                 frame.timeStamp =
                     static_cast<uint64_t>(av_rescale_q(pts, video->time_base, AVRational{1, 1000}) + kTimeOffset_ms);
+                // B-frames: packets come in decode order, each picture shown this much later.
+                if (packet->pts != AV_NOPTS_VALUE && packet->dts != AV_NOPTS_VALUE && packet->pts > packet->dts)
+                    frame.compositionOffset_ms = static_cast<int16_t>(std::min<int64_t>(
+                        av_rescale_q(packet->pts - packet->dts, video->time_base, AVRational{1, 1000}), INT16_MAX));
                 while (Corv_Play_GetRemainFrameCount(handle) >= kQueueAhead)
                     std::this_thread::sleep_for(kRetry);
                 Feed(handle, frame);
@@ -213,7 +217,12 @@ int CorvDemoPlay(int argc, char* argv[])
         }
         av_packet_unref(packet);
     }
-    // The last pictures play out before the window is read and the recording ends.
+    // The end of the stream: the player shows the pictures its decoder still holds. They play
+    // out before the window is read and the recording ends.
+    Corv_Play_Frame end{};
+    end.isVideo = 1;
+    end.encType = encType;
+    Feed(handle, end);
     while (Corv_Play_GetRemainFrameCount(handle) > 0)
         std::this_thread::sleep_for(kRetry);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));

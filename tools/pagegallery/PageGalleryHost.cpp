@@ -196,7 +196,7 @@ void PageGalleryHost::LogInAdministrator()
     XMLUserInfo::AddUser(administrator);
 
     CGlobalContext* context = CGlobalContext::GetInstance();
-    context->m_strUserName = kAdministrator;
+    context->currentUser = kAdministrator;
     context->m_nUserRights = ALL_MENU_RIGHTS;
     context->userChannelRights.insert(kAdministrator, kAdministrator);
     context->InitUserChannelRights();

@@ -201,12 +201,18 @@ void RowBackground(QPainter& p, const QSize& size, const Palette& palette)
     p.fillRect(QRect(0, size.height() - 1, size.width(), 1), palette.rowLine);
 }
 
-bool DrawSkin(const QString& folder, const Palette& palette)
+// The close, maximise, restore and minimise buttons: the clock sits under them, from 5 pixels above
+// their bottom edge down a button's height, inside the tab row. The dark skin's row is one tab
+// high (32 pixels, with the buttons 1 pixel down), so its buttons are short; the light skin's
+// picture tabs make its row 70 pixels high.
+constexpr QSize kDarkWindowButton(34, 18);
+constexpr QSize kLightWindowButton(34, 26);
+
+bool DrawSkin(const QString& folder, const Palette& palette, QSize windowButton)
 {
     QDir().mkpath(folder);
     const auto path = [&](const char* name) { return folder + QLatin1Char('/') + QLatin1String(name) + ".png"; };
     const QSize tabButton(32, 32);
-    const QSize windowButton(34, 26);
     const QSize icon(24, 24);
     bool ok = true;
 
@@ -262,8 +268,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString resources = QString::fromLocal8Bit(argv[1]);
-    const bool ok = DrawSkin(resources + "/ResourcesBlank/TabImages", kDark) &&
-                    DrawSkin(resources + "/ResourcesWhite/TabImages", kLight);
+    const bool ok = DrawSkin(resources + "/ResourcesBlank/TabImages", kDark, kDarkWindowButton) &&
+                    DrawSkin(resources + "/ResourcesWhite/TabImages", kLight, kLightWindowButton);
     if (!ok)
         std::fprintf(stderr, "some pictures could not be written\n");
     return ok ? 0 : 1;

@@ -44,7 +44,7 @@ int CPlayUnit::InputFrame(const Corv_Play_Frame& frame, bool immediate)
 {
     if (!frame.isVideo)
         return m_graph->decodeAudio(frame);
-    {
+    if (frame.size > 0) { // not the end of the stream
         std::lock_guard<std::mutex> lock(m_statisticsLock);
         m_arrivals.push_back({SdkGetTickMs(), frame.size});
         if (m_arrivals.size() > kStatisticsEntries)

@@ -8,6 +8,10 @@
 #include "PlaySdkLogTag.h"
 #include "SdkLog.h"
 
+extern "C" {
+#include <libavcodec/jni.h>
+}
+
 #include <memory>
 
 namespace {
@@ -185,8 +189,11 @@ bool Corv_Play_GetColor(int handle, int* brightness, int* contrast, int* saturat
     return true;
 }
 
-bool Corv_Play_SetJVM(void*)
+bool Corv_Play_SetJVM(void* vm)
 {
+    // Only FFmpeg's Android decoders use the machine. A build without them (Debian's) answers
+    // AVERROR(ENOSYS) and decodes the same, so the answer changes nothing for the caller.
+    av_jni_set_java_vm(vm, nullptr);
     return true;
 }
 

@@ -36,7 +36,8 @@ CORV_PLAY_API bool Corv_Play_SetEventCallBack(Corv_Play_EventCallBack cb, void* 
 CORV_PLAY_API int Corv_Play_OpenStream(int transmode, unsigned long window);
 CORV_PLAY_API bool Corv_Play_CloseStream(int handle);
 /* True when taken; false for an unknown handle or a full queue or audio pool. immediate (low
-   byte): decode and deliver a video frame at once on the calling thread. */
+   byte): decode and deliver a video frame at once on the calling thread. A video frame of size
+   0 ends the stream: the pictures the decoder still holds are shown after the queued ones. */
 CORV_PLAY_API bool Corv_Play_InputFrame(int handle, const Corv_Play_Frame* frame, int immediate);
 CORV_PLAY_API bool Corv_Play_PlaySound(int handle);
 CORV_PLAY_API bool Corv_Play_StopSound(void);
@@ -57,7 +58,8 @@ CORV_PLAY_API bool Corv_Play_SetLogLevel(int level);
 /* Each 0..128 (clamped), 64 leaves the picture unchanged. */
 CORV_PLAY_API bool Corv_Play_SetColor(int handle, int brightness, int contrast, int saturation, int hue);
 CORV_PLAY_API bool Corv_Play_GetColor(int handle, int* brightness, int* contrast, int* saturation, int* hue);
-/* Accepted for compatibility; does nothing. */
+/* Hands vm to FFmpeg (av_jni_set_java_vm), which uses it only for Android's decoders; always true,
+   also where FFmpeg has no Java support and refuses it. */
 CORV_PLAY_API bool Corv_Play_SetJVM(void* vm);
 /* For players opened afterwards: 0 tries the hardware decoder first, others decode in software. */
 CORV_PLAY_API void Corv_Play_SetDecType(int type);

@@ -104,6 +104,14 @@ inline void Bgr8(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* 
     }
 }
 
+// Rows of width bytes from a plane at stride width into one whose rows lie pitch bytes apart.
+void CopyRows(const uint8_t* from, int width, uint8_t* to, int pitch, int rows)
+{
+    for (int row = 0; row < rows; ++row)
+        std::memcpy(to + static_cast<ptrdiff_t>(row) * pitch, from + static_cast<ptrdiff_t>(row) * width,
+                    static_cast<size_t>(width));
+}
+
 } // namespace
 
 void YuvToBgr(int y, int u, int v, uint8_t* bgr)
@@ -137,12 +145,12 @@ void I420ToBgr24(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* 
     }
 }
 
-void I420ToUYVY(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* out, int pitch, int width, int height)
+void I420ToUYVY(const uint8_t* y, const uint8_t* u, const uint8_t* v, const OverlayPlanes& out, int width, int height)
 {
     const ChromaPlanes chroma(u, v, width, height);
     for (int row = 0; row < height; ++row) {
         const uint8_t* yRow = y + static_cast<ptrdiff_t>(row) * width;
-        uint8_t* o = out + static_cast<ptrdiff_t>(row) * pitch;
+        uint8_t* o = out.planes[0] + static_cast<ptrdiff_t>(row) * out.pitches[0];
         const ChromaRow c(chroma, row);
         int x = 0;
         for (; x + 1 < width; x += 2, o += 4) {
@@ -158,12 +166,12 @@ void I420ToUYVY(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* o
     }
 }
 
-void I420ToYUY2(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* out, int pitch, int width, int height)
+void I420ToYUY2(const uint8_t* y, const uint8_t* u, const uint8_t* v, const OverlayPlanes& out, int width, int height)
 {
     const ChromaPlanes chroma(u, v, width, height);
     for (int row = 0; row < height; ++row) {
         const uint8_t* yRow = y + static_cast<ptrdiff_t>(row) * width;
-        uint8_t* o = out + static_cast<ptrdiff_t>(row) * pitch;
+        uint8_t* o = out.planes[0] + static_cast<ptrdiff_t>(row) * out.pitches[0];
         const ChromaRow c(chroma, row);
         int x = 0;
         for (; x + 1 < width; x += 2, o += 4) {
@@ -179,19 +187,14 @@ void I420ToYUY2(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* o
     }
 }
 
-void I420ToYV12(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* out, int pitch, int width, int height)
+void I420ToYV12(const uint8_t* y, const uint8_t* u, const uint8_t* v, const OverlayPlanes& out, int width, int height)
 {
-    for (int row = 0; row < height; ++row)
-        std::memcpy(out + static_cast<ptrdiff_t>(row) * pitch, y + static_cast<ptrdiff_t>(row) * width,
-                    static_cast<size_t>(width));
+    CopyRows(y, width, out.planes[0], out.pitches[0], height);
     const int chromaWidth = width / 2;
-    const int chromaPitch = pitch / 2;
-    uint8_t* vOut = out + static_cast<ptrdiff_t>(pitch) * height;
-    uint8_t* uOut = out + static_cast<ptrdiff_t>(pitch) * height * 5 / 4;
-    for (int row = 0; row < height / 2; ++row) {
-        const ptrdiff_t from = static_cast<ptrdiff_t>(row) * chromaWidth;
-        const ptrdiff_t to = static_cast<ptrdiff_t>(row) * chromaPitch;
-        std::memcpy(vOut + to, v + from, static_cast<size_t>(chromaWidth));
-        std::memcpy(uOut + to, u + from, static_cast<size_t>(chromaWidth));
-    }
+    const int chromaHeight = height / 2;
+    // No samples to copy, and the caller's chroma planes may be empty (null).
+    if (chromaWidth == 0 || chromaHeight == 0)
+        return;
+    CopyRows(v, chromaWidth, out.planes[1], out.pitches[1], chromaHeight);
+    CopyRows(u, chromaWidth, out.planes[2], out.pitches[2], chromaHeight);
 }

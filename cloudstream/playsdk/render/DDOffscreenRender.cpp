@@ -5,7 +5,9 @@
 
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 namespace {
 
@@ -144,6 +146,17 @@ bool DDOffscreenRender::PrepareImage()
     return m_image != nullptr;
 }
 
+OverlayPlanes DDOffscreenRender::ImagePlanes(const XvImage& image)
+{
+    OverlayPlanes planes;
+    const int count = std::min(image.num_planes, static_cast<int>(std::size(planes.planes)));
+    for (int i = 0; i < count; ++i) {
+        planes.planes[i] = reinterpret_cast<uint8_t*>(image.data) + image.offsets[i];
+        planes.pitches[i] = image.pitches[i];
+    }
+    return planes;
+}
+
 int DDOffscreenRender::Draw(const uint8_t* y, const uint8_t* u, const uint8_t* v, int width, int height)
 {
     if (!m_enabled || !y || !u || !v || width <= 0 || height <= 0)
@@ -158,8 +171,7 @@ int DDOffscreenRender::Draw(const uint8_t* y, const uint8_t* u, const uint8_t* v
         return 0;
     if (!PrepareImage())
         return -1;
-    m_colorConvert(y, u, v, reinterpret_cast<uint8_t*>(m_image->data) + m_image->offsets[0], m_image->pitches[0], width,
-                   height);
+    m_colorConvert(y, u, v, ImagePlanes(*m_image), width, height);
     XErrorTrap trap(m_display);
     if (!m_gc)
         m_gc = XCreateGC(m_display, m_window, 0, nullptr);

@@ -26,6 +26,9 @@ public:
     int Close() override;
     int Draw(const uint8_t* y, const uint8_t* u, const uint8_t* v, int width, int height) override;
 
+    // Where the converter writes into an image: each plane where the server placed it.
+    static OverlayPlanes ImagePlanes(const XvImage& image);
+
 private:
     // Grabs the first free port of the first adaptor that offers one of the FourCCs.
     int FindPort();

@@ -84,10 +84,11 @@ AVCodecContext* OpenEncoder(const NyTestStreamSpec& spec)
     context->time_base = AVRational{1, spec.fps};
     context->framerate = AVRational{spec.fps, 1};
     context->gop_size = spec.keyInterval;
-    context->max_b_frames = 0;
+    context->max_b_frames = spec.bFrames;
     context->thread_count = 1;
     av_opt_set(context->priv_data, "preset", "ultrafast", 0);
-    av_opt_set(context->priv_data, "tune", "zerolatency", 0);
+    if (spec.bFrames == 0)
+        av_opt_set(context->priv_data, "tune", "zerolatency", 0);
     if (h265)
         av_opt_set(context->priv_data, "x265-params", "log-level=error", 0);
     if (avcodec_open2(context, codec, nullptr) < 0)
@@ -96,13 +97,15 @@ AVCodecContext* OpenEncoder(const NyTestStreamSpec& spec)
 }
 
 void Collect(AVCodecContext* context, AVPacket* packet, const NyTestStreamSpec& spec,
-             std::vector<std::vector<uint8_t>>& frames)
+             std::vector<std::vector<uint8_t>>& frames, std::vector<int64_t>* decodeTimes_ms)
 {
     while (avcodec_receive_packet(context, packet) == 0) {
         const int index = static_cast<int>(packet->pts);
         const int type = (packet->flags & AV_PKT_FLAG_KEY) ? NY_FRAME_KEY : NY_FRAME_P;
         frames.push_back(WrapFrame(spec, type, NyTestStream::FrameTime_ms(spec, index), packet->data,
                                    static_cast<size_t>(packet->size)));
+        if (decodeTimes_ms)
+            decodeTimes_ms->push_back(NyTestStream::FrameTime_ms(spec, static_cast<int>(packet->dts)));
         av_packet_unref(packet);
     }
 }
@@ -114,7 +117,8 @@ int64_t NyTestStream::FrameTime_ms(const NyTestStreamSpec& spec, int index)
     return spec.start_ms + static_cast<int64_t>(index) * 1000 / spec.fps;
 }
 
-std::vector<std::vector<uint8_t>> NyTestStream::EncodeFrames(const NyTestStreamSpec& spec)
+std::vector<std::vector<uint8_t>> NyTestStream::EncodeFrames(const NyTestStreamSpec& spec,
+                                                             std::vector<int64_t>* decodeTimes_ms)
 {
     if (av_log_get_level() > AV_LOG_ERROR)
         av_log_set_level(AV_LOG_ERROR);
@@ -133,10 +137,10 @@ std::vector<std::vector<uint8_t>> NyTestStream::EncodeFrames(const NyTestStreamS
         PaintBars(picture, i, spec.textured);
         picture->pts = i;
         avcodec_send_frame(context, picture);
-        Collect(context, packet, spec, frames);
+        Collect(context, packet, spec, frames, decodeTimes_ms);
     }
     avcodec_send_frame(context, nullptr);
-    Collect(context, packet, spec, frames);
+    Collect(context, packet, spec, frames, decodeTimes_ms);
     av_packet_free(&packet);
     av_frame_free(&picture);
     avcodec_free_context(&context);

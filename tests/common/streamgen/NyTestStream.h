@@ -5,7 +5,7 @@
 #include <vector>
 
 // Generated streams for tests and benchmarks: a moving colour-bar pattern encoded with
-// libavcodec (libx264/libx265, no B-frames) into frames of the device stream format
+// libavcodec (libx264/libx265, no B-frames unless asked) into frames of the device stream format
 // (NyStreamFormat.h), each frame a complete header plus Annex-B payload.
 struct NyTestStreamSpec
 {
@@ -20,13 +20,18 @@ struct NyTestStreamSpec
     // Fine moving texture over the bars: a camera-like decoding load for benchmarks instead of
     // flat areas that decode almost for free.
     bool textured = false;
+    // B-frames between reference pictures: frames then come in decode order, each header
+    // holding its presentation time.
+    int bFrames = 0;
 };
 
 class NyTestStream
 {
 public:
-    // One entry per frame: header and payload. Empty when the encoder is missing.
-    static std::vector<std::vector<uint8_t>> EncodeFrames(const NyTestStreamSpec& spec);
+    // One entry per frame: header and payload. Empty when the encoder is missing. decodeTimes_ms,
+    // when given, gets each frame's decode time (before its presentation time with B-frames).
+    static std::vector<std::vector<uint8_t>> EncodeFrames(const NyTestStreamSpec& spec,
+                                                          std::vector<int64_t>* decodeTimes_ms = nullptr);
     static std::vector<uint8_t> Concatenate(const std::vector<std::vector<uint8_t>>& frames);
     // A G.711 A-law audio frame of the given number of samples (a quiet tone).
     static std::vector<uint8_t> AudioFrame(int64_t pts_ms, int samples);

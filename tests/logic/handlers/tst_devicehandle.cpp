@@ -568,8 +568,8 @@ void tst_DeviceHandle::deletingAShownDeviceLogsOutAfterTheStop_data()
 {
     QTest::addColumn<int>("answer");
     QTest::newRow("streams stopped") << 0;
-    // The live-view module holds no stream of the device (its window never opened one).
-    QTest::newRow("no stream of the device") << -1;
+    // The live-view module holds no stream at all (the device's window never opened one).
+    QTest::newRow("no stream at all") << -1;
 }
 
 void tst_DeviceHandle::deletingAShownDeviceLogsOutAfterTheStop()

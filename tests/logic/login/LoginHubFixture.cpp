@@ -2,6 +2,7 @@
 
 #include "CGlobalContext.h"
 #include "CLoginDeviceMdl.h"
+#include "DeviceRef.h"
 #include "FixedText.h"
 
 #include <QByteArray>
@@ -16,11 +17,12 @@ const QByteArray kDataFile = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Globa
 
 } // namespace
 
-LoginHubFixture::LoginHubFixture(CSdkManager* sdkManager, std::vector<LoginWorker> parked, ModuleClock moduleClock)
+LoginHubFixture::LoginHubFixture(CSdkManager* sdkManager, std::vector<LoginWorker> parked, ModuleClock moduleClock,
+                                 const QByteArray& dataFile)
     : m_clock(std::make_shared<TestLoginClock>())
 {
     m_tree.WriteConfig("[System]\nLanguage=English\n");
-    m_tree.WriteFile(QStringLiteral("Organization/data.xml"), kDataFile);
+    m_tree.WriteFile(QStringLiteral("Organization/data.xml"), dataFile.isEmpty() ? kDataFile : dataFile);
     CDataCenter::ReleaseInstance();
     CGlobalContext::CreateInstance(m_tree.ProgramFolder());
     CDataCenter::GetInstance()->LoadAll();
@@ -62,6 +64,12 @@ int LoginHubFixture::AddDevice(DEVICEINFO device)
 {
     const int id = Store()->AddDevice(&device);
     return id > 0 ? id : 0;
+}
+
+DEVICEINFO LoginHubFixture::Record(int deviceId) const
+{
+    const DeviceRef device(Store()->GetDevice(deviceId));
+    return device ? DEVICEINFO(*device) : DEVICEINFO();
 }
 
 int LoginHubFixture::Request(int msgId, int deviceId)

@@ -20,9 +20,10 @@ public:
     enum class ModuleClock { Test, Wall };
 
     // Workers named in parked pause until the module stops. With the wall clock the module runs
-    // at its real pace and the test clock sees nothing.
+    // at its real pace and the test clock sees nothing. The store loads the data file given, or
+    // one holding only the root organisation.
     explicit LoginHubFixture(CSdkManager* sdkManager, std::vector<LoginWorker> parked = {},
-                             ModuleClock moduleClock = ModuleClock::Test);
+                             ModuleClock moduleClock = ModuleClock::Test, const QByteArray& dataFile = QByteArray());
     ~LoginHubFixture() override;
 
     CDataCenter* Store() const { return CDataCenter::GetInstance(); }
@@ -34,6 +35,8 @@ public:
     static DEVICEINFO DirectDevice(int port, const char* password = "good");
     // Adds it to the store; its new id, or 0 when refused.
     int AddDevice(DEVICEINFO device);
+    // A copy of the stored device record; an empty record when the store has no such device.
+    DEVICEINFO Record(int deviceId) const;
 
     using HubTestClient::Notify;
     using HubTestClient::Request;

@@ -12,6 +12,7 @@
 #include "FixedText.h"
 #include "LoginConnState.h"
 #include "LoginHubFixture.h"
+#include "NotifyMessages.h"
 #include "RecordingMainWindow.h"
 #include "SdkFolderFixture.h"
 
@@ -70,7 +71,7 @@ private slots:
     void cleanup();
     void danaleLoginTakesInEveryPage_data();
     void danaleLoginTakesInEveryPage();
-    void refusedDanaleLoginTakesInNothing();
+    void refusedDanaleLoginStillTakesInTheList();
     void knownCloudIdIsUpdated();
     void cloudDeviceLoginFromSettings();
     void aliLogin_data();
@@ -176,15 +177,23 @@ void tst_CloudAccounts::danaleLoginTakesInEveryPage()
         QCOMPARE(logs.first(), QStringLiteral("Add device, cloud ID:DN-0"));
 }
 
-void tst_CloudAccounts::refusedDanaleLoginTakesInNothing()
+// The cloud decides what a refused login may still list; the answer tells the refusal.
+void tst_CloudAccounts::refusedDanaleLoginStillTakesInTheList()
 {
     m_cloud.SetAccount(kFakeDanale, "secret", -3);
-    m_cloud.AddDanaleDevice("DN-1", "cam", 1);
+    m_cloud.AddDanaleDevice("DN-1", "cam", 2);
     const Inner_Msg_t answer = Ask(CloudNotify(MSG_CLOUD_DANA_LOGIN, "me@example.org", "wrong"), 19);
-    QCOMPARE(answer.nParam[6], -3);
-    QVERIFY(m_cloud.Log().filter(QStringLiteral("BRAV_GetDeviceList")).isEmpty());
-    QVERIFY(m_mainWindow->Calls().empty());
-    QCOMPARE(Store()->GetOrgIdByName("Danale"), 0);
+    QCOMPARE(ReadMsg<CloudAnswerMsg>(answer).value, -3);
+    QCOMPARE(m_cloud.Log().filter(QStringLiteral("BRAV_GetDeviceList")),
+             QStringList{QStringLiteral("BRAV_GetDeviceList(0,40)")});
+    const int orgId = Store()->GetOrgIdByName("Danale");
+    QVERIFY(orgId > 0);
+    QCOMPARE(Store()->m_nDanaleOrgId.load(), orgId);
+    QCOMPARE(DevicesOf(Store(), orgId).size(), 1);
+    const DEVICEINFO device = StoredDevice(Store(), "DN-1");
+    QCOMPARE(FixedText(device.DevName), QByteArray("cam"));
+    QCOMPARE(device.DevType, 2);
+    QCOMPARE(m_mainWindow->CallsOf(QStringLiteral("AddDevice")).size(), size_t(1));
 }
 
 void tst_CloudAccounts::knownCloudIdIsUpdated()

@@ -23,12 +23,6 @@ const QByteArray kSimConfig = R"({
 constexpr int kNothingListens = 1;
 constexpr int kStatusLoggedIn = 2;
 
-DEVICEINFO Record(CDataCenter* store, int deviceId)
-{
-    const DeviceRef device(store->GetDevice(deviceId));
-    return device ? DEVICEINFO(*device) : DEVICEINFO();
-}
-
 } // namespace
 
 class tst_LoginDevice : public QObject
@@ -46,6 +40,7 @@ private slots:
     void stoppedDeviceAnswerLogsTheParkedDeviceOut();
     void cloudStatusChange_data();
     void cloudStatusChange();
+    void plainPasswordFromFileIsEncipheredAndStillLogsIn();
 
 private:
     CSdkManager* Manager() { return m_sdks.Manager(); }
@@ -102,7 +97,7 @@ void tst_LoginDevice::loginAnswers()
     QCOMPARE(hub.Request(MSG_LOGIN_DEVICE, deviceId), result);
     QVERIFY(hub.Settle());
 
-    const DEVICEINFO after = Record(hub.Store(), deviceId);
+    const DEVICEINFO after = hub.Record(deviceId);
     QCOMPARE(after.ConnState, connState);
     QCOMPARE(after.TotalChannel, totalChannels);
     QCOMPARE(after.LoginHandle != 0, result == 0);
@@ -123,12 +118,12 @@ void tst_LoginDevice::alreadyLoggedInAnswersOneWithoutSdkCall()
     const int deviceId = hub.AddDevice(LoginHubFixture::DirectDevice(SimPort(1)));
     QCOMPARE(hub.Request(MSG_LOGIN_DEVICE, deviceId), 0);
     QTRY_COMPARE(SimLogins(1), QStringLiteral("logins=1"));
-    const int handle = Record(hub.Store(), deviceId).LoginHandle;
+    const int handle = hub.Record(deviceId).LoginHandle;
 
     QCOMPARE(hub.Request(MSG_LOGIN_DEVICE, deviceId), 1);
     QVERIFY(hub.Settle());
     QCOMPARE(SimLogins(1), QStringLiteral("logins=1"));
-    QCOMPARE(Record(hub.Store(), deviceId).LoginHandle, handle);
+    QCOMPARE(hub.Record(deviceId).LoginHandle, handle);
     QCOMPARE(hub.Notifications(MSG_NOTIFY_DEVICE_DISCONNECT, deviceId).size(), size_t(2));
     QCOMPARE(hub.Notifications(MSG_NOTIFY_UPDATE_DEVICE, deviceId).size(), size_t(1));
 }
@@ -155,7 +150,7 @@ void tst_LoginDevice::logoutClosesTheLogin()
 
     hub.Notify(MSG_LOGOUT_DEVICE, deviceId);
     QVERIFY(hub.Settle());
-    const DEVICEINFO after = Record(hub.Store(), deviceId);
+    const DEVICEINFO after = hub.Record(deviceId);
     QCOMPARE(after.LoginHandle, 0);
     QCOMPARE(after.ConnState, int(kConnLoggedOut));
     QCOMPARE(hub.Store()->GetDeviceStatus(deviceId), 0);
@@ -205,7 +200,7 @@ void tst_LoginDevice::ddnsDevice()
     QVERIFY(deviceId != 0);
 
     QCOMPARE(hub.Request(MSG_LOGIN_DEVICE, deviceId), result);
-    const DEVICEINFO after = Record(hub.Store(), deviceId);
+    const DEVICEINFO after = hub.Record(deviceId);
     QCOMPARE(FixedText(after.Adress), address);
     QCOMPARE(after.ConnState, connState);
     if (result == 0)
@@ -236,7 +231,7 @@ void tst_LoginDevice::stoppedDeviceAnswerLogsTheParkedDeviceOut()
 
     QVERIFY(hub.WaitForNotifications(MSG_NOTIFY_DEVICE_DISCONNECT, deviceId, statesBefore + 1));
     QVERIFY(hub.Settle());
-    QCOMPARE(Record(hub.Store(), deviceId).LoginHandle, 0);
+    QCOMPARE(hub.Record(deviceId).LoginHandle, 0);
     QCOMPARE(hub.Store()->GetDeviceStatus(deviceId), 0);
     QTRY_COMPARE(SimLogins(1), QStringLiteral("logins=0"));
     // The parked message is taken: the same answer again changes nothing.
@@ -281,11 +276,37 @@ void tst_LoginDevice::cloudStatusChange()
 
     hub.Module()->OnDevStatusChange("NY0123456789", length);
     hub.Module()->OnDevStatusChange("NY-unknown", length);
-    QCOMPARE(Record(hub.Store(), deviceId).ConnState, stateAfter);
+    QCOMPARE(hub.Record(deviceId).ConnState, stateAfter);
     QVERIFY(hub.Settle());
     QCOMPARE(hub.Notifications(MSG_NOTIFY_UPDATE_DEVICE, deviceId).size(), size_t(announced ? 1 : 0));
     const DeviceRef device(hub.Store()->GetDevice(deviceId));
     device->LoginHandle = 0;
+}
+
+void tst_LoginDevice::plainPasswordFromFileIsEncipheredAndStillLogsIn()
+{
+    // A data file as written by hand: the password in clear.
+    const QByteArray plainFile =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GlobalID ID=\"2\"/>\n<OrgInfo><Org ID=\"0\" OrgID=\"0\" "
+        "OrgName=\"Root\" OrgType=\"0\"/></OrgInfo>\n<DeviceInfo><Device ID=\"1\" bIp=\"0\" MAC=\"\" DevName=\"dvr\" "
+        "Adress=\"127.0.0.1\" Port=\"" +
+        QByteArray::number(SimPort(1)) +
+        "\" UserName=\"admin\" PassWord=\"good\" TotalChannel=\"4\" DigitChannel=\"0\" AlarmChannel=\"4\" "
+        "DevFac=\"0\" DevType=\"1\" OrgID=\"0\"/></DeviceInfo>\n";
+    QByteArray saved;
+    {
+        LoginHubFixture hub(Manager(), {LoginWorker::Relogin}, LoginHubFixture::ModuleClock::Test, plainFile);
+        QCOMPARE(hub.Store()->SaveDeviceFile(), 0);
+        saved = hub.Tree().ReadFile(QStringLiteral("Organization/data.xml"));
+    }
+    QVERIFY2(!saved.contains("good"), saved.constData());
+
+    {
+        LoginHubFixture hub(Manager(), {LoginWorker::Relogin}, LoginHubFixture::ModuleClock::Test, saved);
+        QCOMPARE(hub.Request(MSG_LOGIN_DEVICE, 1), 0);
+        QTRY_COMPARE(SimLogins(1), QStringLiteral("logins=1"));
+    }
+    QTRY_COMPARE(SimLogins(1), QStringLiteral("logins=0"));
 }
 
 QTEST_GUILESS_MAIN(tst_LoginDevice)

@@ -169,21 +169,27 @@ void tst_MakerCloud::accountCloudsUnreachableFromLoopback_data()
 {
     QTest::addColumn<int>("msgId");
     QTest::addColumn<int>("answerId");
-    QTest::newRow("207 Danale login") << int(MSG_CLOUD_DANA_LOGIN) << 19;
-    QTest::newRow("208 register") << int(MSG_CLOUD_REGISTER) << 20;
-    QTest::newRow("211 recovery check") << int(MSG_CLOUD_FORGET_PWD_CHECK) << 23;
-    QTest::newRow("215 share") << int(MSG_CLOUD_SHARE_DEVICE) << 27;
-    QTest::newRow("218 Ali login") << int(MSG_CLOUD_ALI_LOGIN) << 34;
+    QTest::addColumn<QStringList>("mainWindowCalls");
+    // The Danale organisation is made whatever the login answered; the Ali one only for devices.
+    QTest::newRow("207 Danale login") << int(MSG_CLOUD_DANA_LOGIN) << 19 << QStringList{QStringLiteral("AddGroupOrg")};
+    QTest::newRow("208 register") << int(MSG_CLOUD_REGISTER) << 20 << QStringList();
+    QTest::newRow("211 recovery check") << int(MSG_CLOUD_FORGET_PWD_CHECK) << 23 << QStringList();
+    QTest::newRow("215 share") << int(MSG_CLOUD_SHARE_DEVICE) << 27 << QStringList();
+    QTest::newRow("218 Ali login") << int(MSG_CLOUD_ALI_LOGIN) << 34 << QStringList();
 }
 
 // NySDK reaches no Danale or Ali cloud from loopback: every request is answered with the
-// library's 0, and a login that did not succeed takes no device in.
+// library's 0, and the empty lists take no device in.
 void tst_MakerCloud::accountCloudsUnreachableFromLoopback()
 {
     QFETCH(int, msgId);
     QFETCH(int, answerId);
+    QFETCH(QStringList, mainWindowCalls);
     QCOMPARE(m_hub->Ask(CloudNotify(msgId, "me@example.org", "secret", "code"), answerId).nParam[6], 0);
-    QVERIFY(m_mainWindow->Calls().empty());
+    QStringList calls;
+    for (const RecordingMainWindow::Call& call : m_mainWindow->Calls())
+        calls << call.operation;
+    QCOMPARE(calls, mainWindowCalls);
 }
 
 QTEST_GUILESS_MAIN(tst_MakerCloud)

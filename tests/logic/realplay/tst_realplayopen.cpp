@@ -54,7 +54,7 @@ private slots:
     void popUpsJoinTheRunningStream();
     void closingOneOfTwoWindowsKeepsStreamAndRecording();
     void stopChannelKeepsTheRecord();
-    void stopDeviceAnswersByThatDevicesStreams();
+    void stopDeviceFailsOnlyOnAnEmptyTable();
     void exchangeMovesBothStreams();
     void switchStreamChangesThePictureSize();
     void watchdogReportsStallAndResume();
@@ -272,15 +272,17 @@ void tst_RealPlayOpen::stopChannelKeepsTheRecord()
     QCOMPARE(m_hub->WaitFor(MSG_REALPLAY_STOP_CHANNEL).nResult, -1);
 }
 
-void tst_RealPlayOpen::stopDeviceAnswersByThatDevicesStreams()
+void tst_RealPlayOpen::stopDeviceFailsOnlyOnAnEmptyTable()
 {
     TestWindow& first = Window(0);
     TestWindow& second = Window(1);
     QCOMPARE(OpenAndWait(1, 0, 1, 1, first, 1000), 0);
     QCOMPARE(OpenAndWait(1, 1, 1, 1, second, 1001), 0);
-    // Device 2 has no stream: the table holding device 1's does not make the stop a success.
+    // Device 2 has no stream: stopped all the same, device 1's streams untouched.
     m_hub->Post(Request(MSG_REALPLAY_STOP_DEVICE, 2, 0));
-    QCOMPARE(m_hub->WaitFor(MSG_REALPLAY_STOP_DEVICE).nResult, -1);
+    QCOMPARE(m_hub->WaitFor(MSG_REALPLAY_STOP_DEVICE).nResult, 0);
+    QCOMPARE(StateOf(1, 0).nStreamOpen, 1);
+    QVERIFY(m_rig.DecodeChannelOf(&first.Widget()) != -1);
     m_hub->Clear();
     m_hub->Post(Request(MSG_REALPLAY_STOP_DEVICE, 1, 0));
     QCOMPARE(m_hub->WaitFor(MSG_REALPLAY_STOP_DEVICE).nResult, 0);
@@ -288,6 +290,10 @@ void tst_RealPlayOpen::stopDeviceAnswersByThatDevicesStreams()
     QCOMPARE(StateOf(1, 1).nStreamOpen, 0);
     QCOMPARE(m_rig.DecodeChannelOf(&first.Widget()), -1);
     QCOMPARE(m_rig.DecodeChannelOf(&second.Widget()), -1);
+    // The table is empty now.
+    m_hub->Clear();
+    m_hub->Post(Request(MSG_REALPLAY_STOP_DEVICE, 1, 0));
+    QCOMPARE(m_hub->WaitFor(MSG_REALPLAY_STOP_DEVICE).nResult, -1);
 }
 
 void tst_RealPlayOpen::exchangeMovesBothStreams()

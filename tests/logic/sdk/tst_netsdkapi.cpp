@@ -151,6 +151,8 @@ private slots:
     void resultsConvertedToCallersTypes_data();
     void resultsConvertedToCallersTypes();
     void outValuesAndCallbacksPassThrough();
+    void loginBeyondWhatTheClientHoldsIsRefused_data();
+    void loginBeyondWhatTheClientHoldsIsRefused();
     void wideTimesPassUnchanged();
     void callsFromManyThreadsAtOnce();
 
@@ -381,6 +383,36 @@ void tst_NetSdkApi::outValuesAndCallbacksPassThrough()
 }
 
 // Times after 2038 reach the SDK whole.
+void tst_NetSdkApi::loginBeyondWhatTheClientHoldsIsRefused_data()
+{
+    QTest::addColumn<int>("channels"); // the reply's channel count
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("64 channels") << 64 << false;
+    QTest::newRow("65 channels") << 65 << true;
+    QTest::newRow("2147483647 channels") << 2147483647 << true;
+    QTest::newRow("-5 channels") << -5 << true;
+}
+
+// Whatever network SDK the device comes through: its login is closed again and nothing of the
+// reply reaches the caller.
+void tst_NetSdkApi::loginBeyondWhatTheClientHoldsIsRefused()
+{
+    QFETCH(int, channels);
+    QFETCH(bool, refused);
+    CNetSdkApi api(0, LoadFake("full"));
+    m_control.Reset();
+    m_control.SetResult("Brav_LoginDevice", 7);
+    m_control.SetResult("Brav_LoginDevice.error", 1);
+    m_control.SetResult("Brav_LoginDevice.channels", channels);
+    DEVLOGININFO info{};
+    info.nTotalChannel = 4;
+    int error = 0;
+    QCOMPARE(api.Brav_LoginDevice("127.0.0.1", 8000, "admin", "pw", &info, &error, 0), refused ? 0 : 7);
+    QCOMPARE(error, refused ? CNetSdkApi::kLoginCountsOutOfRange : 1);
+    QCOMPARE(info.nTotalChannel, refused ? 4 : channels);
+    QCOMPARE(m_control.Log().contains(QStringLiteral("full:Brav_Logout(7)")), refused);
+}
+
 void tst_NetSdkApi::wideTimesPassUnchanged()
 {
     CNetSdkApi api(0, LoadFake("full"));

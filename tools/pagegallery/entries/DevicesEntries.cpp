@@ -17,6 +17,7 @@
 #include "DeviceRef.h"
 #include "DeviceRowStatus.h"
 #include "FixedText.h"
+#include "LoginConnState.h"
 
 #include <QTableWidget>
 
@@ -55,10 +56,9 @@ QWidget* StatesPage()
     if (!table)
         return page;
     constexpr int kStatusColumn = 8;
-    constexpr int kLastState = 12;
     const CGlobalContext* context = CGlobalContext::GetInstance();
     const QString picture = context->m_strSkinPath + QStringLiteral("/Devices/OnlineState.png");
-    for (int state = 0; state <= kLastState; ++state) {
+    for (int state = 0; state <= kConnCountsOutOfRange; ++state) {
         if (state >= table->rowCount())
             table->insertRow(state);
         const RowStatus status = DeviceRowStatus(DeviceTableKind::Local, state, 0);

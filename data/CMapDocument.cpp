@@ -2,6 +2,8 @@
 
 #include "MapFile.h"
 
+#include <algorithm>
+
 CMapDocument::CMapDocument(const QString& mapsFolder)
     : m_strPath(mapsFolder + QStringLiteral("map.info"))
 {
@@ -45,4 +47,16 @@ bool CMapDocument::Save()
 int CMapDocument::LastPictureId() const
 {
     return MapAttributeInt(m_globalId, "id");
+}
+
+int CMapDocument::HighestDeviceId() const
+{
+    int highest = 0;
+    for (const tinyxml2::XMLElement* scene = m_mapInfo ? m_mapInfo->FirstChildElement("SCENE") : nullptr; scene;
+         scene = scene->NextSiblingElement("SCENE")) {
+        for (const tinyxml2::XMLElement* label = scene->FirstChildElement("IDEV"); label;
+             label = label->NextSiblingElement("IDEV"))
+            highest = std::max(highest, MapAttributeInt(label, "id"));
+    }
+    return highest;
 }

@@ -39,6 +39,8 @@ public:
     tinyxml2::XMLElement* MapInfo() const { return m_mapInfo; }
     // GlobalID's id: the last picture id given out.
     int LastPictureId() const;
+    // The highest device id a device label of any map carries; 0 when none is above 0.
+    int HighestDeviceId() const;
 
 private:
     tinyxml2::XMLElement* Container(const char* name);

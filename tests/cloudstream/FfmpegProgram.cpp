@@ -1,0 +1,83 @@
+#include "FfmpegProgram.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+
+// Standard output and error of a shell command.
+std::string Run(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return "cannot run: " + command;
+    char buffer[4096];
+    size_t read = 0;
+    while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        output.append(buffer, read);
+    pclose(pipe);
+    return output;
+}
+
+std::string Quoted(const std::string& path)
+{
+    return "'" + path + "'";
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    std::string line;
+    while (std::getline(stream, line))
+        if (!line.empty())
+            lines.push_back(line);
+    return lines;
+}
+
+double Number(const std::string& text)
+{
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    return end == text.c_str() ? 0 : value;
+}
+
+} // namespace
+
+namespace FfmpegProgram {
+
+std::string DecodeMessages(const std::string& path)
+{
+    return Run("ffmpeg -nostdin -v error -i " + Quoted(path) + " -f null -");
+}
+
+std::vector<std::string> PictureMd5(const std::string& path)
+{
+    // Every picture as decoded, none dropped or repeated for a frame rate.
+    std::vector<std::string> md5s;
+    for (const std::string& line :
+         Lines(Run("ffmpeg -nostdin -v error -i " + Quoted(path) + " -map 0:v:0 -fps_mode passthrough -f framemd5 -")))
+        if (line[0] != '#')
+            md5s.push_back(line.substr(line.rfind(',') + 1).erase(0, 1));
+    return md5s;
+}
+
+double Duration_s(const std::string& path)
+{
+    return Number(Run("ffprobe -v error -show_entries format=duration -of default=nw=1:nk=1 " + Quoted(path)));
+}
+
+double StreamDuration_s(const std::string& path, const std::string& streamSpecifier)
+{
+    return Number(Run("ffprobe -v error -select_streams " + streamSpecifier +
+                      " -show_entries stream=duration -of default=nw=1:nk=1 " + Quoted(path)));
+}
+
+std::vector<std::string> Codecs(const std::string& path)
+{
+    return Lines(Run("ffprobe -v error -show_entries stream=codec_name -of default=nw=1:nk=1 " + Quoted(path)));
+}
+
+} // namespace FfmpegProgram

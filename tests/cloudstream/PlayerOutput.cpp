@@ -1,0 +1,92 @@
+#include "PlayerOutput.h"
+
+#include "CorvanePlaysdk.h"
+#include "FlvPublisher.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr auto kWait = std::chrono::seconds(60);
+// What a sound card holds ahead of what it has played.
+constexpr int kSoundCardBuffer_bytes = 8192;
+
+} // namespace
+
+PlayerOutput::PlayerOutput()
+{
+    Corv_Play_SetDisplayCallBack(&OnPicture, this);
+    Corv_Play_SetAudioCallBack(&OnSound, this);
+}
+
+PlayerOutput::~PlayerOutput()
+{
+    Corv_Play_SetDisplayCallBack(nullptr, nullptr);
+    Corv_Play_SetAudioCallBack(nullptr, nullptr);
+}
+
+std::vector<PlayerOutput::Picture> PlayerOutput::Pictures() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_pictures;
+}
+
+std::vector<std::string> PlayerOutput::PictureMd5() const
+{
+    std::vector<std::string> md5s;
+    for (const Picture& picture : Pictures())
+        md5s.push_back(picture.md5);
+    return md5s;
+}
+
+long PlayerOutput::SoundBytes() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_soundBytes;
+}
+
+bool PlayerOutput::WaitUntil(const std::function<bool()>& done) const
+{
+    std::unique_lock<std::mutex> guard(m_lock);
+    return m_changed.wait_for(guard, kWait, done);
+}
+
+bool PlayerOutput::WaitForPictures(size_t count) const
+{
+    return WaitUntil([&] { return m_pictures.size() >= count; });
+}
+
+bool PlayerOutput::WaitForSound(long bytes) const
+{
+    return WaitUntil([&] { return m_soundBytes >= bytes; });
+}
+
+void PlayerOutput::OnPicture(int, uint8_t* picture, int size, int, int, int time, void* user)
+{
+    auto* self = static_cast<PlayerOutput*>(user);
+    const std::string md5 = BytesMd5(std::vector<uint8_t>(picture, picture + size));
+    std::lock_guard<std::mutex> guard(self->m_lock);
+    self->m_pictures.push_back({md5, time});
+    self->m_changed.notify_all();
+}
+
+bool PlayerOutput::OnSound(int, const void* data, int size, int, int kind, void* user)
+{
+    auto* self = static_cast<PlayerOutput*>(user);
+    std::lock_guard<std::mutex> guard(self->m_lock);
+    if (kind == 2) {
+        int32_t format[4] = {};
+        std::memcpy(format, data, sizeof(format));
+        self->m_bytesPerSecond = static_cast<long>(format[0] / 8) * format[1] * format[2];
+        return true;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (self->m_soundBytes == 0)
+        self->m_soundStart = now;
+    const double played_s = std::chrono::duration<double>(now - self->m_soundStart).count();
+    if (self->m_soundBytes + size > kSoundCardBuffer_bytes + played_s * self->m_bytesPerSecond)
+        return false;
+    self->m_soundBytes += size;
+    self->m_changed.notify_all();
+    return true;
+}
