@@ -202,29 +202,40 @@ int CGlobalContext::NewAlarmLogEntry(const Alarm_Log_Entry_t& contents)
         key = m_freeAlarmLogEntries.front().nKey;
         m_freeAlarmLogEntries.pop_front();
     }
-    Alarm_Log_Entry_t& entry = m_alarmLogEntries[key];
+    if (static_cast<size_t>(key) > m_alarmLogEntries.size())
+        m_alarmLogEntries.resize(static_cast<size_t>(key), Alarm_Log_Entry_t{});
+    Alarm_Log_Entry_t& entry = m_alarmLogEntries[static_cast<size_t>(key) - 1];
     entry = contents;
     entry.nKey = key;
     return key;
 }
 
+long CGlobalContext::AlarmLogSlot(int key) const
+{
+    if (key <= 0 || static_cast<size_t>(key) > m_alarmLogEntries.size())
+        return -1;
+    const long slot = key - 1;
+    return m_alarmLogEntries[static_cast<size_t>(slot)].nKey == key ? slot : -1;
+}
+
 bool CGlobalContext::FindAlarmLogEntry(int key, Alarm_Log_Entry_t& entry) const
 {
     std::lock_guard<std::mutex> lock(m_alarmLogMutex);
-    const auto it = m_alarmLogEntries.find(key);
-    if (it == m_alarmLogEntries.end())
+    const long slot = AlarmLogSlot(key);
+    if (slot < 0)
         return false;
-    entry = it->second;
+    entry = m_alarmLogEntries[static_cast<size_t>(slot)];
     return true;
 }
 
 void CGlobalContext::RecycleAlarmLogEntry(int key)
 {
     std::lock_guard<std::mutex> lock(m_alarmLogMutex);
-    const auto it = m_alarmLogEntries.find(key);
-    if (it == m_alarmLogEntries.end())
+    const long slot = AlarmLogSlot(key);
+    if (slot < 0)
         return;
-    it->second.bHandled = 1;
-    m_freeAlarmLogEntries.push_back(it->second);
-    m_alarmLogEntries.erase(it);
+    Alarm_Log_Entry_t& entry = m_alarmLogEntries[static_cast<size_t>(slot)];
+    entry.bHandled = 1;
+    m_freeAlarmLogEntries.push_back(entry);
+    entry.nKey = 0;
 }

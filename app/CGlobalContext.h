@@ -20,7 +20,6 @@
 #include <bitset>
 #include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -244,9 +243,17 @@ private:
     CLockedMap<Alarm_Event_t> m_alarmEvents;
     CAtomicCounter m_alarmEventKeys;
 
+    // Under m_alarmLogMutex: the place in m_alarmLogEntries of the row filed under the key, or
+    // -1 when none is.
+    long AlarmLogSlot(int key) const;
+
     // Filed on the message pump and read on the GUI thread, hence their own lock.
     mutable std::mutex m_alarmLogMutex;
-    std::map<int, Alarm_Log_Entry_t> m_alarmLogEntries;
+    // Place key - 1 holds the row of that key (keys count up from 1) or, once the row is
+    // recycled, key 0. The list keeps a row of every alarm for the whole run: rows side by side
+    // cost their own bytes, where a map node apiece cost three times as much and scattered the
+    // heap with blocks it could not give back.
+    std::deque<Alarm_Log_Entry_t> m_alarmLogEntries;
     std::deque<Alarm_Log_Entry_t> m_freeAlarmLogEntries;
     CAtomicCounter m_alarmLogKeys;
 };

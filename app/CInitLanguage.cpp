@@ -8,9 +8,12 @@
 #include <QDir>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 CInstanceSlot<CInitLanguage> g_language;
-}
+const QString kFallbackLanguage = QStringLiteral("English");
+} // namespace
 
 CInitLanguage* CInitLanguage::GetInstance()
 {
@@ -56,6 +59,9 @@ QString CInitLanguage::GetCurSkinPath() const
 
 void CInitLanguage::FillLanguageList()
 {
+    // The selection points into the list: a new list starts without one.
+    m_nCurLanguage = -1;
+    m_pReader.reset();
     m_languages.clear();
     QDir dir(m_strProgramFolder);
     if (!dir.cd(QStringLiteral("../Language")))
@@ -75,16 +81,31 @@ bool CInitLanguage::Load(const QString& settingsPath)
     const QString path = settingsPath.isEmpty()
                              ? QCoreApplication::applicationDirPath() + QStringLiteral("/../Organization/Config.ini")
                              : settingsPath;
-    m_strLanguageName = CLangIniReader(path).Get(QStringLiteral("System/Language"));
-
-    for (int i = 0; i < m_languages.size(); ++i) {
-        if (m_languages.at(i).name == m_strLanguageName) {
-            m_nCurLanguage = i;
-            m_pReader = std::make_unique<CLangIniReader>(m_languages.at(i).path);
-            break;
-        }
+    const QString named = CLangIniReader(path).Get(QStringLiteral("System/Language"));
+    int index = LanguageIndex(named);
+    // Raw keys are no language an operator reads: a language without a file, or none named, is
+    // shown in English. The setting stays as it is.
+    if (index < 0 && named != kFallbackLanguage) {
+        index = LanguageIndex(kFallbackLanguage);
+        if (index >= 0)
+            qWarning("Config.ini System/Language \"%s\" has no language file; the texts are shown in English",
+                     qPrintable(named));
+    }
+    m_strLanguageName = index >= 0 ? m_languages.at(index).name : named;
+    if (index >= 0) {
+        m_nCurLanguage = index;
+        m_pReader = std::make_unique<CLangIniReader>(m_languages.at(index).path);
     }
     return m_nCurLanguage >= 0;
+}
+
+int CInitLanguage::LanguageIndex(const QString& name) const
+{
+    for (int i = 0; i < m_languages.size(); ++i) {
+        if (m_languages.at(i).name == name)
+            return i;
+    }
+    return -1;
 }
 
 QString CInitLanguage::Translate(const QString& key) const
@@ -113,11 +134,7 @@ QString CInitLanguage::GetLanguagePath() const
 
 int CInitLanguage::GetCurLanguageIndex() const
 {
-    for (int i = 0; i < m_languages.size(); ++i) {
-        if (m_languages.at(i).name == m_strLanguageName)
-            return i;
-    }
-    return 0;
+    return std::max(LanguageIndex(m_strLanguageName), 0);
 }
 
 void CInitLanguage::GetLanguageName(int index, QString& name) const

@@ -37,7 +37,8 @@ public:
     // Lists the language files of "../Language" and the sub-folders of the skin folder; an
     // empty folder means the application's own folder.
     bool Init(const QString& programFolder);
-    // Selects the language named by System/Language of the settings file.
+    // Selects the language named by System/Language of the settings file; English when that
+    // names no language file or is missing.
     bool Load(const QString& settingsPath);
 
     QString Translate(const QString& key) const;
@@ -62,6 +63,8 @@ private:
     CInitLanguage() = default;
     void FillLanguageList();
     void FillSkinList();
+    // The position of the language of that name in the list; -1 when none has it.
+    int LanguageIndex(const QString& name) const;
 
     QString m_strProgramFolder;
     QString m_strLanguageName;

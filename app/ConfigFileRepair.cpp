@@ -1,9 +1,11 @@
 #include "ConfigFileRepair.h"
 
 #include "CIniFile.h"
+#include "ConfigDefaults.h"
 #include "SetAsideName.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QtDebug>
 
@@ -38,11 +40,14 @@ QByteArray SoundPart(const QByteArray& content, bool& damaged)
     const QList<QByteArray> lines = content.split('\n');
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QByteArray& line = lines.at(i);
+        const bool last = i == lines.size() - 1;
         // What follows the last newline is a line only when it holds something.
-        if (i == lines.size() - 1 && line.isEmpty())
+        if (last && line.isEmpty())
             break;
         const bool section = line.trimmed().startsWith('[');
-        if (!IsSoundLine(line)) {
+        // Every line is written with its newline: a last line without one was cut off, maybe
+        // inside its value, which would then be taken short (3 days of logs instead of 30).
+        if (last || !IsSoundLine(line)) {
             damaged = true;
             if (section)
                 groupKnown = false;
@@ -56,10 +61,12 @@ QByteArray SoundPart(const QByteArray& content, bool& damaged)
     return sound;
 }
 
-void AddMissing(CIniFile& file, const QString& group, const QString& key, const QString& value)
+// Writes the file only when it lacked some default, so a complete file is left as it is.
+void AddDefaultsWhereMissing(const QString& path)
 {
-    if (file.Text(group, key).isEmpty())
-        file.SetValue(group, key, value);
+    CIniFile settings(path);
+    if (AddMissingConfigDefaults(settings) && !settings.Sync())
+        qWarning("The defaults of settings missing from %s cannot be written", qPrintable(path));
 }
 
 } // namespace
@@ -67,14 +74,24 @@ void AddMissing(CIniFile& file, const QString& group, const QString& key, const 
 QString RepairConfigFile(const QString& path)
 {
     QFile file(path);
+    if (!file.exists()) {
+        // The folder kept, its settings file deleted: every setting is missing, so all take their
+        // defaults. Nothing is made where the folder itself is missing.
+        if (QFileInfo(QFileInfo(path).absolutePath()).isDir())
+            AddDefaultsWhereMissing(path);
+        return QString();
+    }
     if (!file.open(QIODevice::ReadOnly))
         return QString();
     const QByteArray content = file.readAll();
     file.close();
     bool damaged = false;
     const QByteArray sound = SoundPart(content, damaged);
-    if (!damaged && !sound.trimmed().isEmpty())
+    if (!damaged && !sound.trimmed().isEmpty()) {
+        // Sections or keys deleted by hand take their defaults too.
+        AddDefaultsWhereMissing(path);
         return QString();
+    }
 
     const QString keptAs = SetAsideName(path, QStringLiteral(".corrupt-"));
     if (!QFile::rename(path, keptAs)) {
@@ -87,10 +104,7 @@ QString RepairConfigFile(const QString& path)
         return keptAs;
     }
     repaired.close();
-    CIniFile settings(path);
-    AddMissing(settings, QStringLiteral("System"), QStringLiteral("Language"), QStringLiteral("English"));
-    AddMissing(settings, QStringLiteral("style"), QStringLiteral("style"), QStringLiteral("1"));
-    settings.Sync();
+    AddDefaultsWhereMissing(path);
     qWarning("%s is damaged; kept as %s, the settings it still held are in use", qPrintable(path), qPrintable(keptAs));
     return keptAs;
 }

@@ -3,7 +3,6 @@
 #include "AlarmLogEntry.h"
 #include "CEventWidget.h"
 #include "CGlobalContext.h"
-#include "CPortTable.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -27,7 +26,7 @@ inline int WaitForEventRows(CEventWidget& page, int rows, int wait_ms)
 {
     QElapsedTimer waited;
     waited.start();
-    while (page.Table()->rowCount() < rows && waited.elapsed() < wait_ms)
+    while (page.Rows()->rowCount() < rows && waited.elapsed() < wait_ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return page.Table()->rowCount();
+    return page.Rows()->rowCount();
 }

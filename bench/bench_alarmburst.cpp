@@ -12,7 +12,6 @@
 #include "BenchTiming.h"
 #include "CAlarmEventDialog.h"
 #include "CEventWidget.h"
-#include "CPortTable.h"
 #include "HeapSettings.h"
 
 #include <QApplication>
@@ -153,9 +152,9 @@ bool WaitForRows(CEventWidget& page, int rows)
 {
     QElapsedTimer waited;
     waited.start();
-    while (page.Table()->rowCount() < rows && waited.elapsed() < kListWait_ms)
+    while (page.Rows()->rowCount() < rows && waited.elapsed() < kListWait_ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return page.Table()->rowCount() >= rows;
+    return page.Rows()->rowCount() >= rows;
 }
 
 // One burst: kBurstAlarms alarms handed evenly over kBurst_ms, from `first` on, through the
@@ -182,7 +181,7 @@ Burst RunBurst(AlarmVideoFixture& fixture, CEventWidget& page, LatencyProbe& pro
     burst.listed = WaitForRows(page, first + kBurstAlarms);
     burst.lastListed_ms = MillisecondsSince(start);
     pump.join();
-    burst.rows = page.Table()->rowCount() - first;
+    burst.rows = page.Rows()->rowCount() - first;
     burst.waits_ms = probe.Take();
     return burst;
 }
@@ -256,8 +255,8 @@ int main(int argc, char** argv)
         PrintGoalBelow("alarm_burst_stall_9000_rows", Longest(last.waits_ms), "ms", kStallGoal_ms);
     }
     std::printf("  resident memory: %.1f MB with no rows, %.1f MB at %d rows (%.1f kB per row)\n",
-                startBytes / 1048576.0, listedBytes / 1048576.0, page.Table()->rowCount(),
-                (listedBytes - startBytes) / 1024.0 / std::max(1, page.Table()->rowCount()));
+                startBytes / 1048576.0, listedBytes / 1048576.0, page.Rows()->rowCount(),
+                (listedBytes - startBytes) / 1024.0 / std::max(1, page.Rows()->rowCount()));
     std::printf("  counters: total %d, unhandled %d\n", int(context->m_nAlarmTotal), int(context->m_nAlarmUnhandled));
     return first.listed && filled && last.listed ? 0 : 1;
 }

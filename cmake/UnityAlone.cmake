@@ -7,6 +7,7 @@ set(WELO_UNITY_ALONE
     cloudstream/geturl/CorvNonce.cpp
     cloudstream/playsdk/render/ColorConvert.cpp
     cloudstream/pullstream/CorvStreamExports.cpp
+    common/media/CStreamRecorder.cpp
     data/XMLUserInfo.cpp
     data/XMLViewInfo.cpp
     devices/CDeviceModifyDialog.cpp

@@ -51,8 +51,8 @@ int CProcessBase::PostMsg(CProcessBase* target, const Inner_Msg_Envelope_t& enve
     bool wasEmpty = false;
     {
         std::lock_guard<std::mutex> lock(target->m_queueMutex);
-        wasEmpty = target->m_queue.isEmpty();
-        target->m_queue.enqueue(envelope);
+        wasEmpty = target->m_queue.empty();
+        target->m_queue.push_back(envelope);
     }
     // The module sleeps only on an empty queue, so only the first envelope of a run wakes it;
     // during a burst the senders make no wake-up calls.
@@ -125,7 +125,7 @@ void CProcessBase::WaitForWork()
 {
     std::unique_lock<std::mutex> lock(m_queueMutex);
     m_queueWake.wait_for(lock, std::chrono::milliseconds(kIdleSleep_ms),
-                         [this] { return m_bStop || !m_queue.isEmpty(); });
+                         [this] { return m_bStop || !m_queue.empty(); });
 }
 
 void CProcessBase::RequestStop()
@@ -143,9 +143,10 @@ bool CProcessBase::ProcessOne()
     Inner_Msg_Envelope_t envelope{};
     {
         std::lock_guard<std::mutex> lock(m_queueMutex);
-        if (m_queue.isEmpty())
+        if (m_queue.empty())
             return false;
-        envelope = m_queue.dequeue();
+        envelope = m_queue.front();
+        m_queue.pop_front();
     }
     if (m_bForwardAll)
         OnRouteMessage(envelope);

@@ -5,11 +5,11 @@
 #include "InnerMsg.h"
 
 #include <QDeadlineTimer>
-#include <QQueue>
 #include <QThread>
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 
 // A logic module: a thread that takes the envelopes of its own queue one at a time, in the order
@@ -81,7 +81,9 @@ private:
     CProcessBase* m_pRouter = nullptr;
     bool m_bForwardAll = false;
 
-    QQueue<Inner_Msg_Envelope_t> m_queue;
+    // A deque gives back its memory as a burst drains; a list would keep room for the longest
+    // backlog ever queued.
+    std::deque<Inner_Msg_Envelope_t> m_queue;
     std::mutex m_queueMutex;
     std::condition_variable m_queueWake;
 

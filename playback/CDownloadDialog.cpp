@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpacerItem>
@@ -31,6 +32,9 @@ constexpr int kDarkStyle = 1;
 constexpr int kCheckColumnWidth = 25;
 constexpr int kRowButtonSize = 18;
 constexpr int kRowHeight = 44;
+// The bar sits in the middle of its cell; a note takes the cell's whole height.
+constexpr QMargins kBarMargins(0, 15, 10, 15);
+constexpr QMargins kNoteMargins(0, 0, 10, 0);
 
 const char* const kHeaderKeys[CDownloadDialog::COLUMN_COUNT] = {
     LANG_KEY("PlayBack.All"),       LANG_KEY("PlayBack.Start Time"), LANG_KEY("PlayBack.Finsh Time"),
@@ -204,12 +208,18 @@ void CDownloadDialog::AppendExportingRow(int id, const Download_Info_t& item, co
 
     auto* barCell = new QWidget;
     auto* barLayout = new QHBoxLayout(barCell);
-    barLayout->setContentsMargins(0, 15, 10, 15);
+    barLayout->setContentsMargins(kBarMargins);
     auto* bar = new QProgressBar(barCell);
     bar->setRange(0, 1000);
     bar->setValue(0);
     bar->setToolTip(QStringLiteral("0%"));
     barLayout->addWidget(bar);
+    // The cell lies over the text of the column's item, so the item's note is shown here.
+    auto* note = new QLabel(barCell);
+    note->setObjectName(QStringLiteral("labStatus"));
+    note->setWordWrap(true);
+    note->hide();
+    barLayout->addWidget(note);
     m_pTable1->setCellWidget(row, STATUS_COLUMN, barCell);
 
     QWidget* buttons = ButtonCell({QStringLiteral("btnPause"), QStringLiteral("btnDelete")},
@@ -347,17 +357,47 @@ void CDownloadDialog::slot_setHeardCheck(int /*row*/, int column)
 void CDownloadDialog::slot_playing(int row, bool playing)
 {
     // Reached from inside StartDownload with the list mutex held: takes no lock.
-    QProgressBar* bar = BarOfRow(m_pTable1, row);
+    if (playing)
+        ShowStatusNote(row, new QTableWidgetItem(m_strPlayingNote));
+    else
+        ShowStatusBar(row);
+}
+
+void CDownloadDialog::ShowStatusNote(int row, QTableWidgetItem* status)
+{
     const QSignalBlocker blocker(m_pTable1);
-    if (playing) {
-        m_pTable1->setItem(row, STATUS_COLUMN, new QTableWidgetItem(m_strPlayingNote));
-        if (bar)
-            bar->hide();
-    } else {
-        delete m_pTable1->takeItem(row, STATUS_COLUMN);
-        if (bar)
-            bar->show();
+    m_pTable1->setItem(row, STATUS_COLUMN, status);
+    QWidget* cell = m_pTable1->cellWidget(row, STATUS_COLUMN);
+    if (!cell)
+        return;
+    cell->layout()->setContentsMargins(kNoteMargins);
+    // The item shows beside the cell (its icon): in the cell's colour, so the two read as one.
+    cell->ensurePolished();
+    status->setBackground(cell->palette().window());
+    if (QProgressBar* bar = BarOfRow(m_pTable1, row))
+        bar->hide();
+    if (auto* note = cell->findChild<QLabel*>(QStringLiteral("labStatus"))) {
+        note->setText(status->text());
+        note->setToolTip(status->text());
+        note->show();
     }
+    // The cell lies over the item's text, beside its icon: placed anew now, not at the next layout.
+    m_pTable1->doItemsLayout();
+}
+
+void CDownloadDialog::ShowStatusBar(int row)
+{
+    const QSignalBlocker blocker(m_pTable1);
+    delete m_pTable1->takeItem(row, STATUS_COLUMN);
+    QWidget* cell = m_pTable1->cellWidget(row, STATUS_COLUMN);
+    if (!cell)
+        return;
+    if (auto* note = cell->findChild<QLabel*>(QStringLiteral("labStatus")))
+        note->hide();
+    cell->layout()->setContentsMargins(kBarMargins);
+    if (QProgressBar* bar = BarOfRow(m_pTable1, row))
+        bar->show();
+    m_pTable1->doItemsLayout();
 }
 
 void CDownloadDialog::btnPlay_click()

@@ -17,6 +17,7 @@ class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
+class QTableWidgetItem;
 struct DEVICEINFO;
 
 // The download list: recordings and pictures copied from devices to local files, one at a time.
@@ -46,8 +47,12 @@ public:
     // Any thread: the progress of a request, per mille, 10000 once the device signalled the end.
     void SetDownloadPose(ulong lPlayID, int nPose, ulong Total);
     // The state of a request: 1 started, 0 its start failed and it may be retried (after the
-    // playback of its channel ends, when one runs), 4 it failed.
+    // playback of its channel ends, when one runs), 4 it failed, strinfo saying why (the
+    // general download error when empty).
     void SetDownloadStatus(ulong lPlayID, int nType, QString strinfo);
+    // Where the running request's file is, told just before its end: a raw stream is named after
+    // the codec it holds. An empty path changes nothing.
+    void SetDownloadFile(ulong lPlayID, const QString& path);
     // One scheduler tick: unless a download runs, starts the first waiting row that can start.
     void StartDownload();
 
@@ -92,8 +97,13 @@ private:
     // Starts the row's item; false when it failed before anything was posted.
     bool StartRow(int row, Download_Info_t& item, const DEVICEINFO& device);
     void StopRequest(const Download_Info_t& item) const;
-    // The row failed: its pause button checked, the error picture with the reason (when given) as its status.
-    void FailRow(int row, Download_Info_t& item, const char* reasonKey = nullptr);
+    // The row failed: its pause button checked, the error picture with the reason in words as its
+    // status.
+    void FailRow(int row, Download_Info_t& item, const QString& reason);
+    // The column-0 status of the Exporting row: a note (a failure, the playing note) as the item
+    // and in words over it in place of the bar, or the bar again without the item.
+    void ShowStatusNote(int row, QTableWidgetItem* status);
+    void ShowStatusBar(int row);
     void PauseRow(int row);
     void ResumeRow(int row);
     // Deletes the row of the table and frees its item; a running one only after the operator

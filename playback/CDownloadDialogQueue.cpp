@@ -15,6 +15,7 @@
 #include "DeviceRef.h"
 #include "DownloadFileNames.h"
 #include "GuiThread.h"
+#include "PlaybackRecords.h"
 
 #include <QMutexLocker>
 #include <QProgressBar>
@@ -103,7 +104,7 @@ bool CDownloadDialog::StartRow(int row, Download_Info_t& item, const DEVICEINFO&
     const CGlobalContext* context = CGlobalContext::GetInstance();
     const QString folder = context->m_strRemoteRecordPath;
     if (const char* const problem = PrepareDownloadFolder(folder)) {
-        FailRow(row, item, problem);
+        FailRow(row, item, TranslateKey(QLatin1String(problem)));
         return false;
     }
     const bool byFile = item.nDownMode == PLAYBACK_MODE_DOWNLOAD_FILE;
@@ -112,7 +113,7 @@ bool CDownloadDialog::StartRow(int row, Download_Info_t& item, const DEVICEINFO&
     QString name;
     if (byFile) {
         if (item.records.empty()) {
-            FailRow(row, item);
+            FailRow(row, item, TranslateKey(QStringLiteral("PlayBack.No recording was chosen")));
             return false;
         }
         const QString label = QString::fromUtf8(device.DevName[0] ? device.DevName : device.Adress);
@@ -122,8 +123,8 @@ bool CDownloadDialog::StartRow(int row, Download_Info_t& item, const DEVICEINFO&
     }
     // Never over an earlier download; never a path cut to fit the request.
     const QString path = FreeFilePath(folder, name);
-    if (path.toUtf8().size() > kMaxDownloadPath_bytes) {
-        FailRow(row, item);
+    if (path.toUtf8().size() > DOWNLOAD_TARGET_MAX_BYTES) {
+        FailRow(row, item, TranslateKey(QStringLiteral("PlayBack.The file path is too long")));
         return false;
     }
     int serial = 0;
@@ -160,19 +161,15 @@ void CDownloadDialog::StopRequest(const Download_Info_t& item) const
         m_pHandle->StopDownloadByTime(item.lPlayID);
 }
 
-void CDownloadDialog::FailRow(int row, Download_Info_t& item, const char* reasonKey)
+void CDownloadDialog::FailRow(int row, Download_Info_t& item, const QString& reason)
 {
     item.nState = DOWNLOAD_FAILED;
     if (QPushButton* pause = PauseButtonOfRow(m_pTable1, row))
         pause->setChecked(true);
-    const QSignalBlocker blocker(m_pTable1);
-    const QString reason = reasonKey ? TranslateKey(QLatin1String(reasonKey)) : QString();
     auto* icon = new QTableWidgetItem(QIcon(ErrorIconPath()), reason);
     icon->setToolTip(reason);
-    m_pTable1->setItem(row, STATUS_COLUMN, icon);
-    // The bar would cover the icon; the next progress shows it again.
-    if (QProgressBar* bar = BarOfRow(m_pTable1, row))
-        bar->hide();
+    // The next progress shows the bar again.
+    ShowStatusNote(row, icon);
 }
 
 void CDownloadDialog::slot_DownLoadPose(ulong lPlayID, int nPose, ulong Total)
@@ -195,9 +192,8 @@ void CDownloadDialog::slot_DownLoadPose(ulong lPlayID, int nPose, ulong Total)
         const double percent =
             double(bar->value() - bar->minimum()) * 100.0 / double(bar->maximum() - bar->minimum());
         bar->setFormat(QStringLiteral("%1%").arg(percent, 0, 'f', 1));
+        ShowStatusBar(row);
         const QSignalBlocker blocker(m_pTable1);
-        delete m_pTable1->takeItem(row, STATUS_COLUMN);
-        bar->show();
         const QString total = SizeText(qint64(Total));
         QTableWidgetItem* size = m_pTable1->item(row, 3);
         if (Total != 0 && size && size->text() != total)
@@ -217,7 +213,16 @@ void CDownloadDialog::slot_DownLoadPose(ulong lPlayID, int nPose, ulong Total)
     m_nCurRow = -1;
 }
 
-void CDownloadDialog::SetDownloadStatus(ulong lPlayID, int nType, QString /*strinfo*/)
+void CDownloadDialog::SetDownloadFile(ulong lPlayID, const QString& path)
+{
+    ASSERT_GUI_THREAD();
+    QMutexLocker lock(&m_listMutex);
+    Download_Info_t* item = m_bBusy ? ItemOfRow(m_pTable1, m_nCurRow) : nullptr;
+    if (item && ulong(uint32_t(item->lPlayID)) == lPlayID && !path.isEmpty())
+        item->strFilePath = path;
+}
+
+void CDownloadDialog::SetDownloadStatus(ulong lPlayID, int nType, QString strinfo)
 {
     ASSERT_GUI_THREAD();
     if (nType != kStatusFailed && nType != kStatusRetry)
@@ -242,7 +247,9 @@ void CDownloadDialog::SetDownloadStatus(ulong lPlayID, int nType, QString /*stri
             if (item->bAfterPlayback)
                 emit sig_playing(row, true);
         } else {
-            FailRow(row, *item);
+            // A failure always says why.
+            FailRow(row, *item,
+                    strinfo.isEmpty() ? TranslateKey(QStringLiteral("toolFuction.Playback or download error!")) : strinfo);
         }
         return;
     }

@@ -173,7 +173,8 @@ private:
     void OnQueryResult(const Inner_Msg_t& request, const Inner_Msg_t& response);
     void OnSeekReply(const Inner_Msg_t& request);
     void OnPlaybackProgress(int mode, int serial, int value, int total);
-    void OnPlaybackFailed(int mode, int serial);
+    // reason: a DOWNLOAD_FAILURE, for downloads.
+    void OnPlaybackFailed(int mode, int serial, int reason);
 
     // Actions, GUI thread.
     void OpenLocalFile(int wndNo);

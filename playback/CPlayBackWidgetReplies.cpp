@@ -11,6 +11,7 @@
 #include "CPlaybackData.h"
 #include "CPlaybackHandle.h"
 #include "CPlaybackMenuwnd.h"
+#include "DownloadFailureText.h"
 #include "GuiThread.h"
 #include "MessageView.h"
 #include "NotifyMessages.h"
@@ -163,22 +164,31 @@ void CPlayBackWidget::HandleNotify(const Inner_Msg_t& message)
 {
     ASSERT_GUI_THREAD();
     const PlaybackEventMsg event = ReadMsg<PlaybackEventMsg>(message);
-    if (event.event == PLAYBACK_EVENT_PROGRESS)
+    if (event.event == PLAYBACK_EVENT_PROGRESS) {
+        const bool downloaded = event.value == PLAYBACK_PROGRESS_DONE && (event.mode == PLAYBACK_MODE_DOWNLOAD_FILE ||
+                                                                          event.mode == PLAYBACK_MODE_DOWNLOAD_TIME);
+        if (downloaded)
+            m_pDownloadDlg->SetDownloadFile(ulong(uint32_t(event.serial)), QString::fromUtf8(message.szText1));
         OnPlaybackProgress(event.mode, event.serial, event.value, event.total);
-    else if (event.event == PLAYBACK_EVENT_STALLED)
-        OnPlaybackFailed(event.mode, event.serial);
+    } else if (event.event == PLAYBACK_EVENT_STALLED) {
+        OnPlaybackFailed(event.mode, event.serial, event.value);
+    }
 }
 
-void CPlayBackWidget::OnPlaybackFailed(int mode, int serial)
+void CPlayBackWidget::OnPlaybackFailed(int mode, int serial, int reason)
 {
-    const QString error = TranslateKey(QStringLiteral("toolFuction.Playback or download error!"));
+    const QString error = TranslateKey(QLatin1String(DownloadFailureKey(reason)));
     switch (mode) {
     case PLAYBACK_MODE_TIME:
         m_pHandle->StopTimePlayback(serial);
         break;
     case PLAYBACK_MODE_DOWNLOAD_TIME:
-        if (m_pStore->GetTimePlayInfo(serial))
+        // Stopped like a download by file: a session left running would hold its channel, and
+        // the list could never start the item again.
+        if (m_pStore->GetTimePlayInfo(serial)) {
             FlushDownLoadStatus(serial, kDownloadFailed, error);
+            m_pHandle->StopDownloadByTime(serial);
+        }
         break;
     case PLAYBACK_MODE_DOWNLOAD_FILE:
         if (m_pStore->GetPlayInfo(serial)) {

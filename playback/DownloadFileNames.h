@@ -19,6 +19,3 @@ QString DownloadRangeName(const QString& address, int channel, qint64 begin_s, q
 // the text key of what stops every download: no folder set (an empty path would write into the
 // working folder) or one that cannot be made.
 const char* PrepareDownloadFolder(const QString& folder);
-
-// A target path the playback module can take: at most this many bytes of UTF-8.
-constexpr int kMaxDownloadPath_bytes = 255;

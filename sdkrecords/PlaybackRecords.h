@@ -27,8 +27,22 @@ enum PLAYBACK_MODE {
 // Events of playback and download sessions (word 0 of notification 9).
 enum PLAYBACK_EVENT {
     PLAYBACK_EVENT_PROGRESS = 3,
-    PLAYBACK_EVENT_STALLED = 7, // a download stopped before the device signalled its end
+    PLAYBACK_EVENT_STALLED = 7, // a download failed before it was whole; the value says why
 };
+
+// Why a download failed: the value of its PLAYBACK_EVENT_STALLED event.
+enum DOWNLOAD_FAILURE {
+    DOWNLOAD_FAILED_SILENT = 0,      // the device stopped sending
+    DOWNLOAD_FAILED_DEVICE_GONE = 1, // the device's connection was lost
+    DOWNLOAD_FAILED_UNREADABLE = 2,  // what the device sent holds no video that can be kept
+    DOWNLOAD_FAILED_NOT_WRITTEN = 3, // the file could not be written
+};
+
+// A download is written under its target path with this added until it is whole. SDKs take
+// that path in 256 bytes with its terminating zero, so a target path takes at most
+// DOWNLOAD_TARGET_MAX_BYTES of UTF-8.
+constexpr char DOWNLOAD_PART_SUFFIX[] = ".part";
+constexpr int DOWNLOAD_TARGET_MAX_BYTES = 255 - int(sizeof(DOWNLOAD_PART_SUFFIX) - 1);
 
 // The one contract of the value of a progress event (word 7 of notification 9):
 // - downloads and playback by file: per mille, 0-1000, of the file or range; PLAYBACK_PROGRESS_DONE

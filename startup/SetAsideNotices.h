@@ -1,15 +1,30 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class CDataCenter;
 class QWidget;
 
-// What the operator is told of a data file found unreadable at the start and set aside: which
-// file holds it now and what came of the devices in it; empty when none was set aside. Names
-// kept devices only when some could be read, so an empty device list is never called kept.
-QString DeviceFileSetAsideNotice(const CDataCenter& store);
+// The files start-up found it could not read whole and kept aside under another name; empty
+// where a file was sound.
+struct SetAsideFiles
+{
+    QString config;           // Config.ini
+    QString deviceFile;       // data.xml
+    bool devicesKept = false; // some device in the device file could still be read
+    QString logDatabase;      // ProcessInfo.db
+    QString recordIndex;      // the recording index
+};
 
-// Shows a notice for each file the stores set aside while they loaded (the data file, the log
-// database, the recording index), one message box after another. GUI thread, after login.
-void ShowSetAsideNotices(QWidget* parent);
+// What the device store set aside as it loaded (the device file, the log database), and whether
+// any device in the device file could still be read. Runs on the GUI thread.
+SetAsideFiles DeviceStoreSetAside(const CDataCenter& store);
+
+// What the operator is told of each file kept aside: what it was, where it is now and what the
+// client does instead; one text per file, in the order above. Names kept devices only when some
+// could be read, so an empty device list is never called kept. Runs on the GUI thread.
+QStringList SetAsideNoticeTexts(const SetAsideFiles& files);
+
+// Shows each of those notices over the main window, one after the other. GUI thread, after login.
+void ShowSetAsideNotices(QWidget* parent, const SetAsideFiles& files);

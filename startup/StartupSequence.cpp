@@ -9,7 +9,9 @@
 #include "CInitialization.h"
 #include "CLogin.h"
 #include "CLogining.h"
+#include "CRecordFileStore.h"
 #include "CSdkManager.h"
+#include "ConfigDefaults.h"
 #include "ConfigFileRepair.h"
 #include "FatherTabWidget.h"
 #include "InstanceLock.h"
@@ -25,6 +27,8 @@
 #include "WindowParts.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QScreen>
 #include <QTimer>
@@ -71,6 +75,15 @@ Road OfferFirstRunWizard(const QString& notice)
     return question.exec() == 1 ? RunFirstRunWizard() : Road::Login;
 }
 
+// A new installation, or one whose organisation folder was deleted, starts as a first run.
+void MakeMissingOrganisationFolder(const QString& folder)
+{
+    if (QFileInfo::exists(folder))
+        return;
+    if (!QDir().mkpath(folder) || !WriteFirstRunConfig(folder + QStringLiteral("/Config.ini")))
+        qWarning("The organisation folder %s cannot be made", qPrintable(folder));
+}
+
 bool RunLogin(const QString& title)
 {
     CLogin login;
@@ -79,7 +92,7 @@ bool RunLogin(const QString& title)
     return login.exec() == QDialog::Accepted;
 }
 
-int RunMainWindow(QApplication& app, const QString& title, CLogining& splash)
+int RunMainWindow(QApplication& app, const QString& title, CLogining& splash, const QString& configSetAside)
 {
     FatherTabWidget mainWindow;
     mainWindow.setWindowTitle(title);
@@ -92,7 +105,10 @@ int RunMainWindow(QApplication& app, const QString& title, CLogining& splash)
     mainWindow.LoadPreview();
     mainWindow.show();
     splash.close();
-    ShowSetAsideNotices(&mainWindow);
+    SetAsideFiles setAside = DeviceStoreSetAside(*CDataCenter::GetInstance());
+    setAside.config = configSetAside;
+    setAside.recordIndex = CRecordFileStore::GetInstance()->IndexSetAside();
+    ShowSetAsideNotices(&mainWindow, setAside);
     // However the client ends (window closed, quit, a termination signal), sound and capture
     // stop while the main window and everything a callback could reach still stand.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &mainWindow,
@@ -110,9 +126,11 @@ int RunClient(QApplication& app, const QString& programFolder)
 {
     const QString title = WindowTitleFromPath(QCoreApplication::applicationFilePath());
 
-    const QString configPath = programFolder + QStringLiteral("/../Organization/Config.ini");
+    const QString orgFolder = QDir::cleanPath(programFolder + QStringLiteral("/../Organization"));
+    MakeMissingOrganisationFolder(orgFolder);
+    const QString configPath = orgFolder + QStringLiteral("/Config.ini");
     // Before anything reads the settings, so a damaged file loses nothing it still holds.
-    RepairConfigFile(configPath);
+    const QString configSetAside = RepairConfigFile(configPath);
     CInitLanguage* language = CInitLanguage::GetInstance();
     language->Init(programFolder);
     language->Load(configPath);
@@ -125,7 +143,9 @@ int RunClient(QApplication& app, const QString& programFolder)
     CGlobalContext* context = CGlobalContext::CreateInstance(programFolder);
     app.setStyleSheet(LoadStyleSheet(context->m_strQssPath, context->m_strSkinPath));
 
-    InstanceLock instanceLock(context->m_strOrgPath);
+    // The folder as it should be, not as found: a folder that is missing or cannot be written
+    // is said here.
+    InstanceLock instanceLock(orgFolder);
     if (!instanceLock.Acquire())
         return 1;
     CreateStartupServices();
@@ -159,7 +179,7 @@ int RunClient(QApplication& app, const QString& programFolder)
     CreateLogicHub(*context);
     // The page registry makes the event page at once, so it is first made here.
     CGuiCenter::GetInstance();
-    return RunMainWindow(app, title, splash);
+    return RunMainWindow(app, title, splash, configSetAside);
 }
 
 } // namespace

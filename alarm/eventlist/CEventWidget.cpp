@@ -5,13 +5,12 @@
 #include "CGlobalContext.h"
 #include "CHandleButtonDelegate.h"
 #include "CInitLanguage.h"
-#include "CPortTable.h"
+#include "CRowNumberDelegate.h"
 #include "CTurePageWidget.h"
 #include "DeviceRef.h"
 #include "FixedText.h"
 #include "GuiThread.h"
 #include "SkinStyleSheet.h"
-#include "TableChecks.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -21,112 +20,16 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QTableView>
 #include <QVBoxLayout>
 
-#include <iterator>
 #include <utility>
 #include <vector>
 
 namespace {
 
-const char* const kHeaderKeys[CEventWidget::COLUMN_COUNT] = {
-    LANG_KEY("Event.Check All"),    LANG_KEY("Event.Occur Time"),     LANG_KEY("Event.Event Type"),
-    LANG_KEY("Event.Device Name"),  LANG_KEY("Event.Channel Name"),   LANG_KEY("Event.Handing Preson"),
-    LANG_KEY("Event.Handing Time"), LANG_KEY("Event.Handing Remake"), LANG_KEY("Event.Handing Status"),
-};
-
 // Shares of the page's width less 10 pixels; together a little over the whole.
-constexpr double kWidthShares[CEventWidget::COLUMN_COUNT] = {0.12, 0.15, 0.10, 0.10, 0.09, 0.08, 0.15, 0.12, 0.10};
-
-// The type text of each alarm code from 0; codes past the end and empty entries have none.
-const char* const kTypeKeys[] = {
-    LANG_KEY("Event.AlarmSensor"),
-    LANG_KEY("Event.Motion"),
-    LANG_KEY("Event.Shelter"),
-    LANG_KEY("Event.Lost"),
-    LANG_KEY("Event.DiskFul"),
-    LANG_KEY("Event.DiskError"),
-    LANG_KEY("Event.SoundDetect"),
-    LANG_KEY("Event.Disconnect"),
-    LANG_KEY("Event.Analyze"),
-    "",
-    "",
-    LANG_KEY("Event.Face"),
-    LANG_KEY("Event.Human"),
-};
-
-static_assert(std::size(kTypeKeys) == CEventWidget::kTypeCodes, "a type text for every type code");
-
-const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
-
-// A shown cell, its text centred. The page keeps every row for the program's life, so a cell
-// answers its alignment instead of storing it: each stored role is one more entry in every
-// cell's data.
-class CentredItem : public QTableWidgetItem
-{
-public:
-    explicit CentredItem(const QString& text)
-        : QTableWidgetItem(text)
-    {
-        setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    }
-    QVariant data(int role) const override
-    {
-        if (role == Qt::TextAlignmentRole)
-            return int(Qt::AlignCenter);
-        return QTableWidgetItem::data(role);
-    }
-    QTableWidgetItem* clone() const override { return new CentredItem(*this); }
-};
-
-// The occur-time cell, which also answers the row's hidden data from its own members.
-class OccurItem : public CentredItem
-{
-public:
-    OccurItem(const QString& text, qint64 key)
-        : CentredItem(text)
-        , m_key(key)
-    {
-    }
-    QVariant data(int role) const override
-    {
-        if (role == CEventWidget::ROLE_HANDLED)
-            return m_handled;
-        if (role == CEventWidget::ROLE_KEY)
-            return m_key;
-        return CentredItem::data(role);
-    }
-    void setData(int role, const QVariant& value) override
-    {
-        if (role == CEventWidget::ROLE_HANDLED || role == CEventWidget::ROLE_KEY) {
-            if (role == CEventWidget::ROLE_HANDLED)
-                m_handled = value.toBool();
-            else
-                m_key = value.toLongLong();
-            // As a stored role would tell the table's views.
-            if (QTableWidget* table = tableWidget()) {
-                const QModelIndex index = table->model()->index(row(), column());
-                emit table->model()->dataChanged(index, index, {role});
-            }
-            return;
-        }
-        CentredItem::setData(role, value);
-    }
-    QTableWidgetItem* clone() const override { return new OccurItem(*this); }
-
-private:
-    bool m_handled = false;
-    qint64 m_key = 0;
-};
-
-// The text, sharing the storage of the equal text before it: alarms come in bursts from one
-// device within one second.
-const QString& SharedWithLast(const QString& text, QString& last)
-{
-    if (text != last)
-        last = text;
-    return last;
-}
+constexpr double kWidthShares[CEventRowModel::COLUMN_COUNT] = {0.12, 0.15, 0.10, 0.10, 0.09, 0.08, 0.15, 0.12, 0.10};
 
 QSpacerItem* Expanding()
 {
@@ -150,17 +53,15 @@ CEventWidget::CEventWidget(QWidget* parent, CDataCenter* store, std::function<vo
     SetUpTable();
     m_pCkbStopRefresh->setText(TranslateKey(QStringLiteral("Event.Stop Refresh")));
 
-    // Only changes of a row's tick move the header's box. The table writes the row numbers into
-    // the same column on every paint: reacting to those would count every tick again for every
-    // row, which stalls a page of thousands of alarms.
-    connect(m_pTable->model(), &QAbstractItemModel::dataChanged, this,
+    // Only changes of a row's tick move the header's box.
+    connect(m_pRows, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& topLeft, const QModelIndex&, const QList<int>& roles) {
                 if (roles.isEmpty() || roles.contains(Qt::CheckStateRole))
                     slot_setHeardCheck(topLeft.row(), topLeft.column());
             });
     connect(m_pBtnHandel, &QPushButton::clicked, this, &CEventWidget::slot_btnHandelclick);
     connect(m_pCkbStopRefresh, &QCheckBox::stateChanged, this, &CEventWidget::slot_ckbStopChange);
-    connect(m_pHeader, &CCheckBoxHeaderView::sig_HeardCheck, m_pTable, &CPortTable::slot_setAllChecked);
+    connect(m_pHeader, &CCheckBoxHeaderView::sig_HeardCheck, m_pRows, &CEventRowModel::SetAllChecked);
 }
 
 CEventWidget::~CEventWidget() = default;
@@ -199,7 +100,7 @@ void CEventWidget::BuildForm()
     toolbar->addWidget(m_pCkbStopRefresh);
     gridLayout->addLayout(toolbar, 0, 0);
 
-    m_pTable = new CPortTable(centralWidget);
+    m_pTable = new QTableView(centralWidget);
     m_pTable->setObjectName(QStringLiteral("tableEvent"));
     gridLayout->addWidget(m_pTable, 1, 0);
     m_pPager = new CTurePageWidget(centralWidget);
@@ -209,19 +110,19 @@ void CEventWidget::BuildForm()
 
 void CEventWidget::SetUpTable()
 {
-    m_pTable->setColumnCount(COLUMN_COUNT);
-    QStringList headers;
-    for (const char* key : kHeaderKeys)
-        headers << TranslateKey(QLatin1String(key));
-    m_pTable->setHorizontalHeaderLabels(headers);
-    m_pHeader = new CCheckBoxHeaderView(COL_CHECK, Qt::Horizontal, m_pTable);
+    m_pRows = new CEventRowModel(m_pTable);
+    m_pTable->setModel(m_pRows);
+    m_pTable->verticalHeader()->hide();
+    m_pHeader = new CCheckBoxHeaderView(CEventRowModel::COL_CHECK, Qt::Horizontal, m_pTable);
     m_pTable->setHorizontalHeader(m_pHeader);
     m_pTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_pTable->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_pTable->EnableRowNumber();
-    auto* handleButtons = new CHandleButtonDelegate(m_pTable, COL_OCCUR_TIME, ROLE_HANDLED, QStringLiteral("btndone"));
-    m_pTable->setItemDelegateForColumn(COL_STATUS, handleButtons);
+    // The tick column shows the row number beside the box.
+    m_pTable->setItemDelegateForColumn(CEventRowModel::COL_CHECK, new CRowNumberDelegate(m_pTable));
+    auto* handleButtons = new CHandleButtonDelegate(m_pTable, CEventRowModel::COL_OCCUR_TIME,
+                                                    CEventRowModel::ROLE_HANDLED, QStringLiteral("btndone"));
+    m_pTable->setItemDelegateForColumn(CEventRowModel::COL_STATUS, handleButtons);
     connect(handleButtons, &CHandleButtonDelegate::clicked, this, &CEventWidget::HandleClickedRow);
 }
 
@@ -229,14 +130,14 @@ void CEventWidget::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     const int room = width() - 10;
-    for (int column = 0; column < COLUMN_COUNT; ++column)
+    for (int column = 0; column < CEventRowModel::COLUMN_COUNT; ++column)
         m_pTable->setColumnWidth(column, static_cast<int>(room * kWidthShares[column]));
 }
 
 void CEventWidget::slot_setHeardCheck(int /*row*/, int column)
 {
-    if (column == COL_CHECK && !m_fillingRows)
-        m_pHeader->SetChecked(ColumnZeroCheckState(m_pTable));
+    if (column == CEventRowModel::COL_CHECK)
+        m_pHeader->SetChecked(m_pRows->CheckAllState());
 }
 
 void CEventWidget::slot_InsertAlarmInfo(long key)
@@ -276,83 +177,39 @@ void CEventWidget::slot_ckbStopChange(int state)
 
 void CEventWidget::AddAlarmRows(const QList<long>& keys)
 {
-    struct Row
-    {
-        Alarm_Log_Entry_t entry;
-        QString deviceName;
-    };
-    std::vector<Row> rows;
-    rows.reserve(static_cast<size_t>(keys.size()));
+    std::vector<CEventRowModel::Alarm> alarms;
+    alarms.reserve(static_cast<size_t>(keys.size()));
     CGlobalContext* context = CGlobalContext::GetInstance();
     for (long key : keys) {
-        Row row{};
-        if (!context->FindAlarmLogEntry(static_cast<int>(key), row.entry))
+        Alarm_Log_Entry_t entry{};
+        if (!context->FindAlarmLogEntry(static_cast<int>(key), entry))
             continue;
-        const DeviceRef device(m_pStore->GetDevice(row.entry.nDevId));
+        const DeviceRef device(m_pStore->GetDevice(entry.nDevId));
         if (!device)
             continue;
-        row.deviceName = device->DevName[0] ? tr(FixedText(device->DevName).constData())
-                                            : QString::fromUtf8(FixedText(device->Adress));
-        rows.push_back(std::move(row));
+        CEventRowModel::Alarm alarm;
+        alarm.key = entry.nKey;
+        alarm.channel = entry.nChannel;
+        alarm.type = entry.nAlarmType;
+        alarm.occur_s = entry.nAlarmTime;
+        alarm.deviceName = device->DevName[0] ? tr(FixedText(device->DevName).constData())
+                                              : QString::fromUtf8(FixedText(device->Adress));
+        alarms.push_back(std::move(alarm));
     }
-    if (rows.empty())
+    if (alarms.empty())
         return;
 
-    const int count = static_cast<int>(rows.size());
-    m_pTable->model()->insertRows(0, count);
-    // Oldest first in `keys`, so the newest alarm ends up on top.
-    m_fillingRows = true;
-    for (int index = 0; index < count; ++index)
-        FillRow(count - 1 - index, rows[static_cast<size_t>(index)].entry, rows[static_cast<size_t>(index)].deviceName);
-    m_fillingRows = false;
+    m_pRows->AddOnTop(alarms);
     // New rows are unticked: the header is worked out once for all of them.
-    m_pHeader->SetChecked(ColumnZeroCheckState(m_pTable));
+    m_pHeader->SetChecked(m_pRows->CheckAllState());
 
+    const int count = static_cast<int>(alarms.size());
     context->m_nAlarmUnhandled += count;
     context->m_nAlarmTotal += count;
     UpdateCounts();
     m_pPager->UpdatePageInfo();
     if (m_rowAdded)
         m_rowAdded();
-}
-
-void CEventWidget::FillRow(int row, const Alarm_Log_Entry_t& entry, const QString& deviceName)
-{
-    auto* check = new QTableWidgetItem;
-    check->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-    check->setCheckState(Qt::Unchecked);
-    m_pTable->setItem(row, COL_CHECK, check);
-    const QString occurTime = QDateTime::fromSecsSinceEpoch(entry.nAlarmTime).toString(kTimeFormat);
-    m_pTable->setItem(row, COL_OCCUR_TIME,
-                      new OccurItem(SharedWithLast(occurTime, m_lastOccurTime), static_cast<qint64>(entry.nKey)));
-    m_pTable->setItem(row, COL_TYPE, new CentredItem(TypeText(entry.nAlarmType)));
-    m_pTable->setItem(row, COL_DEVICE, new CentredItem(SharedWithLast(deviceName, m_lastDeviceName)));
-    m_pTable->setItem(row, COL_CHANNEL, new CentredItem(ChannelText(entry.nChannel)));
-    m_pTable->setItem(row, COL_HANDLER, new CentredItem(QStringLiteral("N/A")));
-    m_pTable->setItem(row, COL_HANDLE_TIME, new CentredItem(QStringLiteral("N/A")));
-    auto* remark = new QTableWidgetItem;
-    remark->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable);
-    m_pTable->setItem(row, COL_REMARK, remark);
-}
-
-const QString& CEventWidget::TypeText(int code)
-{
-    static const QString none;
-    if (code >= kTypeCodes || kTypeKeys[code][0] == '\0')
-        return none;
-    QString& text = m_typeTexts[code];
-    if (text.isNull())
-        text = TranslateKey(QLatin1String(kTypeKeys[code]));
-    return text;
-}
-
-const QString& CEventWidget::ChannelText(uint8_t channel)
-{
-    QString& text = m_channelTexts[channel];
-    // The channel byte counts from 0; 255 is shown as channel 256.
-    if (text.isNull())
-        text = TranslateKey(QStringLiteral("Event.Channel")) + QLatin1Char(' ') + QString::number(int(channel) + 1);
-    return text;
 }
 
 void CEventWidget::HandleClickedRow(int row)
@@ -363,27 +220,16 @@ void CEventWidget::HandleClickedRow(int row)
 
 void CEventWidget::slot_btnHandelclick()
 {
-    for (int row = 0; row < m_pTable->rowCount(); ++row) {
-        const QTableWidgetItem* check = m_pTable->item(row, COL_CHECK);
-        if (check && check->checkState() == Qt::Checked && m_pTable->item(row, COL_OCCUR_TIME))
+    for (int row = 0; row < m_pRows->rowCount(); ++row) {
+        if (m_pRows->IsChecked(row))
             HandleRow(row);
     }
 }
 
 void CEventWidget::HandleRow(int row)
 {
-    QTableWidgetItem* occur = m_pTable->item(row, COL_OCCUR_TIME);
-    if (!occur || occur->data(ROLE_HANDLED).toBool())
+    if (!m_pRows->Handle(row, m_pStore->m_strUserName, QDateTime::currentSecsSinceEpoch()))
         return;
-    occur->setData(ROLE_HANDLED, true);
-    // The row's button is painted from the handled role, on another column.
-    m_pTable->update(m_pTable->model()->index(row, COL_STATUS));
-    m_pTable->item(row, COL_HANDLER)->setText(m_pStore->m_strUserName);
-    m_pTable->item(row, COL_HANDLE_TIME)
-        ->setText(QDateTime::currentDateTime().toString(kTimeFormat + QLatin1Char(' ')));
-    QTableWidgetItem* remark = m_pTable->item(row, COL_REMARK);
-    remark->setFlags(remark->flags() & ~Qt::ItemIsEditable);
-
     CGlobalContext* context = CGlobalContext::GetInstance();
     ++context->m_nAlarmHandled;
     --context->m_nAlarmUnhandled;

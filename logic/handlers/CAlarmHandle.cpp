@@ -88,7 +88,7 @@ void CAlarmHandle::ClearQueue()
 void CAlarmHandle::PushMsg(const Inner_Msg_t& message)
 {
     std::lock_guard<std::mutex> locker(m_queueMutex);
-    m_queue.enqueue(message);
+    m_queue.push_back(message);
     m_queueWake.notify_one();
 }
 
@@ -100,7 +100,7 @@ void CAlarmHandle::run()
         // Both the push and the stop happen under the lock, so neither is missed between the
         // empty queue and the wait.
         std::unique_lock<std::mutex> locker(m_queueMutex);
-        if (m_queue.isEmpty() && !m_bStop)
+        if (m_queue.empty() && !m_bStop)
             m_queueWake.wait(locker);
     }
 }
@@ -110,9 +110,10 @@ int CAlarmHandle::ProcessOne()
     Inner_Msg_t message{};
     {
         std::lock_guard<std::mutex> locker(m_queueMutex);
-        if (m_queue.isEmpty())
+        if (m_queue.empty())
             return -1;
-        message = m_queue.dequeue();
+        message = m_queue.front();
+        m_queue.pop_front();
     }
     if (message.nMsgId == MSG_NOTIFY_DEVICE_ALARM) {
         const DeviceAlarmMsg alarm = ReadMsg<DeviceAlarmMsg>(message);

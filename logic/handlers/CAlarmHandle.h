@@ -2,12 +2,12 @@
 
 #include "InnerMsg.h"
 
-#include <QQueue>
 #include <QThread>
 
 #include <atomic>
 #include <condition_variable>
 #include <ctime>
+#include <deque>
 #include <mutex>
 
 class CAlarmLinkChannel;
@@ -52,7 +52,9 @@ private:
     // Standard, not Qt's: a QWaitCondition lets go of and takes back a QMutex inside Qt, which
     // ThreadSanitizer cannot see, so it took the waiting thread for the holder of the lock.
     std::mutex m_queueMutex;
-    QQueue<Inner_Msg_t> m_queue;
+    // A deque gives back its memory as a flood drains; a list would keep room for the longest
+    // backlog ever queued, a thousand messages per megabyte.
+    std::deque<Inner_Msg_t> m_queue;
     // Signalled, under m_queueMutex, by a push and by the stop.
     std::condition_variable m_queueWake;
 };

@@ -139,7 +139,7 @@ struct PlaybackEventMsg
     int32_t event = 0;
     int32_t mode = 0;
     int32_t serial = 0;
-    int32_t value = 0; // progress events only
+    int32_t value = 0; // progress events, and a DOWNLOAD_FAILURE for a failed download
     int32_t total = 0; // progress events only
 
     static constexpr auto Words()

@@ -4,6 +4,7 @@
 #include "CNetSdkApi.h"
 #include "CPlaybackData.h"
 #include "CPlaybackSession.h"
+#include "CopyFixedText.h"
 #include "CSdkManager.h"
 #include "DeviceRef.h"
 #include "NotifyMessages.h"
@@ -333,11 +334,14 @@ void CPlayBackMdl::OnPlaybackEvent(int event, CPlaybackSession* session, int val
     reported.event = event;
     reported.mode = session->Mode();
     reported.serial = session->Serial();
-    if (event == PLAYBACK_EVENT_PROGRESS) {
+    if (event == PLAYBACK_EVENT_PROGRESS || IsDownload(reported.mode)) {
         reported.value = value;
         reported.total = session->Total();
     }
     WriteMsg(reported, notify);
+    // A finished download names its file: a raw stream is named after the codec it holds.
+    if (event == PLAYBACK_EVENT_PROGRESS && value == PLAYBACK_PROGRESS_DONE && IsDownload(reported.mode))
+        CopyFixedText(notify.szText1, session->DownloadPath().toUtf8().constData());
     SendMsg(notify);
 }
 

@@ -5,6 +5,8 @@
 #include "CDecodeManager.h"
 #include "DecodeParam.h"
 #include "CGlobalContext.h"
+#include "DeviceStatus.h"
+#include "DownloadFinish.h"
 #include "CNetSdkApi.h"
 #include "CPlaybackData.h"
 #include "CSdkManager.h"
@@ -77,6 +79,10 @@ void CPlaybackSession::Reset()
     m_bEndReported = false;
     m_bOpenPicture = false;
     m_bDropData = false;
+    m_bFinishPending = false;
+    m_nLoginHandle = 0;
+    m_nStarted_s = 0;
+    m_nRecordingStart_s = 0;
 }
 
 void CPlaybackSession::ThreadFunc(void* user)
@@ -131,6 +137,10 @@ bool CPlaybackSession::ReportOnce()
 {
     if (!m_nPlayHandle || !m_pListener)
         return false;
+    if (m_bFinishPending.exchange(false)) {
+        FinishDownload();
+        return false;
+    }
     const qint64 now_s = m_services.clock_s();
     if (now_s - m_nLastReport_s < 1)
         return false;
@@ -150,13 +160,52 @@ bool CPlaybackSession::ReportOnce()
 
 void CPlaybackSession::CheckDownloadSilence(qint64 now_s)
 {
+    // Once the device ended the download, only its finish reports.
+    if (m_bEndReported)
+        return;
     const qint64 lastData_s = m_nLastData_s;
+    // A lost device is said as soon as its data stopped, rather than after the long silence.
+    const qint64 silentSince_s = lastData_s != 0 ? lastData_s : m_nStarted_s.load();
+    if (now_s - silentSince_s >= kGoneSilence_s && DeviceGone()) {
+        ReportDownloadFailure(DOWNLOAD_FAILED_DEVICE_GONE);
+        return;
+    }
     if (lastData_s == 0 || now_s - lastData_s < kStallSilence_s || m_nTotal == 0)
         return;
-    // Reported once a stall; only the device's end marks a download done, however far it got.
+    // Only the device's end marks a download done, however far it got.
+    ReportDownloadFailure(DOWNLOAD_FAILED_SILENT);
+}
+
+bool CPlaybackSession::DeviceGone() const
+{
+    CDataCenter* const store = CDataCenter::GetInstance();
+    const DeviceRef device(store->GetDevice(m_nDevId));
+    return !device || device->LoginHandle != m_nLoginHandle ||
+           store->GetDeviceStatus(m_nDevId) == DEVICE_RECONNECTING;
+}
+
+void CPlaybackSession::ReportDownloadFailure(int reason)
+{
+    // Once a stall: data that flows again clears it.
     if (m_bStalled.exchange(true))
         return;
-    m_pListener->OnPlaybackEvent(PLAYBACK_EVENT_STALLED, this, 0);
+    m_pListener->OnPlaybackEvent(PLAYBACK_EVENT_STALLED, this, reason);
+}
+
+void CPlaybackSession::FinishDownload()
+{
+    const DownloadFinish::Outcome outcome =
+        DownloadFinish::Finish(m_strDownloadPath, m_nRecordingStart_s * 1000, m_bThreadStop);
+    // A stop ended the finish: the part stays, and nobody waits for a report.
+    if (m_bThreadStop)
+        return;
+    if (outcome.result != DownloadFinish::FINISHED) {
+        ReportDownloadFailure(outcome.result == DownloadFinish::UNREADABLE ? DOWNLOAD_FAILED_UNREADABLE
+                                                                           : DOWNLOAD_FAILED_NOT_WRITTEN);
+        return;
+    }
+    m_strDownloadPath = outcome.path;
+    m_pListener->OnPlaybackEvent(PLAYBACK_EVENT_PROGRESS, this, PLAYBACK_PROGRESS_DONE);
 }
 
 int CPlaybackSession::PlaybackPosition(qint64 now_s)
@@ -254,6 +303,12 @@ void CPlaybackSession::ReportProgress(int total, int current)
         return;
     if (current == -1 && m_bEndReported.exchange(true))
         return;
+    if (m_bDownload && current == -1) {
+        // The file is whole only once its part became it; the session's thread does that.
+        m_bFinishPending = true;
+        WakeThread();
+        return;
+    }
     m_pListener->OnPlaybackEvent(PLAYBACK_EVENT_PROGRESS, this, progress);
 }
 
@@ -315,7 +370,7 @@ int CPlaybackSession::SeekPosition(const Record_File_Info_t& entry, int ratio)
 
 QByteArray CPlaybackSession::LocalDownloadPath() const
 {
-    const QByteArray utf8 = m_strDownloadPath.toUtf8();
+    const QByteArray utf8 = DownloadFinish::PartPath(m_strDownloadPath).toUtf8();
     QByteArray local(kLocalPath_bytes, '\0');
     Utf8ToLocal(utf8.constData(), local.data(), kLocalPath_bytes);
     return local;
@@ -328,8 +383,11 @@ bool CPlaybackSession::SetDownloadPath(const QString& path, bool openPicture)
         const CGlobalContext* context = CGlobalContext::GetInstance();
         target = QDir(context ? context->m_strRemoteRecordPath : QString()).absoluteFilePath(path);
     }
+    // The part's path must reach the SDK whole.
+    if (DownloadFinish::PartPath(target).toUtf8().size() >= kLocalPath_bytes)
+        return false;
     QDir().mkpath(QFileInfo(target).absolutePath());
-    QFile file(target);
+    QFile file(DownloadFinish::PartPath(target));
     if (path.isEmpty() || !file.open(QIODevice::WriteOnly))
         return false;
     file.close();
@@ -358,6 +416,13 @@ int CPlaybackSession::Started(int handle, bool withWindow)
     m_nPlayHandle = handle;
     StartThread();
     return handle;
+}
+
+void CPlaybackSession::StartDownloadWatch(int loginHandle, qint64 recordingStart_s)
+{
+    m_nLoginHandle = loginHandle;
+    m_nStarted_s = m_services.clock_s();
+    m_nRecordingStart_s = recordingStart_s;
 }
 
 int CPlaybackSession::PlayByFile(bool download, const Series_Play_Info_t* request, bool byTimeInFile, int ratio)
@@ -419,6 +484,7 @@ int CPlaybackSession::StartFileDownload(CNetSdkApi* sdk, int loginHandle, const 
     if (request->nIndex < 0 || size_t(request->nIndex) >= request->records.size())
         return Started(0, false);
     const Record_File_Info_t entry = request->records[size_t(request->nIndex)];
+    StartDownloadWatch(loginHandle, entry.tBegin);
     int handle = 0;
     if (byTimeInFile) {
         handle = sdk->Brav_PlaybackByTime(loginHandle, m_nChannel, entry.tBegin, entry.tEnd,
@@ -447,6 +513,7 @@ int CPlaybackSession::PlayByTime(bool download, const Time_Play_Info_t* request)
     int handle = 0;
     if (download) {
         m_nMode = PLAYBACK_MODE_DOWNLOAD_TIME;
+        StartDownloadWatch(device->LoginHandle, request->tBegin);
         const QByteArray path = LocalDownloadPath();
         const CGlobalContext* context = CGlobalContext::GetInstance();
         handle = sdk->BRAV_DownLoadByTime(device->LoginHandle, m_nChannel, request->tBegin, request->tEnd, 0,

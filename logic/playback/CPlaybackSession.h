@@ -20,9 +20,10 @@ class IPlaybackListener;
 
 // One remote playback or one download of recordings on a device, by record file or by time
 // range: played into the decode channel of a playback window (window index + 75) or written to
-// a local file. Its own thread reports positions once a second and notices downloads whose
-// device went silent. The thread sleeps while there is nothing to watch (no playback, or a paused
-// one) until a playback starts or resumes.
+// a local file. Its own thread reports positions once a second, notices downloads whose device
+// went silent or away, and finishes a download the device ended: its part becomes the file
+// (DownloadFinish), and only then is the end reported. The thread sleeps while there is nothing
+// to watch (no playback, or a paused one) until a playback starts or resumes.
 //
 // Threads: the playback module calls the operations on its thread; the SDK callbacks come on the
 // network SDK's threads; the session's thread reads the times and counters those write. Every
@@ -32,6 +33,9 @@ class CPlaybackSession
 public:
     // Silence of the device after which a running download counts as stalled.
     static constexpr qint64 kStallSilence_s = 30;
+    // Silence of a download after which a device whose connection is known lost counts as gone:
+    // its data stopped with it.
+    static constexpr qint64 kGoneSilence_s = 2;
     // A playback by file counts as ended this near the end after this much silence, or after
     // the longer silence anywhere.
     static constexpr qint64 kNearEnd_s = 3;
@@ -49,8 +53,11 @@ public:
 
     // The local file of the next download. A relative path is taken inside the download folder
     // (Config.ini Storage/RemoteRecordPath), so a download never lands in whatever the current
-    // directory is. False when the file cannot be created there.
+    // directory is. The device's bytes go to the file's part until the download is finished.
+    // False when the part cannot be created there.
     bool SetDownloadPath(const QString& path, bool openPicture = false);
+    // The download's file; once the end was reported, where the finished file is (a raw stream
+    // is named after its codec).
     QString DownloadPath() const { return m_strDownloadPath; }
 
     // Play handle, 0 on failure, -1 when the device record is missing. ratio in thousandths of
@@ -93,6 +100,12 @@ private:
     // One pass of the thread; true when a playback position was reported.
     bool ReportOnce();
     void CheckDownloadSilence(qint64 now_s);
+    // The device's connection is lost, or it logged in anew since the download started.
+    bool DeviceGone() const;
+    // Reports a download's failure (a DOWNLOAD_FAILURE) once.
+    void ReportDownloadFailure(int reason);
+    // Turns the part the device ended into the file and reports the end, or the failure.
+    void FinishDownload();
     // Position of a playback to report, or -1 for none.
     int PlaybackPosition(qint64 now_s);
     // The value that reports the end: PLAYBACK_PROGRESS_DONE, or the range end of a playback by
@@ -119,6 +132,9 @@ private:
     // Keeps a started handle and runs the thread; without a handle closes what was opened and
     // resets. Returns the handle, 0 on failure.
     int Started(int handle, bool withWindow);
+    // What a download remembers at its start: the login its connection belongs to and when its
+    // recording starts.
+    void StartDownloadWatch(int loginHandle, qint64 recordingStart_s);
     int StartFilePlayback(CNetSdkApi* sdk, int loginHandle, const Series_Play_Info_t* request, bool byTimeInFile,
                           int ratio);
     int StartFileDownload(CNetSdkApi* sdk, int loginHandle, const Series_Play_Info_t* request, bool byTimeInFile);
@@ -161,6 +177,11 @@ private:
     // Set while a seek is under way: data from before it is not decoded.
     std::atomic<bool> m_bDropData{false};
     bool m_bOpenPicture = false;
+    // Set by the device's end of a download; the thread then finishes the file.
+    std::atomic<bool> m_bFinishPending{false};
+    std::atomic<int> m_nLoginHandle{0};
+    std::atomic<qint64> m_nStarted_s{0};
+    std::atomic<qint64> m_nRecordingStart_s{0};
 
     bool m_bWatchStalled = false;
     std::atomic<int> m_nDataCount{0};

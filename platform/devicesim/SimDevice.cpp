@@ -157,17 +157,23 @@ int SimDevice::TalkCount() const
     return count;
 }
 
-void SimDevice::SendMedia(qint64 now_ms)
+qint64 SimDevice::FrameTime() const
 {
+    return m_frame_ms != 0 ? m_frame_ms : QDateTime::currentMSecsSinceEpoch();
+}
+
+void SimDevice::SendMedia(qint64 frame_ms)
+{
+    m_frame_ms = frame_ms;
     for (auto it = m_streams.begin(); it != m_streams.end(); ++it)
-        SendFrame(it.key(), it.value(), now_ms);
+        SendFrame(it.key(), it.value(), frame_ms);
     for (auto it = m_record_sessions.begin(); it != m_record_sessions.end(); ++it)
-        SendRecordMedia(it.key(), it.value(), now_ms);
+        SendRecordMedia(it.key(), it.value(), frame_ms);
     for (auto it = m_upgrades.begin(); it != m_upgrades.end(); ++it)
         SendInstallProgress(it.key(), it.value());
 }
 
-void SimDevice::SendFrame(SimConnection* connection, SimLiveStream& stream, qint64 now_ms)
+void SimDevice::SendFrame(SimConnection* connection, SimLiveStream& stream, qint64 frame_ms)
 {
     if (!stream.clip || !stream.started)
         return;
@@ -184,13 +190,13 @@ void SimDevice::SendFrame(SimConnection* connection, SimLiveStream& stream, qint
     stream.need_key = false;
     const NyFrameHeader video =
         FrameHeader(m_config.h265 ? NY_CODEC_H265 : NY_CODEC_H264, frame.key ? NY_FRAME_KEY : NY_FRAME_P,
-                    stream.channel, stream.clip->width, stream.clip->height, now_ms, frame.data.size());
+                    stream.channel, stream.clip->width, stream.clip->height, frame_ms, frame.data.size());
     connection->SendFrame(NY_SIM_MEDIA, video, frame.data);
     ++m_live_sent[stream.channel];
     if (stream.audio && m_config.audio) {
         const QByteArray& tone = G711Tone::Block();
         const NyFrameHeader audio =
-            FrameHeader(NY_CODEC_G711A, NY_FRAME_AUDIO, stream.channel, 0, 0, now_ms, tone.size());
+            FrameHeader(NY_CODEC_G711A, NY_FRAME_AUDIO, stream.channel, 0, 0, frame_ms, tone.size());
         connection->SendFrame(NY_SIM_MEDIA, audio, tone);
         ++m_live_sent[stream.channel];
     }
@@ -230,12 +236,11 @@ void SimDevice::OnClipReady(const ClipKey& key)
         return;
     for (const auto& action : m_clip_waiters.take(key))
         action(m_clips->Find(key));
-    const qint64 now_ms = QDateTime::currentMSecsSinceEpoch();
     for (auto it = m_streams.begin(); it != m_streams.end(); ++it) {
         if (it->clip || !(KeyFor(it->channel, it->stream) == key))
             continue;
         it->clip = m_clips->Find(key);
-        SendFrame(it.key(), it.value(), now_ms);
+        SendFrame(it.key(), it.value(), FrameTime());
     }
 }
 
@@ -269,7 +274,7 @@ void SimDevice::OnMessage(SimConnection* connection, const SimMessage& message)
             stream.position = 0; // the loop's first frame is a key frame: no wait for the next
             stream.need_key = true;
             connection->Answer(message, NY_SIM_OK);
-            SendFrame(connection, stream, QDateTime::currentMSecsSinceEpoch()); // not a tick later
+            SendFrame(connection, stream, FrameTime()); // not a tick later
         } else if (message.kind == NY_SIM_REQUEST) {
             connection->Answer(message, NY_SIM_ERR_BAD_REQUEST);
         }

@@ -81,8 +81,9 @@ public:
     // Downloads of the channel's recordings send at most this percent of their bytes and no end
     // until lifted (percent -1).
     bool SetDownloadLimit(int channel, int percent);
-    // One frame period of the media clock: the next frame of every stream that may send.
-    void SendMedia(qint64 now_ms);
+    // One frame period of the media clock: the next frame of every stream that may send, stamped
+    // frame_ms (milliseconds since 1970), the time the frame was due.
+    void SendMedia(qint64 frame_ms);
 
     // The device's own clock: the computer's time moved by what time syncs wrote.
     QDateTime DeviceTime() const;
@@ -151,7 +152,9 @@ private:
     // The JPEG every picture of the channel holds, encoded on first use.
     const QByteArray& Still(int channel);
     ClipKey KeyFor(int channel, int stream) const;
-    void SendFrame(SimConnection* connection, SimLiveStream& stream, qint64 now_ms);
+    void SendFrame(SimConnection* connection, SimLiveStream& stream, qint64 frame_ms);
+    // The time of the last frame period, for a stream's first frame sent between two periods.
+    qint64 FrameTime() const;
 
     SimDeviceConfig m_config;
     ClipCache* m_clips = nullptr;
@@ -168,6 +171,8 @@ private:
     QHash<int, int> m_download_limits_percent;
     QStringList m_ptz_log;
     qint64 m_talk_frames = 0;
+    qint64 m_frame_ms = 0; // the last frame period's time; 0 before the first
+
     QHash<int, qint64> m_live_sent;
     QHash<int, qint64> m_live_held;
     QList<QByteArray> m_talk_log;

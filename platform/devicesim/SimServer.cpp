@@ -67,6 +67,7 @@ bool SimServer::Start(QString* error)
     if (m_cloud && !m_cloud->Listen(error))
         return false;
     m_media_clock.start();
+    m_media_origin_ms = QDateTime::currentMSecsSinceEpoch();
     m_media_timer.start();
     return true;
 }
@@ -94,9 +95,11 @@ void SimServer::OnMediaTick()
     const qint64 due = m_media_clock.elapsed() / kFramePeriod_ms;
     if (due - m_frames_sent > kMaxCatchUp_frames)
         m_frames_sent = due - kMaxCatchUp_frames;
-    const qint64 now_ms = QDateTime::currentMSecsSinceEpoch();
+    // Each frame carries the time it was due, as a camera stamps its capture time: frames a late
+    // tick catches up with are still a frame period apart.
     for (; m_frames_sent < due; ++m_frames_sent) {
+        const qint64 frame_ms = m_media_origin_ms + m_frames_sent * kFramePeriod_ms;
         for (SimDevice* device : m_devices)
-            device->SendMedia(now_ms);
+            device->SendMedia(frame_ms);
     }
 }

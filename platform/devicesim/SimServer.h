@@ -50,6 +50,7 @@ private:
     CloudServer* m_cloud = nullptr;
     QTimer m_media_timer;
     QElapsedTimer m_media_clock;
+    qint64 m_media_origin_ms = 0; // when the media clock started, milliseconds since 1970
     qint64 m_frames_sent = 0;
     QStringList m_not_started;
 };

@@ -3,6 +3,7 @@
 #include "IFileSource.h"
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 // An own stream file ("264DV" header, then stream-format frames) or a bare stream-format

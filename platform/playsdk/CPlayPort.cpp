@@ -6,6 +6,7 @@
 #include "CVideoDecoder.h"
 #include "G711Decoder.h"
 #include "NyStreamFormat.h"
+#include "OpenFileSource.h"
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -83,7 +84,7 @@ bool CPlayPort::OpenFile(const std::string& path, PlayApi_FileRefCallBack fileRe
     std::lock_guard<std::mutex> lock(m_apiMutex);
     if (m_kind != Kind::None || path.empty())
         return false;
-    m_file = IFileSource::Open(path);
+    m_file = OpenFileSource(path);
     if (!m_file)
         return false;
     {

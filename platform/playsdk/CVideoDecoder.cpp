@@ -2,13 +2,13 @@
 
 #include "AnnexB.h"
 #include "CI420Picture.h"
+#include "MediaLibraryLog.h"
 #include "NyStreamFormat.h"
 #include "CPictureMemory.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/cpu.h>
-#include <libavutil/log.h>
 }
 
 namespace {
@@ -38,17 +38,9 @@ CVideoDecoder::~CVideoDecoder()
     av_frame_free(&m_frame);
 }
 
-void CVideoDecoder::QuietLibraryLog()
-{
-    // Damaged input is expected and handled; FFmpeg's complaints about each broken macroblock
-    // or unreadable file would otherwise flood the client's error output.
-    static std::once_flag quietLog;
-    std::call_once(quietLog, [] { av_log_set_level(AV_LOG_FATAL); });
-}
-
 bool CVideoDecoder::Open(int codec, int threads)
 {
-    QuietLibraryLog();
+    QuietMediaLibraryLog();
     Close();
     const AVCodec* decoder = avcodec_find_decoder(codec == NY_CODEC_H265 ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264);
     if (!decoder)

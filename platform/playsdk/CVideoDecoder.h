@@ -63,8 +63,6 @@ public:
         const int cores = static_cast<int>(std::thread::hardware_concurrency());
         return std::clamp(cores / 2, 2, kMaxThreads);
     }
-    // Keeps FFmpeg's log to fatal errors (process-wide, set once).
-    static void QuietLibraryLog();
 
 private:
     bool Open(int codec, int threads);

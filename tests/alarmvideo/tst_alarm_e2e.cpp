@@ -9,7 +9,6 @@
 #include "CDataCenter.h"
 #include "CEventWidget.h"
 #include "CGuiCenter.h"
-#include "CPortTable.h"
 #include "DeviceStatus.h"
 #include "LivePageSimRig.h"
 #include "SimAlarmLink.h"
@@ -46,7 +45,7 @@ private:
     int ListedRows() const
     {
         auto* page = qobject_cast<CEventWidget*>(CGuiCenter::GetInstance()->GetEventWidget());
-        return page ? page->Table()->rowCount() : -1;
+        return page ? page->Rows()->rowCount() : -1;
     }
     QString CounterText() const { return m_counter->findChild<QLabel*>(QStringLiteral("label"))->text(); }
 

@@ -1,5 +1,5 @@
-// A damaged or empty Config.ini is set aside before anything reads it; the settings it still
-// holds whole are kept, and the language and skin fall back to their defaults when missing.
+// A damaged, cut off or empty Config.ini is set aside before anything reads it; the settings it
+// still holds whole are kept, and those it lost take the values of a new installation.
 #include "CIniFile.h"
 #include "ConfigFileRepair.h"
 #include "FixtureTree.h"
@@ -21,7 +21,8 @@ QByteArray SetUpConfig()
         text += "Answer" + QByteArray::number(i) + '=' + QByteArray(64, char('A' + i)) + '\n';
     text += "User=admin\nRemeberPW=true\n\n[System]\nLanguage=English\nMaxtype=false\n\n[style]\nstyle=2\n\n"
             "[Storage]\nPicturePath=Organization/Picture\nHandleRecordPath=Organization/HandleRecord\n"
-            "RemoteRecordPath=Organization/RemoteRecord\n";
+            "RemoteRecordPath=Organization/RemoteRecord\nBackupRecordPath=Organization/BackupRecordPath\n"
+            "HandlePackInterval=30\nTimePackInterval=30\n";
     while (text.size() < 1200)
         text += "\n[Logs]\nAlarmLogSaveTime=30\nSystemLogSaveTime=30\n[Basic]\nInit=1\nReplayTime=5\n";
     return text;
@@ -67,6 +68,8 @@ class tst_ConfigFileRepair : public QObject
 private slots:
     void repair_data();
     void repair();
+    void missingFileTakesTheDefaults();
+    void soundFileLackingKeysTakesTheDefaults();
 };
 
 void tst_ConfigFileRepair::repair_data()
@@ -81,6 +84,14 @@ void tst_ConfigFileRepair::repair_data()
     QByteArray zero = config;
     zero[500] = '\0';
     QTest::newRow("a zero byte inside") << zero << true << Settings(WithoutLineAt(config, 500));
+    // A file cut off (a full disk, a crash while it was written) ends inside a line, maybe inside
+    // its value: that line is not taken, however it reads.
+    const int answer = config.indexOf("Answer2=");
+    QTest::newRow("cut inside a value") << config.left(answer + 20) << true << Settings(config.left(answer));
+    const int maxtype = config.indexOf("Maxtype=false");
+    QTest::newRow("cut before a newline") << config.left(maxtype + 13) << true << Settings(config.left(maxtype));
+    const int storage = config.indexOf("[Storage]");
+    QTest::newRow("cut after a section name") << config.left(storage + 9) << true << Settings(config.left(storage));
     QTest::newRow("empty") << QByteArray() << true << Settings_t();
     QTest::newRow("blank lines only") << QByteArray("\n\n  \n") << true << Settings_t();
 }
@@ -117,7 +128,51 @@ void tst_ConfigFileRepair::repair()
     }
     QCOMPARE(file.Text("System", "Language"), kept.value("System/Language", "English"));
     QCOMPARE(file.Text("style", "style"), kept.value("style/style", "1"));
+    // Lost keys take the values of a new installation: logs are not deleted at once, pictures
+    // do not land in the current folder.
+    QCOMPARE(file.Text("Logs", "AlarmLogSaveTime"), kept.value("Logs/AlarmLogSaveTime", "30"));
+    QCOMPARE(file.Text("Storage", "PicturePath"), kept.value("Storage/PicturePath", "Organization/Picture"));
     QCOMPARE(file.Text("Basic", "RecoverPreview"), QString("true"));
+}
+
+// Only the settings file was deleted: a new one with the defaults stands in for it, so the client
+// keeps its language and skin; the first-run wizard is not asked for, the accounts being there.
+void tst_ConfigFileRepair::missingFileTakesTheDefaults()
+{
+    FixtureTree tree;
+    QVERIFY(QDir(tree.Root()).mkpath("Organization"));
+    const QString path = tree.OrgFolder() + "/Config.ini";
+    QCOMPARE(RepairConfigFile(path), QString());
+    const CIniFile file(path);
+    QCOMPARE(file.Text("System", "Language"), QString("English"));
+    QCOMPARE(file.Text("style", "style"), QString("1"));
+    QCOMPARE(file.Text("Logs", "SystemLogSaveTime"), QString("30"));
+    QVERIFY(!file.Contains("Login", "First"));
+    QCOMPARE(QDir(tree.OrgFolder()).entryList(QDir::Files), QStringList("Config.ini"));
+
+    // Without its folder nothing is made: the folder is start-up's to make.
+    FixtureTree bare;
+    QCOMPARE(RepairConfigFile(bare.OrgFolder() + "/Config.ini"), QString());
+    QVERIFY(!QFileInfo::exists(bare.OrgFolder()));
+}
+
+// Sections deleted by hand from a sound file: the file is not set aside, what it holds stays, and
+// the missing keys take their defaults, so the client keeps a skin and its logs.
+void tst_ConfigFileRepair::soundFileLackingKeysTakesTheDefaults()
+{
+    FixtureTree tree;
+    tree.WriteConfig("[Login]\nFirst=false\n[Logs]\nAlarmLogSaveTime=7\n[Site]\nName=Gate house\n");
+    const QString path = tree.OrgFolder() + "/Config.ini";
+    QCOMPARE(RepairConfigFile(path), QString());
+    QCOMPARE(QDir(tree.OrgFolder()).entryList(QDir::Files), QStringList("Config.ini"));
+    const CIniFile file(path);
+    QCOMPARE(file.Text("Login", "First"), QString("false"));
+    QCOMPARE(file.Text("Logs", "AlarmLogSaveTime"), QString("7"));
+    QCOMPARE(file.Text("Site", "Name"), QString("Gate house"));
+    QCOMPARE(file.Text("System", "Language"), QString("English"));
+    QCOMPARE(file.Text("style", "style"), QString("1"));
+    QCOMPARE(file.Text("Logs", "SystemLogSaveTime"), QString("30"));
+    QCOMPARE(file.Text("Storage", "PicturePath"), QString("Organization/Picture"));
 }
 
 QTEST_MAIN(tst_ConfigFileRepair)

@@ -13,6 +13,8 @@ private slots:
     void translateFallsBackToKey_data();
     void translateFallsBackToKey();
     void languageSelection();
+    void unknownLanguageIsShownInEnglish_data();
+    void unknownLanguageIsShownInEnglish();
     void firstFileOfALanguageWins();
     void noLanguageFolder();
     void skinFoldersAreListed();
@@ -119,12 +121,7 @@ void tst_Language::languageSelection()
     tree.WriteFile("Language/NoName.ini", "[Info]\nAuthor=x\n[String]\nA.b=C\n");
     tree.WriteFile("Language/readme.txt", "[Info]\nLanguage=Text\n");
 
-    CInitLanguage* language = LoadFixture(tree, "english");
-    QVERIFY2(language->GetLanguageFile().isEmpty(), "names differing in case select nothing");
-    QCOMPARE(language->Translate("A.b"), QString("A.b"));
-    QCOMPARE(language->GetCurLanguageIndex(), 0);
-
-    language = LoadFixture(tree, "English");
+    CInitLanguage* language = LoadFixture(tree, "English");
     QVERIFY(language->GetLanguageFile().endsWith("/../Language/English.ini"));
     QCOMPARE(language->GetLanguagePath(), language->GetLanguageFile());
     QCOMPARE(language->Translate("A.b"), QString("B"));
@@ -135,6 +132,37 @@ void tst_Language::languageSelection()
     QCOMPARE(name, QString("English"));
     language->GetLanguageName(1, name);
     QVERIFY(name.isEmpty());
+}
+
+void tst_Language::unknownLanguageIsShownInEnglish_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("no file of that language") << QByteArray("[System]\nLanguage=Klingon\n") << "English";
+    QTest::newRow("name differs in case") << QByteArray("[System]\nLanguage=german\n") << "English";
+    QTest::newRow("no language named") << QByteArray("[System]\nMaxtype=false\n") << "English";
+    QTest::newRow("no settings file") << QByteArray() << "English";
+    QTest::newRow("a language of its own") << QByteArray("[System]\nLanguage=German\n") << "German";
+}
+
+void tst_Language::unknownLanguageIsShownInEnglish()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QString, language);
+    FixtureTree tree;
+    tree.WriteFile("Language/German.ini", "[Info]\nLanguage=German\n[String]\nA.b=in German\n");
+    tree.WriteFile("Language/English.ini", "[Info]\nLanguage=English\n[String]\nA.b=in English\n");
+    if (!settings.isEmpty())
+        tree.WriteConfig(settings);
+    CInitLanguage::ReleaseInstance();
+    CInitLanguage* lookup = CInitLanguage::GetInstance();
+    lookup->Init(tree.ProgramFolder());
+    QVERIFY(lookup->Load(tree.ProgramFolder() + "/../Organization/Config.ini"));
+    QCOMPARE(lookup->Translate("A.b"), "in " + language);
+    QVERIFY(lookup->GetLanguageFile().endsWith("/" + language + ".ini"));
+    QString name;
+    lookup->GetLanguageName(lookup->GetCurLanguageIndex(), name);
+    QCOMPARE(name, language);
 }
 
 void tst_Language::firstFileOfALanguageWins()

@@ -58,13 +58,15 @@ void tst_SetAsideNotices::deviceFileNotice()
     CDataCenter* store = CDataCenter::GetInstance();
     store->LoadAll();
 
-    const QString notice = DeviceFileSetAsideNotice(*store);
+    const QStringList notices = SetAsideNoticeTexts(DeviceStoreSetAside(*store));
     CDataCenter::ReleaseInstance();
     CGlobalContext::ReleaseInstance();
     if (saying.isEmpty()) {
-        QCOMPARE(notice, QString());
+        QCOMPARE(notices, QStringList());
         return;
     }
+    QCOMPARE(notices.size(), 1);
+    const QString& notice = notices.constFirst();
     QVERIFY2(notice.endsWith(saying), qPrintable(notice));
     QVERIFY2(!notice.contains(notSaying), qPrintable(notice));
 }

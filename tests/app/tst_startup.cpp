@@ -1,4 +1,6 @@
 #include "CGlobalContext.h"
+#include "CIniFile.h"
+#include "CInitLanguage.h"
 #include "CInformation.h"
 #include "FatherTabWidget.h"
 #include "FixtureTree.h"
@@ -10,15 +12,22 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLockFile>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
 
+#include <cerrno>
+#include <memory>
+
 namespace {
 
 const QString kPassword = QStringLiteral("Adm1n-pass");
+
+const QByteArray kEnglish = "[Info]\nLanguage=English\n[String]\nLogin.Login=Log in\n"
+                            "Main.The settings file could not be read whole and was set aside:=Settings kept aside as\n";
 
 // The administrator in the installation's user store, as the first-run wizard leaves it.
 void WriteAdministrator(const FixtureTree& tree)
@@ -67,6 +76,8 @@ public:
     }
 
     QStringList seen;
+    // The texts of the message boxes answered.
+    QStringList notices;
     // In place of an exit code: the main window's user menu switches the user.
     static constexpr int kSwitchUser = -1;
 
@@ -79,8 +90,10 @@ private:
                 RespondWizard(modal, m_wizard);
             else if (modal->objectName() == "CLogin")
                 RespondLogin(modal, m_login);
-            else if (auto* box = qobject_cast<CInformation*>(modal))
+            else if (auto* box = qobject_cast<CInformation*>(modal)) {
+                notices << Child<QLabel>(box, "labtext")->text();
                 box->btnOk_click();
+            }
             return;
         }
         for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -142,7 +155,12 @@ private slots:
     void styleSheetReplacesSkinPath();
     void windowTitle_data();
     void windowTitle();
-    void secondInstanceIsRefused();
+    void cutSettingsAreKeptAsideAndTold();
+    void writeBackKeepsWhatTheFileHeld_data();
+    void writeBackKeepsWhatTheFileHeld();
+    void missingOrganisationFolderStartsAFirstRun();
+    void lockRefusalSaysWhy_data();
+    void lockRefusalSaysWhy();
     void switchUserStartsTheSuccessorAfterShutdown();
 };
 
@@ -259,14 +277,127 @@ void tst_Startup::windowTitle()
     QCOMPARE(WindowTitleFromPath(path), title);
 }
 
-void tst_Startup::secondInstanceIsRefused()
+// A Config.ini cut off inside a value: what it still holds whole is used, the defaults stand in
+// for the rest, and the operator learns where the file was kept once the main window shows.
+void tst_Startup::cutSettingsAreKeptAsideAndTold()
 {
     FixtureTree tree;
-    QDir(tree.Root()).mkpath("Organization");
-    InstanceLock first(tree.OrgFolder(), 0);
-    QVERIFY(first.Acquire());
+    tree.WriteFile("Language/English.ini", kEnglish);
+    const QByteArray cut = RememberedAutoLogin() + "[Basic]\nReplayTime=10\n[Logs]\nAlarmLogSaveTime=9";
+    tree.WriteConfig(cut);
+    WriteAdministrator(tree);
+    ScriptedOperator op(ScriptedOperator::Accept, ScriptedOperator::Accept, 0);
+    RunStartup(*qApp, tree.ProgramFolder());
 
-    InstanceLock second(tree.OrgFolder(), 50);
+    const QStringList aside = QDir(tree.OrgFolder()).entryList({"Config.ini.corrupt-*"});
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(tree.ReadFile("Organization/" + aside.constFirst()), cut);
+    QCOMPARE(op.notices.size(), 1);
+    QVERIFY2(op.notices.constFirst().contains(QDir::toNativeSeparators(tree.OrgFolder() + "/" + aside.constFirst())),
+             qPrintable(op.notices.constFirst()));
+    QVERIFY2(op.notices.constFirst().startsWith("Settings kept aside as"), qPrintable(op.notices.constFirst()));
+    const CGlobalContext* context = CGlobalContext::GetInstance();
+    QCOMPARE(context->m_nReplayTime, 10);
+    // A short value is no value: the cut line takes its default, not 9 days.
+    QCOMPARE(context->m_nAlarmLogSaveTime, 30);
+    QCOMPARE(context->m_nStyle, 1);
+    QCOMPARE(TranslateKey("Login.Login"), QString("Log in"));
+}
+
+void tst_Startup::writeBackKeepsWhatTheFileHeld_data()
+{
+    // Sections and keys the client reads beside ones it does not know; the answer last.
+    const QByteArray held = "[System]\nLanguage=English\nMaxtype=true\nOwnKey=kept\n[style]\nstyle=2\n"
+                            "[Storage]\nPicturePath=/srv/pictures\nIsCover=false\n[Site]\nName=Gate house\n"
+                            "[Login]\nQuestion3=Where is your hometown?\nAnswer3=0A1B2C3D4E5F";
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("whole") << held + "\n";
+    QTest::newRow("cut inside the answer") << held.chopped(4);
+}
+
+// Logging in and switching the user write Config.ini back: every key the file held whole keeps its
+// value, whether the client knows it or not. A cut line stays only in the copy set aside.
+void tst_Startup::writeBackKeepsWhatTheFileHeld()
+{
+    QFETCH(QByteArray, content);
+    FixtureTree tree;
+    tree.WriteFile("Language/English.ini", kEnglish);
+    tree.WriteConfig(content);
+    WriteAdministrator(tree);
+    ScriptedOperator op(ScriptedOperator::Accept, ScriptedOperator::Accept, ScriptedOperator::kSwitchUser);
+    RunStartup(*qApp, tree.ProgramFolder(), [] {});
+    QCOMPARE(op.seen.value(0), QString("CLogin"));
+
+    const bool cut = !content.endsWith('\n');
+    const int lastWhole = content.lastIndexOf('\n') + 1;
+    tree.WriteFile("whole.ini", content.left(lastWhole));
+    const CIniFile whole(tree.Root() + "/whole.ini");
+    QSettings wholeKeys(tree.Root() + "/whole.ini", QSettings::IniFormat);
+    const CIniFile written(tree.OrgFolder() + "/Config.ini");
+    for (const QString& key : wholeKeys.allKeys()) {
+        const QString group = key.section('/', 0, 0);
+        const QString name = key.section('/', 1);
+        QCOMPARE(written.Text(group, name), whole.Text(group, name));
+    }
+    QCOMPARE(written.Contains("Login", "Answer3"), !cut);
+    QCOMPARE(written.Text("Login", "User"), QString("admin"));
+    QCOMPARE(written.Text("Login", "AutoLogin"), QString("flase"));
+    const QStringList aside = QDir(tree.OrgFolder()).entryList({"Config.ini.corrupt-*"});
+    QCOMPARE(aside.size(), cut ? 1 : 0);
+    if (cut)
+        QCOMPARE(tree.ReadFile("Organization/" + aside.constFirst()), content);
+}
+
+// A new installation, or one whose organisation folder was deleted, is a first run: the folder and
+// its settings are made, in English with the first skin.
+void tst_Startup::missingOrganisationFolderStartsAFirstRun()
+{
+    FixtureTree tree;
+    tree.WriteFile("Language/English.ini", kEnglish);
+    QVERIFY(!QFileInfo::exists(tree.OrgFolder()));
+    ScriptedOperator op(ScriptedOperator::Accept, ScriptedOperator::Reject, 7);
+    const int exitCode = RunStartup(*qApp, tree.ProgramFolder());
+
+    const QString mainWindow = "FatherTabWidget:" + WindowTitleFromPath(QCoreApplication::applicationFilePath());
+    QCOMPARE(op.seen, QStringList({"CInitialization", mainWindow}));
+    QCOMPARE(op.notices, QStringList());
+    QCOMPARE(exitCode, 7);
+    const CIniFile config(tree.OrgFolder() + "/Config.ini");
+    QCOMPARE(config.Text("Login", "First"), QString("false"));
+    QCOMPARE(config.Text("System", "Language"), QString("English"));
+    QCOMPARE(CGlobalContext::GetInstance()->m_nStyle, 1);
+    QCOMPARE(TranslateKey("Login.Login"), QString("Log in"));
+    QVERIFY(QFileInfo(tree.OrgFolder() + "/userinfo.xml").isFile());
+}
+
+void tst_Startup::lockRefusalSaysWhy_data()
+{
+    QTest::addColumn<QString>("taken");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("another client holds it") << "" << "already running";
+    QTest::newRow("a folder in the lock file's place")
+        << "Organization/Welo.lock/" << "cannot be written:\n%1/Organization/Welo.lock\n" + qt_error_string(EISDIR);
+    QTest::newRow("a file in the organisation folder's place")
+        << "Organization" << "cannot be written:\n%1/Organization/Welo.lock\n" + qt_error_string(ENOTDIR);
+}
+
+void tst_Startup::lockRefusalSaysWhy()
+{
+    QFETCH(QString, taken);
+    QFETCH(QString, expected);
+    FixtureTree tree;
+    std::unique_ptr<InstanceLock> other;
+    if (taken.isEmpty()) {
+        QDir(tree.Root()).mkpath("Organization");
+        other = std::make_unique<InstanceLock>(tree.OrgFolder(), 0);
+        QVERIFY(other->Acquire());
+    } else if (taken.endsWith('/')) {
+        QVERIFY(QDir(tree.Root()).mkpath(taken));
+    } else {
+        tree.WriteFile(taken, "not a folder");
+    }
+
+    InstanceLock lock(tree.OrgFolder(), 50);
     QString shown;
     QTimer::singleShot(200, [&shown] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
@@ -274,8 +405,8 @@ void tst_Startup::secondInstanceIsRefused()
             box->accept();
         }
     });
-    QVERIFY(!second.Acquire());
-    QVERIFY2(shown.contains("already running"), qPrintable(shown));
+    QVERIFY(!lock.Acquire());
+    QVERIFY2(shown.contains(expected.arg(tree.Root())), qPrintable(shown));
 }
 
 void tst_Startup::switchUserStartsTheSuccessorAfterShutdown()

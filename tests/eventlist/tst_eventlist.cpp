@@ -3,16 +3,17 @@
 // the header's check box and alarms of unknown devices or keys.
 #include "CCheckBoxHeaderView.h"
 #include "CDataCenter.h"
+#include "CEventRowModel.h"
 #include "CEventWidget.h"
 #include "CGlobalContext.h"
 #include "CHandleButtonDelegate.h"
-#include "CPortTable.h"
 #include "FixtureTree.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableView>
 #include <QtTest>
 
 #include <memory>
@@ -63,7 +64,9 @@ public:
     }
 
     CEventWidget& Page() const { return *m_page; }
-    CPortTable* Table() const { return m_page->Table(); }
+    QTableView* Table() const { return m_page->Table(); }
+    QAbstractItemModel* Model() const { return Table()->model(); }
+    int Rows() const { return Model()->rowCount(); }
     int RowsAdded() const { return m_rowsAdded; }
 
     // Files an alarm-list entry as the main window does and returns its key.
@@ -89,19 +92,15 @@ public:
     // The page's queued work, done now.
     void Deliver() const { QCoreApplication::sendPostedEvents(m_page.get(), QEvent::MetaCall); }
 
-    QString Text(int row, int column) const
-    {
-        const QTableWidgetItem* item = Table()->item(row, column);
-        return item ? item->text() : QStringLiteral("<none>");
-    }
+    QModelIndex Cell(int row, int column) const { return Model()->index(row, column); }
+    QString Text(int row, int column) const { return Cell(row, column).data().toString(); }
     long KeyOfRow(int row) const
     {
-        return static_cast<long>(
-            Table()->item(row, CEventWidget::COL_OCCUR_TIME)->data(CEventWidget::ROLE_KEY).toLongLong());
+        return static_cast<long>(Cell(row, CEventRowModel::COL_OCCUR_TIME).data(CEventRowModel::ROLE_KEY).toLongLong());
     }
     int RowOfKey(long key) const
     {
-        for (int row = 0; row < Table()->rowCount(); ++row) {
+        for (int row = 0; row < Rows(); ++row) {
             if (KeyOfRow(row) == key)
                 return row;
         }
@@ -110,35 +109,34 @@ public:
     QList<long> Keys() const
     {
         QList<long> keys;
-        for (int row = 0; row < Table()->rowCount(); ++row)
+        for (int row = 0; row < Rows(); ++row)
             keys << KeyOfRow(row);
         return keys;
     }
     // The painted handle buttons of the status column.
     CHandleButtonDelegate* DoneButtons() const
     {
-        return qobject_cast<CHandleButtonDelegate*>(Table()->itemDelegateForColumn(CEventWidget::COL_STATUS));
+        return qobject_cast<CHandleButtonDelegate*>(Table()->itemDelegateForColumn(CEventRowModel::COL_STATUS));
     }
-    bool DoneEnabled(int row) const
-    {
-        return DoneButtons()->Enabled(Table()->model()->index(row, CEventWidget::COL_STATUS));
-    }
+    bool DoneEnabled(int row) const { return DoneButtons()->Enabled(Cell(row, CEventRowModel::COL_STATUS)); }
     // A left click where the row's handle button is painted (the row scrolled into view first).
     void ClickDone(int row) const
     {
-        const QModelIndex index = Table()->model()->index(row, CEventWidget::COL_STATUS);
+        const QModelIndex index = Cell(row, CEventRowModel::COL_STATUS);
         Table()->scrollTo(index);
         QTest::mouseClick(Table()->viewport(), Qt::LeftButton, {},
                           CHandleButtonDelegate::ButtonRect(Table()->visualRect(index)).center());
     }
     bool Handled(int row) const
     {
-        return Table()->item(row, CEventWidget::COL_OCCUR_TIME)->data(CEventWidget::ROLE_HANDLED).toBool();
+        return Cell(row, CEventRowModel::COL_OCCUR_TIME).data(CEventRowModel::ROLE_HANDLED).toBool();
     }
     void Tick(int row, bool on) const
     {
-        Table()->item(row, CEventWidget::COL_CHECK)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+        Model()->setData(Cell(row, CEventRowModel::COL_CHECK), on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
     }
+    int TickOf(int row) const { return Cell(row, CEventRowModel::COL_CHECK).data(Qt::CheckStateRole).toInt(); }
+    bool Editable(int row, int column) const { return Model()->flags(Cell(row, column)) & Qt::ItemIsEditable; }
     QString Counts() const { return m_page->findChild<QLabel*>(QStringLiteral("labHandlenum"))->text(); }
     QCheckBox* StopRefresh() const { return m_page->findChild<QCheckBox*>(QStringLiteral("ckbStopRefresh")); }
     CCheckBoxHeaderView* Header() const { return qobject_cast<CCheckBoxHeaderView*>(Table()->horizontalHeader()); }
@@ -235,27 +233,27 @@ void tst_EventList::listedRow()
     EventListFixture fixture;
     const long key = fixture.List(devId, channel, type);
 
-    CPortTable* table = fixture.Table();
-    QCOMPARE(table->rowCount(), 1);
-    QTEST(fixture.Text(0, CEventWidget::COL_TYPE), "typeText");
-    QTEST(fixture.Text(0, CEventWidget::COL_CHANNEL), "channelText");
-    QTEST(fixture.Text(0, CEventWidget::COL_DEVICE), "deviceText");
-    QCOMPARE(fixture.Text(0, CEventWidget::COL_OCCUR_TIME), QStringLiteral("2026-03-04 05:06:07"));
-    QCOMPARE(fixture.Text(0, CEventWidget::COL_HANDLER), QStringLiteral("N/A"));
-    QCOMPARE(fixture.Text(0, CEventWidget::COL_HANDLE_TIME), QStringLiteral("N/A"));
-    QCOMPARE(fixture.Text(0, CEventWidget::COL_REMARK), QString());
-    QCOMPARE(table->item(0, CEventWidget::COL_CHECK)->checkState(), Qt::Unchecked);
+    QTableView* table = fixture.Table();
+    QCOMPARE(fixture.Rows(), 1);
+    QTEST(fixture.Text(0, CEventRowModel::COL_TYPE), "typeText");
+    QTEST(fixture.Text(0, CEventRowModel::COL_CHANNEL), "channelText");
+    QTEST(fixture.Text(0, CEventRowModel::COL_DEVICE), "deviceText");
+    QCOMPARE(fixture.Text(0, CEventRowModel::COL_OCCUR_TIME), QStringLiteral("2026-03-04 05:06:07"));
+    QCOMPARE(fixture.Text(0, CEventRowModel::COL_HANDLER), QStringLiteral("N/A"));
+    QCOMPARE(fixture.Text(0, CEventRowModel::COL_HANDLE_TIME), QStringLiteral("N/A"));
+    QCOMPARE(fixture.Text(0, CEventRowModel::COL_REMARK), QString());
+    QCOMPARE(fixture.TickOf(0), int(Qt::Unchecked));
     QVERIFY(!fixture.Handled(0));
     QCOMPARE(fixture.KeyOfRow(0), key);
     // The handle button is painted, not a widget of the row.
     QVERIFY(fixture.DoneButtons());
     QVERIFY(fixture.DoneEnabled(0));
-    QVERIFY(!table->cellWidget(0, CEventWidget::COL_STATUS));
-    // Only the remark may be edited.
-    for (int column = CEventWidget::COL_CHECK; column <= CEventWidget::COL_REMARK; ++column)
-        QCOMPARE(bool(table->item(0, column)->flags() & Qt::ItemIsEditable), column == CEventWidget::COL_REMARK);
-    for (int column = CEventWidget::COL_OCCUR_TIME; column <= CEventWidget::COL_HANDLE_TIME; ++column)
-        QCOMPARE(table->item(0, column)->textAlignment(), int(Qt::AlignCenter));
+    QVERIFY(!table->indexWidget(fixture.Cell(0, CEventRowModel::COL_STATUS)));
+    // Only the remark may be edited: a double click beside the painted button opens no editor.
+    for (int column = CEventRowModel::COL_CHECK; column < CEventRowModel::COLUMN_COUNT; ++column)
+        QCOMPARE(fixture.Editable(0, column), column == CEventRowModel::COL_REMARK);
+    for (int column = CEventRowModel::COL_OCCUR_TIME; column <= CEventRowModel::COL_HANDLE_TIME; ++column)
+        QCOMPARE(fixture.Cell(0, column).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
 
     EventListFixture::CheckCounters(1, 0, 1);
     QCOMPARE(fixture.Counts(), EventListFixture::CountsText(1, 0, 1));
@@ -280,7 +278,8 @@ void tst_EventList::handledOnce()
     QVERIFY(QTest::qWaitForWindowExposed(&fixture.Page()));
     const long a = fixture.List(kDvr, 0);
     const long b = fixture.List(kDvr, 1);
-    fixture.Table()->item(fixture.RowOfKey(a), CEventWidget::COL_REMARK)->setText(QStringLiteral("checked on site"));
+    QVERIFY(fixture.Model()->setData(fixture.Cell(fixture.RowOfKey(a), CEventRowModel::COL_REMARK),
+                                     QStringLiteral("checked on site"), Qt::EditRole));
     // Row a moved down when b was put on top: its button handles row a, not the row it was
     // listed on.
     QCOMPARE(fixture.RowOfKey(a), 1);
@@ -290,21 +289,24 @@ void tst_EventList::handledOnce()
     QVERIFY(!fixture.Handled(fixture.RowOfKey(b)));
     QVERIFY(!fixture.DoneEnabled(rowA));
     QVERIFY(fixture.DoneEnabled(fixture.RowOfKey(b)));
-    QCOMPARE(fixture.Table()->currentRow(), rowA);
-    QCOMPARE(fixture.Text(rowA, CEventWidget::COL_HANDLER), QStringLiteral("operator"));
-    const QString handledAt = fixture.Text(rowA, CEventWidget::COL_HANDLE_TIME);
+    QCOMPARE(fixture.Table()->currentIndex().row(), rowA);
+    QCOMPARE(fixture.Text(rowA, CEventRowModel::COL_HANDLER), QStringLiteral("operator"));
+    const QString handledAt = fixture.Text(rowA, CEventRowModel::COL_HANDLE_TIME);
     QVERIFY2(
         QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d $")).match(handledAt).hasMatch(),
         qPrintable(handledAt));
-    QVERIFY(!(fixture.Table()->item(rowA, CEventWidget::COL_REMARK)->flags() & Qt::ItemIsEditable));
-    QCOMPARE(fixture.Text(rowA, CEventWidget::COL_REMARK), QStringLiteral("checked on site"));
+    QVERIFY(!fixture.Editable(rowA, CEventRowModel::COL_REMARK));
+    // An editor still open on the remark cannot change it any more.
+    fixture.Model()->setData(fixture.Cell(rowA, CEventRowModel::COL_REMARK), QStringLiteral("changed later"),
+                             Qt::EditRole);
+    QCOMPARE(fixture.Text(rowA, CEventRowModel::COL_REMARK), QStringLiteral("checked on site"));
     EventListFixture::CheckCounters(2, 1, 1);
     QCOMPARE(fixture.Counts(), EventListFixture::CountsText(2, 1, 1));
 
     // The disabled button again, then both rows ticked.
     fixture.ClickDone(rowA);
     EventListFixture::CheckCounters(2, 1, 1);
-    QCOMPARE(fixture.Text(rowA, CEventWidget::COL_HANDLE_TIME), handledAt);
+    QCOMPARE(fixture.Text(rowA, CEventRowModel::COL_HANDLE_TIME), handledAt);
     fixture.Tick(0, true);
     fixture.Tick(1, true);
     auto* handleTicked = fixture.Page().findChild<QPushButton*>(QStringLiteral("btnHandel"));
@@ -315,8 +317,8 @@ void tst_EventList::handledOnce()
     EventListFixture::CheckCounters(2, 2, 0);
     QCOMPARE(fixture.Counts(), EventListFixture::CountsText(2, 2, 0));
     // The ticks stay.
-    QCOMPARE(fixture.Table()->item(0, CEventWidget::COL_CHECK)->checkState(), Qt::Checked);
-    QCOMPARE(fixture.Table()->item(1, CEventWidget::COL_CHECK)->checkState(), Qt::Checked);
+    QCOMPARE(fixture.TickOf(0), int(Qt::Checked));
+    QCOMPARE(fixture.TickOf(1), int(Qt::Checked));
 }
 
 // Each row's painted button handles that row alone, wherever the row stands; a click in the cell
@@ -345,7 +347,7 @@ void tst_EventList::doneButtonHandlesItsRow()
     if (onButton) {
         fixture.ClickDone(row);
     } else {
-        const QRect cell = fixture.Table()->visualRect(fixture.Table()->model()->index(row, CEventWidget::COL_STATUS));
+        const QRect cell = fixture.Table()->visualRect(fixture.Cell(row, CEventRowModel::COL_STATUS));
         QTest::mouseClick(fixture.Table()->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 2, cell.center().y()));
     }
     for (int other = 0; other < 5; ++other) {
@@ -353,7 +355,7 @@ void tst_EventList::doneButtonHandlesItsRow()
         QCOMPARE(fixture.DoneEnabled(other), !(onButton && other == row));
     }
     QCOMPARE(fixture.KeyOfRow(row), key);
-    QCOMPARE(fixture.Text(row, CEventWidget::COL_HANDLER),
+    QCOMPARE(fixture.Text(row, CEventRowModel::COL_HANDLER),
              onButton ? QStringLiteral("operator") : QStringLiteral("N/A"));
     EventListFixture::CheckCounters(5, onButton ? 1 : 0, onButton ? 4 : 5);
 }
@@ -366,7 +368,7 @@ void tst_EventList::stopRefreshQueues()
     const long a = fixture.List(kDvr, 1);
     const long b = fixture.List(kDvr, 2);
     const long c = fixture.List(kDvr, 3);
-    QCOMPARE(fixture.Table()->rowCount(), 1);
+    QCOMPARE(fixture.Rows(), 1);
     EventListFixture::CheckCounters(1, 0, 1);
     QCOMPARE(fixture.RowsAdded(), 1);
 
@@ -374,7 +376,7 @@ void tst_EventList::stopRefreshQueues()
     fixture.StopRefresh()->setTristate(true);
     fixture.StopRefresh()->setCheckState(Qt::PartiallyChecked);
     fixture.List(kDvr, 0, 3);
-    QCOMPARE(fixture.Table()->rowCount(), 1);
+    QCOMPARE(fixture.Rows(), 1);
 
     fixture.StopRefresh()->setCheckState(Qt::Unchecked);
     QCOMPARE(fixture.Keys(), (QList<long>{c, b, a, first}));
@@ -386,7 +388,7 @@ void tst_EventList::stopRefreshQueues()
     // The queue is empty now: ticking and unticking again adds nothing.
     fixture.StopRefresh()->setCheckState(Qt::Checked);
     fixture.StopRefresh()->setCheckState(Qt::Unchecked);
-    QCOMPARE(fixture.Table()->rowCount(), 4);
+    QCOMPARE(fixture.Rows(), 4);
 }
 
 void tst_EventList::headerFollowsTheRows()
@@ -403,7 +405,7 @@ void tst_EventList::headerFollowsTheRows()
     // The header's box ticks every row.
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, header->CheckBoxRect().center());
     for (int row = 0; row < 3; ++row)
-        QCOMPARE(fixture.Table()->item(row, CEventWidget::COL_CHECK)->checkState(), Qt::Checked);
+        QCOMPARE(fixture.TickOf(row), int(Qt::Checked));
     QCOMPARE(header->CheckState(), int(Qt::Checked));
 
     fixture.Tick(1, false);
@@ -427,14 +429,14 @@ void tst_EventList::burstIsListedInOneGo()
     EventListFixture fixture;
     const long earlier = fixture.List(kDvr, 0);
     fixture.Tick(0, true);
-    QSignalSpy inserted(fixture.Table()->model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy inserted(fixture.Model(), &QAbstractItemModel::rowsInserted);
     const long a = EventListFixture::File(kDvr, 1);
     const long unknown = EventListFixture::File(kUnknownDevice, 0);
     const long b = EventListFixture::File(kUnnamed, 0);
     const long c = EventListFixture::File(kDvr, 2);
     for (long key : {a, unknown, b, c})
         fixture.Page().slot_InsertAlarmInfo(key);
-    QCOMPARE(fixture.Table()->rowCount(), 1);
+    QCOMPARE(fixture.Rows(), 1);
 
     fixture.Deliver();
     QCOMPARE(fixture.Keys(), (QList<long>{c, b, a, earlier}));
@@ -444,7 +446,7 @@ void tst_EventList::burstIsListedInOneGo()
     QCOMPARE(fixture.Counts(), EventListFixture::CountsText(4, 0, 4));
     QCOMPARE(fixture.Header()->CheckState(), int(Qt::PartiallyChecked));
     QVERIFY(fixture.DoneEnabled(0) && fixture.DoneEnabled(2));
-    QCOMPARE(fixture.Text(1, CEventWidget::COL_DEVICE), QStringLiteral("127.0.0.2"));
+    QCOMPARE(fixture.Text(1, CEventRowModel::COL_DEVICE), QStringLiteral("127.0.0.2"));
 }
 
 void tst_EventList::pagerFollowsTheShownTable_data()
@@ -495,7 +497,7 @@ void tst_EventList::unknownAlarmsAddNothing()
     const long key = fileEntry ? EventListFixture::File(kUnknownDevice) : 4711;
     fixture.Page().slot_InsertAlarmInfo(key);
     fixture.Deliver();
-    QCOMPARE(fixture.Table()->rowCount(), 1);
+    QCOMPARE(fixture.Rows(), 1);
     EventListFixture::CheckCounters(1, 0, 1);
     QCOMPARE(fixture.Counts(), EventListFixture::CountsText(1, 0, 1));
     QCOMPARE(fixture.RowsAdded(), 1);

@@ -11,12 +11,15 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <cstring>
+
 namespace {
 
 struct FrameLog
 {
     QMutex mutex;
     QList<int> types;
+    QList<qint64> videoTimes_ms;
 
     int Count()
     {
@@ -30,12 +33,20 @@ int OnFrame(int /*real_play*/, NetSdkFrameData* data, void* user)
     auto* log = static_cast<FrameLog*>(user);
     QMutexLocker lock(&log->mutex);
     log->types.append(data->data_type);
+    NyFrameHeader header{};
+    if (data->data_type != NY_FRAME_AUDIO && data->length >= int(sizeof(header))) {
+        std::memcpy(&header, data->buffer, sizeof(header));
+        log->videoTimes_ms.append(qint64(header.pts_ms));
+    }
     return 1;
 }
 
 constexpr int kWait_ms = 20000;
 // Frame periods of 40 ms the simulator holds back while the test looks for a stray frame.
 constexpr int kHeldPeriods = 10;
+constexpr qint64 kFramePeriod_ms = 40;
+// Long enough for the simulator to owe more frames than it catches up with.
+constexpr int kFrozen_ms = 400;
 
 } // namespace
 
@@ -48,6 +59,7 @@ private slots:
     void controlCommands_data();
     void controlCommands();
     void stalledChannelSendsNothingThenResumesAtAKeyFrame();
+    void liveFramesKeepTheirTimesWhenCaughtUp();
     void offlineDeviceCannotBeReachedUntilOnline();
     void forgottenLoginOpensNoStreamWhileItsLinkStays();
     void takenPortLeavesOnlyThatDeviceOffline();
@@ -60,6 +72,16 @@ private:
     };
 
     int Login(int* flag);
+    // A login with channel 0's main stream relayed into the log, once ten frames came.
+    struct Live
+    {
+        int login = 0;
+        int stream = 0;
+        FrameLog log;
+    };
+    bool Watch(Live* live);
+    // Ends the relay, the stream and the login.
+    bool Unwatch(Live* live);
     // What the simulator counts for the live streams of device 1's channel.
     LiveCounts Counts(int channel) const;
 
@@ -81,6 +103,21 @@ int tst_DeviceSim::Login(int* flag)
 {
     unsigned char info[NETSDK_DEVICE_INFO_BYTES] = {};
     return NetSdk_Ord5("127.0.0.1", m_sim.DevicePort(1), "admin", "pw", info, 1, flag, 0, 0);
+}
+
+bool tst_DeviceSim::Watch(Live* live)
+{
+    int flag = 0;
+    live->login = Login(&flag);
+    NetSdkLiveRequest request{};
+    live->stream = live->login != 0 ? NetSdk_Ord14(live->login, &request, 0) : 0;
+    return live->stream != 0 && NetSdk_Ord19(live->stream, &OnFrame, &live->log) &&
+           QTest::qWaitFor([live] { return live->log.Count() >= 10; }, kWait_ms);
+}
+
+bool tst_DeviceSim::Unwatch(Live* live)
+{
+    return NetSdk_Ord20(live->stream, &OnFrame, &live->log) && NetSdk_Ord15(live->stream) && NetSdk_Ord6(live->login);
 }
 
 tst_DeviceSim::LiveCounts tst_DeviceSim::Counts(int channel) const
@@ -150,15 +187,9 @@ void tst_DeviceSim::controlCommands()
 
 void tst_DeviceSim::stalledChannelSendsNothingThenResumesAtAKeyFrame()
 {
-    int flag = 0;
-    const int login = Login(&flag);
-    QVERIFY(login != 0);
-    NetSdkLiveRequest request{};
-    const int stream = NetSdk_Ord14(login, &request, 0);
-    QVERIFY(stream != 0);
-    FrameLog log;
-    QVERIFY(NetSdk_Ord19(stream, &OnFrame, &log));
-    QTRY_VERIFY_WITH_TIMEOUT(log.Count() >= 10, kWait_ms);
+    Live live;
+    QVERIFY(Watch(&live));
+    FrameLog& log = live.log;
 
     QCOMPARE(m_sim.Control(QStringLiteral("stall 1 0 on")), QStringLiteral("OK"));
     // The frames sent before the stall drain; then, while the simulator holds back frame after
@@ -176,9 +207,29 @@ void tst_DeviceSim::stalledChannelSendsNothingThenResumesAtAKeyFrame()
         QMutexLocker lock(&log.mutex);
         QCOMPARE(log.types.at(stalled_at), int(NY_FRAME_KEY));
     }
-    QVERIFY(NetSdk_Ord20(stream, &OnFrame, &log));
-    QVERIFY(NetSdk_Ord15(stream));
-    QVERIFY(NetSdk_Ord6(login));
+    QVERIFY(Unwatch(&live));
+}
+
+void tst_DeviceSim::liveFramesKeepTheirTimesWhenCaughtUp()
+{
+    Live live;
+    QVERIFY(Watch(&live));
+    FrameLog& log = live.log;
+    // A simulator that did not run for a while sends the frames it owes at once. The freeze is
+    // the fault itself: how long it lasts, not an event, makes frames owed.
+    m_sim.Pause();
+    QTest::qSleep(kFrozen_ms);
+    m_sim.Resume();
+    const int before = log.Count();
+    QTRY_VERIFY_WITH_TIMEOUT(log.Count() >= before + 20, kWait_ms);
+    QVERIFY(Unwatch(&live));
+
+    // Each frame carries its own capture time: whole frame periods apart, never two alike.
+    QMutexLocker lock(&log.mutex);
+    for (int i = 1; i < log.videoTimes_ms.size(); ++i) {
+        const qint64 step_ms = log.videoTimes_ms[i] - log.videoTimes_ms[i - 1];
+        QVERIFY2(step_ms > 0 && step_ms % kFramePeriod_ms == 0, qPrintable(QString::number(step_ms)));
+    }
 }
 
 void tst_DeviceSim::offlineDeviceCannotBeReachedUntilOnline()

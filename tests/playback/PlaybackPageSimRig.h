@@ -1,16 +1,24 @@
 #pragma once
 
 #include "CDecodeManager.h"
+#include "CGuiCenter.h"
 #include "CLoginDeviceMdl.h"
 #include "CPlayBackMdl.h"
 #include "CPlayBackWidget.h"
 #include "CPlaybackData.h"
 #include "CPlaybackHandle.h"
+#include "CPlaybackMenuwnd.h"
 #include "LoginSdkEnvironment.h"
 #include "MainWindowRig.h"
+#include "TreeItemRoles.h"
 
 #include <QDateTime>
+#include <QDateTimeEdit>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidgetItemIterator>
 
 #include <functional>
 #include <memory>
@@ -76,6 +84,62 @@ public:
         m_rig.reset();
         m_store.reset();
         m_decodePool.reset();
+    }
+
+    // The playback page as the main window makes it, through the page factory, on the rig's
+    // context, handle and store; null when it was not made. ClosePage deletes it.
+    CPlayBackWidget* OpenPage(const PlaybackPageSeams& seams)
+    {
+        CGuiCenter::SetPageFactory(TAB_PLAYBACK, [this, seams](int) -> QWidget* {
+            return new CPlayBackWidget(nullptr, Context(), Handle(), Store(), seams);
+        });
+        auto* page = qobject_cast<CPlayBackWidget*>(CGuiCenter::GetInstance()->GetPlayBackWidget());
+        if (page) {
+            page->resize(1200, 700);
+            page->show();
+        }
+        return page;
+    }
+    void ClosePage(CPlayBackWidget* page)
+    {
+        delete page;
+        CGuiCenter::SetPageFactory(TAB_PLAYBACK, {});
+    }
+
+    // The device panel's item of the device's channel; null while the tree does not list it.
+    static QTreeWidgetItem* ChannelItem(CPlayBackWidget* page, int devId, int channel)
+    {
+        for (QTreeWidgetItemIterator it(page->DevicePanel()->Tree()); *it; ++it) {
+            const QTreeWidgetItem* item = *it;
+            if (item->data(0, TREE_KIND_ROLE).isValid() && item->data(0, TREE_KIND_ROLE).toInt() == TREE_NODE_CHANNEL &&
+                item->data(0, TREE_DEVICE_ROLE).toInt() == devId && item->data(0, TREE_ID_ROLE).toInt() == channel)
+                return *it;
+        }
+        return nullptr;
+    }
+
+    // The device panel's search range; the day follows from one edit to the other, so the times
+    // are set again.
+    static void SetRange(CPlayBackWidget* page, const QDateTime& from, const QDateTime& to)
+    {
+        CPlaybackMenuwnd* const panel = page->DevicePanel();
+        panel->findChild<QDateTimeEdit*>(QStringLiteral("dateTimeEditFinish"))->setDateTime(to);
+        panel->findChild<QDateTimeEdit*>(QStringLiteral("dateTimeEditStart"))->setDateTime(from);
+        panel->findChild<QDateTimeEdit*>(QStringLiteral("dateTimeEditFinish"))->setDateTime(to);
+    }
+
+    // Clicks the device panel's search and waits until searching may start again and the
+    // answers were handed to the page; false when that did not happen within wait_ms.
+    bool Search(CPlayBackWidget* page, int wait_ms)
+    {
+        CPlaybackMenuwnd* const panel = page->DevicePanel();
+        QSignalSpy enabled(panel, &CPlaybackMenuwnd::sig_EnableSearch);
+        panel->findChild<QPushButton*>(QStringLiteral("btnSearch"))->click();
+        if (!QTest::qWaitFor([&enabled] { return !enabled.isEmpty() && enabled.last().at(0).toBool(); }, wait_ms) ||
+            !m_rig->WaitDispatched())
+            return false;
+        QCoreApplication::processEvents();
+        return true;
     }
 
     // Adds a device of the simulator to the store through the main window; its id, 0 on failure.

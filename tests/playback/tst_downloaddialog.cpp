@@ -20,9 +20,12 @@
 #include "MessageView.h"
 #include "PlaybackMessages.h"
 #include "RecordingMainWindowCalls.h"
+#include "RunTree.h"
+#include "SkinStyleSheet.h"
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -90,6 +93,9 @@ private slots:
     void staleSerialChangesNothing();
     void deletingTheRowAboveKeepsProgress();
     void failureAndRequeue();
+    void notesAreShownInWords_data();
+    void notesAreShownInWords();
+    void finishedFileIsWhereTheModuleSays();
     void retryStatusReturnsToWaiting();
     void deletingARunningRowAsks_data();
     void deletingARunningRowAsks();
@@ -136,6 +142,7 @@ void tst_DownloadDialog::init()
 void tst_DownloadDialog::cleanup()
 {
     m_dialog.reset();
+    qApp->setStyleSheet(QString());
     m_handle.reset();
     m_store.reset();
     m_mainWindow.reset();
@@ -571,6 +578,97 @@ void tst_DownloadDialog::failureAndRequeue()
     QCOMPARE(m_dialog->CurrentRow(), 0);
     m_dialog->SetDownloadPose(ulong(LastSerial()), 1, 0);
     QVERIFY(!table->item(0, CDownloadDialog::STATUS_COLUMN));
+}
+
+void tst_DownloadDialog::notesAreShownInWords_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("icon");
+    const QString offline = TranslateKey(QStringLiteral("PlayBack.The device went offline"));
+    QTest::newRow("failure") << 4 << offline << offline << true;
+    QTest::newRow("failure without a reason") << 4 << QString()
+                                              << TranslateKey(QStringLiteral("toolFuction.Playback or download error!")) << true;
+    QTest::newRow("waiting for a playback") << 0 << QString()
+                                            << TranslateKey(QStringLiteral("Playback.It is playing and cannot be downloaded"))
+                                            << false;
+}
+
+void tst_DownloadDialog::notesAreShownInWords()
+{
+    QFETCH(int, status);
+    QFETCH(QString, reason);
+    QFETCH(QString, shown);
+    QFETCH(bool, icon);
+    const int dev = AddDevice("Gate", "10.0.0.1", 3, true);
+    // The skin's error picture and sheet, as the client shows them; the light skin's cells are
+    // darker than its table.
+    const QString skin = RunTree::DistFolder() + QStringLiteral("/ResourcesWhite");
+    CGlobalContext::GetInstance()->m_strSkinPath = skin;
+    qApp->setStyleSheet(ReadSkinStyleSheet(skin + QStringLiteral("/Qss/mystylesheet.qss"), skin));
+    QVERIFY(!qApp->styleSheet().isEmpty());
+    m_dialog->AddDownload(FileItem(dev, 0, At("07:00:00")));
+    // The size the playback page gives the list: the words fit their cell.
+    m_dialog->resize(750, 500);
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+    m_dialog->StartDownload();
+    QTableWidget* table = m_dialog->ExportingTable();
+    const QRect cellRect = table->visualRect(table->model()->index(0, CDownloadDialog::STATUS_COLUMN));
+    if (status == 0) {
+        // A playback of the channel holds it.
+        CPlayWndInfo* wnd = CGlobalContext::GetInstance()->GetPlaybackWndInfo(0);
+        wnd->m_nPlayState = PLAY_REMOTE;
+        wnd->m_nDevId = dev;
+        wnd->m_nChannel = 0;
+    }
+    m_dialog->SetDownloadStatus(ulong(LastSerial()), status, reason);
+
+    // The cell lies over its item's text: the note is in the cell, in place of the bar.
+    QWidget* cell = table->cellWidget(0, CDownloadDialog::STATUS_COLUMN);
+    const auto* note = cell->findChild<QLabel*>(QStringLiteral("labStatus"));
+    QVERIFY(note);
+    QVERIFY(note->isVisibleTo(m_dialog.get()));
+    QCOMPARE(note->text(), shown);
+    QVERIFY(!cell->findChild<QProgressBar*>()->isVisibleTo(m_dialog.get()));
+    QCOMPARE(table->item(0, CDownloadDialog::STATUS_COLUMN)->text(), shown);
+    QCOMPARE(table->item(0, CDownloadDialog::STATUS_COLUMN)->data(Qt::DecorationRole).isValid(), icon);
+    // The error picture stays in view beside the words, on the same ground.
+    QCOMPARE(cell->geometry().left() > cellRect.left(), icon);
+    const QImage shot = table->viewport()->grab().toImage();
+    QCOMPARE(shot.pixelColor(cellRect.left() + 2, cellRect.top() + 2),
+             shot.pixelColor(cell->geometry().right() - 2, cellRect.top() + 2));
+
+    // Progress of its next start brings the bar back.
+    if (status == 0)
+        CGlobalContext::GetInstance()->GetPlaybackWndInfo(0)->m_nPlayState = PLAY_IDLE;
+    else
+        RowButton(table, 0, "btnPause")->click();
+    m_dialog->StartDownload();
+    m_dialog->SetDownloadPose(ulong(LastSerial()), 1, 0);
+    QVERIFY(!note->isVisibleTo(m_dialog.get()));
+    QVERIFY(cell->findChild<QProgressBar*>()->isVisibleTo(m_dialog.get()));
+    QVERIFY(!table->item(0, CDownloadDialog::STATUS_COLUMN));
+    QCOMPARE(cell->geometry().left(), cellRect.left());
+}
+
+void tst_DownloadDialog::finishedFileIsWhereTheModuleSays()
+{
+    const int dev = AddDevice("Gate", "10.0.0.1", 3, true);
+    CGlobalContext::GetInstance()->m_nRecordType = 0;
+    m_dialog->AddDownload(FileItem(dev, 0, At("07:00:00")));
+    m_dialog->StartDownload();
+    const int serial = LastSerial();
+    const QString asked = Posts(MSG_PLAYBACK_START).last().path;
+    QVERIFY(asked.endsWith(QStringLiteral(".h264")));
+    QString h265 = asked;
+    h265.replace(QStringLiteral(".h264"), QStringLiteral(".h265"));
+    // Reports of another request change nothing.
+    m_dialog->SetDownloadFile(ulong(serial + 1), QStringLiteral("/elsewhere.h265"));
+    m_dialog->SetDownloadFile(ulong(serial), h265);
+    m_dialog->SetDownloadPose(ulong(serial), PLAYBACK_PROGRESS_DONE, 0);
+    QCOMPARE(m_dialog->Item(RowId(m_dialog->ExportedTable(), 0))->strFilePath, h265);
 }
 
 void tst_DownloadDialog::retryStatusReturnsToWaiting()

@@ -7,7 +7,6 @@
 #include "CDecodeChannel.h"
 #include "CDecodeManager.h"
 #include "CDownloadDialog.h"
-#include "CGuiCenter.h"
 #include "CInformation.h"
 #include "CInitLanguage.h"
 #include "CMosaiq.h"
@@ -20,10 +19,8 @@
 #include "DeviceStatus.h"
 #include "MediaFileProbe.h"
 #include "PlaybackPageSimRig.h"
-#include "TreeItemRoles.h"
 #include "VideoWindow.h"
 
-#include <QDateTimeEdit>
 #include <QDir>
 #include <QMutex>
 #include <QPushButton>
@@ -33,7 +30,6 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 #include <QtTest>
 
 namespace {
@@ -124,13 +120,8 @@ void tst_PlaybackPageSim::initTestCase()
         }
         return 0;
     });
-    CGuiCenter::SetPageFactory(TAB_PLAYBACK, [this, seams](int) -> QWidget* {
-        return new CPlayBackWidget(nullptr, m_sim.Context(), m_sim.Handle(), m_sim.Store(), seams);
-    });
-    m_page = qobject_cast<CPlayBackWidget*>(CGuiCenter::GetInstance()->GetPlayBackWidget());
+    m_page = m_sim.OpenPage(seams);
     QVERIFY(m_page);
-    m_page->resize(1200, 700);
-    m_page->show();
 
     m_devId = m_sim.AddDevice("sim", 1, "good");
     QVERIFY(m_devId != 0);
@@ -146,8 +137,7 @@ void tst_PlaybackPageSim::cleanupTestCase()
                                       ->HasWindow(m_sim.Context()->GetPlaybackWndInfo(0)->m_pWnd),
                                  kWait_ms);
     }
-    delete m_page;
-    CGuiCenter::SetPageFactory(TAB_PLAYBACK, {});
+    m_sim.ClosePage(m_page);
     m_sim.Stop();
 }
 
@@ -172,13 +162,7 @@ void tst_PlaybackPageSim::cleanup()
 
 QTreeWidgetItem* tst_PlaybackPageSim::ChannelItem(int channel) const
 {
-    for (QTreeWidgetItemIterator it(m_page->DevicePanel()->Tree()); *it; ++it) {
-        const QTreeWidgetItem* item = *it;
-        if (item->data(0, TREE_KIND_ROLE).isValid() && item->data(0, TREE_KIND_ROLE).toInt() == TREE_NODE_CHANNEL &&
-            item->data(0, TREE_DEVICE_ROLE).toInt() == m_devId && item->data(0, TREE_ID_ROLE).toInt() == channel)
-            return *it;
-    }
-    return nullptr;
+    return PlaybackPageSimRig::ChannelItem(m_page, m_devId, channel);
 }
 
 bool tst_PlaybackPageSim::CheckChannels(const QList<int>& channels)
@@ -201,22 +185,12 @@ bool tst_PlaybackPageSim::CheckChannels(const QList<int>& channels)
 
 void tst_PlaybackPageSim::SetRange(const QDateTime& from, const QDateTime& to)
 {
-    CPlaybackMenuwnd* const panel = m_page->DevicePanel();
-    panel->findChild<QDateTimeEdit*>(QStringLiteral("dateTimeEditFinish"))->setDateTime(to);
-    panel->findChild<QDateTimeEdit*>(QStringLiteral("dateTimeEditStart"))->setDateTime(from);
-    // The day follows from one edit to the other; the times are set again.
-    panel->findChild<QDateTimeEdit*>(QStringLiteral("dateTimeEditFinish"))->setDateTime(to);
+    PlaybackPageSimRig::SetRange(m_page, from, to);
 }
 
 void tst_PlaybackPageSim::Search()
 {
-    CPlaybackMenuwnd* const panel = m_page->DevicePanel();
-    QPushButton* const search = panel->findChild<QPushButton*>(QStringLiteral("btnSearch"));
-    QSignalSpy enabled(panel, &CPlaybackMenuwnd::sig_EnableSearch);
-    search->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!enabled.isEmpty() && enabled.last().at(0).toBool(), kWait_ms);
-    QVERIFY(m_sim.Rig()->WaitDispatched());
-    QCoreApplication::processEvents();
+    QVERIFY(m_sim.Search(m_page, kWait_ms));
 }
 
 CDecodeChannel* tst_PlaybackPageSim::DrawingChannel() const

@@ -5,6 +5,7 @@
 #include "CGlobalContext.h"
 #include "CInitLanguage.h"
 #include "MediaFileProbe.h"
+#include "OutsidePlayerVerdict.h"
 #include "RealPlayRig.h"
 #include "StoreRecords.h"
 
@@ -109,10 +110,15 @@ void tst_RealPlayRecord::recordingIsReadable_data()
     QTest::addColumn<int>("deviceId");
     QTest::addColumn<int>("container");
     QTest::addColumn<QString>("extension");
-    QTest::newRow("raw H.264") << 1 << 0 << ".h264";
-    QTest::newRow("AVI") << 1 << 1 << ".avi";
-    QTest::newRow("MP4") << 1 << 2 << ".mp4";
-    QTest::newRow("raw H.265") << 2 << 0 << ".h265";
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("codec");
+    const QString mp4 = QStringLiteral("mov,mp4,m4a,3gp,3g2,mj2");
+    QTest::newRow("raw H.264") << 1 << 0 << ".h264" << "h264" << "h264";
+    QTest::newRow("AVI") << 1 << 1 << ".avi" << "avi" << "h264";
+    QTest::newRow("MP4") << 1 << 2 << ".mp4" << mp4 << "h264";
+    QTest::newRow("raw H.265") << 2 << 0 << ".h265" << "hevc" << "hevc";
+    QTest::newRow("AVI of H.265") << 2 << 1 << ".avi" << "avi" << "hevc";
+    QTest::newRow("MP4 of H.265") << 2 << 2 << ".mp4" << mp4 << "hevc";
 }
 
 void tst_RealPlayRecord::recordingIsReadable()
@@ -120,6 +126,8 @@ void tst_RealPlayRecord::recordingIsReadable()
     QFETCH(int, deviceId);
     QFETCH(int, container);
     QFETCH(QString, extension);
+    QFETCH(QString, format);
+    QFETCH(QString, codec);
     DrawCounter::Reset();
     m_hub->Post(Open(deviceId, 0, 1, 1, *m_window, 1000, 0));
     // The stream's codec is known from its first picture on.
@@ -143,6 +151,11 @@ void tst_RealPlayRecord::recordingIsReadable()
     QVERIFY(probe.first_is_key);
     QVERIFY(probe.pictures > 0);
     QCOMPARE(QSize(probe.width, probe.height), QSize(352, 288));
+    // What an outside player makes of it.
+    const OutsidePlayerVerdict verdict = OutsidePlayerVerdict::Of(PathOf(closed));
+    QVERIFY2(verdict.Accepted(), qPrintable(verdict.errors));
+    QCOMPARE(verdict.format, format);
+    QCOMPARE(verdict.codec, codec);
 }
 
 void tst_RealPlayRecord::packIntervalCutsTheFile_data()

@@ -8,7 +8,6 @@
 #include "CDataCenter.h"
 #include "CEventWidget.h"
 #include "CGlobalContext.h"
-#include "CPortTable.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -43,16 +42,19 @@ QWidget* DemoEventsPage()
     }
     // The page lists what it was handed on the event loop's next turn.
     QCoreApplication::sendPostedEvents(page, QEvent::MetaCall);
-    CPortTable* table = page->Table();
-    const int rows = table->rowCount();
+    CEventRowModel* model = page->Rows();
+    const auto tick = [model](int row, Qt::CheckState state) {
+        model->setData(model->index(row, CEventRowModel::COL_CHECK), state, Qt::CheckStateRole);
+    };
+    const int rows = model->rowCount();
     for (int row = rows - 2; row < rows; ++row)
-        table->item(row, CEventWidget::COL_CHECK)->setCheckState(Qt::Checked);
+        tick(row, Qt::Checked);
     page->findChild<QPushButton*>(QStringLiteral("btnHandel"))->click();
     for (int row = rows - 2; row < rows; ++row)
-        table->item(row, CEventWidget::COL_CHECK)->setCheckState(Qt::Unchecked);
+        tick(row, Qt::Unchecked);
     if (rows > 1) {
-        table->item(1, CEventWidget::COL_CHECK)->setCheckState(Qt::Checked);
-        table->item(1, CEventWidget::COL_REMARK)->setText(QStringLiteral("Patrol sent"));
+        tick(1, Qt::Checked);
+        model->setData(model->index(1, CEventRowModel::COL_REMARK), QStringLiteral("Patrol sent"), Qt::EditRole);
     }
     return page;
 }

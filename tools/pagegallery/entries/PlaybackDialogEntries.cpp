@@ -7,11 +7,13 @@
 #include "CDataCenter.h"
 #include "CDownloadDialog.h"
 #include "CGlobalContext.h"
+#include "CInitLanguage.h"
 #include "CPlaybackData.h"
 #include "CPlaybackHandle.h"
 #include "CSeachResultsDialog.h"
 #include "CTimeClipDialog.h"
 #include "DeviceRef.h"
+#include "DownloadFailureText.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -69,7 +71,7 @@ ulong RunningSerial(const CDownloadDialog& list)
     return item ? ulong(item->lPlayID) : 0;
 }
 
-// One item finished, one failed, one at 45.3 % and one waiting.
+// One item finished, one failed, one at 45.3 % and one waiting for a playback of its channel.
 CDownloadDialog* DownloadList()
 {
     CGlobalContext* context = CGlobalContext::GetInstance();
@@ -88,9 +90,12 @@ CDownloadDialog* DownloadList()
     list->StartDownload();
     list->SetDownloadPose(RunningSerial(*list), PLAYBACK_PROGRESS_DONE, 0);
     list->StartDownload();
-    list->SetDownloadStatus(RunningSerial(*list), 4, QString());
+    list->SetDownloadStatus(RunningSerial(*list), 4,
+                            TranslateKey(QLatin1String(DownloadFailureKey(DOWNLOAD_FAILED_DEVICE_GONE))));
     list->StartDownload();
     list->SetDownloadPose(RunningSerial(*list), 453, 18432);
+    // The last row waits for a playback of its channel to end.
+    list->slot_playing(list->ExportingTable()->rowCount() - 1, true);
     return list;
 }
 

@@ -3,8 +3,6 @@
 #include "NyMediaFrame.h"
 
 #include <cstdint>
-#include <memory>
-#include <string>
 
 // A played file as a sequence of frames with key-frame seeking.
 class IFileSource
@@ -19,7 +17,4 @@ public:
     // Time of the first frame and the span up to the last one, in the frames' own time.
     virtual int64_t StartMs() const = 0;
     virtual int64_t DurationMs() const = 0;
-
-    // Own stream files by their magic, everything else (.mp4, .avi, .h264, .h265) by libavformat.
-    static std::unique_ptr<IFileSource> Open(const std::string& path);
 };

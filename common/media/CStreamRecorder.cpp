@@ -61,6 +61,7 @@ bool CStreamRecorder::Start(const std::string& path, int fileType)
     }
     m_recording = true;
     m_begun = false;
+    m_failed = false;
     m_codec = 0;
     m_lastStamp = -1;
     return true;
@@ -72,21 +73,23 @@ bool CStreamRecorder::Stop()
     if (!m_recording)
         return false;
     // A clip stopped before its first key frame holds no picture: it is not reported as saved.
-    const bool recorded = m_begun;
+    const bool begun = m_begun;
     CloseLocked();
-    return recorded;
+    return begun && !m_failed;
 }
 
 void CStreamRecorder::CloseLocked()
 {
     if (m_raw) {
-        std::fclose(m_raw);
+        if (std::fclose(m_raw) != 0)
+            m_failed = true;
         m_raw = nullptr;
     }
     if (m_container) {
-        if (m_begun)
-            av_write_trailer(m_container);
-        avio_closep(&m_container->pb);
+        if (m_begun && av_write_trailer(m_container) < 0)
+            m_failed = true;
+        if (avio_closep(&m_container->pb) < 0)
+            m_failed = true;
         avformat_free_context(m_container);
         m_container = nullptr;
     }
@@ -119,10 +122,12 @@ void CStreamRecorder::Write(const NyMediaFrame& frame)
     }
     if (frame.codec != m_codec)
         return;
-    if (m_raw)
-        std::fwrite(frame.payload.data(), 1, frame.payload.size(), m_raw);
-    else
+    if (m_raw) {
+        if (std::fwrite(frame.payload.data(), 1, frame.payload.size(), m_raw) != frame.payload.size())
+            m_failed = true;
+    } else {
         WriteContainer(frame);
+    }
 }
 
 bool CStreamRecorder::BeginContainer(const NyMediaFrame& keyFrame)
@@ -170,7 +175,8 @@ void CStreamRecorder::WriteContainer(const NyMediaFrame& frame)
     m_packet->duration = 0;
     m_packet->flags = frame.IsKey() ? AV_PKT_FLAG_KEY : 0;
     // av_write_frame leaves the borrowed payload alone (no interleaving copies).
-    av_write_frame(m_container, m_packet);
+    if (av_write_frame(m_container, m_packet) < 0)
+        m_failed = true;
     m_packet->data = nullptr;
     m_packet->size = 0;
 }

@@ -1,9 +1,9 @@
-#include "IFileSource.h"
+#include "OpenFileSource.h"
 
 #include "CMediaFile.h"
 #include "COwnStreamFile.h"
 
-std::unique_ptr<IFileSource> IFileSource::Open(const std::string& path)
+std::unique_ptr<IFileSource> OpenFileSource(const std::string& path)
 {
     if (COwnStreamFile::Recognises(path)) {
         auto own = std::make_unique<COwnStreamFile>();

@@ -26,8 +26,8 @@ public:
 
     // Creates the file at once, so a bad path or type is refused here.
     bool Start(const std::string& path, int fileType);
-    // False when nothing was recording, or when no key frame came before the stop (the file then
-    // holds no picture).
+    // False when nothing was recording, when no key frame came before the stop (the file then
+    // holds no picture), or when the file could not be written whole (a full disk).
     bool Stop();
     bool IsRecording() const;
     void Write(const NyMediaFrame& frame);
@@ -41,6 +41,7 @@ private:
     int m_fileType = kRaw;
     bool m_recording = false;
     bool m_begun = false;
+    bool m_failed = false; // a write was refused: the file is not whole
     int m_codec = 0;
     std::FILE* m_raw = nullptr;
     AVFormatContext* m_container = nullptr;

@@ -1,6 +1,6 @@
 #include "CMediaFile.h"
 
-#include "CVideoDecoder.h"
+#include "MediaLibraryLog.h"
 #include "NyStreamFormat.h"
 
 extern "C" {
@@ -33,7 +33,7 @@ CMediaFile::~CMediaFile()
 
 bool CMediaFile::Open(const std::string& path)
 {
-    CVideoDecoder::QuietLibraryLog();
+    QuietMediaLibraryLog();
     if (avformat_open_input(&m_format, path.c_str(), nullptr, nullptr) < 0)
         return false;
     if (avformat_find_stream_info(m_format, nullptr) < 0)

@@ -1,0 +1,47 @@
+// What start-up tells the operator: the files it kept aside, and an organisation folder it
+// cannot work in.
+#include "PageGalleryHost.h"
+#include "PageGalleryRegistry.h"
+
+#include "CInformation.h"
+#include "InstanceLock.h"
+#include "SetAsideNotices.h"
+
+#include <QMessageBox>
+
+#include <cerrno>
+
+namespace {
+
+const QString kOrganisation = QStringLiteral("/home/operator/Welo/Organization/");
+const QString kSetAside = QStringLiteral(".corrupt-20261216-004849");
+
+QWidget* Notice(const SetAsideFiles& files)
+{
+    auto* notice = new CInformation(nullptr);
+    notice->SetText(SetAsideNoticeTexts(files).constFirst());
+    return notice;
+}
+
+} // namespace
+
+REGISTER_GALLERY_PAGE("notice_settings_set_aside", QSize(), false, [](PageGalleryHost&) {
+    return Notice({kOrganisation + QStringLiteral("Config.ini") + kSetAside, {}, {}, {}});
+});
+REGISTER_GALLERY_PAGE("notice_device_file_set_aside", QSize(), false, [](PageGalleryHost&) {
+    return Notice({{}, kOrganisation + QStringLiteral("data.xml") + kSetAside, true, {}, {}});
+});
+REGISTER_GALLERY_PAGE("notice_device_file_set_aside_nothing_read", QSize(), false, [](PageGalleryHost&) {
+    return Notice({{}, kOrganisation + QStringLiteral("data.xml") + kSetAside, false, {}, {}});
+});
+REGISTER_GALLERY_PAGE("notice_log_database_set_aside", QSize(), false, [](PageGalleryHost&) {
+    return Notice({{}, {}, false, kOrganisation + QStringLiteral("ProcessInfo.db") + kSetAside, {}});
+});
+REGISTER_GALLERY_PAGE("notice_recording_index_set_aside", QSize(), false, [](PageGalleryHost&) {
+    return Notice({{}, {}, false, {}, kOrganisation + QStringLiteral("StoryageInfo.db") + kSetAside});
+});
+REGISTER_GALLERY_PAGE("organisation_folder_unwritable", QSize(), false, [](PageGalleryHost&) -> QWidget* {
+    auto* box = new QMessageBox(QMessageBox::Warning, QString(),
+                                LockRefusalText(kOrganisation + QStringLiteral("Welo.lock"), qt_error_string(EACCES)));
+    return box;
+});
