@@ -71,6 +71,11 @@ void tst_ChannelNameWidget::init()
 
 void tst_ChannelNameWidget::cleanup()
 {
+    // No configuration module takes the written records over here: release them as it would.
+    for (const Inner_Msg_t& message : m_calls->Posted()) {
+        if (message.nMsgId == MSG_CFG_SET_CHANNEL_NAME)
+            CHandleRegistry::Release(ReadMsg<CfgChannelNamesMsg>(message).namesKey);
+    }
     CConfigureHandle::ReleaseInstance();
     m_calls.reset();
     m_store.reset();
