@@ -79,7 +79,7 @@ function(welo_add_library name kind)
   welo_unity_build(${name})
 endfunction()
 
-# The environment of every test; under -DSANITIZE=thread or address it carries the suppressions.
+# The environment of every test; under -DSANITIZE it carries the sanitizers' suppressions and options.
 function(welo_test_environment out)
   set(environment "QT_QPA_PLATFORM=offscreen;WELO_SOURCE_DIR=${CMAKE_SOURCE_DIR};WELO_DIST_DIR=${WELO_DIST_DIR}")
   if(SANITIZE STREQUAL "thread")
@@ -90,8 +90,14 @@ function(welo_test_environment out)
     # otherwise ends before the child has run its program.
     list(APPEND environment
          "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp ignore_noninstrumented_modules=1 die_after_fork=0")
-  elseif(SANITIZE STREQUAL "address")
+  endif()
+  string(REPLACE "," ";" sanitizers "${SANITIZE}")
+  if("address" IN_LIST sanitizers)
     list(APPEND environment "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp")
+  endif()
+  if("undefined" IN_LIST sanitizers)
+    # A finding fails its test instead of scrolling past in the output.
+    list(APPEND environment "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   endif()
   set(${out} "${environment}" PARENT_SCOPE)
 endfunction()

@@ -3,8 +3,9 @@
 // The enumerations that cross the boundary between the program and the grid library. Their
 // values are fixed: both deliverables are built against them.
 
-// The kind of a grid, chosen when it is built.
-enum _WND_TYPE {
+// The kind of a grid, chosen when it is built. Int-sized so that a kind the library does not know
+// (from a newer program) is a value it can hold and refuse, not undefined behaviour.
+enum _WND_TYPE : int {
     WND_TYPE_LIVEVIEW = 0,
     WND_TYPE_ALARM = 1,
     WND_TYPE_PLAYBACK = 2,

@@ -14,6 +14,8 @@ class QTreeWidgetItem;
 class QMyLabel : public QLabel
 {
     Q_OBJECT
+    // Readable by name outside the grid library, which keeps this class's type to itself.
+    Q_PROPERTY(QString message READ Message)
 public:
     // Posted to the label (from any thread) to ask the grid to stop this window's video.
     static constexpr QEvent::Type CloseRequestEvent = static_cast<QEvent::Type>(11024);

@@ -103,7 +103,9 @@ void CTurePageWidget::SetTableView(QTableView* view)
 
 bool CTurePageWidget::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_view && event->type() == QEvent::Resize)
+    // The type first: the view still sends events while it is being destroyed, when reading the
+    // guarded pointer would cast an object that is no longer a table view.
+    if (event->type() == QEvent::Resize && watched == m_view)
         UpdatePageInfo();
     return QWidget::eventFilter(watched, event);
 }

@@ -75,7 +75,8 @@ public:
     std::vector<int16_t> Samples(int first) const
     {
         std::vector<int16_t> samples(static_cast<size_t>(std::max(0, SampleCount() - first)));
-        memcpy(samples.data(), m_bytes.constData() + first * 2, samples.size() * 2);
+        if (!samples.empty())
+            memcpy(samples.data(), m_bytes.constData() + first * 2, samples.size() * 2);
         return samples;
     }
     int LoudSampleCount(int first) const

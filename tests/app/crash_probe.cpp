@@ -6,6 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 
+// The fault is the point: the undefined-behaviour check would end the probe before the signal.
+__attribute__((no_sanitize("undefined"))) static void WriteThroughNull()
+{
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
+}
+
 int main(int argc, char* argv[])
 {
     const rlimit noCore = {0, 0};
@@ -13,8 +20,7 @@ int main(int argc, char* argv[])
     InstallCrashDumpFilter();
     const char* kind = argc > 1 ? argv[1] : "segv";
     if (strcmp(kind, "segv") == 0) {
-        volatile int* nowhere = nullptr;
-        *nowhere = 1;
+        WriteThroughNull();
     } else if (strcmp(kind, "abort") == 0) {
         abort();
     } else if (strcmp(kind, "fpe") == 0) {

@@ -8,6 +8,32 @@
 #include <initializer_list>
 #include <utility>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+// Keeps the GL drivers loaded to the end of the process. Unloaded as the application goes, a
+// driver is an unknown module in the leak report, and its own leaks could not be suppressed by
+// its name (cmake/lsan.supp).
+inline void KeepGraphicsDriversLoaded()
+{
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* found) {
+            if (info->dlpi_name && std::strstr(info->dlpi_name, "/dri/"))
+                static_cast<std::vector<std::string>*>(found)->emplace_back(info->dlpi_name);
+            return 0;
+        },
+        &drivers);
+    for (const std::string& driver : drivers)
+        dlopen(driver.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+#endif
+
 // The main() of a QtTest program whose widgets show on a private Xvfb through Qt's X11 platform:
 // the server is up and DISPLAY names it before the application is made. The pairs are further
 // environment variables the platform reads as the application is made.
@@ -25,5 +51,9 @@ int RunOnPrivateXServer(int argc, char** argv,
         qputenv(name, value);
     QApplication app(argc, argv);
     Test test;
-    return QTest::qExec(&test, argc, argv);
+    const int failures = QTest::qExec(&test, argc, argv);
+#if defined(__SANITIZE_ADDRESS__)
+    KeepGraphicsDriversLoaded();
+#endif
+    return failures;
 }

@@ -4,7 +4,6 @@
 #include "CInitLanguage.h"
 #include "CMosaiq.h"
 #include "EventCfgFixture.h"
-#include "QMyLabel.h"
 
 #include <QAbstractItemDelegate>
 #include <QComboBox>
@@ -69,7 +68,7 @@ private:
     QStringList Links() const;
     QString Text(int window) const
     {
-        return static_cast<QMyLabel*>(static_cast<QWidget*>(Page().Grid()->GetHWND(window)))->Message();
+        return static_cast<QWidget*>(Page().Grid()->GetHWND(window))->property("message").toString();
     }
     QStringList Texts() const
     {

@@ -71,6 +71,11 @@ void tst_ChannelNameWidget::init()
 
 void tst_ChannelNameWidget::cleanup()
 {
+    // No configuration module takes the written records over here: release them as it would.
+    for (const Inner_Msg_t& message : m_calls->Posted()) {
+        if (message.nMsgId == MSG_CFG_SET_CHANNEL_NAME)
+            CHandleRegistry::Release(ReadMsg<CfgChannelNamesMsg>(message).namesKey);
+    }
     CConfigureHandle::ReleaseInstance();
     m_calls.reset();
     m_store.reset();
@@ -96,7 +101,9 @@ CChannelNameWidget* tst_ChannelNameWidget::Open(COrganizationswnd& tree, int dev
 
 std::unique_ptr<VG_CHANNELNAME_CFG> tst_ChannelNameWidget::Written() const
 {
-    for (auto it = m_calls->Posted().crbegin(); it != m_calls->Posted().crend(); ++it) {
+    // Posted() returns a copy: one copy for both ends of the walk.
+    const std::vector<Inner_Msg_t> posted = m_calls->Posted();
+    for (auto it = posted.crbegin(); it != posted.crend(); ++it) {
         if (it->nMsgId != MSG_CFG_SET_CHANNEL_NAME)
             continue;
         const int32_t key = ReadMsg<CfgChannelNamesMsg>(*it).namesKey;
