@@ -94,6 +94,7 @@ int CDecGraph::StopConvMp4()
     SdkLog(2, kPlaySdkLogTag, "StopConvMp4, fmtOut_write_trailer!!!!");
     const int result = m_mp4Writer->WriteTrailer();
     m_mp4Writer.reset();
+    m_recordingSound = RecordingSound();
     return result;
 }
 
@@ -116,6 +117,8 @@ void CDecGraph::RecordVideoFrame(const uint8_t* sample, int size, bool keyFrame,
         m_mp4VideoTime.Map(decodeTime, "fmtOut_add_video_frame time change, time_stamp=%llu, last_time=%llu");
     const uint64_t time_ms = decode_ms + (timeStamp > decodeTime ? timeStamp - decodeTime : 0);
     SdkLog(3, kPlaySdkLogTag, "fmtOut_add_video_frame, time=%llu", static_cast<unsigned long long>(time_ms));
+    if (m_transmode == 0 && !m_recordingSound.started())
+        m_recordingSound.Start(timeStamp, *m_mp4Writer);
     m_mp4Writer->fmtOut_add_video_frame(sample, size, time_ms, decode_ms, keyFrame);
 }
 
@@ -459,9 +462,11 @@ bool CDecGraph::PlayTail(uint64_t now, DecDelivery& delivery)
         EndTail();
     if (!m_draining.load()) {
         // Frames still queued come first: the end is behind them.
-        if (m_render.frames().Count() > 0 || !m_endPending.exchange(false))
+        if (m_render.frames().Count() > 0 || !m_endPending.load())
             return false;
+        // Draining is set before the end is taken: RemainingFrames always sees one of the two.
         m_draining.store(true);
+        m_endPending.store(false);
     }
     if (!m_tail) {
         CDecPictureStore::Lease picture = m_pictures.TakeFree();
@@ -495,6 +500,12 @@ uint64_t CDecGraph::TailDueTick() const
         return 0;
     const uint64_t due = m_tailDue.load();
     return due != 0 ? due : 1;
+}
+
+int CDecGraph::RemainingFrames() const
+{
+    const int queued = m_render.frames().Count();
+    return m_endPending.load() || m_draining.load() ? queued + 1 : queued;
 }
 
 void CDecGraph::EndTail()
@@ -616,15 +627,26 @@ int CDecGraph::decodeAudio(const Corv_Play_Frame& frame)
     }
     m_render.StartAudioThread();
     CPicturePool::Slot slot;
-    slot.time = static_cast<uint32_t>(frame.timeStamp);
+    slot.time = frame.timeStamp;
     slot.value1 = frame.bitsPerSample;
     slot.value2 = frame.samplesPerSec;
     slot.value3 = frame.channels;
-    // A refused frame is offered again: it is recorded once, when taken.
+    // A refused frame is offered again.
     if (!pool.Put(pcm, pcmBytes, slot) && m_transmode == 0 && m_speedIndex.load() == kSpeedIndexNormal)
         return -1;
+    if (m_transmode != 0) { // a recording's sound is recorded when handed out
+        std::lock_guard<std::mutex> lock(m_mp4Lock);
+        if (m_mp4Writer)
+            m_mp4Writer->AddPcm(pcm, pcmBytes);
+    }
+    return 0;
+}
+
+void CDecGraph::OnSoundTaken(const uint8_t* pcm, int size, uint64_t time_ms, int rate, int channels)
+{
+    if (m_transmode != 0)
+        return;
     std::lock_guard<std::mutex> lock(m_mp4Lock);
     if (m_mp4Writer)
-        m_mp4Writer->AddPcm(pcm, pcmBytes);
-    return 0;
+        m_recordingSound.Add(pcm, size, time_ms, rate, channels, *m_mp4Writer);
 }

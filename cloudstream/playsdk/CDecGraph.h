@@ -7,6 +7,7 @@
 #include "H264VideoRender.h"
 #include "Mp4Writer.h"
 #include "ParamSetTable.h"
+#include "RecordingSound.h"
 #include "ffmpegH264VideoDecoder.h"
 
 #include <atomic>
@@ -66,6 +67,8 @@ public:
     int InputFrame(const Corv_Play_Frame& frame, bool immediate);
     // Input thread: 0, or -1 when the audio pool is full in transmode 0 at normal speed.
     int decodeAudio(const Corv_Play_Frame& frame);
+    // Audio thread: the listener took this PCM, which began at stream time time_ms.
+    void OnSoundTaken(const uint8_t* pcm, int size, uint64_t time_ms, int rate, int channels);
 
     // Scans a key frame (without the queue's leading byte) for the parameter sets in front of
     // its IDR or IRAP slice: prefixLength = bytes in front of the slice's start code. Returns 0,
@@ -89,6 +92,10 @@ public:
     bool PlayTail(uint64_t now, DecDelivery& delivery);
     // Any thread: when the next held-back picture is due; 1 when at once, 0 with none to show.
     uint64_t TailDueTick() const;
+    // Any thread: the video frames still to be shown. The end of the stream counts as one until
+    // the pictures its decoder held back have all been shown, so that a caller waiting for none
+    // to remain ends the stream after its last picture.
+    int RemainingFrames() const;
     // Render thread, when playback ran dry: true (and buffering set) when event 0 is due.
     bool NotifyBufferingWhenDry();
 
@@ -203,9 +210,12 @@ private:
     std::atomic<int> m_audioChannels{1};
 
     // Recording, under m_mp4Lock: the writer and the time mapping of each direction, which
-    // continues from one recording to the next.
+    // continues from one recording to the next. A live stream's sound is recorded as it comes
+    // in, at the pace of playback; a recording's (transmode 0), read ahead of its pictures, as
+    // it is handed out, placed by its time stamps.
     std::mutex m_mp4Lock;
     std::unique_ptr<Mp4Writer> m_mp4Writer;
+    RecordingSound m_recordingSound;
     struct TimeMap
     {
         bool started = false;

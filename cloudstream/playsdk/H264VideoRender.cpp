@@ -166,5 +166,7 @@ void H264VideoRender::AudioThread()
         refused = !taken;
         if (refused)
             std::this_thread::sleep_for(std::chrono::milliseconds(kAudioIdleSleepMs));
+        else
+            m_graph.OnSoundTaken(buffer.data(), slot.size, slot.time, slot.value2, slot.value3);
     }
 }

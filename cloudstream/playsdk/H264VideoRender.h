@@ -67,6 +67,7 @@ public:
     bool audioThreadStarted() const;
 
     CDecVideoFrameList& frames() { return m_frames; }
+    const CDecVideoFrameList& frames() const { return m_frames; }
     CPicturePool& audioPool() { return m_audioPool; }
 
 private:

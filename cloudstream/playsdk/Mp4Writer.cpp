@@ -160,6 +160,7 @@ bool Mp4Writer::OpenAudio()
     const int frameSize = (m_audioEncoder->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE)
                               ? kVariableFrameSamples
                               : m_audioEncoder->frame_size;
+    m_frameSamples = frameSize;
     m_audioFrame = av_frame_alloc();
     m_tmpFrame = av_frame_alloc();
     if (!m_audioFrame || !m_tmpFrame) {
@@ -257,7 +258,7 @@ void Mp4Writer::AddPcm(const uint8_t* data, int size)
 {
     if (!m_headerWritten || !m_audioReady || !data || size <= 0)
         return;
-    const int chunkBytes = m_tmpFrame->nb_samples * m_channels * 2;
+    const int chunkBytes = m_frameSamples * m_channels * 2;
     if (chunkBytes > kPcmBufferBytes)
         return; // an encoder wanting frames larger than the buffer cannot be fed from it
     // Whatever the addition's size, the buffer only ever takes what fits, and every complete
@@ -268,20 +269,29 @@ void Mp4Writer::AddPcm(const uint8_t* data, int size)
         m_pcmBytes += taken;
         data += taken;
         size -= taken;
-        while (m_pcmBytes >= chunkBytes) {
-            EncodeChunk();
-            m_pcmBytes -= chunkBytes;
-            std::memmove(m_pcm, m_pcm + chunkBytes, static_cast<size_t>(m_pcmBytes));
-        }
+        while (m_pcmBytes >= chunkBytes)
+            EncodeChunk(m_frameSamples);
     }
 }
 
-void Mp4Writer::EncodeChunk()
+void Mp4Writer::StartPcmAt(uint64_t offset_ms)
 {
-    const int samples = m_tmpFrame->nb_samples;
-    if (av_frame_make_writable(m_tmpFrame) < 0)
+    m_pcmStartPts = static_cast<int64_t>(offset_ms) * m_rate / 1000;
+}
+
+void Mp4Writer::EncodeChunk(int samples)
+{
+    const int chunkBytes = samples * m_channels * 2;
+    const bool copied = av_frame_make_writable(m_tmpFrame) >= 0;
+    if (copied) {
+        m_tmpFrame->nb_samples = samples;
+        std::memcpy(m_tmpFrame->data[0], m_pcm, static_cast<size_t>(chunkBytes));
+    }
+    // Taken from the buffer in any case: a chunk that cannot be encoded is lost, not retried.
+    m_pcmBytes -= chunkBytes;
+    std::memmove(m_pcm, m_pcm + chunkBytes, static_cast<size_t>(m_pcmBytes));
+    if (!copied)
         return;
-    std::memcpy(m_tmpFrame->data[0], m_pcm, static_cast<size_t>(samples * m_channels * 2));
     m_tmpFrame->pts = m_nextPts;
     m_nextPts += samples;
     const int outSamples =
@@ -295,7 +305,8 @@ void Mp4Writer::EncodeChunk()
         return;
     }
     m_audioFrame->nb_samples = converted;
-    m_audioFrame->pts = av_rescale_q(m_samplesCount, AVRational{1, m_rate}, m_audioEncoder->time_base) + m_lastAacPts;
+    m_audioFrame->pts =
+        av_rescale_q(m_pcmStartPts + m_samplesCount, AVRational{1, m_rate}, m_audioEncoder->time_base) + m_lastAacPts;
     m_samplesCount += converted;
     if (avcodec_send_frame(m_audioEncoder, m_audioFrame) < 0) {
         std::fprintf(stderr, "Error encoding audio frame\n");
@@ -323,6 +334,12 @@ int Mp4Writer::WriteTrailer()
 {
     if (!m_headerWritten)
         return -1;
+    // The sound short of a whole chunk is the end of the recording's sound too, where the
+    // encoder takes a shorter last frame.
+    const int sampleBytes = m_channels * 2;
+    if (m_audioReady && m_pcmBytes >= sampleBytes &&
+        (m_audioEncoder->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME))
+        EncodeChunk(m_pcmBytes / sampleBytes);
     // The encoder keeps the last frames back until told the audio has ended.
     if (m_audioReady && m_samplesCount > 0 && avcodec_send_frame(m_audioEncoder, nullptr) == 0)
         DrainEncoder();

@@ -42,6 +42,8 @@ public:
     void fmtOut_add_aac_frame(const uint8_t* data, int size, uint64_t time_ms);
     // 16-bit interleaved PCM; every complete 1024-sample chunk is encoded.
     void AddPcm(const uint8_t* data, int size);
+    // Before the first PCM: it is heard offset_ms after the first picture.
+    void StartPcmAt(uint64_t offset_ms);
     // Flushes the audio encoder and writes the trailer: its result, or -1 without a header.
     int WriteTrailer();
 
@@ -54,7 +56,8 @@ private:
     void AddVideoStream(int codecId, int width, int height);
     void AddAudioStream(int rate, int channels);
     bool OpenAudio();
-    void EncodeChunk();
+    // Encodes the first samples of the PCM buffer (per channel; at most a frame) and removes them.
+    void EncodeChunk(int samples);
     // Writes what the encoder has ready (all of it at the end when flushing).
     void DrainEncoder();
     void Free();
@@ -73,8 +76,10 @@ private:
     bool m_audioReady = false;
     int64_t m_nextPts = 0;
     int64_t m_samplesCount = 0;
+    int64_t m_pcmStartPts = 0; // in samples
     int m_channels = 1;
     int m_rate = 8000;
+    int m_frameSamples = 0; // per channel, of each chunk encoded
     uint8_t m_pcm[kPcmBufferBytes] = {};
     int m_pcmBytes = 0;
 

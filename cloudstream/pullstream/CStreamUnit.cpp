@@ -103,6 +103,7 @@ int CStreamUnit::Close()
 
 bool CStreamUnit::Seek(int position_ms)
 {
+    m_bCompletePending = false;
     Corv_Play_Reset(m_nPlayerHandle);
     m_nLastSeek = position_ms;
     if (m_bHls) {

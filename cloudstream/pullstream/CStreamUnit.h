@@ -117,8 +117,11 @@ private:
     void SuperviseP2p();
     void HandleStatus(RTMPPacket* packet);
     void HandlePlayStatus(const RTMPPacket& packet);
-    // The recording has been played to its end.
+    // The server has sent the whole recording: event 6 follows once the player has shown it.
     void OnPlayComplete();
+    // The receive thread: event 6, when the server has ended a recording and the player has
+    // shown its last picture.
+    void RaiseCompleteOnceShown();
     // The receive or HLS thread: no more frames come; the player shows every picture left.
     void EndPlayerStream();
     void PauseSource(bool pause);
@@ -160,6 +163,9 @@ private:
     std::atomic<int> m_nPendingSeek{-1};
     int m_nLastSeek = 0;
     std::atomic<uint64_t> m_nLastRecvTime_ms{0};
+    // A recording in a player that the server has ended: event 6 waits for its last picture to
+    // be shown; a seek takes the end back (the server ends the recording again).
+    std::atomic<bool> m_bCompletePending{false};
 
     RTMP* m_pRtmp = nullptr;
     // A duplicate of the connection's socket: Close shuts it down to end a blocked read, and it

@@ -14,6 +14,7 @@
 #include <librtmp/amf.h>
 #include <librtmp/rtmp.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -221,11 +222,20 @@ bool CStreamUnit::ReadPacket(RTMP* rtmp, RTMPPacket* packet)
 {
     // Wait for data outside the RTMP lock, so that talk and control messages go out meanwhile;
     // Close ends the wait by shutting the socket down. A wait as long as the library's own
-    // receive time-out fails like a timed-out read.
-    if (rtmp->m_sb.sb_size <= 0) {
+    // receive time-out fails like a timed-out read. After the server has ended a recording the
+    // wait is cut into short ones, between which the end is raised once it has been shown.
+    int left_ms = m_nRealtime == 1 ? kLiveReceiveTimeout_ms : kRecordingReceiveTimeout_ms;
+    while (rtmp->m_sb.sb_size <= 0) {
+        RaiseCompleteOnceShown();
         pollfd readable = {m_nSocketDup, POLLIN, 0};
-        const int timeout_ms = m_nRealtime == 1 ? kLiveReceiveTimeout_ms : kRecordingReceiveTimeout_ms;
-        if (poll(&readable, 1, timeout_ms) <= 0 || m_bStop)
+        const int wait_ms = m_bCompletePending ? std::min(left_ms, kIdleSleep_ms) : left_ms;
+        const int ready = poll(&readable, 1, wait_ms);
+        if (ready < 0 || m_bStop)
+            return false;
+        if (ready > 0)
+            break;
+        left_ms -= wait_ms;
+        if (left_ms <= 0)
             return false;
     }
     std::lock_guard<std::mutex> guard(m_rtmpLock);
@@ -357,7 +367,9 @@ void CStreamUnit::RecvThreadFunc()
                 } else {
                     SdkLog(1, kPullLogTag, "port=%d, no packet", m_nPort);
                     ResumeSourceIfDrained("port=%d, pause 0");
-                    if (!m_bUserPaused && SdkGetTickMs() - m_nLastRecvTime_ms > s_silenceLimit_ms) {
+                    // The server's silence after its end is no loss.
+                    if (!m_bUserPaused && !m_bCompletePending &&
+                        SdkGetTickMs() - m_nLastRecvTime_ms > s_silenceLimit_ms) {
                         SdkLog(3, kPullLogTag, "port=%d, not recv data for a long time", m_nPort);
                         reopenNeeded = true;
                     }
@@ -380,6 +392,9 @@ void CStreamUnit::RecvThreadFunc()
             SleepMs(kIdleSleep_ms);
             continue;
         }
+        // A recording the server has ended is not lost with its connection.
+        if (m_bCompletePending)
+            break;
         if (!lostReported && !m_bStop) {
             m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_STREAM_LOST);
             lostReported = true;
@@ -408,6 +423,10 @@ void CStreamUnit::RecvThreadFunc()
             RTMP_SendPause(m_pRtmp, 0, m_pRtmp->m_pauseStamp);
     }
     CloseRtmp();
+    while (m_bCompletePending && !m_bStop) {
+        RaiseCompleteOnceShown();
+        SleepMs(kIdleSleep_ms);
+    }
     if (m_pDumpFile) {
         fclose(m_pDumpFile);
         m_pDumpFile = nullptr;
@@ -483,8 +502,30 @@ void CStreamUnit::HandlePlayStatus(const RTMPPacket& packet)
 
 void CStreamUnit::OnPlayComplete()
 {
+    // A recording is read ahead of playback: the caller, who may close the stream on this event,
+    // hears of the end once the player has shown the last picture. The end of a position a seek
+    // has left is none: the recording plays on from the new one.
+    const bool deferred = m_nRealtime != 1 && !CallbackMode();
+    const bool left = m_nPendingSeek >= 0 || (m_pRtmp->m_read.flags & RTMP_READ_SEEKING);
+    if (deferred && !left)
+        m_bCompletePending = true; // first: a seek from here on takes it back
     SdkLog(1, kPullLogTag, "port=%d, NetStream.Play.Complete received", m_nPort);
+    if (deferred && left)
+        return;
     EndPlayerStream();
+    if (deferred)
+        RaiseCompleteOnceShown();
+    else
+        m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_PLAY_COMPLETE);
+}
+
+void CStreamUnit::RaiseCompleteOnceShown()
+{
+    if (!m_bCompletePending || m_bStop || Corv_Play_GetRemainFrameCount(m_nPlayerHandle) > 0)
+        return;
+    if (!m_bCompletePending.exchange(false))
+        return; // a seek took the end back
+    m_nLastRecvTime_ms = SdkGetTickMs(); // the server's silence after its end counts from here
     m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_PLAY_COMPLETE);
 }
 

@@ -1,5 +1,6 @@
 #include "FfmpegProgram.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -44,6 +45,13 @@ double Number(const std::string& text)
     return end == text.c_str() ? 0 : value;
 }
 
+// ffprobe printing the entries of one stream, a line for each section, values alone, comma apart.
+std::string Probe(const std::string& path, const std::string& streamSpecifier, const std::string& entries)
+{
+    return "ffprobe -v error -select_streams " + streamSpecifier + " -show_entries " + entries + " -of csv=p=0 " +
+           Quoted(path);
+}
+
 } // namespace
 
 namespace FfmpegProgram {
@@ -71,8 +79,24 @@ double Duration_s(const std::string& path)
 
 double StreamDuration_s(const std::string& path, const std::string& streamSpecifier)
 {
-    return Number(Run("ffprobe -v error -select_streams " + streamSpecifier +
-                      " -show_entries stream=duration -of default=nw=1:nk=1 " + Quoted(path)));
+    return Number(Run(Probe(path, streamSpecifier, "stream=duration")));
+}
+
+double StreamStart_s(const std::string& path, const std::string& streamSpecifier)
+{
+    return Number(Run(Probe(path, streamSpecifier, "stream=start_time")));
+}
+
+double StreamEnd_s(const std::string& path, const std::string& streamSpecifier)
+{
+    // Containers without stream durations (FLV) have them on every packet.
+    double end_s = 0;
+    for (const std::string& line : Lines(Run(Probe(path, streamSpecifier, "packet=pts_time,duration_time")))) {
+        const size_t comma = line.find(',');
+        if (comma != std::string::npos)
+            end_s = std::max(end_s, Number(line.substr(0, comma)) + Number(line.substr(comma + 1)));
+    }
+    return end_s;
 }
 
 std::vector<std::string> Codecs(const std::string& path)

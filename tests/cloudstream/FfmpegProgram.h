@@ -13,6 +13,9 @@ std::vector<std::string> PictureMd5(const std::string& path);
 // The file's duration as ffprobe reads it (0 when it cannot), and one stream's.
 double Duration_s(const std::string& path);
 double StreamDuration_s(const std::string& path, const std::string& streamSpecifier);
+// Where one stream starts on the file's timeline, and where its last packet ends.
+double StreamStart_s(const std::string& path, const std::string& streamSpecifier);
+double StreamEnd_s(const std::string& path, const std::string& streamSpecifier);
 // The codec names of the file's streams, in order.
 std::vector<std::string> Codecs(const std::string& path);
 

@@ -194,6 +194,9 @@ std::string Decrypt(const std::string& data, const uint8_t key[16], int sequence
 const uint8_t kKey[16] = {0x10, 0x21, 0x32, 0x43, 0x54, 0x65, 0x76, 0x87, 0x98, 0xa9, 0xba, 0xcb, 0xdc, 0xed, 0xfe, 0x0f};
 // Offers of a refused frame, one a retry period of the feeder (50 ms): six periods at least.
 constexpr size_t kTimingOffers = 7;
+// A recording's sound and pictures start and end together within this: sound frames carry the
+// time of the video frame before them, with B-frames its decode time, up to two pictures early.
+constexpr double kInStep_s = 0.08;
 constexpr int kFirstSequence = 10; // IVs 0A, 0B, 0C: nginx writes such digits in upper case
 
 // The recordings and nginx, made once for every suite of the file.
@@ -419,8 +422,9 @@ TEST_F(HlsPlayTest, PlainTsPlaysEveryFrameOnThePlaylistsTimeline)
 }
 
 // Into a player: the B-frames' pictures are shown in presentation order with their own times,
-// every one to the last, and the MP4 file written meanwhile holds them all.
-TEST_F(HlsPlayTest, ABFrameRecordingShowsEveryPictureInAPlayerAndIsRecordedWhole)
+// every one to the last before the end is reported, so a caller closing the stream at the end
+// has seen them all; and the MP4 file written meanwhile holds them all.
+TEST_F(HlsPlayTest, ABFrameRecordingShowsEveryPictureInAPlayerBeforeItsEndAndIsRecordedWhole)
 {
     const std::vector<std::string>& reference = HlsRecordings::s_bFramesMd5;
     ASSERT_EQ(reference.size(), 150u);
@@ -430,7 +434,6 @@ TEST_F(HlsPlayTest, ABFrameRecordingShowsEveryPictureInAPlayerAndIsRecordedWhole
     const std::string mp4 = s_root + "/bframes.mp4";
     ASSERT_TRUE(registry.StartConvMp4(port, mp4.c_str()));
     ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE));
-    ASSERT_TRUE(output.WaitForPictures(reference.size()));
     EXPECT_TRUE(registry.StopConvMp4(port));
     registry.close(port);
     const std::vector<PlayerOutput::Picture> pictures = output.Pictures();
@@ -444,6 +447,54 @@ TEST_F(HlsPlayTest, ABFrameRecordingShowsEveryPictureInAPlayerAndIsRecordedWhole
     EXPECT_EQ(FfmpegProgram::PictureMd5(mp4), reference);
     EXPECT_NEAR(FfmpegProgram::StreamDuration_s(mp4, "v:0"), 6.0, 0.001);
 }
+
+struct SoundCase
+{
+    const char* name;
+    const char* playlist;       // 150 pictures
+    size_t recordAfterPictures; // 0: from the start
+};
+
+class HlsSound : public HlsPlayTest, public ::testing::WithParamInterface<SoundCase>
+{};
+
+// A player's recording is read a block ahead of playback, its sound too: the MP4 file written
+// meanwhile, from the start or from a key frame in the middle, holds the sound of its pictures
+// in step with them, to where the recording's sound ends.
+TEST_P(HlsSound, SoundReadAheadOfPlaybackIsRecordedInStep)
+{
+    const SoundCase& c = GetParam();
+    registry.close(PlayToEnd(c.playlist)); // to the stream callback: the sound the player will play
+    long soundBytes = 0;
+    for (const SeenFrame& frame : sink.Frames())
+        if (frame.audio)
+            soundBytes += static_cast<long>(frame.bytes.size());
+    ASSERT_GT(soundBytes, 0);
+    registry.SetStreamCallBack(nullptr, nullptr);
+    PlayerOutput output;
+    const int port = registry.OpenHLS(Url(c.playlist).c_str(), -1, 0);
+    ASSERT_GT(port, 0);
+    const std::string mp4 = s_root + "/" + c.name + ".mp4";
+    ASSERT_TRUE(output.WaitForPictures(c.recordAfterPictures));
+    ASSERT_TRUE(registry.StartConvMp4(port, mp4.c_str()));
+    ASSERT_TRUE(output.WaitForPictures(150));
+    EXPECT_TRUE(output.WaitForSound(soundBytes));
+    EXPECT_TRUE(registry.StopConvMp4(port));
+    registry.close(port);
+    EXPECT_EQ(FfmpegProgram::Codecs(mp4), (std::vector<std::string>{"h264", "aac"}));
+    EXPECT_EQ(FfmpegProgram::DecodeMessages(mp4), "");
+    if (c.recordAfterPictures == 0)
+        EXPECT_NEAR(FfmpegProgram::StreamDuration_s(mp4, "v:0"), 6.0, 0.001);
+    EXPECT_NEAR(FfmpegProgram::StreamStart_s(mp4, "a:0"), FfmpegProgram::StreamStart_s(mp4, "v:0"), kInStep_s);
+    const std::string source = s_root + "/" + c.playlist;
+    EXPECT_NEAR(FfmpegProgram::StreamEnd_s(mp4, "v:0") - FfmpegProgram::StreamEnd_s(mp4, "a:0"),
+                FfmpegProgram::StreamEnd_s(source, "v:0") - FfmpegProgram::StreamEnd_s(source, "a:0"), kInStep_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Recordings, HlsSound,
+                         ::testing::Values(SoundCase{"bFramesFromTheStart", "bframes/index.m3u8", 0},
+                                           SoundCase{"fromTheMiddle", "ts/index.m3u8", 50}),
+                         [](const ::testing::TestParamInfo<SoundCase>& info) { return std::string(info.param.name); });
 
 TEST_F(HlsPlayTest, AesWithoutIvAndWithUpperCaseIvGiveTheClearFrames)
 {

@@ -278,6 +278,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, UnwritablePath,
                                          BadPathCase{"Empty", " "}),
                          [](const testing::TestParamInfo<BadPathCase>& info) { return info.param.name; });
 
+// Every sample fed is in the file, the last ones short of a whole AAC frame too.
 TEST(Mp4, RecordingDemuxesAsVideoAndAacOfTheFedDuration)
 {
     const std::string path = TempPath("whole.mp4");
@@ -295,8 +296,9 @@ TEST(Mp4, RecordingDemuxesAsVideoAndAacOfTheFedDuration)
     ASSERT_TRUE(file.opened);
     ASSERT_EQ(file.codecs, (std::vector<AVCodecID>{AV_CODEC_ID_H264, AV_CODEC_ID_AAC}));
     EXPECT_EQ(VideoPackets(file).size(), 25u);
-    EXPECT_GE(file.packets.size() - VideoPackets(file).size(), 7u); // 8000 samples: 7 frames and the flush
-    EXPECT_NEAR(file.duration_s, 1.0, 0.2);
+    EXPECT_EQ(FfmpegProgram::DecodeMessages(path), "");
+    EXPECT_NEAR(FfmpegProgram::StreamDuration_s(path, "v:0"), 1.0, 0.001);
+    EXPECT_NEAR(FfmpegProgram::StreamDuration_s(path, "a:0"), 1.0, 0.001);
     std::remove(path.c_str());
 }
 

@@ -181,6 +181,27 @@ TEST_F(RelayTest, RelayStatusesRaiseTalkReadyAndPlayComplete)
     registry.close(port);
 }
 
+// A recording in a player that the server ends while the player still holds pictures (here
+// paused) is not reported ended before they are shown; a seek meanwhile takes that end back, and
+// the end the server sends after it is reported once.
+TEST_F(RelayTest, ARecordingsEndWaitsForItsPicturesAndASeekTakesItBack)
+{
+    const std::string stream = "h264-aac-clear-ending";
+    const int port = Open(stream, false, 0);
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_FIRST_VIDEO_FRAME));
+    ASSERT_TRUE(registry.pause(port, true));
+    EXPECT_EQ(s_relay->Control("status " + stream + " NetStream.Play.Complete"), "OK 1");
+    ASSERT_TRUE(events.WaitForLog("port=" + std::to_string(port) + ", NetStream.Play.Complete received"));
+    registry.seek(port, 0);
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_SEEK_DONE));
+    EXPECT_EQ(events.Count(port, CORV_EVENT_PLAY_COMPLETE), 0);
+    EXPECT_EQ(s_relay->Control("stall " + stream + " 1"), "OK 1");
+    EXPECT_EQ(s_relay->Control("status " + stream + " NetStream.Play.Complete"), "OK 1");
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE));
+    registry.close(port);
+    EXPECT_EQ(events.Count(port, CORV_EVENT_PLAY_COMPLETE), 1);
+}
+
 TEST_F(RelayTest, StreamCallbackModeOpensNoPlayer)
 {
     const int before = Corv_Play_OpenStream(1, 0);

@@ -21,6 +21,8 @@
 namespace {
 
 const uint8_t kNoKey[16] = {};
+// A recording's sound and pictures start and end together within this.
+constexpr double kInStep_s = 0.02;
 
 struct Clip
 {
@@ -83,20 +85,29 @@ protected:
     }
     void TearDown() override { std::remove(m_mp4.c_str()); }
 
+public:
     enum ClipIndex { kBFrames, kFlat, kSound };
+
+protected:
     const Clip& ClipOf(ClipIndex index) const { return (*s_clips)[index]; }
+    static std::string FileName(ClipIndex index) { return std::to_string(static_cast<int>(index)) + ".flv"; }
     // Opens the clip as a recording in a player.
     int Open(ClipIndex index)
     {
-        const std::string url = s_server->Url("vod", std::to_string(static_cast<int>(index)) + ".flv");
+        const std::string url = s_server->Url("vod", FileName(index));
         return registry.open(url.c_str(), false, kNoKey, kNoKey, 0, 0);
     }
-    // Opens it and records it into an MP4 file from the start.
+    // Records the player into an MP4 file from the next key frame on.
+    void Record(int port)
+    {
+        m_mp4 = "/tmp/corvpullvod-" + std::to_string(getpid()) + "-" + std::to_string(port) + ".mp4";
+        EXPECT_TRUE(registry.StartConvMp4(port, m_mp4.c_str()));
+    }
+    // Opens the clip and records it from the start.
     int Play(ClipIndex index)
     {
         const int port = Open(index);
-        m_mp4 = "/tmp/corvpullvod-" + std::to_string(getpid()) + "-" + std::to_string(port) + ".mp4";
-        EXPECT_TRUE(registry.StartConvMp4(port, m_mp4.c_str()));
+        Record(port);
         return port;
     }
 
@@ -123,13 +134,14 @@ TEST_F(VodTest, TheEndOfARecordingIsReportedAsComplete)
 }
 
 // B-frames come in decode order: the pictures are shown in presentation order with their own
-// times, the last ones (held back by the decoder) too, and the MP4 file holds them all.
-TEST_F(VodTest, ABFrameRecordingShowsEveryPictureInOrderAndIsRecordedWhole)
+// times, the last ones (held back by the decoder) too, all before the end is reported: a caller
+// that closes the stream at the end has seen every picture, and the MP4 file holds them all.
+TEST_F(VodTest, ABFrameRecordingShowsEveryPictureBeforeItsEndAndIsRecordedWhole)
 {
     const Clip& clip = ClipOf(kBFrames);
     ASSERT_EQ(clip.pictures, 75);
     const int port = Play(kBFrames);
-    EXPECT_TRUE(output.WaitForPictures(clip.md5.size()));
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE));
     EXPECT_TRUE(registry.StopConvMp4(port));
     registry.close(port);
     const std::vector<PlayerOutput::Picture> pictures = output.Pictures();
@@ -158,14 +170,28 @@ TEST_F(VodTest, AFlatDarkRecordingIsShownWithItsSound)
     EXPECT_EQ(output.SoundBytes(), clip.soundBytes);
 }
 
+struct SoundCase
+{
+    const char* name;
+    VodTest::ClipIndex clip;
+    size_t recordAfterPictures; // 0: from the start
+};
+
+class VodSoundTest : public VodTest, public ::testing::WithParamInterface<SoundCase>
+{};
+
 // nginx sends a recording as fast as it is read, far ahead of playback: the sound frames the
 // player's full buffers refuse are offered again until taken, so every one is played, and the
-// MP4 file written meanwhile has its sound.
-TEST_F(VodTest, SoundReadAheadOfPlaybackIsAllPlayedAndRecorded)
+// MP4 file written meanwhile, from the start or from a key frame in the middle, holds the sound
+// of its pictures in step with them, to where the clip's sound ends.
+TEST_P(VodSoundTest, SoundReadAheadOfPlaybackIsAllPlayedAndRecordedInStep)
 {
-    const Clip& clip = ClipOf(kSound);
+    const SoundCase& c = GetParam();
+    const Clip& clip = ClipOf(c.clip);
     ASSERT_GT(clip.soundBytes, 0);
-    const int port = Play(kSound);
+    const int port = Open(c.clip);
+    ASSERT_TRUE(output.WaitForPictures(c.recordAfterPictures));
+    Record(port);
     EXPECT_TRUE(output.WaitForSound(clip.soundBytes));
     ASSERT_TRUE(output.WaitForPictures(clip.md5.size()));
     EXPECT_TRUE(registry.StopConvMp4(port));
@@ -173,7 +199,18 @@ TEST_F(VodTest, SoundReadAheadOfPlaybackIsAllPlayedAndRecorded)
     EXPECT_EQ(output.SoundBytes(), clip.soundBytes);
     EXPECT_EQ(FfmpegProgram::Codecs(m_mp4), (std::vector<std::string>{"h264", "aac"}));
     EXPECT_EQ(FfmpegProgram::DecodeMessages(m_mp4), "");
-    EXPECT_NEAR(FfmpegProgram::Duration_s(m_mp4), 10.0, 0.001);
+    if (c.recordAfterPictures == 0)
+        EXPECT_NEAR(FfmpegProgram::StreamDuration_s(m_mp4, "v:0"), clip.pictures / 25.0, 0.001);
+    EXPECT_NEAR(FfmpegProgram::StreamStart_s(m_mp4, "a:0"), FfmpegProgram::StreamStart_s(m_mp4, "v:0"), kInStep_s);
+    const std::string flv = s_server->VodFolder() + "/" + FileName(c.clip);
+    EXPECT_NEAR(FfmpegProgram::StreamEnd_s(m_mp4, "v:0") - FfmpegProgram::StreamEnd_s(m_mp4, "a:0"),
+                FfmpegProgram::StreamEnd_s(flv, "v:0") - FfmpegProgram::StreamEnd_s(flv, "a:0"), kInStep_s);
 }
+
+INSTANTIATE_TEST_SUITE_P(Clips, VodSoundTest,
+                         ::testing::Values(SoundCase{"short8kHzMono", VodTest::kBFrames, 0},
+                                           SoundCase{"long48kHzStereo", VodTest::kSound, 0},
+                                           SoundCase{"fromTheMiddle", VodTest::kSound, 100}),
+                         [](const ::testing::TestParamInfo<SoundCase>& info) { return std::string(info.param.name); });
 
 } // namespace

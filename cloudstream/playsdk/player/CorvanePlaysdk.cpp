@@ -160,7 +160,7 @@ bool Corv_Play_StopConvMp4(int handle)
 
 int Corv_Play_GetRemainFrameCount(int handle)
 {
-    return WithUnit(handle, 0, [](CPlayUnit& unit) { return unit.graph().render().frames().Count(); });
+    return WithUnit(handle, 0, [](CPlayUnit& unit) { return unit.graph().RemainingFrames(); });
 }
 
 bool Corv_Play_SetLogLevel(int level)

@@ -53,6 +53,8 @@ CORV_PLAY_API bool Corv_Play_GetPlayInfo(int handle, int* info);
 CORV_PLAY_API int Corv_Play_StartConvMp4(int handle, const char* path);
 /* True when a recording was closed and its trailer written. */
 CORV_PLAY_API bool Corv_Play_StopConvMp4(int handle);
+/* Video frames waiting to be shown; after the end of the stream (a video frame of size 0) at
+   least 1 until the last picture has been shown. */
 CORV_PLAY_API int Corv_Play_GetRemainFrameCount(int handle);
 CORV_PLAY_API bool Corv_Play_SetLogLevel(int level);
 /* Each 0..128 (clamped), 64 leaves the picture unchanged. */
