@@ -177,6 +177,9 @@ private:
     // Positions of a page that have a rectangle in the split and a window in the grid.
     int LaidOutPositions();
     void HidePageCells();
+    // Whether the first page is laid out already as choosing `count` windows a page would lay it
+    // out, every cell in place.
+    bool ShowsFirstPageOf(int count);
     // One cell of the page over the whole display area, the others hidden.
     void ShowEnlarged(int wnd);
     void SetPageWndCount(int count);

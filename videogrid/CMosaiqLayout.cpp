@@ -73,6 +73,32 @@ void CMosaiq::HidePageCells()
     }
 }
 
+bool CMosaiq::ShowsFirstPageOf(int count)
+{
+    const int normalIndex = NormalSplitIndex(count);
+    const __WND_SHOW_MODE mode = count == 1 ? WND_SHOW_SINGLE : WND_SHOW_SPLIT;
+    if (count != m_nPageWndCount || m_nCurPage != 0 || m_nShowMode != mode || m_nActiveWnd < 0 ||
+        m_nActiveWnd >= count || (normalIndex >= 0 && (m_nSplitType != 0 || m_nSplitIndex != normalIndex)))
+        return false;
+    const QRect area = m_disPlayRect->geometry();
+    if (mode == WND_SHOW_SINGLE) {
+        const CVideoWidget* cell = GetVideoWidget(0);
+        return cell && !cell->isHidden() && cell->geometry() == area;
+    }
+    const int laidOut = LaidOutPositions();
+    for (int position = 0; position < count; ++position) {
+        const CVideoWidget* cell = GetVideoWidget(position);
+        if (!cell)
+            break;
+        QRect rect;
+        if (position < laidOut)
+            CalcPageRect(rect, position, area);
+        if (cell->isHidden() != (position >= laidOut) || (position < laidOut && cell->geometry() != rect))
+            return false;
+    }
+    return true;
+}
+
 void CMosaiq::ShowEnlarged(int wnd)
 {
     HidePageCells();
@@ -163,8 +189,12 @@ void CMosaiq::slot_changePageNo(int nNum)
 {
     if (nNum > m_nWndCount)
         return;
-    HidePageCells();
     const int count = nNum == REQUESTED_32 ? SPLIT_OF_32 : nNum;
+    // The alarm pop-up asks for its linkage's count with every alarm: hiding and showing the
+    // cells again would remap their video windows each time, for the same page.
+    if (ShowsFirstPageOf(count))
+        return;
+    HidePageCells();
     const int normalIndex = NormalSplitIndex(count);
     if (normalIndex >= 0) {
         m_nSplitType = 0;

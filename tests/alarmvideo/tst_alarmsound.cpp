@@ -7,12 +7,18 @@
 
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
+#include <QTcpServer>
+#include <QTemporaryDir>
 #include <QThread>
+#include <QtEndian>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <thread>
 
 // Its own namespace: the tests of its folder are compiled several to a unit.
 namespace tst_alarmsound {
@@ -22,6 +28,9 @@ constexpr int kWait_ms = 20000;
 constexpr int kRate_hz = 8000;
 // Louder than this is sound; the tones peak near 16000.
 constexpr int kSilence = 200;
+// Far longer than every wait: the sink falls quiet within one only when the tone is cut short.
+constexpr int kLongTone_s = 60;
+constexpr int kLongTonePitch_hz = 440;
 // The pitches of the tone generator's files.
 const QMap<QString, int> kPitches = {{"alarm sensor.wav", 660}, {"motion detect.wav", 880}, {"video shelter.wav", 990},
                                      {"video lost.wav", 550},   {"diskfull.wav", 500},       {"disconnect.wav", 1320}};
@@ -101,6 +110,42 @@ private:
     QByteArray m_bytes;
 };
 
+// A 16-bit mono PCM WAV file of a sine tone at 8 kHz.
+QByteArray SineWave(int pitch_hz, int length_s)
+{
+    QByteArray samples(kRate_hz * length_s * 2, Qt::Uninitialized);
+    for (int index = 0; index < kRate_hz * length_s; ++index) {
+        const auto sample = static_cast<qint16>(8000 * std::sin(2 * M_PI * pitch_hz * index / kRate_hz));
+        qToLittleEndian(sample, samples.data() + index * 2);
+    }
+    QByteArray head(44, '\0');
+    char* at = head.data();
+    memcpy(at, "RIFF", 4);
+    qToLittleEndian<quint32>(quint32(36 + samples.size()), at + 4);
+    memcpy(at + 8, "WAVEfmt ", 8);
+    qToLittleEndian<quint32>(16, at + 16);
+    qToLittleEndian<quint16>(1, at + 20);
+    qToLittleEndian<quint16>(1, at + 22);
+    qToLittleEndian<quint32>(kRate_hz, at + 24);
+    qToLittleEndian<quint32>(kRate_hz * 2, at + 28);
+    qToLittleEndian<quint16>(2, at + 32);
+    qToLittleEndian<quint16>(16, at + 34);
+    memcpy(at + 36, "data", 4);
+    qToLittleEndian<quint32>(quint32(samples.size()), at + 40);
+    return head + samples;
+}
+
+// A thread joined however the test ends.
+struct JoinedThread
+{
+    std::thread thread;
+    ~JoinedThread()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+};
+
 // Runs pactl with the arguments; false when it failed. A busy server refuses any connection while
 // five others wait to be taken: a refused pactl is run again, for a while.
 bool Pactl(const QStringList& arguments, QString* output = nullptr)
@@ -130,6 +175,8 @@ private slots:
     void cleanupTestCase();
     void toneOfTheAlarmType_data();
     void toneOfTheAlarmType();
+    void newToneCutsThePlayingOneShort();
+    void playDoesNotWaitForTheToneBefore();
     void readsOnlyPcmWaves_data();
     void readsOnlyPcmWaves();
 
@@ -227,6 +274,60 @@ void tst_AlarmSound::toneOfTheAlarmType()
         }
     }
     QCOMPARE(loudest, pitch_hz);
+}
+
+// A tone still playing is cut short by the next alarm's, which is heard instead.
+void tst_AlarmSound::newToneCutsThePlayingOneShort()
+{
+    if (AudioServer().isEmpty())
+        QSKIP("no test audio server (WELO_TEST_PULSE_SERVER is unset; scripts/run-tests.sh starts one)");
+    if (m_sink.isEmpty())
+        QSKIP("parec or pactl is not installed");
+    QTemporaryDir folder;
+    QFile longTone(folder.filePath(QStringLiteral("long.wav")));
+    QVERIFY(longTone.open(QIODevice::WriteOnly));
+    QVERIFY(longTone.write(SineWave(kLongTonePitch_hz, kLongTone_s)) > 0);
+    longTone.close();
+    const QString shortTone = qEnvironmentVariable("WELO_SOURCE_DIR") + "/resources/sound/en/disconnect.wav";
+    const int shortTonePitch_hz = kPitches.value(QStringLiteral("disconnect.wav"));
+
+    MonitorRecording& recording = *m_recording;
+    QTRY_VERIFY_WITH_TIMEOUT(recording.QuietFor(kRate_hz * 3 / 10), kWait_ms);
+    const int before = recording.SampleCount();
+    CAlarmSound sound;
+    QVERIFY(sound.Play(longTone.fileName()));
+    QTRY_VERIFY_WITH_TIMEOUT(recording.LoudSampleCount(before) > kRate_hz / 2, kWait_ms);
+    QVERIFY(sound.Play(shortTone));
+    const int cutAt = recording.SampleCount();
+    QTRY_VERIFY_WITH_TIMEOUT(recording.QuietFor(kRate_hz), kWait_ms);
+    const std::vector<int16_t> samples = recording.Samples(cutAt);
+    QVERIFY(PowerAt(samples, shortTonePitch_hz) > PowerAt(samples, kLongTonePitch_hz));
+}
+
+// A tone whose sound server takes its time to answer (a busy one, or one that has hung) does not
+// hold up the alarms after it: the GUI thread only hands each tone over.
+void tst_AlarmSound::playDoesNotWaitForTheToneBefore()
+{
+    const QString tone = qEnvironmentVariable("WELO_SOURCE_DIR") + "/resources/sound/en/disconnect.wav";
+    std::atomic<int> played{0};
+    CAlarmSound sound;
+    // Made before the server, so that it is joined after the server has closed its connections,
+    // which ends the tone's wait for an answer.
+    JoinedThread alarms;
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    const QByteArray server = qgetenv("PULSE_SERVER");
+    const auto restore = qScopeGuard([&server] { qputenv("PULSE_SERVER", server); });
+    qputenv("PULSE_SERVER", "tcp:127.0.0.1:" + QByteArray::number(silent.serverPort()));
+    QVERIFY(sound.Play(tone));
+    QTRY_VERIFY_WITH_TIMEOUT(silent.hasPendingConnections(), kWait_ms);
+    alarms.thread = std::thread([&] {
+        for (int alarm = 0; alarm < 3; ++alarm) {
+            sound.Play(tone);
+            ++played;
+        }
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(played.load(), 3, kWait_ms);
 }
 
 void tst_AlarmSound::readsOnlyPcmWaves_data()

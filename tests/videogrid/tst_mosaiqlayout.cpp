@@ -16,6 +16,22 @@ using namespace MosaiqProbe;
 
 namespace {
 constexpr int WINDOWS = 75;
+
+// Counts the hide events of the widgets it watches.
+class HideCounter : public QObject
+{
+public:
+    int hides = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide)
+            ++hides;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 constexpr int GRID_WIDTH = 800;
 constexpr int GRID_HEIGHT = 650; // a display area of 800 x 600 above the live tool bar
 } // namespace
@@ -33,6 +49,8 @@ private slots:
     void paging();
     void windowsAPage_data();
     void windowsAPage();
+    void countShownAgain_data();
+    void countShownAgain();
     void activeWindowAfterSplit_data();
     void activeWindowAfterSplit();
     void activeWindowRequests();
@@ -167,6 +185,46 @@ void tst_MosaiqLayout::windowsAPage()
     QCOMPARE(int(mode), showMode);
     QCOMPARE(ShownWindows(grid, WINDOWS), Range(0, shown));
     QCOMPARE(numberChanged.count(), 0);
+}
+
+void tst_MosaiqLayout::countShownAgain_data()
+{
+    QTest::addColumn<int>("windowsAPage");
+    QTest::addColumn<QString>("before"); // "page 2" turns a page, "enlarge 1" enlarges window 1
+    QTest::addColumn<bool>("laidOutAgain");
+    // As the alarm pop-up asks with every alarm: the cells and their video windows stay as they are.
+    QTest::newRow("4 again") << 4 << QString() << false;
+    QTest::newRow("1 again") << 1 << QString() << false;
+    QTest::newRow("6 again: one large cell, five small") << 6 << QString() << false;
+    QTest::newRow("4 from the third page") << 4 << "page 2" << true;
+    QTest::newRow("4 with window 1 enlarged") << 4 << "enlarge 1" << true;
+}
+
+void tst_MosaiqLayout::countShownAgain()
+{
+    QFETCH(int, windowsAPage);
+    QFETCH(QString, before);
+    QFETCH(bool, laidOutAgain);
+    CMosaiq& grid = MakeGrid();
+    grid.SetShowWndNo(windowsAPage);
+    if (before == "page 2") {
+        grid.OnNextPage();
+        grid.OnNextPage();
+    } else if (before == "enlarge 1") {
+        GridEvents::DoubleClick(Label(grid, 1), QPoint(10, 10));
+    }
+    HideCounter counter;
+    for (int wnd = 0; wnd < WINDOWS; ++wnd)
+        Cell(grid, wnd)->installEventFilter(&counter);
+    QSignalSpy laidOut(&grid, &CMosaiq::sig_shownWndsChanged);
+    grid.SetShowWndNo(windowsAPage);
+    QCOMPARE(laidOut.count() > 0, laidOutAgain);
+    QCOMPARE(counter.hides > 0, laidOutAgain);
+    QCOMPARE(grid.CurrentPage(), 0);
+    __WND_SHOW_MODE mode = WND_SHOW_ENLARGED;
+    grid.GetShowMode(mode);
+    QCOMPARE(mode, windowsAPage == 1 ? WND_SHOW_SINGLE : WND_SHOW_SPLIT);
+    QCOMPARE(ShownWindows(grid, WINDOWS), Range(0, windowsAPage));
 }
 
 void tst_MosaiqLayout::activeWindowAfterSplit_data()
