@@ -31,10 +31,11 @@ bool IsSoundLine(const QByteArray& raw)
 }
 
 // The sound lines; damaged ones are left out. Keys that follow a damaged section line are left
-// out up to the next section, since their group is not known.
-QByteArray SoundPart(const QByteArray& content, bool& damaged)
+// out up to the next section, since their group is not known. `keys` counts the settings kept.
+QByteArray SoundPart(const QByteArray& content, bool& damaged, int& keys)
 {
     damaged = false;
+    keys = 0;
     bool groupKnown = true;
     QByteArray sound;
     const QList<QByteArray> lines = content.split('\n');
@@ -55,8 +56,12 @@ QByteArray SoundPart(const QByteArray& content, bool& damaged)
         }
         if (section)
             groupKnown = true;
-        if (groupKnown)
-            sound += line + '\n';
+        if (!groupKnown)
+            continue;
+        sound += line + '\n';
+        const QByteArray trimmed = line.trimmed();
+        if (!section && !trimmed.isEmpty() && !trimmed.startsWith(';') && !trimmed.startsWith('#'))
+            ++keys;
     }
     return sound;
 }
@@ -71,7 +76,7 @@ void AddDefaultsWhereMissing(const QString& path)
 
 } // namespace
 
-QString RepairConfigFile(const QString& path)
+ConfigRepair RepairConfigFile(const QString& path)
 {
     QFile file(path);
     if (!file.exists()) {
@@ -79,32 +84,37 @@ QString RepairConfigFile(const QString& path)
         // defaults. Nothing is made where the folder itself is missing.
         if (QFileInfo(QFileInfo(path).absolutePath()).isDir())
             AddDefaultsWhereMissing(path);
-        return QString();
+        return {};
     }
     if (!file.open(QIODevice::ReadOnly))
-        return QString();
+        return {};
     const QByteArray content = file.readAll();
     file.close();
     bool damaged = false;
-    const QByteArray sound = SoundPart(content, damaged);
+    int keys = 0;
+    const QByteArray sound = SoundPart(content, damaged, keys);
     if (!damaged && !sound.trimmed().isEmpty()) {
         // Sections or keys deleted by hand take their defaults too.
         AddDefaultsWhereMissing(path);
-        return QString();
+        return {};
     }
 
     const QString keptAs = SetAsideName(path, QStringLiteral(".corrupt-"));
     if (!QFile::rename(path, keptAs)) {
         qWarning("%s is damaged and cannot be renamed to %s", qPrintable(path), qPrintable(keptAs));
-        return QString();
+        return {};
     }
     QFile repaired(path);
     if (!repaired.open(QIODevice::WriteOnly) || repaired.write(sound) != sound.size()) {
         qWarning("%s is damaged and cannot be written again", qPrintable(path));
-        return keptAs;
+        return {keptAs, false};
     }
     repaired.close();
     AddDefaultsWhereMissing(path);
-    qWarning("%s is damaged; kept as %s, the settings it still held are in use", qPrintable(path), qPrintable(keptAs));
-    return keptAs;
+    if (keys > 0)
+        qWarning("%s is damaged; kept as %s, the %d settings it still held are in use", qPrintable(path),
+                 qPrintable(keptAs), keys);
+    else
+        qWarning("%s is damaged; kept as %s, no setting in it could be read", qPrintable(path), qPrintable(keptAs));
+    return {keptAs, keys > 0};
 }

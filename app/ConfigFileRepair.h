@@ -9,7 +9,14 @@
 // the lines it still holds whole (keys under a damaged section line are left out, their group
 // being unknown, and so is a cut last line, whose value may be short), with the defaults of a new
 // organisation folder (ConfigDefaults.h) added where it lacks them. A missing file in an existing
-// folder is made with those defaults, and a sound one that lacks some gets them. Returns the set-aside name; empty when the file was sound or
-// missing, or could not be set aside. Runs on the GUI thread at start-up, before the settings are
-// read.
-QString RepairConfigFile(const QString& path);
+// folder is made with those defaults, and a sound one that lacks some gets them. Runs on the GUI
+// thread at start-up, before the settings are read.
+struct ConfigRepair
+{
+    // The set-aside name; empty when the file was sound or missing, or could not be set aside.
+    QString keptAs;
+    // Some setting of the set-aside file could still be read and stays in use; false when every
+    // setting starts again from its default.
+    bool settingsKept = false;
+};
+ConfigRepair RepairConfigFile(const QString& path);

@@ -50,7 +50,12 @@ CPageTabBar::~CPageTabBar()
 
 int CPageTabBar::SetVisibleTabCount(int n)
 {
-    m_nVisibleTabCount = n;
+    // The owner lays the bar out by its size hint, so a new count must reach it; the owner's own
+    // resize has laid the bar out already by the time the count follows the new width.
+    if (n != m_nVisibleTabCount) {
+        m_nVisibleTabCount = n;
+        updateGeometry();
+    }
     return m_nVisibleTabCount;
 }
 

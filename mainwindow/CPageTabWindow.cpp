@@ -9,6 +9,7 @@
 #include "PageKinds.h"
 #include "SkinStyleSheet.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QMenu>
@@ -282,6 +283,9 @@ void CPageTabWindow::UpdateTabLayout()
     m_nTabCapacity = qMax(0, (width() - ReservedWidth()) / kTabSlotWidth);
     const int visible = count() > m_nTabCapacity ? m_nTabCapacity : count();
     m_pBar->SetVisibleTabCount(visible);
+    // The bar takes its new width now, before the window paints: a row left as wide as it was
+    // before a restore would cover the icons and title buttons.
+    QCoreApplication::sendPostedEvents(this, QEvent::LayoutRequest);
     const CGlobalContext* context = CGlobalContext::GetInstance();
     const QString sheet = ReadSkinStyleSheet(context->m_strQssPath + TabSheetFile(), context->m_strSkinPath);
     // Setting a sheet polishes the bar again, so only a change is set.

@@ -31,7 +31,9 @@ QStringList SetAsideNoticeTexts(const SetAsideFiles& files)
 {
     QStringList notices;
     AddNotice(notices, files.config, LANG_KEY("Main.The settings file could not be read whole and was set aside:"),
-              LANG_KEY("Main.The settings still readable in it are kept; the others are back to their defaults."));
+              files.settingsKept
+                  ? LANG_KEY("Main.The settings still readable in it are kept; the others are back to their defaults.")
+                  : LANG_KEY("Main.No setting in it could be read: all are back to their defaults."));
     // The device file keeps what could be read of it; the two databases start anew.
     AddNotice(notices, files.deviceFile, LANG_KEY("Main.The device file could not be read and was set aside:"),
               files.devicesKept ? LANG_KEY("Main.The devices and groups still readable in it are kept.")

@@ -10,11 +10,12 @@ class QWidget;
 // where a file was sound.
 struct SetAsideFiles
 {
-    QString config;           // Config.ini
-    QString deviceFile;       // data.xml
-    bool devicesKept = false; // some device in the device file could still be read
-    QString logDatabase;      // ProcessInfo.db
-    QString recordIndex;      // the recording index
+    QString config;            // Config.ini
+    bool settingsKept = false; // some setting in Config.ini could still be read
+    QString deviceFile;        // data.xml
+    bool devicesKept = false;  // some device in the device file could still be read
+    QString logDatabase;       // ProcessInfo.db
+    QString recordIndex;       // the recording index
 };
 
 // What the device store set aside as it loaded (the device file, the log database), and whether
@@ -22,8 +23,9 @@ struct SetAsideFiles
 SetAsideFiles DeviceStoreSetAside(const CDataCenter& store);
 
 // What the operator is told of each file kept aside: what it was, where it is now and what the
-// client does instead; one text per file, in the order above. Names kept devices only when some
-// could be read, so an empty device list is never called kept. Runs on the GUI thread.
+// client does instead; one text per file, in the order above. Names kept devices or settings only
+// when some could be read, so nothing is called kept of a file none of which was read. Runs on the
+// GUI thread.
 QStringList SetAsideNoticeTexts(const SetAsideFiles& files);
 
 // Shows each of those notices over the main window, one after the other. GUI thread, after login.

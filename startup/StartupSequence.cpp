@@ -92,7 +92,7 @@ bool RunLogin(const QString& title)
     return login.exec() == QDialog::Accepted;
 }
 
-int RunMainWindow(QApplication& app, const QString& title, CLogining& splash, const QString& configSetAside)
+int RunMainWindow(QApplication& app, const QString& title, CLogining& splash, const ConfigRepair& configRepair)
 {
     FatherTabWidget mainWindow;
     mainWindow.setWindowTitle(title);
@@ -106,7 +106,8 @@ int RunMainWindow(QApplication& app, const QString& title, CLogining& splash, co
     mainWindow.show();
     splash.close();
     SetAsideFiles setAside = DeviceStoreSetAside(*CDataCenter::GetInstance());
-    setAside.config = configSetAside;
+    setAside.config = configRepair.keptAs;
+    setAside.settingsKept = configRepair.settingsKept;
     setAside.recordIndex = CRecordFileStore::GetInstance()->IndexSetAside();
     ShowSetAsideNotices(&mainWindow, setAside);
     // However the client ends (window closed, quit, a termination signal), sound and capture
@@ -130,7 +131,7 @@ int RunClient(QApplication& app, const QString& programFolder)
     MakeMissingOrganisationFolder(orgFolder);
     const QString configPath = orgFolder + QStringLiteral("/Config.ini");
     // Before anything reads the settings, so a damaged file loses nothing it still holds.
-    const QString configSetAside = RepairConfigFile(configPath);
+    const ConfigRepair configRepair = RepairConfigFile(configPath);
     CInitLanguage* language = CInitLanguage::GetInstance();
     language->Init(programFolder);
     language->Load(configPath);
@@ -179,7 +180,7 @@ int RunClient(QApplication& app, const QString& programFolder)
     CreateLogicHub(*context);
     // The page registry makes the event page at once, so it is first made here.
     CGuiCenter::GetInstance();
-    return RunMainWindow(app, title, splash, configSetAside);
+    return RunMainWindow(app, title, splash, configRepair);
 }
 
 } // namespace

@@ -76,37 +76,47 @@ void tst_ConfigFileRepair::repair_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("setAside");
+    QTest::addColumn<bool>("settingsKept");
     QTest::addColumn<Settings_t>("kept");
     const QByteArray config = SetUpConfig();
-    QTest::newRow("sound") << config << false << Settings(config);
-    QTest::newRow("random bytes after 900") << config.left(900) + RandomBytes(300) << true
-                                            << Settings(WithoutLineAt(config.left(900), 899));
+    QTest::newRow("sound") << config << false << false << Settings(config);
+    QTest::newRow("random bytes after 900")
+        << config.left(900) + RandomBytes(300) << true << true << Settings(WithoutLineAt(config.left(900), 899));
+    QTest::newRow("random bytes only") << RandomBytes(1200) << true << false << Settings_t();
     QByteArray zero = config;
     zero[500] = '\0';
-    QTest::newRow("a zero byte inside") << zero << true << Settings(WithoutLineAt(config, 500));
+    QTest::newRow("a zero byte inside") << zero << true << true << Settings(WithoutLineAt(config, 500));
     // A file cut off (a full disk, a crash while it was written) ends inside a line, maybe inside
     // its value: that line is not taken, however it reads.
     const int answer = config.indexOf("Answer2=");
-    QTest::newRow("cut inside a value") << config.left(answer + 20) << true << Settings(config.left(answer));
+    QTest::newRow("cut inside a value") << config.left(answer + 20) << true << true << Settings(config.left(answer));
     const int maxtype = config.indexOf("Maxtype=false");
-    QTest::newRow("cut before a newline") << config.left(maxtype + 13) << true << Settings(config.left(maxtype));
+    QTest::newRow("cut before a newline")
+        << config.left(maxtype + 13) << true << true << Settings(config.left(maxtype));
     const int storage = config.indexOf("[Storage]");
-    QTest::newRow("cut after a section name") << config.left(storage + 9) << true << Settings(config.left(storage));
-    QTest::newRow("empty") << QByteArray() << true << Settings_t();
-    QTest::newRow("blank lines only") << QByteArray("\n\n  \n") << true << Settings_t();
+    QTest::newRow("cut after a section name")
+        << config.left(storage + 9) << true << true << Settings(config.left(storage));
+    // Section names and comments alone hold no setting.
+    QTest::newRow("cut inside the first value")
+        << QByteArray("; settings\n[Login]\nFirst=fa") << true << false << Settings_t();
+    QTest::newRow("empty") << QByteArray() << true << false << Settings_t();
+    QTest::newRow("blank lines only") << QByteArray("\n\n  \n") << true << false << Settings_t();
 }
 
 void tst_ConfigFileRepair::repair()
 {
     QFETCH(QByteArray, content);
     QFETCH(bool, setAside);
+    QFETCH(bool, settingsKept);
     QFETCH(Settings_t, kept);
     FixtureTree tree;
     tree.WriteConfig(content);
     const QString path = tree.OrgFolder() + "/Config.ini";
 
-    const QString keptAs = RepairConfigFile(path);
+    const ConfigRepair repair = RepairConfigFile(path);
+    const QString& keptAs = repair.keptAs;
     QCOMPARE(keptAs.startsWith(path + ".corrupt-"), setAside);
+    QCOMPARE(repair.settingsKept, settingsKept);
     const QStringList aside = QDir(tree.OrgFolder()).entryList({"Config.ini.corrupt-*"});
     QCOMPARE(aside.size(), setAside ? 1 : 0);
     if (setAside)
@@ -142,7 +152,7 @@ void tst_ConfigFileRepair::missingFileTakesTheDefaults()
     FixtureTree tree;
     QVERIFY(QDir(tree.Root()).mkpath("Organization"));
     const QString path = tree.OrgFolder() + "/Config.ini";
-    QCOMPARE(RepairConfigFile(path), QString());
+    QCOMPARE(RepairConfigFile(path).keptAs, QString());
     const CIniFile file(path);
     QCOMPARE(file.Text("System", "Language"), QString("English"));
     QCOMPARE(file.Text("style", "style"), QString("1"));
@@ -152,7 +162,7 @@ void tst_ConfigFileRepair::missingFileTakesTheDefaults()
 
     // Without its folder nothing is made: the folder is start-up's to make.
     FixtureTree bare;
-    QCOMPARE(RepairConfigFile(bare.OrgFolder() + "/Config.ini"), QString());
+    QCOMPARE(RepairConfigFile(bare.OrgFolder() + "/Config.ini").keptAs, QString());
     QVERIFY(!QFileInfo::exists(bare.OrgFolder()));
 }
 
@@ -163,7 +173,7 @@ void tst_ConfigFileRepair::soundFileLackingKeysTakesTheDefaults()
     FixtureTree tree;
     tree.WriteConfig("[Login]\nFirst=false\n[Logs]\nAlarmLogSaveTime=7\n[Site]\nName=Gate house\n");
     const QString path = tree.OrgFolder() + "/Config.ini";
-    QCOMPARE(RepairConfigFile(path), QString());
+    QCOMPARE(RepairConfigFile(path).keptAs, QString());
     QCOMPARE(QDir(tree.OrgFolder()).entryList(QDir::Files), QStringList("Config.ini"));
     const CIniFile file(path);
     QCOMPARE(file.Text("Login", "First"), QString("false"));

@@ -1,10 +1,12 @@
-// The notice of a data file set aside at the start tells whether any device could be kept.
+// The notices of files set aside at the start tell whether any device or setting could be kept.
 #include "CDataCenter.h"
 #include "CGlobalContext.h"
 #include "CInitLanguage.h"
+#include "ConfigFileRepair.h"
 #include "FixtureTree.h"
 #include "SetAsideNotices.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 // Its own namespace: the tests of its folder are compiled several to a unit.
@@ -21,6 +23,20 @@ const QByteArray kWholeFile =
 const char* const kDevicesKept = "Main.The devices and groups still readable in it are kept.";
 const char* const kNoDevice = "Main.No device in it could be read: add the devices again.";
 
+// A Config.ini as a set-up client leaves it.
+const QByteArray kSettings = "[Login]\nFirst=false\nUser=admin\n[System]\nLanguage=English\nMaxtype=false\n"
+                             "[Alarm]\nPopDialog=true\nPopEmap=true\nAlarm_Motion=Sound/motion.wav\n"
+                             "[Logs]\nAlarmLogSaveTime=90\n";
+
+QByteArray RandomBytes(int count)
+{
+    QRandomGenerator random(7);
+    QByteArray bytes(count, '\0');
+    for (char& c : bytes)
+        c = static_cast<char>(random.bounded(256));
+    return bytes;
+}
+
 } // namespace
 
 class tst_SetAsideNotices : public QObject
@@ -29,6 +45,8 @@ class tst_SetAsideNotices : public QObject
 private slots:
     void deviceFileNotice_data();
     void deviceFileNotice();
+    void settingsFileNotice_data();
+    void settingsFileNotice();
 };
 
 void tst_SetAsideNotices::deviceFileNotice_data()
@@ -39,8 +57,8 @@ void tst_SetAsideNotices::deviceFileNotice_data()
     QTest::newRow("nothing readable") << QByteArray("\x01\x7f<<?\xfe no data file\x02")
                                       << TranslateKey(QLatin1String(kNoDevice))
                                       << TranslateKey(QLatin1String(kDevicesKept));
-    QTest::newRow("a device still readable") << kWholeFile << TranslateKey(QLatin1String(kDevicesKept))
-                                             << TranslateKey(QLatin1String(kNoDevice));
+    QTest::newRow("a device still readable")
+        << kWholeFile << TranslateKey(QLatin1String(kDevicesKept)) << TranslateKey(QLatin1String(kNoDevice));
     QTest::newRow("whole file") << kWholeFile + " Port=\"81\" TotalChannel=\"4\" DigitChannel=\"0\" AlarmChannel=\"4\" "
                                                 "DevFac=\"0\" DevType=\"1\" OrgID=\"0\"/></DeviceInfo>\n"
                                 << QString() << QString();
@@ -69,6 +87,57 @@ void tst_SetAsideNotices::deviceFileNotice()
     const QString& notice = notices.constFirst();
     QVERIFY2(notice.endsWith(saying), qPrintable(notice));
     QVERIFY2(!notice.contains(notSaying), qPrintable(notice));
+}
+
+void tst_SetAsideNotices::settingsFileNotice_data()
+{
+    QTest::addColumn<QByteArray>("configFile");
+    QTest::addColumn<bool>("settingsKept");
+    QTest::newRow("random bytes") << RandomBytes(4096) << false;
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("cut inside the first value") << QByteArray("[Login]\nFirst=fal") << false;
+    const int days = kSettings.indexOf("AlarmLogSaveTime=9");
+    QTest::newRow("cut inside a value") << kSettings.left(days + 18) << true;
+    QTest::newRow("random bytes after the settings") << kSettings + RandomBytes(512) << true;
+}
+
+// As start-up does it: the file is repaired before the language is read, the shipped English texts.
+void tst_SetAsideNotices::settingsFileNotice()
+{
+    QFETCH(QByteArray, configFile);
+    QFETCH(bool, settingsKept);
+    const QString source = qEnvironmentVariable("WELO_SOURCE_DIR");
+    QVERIFY2(!source.isEmpty(), "WELO_SOURCE_DIR is not set");
+    QFile english(source + "/resources/Language/English.ini");
+    QVERIFY(english.open(QIODevice::ReadOnly));
+    FixtureTree tree;
+    tree.WriteFile(QStringLiteral("Language/English.ini"), english.readAll());
+    tree.WriteConfig(configFile);
+    const QString configPath = tree.OrgFolder() + QStringLiteral("/Config.ini");
+
+    const ConfigRepair repair = RepairConfigFile(configPath);
+    QVERIFY(repair.keptAs.startsWith(configPath + ".corrupt-"));
+    CInitLanguage::ReleaseInstance();
+    CInitLanguage* language = CInitLanguage::GetInstance();
+    language->Init(tree.ProgramFolder());
+    QVERIFY(language->Load(configPath));
+    SetAsideFiles files;
+    files.config = repair.keptAs;
+    files.settingsKept = repair.settingsKept;
+    const QStringList notices = SetAsideNoticeTexts(files);
+    CInitLanguage::ReleaseInstance();
+
+    QCOMPARE(notices.size(), 1);
+    const QString& notice = notices.constFirst();
+    QVERIFY2(notice.contains(QDir::toNativeSeparators(repair.keptAs)), qPrintable(notice));
+    QCOMPARE(notice.contains("still readable in it are kept"), settingsKept);
+    QCOMPARE(notice.contains("No setting in it could be read"), !settingsKept);
+    // What the operator must set again is named.
+    if (!settingsKept) {
+        for (const char* setting : {"alarm pop-up", "e-map", "sounds on alarms", "storage folders"})
+            QVERIFY2(notice.contains(QLatin1String(setting)), qPrintable(notice));
+    }
+    QVERIFY2(notice.endsWith("Check them in the system settings."), qPrintable(notice));
 }
 
 QTEST_GUILESS_MAIN(tst_SetAsideNotices)

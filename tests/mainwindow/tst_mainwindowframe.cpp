@@ -122,6 +122,8 @@ private slots:
     void hitBands();
     void maximiseAndRestore_data();
     void maximiseAndRestore();
+    void tabRowFollowsEveryResize_data();
+    void tabRowFollowsEveryResize();
     void dragMoves();
     void hoverText_data();
     void hoverText();
@@ -235,6 +237,87 @@ void tst_MainWindowFrame::maximiseAndRestore()
     QCOMPARE(window->geometry(), before);
     QVERIFY(!rig.Context()->m_bMainWndMaximised);
     QCOMPARE(frame->HoverIndex(), int(CTitleFrame::NONE));
+}
+
+void tst_MainWindowFrame::tabRowFollowsEveryResize_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::newRow("dark skin") << 1;
+    QTest::newRow("white skin") << 2;
+}
+
+// Nine pages opened in a maximised window: a restore, a maximise and a change of screen each lay
+// the tab row out again, so its tabs and buttons end left of the icon row and the title buttons
+// and as many tabs show as fit.
+void tst_MainWindowFrame::tabRowFollowsEveryResize()
+{
+    QFETCH(int, style);
+    MainWindowRig rig({}, {}, style);
+    ShowWindow(rig);
+    FatherTabWidget* window = rig.Window();
+    CTitleFrame* frame = window->Frame();
+    const QRect normal = window->geometry();
+    QTest::mouseClick(window, Qt::LeftButton, {}, Centre(frame, CTitleFrame::MAX));
+    QVERIFY(frame->IsMaximised());
+    // Maximised on a full-HD screen, whatever the test's screen.
+    const QRect fullHd(0, 0, 1920, 1080);
+    window->setGeometry(fullHd);
+    for (int i = 1; i <= 9; ++i) {
+        auto* page = new QWidget;
+        window->setCurrentIndex(window->InsertTab(-1, {page, QStringLiteral("Page %1").arg(i), {}, {}}));
+        window->UpdateTabLayout();
+    }
+    QCOMPARE(window->count(), 10);
+    const CPageTabBar* bar = window->Bar();
+    QTRY_COMPARE(bar->width(), 10 * 100);
+
+    // Where the tab row reaches past the first icon or title button; empty when it does not.
+    const auto overlaps = [window, frame, bar]() -> QString {
+        int iconsStart = window->width();
+        for (int button :
+             {CTitleFrame::ALARM_SOUND, CTitleFrame::ALARM_NUM, CTitleFrame::USER, CTitleFrame::SETTING,
+              CTitleFrame::CPU, CTitleFrame::MIN, CTitleFrame::MAX, CTitleFrame::RESTORE, CTitleFrame::CLOSE}) {
+            const QRect place = frame->PaintRect(button);
+            if (!place.isEmpty())
+                iconsStart = qMin(iconsStart, place.left());
+        }
+        QStringList over;
+        // A tab is seen only inside the bar.
+        const QRect shown(bar->mapTo(window, QPoint(0, 0)), bar->size());
+        for (int i = 0; i < window->count(); ++i) {
+            const QRect tab = QRect(bar->mapTo(window, bar->tabRect(i).topLeft()), bar->tabRect(i).size());
+            if (tab.intersected(shown).right() >= iconsStart)
+                over << QStringLiteral("tab %1 to %2").arg(i).arg(tab.intersected(shown).right());
+        }
+        for (int button : {CTitleFrame::TABLIST, CTitleFrame::ADDTAB}) {
+            const QRect place = frame->PaintRect(button);
+            if (!place.isEmpty() && place.right() >= iconsStart)
+                over << QStringLiteral("button %1 to %2").arg(button).arg(place.right());
+        }
+        if (over.isEmpty())
+            return QString();
+        return over.join(QStringLiteral(", ")) + QStringLiteral(", icons from %1").arg(iconsStart);
+    };
+    QCOMPARE(overlaps(), QString());
+
+    QTest::mouseClick(window, Qt::LeftButton, {}, Centre(frame, CTitleFrame::RESTORE));
+    QCOMPARE(window->geometry(), normal);
+    QTRY_COMPARE(overlaps(), QString());
+    QCOMPARE(bar->width(), window->VisibleTabCount() * 100);
+    QVERIFY(window->VisibleTabCount() > 0);
+    QVERIFY(frame->TabListShown());
+
+    QTest::mouseClick(window, Qt::LeftButton, {}, Centre(frame, CTitleFrame::MAX));
+    QVERIFY(frame->IsMaximised());
+    QTRY_COMPARE(overlaps(), QString());
+    QCOMPARE(bar->width(), window->VisibleTabCount() * 100);
+
+    // The screen it is maximised on changes to a wider one: every tab fits again.
+    window->setGeometry(fullHd);
+    QTRY_COMPARE(bar->width(), 10 * 100);
+    QCOMPARE(window->VisibleTabCount(), 10);
+    QCOMPARE(overlaps(), QString());
+    QVERIFY(!frame->TabListShown());
 }
 
 void tst_MainWindowFrame::dragMoves()

@@ -26,19 +26,22 @@ QWidget* Notice(const SetAsideFiles& files)
 } // namespace
 
 REGISTER_GALLERY_PAGE("notice_settings_set_aside", QSize(), false, [](PageGalleryHost&) {
-    return Notice({kOrganisation + QStringLiteral("Config.ini") + kSetAside, {}, {}, {}});
+    return Notice({kOrganisation + QStringLiteral("Config.ini") + kSetAside, true, {}, false, {}, {}});
+});
+REGISTER_GALLERY_PAGE("notice_settings_set_aside_nothing_read", QSize(), false, [](PageGalleryHost&) {
+    return Notice({kOrganisation + QStringLiteral("Config.ini") + kSetAside, false, {}, false, {}, {}});
 });
 REGISTER_GALLERY_PAGE("notice_device_file_set_aside", QSize(), false, [](PageGalleryHost&) {
-    return Notice({{}, kOrganisation + QStringLiteral("data.xml") + kSetAside, true, {}, {}});
+    return Notice({{}, false, kOrganisation + QStringLiteral("data.xml") + kSetAside, true, {}, {}});
 });
 REGISTER_GALLERY_PAGE("notice_device_file_set_aside_nothing_read", QSize(), false, [](PageGalleryHost&) {
-    return Notice({{}, kOrganisation + QStringLiteral("data.xml") + kSetAside, false, {}, {}});
+    return Notice({{}, false, kOrganisation + QStringLiteral("data.xml") + kSetAside, false, {}, {}});
 });
 REGISTER_GALLERY_PAGE("notice_log_database_set_aside", QSize(), false, [](PageGalleryHost&) {
-    return Notice({{}, {}, false, kOrganisation + QStringLiteral("ProcessInfo.db") + kSetAside, {}});
+    return Notice({{}, false, {}, false, kOrganisation + QStringLiteral("ProcessInfo.db") + kSetAside, {}});
 });
 REGISTER_GALLERY_PAGE("notice_recording_index_set_aside", QSize(), false, [](PageGalleryHost&) {
-    return Notice({{}, {}, false, {}, kOrganisation + QStringLiteral("StoryageInfo.db") + kSetAside});
+    return Notice({{}, false, {}, false, {}, kOrganisation + QStringLiteral("StoryageInfo.db") + kSetAside});
 });
 REGISTER_GALLERY_PAGE("organisation_folder_unwritable", QSize(), false, [](PageGalleryHost&) -> QWidget* {
     auto* box = new QMessageBox(QMessageBox::Warning, QString(),
