@@ -220,7 +220,7 @@ private:
     // it is handed out, placed by its time stamps.
     std::mutex m_mp4Lock;
     std::unique_ptr<Mp4Writer> m_mp4Writer;
-    bool m_mp4HasVideo = false;
+    bool m_mp4HasVideo = false; // the running recording holds a picture
     // The last key frame recorded begins the file's decoding or the player's: its RASL pictures
     // are not recorded.
     bool m_mp4SkipsRasl = false;
