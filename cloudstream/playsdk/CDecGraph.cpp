@@ -2,6 +2,7 @@
 
 #include "IDecListener.h"
 #include "PlaySdkLogTag.h"
+#include "RaslPictures.h"
 #include "SdkLog.h"
 #include "SdkTick.h"
 #include "SpeedScale.h"
@@ -83,6 +84,7 @@ int CDecGraph::StartConvMp4(const char* path)
     std::unique_ptr<Mp4Writer> writer = Mp4Writer::Create(path);
     std::lock_guard<std::mutex> lock(m_mp4Lock);
     m_mp4Writer = std::move(writer);
+    m_mp4HasVideo = false;
     return m_mp4Writer ? 1 : 0;
 }
 
@@ -106,12 +108,20 @@ void CDecGraph::WriteMp4Header(const uint8_t* prefix, int prefixLength, const Pa
                                          m_audioRate.load(), m_audioChannels.load());
 }
 
-void CDecGraph::RecordVideoFrame(const uint8_t* sample, int size, bool keyFrame, uint64_t timeStamp,
+void CDecGraph::RecordVideoFrame(const uint8_t* sample, int size, bool keyFrame, bool rasl, uint64_t timeStamp,
                                  uint64_t decodeTime)
 {
     std::lock_guard<std::mutex> lock(m_mp4Lock);
     if (!m_mp4Writer || !m_mp4Writer->headerWritten())
         return;
+    // The file holds only what decodes: a reader begins with its first key frame, and the
+    // player's decoder skipped what it could not decode.
+    if (keyFrame) {
+        m_mp4SkipsRasl = !m_mp4HasVideo || m_raslSkipped;
+        m_mp4HasVideo = true;
+    } else if (rasl && m_mp4SkipsRasl) {
+        return;
+    }
     // Decode times come in order: they are mapped, and the picture keeps its offset from them.
     const uint64_t decode_ms =
         m_mp4VideoTime.Map(decodeTime, "fmtOut_add_video_frame time change, time_stamp=%llu, last_time=%llu");
@@ -230,6 +240,9 @@ int CDecGraph::TakeFrame(const Corv_Play_Frame& frame, bool immediate, DecDelive
         SdkLog(3, kPlaySdkLogTag, "port=%d, video frame too short, size=%d", m_port, frame.size);
         return 0;
     }
+    // Playback starts again at a key frame that finds it stopped: at the start, after a reset
+    // (such as a seek), or after frames were lost.
+    const bool restart = frame.keyFrame && !m_started.load();
     if (frame.keyFrame)
         OnKeyFrame(frame);
     if (!m_started.load()) {
@@ -244,14 +257,14 @@ int CDecGraph::TakeFrame(const Corv_Play_Frame& frame, bool immediate, DecDelive
         m_immediate[0] = 0;
         std::memcpy(m_immediate.data() + 1, frame.data, static_cast<size_t>(frame.size));
         m_currentTime.store(frame.timeStamp);
-        DecodeVideo(m_immediate.data(), frame.size + 1, frame.keyFrame != 0, frame.timeStamp, DecodeTimeOf(frame),
-                    delivery);
+        DecodeVideo(m_immediate.data(), frame.size + 1, frame.keyFrame != 0, restart, frame.timeStamp,
+                    DecodeTimeOf(frame), delivery);
         return 0;
     }
-    return QueueFrame(frame, delivery);
+    return QueueFrame(frame, restart, delivery);
 }
 
-int CDecGraph::QueueFrame(const Corv_Play_Frame& frame, DecDelivery& delivery)
+int CDecGraph::QueueFrame(const Corv_Play_Frame& frame, bool restart, DecDelivery& delivery)
 {
     const uint64_t now = SdkGetTickMs();
     // Frames come in decode order and are decoded at the pace of their decode times: the
@@ -282,7 +295,8 @@ int CDecGraph::QueueFrame(const Corv_Play_Frame& frame, DecDelivery& delivery)
     if (renderTime + kLateLogMs < now)
         SdkLog(3, kPlaySdkLogTag, "port=%d, renderTime is slower than now,time=%llu, now=%llu", m_port,
                static_cast<unsigned long long>(renderTime), static_cast<unsigned long long>(now));
-    if (m_render.frames().Push(frame.data, frame.size, frame.keyFrame != 0, renderTime, frame.timeStamp, timeStamp)) {
+    if (m_render.frames().Push(frame.data, frame.size, frame.keyFrame != 0, restart, renderTime, frame.timeStamp,
+                               timeStamp)) {
         // A recording comes ahead of its render times; a live stream is due as it comes, and
         // its receiving thread is better not held up by the opening.
         if (frame.keyFrame && m_transmode == 0)
@@ -317,8 +331,8 @@ int CDecGraph::DecodeQueued(const DecVideoFrame& frame, DecDelivery& delivery)
         length += static_cast<size_t>(block->used);
     }
     m_currentTime.store(frame.timeStamp);
-    return DecodeVideo(m_assembly.data(), static_cast<int>(length), frame.keyFrame, frame.timeStamp, frame.decodeTime,
-                       delivery);
+    return DecodeVideo(m_assembly.data(), static_cast<int>(length), frame.keyFrame, frame.restart, frame.timeStamp,
+                       frame.decodeTime, delivery);
 }
 
 int CDecGraph::StoreParameterSets(const uint8_t* frame, int size, int& prefix, ParamSetTable& table)
@@ -364,8 +378,8 @@ void CDecGraph::OpenDecoderEarly(const Corv_Play_Frame& frame)
         m_videoDecoder.OpenIfClosed();
 }
 
-int CDecGraph::DecodeVideo(uint8_t* data, int size, bool keyFrame, uint64_t timeStamp, uint64_t decodeTime,
-                           DecDelivery& delivery)
+int CDecGraph::DecodeVideo(uint8_t* data, int size, bool keyFrame, bool restart, uint64_t timeStamp,
+                           uint64_t decodeTime, DecDelivery& delivery)
 {
     std::lock_guard<std::mutex> decodeLock(m_decodeLock);
     if (m_tailCancelled.exchange(false))
@@ -382,6 +396,20 @@ int CDecGraph::DecodeVideo(uint8_t* data, int size, bool keyFrame, uint64_t time
     int prefix = 0;
     if (keyFrame && !ReadParameterSets(data, size, prefix))
         return 0; // dropped; the previous parameter sets and decoder stay
+    // Open H.265 GOPs: a CRA picture's leading pictures may reference pictures before it. An
+    // H.264 key frame is an IDR picture, which nothing after it reaches past.
+    bool rasl = false;
+    if (m_videoCodec.load() == kEncTypeH265) {
+        if (keyFrame) {
+            // The pictures before a restart are not those the stream refers to: decoding begins
+            // afresh, showing nothing held from before, and FFmpeg skips the RASL pictures.
+            if (restart)
+                m_videoDecoder.Flush();
+            m_raslSkipped = m_videoDecoder.BeginsDecoding();
+        } else {
+            rasl = IsRaslPicture(data + 1, size - 1);
+        }
+    }
     // Written here alone: the current picture and the ones being delivered stay untouched.
     CDecPictureStore::Lease picture = m_pictures.TakeFree();
     DecodeRequest request;
@@ -396,7 +424,7 @@ int CDecGraph::DecodeVideo(uint8_t* data, int size, bool keyFrame, uint64_t time
     const uint64_t decodeEnd = SdkGetTickMs();
     if (result >= 0 && IsLengthPrefixed(data, size, prefix, request.startCodeLength)) {
         const int skipped = prefix + request.startCodeLength;
-        RecordVideoFrame(data + skipped, size - skipped, keyFrame, timeStamp, decodeTime);
+        RecordVideoFrame(data + skipped, size - skipped, keyFrame, rasl, timeStamp, decodeTime);
     }
     if (result == 1) {
         m_decodeErrors = 0;

@@ -77,9 +77,10 @@ public:
     static int FindNalUnits(const uint8_t* data, int size, int codec, int& prefixLength, ParamSetTable& table);
 
     // Render thread, or input thread for immediate frames: data begins with one extra byte in
-    // front of the frame and is written into. timeStamp is its presentation time, decodeTime
-    // its decode time (earlier by the composition offset). Returns the decoder's result.
-    int DecodeVideo(uint8_t* data, int size, bool keyFrame, uint64_t timeStamp, uint64_t decodeTime,
+    // front of the frame and is written into. restart: a key frame where playback starts again.
+    // timeStamp is its presentation time, decodeTime its decode time (earlier by the composition
+    // offset). Returns the decoder's result.
+    int DecodeVideo(uint8_t* data, int size, bool keyFrame, bool restart, uint64_t timeStamp, uint64_t decodeTime,
                     DecDelivery& delivery);
     // Render thread.
     int DecodeQueued(const DecVideoFrame& frame, DecDelivery& delivery);
@@ -126,7 +127,7 @@ private:
     int TakeFrame(const Corv_Play_Frame& frame, bool immediate, DecDelivery& delivery);
     void OnKeyFrame(const Corv_Play_Frame& frame);
     void SwitchCodec(const Corv_Play_Frame& frame);
-    int QueueFrame(const Corv_Play_Frame& frame, DecDelivery& delivery);
+    int QueueFrame(const Corv_Play_Frame& frame, bool restart, DecDelivery& delivery);
     // Decode lock held: scans a key frame (without the leading byte) and hands its parameter
     // sets to the decoder; the SPS parser's result, kNoParameterSets when the scan failed.
     static constexpr int kNoParameterSets = -2;
@@ -141,8 +142,10 @@ private:
     void OpenDecoderEarly(const Corv_Play_Frame& frame);
     // Decode lock held: a recording waiting for its header writes it from this key frame.
     void WriteMp4Header(const uint8_t* prefix, int prefixLength, const ParamSetTable& table);
-    // Decode lock held, after decoding: the frame's length-prefixed sample to a recording.
-    void RecordVideoFrame(const uint8_t* sample, int size, bool keyFrame, uint64_t timeStamp, uint64_t decodeTime);
+    // Decode lock held, after decoding: the frame's length-prefixed sample to a recording; rasl:
+    // an H.265 RASL picture.
+    void RecordVideoFrame(const uint8_t* sample, int size, bool keyFrame, bool rasl, uint64_t timeStamp,
+                          uint64_t decodeTime);
     // Input thread: a video frame of size 0, the end of the stream.
     int EndOfStream(bool immediate);
     // Decode lock held: a decoded picture in the request's output becomes the leased one.
@@ -170,6 +173,8 @@ private:
     std::atomic<int> m_videoCodec{kEncTypeH264};
     int m_spsWidth = 0;
     int m_spsHeight = 0;
+    // H.265: the decoder began with the last key frame, so skips its RASL pictures.
+    bool m_raslSkipped = false;
     int m_decodeErrors = 0;
     uint64_t m_firstErrorTick = 0;
     CDecPictureStore m_pictures;
@@ -215,6 +220,10 @@ private:
     // it is handed out, placed by its time stamps.
     std::mutex m_mp4Lock;
     std::unique_ptr<Mp4Writer> m_mp4Writer;
+    bool m_mp4HasVideo = false; // the running recording holds a picture
+    // The last key frame recorded begins the file's decoding or the player's: its RASL pictures
+    // are not recorded.
+    bool m_mp4SkipsRasl = false;
     RecordingSound m_recordingSound;
     struct TimeMap
     {

@@ -12,8 +12,8 @@ CDecVideoFrameList::~CDecVideoFrameList()
     Clear();
 }
 
-bool CDecVideoFrameList::Push(const uint8_t* data, int size, bool keyFrame, uint64_t renderTime, uint64_t timeStamp,
-                              uint64_t decodeTime)
+bool CDecVideoFrameList::Push(const uint8_t* data, int size, bool keyFrame, bool restart, uint64_t renderTime,
+                              uint64_t timeStamp, uint64_t decodeTime)
 {
     if (Count() >= m_capacity.load())
         return false;
@@ -40,6 +40,7 @@ bool CDecVideoFrameList::Push(const uint8_t* data, int size, bool keyFrame, uint
     frame->timeStamp = timeStamp;
     frame->decodeTime = decodeTime;
     frame->keyFrame = keyFrame;
+    frame->restart = restart;
     std::lock_guard<std::mutex> lock(m_lock);
     if (static_cast<int>(m_frames.size()) >= m_capacity.load())
         return false;

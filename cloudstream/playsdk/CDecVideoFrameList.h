@@ -24,8 +24,9 @@ public:
     void SetCapacity(int frames) { m_capacity.store(frames); }
     void SetPort(int port) { m_port.store(port); }
 
-    // False when the queue already holds its capacity.
-    bool Push(const uint8_t* data, int size, bool keyFrame, uint64_t renderTime, uint64_t timeStamp,
+    // False when the queue already holds its capacity. restart: a key frame where playback
+    // starts again.
+    bool Push(const uint8_t* data, int size, bool keyFrame, bool restart, uint64_t renderTime, uint64_t timeStamp,
               uint64_t decodeTime);
     // The oldest frame when its render time is not after now.
     std::unique_ptr<DecVideoFrame> PopDue(uint64_t now);

@@ -23,6 +23,7 @@ public:
     uint64_t timeStamp = 0;  // presentation time, ms
     uint64_t decodeTime = 0; // ms: the queue is in decode order and paced by it
     bool keyFrame = false;
+    bool restart = false; // a key frame where playback starts again (after a reset or a gap)
 
 private:
     CMemBlockPool& m_pool;

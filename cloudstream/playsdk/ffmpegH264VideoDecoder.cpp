@@ -75,6 +75,7 @@ void ffmpegH264VideoDecoder::ffclean()
 {
     SdkLog(1, kPlaySdkLogTag, "ffclean");
     m_draining = false;
+    m_fed = false;
     avcodec_free_context(&m_context); // frees the extradata too
     av_frame_free(&m_frame);
     av_frame_free(&m_transfer);
@@ -257,6 +258,7 @@ int ffmpegH264VideoDecoder::decode(DecodeRequest& request)
     // Comes back with the picture, which may be another frame's (B-frames, frame threads).
     m_packet->pts = static_cast<int64_t>(request.timeStamp);
     const int result = SendAndReceive(request, m_packet);
+    m_fed = true; // also when a failing hardware decoder was replaced meanwhile
     m_packet->data = nullptr;
     m_packet->size = 0;
     return result;
@@ -358,9 +360,14 @@ int ffmpegH264VideoDecoder::DrainNext(DecodeRequest& request)
 
 void ffmpegH264VideoDecoder::EndDrain()
 {
-    if (!m_draining)
-        return;
+    if (m_draining)
+        Flush();
+}
+
+void ffmpegH264VideoDecoder::Flush()
+{
     m_draining = false;
+    m_fed = false;
     m_pool.Reset();
     if (m_context)
         avcodec_flush_buffers(m_context);

@@ -38,6 +38,12 @@ public:
     int DrainNext(DecodeRequest& request);
     // Ends a drain early (new frames came, or a reset): the pictures still held are dropped.
     void EndDrain();
+    // Drops every picture held: decoding begins afresh with the next key frame, as at the start
+    // of a stream, where FFmpeg skips the leading pictures that reference pictures before it.
+    void Flush();
+    // True when the next frame begins decoding: nothing was decoded since the decoder was
+    // opened or flushed (a drain flushes it too).
+    bool BeginsDecoding() const { return !m_context || !m_fed || m_draining; }
     int reset(int codec) override;
     // Stores a key frame's parameter-set prefix; reopens the decoder when they changed.
     void SetParameterSets(const uint8_t* prefix, int length, int width, int height, const ParamSetTable& table);
@@ -85,5 +91,6 @@ private:
     bool m_hardware = false;
     bool m_live = false;
     bool m_draining = false; // told that no more frames come
+    bool m_fed = false;      // a frame was sent since the decoder was opened or flushed
     CPicturePool m_pool;
 };

@@ -133,6 +133,10 @@ private:
     int DecryptCopy(const uint8_t* data, int len, bool keepPadding, uint8_t** plain);
     int ParseAvcConfig(const uint8_t* record, int len);
     int ParseHevcConfig(const uint8_t* record, int len);
+    // A key frame's payload (Annex B or length-prefixed) for a stream whose sequence header held
+    // no parameter sets: its own are kept as a header's would be when it carries them all (SPS
+    // and PPS, and a VPS in H.265); false when it does not.
+    bool TakeInBandParamSets(const uint8_t* payload, int len, bool annexB);
     // Player mode: a frame the player refuses (its sound buffers are full while a recording is
     // read ahead) is offered again until taken or the unit stops.
     void HandOnAudio(Corv_Play_Frame& frame, int codec);
@@ -187,6 +191,7 @@ private:
     int m_nPpsLen = 0;
     int m_nVpsLen = 0;
     int m_nVideoCodec = 0;
+    bool m_bInBandParamSets = false; // taken from the key frames, the sequence header holding none
     std::atomic<int> m_nBitsPerSample{16};
     std::atomic<int> m_nSamplesPerSec{8000};
     std::atomic<int> m_nChannels{1};

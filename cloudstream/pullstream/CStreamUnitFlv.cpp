@@ -3,6 +3,7 @@
 // Every read is checked against the body's length; a short or inconsistent body drops the tag.
 #include "CStreamUnit.h"
 
+#include "AnnexBPayload.h"
 #include "CAacDecoder.h"
 #include "CStreamMdl.h"
 #include "CorvAes.h"
@@ -171,19 +172,23 @@ int CStreamUnit::OnVideoTag(const uint8_t* body, int len, Corv_Play_Frame& frame
             record = plain;
         }
         const int result = avcKey ? ParseAvcConfig(record, recordLen) : ParseHevcConfig(record, recordLen);
-        if (result == 0)
+        if (result == 0) {
+            m_bInBandParamSets = false;
             SdkLog(1, kPullLogTag, "port=%d, %s recv sps, dts=%llu time=%llu", m_nPort, avcKey ? "H264" : "H265",
                    static_cast<unsigned long long>(frame.timeStamp), Now());
+        }
         return result;
     }
-    if (m_nSpsLen == 0 || m_nPpsLen == 0) {
+    const bool key = (avcKey || hevcKey) && body[1] == 1;
+    // Without parameter sets from the sequence header, a key frame may carry its own.
+    const bool paramSetsMissing = m_nSpsLen == 0 || m_nPpsLen == 0;
+    if (paramSetsMissing && !key) {
         SdkLog(1, kPullLogTag, "port=%d, spsLen=%d or ppsLen=%d is 0.", m_nPort, m_nSpsLen, m_nPpsLen);
         return -1;
     }
     if (static_cast<size_t>(len) + 384 > m_frameBuffer.size())
         m_frameBuffer.assign(static_cast<size_t>(len) * 3 / 2 + 384, 0);
 
-    const bool key = (avcKey || hevcKey) && body[1] == 1;
     // B-frames: the tag's time is the decode time; the picture is shown later by the offset.
     const uint64_t decodeTime = frame.timeStamp;
     const int32_t compositionOffset = ReadSigned24(body + 2);
@@ -192,21 +197,6 @@ int CStreamUnit::OnVideoTag(const uint8_t* body, int len, Corv_Play_Frame& frame
         frame.compositionOffset_ms = static_cast<int16_t>(compositionOffset);
     } else if (compositionOffset != 0) {
         SdkLog(3, kPullLogTag, "port=%d, composition time %d ms out of range, taken as 0", m_nPort, compositionOffset);
-    }
-    int written = 0;
-    if (key) {
-        frame.keyFrame = 1;
-        if (m_nVpsLen != 0) {
-            WriteStartCode(written);
-            memcpy(m_frameBuffer.data() + written, m_vps, m_nVpsLen);
-            written += m_nVpsLen;
-        }
-        WriteStartCode(written);
-        memcpy(m_frameBuffer.data() + written, m_sps, m_nSpsLen);
-        written += m_nSpsLen;
-        WriteStartCode(written);
-        memcpy(m_frameBuffer.data() + written, m_pps, m_nPpsLen);
-        written += m_nPpsLen;
     }
     const uint8_t* payload = body + kTagHeaderBytes;
     int remaining = len - kTagHeaderBytes;
@@ -219,9 +209,56 @@ int CStreamUnit::OnVideoTag(const uint8_t* body, int len, Corv_Play_Frame& frame
         }
         payload = plain;
     }
+    // A key frame carrying its own parameter sets goes as it is.
+    bool annexB = false;
+    bool ownParamSets = false;
+    if (paramSetsMissing || m_bInBandParamSets) {
+        annexB = IsAnnexBPayload(payload, remaining);
+        if (key) {
+            if (paramSetsMissing)
+                m_nVideoCodec = hevcKey ? 1 : 0;
+            ownParamSets = TakeInBandParamSets(payload, remaining, annexB);
+        }
+        if (!ownParamSets && paramSetsMissing) {
+            SdkLog(1, kPullLogTag, "port=%d, spsLen=%d or ppsLen=%d is 0.", m_nPort, m_nSpsLen, m_nPpsLen);
+            return -1;
+        }
+    }
+    int written = 0;
+    if (key)
+        frame.keyFrame = 1;
+    if (key && !ownParamSets) {
+        if (m_nVpsLen != 0) {
+            WriteStartCode(written);
+            memcpy(m_frameBuffer.data() + written, m_vps, m_nVpsLen);
+            written += m_nVpsLen;
+        }
+        WriteStartCode(written);
+        memcpy(m_frameBuffer.data() + written, m_sps, m_nSpsLen);
+        written += m_nSpsLen;
+        WriteStartCode(written);
+        memcpy(m_frameBuffer.data() + written, m_pps, m_nPpsLen);
+        written += m_nPpsLen;
+    }
     int nalUnits = 0;
     bool randomAccess = false;
-    while (remaining > 4) {
+    const uint8_t* unit = nullptr;
+    int unitLen = 0;
+    for (int offset = 0; annexB && NextAnnexBNalUnit(payload, remaining, offset, unit, unitLen);) {
+        const long room = static_cast<long>(m_frameBuffer.size()) - written - 4;
+        if (unitLen > room) {
+            SdkLog(4, kPullLogTag, "port=%d, nal len is too big, nal len=[%d], rest buf len=[%ld]", m_nPort, unitLen,
+                   room);
+            return -1;
+        }
+        WriteStartCode(written);
+        memcpy(m_frameBuffer.data() + written, unit, unitLen);
+        if (IsRandomAccessPicture(unit, m_nVideoCodec))
+            randomAccess = true;
+        written += unitLen;
+        ++nalUnits;
+    }
+    while (!annexB && remaining > 4) {
         const uint32_t nalLen = Read32(payload);
         const long room = static_cast<long>(m_frameBuffer.size()) - written - 4;
         if (nalLen > static_cast<uint32_t>(room) || nalLen > static_cast<uint32_t>(remaining - 4)) {

@@ -56,6 +56,11 @@ std::string Probe(const std::string& path, const std::string& streamSpecifier, c
 
 namespace FfmpegProgram {
 
+std::string Make(const std::string& arguments)
+{
+    return Run("ffmpeg -nostdin -v error " + arguments);
+}
+
 std::string DecodeMessages(const std::string& path)
 {
     return Run("ffmpeg -nostdin -v error -i " + Quoted(path) + " -f null -");
@@ -97,6 +102,24 @@ double StreamEnd_s(const std::string& path, const std::string& streamSpecifier)
             end_s = std::max(end_s, Number(line.substr(0, comma)) + Number(line.substr(comma + 1)));
     }
     return end_s;
+}
+
+int PacketCount(const std::string& path, const std::string& streamSpecifier)
+{
+    return static_cast<int>(
+        Number(Run("ffprobe -v error -count_packets -select_streams " + streamSpecifier +
+                   " -show_entries stream=nb_read_packets -of csv=p=0 " + Quoted(path))));
+}
+
+std::vector<Packet> Packets(const std::string& path, const std::string& streamSpecifier)
+{
+    std::vector<Packet> packets;
+    for (const std::string& line : Lines(Run(Probe(path, streamSpecifier, "packet=pts_time,flags")))) {
+        const size_t comma = line.find(',');
+        if (comma != std::string::npos)
+            packets.push_back({Number(line.substr(0, comma)), line.compare(comma + 1, 1, "K") == 0});
+    }
+    return packets;
 }
 
 std::vector<std::string> Codecs(const std::string& path)

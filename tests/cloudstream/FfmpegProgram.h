@@ -3,8 +3,13 @@
 #include <string>
 #include <vector>
 
-// The ffmpeg and ffprobe programs judging a video file the SDK wrote, as a viewer would read it.
+// The ffmpeg and ffprobe programs judging a video file the SDK wrote, as a viewer would read it,
+// and making the streams a camera or a server would send.
 namespace FfmpegProgram {
+
+// Runs ffmpeg with the arguments (quoted as a shell needs them): what it printed, empty when it
+// ran cleanly at level "error".
+std::string Make(const std::string& arguments);
 
 // What ffmpeg prints at level "error" while decoding the whole file: empty for a sound file.
 std::string DecodeMessages(const std::string& path);
@@ -16,6 +21,15 @@ double StreamDuration_s(const std::string& path, const std::string& streamSpecif
 // Where one stream starts on the file's timeline, and where its last packet ends.
 double StreamStart_s(const std::string& path, const std::string& streamSpecifier);
 double StreamEnd_s(const std::string& path, const std::string& streamSpecifier);
+// The packets one stream of the file stores.
+int PacketCount(const std::string& path, const std::string& streamSpecifier);
+// One stream's packets in decode order: when each is shown, and whether it is a key packet.
+struct Packet
+{
+    double time_s = 0;
+    bool key = false;
+};
+std::vector<Packet> Packets(const std::string& path, const std::string& streamSpecifier);
 // The codec names of the file's streams, in order.
 std::vector<std::string> Codecs(const std::string& path);
 

@@ -138,7 +138,8 @@ bool FlvPublisher::Write(const std::string& target, const FlvPublishSpec& spec)
         video->framerate = AVRational{spec.fps, 1};
         video->gop_size = spec.keyInterval;
         video->max_b_frames = spec.bFrames;
-        video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        if (spec.globalHeader)
+            video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         av_opt_set(video->priv_data, "preset", spec.preset.c_str(), 0);
         if (spec.lowLatency)
             av_opt_set(video->priv_data, "tune", "zerolatency", 0);

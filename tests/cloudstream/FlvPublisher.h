@@ -24,6 +24,9 @@ struct FlvPublishSpec
     bool lowLatency = true; // the encoder tuned for latency: no B-frames, no look-ahead
     bool sei = true;        // false: without SEI messages (x264's settings text), as many cameras send
     bool paced = false; // frames at their time (a live publisher) rather than at once
+    // false: the encoder keeps its parameter sets in its key frames, as FFmpeg opens it for a muxer
+    // that does not ask for them (tee): the FLV muxer then writes an empty AVC sequence header.
+    bool globalHeader = true;
     // Another libavformat muxer with its options (such as "hls" with "hls_time"), and another
     // video encoder ("libx265").
     std::string format = "flv";

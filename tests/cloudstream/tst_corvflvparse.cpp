@@ -204,6 +204,98 @@ TEST_F(FlvParseTest, HevcKeyFramesCarryVpsSpsAndPps)
     EXPECT_EQ(frames[0].info.codec, 1);
 }
 
+// A video tag whose payload is the encoder's Annex B byte stream, with 4-byte start codes or
+// 3-byte ones.
+Bytes AnnexBFrame(uint8_t first, const std::vector<Bytes>& nals, bool shortStartCodes = false)
+{
+    Bytes body = {first, 0x01, 0x00, 0x00, 0x00};
+    for (const Bytes& nal : nals) {
+        if (!shortStartCodes)
+            body.push_back(0);
+        body.insert(body.end(), {0, 0, 1});
+        body.insert(body.end(), nal.begin(), nal.end());
+    }
+    return body;
+}
+
+struct InBandCase
+{
+    const char* name;
+    uint8_t keyTag; // 0x17 H.264, 0x1C H.265
+    std::vector<Bytes> keyFrame;
+    enum Payload { kLengthPrefixed, kAnnexB, kShortStartCodes } payload;
+    bool shown; // the key frame carries its parameter sets
+};
+
+class InBandParamSetTest : public FlvParseTest, public ::testing::WithParamInterface<InBandCase>
+{
+protected:
+    Bytes Tag(uint8_t first, const std::vector<Bytes>& nals) const
+    {
+        const InBandCase& c = GetParam();
+        return c.payload == InBandCase::kLengthPrefixed ? VideoFrame(first, nals)
+                                                         : AnnexBFrame(first, nals, c.payload == InBandCase::kShortStartCodes);
+    }
+};
+
+// A sequence header without parameter sets (5 bytes, as FFmpeg's tee muxer writes it), and key
+// frames that carry their own, as the encoder's Annex B stream or behind lengths: the key frame
+// goes as it came, its parameter sets once, and the frames after it follow. Without parameter
+// sets in the key frame nothing is shown.
+TEST_P(InBandParamSetTest, KeyFramesCarryTheirOwn)
+{
+    const InBandCase& c = GetParam();
+    const bool hevc = c.keyTag == 0x1C;
+    EXPECT_EQ(Video(Bytes{c.keyTag, 0x00, 0x00, 0x00, 0x00}), -1);
+    EXPECT_EQ(Video(Tag(c.keyTag, c.keyFrame)), c.shown ? 0 : -1);
+    const Bytes inter = Filled(30, hevc ? 1 << 1 : 0x41);
+    EXPECT_EQ(Video(Tag(hevc ? 0x2C : 0x27, {inter})), c.shown ? 0 : -1);
+    if (!c.shown) {
+        EXPECT_TRUE(frames.empty());
+        EXPECT_EQ(unit.SpsLen(), 0);
+        return;
+    }
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].data, AnnexB(c.keyFrame));
+    EXPECT_EQ(frames[0].info.keyFrame, 1);
+    EXPECT_EQ(frames[0].info.codec, hevc ? 1 : 0);
+    EXPECT_EQ(frames[1].data, AnnexB({inter}));
+    EXPECT_EQ(frames[1].info.keyFrame, 0);
+    EXPECT_EQ(unit.SpsLen(), static_cast<int>(c.keyFrame[hevc ? 1 : 0].size()));
+    EXPECT_EQ(unit.VpsLen(), hevc ? static_cast<int>(c.keyFrame[0].size()) : 0);
+}
+
+const std::vector<Bytes> kAvcKey = {Filled(10, 0x67), Filled(4, 0x68), Filled(60, 0x65)};
+const std::vector<Bytes> kHevcKey = {Filled(24, 32 << 1), Filled(40, 33 << 1), Filled(8, 34 << 1), Filled(60, 21 << 1)};
+
+INSTANTIATE_TEST_SUITE_P(
+    Payloads, InBandParamSetTest,
+    ::testing::Values(InBandCase{"AvcAnnexB", 0x17, kAvcKey, InBandCase::kAnnexB, true},
+                      InBandCase{"AvcShortStartCodes", 0x17, kAvcKey, InBandCase::kShortStartCodes, true},
+                      InBandCase{"AvcLengthPrefixed", 0x17, kAvcKey, InBandCase::kLengthPrefixed, true},
+                      InBandCase{"HevcAnnexB", 0x1C, kHevcKey, InBandCase::kAnnexB, true},
+                      InBandCase{"AvcWithoutPps", 0x17, {Filled(10, 0x67), Filled(200, 0x65)}, InBandCase::kAnnexB,
+                                 false},
+                      InBandCase{"HevcWithoutVps", 0x1C, {Filled(40, 33 << 1), Filled(8, 34 << 1), Filled(200, 21 << 1)},
+                                 InBandCase::kAnnexB, false}),
+    [](const ::testing::TestParamInfo<InBandCase>& info) { return std::string(info.param.name); });
+
+// Once a key frame brought them, a later key frame without its own gets them in front; a
+// sequence header with parameter sets takes over again.
+TEST_F(FlvParseTest, InBandParamSetsServeKeyFramesWithoutTheirOwnUntilAHeaderBringsSome)
+{
+    EXPECT_EQ(Video(Bytes{0x17, 0x00, 0x00, 0x00, 0x00}), -1);
+    ASSERT_EQ(Video(AnnexBFrame(0x17, kAvcKey)), 0);
+    const Bytes idr = Filled(120, 0x65);
+    ASSERT_EQ(Video(AnnexBFrame(0x17, {idr})), 0);
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[1].data, AnnexB({kAvcKey[0], kAvcKey[1], idr}));
+    ASSERT_EQ(Video(AvcSequenceHeader(12, 1, 5)), 0);
+    ASSERT_EQ(Video(VideoFrame(0x17, {idr})), 0);
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[2].data, AnnexB({Filled(12, 0x67), Filled(5, 0x68), idr}));
+}
+
 struct SmallKeyFrameCase
 {
     const char* name;

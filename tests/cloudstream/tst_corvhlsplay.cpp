@@ -1,7 +1,7 @@
 // HLS recordings written by libavformat's hls muxer, served by nginx over HTTPS with the test CA
 // and played by stream units into the caller's stream callback: plain TS, AES-128, fragmented
 // MP4 in H.265 and H.264, masters, timelines and seeks, feeding, and refused playlists; and one
-// with B-frames into a player.
+// with B-frames and one in open-GOP H.265 (made by the ffmpeg program) into a player.
 #include "CHlsClient.h"
 #include "CStreamMdl.h"
 #include "CloudSimProcess.h"
@@ -23,12 +23,14 @@ extern "C" {
 #include <openssl/evp.h>
 
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
@@ -209,7 +211,7 @@ public:
         char pattern[] = "/tmp/corvhlsplay-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         s_root = pattern;
-        for (const char* folder : {"ts", "aes", "clear", "hevc", "avc", "long", "audio", "bframes"})
+        for (const char* folder : {"ts", "aes", "clear", "hevc", "avc", "long", "audio", "bframes", "x265"})
             mkdir((s_root + "/" + folder).c_str(), 0755);
         WriteRecordings();
         WritePlaylists();
@@ -271,6 +273,15 @@ public:
         FlvPublisher bFramesPublisher;
         ASSERT_TRUE(bFramesPublisher.Write(s_root + "/bframes/index.m3u8", bFrames));
         s_bFramesMd5 = bFramesPublisher.ReferenceMd5();
+        // 12 s of libx265 at its own settings: open GOPs, whose key pictures after the first are
+        // CRA pictures followed by leading pictures that reference the GOP before.
+        const std::string x265 = s_root + "/x265";
+        ASSERT_EQ(FfmpegProgram::Make("-f lavfi -i testsrc2=size=320x240:rate=25 -t 12 -c:v libx265 "
+                                      "-x265-params keyint=50:log-level=error -f hls -hls_time 2 "
+                                      "-hls_playlist_type vod -hls_segment_filename '" +
+                                      x265 + "/s%d.ts' '" + x265 + "/index.m3u8'"),
+                  "");
+        s_x265Md5 = FfmpegProgram::PictureMd5(x265 + "/index.m3u8");
     }
     // The clear twin of the AES recording, the same with upper-case IV attributes, and playlists
     // written by hand around the muxer's segments.
@@ -329,10 +340,12 @@ public:
     static std::string s_root;
     static NginxRtmpServer* s_server;
     static std::vector<std::string> s_bFramesMd5; // its pictures as libavcodec decodes them
+    static std::vector<std::string> s_x265Md5;    // its pictures as the ffmpeg program decodes them
 };
 
 std::string HlsRecordings::s_root;
 std::vector<std::string> HlsRecordings::s_bFramesMd5;
+std::vector<std::string> HlsRecordings::s_x265Md5;
 NginxRtmpServer* HlsRecordings::s_server = nullptr;
 const ::testing::Environment* const g_recordings = ::testing::AddGlobalTestEnvironment(new HlsRecordings);
 
@@ -447,6 +460,102 @@ TEST_F(HlsPlayTest, ABFrameRecordingShowsEveryPictureInAPlayerBeforeItsEndAndIsR
     EXPECT_EQ(FfmpegProgram::PictureMd5(mp4), reference);
     EXPECT_NEAR(FfmpegProgram::StreamDuration_s(mp4, "v:0"), 6.0, 0.001);
 }
+
+// The key picture at 8 s of the libx265 recording, and its leading pictures: those after it in
+// decode order that are shown before it.
+constexpr int kX265KeyPicture_ms = 8000;
+constexpr int kX265SeekTarget_ms = 9000;
+constexpr size_t kX265PicturesFromKey = 100;
+
+int LeadingPictures(const std::string& path, double key_s)
+{
+    const std::vector<FfmpegProgram::Packet> packets = FfmpegProgram::Packets(path, "v:0");
+    const double start_s = packets.empty() ? 0 : packets.front().time_s; // MPEG-TS starts late
+    int leading = 0;
+    for (size_t i = 0; i < packets.size(); ++i) {
+        if (!packets[i].key || std::abs(packets[i].time_s - start_s - key_s) > 0.001)
+            continue;
+        while (i + 1 + leading < packets.size() && packets[i + 1 + leading].time_s < packets[i].time_s)
+            ++leading;
+    }
+    return leading;
+}
+
+// Open-GOP H.265: the leading pictures of a key picture after the first reference pictures before
+// it. A seek goes on from the key picture before its target, where they cannot be decoded: they
+// are not shown, as ffmpeg leaves them out, and neither is what the decoder held from before.
+// Every picture shown is one of ffmpeg's own decode, those from the key picture on all of them.
+TEST_F(HlsPlayTest, AnH265SeekShowsOnlyPicturesOfFfmpegsDecode)
+{
+    const std::vector<std::string>& reference = HlsRecordings::s_x265Md5;
+    ASSERT_EQ(reference.size(), 300u);
+    ASSERT_GT(LeadingPictures(s_root + "/x265/index.m3u8", kX265KeyPicture_ms / 1000.0), 0);
+    const std::set<std::string> decoded(reference.begin(), reference.end());
+    registry.SetStreamCallBack(nullptr, nullptr);
+    PlayerOutput output;
+    const int port = registry.OpenHLS(Url("x265/index.m3u8").c_str(), -1, 0);
+    ASSERT_GT(port, 0);
+    ASSERT_TRUE(output.WaitForPictures(25));
+    registry.seek(port, kX265SeekTarget_ms);
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_SEEK_DONE));
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE));
+    registry.close(port);
+    const std::vector<PlayerOutput::Picture> pictures = output.Pictures();
+    for (size_t i = 0; i < pictures.size(); ++i)
+        EXPECT_EQ(decoded.count(pictures[i].md5), 1u) << "picture " << i << " at " << pictures[i].time << " ms";
+    const size_t key = reference.size() - kX265PicturesFromKey;
+    ASSERT_GE(pictures.size(), kX265PicturesFromKey);
+    for (size_t i = 0; i < kX265PicturesFromKey; ++i)
+        EXPECT_EQ(pictures[pictures.size() - kX265PicturesFromKey + i].md5, reference[key + i]) << "picture " << key + i;
+}
+
+struct X265RecordingCase
+{
+    const char* name;
+    int startPosition_ms;       // negative: from the start
+    size_t recordAfterPictures; // 0: from the first key picture played
+};
+
+class HlsX265Recording : public HlsPlayTest, public ::testing::WithParamInterface<X265RecordingCase>
+{};
+
+// An MP4 recording begins with a key picture: when that is one in the middle of open-GOP H.265,
+// its leading pictures cannot be decoded from the file and are not stored. The file holds the
+// pictures from its key picture to the end as ffmpeg decodes the source, and stores no other.
+TEST_P(HlsX265Recording, StoresOnlyWhatDecodes)
+{
+    const X265RecordingCase& c = GetParam();
+    const std::vector<std::string>& reference = HlsRecordings::s_x265Md5;
+    ASSERT_EQ(reference.size(), 300u);
+    registry.SetStreamCallBack(nullptr, nullptr);
+    PlayerOutput output;
+    const int port = registry.OpenHLS(Url("x265/index.m3u8").c_str(), c.startPosition_ms, 0);
+    ASSERT_GT(port, 0);
+    const std::string mp4 = s_root + "/" + c.name + ".mp4";
+    ASSERT_TRUE(output.WaitForPictures(c.recordAfterPictures));
+    ASSERT_TRUE(registry.StartConvMp4(port, mp4.c_str()));
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE));
+    EXPECT_TRUE(registry.StopConvMp4(port));
+    registry.close(port);
+    const std::vector<std::string> shown = output.PictureMd5();
+    if (c.startPosition_ms < 0)
+        EXPECT_EQ(shown, reference);
+    else
+        EXPECT_EQ(shown, std::vector<std::string>(reference.end() - kX265PicturesFromKey, reference.end()));
+    EXPECT_EQ(FfmpegProgram::DecodeMessages(mp4), "");
+    const std::vector<std::string> recorded = FfmpegProgram::PictureMd5(mp4);
+    EXPECT_EQ(FfmpegProgram::PacketCount(mp4, "v:0"), static_cast<int>(recorded.size()));
+    ASSERT_LT(recorded.size(), reference.size()); // from a key picture in the middle
+    EXPECT_EQ(recorded, std::vector<std::string>(reference.end() - recorded.size(), reference.end()));
+    if (c.startPosition_ms >= 0)
+        EXPECT_EQ(recorded.size(), kX265PicturesFromKey);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, HlsX265Recording,
+    ::testing::Values(X265RecordingCase{"atTheStartPosition", kX265SeekTarget_ms, 0},
+                      X265RecordingCase{"whilePlaying", -1, 25}), // the next key picture is the one at 2 s
+    [](const ::testing::TestParamInfo<X265RecordingCase>& info) { return std::string(info.param.name); });
 
 struct SoundCase
 {

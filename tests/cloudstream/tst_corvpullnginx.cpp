@@ -1,22 +1,28 @@
 // Stream units against nginx's RTMP module on loopback: live streams fed by the test's
 // publisher, recordings played from FLV files the test writes, the dump, flow control, seek,
-// pause, close, and reopening a lost live stream with URLs from the simulated cloud.
+// pause, close, and reopening a lost live stream with URLs from the simulated cloud; and a live
+// stream whose parameter sets come in its key frames alone, shown and recorded by a player.
 #include "CStreamMdl.h"
 #include "CStreamUnit.h"
 #include "CloudSimProcess.h"
+#include "FfmpegProgram.h"
 #include "FlvPublisher.h"
 #include "NginxRtmpServer.h"
+#include "PlayerOutput.h"
 #include "PullEvents.h"
 #include "PullTestLogin.h"
 #include "TestCloud.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -52,14 +58,19 @@ protected:
         CStreamUnit::SetSilenceLimit(CStreamUnit::kSilenceLimit_ms);
     }
 
-    // Starts a live publisher on the stream and waits until nginx carries it.
-    void Publish(FlvPublisher& publisher, const std::string& stream)
+    // Starts a live publisher on the stream and waits until nginx carries it. inBand: through
+    // FFmpeg's tee muxer, with the encoder's parameter sets in its key frames alone.
+    void Publish(FlvPublisher& publisher, const std::string& stream, bool inBand = false)
     {
         FlvPublishSpec live;
         live.frames = 0;
         live.paced = true;
         live.keyInterval = 5;
-        publisher.Start(s_server->Url("live", stream), live);
+        if (inBand) {
+            live.format = "tee";
+            live.globalHeader = false;
+        }
+        publisher.Start((inBand ? "[f=flv]" : "") + s_server->Url("live", stream), live);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (publisher.VideoFramesSent() < 3 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -93,6 +104,42 @@ TEST_F(NginxTest, ALiveOpenReportsTheConnectionThenTheFirstVideoFrame)
     ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_FIRST_VIDEO_FRAME));
     EXPECT_EQ(events.Codes(port), (std::vector<int>{CORV_EVENT_RTMP_OPEN, CORV_EVENT_FIRST_VIDEO_FRAME}));
     registry.close(port);
+}
+
+// True when the pictures are a run of the reference's, in order.
+bool RunOf(const std::vector<std::string>& pictures, const std::vector<std::string>& reference)
+{
+    if (pictures.empty())
+        return false;
+    const auto first = std::find(reference.begin(), reference.end(), pictures.front());
+    return reference.end() - first >= static_cast<long>(pictures.size()) &&
+           std::equal(pictures.begin(), pictures.end(), first);
+}
+
+// FFmpeg's tee muxer gives the FLV muxer no parameter sets: its AVC sequence header is empty (5
+// bytes) and the key frames carry SPS and PPS in the encoder's Annex B stream. The player shows
+// the pictures as libavcodec decodes them, and the MP4 recorded meanwhile is read cleanly.
+TEST_F(NginxTest, ALiveStreamWithParameterSetsInItsKeyFramesAloneIsShownAndRecorded)
+{
+    FlvPublisher publisher;
+    Publish(publisher, "inband", true);
+    PlayerOutput output;
+    const int port = OpenLive("inband");
+    ASSERT_GT(port, 0);
+    const std::string mp4 = "/tmp/corvpullnginx-" + std::to_string(getpid()) + "-inband.mp4";
+    EXPECT_TRUE(registry.StartConvMp4(port, mp4.c_str()));
+    const bool shown = output.WaitForPictures(50);
+    EXPECT_TRUE(registry.StopConvMp4(port));
+    registry.close(port);
+    publisher.Stop();
+    EXPECT_TRUE(shown);
+    const std::vector<std::string> reference = publisher.ReferenceMd5();
+    EXPECT_TRUE(RunOf(output.PictureMd5(), reference));
+    EXPECT_EQ(FfmpegProgram::DecodeMessages(mp4), "");
+    const std::vector<std::string> recorded = FfmpegProgram::PictureMd5(mp4);
+    EXPECT_GE(recorded.size(), 40u);
+    EXPECT_TRUE(RunOf(recorded, reference));
+    std::remove(mp4.c_str());
 }
 
 TEST_F(NginxTest, AUrlOnlyLiveUnitReportsALostPublisherOnceAndEnds)

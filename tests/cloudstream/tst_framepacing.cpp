@@ -327,7 +327,7 @@ TEST(QueueTest, ThreeThousandBytesFillThreeBlocks)
     std::vector<uint8_t> frame(3000);
     for (size_t i = 0; i < frame.size(); ++i)
         frame[i] = static_cast<uint8_t>(i * 7 + 1);
-    ASSERT_TRUE(list.Push(frame.data(), 3000, true, 10, 20, 20));
+    ASSERT_TRUE(list.Push(frame.data(), 3000, true, false, 10, 20, 20));
     std::unique_ptr<DecVideoFrame> queued = list.PopDue(10);
     ASSERT_NE(queued, nullptr);
     ASSERT_EQ(queued->blocks.size(), 3u);
