@@ -311,8 +311,10 @@ void CHintDialog::FollowFullScreen()
         }
         return;
     }
-    if (!m_hiddenForFullScreen)
+    if (!m_hiddenForFullScreen) {
+        KeepInsideOwner();
         return;
+    }
     m_hiddenForFullScreen = false;
     // Its page went meanwhile: it comes back with the page.
     if (m_page && !m_page->isVisible()) {
@@ -336,6 +338,21 @@ void CHintDialog::ShowAgain()
     m_rest = RestingPlace(&startY);
     setGeometry(m_rest);
     show();
+}
+
+void CHintDialog::KeepInsideOwner()
+{
+    const QWidget* owner = Owner();
+    if (!owner || !isVisible())
+        return;
+    const QRect inner(owner->mapToGlobal(QPoint(0, 0)), owner->size());
+    if (inner.contains(m_rest))
+        return;
+    // Its window was restored or shrunk under it: it rests inside the window again at once.
+    m_slideAnimation->stop();
+    int startY = 0;
+    m_rest = RestingPlace(&startY);
+    setGeometry(m_rest);
 }
 
 void CHintDialog::RestartCountdown()

@@ -69,6 +69,8 @@ private:
     void FollowFullScreen();
     // Shows the notice again where it rests now, unless a full-screen window would hide it.
     void ShowAgain();
+    // Places a shown notice anew when its window no longer holds its resting place.
+    void KeepInsideOwner();
 
     CGlobalContext* m_context = nullptr;
     QTimer* m_stayTimer = nullptr;

@@ -63,6 +63,7 @@ private slots:
     void freePlaceKeepsOffPaintedControls();
     void hidesUnderFullScreenWindow_data();
     void hidesUnderFullScreenWindow();
+    void followsItsWindowShrunk();
 };
 
 namespace {
@@ -883,6 +884,31 @@ void tst_HintDialog::hidesUnderFullScreenWindow()
     // Placed by the page as it is laid out again: over its empty column, off the video.
     if (end != QLatin1String("close"))
         QVERIFY(!at.intersects(QRect(video->mapToGlobal(QPoint(0, 0)), video->size())));
+    delete notice;
+}
+
+// A window restored from maximised while its notice shows takes the notice with it: the notice
+// never stays beyond the window's new edges.
+void tst_HintDialog::followsItsWindowShrunk()
+{
+    WidgetFixture fixture(1);
+    QWidget window;
+    window.setGeometry(0, 0, 1400, 900);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QPointer<CHintDialog> notice = new CHintDialog(&window);
+    notice->SetHint(QStringLiteral("Saved"), 0);
+    notice->resize(250, 120);
+    notice->ShowHint();
+    TimerWithInterval(notice, CHintDialog::STAY_MS)->stop();
+    TimerWithInterval(notice, CHintDialog::CLOSE_MS)->stop();
+    const auto inner = [&window] { return QRect(window.mapToGlobal(QPoint(0, 0)), window.size()); };
+    QTRY_VERIFY(notice && inner().contains(notice->geometry()));
+
+    window.setGeometry(200, 100, 700, 500);
+    QTRY_VERIFY2(notice && inner().contains(notice->geometry()),
+                 qPrintable(QStringLiteral("%1,%2").arg(notice->x()).arg(notice->y())));
+    QVERIFY(notice->isVisible());
     delete notice;
 }
 
