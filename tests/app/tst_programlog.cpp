@@ -2,6 +2,7 @@
 // and says on standard error at once when it cannot keep one there.
 #include "ProgramInstallation.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 #include <cerrno>
 #include <csignal>
@@ -59,6 +60,16 @@ void tst_ProgramLog::logStaysWithTheProgram()
     const QString startFolder = fromRoot ? QStringLiteral("/") : home.path();
     const bool hadLogFolder = QFileInfo::exists(startFolder + "/log");
     const QStringList logsBefore = QDir(startFolder + "/log").entryList(kLogFiles, QDir::Files);
+    // A log left in the start folder goes again, whatever the test found.
+    const auto removeStrayLogs = qScopeGuard([&] {
+        QDir strays(startFolder + "/log");
+        for (const QString& name : strays.entryList(kLogFiles, QDir::Files)) {
+            if (!logsBefore.contains(name))
+                strays.remove(name);
+        }
+        if (!hadLogFolder)
+            QDir(startFolder).rmdir(QStringLiteral("log"));
+    });
 
     QProcess welo;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
