@@ -3,6 +3,7 @@
 #include "CFileLogHandler.h"
 #include "CLogManager.h"
 #include "LogLevel.h"
+#include "LogLocation.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,10 +13,9 @@
 namespace {
 constexpr int kRecords = 100000;
 
-void Report(const char* what, qint64 elapsed_ns, const QString& folder)
+void Report(const char* what, qint64 elapsed_ns, const QFileInfoList& files)
 {
     qint64 bytes = 0;
-    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files);
     for (const QFileInfo& file : files)
         bytes += file.size();
     std::printf("%-40s %8.1f ms total, %6.2f us a record, %lld files, %.1f MiB\n", what, elapsed_ns / 1e6,
@@ -26,8 +26,13 @@ void Report(const char* what, qint64 elapsed_ns, const QString& folder)
 int main()
 {
     QTemporaryDir dir;
-    if (!dir.isValid() || !QDir::setCurrent(dir.path()))
+    if (!dir.isValid())
         return 1;
+    // The process-wide logger writes into the program's own folder: only the files this run
+    // made there are counted, and removed again.
+    const QDir logFolder = QFileInfo(QString::fromStdString(ProgramLogBasePath())).absoluteDir();
+    const bool folderExisted = logFolder.exists();
+    const QStringList earlier = logFolder.entryList(QDir::Files);
 
     QElapsedTimer timer;
     timer.start();
@@ -35,7 +40,17 @@ int main()
     for (int i = 0; i < kRecords; ++i)
         manager->LogFormat(LOG_INFO, __FILE__, __LINE__, "record %d: camera 12 online", i);
     CLogManager::ReleaseInstance();
-    Report("CLogManager::LogFormat, long form:", timer.nsecsElapsed(), dir.path() + "/log");
+    const qint64 longForm_ns = timer.nsecsElapsed();
+    QFileInfoList written;
+    for (const QFileInfo& file : logFolder.entryInfoList(QDir::Files)) {
+        if (!earlier.contains(file.fileName()))
+            written.append(file);
+    }
+    Report("CLogManager::LogFormat, long form:", longForm_ns, written);
+    for (const QFileInfo& file : written)
+        QFile::remove(file.filePath());
+    if (!folderExisted)
+        logFolder.rmdir(logFolder.path());
 
     timer.restart();
     {
@@ -46,6 +61,7 @@ int main()
             handler.publish(record);
         }
     }
-    Report("CFileLogHandler::publish, short form:", timer.nsecsElapsed(), dir.path() + "/short");
+    Report("CFileLogHandler::publish, short form:", timer.nsecsElapsed(),
+           QDir(dir.path() + "/short").entryInfoList(QDir::Files));
     return 0;
 }

@@ -7,27 +7,58 @@
 
 namespace {
 
-constexpr int kMaxDeviceCount = static_cast<int>(sizeof(VG_CHANNELNAME_CFG::channels) / sizeof(VG_CHANNELNAME_ENTRY));
-constexpr int kMaxListedChannels = CGlobalContext::LIVE_WNDS_PER_PAGE;
+constexpr int kMostVideoChannels =
+    static_cast<int>(sizeof(VG_CHANNELNAME_CFG::channels) / sizeof(VG_CHANNELNAME_ENTRY));
+constexpr int kMostListedChannels = CGlobalContext::LIVE_WNDS_PER_PAGE;
+constexpr int kMostAlarmInputs = ALARM_STATE_CHANNELS;
+constexpr int kMostAlarmOutputs = 256;
+constexpr int kMostTalkChannels = 256;
+// An alarm output's number travels in 16 bits of the switch request.
+static_assert(kMostAlarmOutputs <= 65536);
 
 bool InRange(int count, int most)
 {
     return count >= 0 && count <= most;
 }
 
+// True when the count was lowered.
+bool Hold(int* count, int most)
+{
+    if (*count <= most)
+        return false;
+    *count = most;
+    return true;
+}
+
 } // namespace
 
 bool LoginCountsInRange(const DEVLOGININFO& info)
 {
-    for (int count : {info.nTotalChannel, info.nAlarmChannel, info.nAlarmOutChannel, info.nAnalogChannel,
-                      info.nDigitChannel, info.nTalkChannel}) {
-        if (!InRange(count, kMaxDeviceCount))
+    for (int count : {info.nAlarmChannel, info.nAlarmOutChannel, info.nTalkChannel}) {
+        if (count < 0)
             return false;
     }
-    return InRange(info.nExtraChannel, kMaxListedChannels - info.nTotalChannel);
+    for (int count : {info.nTotalChannel, info.nAnalogChannel, info.nDigitChannel}) {
+        if (!InRange(count, kMostVideoChannels))
+            return false;
+    }
+    return InRange(info.nExtraChannel, kMostListedChannels - info.nTotalChannel);
 }
 
-int BoundedDeviceCount(int count)
+bool HoldPortCounts(DEVLOGININFO* info)
 {
-    return std::clamp(count, 0, kMaxDeviceCount);
+    const bool inputs = Hold(&info->nAlarmChannel, kMostAlarmInputs);
+    const bool outputs = Hold(&info->nAlarmOutChannel, kMostAlarmOutputs);
+    const bool talk = Hold(&info->nTalkChannel, kMostTalkChannels);
+    return inputs || outputs || talk;
+}
+
+int BoundedChannelCount(int count)
+{
+    return std::clamp(count, 0, kMostVideoChannels);
+}
+
+int BoundedAlarmInputCount(int count)
+{
+    return std::clamp(count, 0, kMostAlarmInputs);
 }

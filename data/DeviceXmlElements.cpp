@@ -40,8 +40,9 @@ int ReadDeviceElement(const XMLElement* element, DEVICEINFO& device)
         complete = QueryXmlDecimal(element, kRequiredDeviceAttributes[i], *targets[i]);
     // A count beyond what the client holds (a damaged or hand-made file) would have the trees
     // build channels without end; a negative one means nothing.
-    for (int* count : {&device.TotalChannel, &device.DigitChannel, &device.AlarmChannel})
-        *count = BoundedDeviceCount(*count);
+    for (int* count : {&device.TotalChannel, &device.DigitChannel})
+        *count = BoundedChannelCount(*count);
+    device.AlarmChannel = BoundedAlarmInputCount(device.AlarmChannel);
     if (!complete)
         return kMissingAttribute;
     device.bIp = bIp;

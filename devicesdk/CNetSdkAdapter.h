@@ -6,6 +6,7 @@
 #include "NySdkApi.h"
 #include "NySdkSettings.h"
 #include "P2PLinkTable.h"
+#include "SdkRecords.h"
 
 #include <QMap>
 #include <QMutex>
@@ -72,7 +73,7 @@ public:
     int GetDevState(DEVSTATEINFO* states, int count);
 
     static constexpr int kAlarmRows = 9;
-    static constexpr int kAlarmChannels = 32;
+    static constexpr int kAlarmChannels = ALARM_STATE_CHANNELS;
     static constexpr int kMaxAddressLength = 63;
     // The most results one LAN search gives.
     static constexpr int kMaxSearchResults = 100;

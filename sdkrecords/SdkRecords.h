@@ -39,6 +39,11 @@ struct DEVLOGININFO
     int nReplyWord11;     // word 11
 };
 
+// The channels of one row of alarm states, a state byte each: the row a network SDK hands the
+// message callback for an alarm type, and what the device-login module keeps of every type. The
+// alarms of a device's alarm inputs beyond these reach the client from no SDK.
+constexpr int ALARM_STATE_CHANNELS = 32;
+
 // A PTZ preset or tour point (37 bytes, byte-aligned).
 struct PRESETINFO
 {

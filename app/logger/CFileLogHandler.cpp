@@ -40,8 +40,11 @@ CFileLogHandler::CFileLogHandler(int threshold, const std::string& basePath, int
     }
     if (threshold == LOG_OFF)
         return;
-    if (CreateFolders())
+    if (CreateFolders()) {
         OpenNewFile();
+        if (m_nFd < 0)
+            m_strOpenFailure = m_strFileName + ": " + std::strerror(errno);
+    }
     m_pBuffer.reset(new char[kBufferSize_bytes]);
     m_nBufferCapacity_bytes = kBufferSize_bytes;
 }
@@ -59,7 +62,7 @@ void CFileLogHandler::SetBufferSize(size_t capacity_bytes)
     m_nBufferUsed_bytes = 0;
 }
 
-bool CFileLogHandler::CreateFolders() const
+bool CFileLogHandler::CreateFolders()
 {
     for (size_t slash = m_strBasePath.find('/'); slash != std::string::npos;
          slash = m_strBasePath.find('/', slash + 1)) {
@@ -69,8 +72,10 @@ bool CFileLogHandler::CreateFolders() const
         // An empty prefix is the root of an absolute path.
         if (folder.empty() || stat(folder.c_str(), &info) == 0)
             continue;
-        if (mkdir(folder.c_str(), 0777) != 0)
+        if (mkdir(folder.c_str(), 0777) != 0) {
+            m_strOpenFailure = folder + ": " + std::strerror(errno);
             return false;
+        }
     }
     return true;
 }

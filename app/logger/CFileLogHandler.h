@@ -27,10 +27,12 @@ public:
 
     // The file being written, empty before the first one was opened.
     const std::string& FileName() const { return m_strFileName; }
+    // Why the first file could not be made: the path and the system's reason; empty when it was.
+    const std::string& OpenFailure() const { return m_strOpenFailure; }
     size_t BufferedBytes() const { return m_nBufferUsed_bytes; }
 
 private:
-    bool CreateFolders() const;
+    bool CreateFolders();
     void OpenNewFile();
     void CloseFile();
     size_t AppendToBuffer(const char* data, size_t length);
@@ -43,6 +45,7 @@ private:
 
     std::string m_strBasePath;
     std::string m_strFileName;
+    std::string m_strOpenFailure;
     int64_t m_nMaxFileSize_bytes = 0;
     std::unique_ptr<char[]> m_pBuffer;
     size_t m_nBufferCapacity_bytes = 0;

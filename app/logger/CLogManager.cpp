@@ -1,6 +1,7 @@
 #include "CLogManager.h"
 
 #include "LogLevel.h"
+#include "LogLocation.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -28,7 +29,7 @@ void CLogManager::ReleaseInstance()
 
 CLogManager::CLogManager()
     : m_strName("MulitCLog")
-    , m_fileHandler(LOG_ALL, "./log/ClienetLog", kMaxFileSize_bytes, false, true)
+    , m_fileHandler(LOG_ALL, ProgramLogBasePath(), kMaxFileSize_bytes, false, true)
 {
     m_handlers[0] = &m_fileHandler;
 }

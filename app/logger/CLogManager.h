@@ -6,7 +6,8 @@
 #include <string>
 
 // The process-wide logger "MulitCLog": hands every record to its handlers in slot order. Its
-// own file handler writes everything, in the long form, to "./log/ClienetLog_<time>.log".
+// own file handler writes everything, in the long form, to "log/ClienetLog_<time>.log" in the
+// program's folder (ProgramLogBasePath).
 class CLogManager
 {
 public:
@@ -22,6 +23,10 @@ public:
     int AddHandler(CLogHandler* handler);
     CLogHandler* GetHandler(int slot);
     CLogHandler* RemoveHandler(int slot);
+
+    // The file being written; empty when none could be made, and then why (path and reason).
+    const std::string& FileName() const { return m_fileHandler.FileName(); }
+    const std::string& OpenFailure() const { return m_fileHandler.OpenFailure(); }
 
     bool Log(int level, const char* sourceFile, int line, const char* message);
     // The message is cut to kMessageBufferSize_bytes - 1 characters.

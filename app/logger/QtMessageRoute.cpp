@@ -41,5 +41,10 @@ void InstallQtMessageRoute()
 {
     // Registered before any later static is made, so it runs after their destructors' traces.
     std::atexit(CLogManager::ReleaseInstance);
+    // The log is made now rather than with the first message, so an operator who started the
+    // program where it cannot keep one hears of it at once.
+    const CLogManager* logger = CLogManager::GetInstance();
+    if (!logger->OpenFailure().empty())
+        std::fprintf(stderr, "No log is kept: cannot write %s\n", logger->OpenFailure().c_str());
     qInstallMessageHandler(Route);
 }

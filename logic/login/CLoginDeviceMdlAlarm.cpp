@@ -73,11 +73,11 @@ bool CLoginDeviceMdl::AlarmWorker()
     if (item.nMsgType == DeviceAlarmState::kDeviceType) {
         AlarmBlock<1>& block = state.deviceBlock;
         UpdateChannelAlarms(item, block.byState, block.nStartTime, block.byEndReported, block.kChannels);
-    } else if (AlarmBlock<32>* block = state.ChannelBlock(item.nMsgType)) {
+    } else if (AlarmBlock<ALARM_STATE_CHANNELS>* block = state.ChannelBlock(item.nMsgType)) {
         if (item.nMsgType == DeviceAlarmState::kMotionType) {
             // Motion ends by its hold time, not by what was reported: every report starts
             // with no end reported, and nothing of that is kept.
-            uint8_t endReported[AlarmBlock<32>::kChannels] = {};
+            uint8_t endReported[AlarmBlock<ALARM_STATE_CHANNELS>::kChannels] = {};
             UpdateChannelAlarms(item, block->byState, block->nStartTime, endReported, block->kChannels);
         } else {
             UpdateChannelAlarms(item, block->byState, block->nStartTime, block->byEndReported, block->kChannels);
@@ -119,9 +119,9 @@ void CLoginDeviceMdl::SweepAlarms()
     const uint32_t now = m_clock->Now();
     std::lock_guard<std::mutex> lock(m_alarmStateMutex);
     for (auto& [deviceId, state] : m_alarmStates) {
-        for (int channel = 0; channel < AlarmBlock<32>::kChannels; ++channel) {
+        for (int channel = 0; channel < AlarmBlock<ALARM_STATE_CHANNELS>::kChannels; ++channel) {
             for (int type : kSweptTypes) {
-                AlarmBlock<32>& block = *state.ChannelBlock(type);
+                AlarmBlock<ALARM_STATE_CHANNELS>& block = *state.ChannelBlock(type);
                 if (block.byState[channel] == 0 ||
                     static_cast<int64_t>(now) - block.nStartTime[channel] < GetAlarmHoldTime(deviceId, type))
                     continue;

@@ -1,6 +1,6 @@
 #include "DeviceAlarmState.h"
 
-AlarmBlock<32>* DeviceAlarmState::ChannelBlock(int msgType)
+AlarmBlock<ALARM_STATE_CHANNELS>* DeviceAlarmState::ChannelBlock(int msgType)
 {
     for (int index = 0; index < kChannelTypeCount; ++index) {
         if (kChannelTypes[index] == msgType)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SdkRecords.h"
+
 #include <cstdint>
 
 // One device report as the network SDK's message callback delivered it, queued for the alarm
@@ -34,10 +36,10 @@ struct DeviceAlarmState
     static constexpr int kDeviceType = 4;
     static constexpr int kMotionType = 1;
 
-    AlarmBlock<32> channelBlocks[kChannelTypeCount];
+    AlarmBlock<ALARM_STATE_CHANNELS> channelBlocks[kChannelTypeCount];
     AlarmBlock<1> deviceBlock;
     int32_t nDevId = 0;
 
     // The block of a per-channel type; null for the device-wide type and unknown types.
-    AlarmBlock<32>* ChannelBlock(int msgType);
+    AlarmBlock<ALARM_STATE_CHANNELS>* ChannelBlock(int msgType);
 };

@@ -271,7 +271,11 @@ int CPlayBackMdl::StartPlayback(const Inner_Msg_Envelope_t& request)
     }
     const int handle = byFile ? session->PlayByFile(download, fileRequest, start.byTimeInFile)
                               : session->PlayByTime(download, m_services.playbackData->GetTimePlayInfo(serial));
-    return handle > 0 ? Reply(request, 0) : kFailed;
+    if (handle > 0)
+        return Reply(request, 0);
+    if (download)
+        session->DiscardDownloadPart();
+    return kFailed;
 }
 
 int CPlayBackMdl::StopPlayback(const Inner_Msg_Envelope_t& request)

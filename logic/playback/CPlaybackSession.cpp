@@ -383,17 +383,44 @@ bool CPlaybackSession::SetDownloadPath(const QString& path, bool openPicture)
         const CGlobalContext* context = CGlobalContext::GetInstance();
         target = QDir(context ? context->m_strRemoteRecordPath : QString()).absoluteFilePath(path);
     }
+    const QString part = DownloadFinish::PartPath(target);
     // The part's path must reach the SDK whole.
-    if (DownloadFinish::PartPath(target).toUtf8().size() >= kLocalPath_bytes)
+    if (path.isEmpty() || part.toUtf8().size() >= kLocalPath_bytes)
         return false;
-    QDir().mkpath(QFileInfo(target).absolutePath());
-    QFile file(DownloadFinish::PartPath(target));
-    if (path.isEmpty() || !file.open(QIODevice::WriteOnly))
-        return false;
-    file.close();
+    const QString folder = QFileInfo(target).absolutePath();
+    m_strMadeFolder.clear();
+    for (QFileInfo at(folder); !at.exists() && !at.isRoot(); at = QFileInfo(at.absolutePath()))
+        m_strMadeFolder = at.absoluteFilePath();
+    QDir().mkpath(folder);
+    m_bMadePart = !QFileInfo::exists(part);
     m_strDownloadPath = target;
+    // Opened to append, so an earlier try's part is not emptied before the device answers.
+    QFile file(part);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        DiscardDownloadPart();
+        return false;
+    }
+    file.close();
     m_bOpenPicture = openPicture;
     return true;
+}
+
+void CPlaybackSession::DiscardDownloadPart()
+{
+    // An earlier try's part stays unless nothing of it is left: some SDKs empty it as they begin.
+    const QString part = DownloadFinish::PartPath(m_strDownloadPath);
+    if (m_bMadePart || QFileInfo(part).size() == 0)
+        QFile::remove(part);
+    if (!m_strMadeFolder.isEmpty()) {
+        // Innermost first; a folder something else was put in meanwhile stays.
+        for (QString folder = QFileInfo(m_strDownloadPath).absolutePath();
+             folder.startsWith(m_strMadeFolder) && QDir().rmdir(folder); folder = QFileInfo(folder).absolutePath()) {
+            if (folder == m_strMadeFolder)
+                break;
+        }
+    }
+    m_bMadePart = false;
+    m_strMadeFolder.clear();
 }
 
 CNetSdkApi* CPlaybackSession::TakeRequest(const DEVICEINFO& device, int deviceId, int channel, int serial)

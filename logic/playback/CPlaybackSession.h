@@ -54,8 +54,13 @@ public:
     // The local file of the next download. A relative path is taken inside the download folder
     // (Config.ini Storage/RemoteRecordPath), so a download never lands in whatever the current
     // directory is. The device's bytes go to the file's part until the download is finished.
-    // False when the part cannot be created there.
+    // False when the part cannot be created there. A part an earlier try left is kept as it is
+    // until the device's bytes replace it.
     bool SetDownloadPath(const QString& path, bool openPicture = false);
+    // For a download the device did not start: removes the part and the folders SetDownloadPath
+    // made for it, so a refused start leaves nothing new; an earlier try's part is removed only
+    // when it was left empty.
+    void DiscardDownloadPart();
     // The download's file; once the end was reported, where the finished file is (a raw stream
     // is named after its codec).
     QString DownloadPath() const { return m_strDownloadPath; }
@@ -156,6 +161,10 @@ private:
     std::atomic<int> m_nWindow{-1};
     std::atomic<bool> m_bPaused{false};
     QString m_strDownloadPath;
+    // What SetDownloadPath made: the part (not when an earlier try left one) and the outermost
+    // folder it had to create (empty when none).
+    bool m_bMadePart = false;
+    QString m_strMadeFolder;
     std::atomic<int> m_nTotal{0};
     std::atomic<int> m_nCurrent{0};
     std::atomic<int> m_nFac{2};

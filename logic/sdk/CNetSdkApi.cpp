@@ -42,15 +42,26 @@ int CNetSdkApi::Brav_LoginDevice(const char* address, int port, const char* user
     const DEVLOGININFO given = info ? *info : DEVLOGININFO{};
     const int login =
         NETSDK_CALL_PRINTED(Brav_LoginDevice, address, port, user_name, password, info, error, connection_kind);
-    if (login == 0 || !info || LoginCountsInRange(*info))
+    if (login == 0 || !info)
         return login;
-    // A device that claims more channels or alarms than the client holds, or a negative count,
-    // would have it build trees and windows without end: its login is refused, nothing of its
-    // reply is kept.
-    qWarning("Login to %s refused: the device reports %d channels (%d digital, %d extra), %d alarm inputs, %d alarm "
-             "outputs, %d talk channels",
-             address, info->nTotalChannel, info->nDigitChannel, info->nExtraChannel, info->nAlarmChannel,
-             info->nAlarmOutChannel, info->nTalkChannel);
+    if (LoginCountsInRange(*info)) {
+        // More alarm inputs, outputs or talk channels than the client follows do not keep the
+        // device's video from the operator: the device logs in with the ones the client holds.
+        const DEVLOGININFO reported = *info;
+        if (HoldPortCounts(info))
+            qWarning("Device %s reports %d alarm inputs, %d alarm outputs and %d talk channels; the client follows "
+                     "%d, %d and %d of them",
+                     address, reported.nAlarmChannel, reported.nAlarmOutChannel, reported.nTalkChannel,
+                     info->nAlarmChannel, info->nAlarmOutChannel, info->nTalkChannel);
+        return login;
+    }
+    // A device that claims more video channels than the windows and channel records hold, or a
+    // negative count, would have the client build trees and windows without end: its login is
+    // refused, nothing of its reply is kept.
+    qWarning("Login to %s refused: the device reports %d channels (%d analog, %d digital, %d extra), %d alarm inputs, "
+             "%d alarm outputs, %d talk channels",
+             address, info->nTotalChannel, info->nAnalogChannel, info->nDigitChannel, info->nExtraChannel,
+             info->nAlarmChannel, info->nAlarmOutChannel, info->nTalkChannel);
     Brav_Logout(login);
     *info = given;
     if (error)

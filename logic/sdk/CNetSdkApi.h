@@ -28,13 +28,15 @@ public:
     bool IsInitialised() const { return m_bInitialised; }
 
     // The error a refused Brav_LoginDevice leaves when the device's counts lie beyond what the
-    // client holds (LoginCountsInRange).
+    // client can show (LoginCountsInRange).
     static constexpr int kLoginCountsOutOfRange = -11390;
 
     bool Brav_InitSDK(int fac);
     void Brav_UnInitSDK();
-    // A login whose reply holds counts beyond what the client holds is logged out again and
-    // refused (0) with kLoginCountsOutOfRange; the caller's record is left as it was given.
+    // A login whose reply holds a negative count or more video channels than the client can
+    // show is logged out again and refused (0) with kLoginCountsOutOfRange; the caller's record
+    // is left as it was given. More alarm inputs, alarm outputs or talk channels than the client
+    // follows are held to those (HoldPortCounts), with a warning.
     int Brav_LoginDevice(const char* address, int port, const char* user_name, const char* password, DEVLOGININFO* info,
                          int* error, int connection_kind);
     void Brav_Logout(int login);

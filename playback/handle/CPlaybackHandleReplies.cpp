@@ -12,24 +12,15 @@
 #include "MessageView.h"
 #include "PlaybackMessages.h"
 
-#include <QFile>
 #include <QThread>
-
-#include <cstring>
 
 namespace {
 
-constexpr int kFailed = -1;
 constexpr int kChannelBusy = -10;
 constexpr int kDownloadStarted = 1;
 constexpr int kDownloadRetry = 0;
 constexpr int kPlaybackPage = 2;
 constexpr int kTipPlain = 0;
-
-QString TextOf(const char (&text)[256])
-{
-    return QString::fromUtf8(text, int(strnlen(text, sizeof(text))));
-}
 
 } // namespace
 
@@ -77,10 +68,9 @@ void CPlaybackHandle::OnStartReply(const Inner_Msg_t& request, const Inner_Msg_t
             store->DelPlayInfo(serial);
         else
             store->DelTimePlayInfo(serial);
-        // Only a start the module itself refused after opening the target leaves a partial
-        // file; after the other refusals a file of that name is someone else's.
-        if (result == kFailed)
-            QFile::remove(TextOf(request.szText1));
+        // The module removed the part a refused start made; a file of the target's name is
+        // someone else's and stays.
+        //
         // Another download of the channel still ending, or a device refusing a second stream of
         // it: the list tries again rather than giving the item up.
         if (m_pPage)

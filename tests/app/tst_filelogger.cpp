@@ -6,6 +6,8 @@
 #include "LogLevel.h"
 
 #include <QtTest>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -64,6 +66,7 @@ private slots:
     void diskFullStopsWriting();
     void foldersAlongBasePath();
     void folderThatCannotBeCreated();
+    void fileThatCannotBeOpenedSaysWhy();
     void thresholdOffMakesNoFile();
     void managerSetsUpItsFileHandler();
     void handlerSlots();
@@ -72,6 +75,8 @@ private slots:
 
 private:
     QString BasePath() const { return m_dir->path() + "/ClienetLog"; }
+    // Where the process-wide logger writes: the test program's own folder.
+    static QString ManagerBasePath() { return QCoreApplication::applicationDirPath() + "/log/ClienetLog"; }
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_previousFolder;
 };
@@ -89,6 +94,9 @@ void tst_FileLogger::init()
 void tst_FileLogger::cleanup()
 {
     CLogManager::ReleaseInstance();
+    // The process-wide logger's file, named after the fixed clock, and its folder.
+    QFile::remove(ExpectedFileName(ManagerBasePath(), g_now.seconds));
+    QDir().rmdir(QFileInfo(ManagerBasePath()).absolutePath());
     QDir::setCurrent(m_previousFolder);
     SetLogClock(nullptr);
     m_dir.reset();
@@ -265,7 +273,19 @@ void tst_FileLogger::folderThatCannotBeCreated()
     CLogRecord record(LOG_INFO, "test", "dropped", "f.cpp", 1);
     QVERIFY(handler.publish(record));
     QCOMPARE(handler.FileName(), std::string());
+    QCOMPARE(handler.OpenFailure(), (m_dir->path() + "/plainfile/sub: ").toStdString() + std::strerror(ENOTDIR));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"plainfile"});
+}
+
+void tst_FileLogger::fileThatCannotBeOpenedSaysWhy()
+{
+    QFile blocker(m_dir->path() + "/log");
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    CFileLogHandler handler(LOG_ALL, (m_dir->path() + "/log/Log").toStdString(), CLogManager::kMaxFileSize_bytes, false,
+                            false);
+    const std::string fileName = ExpectedFileName(m_dir->path() + "/log/Log", g_now.seconds).toStdString();
+    QCOMPARE(handler.OpenFailure(), fileName + ": " + std::strerror(ENOTDIR));
 }
 
 void tst_FileLogger::thresholdOffMakesNoFile()
@@ -278,13 +298,16 @@ void tst_FileLogger::thresholdOffMakesNoFile()
 
 void tst_FileLogger::managerSetsUpItsFileHandler()
 {
+    // Started from elsewhere, the logger still writes into the program's folder.
     QVERIFY(QDir::setCurrent(m_dir->path()));
     CLogManager* manager = CLogManager::GetInstance();
     QVERIFY(manager->GetHandler(0));
+    QCOMPARE(manager->OpenFailure(), std::string());
     QVERIFY(manager->Log(LOG_FINEST, "main.cpp", 7, "started"));
     CLogManager::ReleaseInstance();
 
-    const QString fileName = ExpectedFileName(m_dir->path() + "/log/ClienetLog", g_now.seconds);
+    QVERIFY(QDir(m_dir->path()).isEmpty());
+    const QString fileName = ExpectedFileName(ManagerBasePath(), g_now.seconds);
     const QByteArray text = ReadAll(fileName);
     QVERIFY2(text.startsWith("Logger name: MulitCLog\nLevel: FINEST\n"), text.constData());
     QVERIFY(text.endsWith("Source file: main.cpp\nSource line: 7\nMessage: started\n\n"));

@@ -1,5 +1,6 @@
 // Qt messages filed in the program's log file through the route start-up installs, each with
-// its level, rather than written to the terminal.
+// its level, rather than written to the terminal; the file is in the program's folder, not in
+// the folder it was started from.
 #include "CLogManager.h"
 #include "QtMessageRoute.h"
 
@@ -34,6 +35,7 @@ void tst_QtMessageRoute::messagesReachTheLogFile()
     QDir::setCurrent(folder.path());
     const QtMessageHandler previous = qInstallMessageHandler(nullptr);
     InstallQtMessageRoute();
+    const QString fileName = QString::fromStdString(CLogManager::GetInstance()->FileName());
     const QByteArray text = "--------" + QByteArray::number(type);
     switch (type) {
     case QtDebugMsg:
@@ -52,11 +54,15 @@ void tst_QtMessageRoute::messagesReachTheLogFile()
     CLogManager::ReleaseInstance();
     QDir::setCurrent(before);
 
-    const QStringList files = QDir(folder.path() + "/log").entryList({"ClienetLog_*.log"}, QDir::Files);
-    QCOMPARE(files.size(), 1);
-    QFile file(folder.path() + "/log/" + files.first());
+    QVERIFY(!QFileInfo::exists(folder.path() + "/log"));
+    const QFileInfo logFile(fileName);
+    QCOMPARE(logFile.absolutePath(), QCoreApplication::applicationDirPath() + "/log");
+    QVERIFY(logFile.fileName().startsWith("ClienetLog_"));
+    QFile file(fileName);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray logged = file.readAll();
+    file.remove();
+    QDir().rmdir(logFile.absolutePath());
     QVERIFY2(logged.contains("Level: " + level + "\n"), logged.constData());
     QVERIFY2(logged.contains(text), logged.constData());
 }

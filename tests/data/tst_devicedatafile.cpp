@@ -502,6 +502,10 @@ void tst_DeviceDataFile::storedCountsAreBounded_data()
     QTest::newRow("2147483647 channels") << QByteArray("TotalChannel") << QByteArray("2147483647") << 64;
     QTest::newRow("100000 digital channels") << QByteArray("DigitChannel") << QByteArray("100000") << 64;
     QTest::newRow("-5 alarm inputs") << QByteArray("AlarmChannel") << QByteArray("-5") << 0;
+    QTest::newRow("32 alarm inputs") << QByteArray("AlarmChannel") << QByteArray("32") << 32;
+    // The client follows the alarms of 32 inputs at most, as a login holds them.
+    QTest::newRow("64 alarm inputs") << QByteArray("AlarmChannel") << QByteArray("64") << 32;
+    QTest::newRow("2147483647 alarm inputs") << QByteArray("AlarmChannel") << QByteArray("2147483647") << 32;
 }
 
 void tst_DeviceDataFile::storedCountsAreBounded()

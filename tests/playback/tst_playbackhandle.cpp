@@ -419,23 +419,22 @@ void tst_PlaybackHandle::startReplies_data()
     QTest::addColumn<int>("playState");
     QTest::addColumn<bool>("stored");
     QTest::addColumn<int>("downloadStatus"); // -1 none
-    QTest::addColumn<bool>("targetKept");
     QTest::addColumn<bool>("tip");
 
-    QTest::newRow("file started") << 0 << 0 << int(PLAY_REMOTE) << true << -1 << true << false;
-    QTest::newRow("file refused") << 0 << -1 << 0 << false << -1 << true << false;
-    QTest::newRow("file channel busy") << 0 << -10 << 0 << false << -1 << true << false;
-    QTest::newRow("time started") << 1 << 0 << int(PLAY_REMOTE) << true << -1 << true << false;
-    QTest::newRow("time refused") << 1 << -1 << 0 << false << -1 << true << false;
-    QTest::newRow("time channel busy") << 1 << -10 << 0 << false << -1 << true << true;
-    QTest::newRow("download file started") << 2 << 0 << 0 << true << 1 << true << false;
-    QTest::newRow("download file failed in the module") << 2 << -1 << 0 << false << 0 << false << false;
+    QTest::newRow("file started") << 0 << 0 << int(PLAY_REMOTE) << true << -1 << false;
+    QTest::newRow("file refused") << 0 << -1 << 0 << false << -1 << false;
+    QTest::newRow("file channel busy") << 0 << -10 << 0 << false << -1 << false;
+    QTest::newRow("time started") << 1 << 0 << int(PLAY_REMOTE) << true << -1 << false;
+    QTest::newRow("time refused") << 1 << -1 << 0 << false << -1 << false;
+    QTest::newRow("time channel busy") << 1 << -10 << 0 << false << -1 << true;
+    QTest::newRow("download file started") << 2 << 0 << 0 << true << 1 << false;
+    QTest::newRow("download file failed in the module") << 2 << -1 << 0 << false << 0 << false;
     // Another download of the channel still ending: tried again, never given up.
-    QTest::newRow("download file channel busy") << 2 << -10 << 0 << false << 0 << true << false;
-    QTest::newRow("download file device unknown") << 2 << -7 << 0 << false << 0 << true << false;
-    QTest::newRow("download by time started") << 3 << 0 << 0 << true << 1 << true << false;
-    QTest::newRow("download by time failed in the module") << 3 << -1 << 0 << false << 0 << false << false;
-    QTest::newRow("download by time path refused") << 3 << -9 << 0 << false << 0 << true << false;
+    QTest::newRow("download file channel busy") << 2 << -10 << 0 << false << 0 << false;
+    QTest::newRow("download file device unknown") << 2 << -7 << 0 << false << 0 << false;
+    QTest::newRow("download by time started") << 3 << 0 << 0 << true << 1 << false;
+    QTest::newRow("download by time failed in the module") << 3 << -1 << 0 << false << 0 << false;
+    QTest::newRow("download by time path refused") << 3 << -9 << 0 << false << 0 << false;
 }
 
 void tst_PlaybackHandle::startReplies()
@@ -445,14 +444,16 @@ void tst_PlaybackHandle::startReplies()
     QFETCH(int, playState);
     QFETCH(bool, stored);
     QFETCH(int, downloadStatus);
-    QFETCH(bool, targetKept);
     QFETCH(bool, tip);
+    // A file of the target's name is someone else's: no reply touches it, nor anything else of
+    // the folder.
 
     QTemporaryDir folder;
     const QString target = folder.filePath(QStringLiteral("target.h264"));
     QFile file(target);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("partial");
+    const QStringList before = QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     file.close();
 
     Series_Play_Info_t fileRequest = FileRequest(1);
@@ -497,7 +498,9 @@ void tst_PlaybackHandle::startReplies()
     const bool isStored = mode == 0 || mode == 2 ? m_store->GetPlayInfo(serial) != nullptr
                                                  : m_store->GetTimePlayInfo(serial) != nullptr;
     QCOMPARE(isStored, stored);
-    QCOMPARE(QFile::exists(target), targetKept);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("partial"));
     if (downloadStatus < 0) {
         QVERIFY(m_page.calls.isEmpty());
     } else {

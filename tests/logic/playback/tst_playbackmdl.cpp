@@ -11,6 +11,7 @@
 #include "VideoWindow.h"
 
 #include <QDeadlineTimer>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QtTest>
@@ -296,17 +297,25 @@ void tst_PlaybackMdl::startFailures_data()
     QTest::addColumn<int>("deviceId");
     QTest::addColumn<int>("mode");
     QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<QByteArray>("earlierPart"); // what an earlier try left in the target's part; none when null
     QTest::addColumn<int>("result");
     QTest::newRow("unknown serial") << false << int(PlaybackTestRig::kDeviceId) << int(PLAYBACK_MODE_TIME)
-                                    << QByteArray() << -1;
-    QTest::newRow("unknown device") << true << 99 << int(PLAYBACK_MODE_TIME) << QByteArray() << -7;
+                                    << QByteArray() << QByteArray() << -1;
+    QTest::newRow("unknown device") << true << 99 << int(PLAYBACK_MODE_TIME) << QByteArray() << QByteArray() << -7;
     QTest::newRow("download target refused")
         << true << int(PlaybackTestRig::kDeviceId) << int(PLAYBACK_MODE_DOWNLOAD_TIME)
-        << QByteArray("/proc/welo/x.h264") << -9;
-    QTest::newRow("download without target")
-        << true << int(PlaybackTestRig::kDeviceId) << int(PLAYBACK_MODE_DOWNLOAD_TIME) << QByteArray() << -9;
+        << QByteArray("/proc/welo/x.h264") << QByteArray() << -9;
+    QTest::newRow("download without target") << true << int(PlaybackTestRig::kDeviceId)
+                                             << int(PLAYBACK_MODE_DOWNLOAD_TIME) << QByteArray() << QByteArray() << -9;
     QTest::newRow("range without recordings")
-        << true << int(PlaybackTestRig::kDeviceId) << int(PLAYBACK_MODE_DOWNLOAD_TIME) << QByteArray("none.h264") << -1;
+        << true << int(PlaybackTestRig::kDeviceId) << int(PLAYBACK_MODE_DOWNLOAD_TIME) << QByteArray("none.h264")
+        << QByteArray() << -1;
+    QTest::newRow("range without recordings into new folders")
+        << true << int(PlaybackTestRig::kDeviceId) << int(PLAYBACK_MODE_DOWNLOAD_TIME)
+        << QByteArray("made/for/it/none.h264") << QByteArray() << -1;
+    QTest::newRow("range without recordings after an earlier try")
+        << true << int(PlaybackTestRig::kDeviceId) << int(PLAYBACK_MODE_DOWNLOAD_TIME) << QByteArray("again.h264")
+        << QByteArray("what the device sent before") << -1;
 }
 
 void tst_PlaybackMdl::startFailures()
@@ -315,13 +324,42 @@ void tst_PlaybackMdl::startFailures()
     QFETCH(int, deviceId);
     QFETCH(int, mode);
     QFETCH(QByteArray, target);
+    QFETCH(QByteArray, earlierPart);
     QFETCH(int, result);
+    const QString folder = m_rig.DownloadFolder();
+    const QString partPath = folder + QLatin1Char('/') + QString::fromUtf8(target) + QStringLiteral(".part");
+    if (!earlierPart.isNull()) {
+        QFile part(partPath);
+        QVERIFY(part.open(QIODevice::WriteOnly));
+        part.write(earlierPart);
+    }
+    const auto contents = [&folder] {
+        QStringList paths;
+        QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            paths << it.next();
+        paths.sort();
+        return paths;
+    };
+    const QStringList before = contents();
     const int serial = NextSerial();
     Time_Play_Info_t request = TimeRequest(serial, QStringLiteral("23:00:00"), QStringLiteral("23:30:00"), nullptr);
     request.lDevID = deviceId;
     if (stored)
         m_rig.store.SetTimePlayInfo(serial, &request);
     QCOMPARE(Ask(MSG_PLAYBACK_START, serial, mode, target), result);
+    // A refused start leaves nothing new in the download folder: no empty part, no new folder.
+    // An earlier try's part keeps its bytes, or is gone when the SDK emptied it as it began.
+    QStringList expected = before;
+    if (!earlierPart.isNull() && !QFileInfo::exists(partPath))
+        expected.removeOne(partPath);
+    QCOMPARE(contents(), expected);
+    if (QFileInfo::exists(partPath)) {
+        QFile part(partPath);
+        QVERIFY(part.open(QIODevice::ReadOnly));
+        QCOMPARE(part.readAll(), earlierPart);
+        part.remove();
+    }
     // A failed start leaves the channel free.
     if (stored)
         QCOMPARE(Ask(MSG_PLAYBACK_STOP, serial, mode), deviceId == 99 ? -1 : 0);

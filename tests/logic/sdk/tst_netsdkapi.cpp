@@ -385,31 +385,61 @@ void tst_NetSdkApi::outValuesAndCallbacksPassThrough()
 // Times after 2038 reach the SDK whole.
 void tst_NetSdkApi::loginBeyondWhatTheClientHoldsIsRefused_data()
 {
-    QTest::addColumn<int>("channels"); // the reply's channel count
+    // The reply's counts: video channels, alarm inputs, alarm outputs, talk channels.
+    QTest::addColumn<QList<int>>("reply");
     QTest::addColumn<bool>("refused");
-    QTest::newRow("64 channels") << 64 << false;
-    QTest::newRow("65 channels") << 65 << true;
-    QTest::newRow("2147483647 channels") << 2147483647 << true;
-    QTest::newRow("-5 channels") << -5 << true;
+    QTest::addColumn<QList<int>>("kept"); // what the caller's record holds after a login
+    QTest::newRow("64 channels") << QList<int>{64, 0, 0, 0} << false << QList<int>{64, 0, 0, 0};
+    QTest::newRow("65 channels") << QList<int>{65, 0, 0, 0} << true << QList<int>{};
+    QTest::newRow("2147483647 channels") << QList<int>{2147483647, 0, 0, 0} << true << QList<int>{};
+    QTest::newRow("-5 channels") << QList<int>{-5, 0, 0, 0} << true << QList<int>{};
+    QTest::newRow("32 alarm inputs, 256 outputs, 256 talk channels")
+        << QList<int>{16, 32, 256, 256} << false << QList<int>{16, 32, 256, 256};
+    QTest::newRow("128 alarm inputs") << QList<int>{16, 128, 4, 1} << false << QList<int>{16, 32, 4, 1};
+    QTest::newRow("2147483647 of each port")
+        << QList<int>{8, 2147483647, 2147483647, 2147483647} << false << QList<int>{8, 32, 256, 256};
+    QTest::newRow("-1 alarm inputs") << QList<int>{4, -1, 0, 0} << true << QList<int>{};
+    QTest::newRow("-1 alarm outputs") << QList<int>{4, 0, -1, 0} << true << QList<int>{};
+    QTest::newRow("-1 talk channels") << QList<int>{4, 0, 0, -1} << true << QList<int>{};
 }
 
-// Whatever network SDK the device comes through: its login is closed again and nothing of the
-// reply reaches the caller.
+// Whatever network SDK the device comes through: a refused login is closed again and nothing of
+// the reply reaches the caller; more alarm inputs, outputs or talk channels than the client
+// follows are held to those, with a warning, and the device stays logged in.
 void tst_NetSdkApi::loginBeyondWhatTheClientHoldsIsRefused()
 {
-    QFETCH(int, channels);
+    QFETCH(QList<int>, reply);
     QFETCH(bool, refused);
+    QFETCH(QList<int>, kept);
     CNetSdkApi api(0, LoadFake("full"));
     m_control.Reset();
     m_control.SetResult("Brav_LoginDevice", 7);
     m_control.SetResult("Brav_LoginDevice.error", 1);
-    m_control.SetResult("Brav_LoginDevice.channels", channels);
+    m_control.SetResult("Brav_LoginDevice.channels", reply[0]);
+    m_control.SetResult("Brav_LoginDevice.alarmInputs", reply[1]);
+    m_control.SetResult("Brav_LoginDevice.alarmOutputs", reply[2]);
+    m_control.SetResult("Brav_LoginDevice.talkChannels", reply[3]);
     DEVLOGININFO info{};
     info.nTotalChannel = 4;
+    info.nAlarmChannel = 2;
+    if (refused)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Login to 127.0.0.1 refused")));
+    else if (kept != reply)
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^Device 127.0.0.1 reports %1 alarm inputs, %2 alarm "
+                                                               "outputs and %3 talk channels; the client follows "
+                                                               "%4, %5 and %6 of them$")
+                                                    .arg(reply[1])
+                                                    .arg(reply[2])
+                                                    .arg(reply[3])
+                                                    .arg(kept[1])
+                                                    .arg(kept[2])
+                                                    .arg(kept[3])));
     int error = 0;
     QCOMPARE(api.Brav_LoginDevice("127.0.0.1", 8000, "admin", "pw", &info, &error, 0), refused ? 0 : 7);
     QCOMPARE(error, refused ? CNetSdkApi::kLoginCountsOutOfRange : 1);
-    QCOMPARE(info.nTotalChannel, refused ? 4 : channels);
+    const QList<int> held{info.nTotalChannel, info.nAlarmChannel, info.nAlarmOutChannel, info.nTalkChannel};
+    QCOMPARE(held, refused ? (QList<int>{4, 2, 0, 0}) : kept);
     QCOMPARE(m_control.Log().contains(QStringLiteral("full:Brav_Logout(7)")), refused);
 }
 

@@ -54,8 +54,12 @@ FAKE_NETSDK_EXPORT int Brav_LoginDevice(const char* address, int port, const cha
                                         DEVLOGININFO* info, int* error, int connection_kind)
 {
     Record("Brav_LoginDevice(%s,%d,%s,%s,%d)", Text(address), port, Text(user_name), Text(password), connection_kind);
-    if (info)
+    if (info) {
         info->nTotalChannel = FakeNetSdk_Result("Brav_LoginDevice.channels");
+        info->nAlarmChannel = FakeNetSdk_Result("Brav_LoginDevice.alarmInputs");
+        info->nAlarmOutChannel = FakeNetSdk_Result("Brav_LoginDevice.alarmOutputs");
+        info->nTalkChannel = FakeNetSdk_Result("Brav_LoginDevice.talkChannels");
+    }
     if (error)
         *error = FakeNetSdk_Result("Brav_LoginDevice.error");
     return FakeNetSdk_Result("Brav_LoginDevice");
