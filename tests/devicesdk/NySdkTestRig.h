@@ -4,6 +4,7 @@
 #include "NySdkLibrary.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QFile>
 #include <QList>
 #include <QMutex>
@@ -90,6 +91,12 @@ public:
             return false;
         file.write("[Cloud]\nHost=127.0.0.1\nClientKey=" + client_key + "\nClientId=" + kClientId + "\n");
         file.write("[PortServer]\nPort=" + QByteArray::number(port_server ? port_server : sim.DirectoryPort()) + "\n");
+        // Qt keeps a settings file read once and reads it again only when its size or time has
+        // changed; rewritten at the same size within one tick of the file clock, it would be
+        // read as it was.
+        m_writes_s += 1;
+        file.flush();
+        file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(m_writes_s), QFileDevice::FileModificationTime);
         qputenv("NYSDK_SETTINGS", file.fileName().toLocal8Bit());
         return true;
     }
@@ -99,6 +106,7 @@ public:
 
 private:
     QTemporaryDir m_settings;
+    int m_writes_s = 0;
 };
 
 // Collects what NySDK's callbacks deliver, from whatever thread they run on.
