@@ -9,7 +9,8 @@
 #include <vector>
 
 // What the players of the process show and play, from their display and audio callbacks while
-// it exists. The sound is taken the way a sound card takes it: no faster than it plays.
+// it exists. The sound is taken the way a sound card takes it: no faster than it plays (unless
+// told to take it at once).
 class PlayerOutput
 {
 public:

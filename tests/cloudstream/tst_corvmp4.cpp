@@ -17,6 +17,7 @@ extern "C" {
 
 #include <cstdio>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -197,6 +198,11 @@ struct PlacementCase
     std::vector<uint64_t> times; // of 50 ms buffers (400 samples at 8 kHz), after a picture at 1000
     int64_t samples;             // in the recording
 };
+
+void PrintTo(const PlacementCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class SoundPlacement : public testing::TestWithParam<PlacementCase>
 {};
