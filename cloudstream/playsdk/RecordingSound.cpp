@@ -22,7 +22,7 @@ void RecordingSound::Add(const uint8_t* pcm, int size, uint64_t time_ms, int rat
         return;
     Keep(pcm, size, time_ms, rate, channels, picture_ms);
     if (m_started && writer)
-        Write(pcm, size, time_ms, rate, channels, *writer);
+        Write(pcm, size, time_ms, rate, channels, true, *writer);
 }
 
 void RecordingSound::Keep(const uint8_t* pcm, int size, uint64_t time_ms, int rate, int channels, uint64_t picture_ms)
@@ -46,7 +46,8 @@ void RecordingSound::Start(uint64_t time_ms, Mp4Writer& writer)
     m_started = true;
     m_origin_ms = time_ms;
     for (const Kept& kept : m_kept)
-        Write(kept.pcm.data(), static_cast<int>(kept.pcm.size()), kept.time_ms, kept.rate, kept.channels, writer);
+        Write(kept.pcm.data(), static_cast<int>(kept.pcm.size()), kept.time_ms, kept.rate, kept.channels, false,
+              writer);
 }
 
 void RecordingSound::EndRecording()
@@ -61,11 +62,15 @@ void RecordingSound::ForgetKept()
     m_kept_ms = 0;
 }
 
-void RecordingSound::Write(const uint8_t* pcm, int size, uint64_t time_ms, int rate, int channels, Mp4Writer& writer)
+void RecordingSound::Write(const uint8_t* pcm, int size, uint64_t time_ms, int rate, int channels, bool fresh,
+                           Mp4Writer& writer)
 {
     const int sampleBytes = channels * 2;
     if (!m_flowing) {
-        if (time_ms < m_origin_ms) {
+        // Sound far after the first picture, or far before it though it came after it, is on a
+        // clock of its own: it starts with the file.
+        const bool ownClock = time_ms >= m_origin_ms + kJump_ms || (fresh && time_ms + kJump_ms <= m_origin_ms);
+        if (!ownClock && time_ms < m_origin_ms) {
             // Only the part from the first picture on belongs to the file.
             const uint64_t skipped = (m_origin_ms - time_ms) * static_cast<uint64_t>(rate) / 1000 * sampleBytes;
             if (skipped >= static_cast<uint64_t>(size))
@@ -74,7 +79,7 @@ void RecordingSound::Write(const uint8_t* pcm, int size, uint64_t time_ms, int r
             size -= static_cast<int>(skipped);
             time_ms = m_origin_ms;
         }
-        writer.StartPcmAt(time_ms - m_origin_ms);
+        writer.StartPcmAt(ownClock ? 0 : time_ms - m_origin_ms);
         m_flowing = true;
         m_base_ms = time_ms;
         m_samples = 0;

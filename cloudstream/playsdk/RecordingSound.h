@@ -14,7 +14,9 @@ class Mp4Writer;
 // before that picture is left out, the rest starts where its time stamp puts it. From there each
 // buffer goes where its time stamp puts it: a gap in the sound becomes silence, sound over what
 // was written is left out, and a jump of the time stamps (forward by kJump_ms or more, or back)
-// is no gap: the sound runs on. Used under the decode graph's MP4 lock, one per player.
+// is no gap: the sound runs on. Sound whose times lie kJump_ms or more from the pictures' is on a
+// clock of its own and starts with the file. Used under the decode graph's MP4 lock, one per
+// player.
 class RecordingSound
 {
 public:
@@ -51,7 +53,8 @@ private:
     };
     static uint64_t Duration_ms(size_t size, int rate, int channels);
     void Keep(const uint8_t* pcm, int size, uint64_t time_ms, int rate, int channels, uint64_t picture_ms);
-    void Write(const uint8_t* pcm, int size, uint64_t time_ms, int rate, int channels, Mp4Writer& writer);
+    // fresh: added after the recording's first picture (not kept from before it).
+    void Write(const uint8_t* pcm, int size, uint64_t time_ms, int rate, int channels, bool fresh, Mp4Writer& writer);
     // Silence of samples (per channel) into the recording.
     void WriteSilence(int64_t samples, int channels, Mp4Writer& writer);
 

@@ -238,6 +238,47 @@ INSTANTIATE_TEST_SUITE_P(
                     PlacementCase{"beforeThePictureIsLeftOut", {950, 1000}, 400}),
     [](const testing::TestParamInfo<PlacementCase>& info) { return std::string(info.param.name); });
 
+struct ClockCase
+{
+    const char* name;
+    uint64_t picture_ms;
+    uint64_t sound_ms;
+};
+
+void PrintTo(const ClockCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class SoundClock : public testing::TestWithParam<ClockCase>
+{};
+
+// A source whose sound times lie far (5 s or more) from its pictures' has the two on clocks of
+// their own: its sound is not lost nor set far off, it starts with the file and runs on.
+TEST_P(SoundClock, SoundOnAClockOfItsOwnStartsWithTheFile)
+{
+    const ClockCase& c = GetParam();
+    const std::string path = TempPath(std::string("clock-") + c.name + ".mp4");
+    {
+        Player player;
+        ASSERT_EQ(Corv_Play_StartConvMp4(player.handle, path.c_str()), 1);
+        // Half a second: 13 pictures and 4000 samples of 16-bit PCM at 8 kHz.
+        for (size_t i = 0; i < 13; ++i)
+            ASSERT_TRUE(player.Video(i, c.picture_ms + 40 * i));
+        for (uint64_t i = 0; i < 5; ++i)
+            ASSERT_TRUE(player.Pcm(1600, c.sound_ms + 100 * i));
+        ASSERT_TRUE(Corv_Play_StopConvMp4(player.handle));
+    }
+    EXPECT_EQ(FfmpegProgram::DecodeMessages(path), "");
+    EXPECT_NEAR(FfmpegProgram::StreamStart_s(path, "a:0"), FfmpegProgram::StreamStart_s(path, "v:0"), 0.001);
+    EXPECT_NEAR(FfmpegProgram::StreamDuration_s(path, "a:0"), 0.5, 0.001);
+    std::remove(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Clocks, SoundClock,
+                         testing::Values(ClockCase{"behind", 20000, 1000}, ClockCase{"ahead", 1000, 30000}),
+                         [](const testing::TestParamInfo<ClockCase>& info) { return std::string(info.param.name); });
+
 // A live stream's sound comes in ahead of its pictures, which wait for their time to be shown:
 // the sound that came before the recording's first picture (its next key frame) was decoded is
 // in the recording from that picture on.
