@@ -9,6 +9,7 @@
 #include "SpsParsers.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace {
@@ -90,13 +91,24 @@ int CDecGraph::StartConvMp4(const char* path)
 
 int CDecGraph::StopConvMp4()
 {
-    std::lock_guard<std::mutex> lock(m_mp4Lock);
+    std::unique_lock<std::mutex> lock(m_mp4Lock);
     if (!m_mp4Writer)
         return -1;
+    // Sound the listener was handed before the stop belongs to the file: its call is waited
+    // for, to learn whether the sound was taken. The listener's own call stopping the recording,
+    // or a call that does not come back, cannot be waited for: handed out, its sound goes in.
+    if (m_soundInHand.pcm && !m_render.OnAudioThread())
+        m_soundReturned.wait_for(lock, std::chrono::milliseconds(kSoundReturnWait_ms),
+                                 [this] { return !m_soundInHand.pcm; });
+    if (m_soundInHand.pcm && !m_soundInHand.recorded) {
+        m_soundInHand.recorded = true;
+        RecordSound(m_soundInHand.pcm, m_soundInHand.size, m_soundInHand.time_ms, m_soundInHand.rate,
+                    m_soundInHand.channels);
+    }
     SdkLog(2, kPlaySdkLogTag, "StopConvMp4, fmtOut_write_trailer!!!!");
     const int result = m_mp4Writer->WriteTrailer();
     m_mp4Writer.reset();
-    m_recordingSound = RecordingSound();
+    m_recordingSound.EndRecording();
     return result;
 }
 
@@ -127,7 +139,7 @@ void CDecGraph::RecordVideoFrame(const uint8_t* sample, int size, bool keyFrame,
         m_mp4VideoTime.Map(decodeTime, "fmtOut_add_video_frame time change, time_stamp=%llu, last_time=%llu");
     const uint64_t time_ms = decode_ms + (timeStamp > decodeTime ? timeStamp - decodeTime : 0);
     SdkLog(3, kPlaySdkLogTag, "fmtOut_add_video_frame, time=%llu", static_cast<unsigned long long>(time_ms));
-    if (m_transmode == 0 && !m_recordingSound.started())
+    if (!m_recordingSound.started())
         m_recordingSound.Start(timeStamp, *m_mp4Writer);
     m_mp4Writer->fmtOut_add_video_frame(sample, size, time_ms, decode_ms, keyFrame);
 }
@@ -171,6 +183,10 @@ void CDecGraph::Reset()
 {
     m_render.frames().Clear();
     m_render.audioPool().Reset();
+    {
+        std::lock_guard<std::mutex> lock(m_mp4Lock);
+        m_recordingSound.ForgetKept();
+    }
     m_endPending.store(false);
     m_tailCancelled.store(true);
     m_started.store(false);
@@ -664,17 +680,34 @@ int CDecGraph::decodeAudio(const Corv_Play_Frame& frame)
         return -1;
     if (m_transmode != 0) { // a recording's sound is recorded when handed out
         std::lock_guard<std::mutex> lock(m_mp4Lock);
-        if (m_mp4Writer)
-            m_mp4Writer->AddPcm(pcm, pcmBytes);
+        RecordSound(pcm, pcmBytes, frame.timeStamp, frame.samplesPerSec, frame.channels);
     }
     return 0;
 }
 
-void CDecGraph::OnSoundTaken(const uint8_t* pcm, int size, uint64_t time_ms, int rate, int channels)
+void CDecGraph::RecordSound(const uint8_t* pcm, int size, uint64_t time_ms, int rate, int channels)
+{
+    m_recordingSound.Add(pcm, size, time_ms, rate, channels, m_currentTime.load(), m_mp4Writer.get());
+}
+
+void CDecGraph::HandingOutSound(const uint8_t* pcm, int size, uint64_t time_ms, int rate, int channels)
 {
     if (m_transmode != 0)
         return;
     std::lock_guard<std::mutex> lock(m_mp4Lock);
-    if (m_mp4Writer)
-        m_recordingSound.Add(pcm, size, time_ms, rate, channels, *m_mp4Writer);
+    m_soundInHand = SoundInHand{pcm, size, time_ms, rate, channels, false};
+}
+
+void CDecGraph::SoundReturned(bool taken)
+{
+    if (m_transmode != 0)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_mp4Lock);
+        if (taken && !m_soundInHand.recorded)
+            RecordSound(m_soundInHand.pcm, m_soundInHand.size, m_soundInHand.time_ms, m_soundInHand.rate,
+                        m_soundInHand.channels);
+        m_soundInHand = SoundInHand{};
+    }
+    m_soundReturned.notify_all();
 }

@@ -11,6 +11,7 @@
 #include "ffmpegH264VideoDecoder.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -41,6 +42,8 @@ public:
     static constexpr uint64_t kDecodeFailureSpanMs = 8000;
     // A render time this far behind the clock is logged.
     static constexpr uint64_t kLateLogMs = 15;
+    // A stop waits this long at most for the listener's call with sound to come back.
+    static constexpr int kSoundReturnWait_ms = 2000;
 
     // decoderType: 0 tries the hardware device first. displayBuffer_ms: the registry's display
     // buffering, read for every video frame; it outlives the graph.
@@ -67,8 +70,11 @@ public:
     int InputFrame(const Corv_Play_Frame& frame, bool immediate);
     // Input thread: 0, or -1 when the audio pool is full in transmode 0 at normal speed.
     int decodeAudio(const Corv_Play_Frame& frame);
-    // Audio thread: the listener took this PCM, which began at stream time time_ms.
-    void OnSoundTaken(const uint8_t* pcm, int size, uint64_t time_ms, int rate, int channels);
+    // Audio thread: this PCM, which begins at stream time time_ms, goes to the listener now; it
+    // stays untouched until SoundReturned.
+    void HandingOutSound(const uint8_t* pcm, int size, uint64_t time_ms, int rate, int channels);
+    // Audio thread: the listener's call with the PCM came back; taken: the listener took it.
+    void SoundReturned(bool taken);
 
     // Scans a key frame (without the queue's leading byte) for the parameter sets in front of
     // its IDR or IRAP slice: prefixLength = bytes in front of the slice's start code. Returns 0,
@@ -103,7 +109,9 @@ public:
     // Caller's thread: finishes a running recording, then makes a writer for path; recording
     // starts at the next key frame. 1 with a writer, 0 when none could be made.
     int StartConvMp4(const char* path);
-    // Caller's thread (and close): the trailer's result, -1 without a recording.
+    // Caller's thread (and close): the trailer's result, -1 without a recording. Sound being
+    // handed out to the listener is waited for (at most kSoundReturnWait_ms) and recorded when
+    // taken; on the audio thread itself (the listener stopping the recording) it is recorded.
     int StopConvMp4();
     // Under the MP4 lock, for tests: the running writer, or null.
     template <typename Body>
@@ -152,6 +160,9 @@ private:
     void TakeDecodedPicture(DecodeRequest& request, CDecPictureStore::Lease& picture);
     // Decode lock held: a picture goes to the listener as the current one.
     void ShowPicture(CDecPictureStore::Lease& picture, uint64_t timeStamp, DecDelivery& delivery);
+    // MP4 lock held: PCM from a live stream, or handed out from a recording, for the recording
+    // running or the next one.
+    void RecordSound(const uint8_t* pcm, int size, uint64_t time_ms, int rate, int channels);
     // Decode lock held: stops showing held-back pictures (done, new frames came, or a reset).
     void EndTail();
     void OnDecodeError(bool keyFrame, DecDelivery& delivery);
@@ -216,8 +227,8 @@ private:
 
     // Recording, under m_mp4Lock: the writer and the time mapping of each direction, which
     // continues from one recording to the next. A live stream's sound is recorded as it comes
-    // in, at the pace of playback; a recording's (transmode 0), read ahead of its pictures, as
-    // it is handed out, placed by its time stamps.
+    // in; a recording's (transmode 0), read ahead of its pictures, as it is handed out; both
+    // placed by their time stamps.
     std::mutex m_mp4Lock;
     std::unique_ptr<Mp4Writer> m_mp4Writer;
     bool m_mp4HasVideo = false; // the running recording holds a picture
@@ -225,6 +236,19 @@ private:
     // are not recorded.
     bool m_mp4SkipsRasl = false;
     RecordingSound m_recordingSound;
+    // The PCM the audio thread is handing out to the listener (a recording's), until its call
+    // comes back: a stop waits for it.
+    struct SoundInHand
+    {
+        const uint8_t* pcm = nullptr;
+        int size = 0;
+        uint64_t time_ms = 0;
+        int rate = 0;
+        int channels = 0;
+        bool recorded = false; // by a stop that could not wait
+    };
+    SoundInHand m_soundInHand;
+    std::condition_variable m_soundReturned;
     struct TimeMap
     {
         bool started = false;

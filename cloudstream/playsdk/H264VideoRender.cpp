@@ -122,6 +122,11 @@ bool H264VideoRender::audioThreadStarted() const
     return m_audioThread.started();
 }
 
+bool H264VideoRender::OnAudioThread() const
+{
+    return t_audioThreadOf == this;
+}
+
 bool H264VideoRender::IsAnyPlayerThread()
 {
     return CTimer::IsAnyRenderThread() || t_audioThreadOf != nullptr;
@@ -157,16 +162,16 @@ void H264VideoRender::AudioThread()
             continue;
         }
         bool taken = true;
+        m_graph.HandingOutSound(buffer.data(), slot.size, slot.time, slot.value2, slot.value3);
         try {
             taken = !m_listener || m_listener->onAudioData(buffer.data(), slot.size, static_cast<int>(slot.time),
                                                            slot.value1, slot.value2, slot.value3);
         } catch (const std::exception&) {
             taken = true;
         }
+        m_graph.SoundReturned(taken);
         refused = !taken;
         if (refused)
             std::this_thread::sleep_for(std::chrono::milliseconds(kAudioIdleSleepMs));
-        else
-            m_graph.OnSoundTaken(buffer.data(), slot.size, slot.time, slot.value2, slot.value3);
     }
 }

@@ -56,6 +56,8 @@ public:
     void Stop();
     // True on the render or audio thread of any player.
     static bool IsAnyPlayerThread();
+    // True on this player's audio thread.
+    bool OnAudioThread() const;
 
     // Any thread.
     void SetPaused(bool paused)

@@ -6,37 +6,68 @@
 
 class Mp4Writer;
 
-// The sound of a recording that is read ahead of playback. It reaches the MP4 file as the player
-// hands it out, which is ahead of the pictures and often before the file's first picture: until
-// that picture is recorded the sound waits here. Then what lies before the picture is left out
-// and the rest starts where its time stamp puts it on the pictures' clock (both carry the
-// stream's own times); from there the sound runs on without gaps. Used under the decode graph's
-// MP4 lock, one per recording.
+// The sound of a player's MP4 recordings, placed on the pictures' clock by its own time stamps
+// (sound and pictures carry the stream's times). Sound comes ahead of its pictures: a live
+// stream's as it comes in, a recording's (read ahead of playback) as the player hands it out,
+// often long before its picture is shown and before a recording starts. So the sound from the
+// current picture on is kept, and a recording takes it from its first picture on: what lies
+// before that picture is left out, the rest starts where its time stamp puts it. From there each
+// buffer goes where its time stamp puts it: a gap in the sound becomes silence, sound over what
+// was written is left out, and a jump of the time stamps (forward by kJump_ms or more, or back)
+// is no gap: the sound runs on. Sound whose times lie kJump_ms or more from the pictures' is on a
+// clock of its own and starts with the file. Used under the decode graph's MP4 lock, one per
+// player.
 class RecordingSound
 {
 public:
-    // Sound waits for the first picture at most this long; the oldest goes first.
-    static constexpr uint64_t kLongestWait_ms = 20000;
+    // Sound is kept at most this long; the oldest goes first.
+    static constexpr uint64_t kLongestKept_ms = 20000;
+    // Sound ending this long before the current picture is no longer kept: a recording starts
+    // at a later key frame (B-frames are shown at most this much after they are decoded).
+    static constexpr uint64_t kKeptBeforePicture_ms = 1000;
+    // A buffer starting this much or less away from where the written sound ends runs on from
+    // there: time stamps rounded to whole ms, and a little jitter, are not gaps.
+    static constexpr uint64_t kSlack_ms = 20;
+    static constexpr uint64_t kJump_ms = 5000;
 
-    // 16-bit interleaved PCM of rate and channels, starting at stream time time_ms.
-    void Add(const uint8_t* pcm, int size, uint64_t time_ms, int rate, int channels, Mp4Writer& writer);
-    // The file's first picture is shown at stream time time_ms: the sound waiting goes in.
+    // 16-bit interleaved PCM of rate and channels, starting at stream time time_ms; the
+    // current picture is at stream time picture_ms (0: none yet). Written to writer (may be
+    // null) when its recording has its first picture.
+    void Add(const uint8_t* pcm, int size, uint64_t time_ms, int rate, int channels, uint64_t picture_ms,
+             Mp4Writer* writer);
+    // The recording's first picture is at stream time time_ms: the sound kept from it on goes in.
     void Start(uint64_t time_ms, Mp4Writer& writer);
     bool started() const { return m_started; }
+    // The recording ended: the next one starts afresh, from the sound kept.
+    void EndRecording();
+    // A reset of the player (a seek): the sound kept belongs to the old position.
+    void ForgetKept();
 
 private:
-    struct Waiting
+    struct Kept
     {
         std::vector<uint8_t> pcm;
         uint64_t time_ms = 0;
         int rate = 0;
         int channels = 0;
     };
-    void Write(const uint8_t* pcm, int size, uint64_t time_ms, int rate, int channels, Mp4Writer& writer);
+    static uint64_t Duration_ms(size_t size, int rate, int channels);
+    void Keep(const uint8_t* pcm, int size, uint64_t time_ms, int rate, int channels, uint64_t picture_ms);
+    // fresh: added after the recording's first picture (not kept from before it).
+    void Write(const uint8_t* pcm, int size, uint64_t time_ms, int rate, int channels, bool fresh, Mp4Writer& writer);
+    // Silence of samples (per channel) into the recording.
+    void WriteSilence(int64_t samples, int channels, Mp4Writer& writer);
 
+    std::deque<Kept> m_kept;
+    uint64_t m_kept_ms = 0;
+
+    // The running recording.
     bool m_started = false;
     bool m_flowing = false; // sound has gone into the file
     uint64_t m_origin_ms = 0;
-    std::deque<Waiting> m_waiting;
-    uint64_t m_waiting_ms = 0;
+    // Where the written sound lies on the stream's clock: m_samples from m_base_ms on, at m_rate.
+    uint64_t m_base_ms = 0;
+    int64_t m_samples = 0;
+    int m_rate = 0;
+    uint64_t m_last_ms = 0; // the last buffer's time stamp
 };

@@ -93,6 +93,8 @@ private:
     void ConvertVideo(AVPacket* packet);
     void ConvertAudio(AVPacket* packet);
     int64_t VideoTime(const AVPacket* packet, bool key);
+    // A decoded sound frame's own time on the video's clock (ms), from its pts.
+    int64_t AudioTime(int64_t pts) const;
     void StoreFrame(const Corv_Play_Frame& frame, const uint8_t* data, size_t size);
 
     HlsFrameSink m_sink;

@@ -105,6 +105,8 @@ bool CHlsClient::OpenAudioDecoder()
         SdkLog(4, kPullLogTag, "Failed to copy %s codec parameters to decoder context", "audio");
         return false;
     }
+    // The decoded frames' times then count the priming samples it leaves out.
+    m_pAudioDecoder->pkt_timebase = m_pFormat->streams[m_nAudioStream]->time_base;
     if (avcodec_open2(m_pAudioDecoder, codec, nullptr) < 0) {
         SdkLog(4, kPullLogTag, "Failed to open %s codec", "audio");
         return false;
@@ -215,6 +217,15 @@ void CHlsClient::ConvertVideo(AVPacket* packet)
     StoreFrame(frame, m_conversion.data(), m_conversion.size());
 }
 
+int64_t CHlsClient::AudioTime(int64_t pts) const
+{
+    if (pts == AV_NOPTS_VALUE || m_nBaseDts < 0 || m_nVideoStream < 0)
+        return m_nLastTime_ms;
+    constexpr AVRational kMs{1, 1000};
+    return av_rescale_q(pts, m_pFormat->streams[m_nAudioStream]->time_base, kMs) -
+           av_rescale_q(m_nBaseDts, m_pFormat->streams[m_nVideoStream]->time_base, kMs) + m_nBaseOffset_ms;
+}
+
 void CHlsClient::ConvertAudio(AVPacket* packet)
 {
     if (avcodec_send_packet(m_pAudioDecoder, packet) < 0) {
@@ -238,6 +249,7 @@ void CHlsClient::ConvertAudio(AVPacket* packet)
         uint8_t* planes[1] = {m_pcm.data()};
         const int converted = swr_convert(m_pResampler, planes, samples + 32,
                                           const_cast<const uint8_t**>(m_pAudioFrame->extended_data), samples);
+        const int64_t time_ms = AudioTime(m_pAudioFrame->best_effort_timestamp);
         av_frame_unref(m_pAudioFrame);
         if (converted <= 0 || !m_bKeyFrameSeen)
             continue;
@@ -248,7 +260,7 @@ void CHlsClient::ConvertAudio(AVPacket* packet)
         frame.bitsPerSample = 16;
         frame.samplesPerSec = rate;
         frame.channels = channels;
-        frame.timeStamp = static_cast<uint64_t>(m_nLastTime_ms);
+        frame.timeStamp = static_cast<uint64_t>(std::max<int64_t>(time_ms, 0));
         StoreFrame(frame, m_pcm.data(), static_cast<size_t>(2 * channels * converted));
     }
 }

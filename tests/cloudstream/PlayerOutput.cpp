@@ -25,6 +25,18 @@ PlayerOutput::~PlayerOutput()
     Corv_Play_SetAudioCallBack(nullptr, nullptr);
 }
 
+void PlayerOutput::SetCardSpeed(double speed)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_cardSpeed = speed;
+}
+
+void PlayerOutput::TakeSoundAtOnce()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_takeAtOnce = true;
+}
+
 std::vector<PlayerOutput::Picture> PlayerOutput::Pictures() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -84,7 +96,8 @@ bool PlayerOutput::OnSound(int, const void* data, int size, int, int kind, void*
     if (self->m_soundBytes == 0)
         self->m_soundStart = now;
     const double played_s = std::chrono::duration<double>(now - self->m_soundStart).count();
-    if (self->m_soundBytes + size > kSoundCardBuffer_bytes + played_s * self->m_bytesPerSecond)
+    if (!self->m_takeAtOnce &&
+        self->m_soundBytes + size > kSoundCardBuffer_bytes + played_s * self->m_cardSpeed * self->m_bytesPerSecond)
         return false;
     self->m_soundBytes += size;
     self->m_changed.notify_all();

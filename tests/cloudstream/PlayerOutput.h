@@ -9,7 +9,8 @@
 #include <vector>
 
 // What the players of the process show and play, from their display and audio callbacks while
-// it exists. The sound is taken the way a sound card takes it: no faster than it plays.
+// it exists. The sound is taken the way a sound card takes it: no faster than it plays (unless
+// told to take it at once).
 class PlayerOutput
 {
 public:
@@ -23,6 +24,11 @@ public:
     ~PlayerOutput();
     PlayerOutput(const PlayerOutput&) = delete;
     PlayerOutput& operator=(const PlayerOutput&) = delete;
+
+    // The sound card plays speed seconds of sound a second (1: in real time); from now on.
+    void SetCardSpeed(double speed);
+    // Every sound buffer is taken at once, as a caller without a sound card would.
+    void TakeSoundAtOnce();
 
     std::vector<Picture> Pictures() const;
     std::vector<std::string> PictureMd5() const;
@@ -41,5 +47,7 @@ private:
     std::vector<Picture> m_pictures;
     long m_soundBytes = 0;
     long m_bytesPerSecond = 0;
+    double m_cardSpeed = 1;
+    bool m_takeAtOnce = false;
     std::chrono::steady_clock::time_point m_soundStart;
 };

@@ -196,9 +196,9 @@ std::string Decrypt(const std::string& data, const uint8_t key[16], int sequence
 const uint8_t kKey[16] = {0x10, 0x21, 0x32, 0x43, 0x54, 0x65, 0x76, 0x87, 0x98, 0xa9, 0xba, 0xcb, 0xdc, 0xed, 0xfe, 0x0f};
 // Offers of a refused frame, one a retry period of the feeder (50 ms): six periods at least.
 constexpr size_t kTimingOffers = 7;
-// A recording's sound and pictures start and end together within this: sound frames carry the
-// time of the video frame before them, with B-frames its decode time, up to two pictures early.
-constexpr double kInStep_s = 0.08;
+// A recording's sound and pictures start and end together within this: sound frames carry their
+// own times.
+constexpr double kInStep_s = 0.02;
 constexpr int kFirstSequence = 10; // IVs 0A, 0B, 0C: nginx writes such digits in upper case
 
 // The recordings and nginx, made once for every suite of the file.
@@ -414,17 +414,19 @@ TEST_F(HlsPlayTest, PlainTsPlaysEveryFrameOnThePlaylistsTimeline)
     EXPECT_EQ(frames[0].time_ms, 0u);
     int video = 0;
     int audio = 0;
-    uint32_t lastVideo_ms = 0;
+    // The sound starts with the pictures and runs on without a gap, each frame at its own time:
+    // 1024 samples at 8 kHz each.
+    uint32_t nextAudio_ms = 0;
     for (const SeenFrame& frame : frames) {
         if (frame.audio) {
             ++audio;
-            EXPECT_EQ(frame.time_ms, lastVideo_ms);
+            EXPECT_EQ(frame.time_ms, nextAudio_ms) << "sound frame " << audio;
+            nextAudio_ms = frame.time_ms + static_cast<uint32_t>(frame.bytes.size() / 2 * 1000 / 8000);
             EXPECT_FALSE(frame.key);
             EXPECT_EQ(frame.channels, 1);
         } else {
             EXPECT_EQ(frame.codec, 0);
             EXPECT_EQ(frame.time_ms, static_cast<uint32_t>(video * 40)) << video;
-            lastVideo_ms = frame.time_ms;
             ++video;
         }
     }

@@ -17,6 +17,7 @@ extern "C" {
 
 #include <cstdio>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -182,10 +183,119 @@ TEST(Mp4, PcmIsEncodedPer1024SamplesAndPendsBelow)
         EXPECT_EQ(writer->samplesEncoded(), 0);
         EXPECT_EQ(writer->pcmPending(), 1000);
     });
-    ASSERT_TRUE(player.Pcm(1048, 1125));
+    ASSERT_TRUE(player.Pcm(1048, 1062)); // where the first 500 samples end
     player.WithWriter([](Mp4Writer* writer) {
         EXPECT_EQ(writer->samplesEncoded(), 1024);
         EXPECT_EQ(writer->pcmPending(), 0);
+    });
+    EXPECT_TRUE(Corv_Play_StopConvMp4(player.handle));
+    std::remove(path.c_str());
+}
+
+struct PlacementCase
+{
+    const char* name;
+    std::vector<uint64_t> times; // of 50 ms buffers (400 samples at 8 kHz), after a picture at 1000
+    int64_t samples;             // in the recording
+};
+
+void PrintTo(const PlacementCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class SoundPlacement : public testing::TestWithParam<PlacementCase>
+{};
+
+// Each buffer of sound goes where its time stamp puts it against the pictures: a gap becomes
+// silence and what overlaps the sound before it is left out; time stamps a little off (up to
+// 20 ms) run on, and so does sound after a jump of its time stamps (5 s or more, or back).
+TEST_P(SoundPlacement, SoundGoesWhereItsTimeStampsPutIt)
+{
+    const std::string path = TempPath("placement.mp4");
+    Player player;
+    ASSERT_EQ(Corv_Play_StartConvMp4(player.handle, path.c_str()), 1);
+    ASSERT_TRUE(player.Video(0, 1000));
+    for (const uint64_t time : GetParam().times)
+        ASSERT_TRUE(player.Pcm(800, time));
+    player.WithWriter([](Mp4Writer* writer) {
+        ASSERT_NE(writer, nullptr);
+        EXPECT_EQ(writer->samplesEncoded() + writer->pcmPending() / 2, GetParam().samples);
+    });
+    EXPECT_TRUE(Corv_Play_StopConvMp4(player.handle));
+    std::remove(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Times, SoundPlacement,
+    testing::Values(PlacementCase{"runOn", {1000, 1050, 1100}, 1200},
+                    PlacementCase{"gapIsSilence", {1000, 1100}, 400 + 400 + 400},
+                    PlacementCase{"overlapIsLeftOut", {1000, 1025}, 400 + 200},
+                    PlacementCase{"whollyOverlappedIsLeftOut", {1000, 1050, 1050}, 800},
+                    PlacementCase{"slightlyOffRunsOn", {1000, 1070, 1080}, 1200},
+                    PlacementCase{"jumpRunsOn", {1000, 9000, 9050}, 1200},
+                    PlacementCase{"stepBackRunsOn", {1000, 1050, 500, 550}, 1600},
+                    PlacementCase{"beforeThePictureIsLeftOut", {950, 1000}, 400}),
+    [](const testing::TestParamInfo<PlacementCase>& info) { return std::string(info.param.name); });
+
+struct ClockCase
+{
+    const char* name;
+    uint64_t picture_ms;
+    uint64_t sound_ms;
+};
+
+void PrintTo(const ClockCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class SoundClock : public testing::TestWithParam<ClockCase>
+{};
+
+// A source whose sound times lie far (5 s or more) from its pictures' has the two on clocks of
+// their own: its sound is not lost nor set far off, it starts with the file and runs on.
+TEST_P(SoundClock, SoundOnAClockOfItsOwnStartsWithTheFile)
+{
+    const ClockCase& c = GetParam();
+    const std::string path = TempPath(std::string("clock-") + c.name + ".mp4");
+    {
+        Player player;
+        ASSERT_EQ(Corv_Play_StartConvMp4(player.handle, path.c_str()), 1);
+        // Half a second: 13 pictures and 4000 samples of 16-bit PCM at 8 kHz.
+        for (size_t i = 0; i < 13; ++i)
+            ASSERT_TRUE(player.Video(i, c.picture_ms + 40 * i));
+        for (uint64_t i = 0; i < 5; ++i)
+            ASSERT_TRUE(player.Pcm(1600, c.sound_ms + 100 * i));
+        ASSERT_TRUE(Corv_Play_StopConvMp4(player.handle));
+    }
+    EXPECT_EQ(FfmpegProgram::DecodeMessages(path), "");
+    EXPECT_NEAR(FfmpegProgram::StreamStart_s(path, "a:0"), FfmpegProgram::StreamStart_s(path, "v:0"), 0.001);
+    EXPECT_NEAR(FfmpegProgram::StreamDuration_s(path, "a:0"), 0.5, 0.001);
+    std::remove(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Clocks, SoundClock,
+                         testing::Values(ClockCase{"behind", 20000, 1000}, ClockCase{"ahead", 1000, 30000}),
+                         [](const testing::TestParamInfo<ClockCase>& info) { return std::string(info.param.name); });
+
+// A live stream's sound comes in ahead of its pictures, which wait for their time to be shown:
+// the sound that came before the recording's first picture (its next key frame) was decoded is
+// in the recording from that picture on.
+TEST(Mp4, LiveSoundThatCameBeforeTheFirstPictureIsRecordedFromIt)
+{
+    const std::string path = TempPath("early.mp4");
+    Player player;
+    for (size_t i = 0; i < 5; ++i)
+        ASSERT_TRUE(player.Video(i, 1000 + 40 * i));
+    ASSERT_EQ(Corv_Play_StartConvMp4(player.handle, path.c_str()), 1);
+    for (const uint64_t time : {1150, 1200, 1250})
+        ASSERT_TRUE(player.Pcm(800, time));
+    ASSERT_TRUE(player.Video(5, 1200)); // a key frame
+    ASSERT_TRUE(player.Pcm(800, 1300));
+    player.WithWriter([](Mp4Writer* writer) {
+        ASSERT_NE(writer, nullptr);
+        EXPECT_EQ(writer->samplesEncoded() + writer->pcmPending() / 2, 3 * 400);
     });
     EXPECT_TRUE(Corv_Play_StopConvMp4(player.handle));
     std::remove(path.c_str());

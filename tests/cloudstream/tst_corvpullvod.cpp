@@ -175,6 +175,7 @@ struct SoundCase
     const char* name;
     VodTest::ClipIndex clip;
     size_t recordAfterPictures; // 0: from the start
+    double cardSpeed = 1;       // of the sound card: below 1 it plays slower than real time
 };
 
 class VodSoundTest : public VodTest, public ::testing::WithParamInterface<SoundCase>
@@ -183,12 +184,14 @@ class VodSoundTest : public VodTest, public ::testing::WithParamInterface<SoundC
 // nginx sends a recording as fast as it is read, far ahead of playback: the sound frames the
 // player's full buffers refuse are offered again until taken, so every one is played, and the
 // MP4 file written meanwhile, from the start or from a key frame in the middle, holds the sound
-// of its pictures in step with them, to where the clip's sound ends.
+// of its pictures in step with them, to where the clip's sound ends: the recording is stopped as
+// soon as the last sound is played, and holds it.
 TEST_P(VodSoundTest, SoundReadAheadOfPlaybackIsAllPlayedAndRecordedInStep)
 {
     const SoundCase& c = GetParam();
     const Clip& clip = ClipOf(c.clip);
     ASSERT_GT(clip.soundBytes, 0);
+    output.SetCardSpeed(c.cardSpeed);
     const int port = Open(c.clip);
     ASSERT_TRUE(output.WaitForPictures(c.recordAfterPictures));
     Record(port);
@@ -210,7 +213,8 @@ TEST_P(VodSoundTest, SoundReadAheadOfPlaybackIsAllPlayedAndRecordedInStep)
 INSTANTIATE_TEST_SUITE_P(Clips, VodSoundTest,
                          ::testing::Values(SoundCase{"short8kHzMono", VodTest::kBFrames, 0},
                                            SoundCase{"long48kHzStereo", VodTest::kSound, 0},
-                                           SoundCase{"fromTheMiddle", VodTest::kSound, 100}),
+                                           SoundCase{"fromTheMiddle", VodTest::kSound, 100},
+                                           SoundCase{"slowSoundCard", VodTest::kSound, 0, 0.96}),
                          [](const ::testing::TestParamInfo<SoundCase>& info) { return std::string(info.param.name); });
 
 } // namespace

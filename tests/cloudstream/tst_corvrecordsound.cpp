@@ -1,0 +1,245 @@
+// The sound of the MP4 files players record, as a viewer hears it against the pictures: a clip
+// of flashes with a beep at each, made by the ffmpeg program, played from ffmpeg's HLS (TS and
+// fragmented MP4) over HTTP and from nginx's RTMP live and vod applications into players while
+// an MP4 file is recorded; ffmpeg finds every beep of the file within a picture of its flash.
+// And a recording that starts after a short recording's sound was all handed out holds the sound
+// of its pictures.
+#include "CStreamMdl.h"
+#include "CStreamUnit.h"
+#include "CloudSimProcess.h"
+#include "FfmpegProgram.h"
+#include "FlashBeepClip.h"
+#include "FlvPublisher.h"
+#include "NginxRtmpServer.h"
+#include "PlayerOutput.h"
+#include "PullEvents.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ostream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const uint8_t kNoKey[16] = {};
+constexpr double kClip_s = FlashBeepClip::kPeriod_s;
+// A live recording lasts this many pictures, more than a period of the clip.
+constexpr size_t kLivePictures = 250;
+constexpr int kLiveAttempts = 30;
+constexpr int kLiveAttempt_ms = 1000;
+// A recording's sound and pictures start and end together within this.
+constexpr double kInStep_s = 0.02;
+
+enum class Source { HlsTs, HlsFmp4, RtmpLive, RtmpVod };
+
+// Where the nearest of the others lies from each of the times (seconds).
+std::vector<double> NearestOffsets(const std::vector<double>& times, const std::vector<double>& others)
+{
+    std::vector<double> offsets;
+    for (const double time : times) {
+        double nearest = 1e9;
+        for (const double other : others)
+            if (std::fabs(other - time) < std::fabs(nearest))
+                nearest = other - time;
+        offsets.push_back(nearest);
+    }
+    return offsets;
+}
+
+// The clips and nginx, made once for every suite of the file.
+class Clips : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/corvrecordsound-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        s_root = pattern;
+        const std::string& pki = CloudSimProcess::PkiFolder();
+        s_server = new NginxRtmpServer;
+        s_server->ServeFiles(s_root, pki + "/server.pem", pki + "/server.key");
+        ASSERT_TRUE(s_server->Start()) << s_server->ErrorText();
+        for (const char* folder : {"ts", "fmp4"})
+            mkdir((s_root + "/" + folder).c_str(), 0755);
+        const std::string hls = "-f hls -hls_time 2 -hls_playlist_type vod -hls_segment_filename ";
+        const struct
+        {
+            std::string target;
+            std::string muxer;
+        } files[] = {
+            {s_root + "/ts/index.m3u8", hls + s_root + "/ts/s%d.ts"},
+            {s_root + "/fmp4/index.m3u8",
+             hls + s_root + "/fmp4/s%d.m4s -hls_segment_type fmp4 -hls_fmp4_init_filename init.mp4"},
+            {s_server->VodFolder() + "/clip.flv", "-f flv"},
+        };
+        std::string error;
+        for (const auto& file : files)
+            ASSERT_TRUE(FlashBeepClip::Write(file.target, kClip_s, file.muxer, error)) << error;
+        // Two seconds of 48 kHz stereo with a key frame every ten pictures.
+        FlvPublishSpec shortClip;
+        shortClip.keyInterval = 10;
+        shortClip.audioRate = 48000;
+        shortClip.audioChannels = 2;
+        FlvPublisher publisher;
+        ASSERT_TRUE(publisher.Write(s_server->VodFolder() + "/short.flv", shortClip));
+        // The encoder's first sound frame (its delay) comes before the first picture, and a
+        // player plays no sound before its first key frame.
+        s_shortSoundBytes = static_cast<long>(publisher.AudioFramesSent() - 1) * 1024 * 2 * 2;
+    }
+    void TearDown() override
+    {
+        delete s_server;
+        s_server = nullptr;
+        std::system(("rm -rf '" + s_root + "'").c_str());
+    }
+
+    static std::string s_root;
+    static NginxRtmpServer* s_server;
+    static long s_shortSoundBytes;
+};
+
+std::string Clips::s_root;
+NginxRtmpServer* Clips::s_server = nullptr;
+long Clips::s_shortSoundBytes = 0;
+const ::testing::Environment* const g_clips = ::testing::AddGlobalTestEnvironment(new Clips);
+
+class RecordSoundTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(s_server, nullptr);
+        CStreamUnit::SetSilenceLimit(CStreamUnit::kSilenceLimit_ms);
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        m_mp4 = s_root + "/" + name + ".mp4";
+    }
+    void TearDown() override { std::remove(m_mp4.c_str()); }
+
+    const std::string& s_root = Clips::s_root;
+    NginxRtmpServer*& s_server = Clips::s_server;
+    CStreamMdl registry;
+    PullEvents events{registry};
+    PlayerOutput output;
+    std::string m_mp4;
+};
+
+struct StepCase
+{
+    const char* name;
+    Source source;
+};
+
+void PrintTo(const StepCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class SoundInStep : public RecordSoundTest, public ::testing::WithParamInterface<StepCase>
+{
+protected:
+    // Plays the source into a player with the sound taken at a sound card's pace, and records it
+    // from the start to its end, or a period of a live stream.
+    void Record(Source source)
+    {
+        FlashBeepClip::LivePublisher publisher;
+        int port = 0;
+        switch (source) {
+        case Source::HlsTs:
+        case Source::HlsFmp4: {
+            const std::string playlist = source == Source::HlsTs ? "/ts/index.m3u8" : "/fmp4/index.m3u8";
+            port = registry.OpenHLS((s_server->HttpBase() + playlist).c_str(), -1, 0);
+            break;
+        }
+        case Source::RtmpVod:
+            port = registry.open(s_server->Url("vod", "clip.flv").c_str(), false, kNoKey, kNoKey, 0, 0);
+            break;
+        case Source::RtmpLive:
+            ASSERT_TRUE(publisher.Start(s_server->Url("live", "flash")));
+            // Until the publisher's stream is on the server, playing it fails.
+            for (int attempt = 0; attempt < kLiveAttempts; ++attempt) {
+                port = registry.open(s_server->Url("live", "flash").c_str(), false, kNoKey, kNoKey, 1, 0);
+                if (events.WaitFor(port, CORV_EVENT_FIRST_VIDEO_FRAME, 1, kLiveAttempt_ms))
+                    break;
+                registry.close(port);
+                port = 0;
+            }
+            break;
+        }
+        ASSERT_GT(port, 0);
+        ASSERT_TRUE(registry.StartConvMp4(port, m_mp4.c_str()));
+        if (source == Source::RtmpLive)
+            EXPECT_TRUE(output.WaitForPictures(output.Pictures().size() + kLivePictures));
+        else
+            EXPECT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE, 1, 60000));
+        EXPECT_TRUE(registry.StopConvMp4(port));
+        registry.close(port);
+    }
+};
+
+// Sound and pictures carry their own times from every source: each beep of the recording is
+// heard within a picture (40 ms) of its flash, as in the source, where ffmpeg's own files hold
+// them within 21 ms (the AAC encoder's delay).
+TEST_P(SoundInStep, EveryBeepOfTheRecordingIsWithinAPictureOfItsFlash)
+{
+    const StepCase& c = GetParam();
+    Record(c.source);
+    ASSERT_EQ(FfmpegProgram::Codecs(m_mp4), (std::vector<std::string>{"h264", "aac"}));
+    EXPECT_EQ(FfmpegProgram::DecodeMessages(m_mp4), "");
+    const std::vector<double> flashes = FlashBeepClip::FlashesIn(m_mp4);
+    const std::vector<double> beeps = FlashBeepClip::BeepsIn(m_mp4);
+    // A live recording starts and ends anywhere in a period: a beep cut off at its end may be
+    // missing, but none is without its flash.
+    if (c.source == Source::RtmpLive) {
+        EXPECT_GE(flashes.size(), FlashBeepClip::Flashes_s().size());
+        EXPECT_GE(beeps.size() + 1, flashes.size());
+    } else {
+        EXPECT_EQ(flashes.size(), FlashBeepClip::Flashes_s().size());
+        EXPECT_EQ(beeps.size(), flashes.size());
+    }
+    const std::vector<double> offsets = NearestOffsets(flashes, beeps);
+    for (size_t i = 0; i < flashes.size(); ++i)
+        if (c.source != Source::RtmpLive || i + 1 < flashes.size())
+            EXPECT_LE(std::fabs(offsets[i]), FlashBeepClip::kPicture_s)
+                << "the beep of the flash at " << flashes[i] << " s is " << offsets[i] << " s from it";
+    const std::vector<double> flashOffsets = NearestOffsets(beeps, flashes);
+    for (size_t i = 0; i < beeps.size(); ++i)
+        EXPECT_LE(std::fabs(flashOffsets[i]), FlashBeepClip::kPicture_s)
+            << "the beep at " << beeps[i] << " s is " << flashOffsets[i] << " s from the nearest flash";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, SoundInStep,
+                         ::testing::Values(StepCase{"hlsTs", Source::HlsTs}, StepCase{"hlsFmp4", Source::HlsFmp4},
+                                           StepCase{"rtmpLive", Source::RtmpLive},
+                                           StepCase{"rtmpVod", Source::RtmpVod}),
+                         [](const ::testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
+
+// A caller that takes the sound at once has all of a short recording's sound long before its
+// pictures are shown: a recording started then still holds the sound of its pictures, from its
+// first picture to where the sound ends.
+TEST_F(RecordSoundTest, SoundHandedOutBeforeTheRecordingStartsIsInIt)
+{
+    output.TakeSoundAtOnce();
+    const int port = registry.open(s_server->Url("vod", "short.flv").c_str(), false, kNoKey, kNoKey, 0, 0);
+    ASSERT_GT(port, 0);
+    ASSERT_TRUE(output.WaitForSound(Clips::s_shortSoundBytes));
+    ASSERT_TRUE(registry.StartConvMp4(port, m_mp4.c_str()));
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE));
+    EXPECT_TRUE(registry.StopConvMp4(port));
+    registry.close(port);
+    ASSERT_EQ(FfmpegProgram::Codecs(m_mp4), (std::vector<std::string>{"h264", "aac"}));
+    EXPECT_EQ(FfmpegProgram::DecodeMessages(m_mp4), "");
+    EXPECT_NEAR(FfmpegProgram::StreamStart_s(m_mp4, "a:0"), FfmpegProgram::StreamStart_s(m_mp4, "v:0"), kInStep_s);
+    const std::string flv = s_server->VodFolder() + "/short.flv";
+    EXPECT_NEAR(FfmpegProgram::StreamEnd_s(m_mp4, "v:0") - FfmpegProgram::StreamEnd_s(m_mp4, "a:0"),
+                FfmpegProgram::StreamEnd_s(flv, "v:0") - FfmpegProgram::StreamEnd_s(flv, "a:0"), kInStep_s);
+}
+
+} // namespace
