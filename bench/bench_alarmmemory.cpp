@@ -313,6 +313,13 @@ int main(int argc, char** argv)
             std::fflush(stdout);
         }
     }
+    // What the allocator still keeps free at the last reading: a trim of the bench's own, after
+    // every reading was taken.
+    qint64 keptFree_bytes = 0;
+    if (ok) {
+        malloc_trim(0);
+        keptFree_bytes = readings.back().anonymous - AnonymousResidentBytes();
+    }
     bench.Stop();
     if (!ok)
         return 1;
@@ -323,8 +330,9 @@ int main(int argc, char** argv)
     std::printf("alarm memory: %d floods of %d simulator alarm commands with the events page, the pop-up's video, "
                 "the e-map and the tone; over floods 2-%d: %d rows\n",
                 kFloods, kCommands, kFloods, last.rows - first.rows);
-    std::printf("  resident no file behind: %+.1f MB, live blocks %+.1f MB\n", Megabytes(last.anonymous - first.anonymous),
-                Megabytes(last.live - first.live));
+    std::printf("  resident no file behind: %+.1f MB, live blocks %+.1f MB; a trim after the last reading gives back "
+                "%.1f MB more\n",
+                Megabytes(last.anonymous - first.anonymous), Megabytes(last.live - first.live), Megabytes(keptFree_bytes));
     const double residentPerRow = double(last.anonymous - first.anonymous) / rows;
     const double livePerRow = double(last.live - first.live) / rows;
     PrintGoalAtLeast("alarm_memory_listed_rows", last.rows - first.rows, "rows", 1);
