@@ -4,7 +4,7 @@
 #include <cstdio>
 
 // One goal figure on a line of its own, beside the bench's human-readable lines:
-//   goal <name> <value> <unit> <target> <met|missed|no graphics hardware>
+//   goal <name> <value> <unit> <target> <met|missed|no graphics hardware|cannot measure>
 // scripts/run-benches.sh reads these lines into its table, so a goal is stated once, here in the
 // bench that measures it. The target carries its comparison ("<200", ">=95").
 
@@ -13,6 +13,8 @@ inline constexpr char kGoalMissed[] = "missed";
 // A goal set for graphics hardware, missed here because a software rasteriser drew: the figure
 // says nothing about the hardware the goal is for.
 inline constexpr char kGoalNoGraphicsHardware[] = "no graphics hardware";
+// A figure this build cannot measure (a sanitizer's allocator in place of the C library's).
+inline constexpr char kGoalCannotMeasure[] = "cannot measure";
 
 // Three significant digits, never in exponent form: tables are read by people.
 inline void PrintGoalResult(const char* name, double value, const char* unit, const char* comparison, double target,

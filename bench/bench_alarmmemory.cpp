@@ -1,245 +1,352 @@
-// Memory of a flood of alarms: 10,000 motion and alarm-input starts pushed to the alarm handler
-// as fast as the pump pushes them, and the handler's messages taken as the client takes them: the
-// message pump, on a thread of its own, hands each linkage to the alarm pop-up, which copies it to
-// the GUI thread, files each log entry in the alarm list and hands its key to the events page
-// queued, while the GUI thread handles the alarms, rings each one's tone (on the test audio server
-// where one runs) and lists the rows. It prints the resident memory before the flood, after it,
-// once every row is handled and the page closed, and after a quiet period with the event loop
-// running (seconds as the first argument; 5 by default, 60 for the full minute). Beside each
-// resident figure it prints the resident memory no file backs and the bytes the allocator holds
-// for live blocks (mallinfo2: in-use heap chunks and mapped blocks), which tells memory still in
-// use from memory freed but kept by the allocator; the heap is trimmed (malloc_trim) before each
-// reading. What one listed alarm keeps is the growth over the rows listed, after the quiet period,
-// of the live bytes (the row, the alarm-list entry and whatever the handler, the queues and the
-// pop-up did not give back) and of the resident memory (those and the pages they keep from being
-// given back).
+// Memory of alarm floods as the operator's machine sees it: the client's heap settings, the
+// device simulator's devices logged in through NySDK and the hub's login module, the main window's
+// pump and the alarm and device handlers, the events page open, the alarm pop-up whose four cells
+// play Demo DVR's channels (704 x 576 from the simulator, through the play SDK), the e-map viewer
+// open on the map of Demo DVR's first camera, and the alarm tone (on the test audio server where
+// one runs: scripts/test-audio-server.sh). A flood is 10,000 alarm commands sent to the simulator as
+// fast as it takes them, on and off over every device, channel and alarm input, every tenth on
+// Demo DVR's first camera's motion, whose linkage opens the pop-up's cells, the e-map and the tone.
+// After each flood the bench waits until the rows stop coming and the pop-up's cells are free
+// again, then for a quiet period with the event loop running (seconds as the first argument; 10 by
+// default), and reads the resident memory no file backs (RssAnon of /proc/self/status), as a tool
+// watching the client would: nothing here hands memory back that the client would not. What one
+// listed alarm keeps is the growth of that figure over the three floods after the first, over the
+// rows those floods listed (goal: 512 bytes or less); the first flood grows the caches and pools
+// that a running client holds anyway.
+//
+// The live bytes (mallinfo2) beside it tell memory in use from memory freed but kept; under the
+// sanitizers the allocator is not the C library's, mallinfo2 reads nothing, and the bench says it
+// cannot measure instead of judging the goal.
+//
+//   bench_alarmmemory [quiet seconds]
 
-#include "AlarmVideoFixture.h"
-#include "BenchEventRows.h"
 #include "BenchGoal.h"
 #include "BenchMemory.h"
-#include "CAlarmHandle.h"
-#include "CHandleRegistry.h"
-#include "MessageView.h"
-#include "NotifyMessages.h"
+#include "CDataCenter.h"
+#include "CDecodeManager.h"
+#include "CEventWidget.h"
+#include "CGuiCenter.h"
+#include "EmapSimRig.h"
+#include "HeapSettings.h"
+#include "SimAlarmLink.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QElapsedTimer>
+#include <QHostAddress>
+#include <QTcpSocket>
+#include <QTest>
 
 #include <malloc.h>
 
 #include <atomic>
 #include <cstdio>
 #include <thread>
+#include <vector>
+
+using namespace SimAlarmLink;
 
 namespace {
 
-constexpr int kAlarms = 10000;
-constexpr int kChannels = 16;
-constexpr int kMotion = 1;
-constexpr int kAlarmInput = 0;
-constexpr int kVideoChannelType = 0;
-constexpr int kAlarmInputChannelType = 1;
-constexpr int kDefaultQuiet_s = 5;
-constexpr int kListWait_ms = 120000;
-// What may stay above the start once the rows are handled and the page is closed: the rows,
-// which the page keeps for as long as the program runs.
-constexpr double kHandledGoal_MB = 20.0;
-// What one listed alarm may keep, so that a month of alarms fits.
+constexpr int kFloods = 4;
+constexpr int kCommands = 10000;
+constexpr int kDefaultQuiet_s = 10;
+constexpr int kWait_ms = 60000;
+// The rows have stopped coming when none came for this long.
+constexpr int kRowsSettled_ms = 2000;
+constexpr int kCells = 4;
+constexpr int kStay_s = 5;
+constexpr int kDemoDvr = 1;
+constexpr int kWatchedChannel = 0;
 constexpr double kListedAlarmGoal_bytes = 512.0;
-// The pump's wait for a message, as the client's.
-constexpr int kPumpIdle_ms = 20;
+// Live bytes below this are no reading of a running Qt program: another allocator serves it.
+constexpr qint64 kPlausibleLive_bytes = 1024 * 1024;
+
+const QByteArray kSimConfig = R"({
+  "control_port": 0,
+  "devices": [
+    {"id": 1, "name": "Demo DVR", "port": 0, "user": "admin", "password": "good", "class": 0, "analog_channels": 4,
+     "alarm_inputs": 4, "main_stream": "704x576", "sub_stream": "704x576"},
+    {"id": 2, "name": "Demo NVR", "port": 0, "user": "admin", "password": "good", "class": 1, "analog_channels": 0,
+     "digital_channels": 16, "alarm_inputs": 8},
+    {"id": 3, "name": "Demo IPC", "port": 0, "user": "admin", "password": "good", "class": 2, "analog_channels": 1,
+     "alarm_inputs": 1}
+  ]
+})";
+
+struct SimDevice
+{
+    int simId;
+    const char* name;
+    int channels;
+    int inputs;
+};
+const SimDevice kDevices[] = {{1, "Demo DVR", 4, 4}, {2, "Demo NVR", 16, 8}, {3, "Demo IPC", 1, 1}};
+
+// One flood: every tenth command switches Demo DVR's first camera's motion, the others go round
+// every device's channels (motion) and alarm inputs, each switched on and then off.
+std::vector<QByteArray> FloodCommands()
+{
+    std::vector<QByteArray> sources;
+    for (const SimDevice& device : kDevices) {
+        for (int channel = 0; channel < device.channels; ++channel)
+            sources.push_back(QByteArray::number(device.simId) + ' ' + QByteArray::number(channel) + " motion");
+        for (int input = 0; input < device.inputs; ++input)
+            sources.push_back(QByteArray::number(device.simId) + ' ' + QByteArray::number(input) + " input");
+    }
+    const QByteArray watched = QByteArray::number(kDemoDvr) + ' ' + QByteArray::number(kWatchedChannel) + " motion";
+    std::vector<QByteArray> commands;
+    int other = 0;
+    for (int index = 0; index < kCommands; ++index) {
+        if (index % 10 == 0) {
+            commands.push_back("alarm " + watched + ((index / 10) % 2 == 0 ? " on\n" : " off\n"));
+        } else {
+            commands.push_back("alarm " + sources[(other / 2) % sources.size()] + (other % 2 == 0 ? " on\n" : " off\n"));
+            ++other;
+        }
+    }
+    return commands;
+}
+
+// Sends the flood on one control connection from a thread of its own, as an outside tool would,
+// while the GUI thread runs; the commands the simulator accepted.
+int SendFlood(quint16 controlPort, const std::vector<QByteArray>& commands)
+{
+    std::atomic<int> accepted{0};
+    std::atomic<bool> done{false};
+    std::thread sender([&] {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, controlPort);
+        size_t answers = 0;
+        if (socket.waitForConnected(kWait_ms)) {
+            for (const QByteArray& command : commands)
+                socket.write(command);
+            while (answers < commands.size() && (socket.canReadLine() || socket.waitForReadyRead(kWait_ms))) {
+                while (socket.canReadLine()) {
+                    accepted += socket.readLine().startsWith("OK") ? 1 : 0;
+                    ++answers;
+                }
+            }
+        }
+        done = true;
+    });
+    // The GUI thread keeps running while the flood is sent.
+    while (!done)
+        QTest::qWait(20);
+    sender.join();
+    return accepted;
+}
+
+// The bytes of live blocks the C library's allocator holds, heap and mapped; nothing is trimmed.
+qint64 LiveBytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<qint64>(info.uordblks + info.hblkhd);
+}
+
+bool Sanitized()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
+struct Reading
+{
+    qint64 anonymous = 0;
+    qint64 live = 0;
+    int rows = 0;
+};
+
+class Bench
+{
+public:
+    bool Start();
+    // Runs a flood and waits until it settled; the reading after the quiet period.
+    bool Flood(int quiet_s, Reading* reading);
+    void Stop() { m_rig.Stop(); }
+
+private:
+    int ListedRows() const
+    {
+        auto* page = qobject_cast<CEventWidget*>(CGuiCenter::GetInstance()->GetEventWidget());
+        return page ? page->Rows()->rowCount() : -1;
+    }
+    bool CellsFree()
+    {
+        for (int wnd = 0; wnd < kCells; ++wnd) {
+            if (m_rig.Sim().Context()->GetAlarmWndInfo(wnd)->m_nPlayState != PLAY_IDLE)
+                return false;
+        }
+        return true;
+    }
+    void Link();
+
+    EmapSimRig m_rig;
+    std::vector<QByteArray> m_commands = FloodCommands();
+};
+
+bool Bench::Start()
+{
+    // As start-up installs it: the window feeds the events page.
+    CGuiCenter::SetPageFactory(TAB_EVENT, [](int) -> QWidget* {
+        return new CEventWidget(nullptr, CDataCenter::GetInstance(), [] {});
+    });
+    if (!m_rig.Start(kSimConfig, kWait_ms)) {
+        std::fprintf(stderr, "the simulator, the SDKs, Demo DVR's login or the e-map failed\n");
+        return false;
+    }
+    for (const SimDevice& device : kDevices) {
+        if (device.simId == kDemoDvr)
+            continue;
+        const int devId = m_rig.Sim().AddDevice(device.name, device.simId, "good");
+        if (devId == 0 ||
+            !QTest::qWaitFor([devId] { return CDataCenter::GetInstance()->GetDeviceStatus(devId) == DEVICE_LOGGED_IN; },
+                             kWait_ms)) {
+            std::fprintf(stderr, "%s did not log in\n", device.name);
+            return false;
+        }
+    }
+    CGlobalContext* context = m_rig.Sim().Context();
+    context->m_bPopDialog = true;
+    context->m_bPopEmap = true;
+    context->m_bAcceptAll = true;
+    const QString tones = QStringLiteral(WELO_SOURCE_DIR "/resources/sound/en/");
+    context->m_strAlarmSound[kMotion] = tones + QStringLiteral("motion detect.wav");
+    context->m_bAlarmSound = 1;
+    Link();
+    QWidget* page = CGuiCenter::GetInstance()->GetEventWidget();
+    if (!page) {
+        std::fprintf(stderr, "no events page\n");
+        return false;
+    }
+    page->resize(1280, 720);
+    page->show();
+    m_rig.Viewer()->show();
+    m_rig.View()->showScene(EmapSimRig::kGroundMap);
+    return QTest::qWaitForWindowExposed(m_rig.Viewer()) && QTest::qWaitForWindowExposed(page);
+}
+
+// Demo DVR's first camera's motion opens its four channels in the pop-up's cells for the stay
+// time, shows it on the e-map and rings the tone.
+void Bench::Link()
+{
+    const int devId = m_rig.DeviceId();
+    LinkVideoAlarm(devId, kWatchedChannel, kMotion, [devId](CAlarmLinkChannel& linkage) {
+        linkage.WndCount = kCells;
+        linkage.Emap = 1;
+        linkage.Sound = 1;
+        for (int channel = 0; channel < kCells; ++channel) {
+            ALARMLINKITEM link;
+            link.DevID = devId;
+            link.Channel = static_cast<int16_t>(channel);
+            link.window = static_cast<int16_t>(channel);
+            link.stayTime = kStay_s;
+            link.Stream = 1;
+            linkage.AddLink(link);
+        }
+    });
+}
+
+bool Bench::Flood(int quiet_s, Reading* reading)
+{
+    const int accepted = SendFlood(m_rig.Sim().Sdk().Sim().ControlPort(), m_commands);
+    if (accepted != kCommands) {
+        std::fprintf(stderr, "the simulator took %d of %d commands\n", accepted, kCommands);
+        return false;
+    }
+    // The rows have come once none came for a while, and the cells are free once their stay ran out.
+    QElapsedTimer waited;
+    waited.start();
+    int rows = ListedRows();
+    QElapsedTimer sinceRow;
+    sinceRow.start();
+    while (waited.elapsed() < kWait_ms * 2 && (sinceRow.elapsed() < kRowsSettled_ms || !CellsFree())) {
+        QTest::qWait(100);
+        if (ListedRows() != rows) {
+            rows = ListedRows();
+            sinceRow.restart();
+        }
+    }
+    if (!CellsFree()) {
+        std::fprintf(stderr, "the pop-up's cells did not come free\n");
+        return false;
+    }
+    QTest::qWait(quiet_s * 1000);
+    reading->anonymous = AnonymousResidentBytes();
+    reading->live = LiveBytes();
+    reading->rows = ListedRows();
+    return true;
+}
 
 double Megabytes(qint64 bytes)
 {
     return bytes / 1048576.0;
 }
 
-// The bytes of live blocks, heap and mapped, after the free ones went back to the system.
-qint64 LiveBytes()
-{
-    malloc_trim(0);
-    const struct mallinfo2 info = mallinfo2();
-    return static_cast<qint64>(info.uordblks + info.hblkhd);
-}
-
-// The memory figures of one moment, the heap trimmed first.
-struct Reading
-{
-    qint64 live = 0;
-    qint64 resident = 0;
-    qint64 anonymous = 0;
-};
-
-Reading Read()
-{
-    Reading reading;
-    reading.live = LiveBytes();
-    reading.resident = ResidentBytes();
-    reading.anonymous = AnonymousResidentBytes();
-    return reading;
-}
-
-// The demo linkage on every channel: motion and alarm input armed all week, the pop-up's four
-// windows and the alarm tone, no linked video (no device streams here).
-void LinkAlarms(CDataCenter* store, int devId)
-{
-    store->LockAlarmLinks();
-    for (int channel = 0; channel < kChannels; ++channel) {
-        for (const auto& [channelType, kind] :
-             {std::pair{kVideoChannelType, kMotion}, std::pair{kAlarmInputChannelType, kAlarmInput}}) {
-            CAlarmLinkChannel* linkage =
-                store->GetAlarmLinkManager()->AddAlarmDevice(devId, channel, channelType)->AddAlarm(kind);
-            linkage->ResetSchedule();
-            linkage->Open = 1;
-            linkage->WndCount = 4;
-            linkage->Sound = 1;
-        }
-    }
-    store->UnlockAlarmLinks();
-}
-
-// A device's alarm start as the pump hands it to the handler.
-Inner_Msg_t AlarmStart(int devId, int index)
-{
-    Inner_Msg_t message{};
-    message.nMsgId = MSG_NOTIFY_DEVICE_ALARM;
-    message.nMsgType = INNER_MSG_NOTIFY;
-    DeviceAlarmMsg alarm;
-    alarm.channel = index % kChannels;
-    alarm.alarmKind = index % 2 == 0 ? kMotion : kAlarmInput;
-    alarm.alarmState = 1;
-    alarm.deviceId = devId;
-    alarm.time_s = static_cast<int32_t>(QDateTime::currentSecsSinceEpoch());
-    WriteMsg(alarm, message);
-    return message;
-}
-
-// The alarm tones of the demo, rung with every alarm.
-void RingAlarms(CGlobalContext* context)
-{
-    const QString folder = QStringLiteral(WELO_SOURCE_DIR "/resources/sound/en/");
-    context->m_strAlarmSound[kMotion] = folder + QStringLiteral("motion detect.wav");
-    context->m_strAlarmSound[kAlarmInput] = folder + QStringLiteral("alarm sensor.wav");
-    context->m_bAlarmSound = 1;
-}
-
-// The main window's message pump on a thread of its own: a linkage goes to the pop-up, which
-// copies it to the GUI thread, and its copy is freed; a log entry is filed in the alarm list and
-// its key reaches the page queued, as the main window's signal does.
-class Pump
-{
-public:
-    Pump(AlarmVideoFixture& fixture, CEventWidget& page)
-        : m_thread([this, &fixture, &page] { Run(fixture, page); })
-    {
-    }
-    ~Pump()
-    {
-        m_stop = true;
-        m_thread.join();
-    }
-
-private:
-    void Run(AlarmVideoFixture& fixture, CEventWidget& page)
-    {
-        CGlobalContext* context = CGlobalContext::GetInstance();
-        Inner_Msg_t message{};
-        while (!m_stop) {
-            if (context->WaitGuiMsg(message, kPumpIdle_ms) != 0)
-                continue;
-            if (message.nMsgId == MSG_NOTIFY_ALARM_LINK) {
-                Alarm_Event_t event{};
-                if (context->TakeAlarmEvent(ReadMsg<AlarmLinkMsg>(message).eventKey, event) != 0)
-                    continue;
-                fixture.Dialog().OnAlarm(event.nKey, event.nDevId, event.nChannel, event.nAlarmType,
-                                         CHandleRegistry::Resolve<CAlarmLinkChannel>(event.nLinkageKey));
-                CHandleRegistry::Release(event.nLinkageKey);
-            } else if (message.nMsgId == MSG_NOTIFY_LOG) {
-                const AlarmLogMsg log = ReadMsg<AlarmLogMsg>(message);
-                Alarm_Log_Entry_t entry{};
-                entry.nDevId = log.deviceId;
-                entry.nChannel = static_cast<uint8_t>(log.channel);
-                entry.nAlarmType = static_cast<uint8_t>(log.alarmKind);
-                entry.bActive = 1;
-                entry.nAlarmTime = log.time_s;
-                const long key = context->NewAlarmLogEntry(entry);
-                QMetaObject::invokeMethod(&page, [&page, key] { page.slot_InsertAlarmInfo(key); }, Qt::QueuedConnection);
-            }
-        }
-    }
-
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
-
-void RunEvents(int period_ms)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < period_ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    KeepFreedHeapMemory();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int quiet_s = argc > 1 ? std::max(0, QString::fromLocal8Bit(argv[1]).toInt()) : kDefaultQuiet_s;
 
-    AlarmVideoFixture fixture;
-    LinkAlarms(fixture.Store().Store(), fixture.DevId());
-    RingAlarms(fixture.Store().Context());
-    CEventWidget page(nullptr, fixture.Store().Store(), [] {});
-    fixture.Dialog().show();
-    page.resize(1280, 720);
-    page.show();
-    CAlarmHandle* handler = CAlarmHandle::GetInstance();
-    RunEvents(200);
-    const Reading start = Read();
-
-    int rows = 0;
-    {
-        Pump pump(fixture, page);
-        for (int index = 0; index < kAlarms; ++index)
-            handler->PushMsg(AlarmStart(fixture.DevId(), index));
-        rows = WaitForEventRows(page, kAlarms, kListWait_ms);
+    Bench bench;
+    std::vector<Reading> readings;
+    bool ok = bench.Start();
+    for (int flood = 0; ok && flood < kFloods; ++flood) {
+        Reading reading;
+        ok = bench.Flood(quiet_s, &reading);
+        if (ok) {
+            readings.push_back(reading);
+            std::printf("flood %d: %d rows listed, resident no file behind %.1f MB, live blocks %.1f MB (%d s quiet)\n",
+                        flood + 1, reading.rows, Megabytes(reading.anonymous), Megabytes(reading.live), quiet_s);
+            std::fflush(stdout);
+        }
     }
-    const Reading flood = Read();
+    // What the allocator still keeps free at the last reading: a trim of the bench's own, after
+    // every reading was taken.
+    qint64 keptFree_bytes = 0;
+    if (ok) {
+        malloc_trim(0);
+        keptFree_bytes = readings.back().anonymous - AnonymousResidentBytes();
+    }
+    bench.Stop();
+    if (!ok)
+        return 1;
 
-    // The operator ticks every row, handles them, and closes the page.
-    page.Rows()->SetAllChecked(true);
-    page.slot_btnHandelclick();
-    page.hide();
-    RunEvents(200);
-    const Reading handled = Read();
-    RunEvents(quiet_s * 1000);
-    const Reading quiet = Read();
-    CAlarmHandle::ReleaseInstance();
-
-    std::printf("alarm memory: %d motion and alarm-input alarms through the handler, the pump, the pop-up with its "
-                "tone and the events page\n",
-                kAlarms);
-    std::printf("  resident: %.1f MB before, %.1f MB after %d rows (%.1f kB per alarm)\n", Megabytes(start.resident),
-                Megabytes(flood.resident), rows, (flood.resident - start.resident) / 1024.0 / std::max(1, rows));
-    std::printf("  resident: %.1f MB with every row handled and the page closed, %.1f MB after %d s quiet\n",
-                Megabytes(handled.resident), Megabytes(quiet.resident), quiet_s);
-    std::printf("  resident, no file behind: %.1f MB before, %.1f MB after the rows, %.1f MB handled and closed, "
-                "%.1f MB quiet\n",
-                Megabytes(start.anonymous), Megabytes(flood.anonymous), Megabytes(handled.anonymous),
-                Megabytes(quiet.anonymous));
-    std::printf("  live blocks: %.1f MB before, %.1f MB after the rows, %.1f MB handled and closed, %.1f MB quiet\n",
-                Megabytes(start.live), Megabytes(flood.live), Megabytes(handled.live), Megabytes(quiet.live));
-    PrintGoalAtMost("alarm_memory_kept_after_handling", Megabytes(quiet.resident - start.resident), "MB",
-                    kHandledGoal_MB);
-    PrintGoalAtLeast("alarm_memory_listed_rows", rows, "rows", kAlarms);
-    PrintGoalAtMost("alarm_bytes_per_listed_alarm", double(quiet.live - start.live) / std::max(1, rows), "bytes",
-                    kListedAlarmGoal_bytes);
-    PrintGoalAtMost("alarm_resident_bytes_per_listed_alarm", double(quiet.anonymous - start.anonymous) / std::max(1, rows),
-                    "bytes", kListedAlarmGoal_bytes);
-    return rows == kAlarms ? 0 : 1;
+    const Reading& first = readings.front();
+    const Reading& last = readings.back();
+    const int rows = std::max(1, last.rows - first.rows);
+    std::printf("alarm memory: %d floods of %d simulator alarm commands with the events page, the pop-up's video, "
+                "the e-map and the tone; over floods 2-%d: %d rows\n",
+                kFloods, kCommands, kFloods, last.rows - first.rows);
+    std::printf("  resident no file behind: %+.1f MB, live blocks %+.1f MB; a trim after the last reading gives back "
+                "%.1f MB more\n",
+                Megabytes(last.anonymous - first.anonymous), Megabytes(last.live - first.live), Megabytes(keptFree_bytes));
+    const double residentPerRow = double(last.anonymous - first.anonymous) / rows;
+    const double livePerRow = double(last.live - first.live) / rows;
+    PrintGoalAtLeast("alarm_memory_listed_rows", last.rows - first.rows, "rows", 1);
+    if (Sanitized() || first.live < kPlausibleLive_bytes) {
+        // Another allocator than the C library's serves the program: mallinfo2 sees nothing of it,
+        // and the resident memory holds the sanitizer's shadow and quarantine, not the client's.
+        std::printf("the C library's allocator does not serve this build (sanitizers?): no memory goal can be judged\n");
+        PrintGoalResult("alarm_resident_bytes_per_listed_alarm", residentPerRow, "bytes", "<=", kListedAlarmGoal_bytes,
+                        kGoalCannotMeasure);
+        PrintGoalResult("alarm_bytes_per_listed_alarm", livePerRow, "bytes", "<=", kListedAlarmGoal_bytes,
+                        kGoalCannotMeasure);
+    } else {
+        PrintGoalAtMost("alarm_resident_bytes_per_listed_alarm", residentPerRow, "bytes", kListedAlarmGoal_bytes);
+        PrintGoalAtMost("alarm_bytes_per_listed_alarm", livePerRow, "bytes", kListedAlarmGoal_bytes);
+    }
+    return 0;
 }

@@ -17,3 +17,8 @@ void KeepFreedHeapMemory()
     mallopt(M_TRIM_THRESHOLD, kTrimThreshold_bytes);
     mallopt(M_MMAP_THRESHOLD, kMmapThreshold_bytes);
 }
+
+void GiveBackFreedHeapMemory()
+{
+    malloc_trim(0);
+}

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds if needed, runs every bench of build/bench one after another and prints one table of
 # their goal lines ("goal <name> <value> <unit> <target> <result>"): bench, figure, goal and the
-# result, "met", "missed" or "no graphics hardware" (a goal set for graphics hardware, missed where
-# a software rasteriser drew: not a measure of the hardware). The same rows go to
+# result, "met", "missed", "no graphics hardware" (a goal set for graphics hardware, missed where
+# a software rasteriser drew: not a measure of the hardware) or "cannot measure" (a sanitizer's
+# allocator in place of the C library's). The same rows go to
 # build/bench-results.tsv, each bench's whole output to build/bench-logs/<bench>.log. Every bench
 # runs in under a minute by default; --long runs the longer cases (a million log rows, a thousand
 # exits per scenario, longer live-view and stream-puller windows, three times the pairs of the
@@ -40,6 +41,7 @@ bench_arguments() {
     bench_liveview_probe) echo "--channels 64 --size 352x288 --alarms 10000 --seconds $([ $long = 1 ] && echo 30 || echo 10)" ;;
     bench_logdatabase) [ $long = 1 ] && echo 1000000 ;;
     bench_decodechannels) [ $long = 1 ] && echo 10 || echo 5 ;;
+    bench_alarmmemory) [ $long = 1 ] && echo 60 ;;
     bench_exitstress) [ $long = 1 ] || echo "--runs 40 --parallel 4" ;;
     bench_corvpull | bench_playsdk_decode | bench_corvplay_output | bench_corvplay_decode) [ $long = 1 ] && echo --long ;;
   esac
@@ -54,7 +56,7 @@ welo_audio_start "/tmp/welo-audio-bench-$(id -u)-$(printf %s "$build_dir" | cksu
 limit_s=$([ $long = 1 ] && echo 1800 || echo 180)
 # The results a goal line may end with.
 no_hardware="no graphics hardware"
-results_words="met|missed|$no_hardware"
+results_words="met|missed|$no_hardware|cannot measure"
 logs=$build_dir/bench-logs
 results=$build_dir/bench-results.tsv
 mkdir -p "$logs"

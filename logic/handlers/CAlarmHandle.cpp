@@ -7,10 +7,12 @@
 #include "CInstanceSlot.h"
 #include "DeviceRef.h"
 #include "HandlerMessages.h"
+#include "HeapSettings.h"
 #include "NotifyMessages.h"
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -19,6 +21,11 @@ CInstanceSlot<CAlarmHandle> g_instance;
 
 constexpr int kAlarmStart = 1;
 constexpr int kLoggedAlarm = 1;
+// The quiet after a drained burst before the heap is trimmed: long enough that a flood arriving in
+// waves is trimmed once, after its last wave, and the user interface has mostly caught up.
+constexpr std::chrono::milliseconds kTrimQuiet{3000};
+// From a pop-up window's stay running out to its stream closed and its pictures freed.
+constexpr std::chrono::milliseconds kVideoStop{5000};
 
 enum AlarmChannelType {
     VIDEO_CHANNEL = 0,
@@ -53,6 +60,9 @@ void CAlarmHandle::ReleaseInstance()
 }
 
 CAlarmHandle::CAlarmHandle()
+    : m_heapTrim(GiveBackFreedHeapMemory)
+    , m_trimQuiet(kTrimQuiet)
+    , m_videoStop(kVideoStop)
 {
     Start(QThread::InheritPriority);
 }
@@ -92,16 +102,44 @@ void CAlarmHandle::PushMsg(const Inner_Msg_t& message)
     m_queueWake.notify_one();
 }
 
+void CAlarmHandle::SetHeapTrim(std::function<void()> trim, int quiet_ms, int videoStop_ms)
+{
+    std::lock_guard<std::mutex> locker(m_queueMutex);
+    m_heapTrim = std::move(trim);
+    m_trimQuiet = std::chrono::milliseconds(quiet_ms);
+    m_videoStop = std::chrono::milliseconds(videoStop_ms);
+}
+
 void CAlarmHandle::run()
 {
+    using Clock = std::chrono::steady_clock;
+    bool handledSinceTrim = false;
     while (!m_bStop) {
-        if (ProcessOne() >= 0)
+        if (ProcessOne() >= 0) {
+            handledSinceTrim = true;
             continue;
+        }
         // Both the push and the stop happen under the lock, so neither is missed between the
         // empty queue and the wait.
         std::unique_lock<std::mutex> locker(m_queueMutex);
-        if (m_queue.empty() && !m_bStop)
+        if (!m_queue.empty() || m_bStop)
+            continue;
+        const Clock::time_point now = Clock::now();
+        // After a burst the quiet period, which a push starts again once the queue is empty
+        // again; then the end of the pop-up video the burst opened.
+        const bool videoPlays = m_videoStoppedAt > now;
+        if (!handledSinceTrim && !videoPlays) {
             m_queueWake.wait(locker);
+            continue;
+        }
+        const Clock::time_point trimAt = handledSinceTrim ? now + m_trimQuiet : m_videoStoppedAt;
+        if (m_queueWake.wait_until(locker, trimAt) == std::cv_status::timeout && m_queue.empty() && !m_bStop) {
+            const std::function<void()> trim = m_heapTrim;
+            locker.unlock();
+            if (trim)
+                trim();
+            handledSinceTrim = false;
+        }
     }
 }
 
@@ -153,6 +191,22 @@ bool CAlarmHandle::IsInSchedule(const CAlarmLinkChannel& link, time_t alarmTime)
     return false;
 }
 
+void CAlarmHandle::NoteLinkedVideo(const CAlarmLinkChannel& linkage)
+{
+    int longestStay_s = -1;
+    for (const auto& link : linkage.Links())
+        longestStay_s = std::max(longestStay_s, int(link->stayTime));
+    if (longestStay_s < 0)
+        return;
+    std::chrono::milliseconds videoStop;
+    {
+        std::lock_guard<std::mutex> locker(m_queueMutex);
+        videoStop = m_videoStop;
+    }
+    m_videoStoppedAt =
+        std::max(m_videoStoppedAt, std::chrono::steady_clock::now() + std::chrono::seconds(longestStay_s) + videoStop);
+}
+
 void CAlarmHandle::CheckAlarm(int devId, int channel, int alarmKind, int alarmState, int alarmTime)
 {
     if (!DeviceRef(CDataCenter::GetInstance()->GetDevice(devId)))
@@ -162,6 +216,7 @@ void CAlarmHandle::CheckAlarm(int devId, int channel, int alarmKind, int alarmSt
 
     std::unique_ptr<CAlarmLinkChannel> linkage = CopyLinkage(devId, channel, alarmKind);
     if (linkage && linkage->Open != 0 && IsInSchedule(*linkage, alarmTime)) {
+        NoteLinkedVideo(*linkage);
         Alarm_Event_t event{0, devId, channel, alarmKind, CHandleRegistry::RegisterOwned(linkage.release())};
         const int key = context->AddAlarmEvent(event);
         Inner_Msg_t link = MakeHandlerMsg(MSG_NOTIFY_ALARM_LINK, INNER_MSG_NOTIFY);

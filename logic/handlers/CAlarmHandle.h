@@ -5,9 +5,11 @@
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <ctime>
 #include <deque>
+#include <functional>
 #include <mutex>
 
 class CAlarmLinkChannel;
@@ -15,7 +17,10 @@ class CAlarmLinkChannel;
 // Decides, on a thread of its own, whether each device alarm is armed at its time, and hands
 // armed alarms to the user interface for linkage (message 4) and alarm starts to the alarm log
 // (message 5). The message pump only copies the alarm into the queue, so a burst never blocks it;
-// the thread sleeps while the queue is empty and wakes on the push.
+// the thread sleeps while the queue is empty and wakes on the push. Once a burst has drained and
+// the queue stayed empty for a quiet period, and again once the pop-up video its linkages opened
+// has run its stay, the thread hands the heap's freed memory back: a flood and its video free
+// megabytes across the threads' arenas, which the client's heap settings would keep.
 class CAlarmHandle : public QThread
 {
 public:
@@ -29,6 +34,12 @@ public:
 
     // A copy of the message joins the queue and wakes the thread; called on the pump's thread.
     void PushMsg(const Inner_Msg_t& message);
+
+    // What hands the heap's freed memory back (GiveBackFreedHeapMemory by default), run on the
+    // handler's thread once the queue has stayed empty for quiet_ms after alarms were handled,
+    // and once more when the longest stay of the pop-up windows linked alarms opened, and
+    // videoStop_ms beside, have passed with the queue empty. Any thread.
+    void SetHeapTrim(std::function<void()> trim, int quiet_ms, int videoStop_ms);
 
     // Whether the alarm time lies in the linkage record's schedule for its weekday: a period
     // holds both its begin and end second; a day's first empty period ends its list.
@@ -47,6 +58,9 @@ private:
     int ProcessOne();
     void CheckAlarm(int devId, int channel, int alarmKind, int alarmState, int alarmTime);
     void ClearQueue();
+    // The linked alarm's pop-up windows play until their longest stay has run; the video's
+    // memory is freed once they stopped. The handler's thread.
+    void NoteLinkedVideo(const CAlarmLinkChannel& linkage);
 
     std::atomic<bool> m_bStop{false};
     // Standard, not Qt's: a QWaitCondition lets go of and takes back a QMutex inside Qt, which
@@ -57,4 +71,10 @@ private:
     std::deque<Inner_Msg_t> m_queue;
     // Signalled, under m_queueMutex, by a push and by the stop.
     std::condition_variable m_queueWake;
+    // Under m_queueMutex.
+    std::function<void()> m_heapTrim;
+    std::chrono::milliseconds m_trimQuiet;
+    std::chrono::milliseconds m_videoStop;
+    // When the pop-up video of the alarms handled has stopped; the handler's thread.
+    std::chrono::steady_clock::time_point m_videoStoppedAt;
 };

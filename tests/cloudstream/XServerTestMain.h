@@ -17,8 +17,8 @@
 #include <vector>
 
 // Keeps the GL drivers loaded to the end of the process. Unloaded as the application goes, a
-// driver is an unknown module in the leak report, and its own leaks could not be suppressed by
-// its name (cmake/lsan.supp).
+// driver is an unknown module in the leak report, which then cannot say which of the project's
+// calls made what the driver still holds.
 inline void KeepGraphicsDriversLoaded()
 {
     std::vector<std::string> drivers;

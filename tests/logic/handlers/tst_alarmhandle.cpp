@@ -1,18 +1,33 @@
 // The alarm handler: the arming schedule, the linkage record each alarm kind looks up, and the
-// linkage (4) and log (5) messages it queues for the user interface.
+// linkage (4) and log (5) messages it queues for the user interface, and the heap trim once a
+// burst of alarms has drained.
 
 #include "CAlarmHandle.h"
 #include "CHandleRegistry.h"
 #include "HandlerStoreFixture.h"
+#include "HeapSettings.h"
 
 #include <QtTest>
 
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace {
 
 constexpr int kSentinelChannel = 9;
 constexpr int kMotion = 1;
+// A channel with no linkage: its alarms are handled and produce nothing.
+constexpr int kUnlinkedChannel = 5;
+constexpr int kWait_ms = 10000;
+// A burst's freed memory: 64 MiB of blocks the heap serves, each beside a small block that stays.
+constexpr int kBurstBlocks = 1024;
+constexpr size_t kBurstBlock_bytes = 64 * 1024;
+constexpr size_t kKeptBlock_bytes = 64;
 
 // A Sunday and a Saturday.
 const QDate kSunday(2024, 6, 2);
@@ -71,6 +86,10 @@ private slots:
     void armedStartIsLinkedAndLogged();
     void outcome_data();
     void outcome();
+    void heapTrimmedOnceEachBurstDrains();
+    void noHeapTrimWhileAlarmsKeepComing();
+    void heapTrimmedAgainOnceLinkedVideoStopped();
+    void freedMemoryGoesBackOnceAlarmsDrain();
 
 private:
     // Pushes the alarm, then an armed alarm end of the sentinel channel, and returns what the
@@ -266,6 +285,146 @@ void tst_AlarmHandle::outcome()
             QCOMPARE(message.nParam[2], state);
     }
     QCOMPARE(ids, messages);
+}
+
+// A linked alarm's pop-up video frees its pictures once its windows' stay has run and their
+// streams closed: the heap is trimmed when the burst drained and again then.
+void tst_AlarmHandle::heapTrimmedAgainOnceLinkedVideoStopped()
+{
+    constexpr int kStay_s = 2;
+    constexpr int kVideoStop_ms = 500;
+    m_store->Store()->LockAlarmLinks();
+    CAlarmLinkChannel* linkage =
+        m_store->Store()->GetAlarmLinkManager()->AddAlarmDevice(m_device, 2, 0)->AddAlarm(kMotion);
+    linkage->ResetSchedule();
+    linkage->Open = 1;
+    for (int window = 0; window < 2; ++window) {
+        ALARMLINKITEM link;
+        link.DevID = m_device;
+        link.Channel = static_cast<int16_t>(window);
+        link.window = static_cast<int16_t>(window);
+        link.stayTime = window == 0 ? 1 : kStay_s;
+        linkage->AddLink(link);
+    }
+    m_store->Store()->UnlockAlarmLinks();
+
+    std::mutex trimsMutex;
+    std::vector<qint64> trims_ms;
+    QElapsedTimer sincePush;
+    CAlarmHandle* handle = CAlarmHandle::GetInstance();
+    handle->SetHeapTrim(
+        [&] {
+            std::lock_guard<std::mutex> locker(trimsMutex);
+            trims_ms.push_back(sincePush.elapsed());
+        },
+        100, kVideoStop_ms);
+    sincePush.start();
+    handle->PushMsg(DeviceAlarm(m_device, 2, kMotion, 1, QDateTime::currentSecsSinceEpoch()));
+    const auto trims = [&] {
+        std::lock_guard<std::mutex> locker(trimsMutex);
+        return trims_ms;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(trims().size(), size_t(2), kWait_ms);
+    QVERIFY2(trims()[1] >= kStay_s * 1000 + kVideoStop_ms, qPrintable(QString::number(trims()[1])));
+    QVERIFY2(trims()[0] < trims()[1], qPrintable(QString::number(trims()[0])));
+    // Nothing more once the video stopped.
+    QTest::qWait(500);
+    QCOMPARE(trims().size(), size_t(2));
+    CAlarmHandle::ReleaseInstance();
+
+    for (const Inner_Msg_t& message : m_store->TakeGuiMessages()) {
+        Alarm_Event_t event{};
+        if (message.nMsgId == MSG_NOTIFY_ALARM_LINK && m_store->Context()->TakeAlarmEvent(message.nParam[0], event) == 0)
+            QVERIFY(CHandleRegistry::Release(event.nLinkageKey));
+    }
+}
+
+namespace {
+
+// The resident memory no file backs, in bytes; 0 where /proc cannot tell.
+qint64 AnonymousResident_bytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("RssAnon:"))
+            return line.mid(8).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
+
+} // namespace
+
+// What a burst freed on another thread, among blocks that stay, goes back to the system once the
+// alarms have drained; the client's heap settings alone keep it.
+void tst_AlarmHandle::freedMemoryGoesBackOnceAlarmsDrain()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    QSKIP("a sanitizer's allocator serves this build, not the C library's");
+#endif
+    KeepFreedHeapMemory();
+    std::vector<void*> kept;
+    std::thread([&kept] {
+        std::vector<void*> burst;
+        for (int block = 0; block < kBurstBlocks; ++block) {
+            burst.push_back(std::malloc(kBurstBlock_bytes));
+            std::memset(burst.back(), 1, kBurstBlock_bytes);
+            kept.push_back(std::malloc(kKeptBlock_bytes));
+        }
+        for (void* block : burst)
+            std::free(block);
+    }).join();
+    const qint64 afterBurst = AnonymousResident_bytes();
+    QVERIFY(afterBurst > 0);
+
+    CAlarmHandle* handle = CAlarmHandle::GetInstance();
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    for (int alarm = 0; alarm < 100; ++alarm)
+        handle->PushMsg(DeviceAlarm(m_device, kUnlinkedChannel, kMotion, alarm % 2, now));
+    const qint64 givenBack_bytes = qint64(kBurstBlocks * kBurstBlock_bytes) / 2;
+    QTRY_VERIFY2_WITH_TIMEOUT(AnonymousResident_bytes() < afterBurst - givenBack_bytes,
+                              qPrintable(QStringLiteral("%1 kB of %2 kB resident")
+                                             .arg(AnonymousResident_bytes() / 1024)
+                                             .arg(afterBurst / 1024)),
+                              kWait_ms * 2);
+    for (void* block : kept)
+        std::free(block);
+    CAlarmHandle::ReleaseInstance();
+}
+
+void tst_AlarmHandle::heapTrimmedOnceEachBurstDrains()
+{
+    std::atomic<int> trims{0};
+    CAlarmHandle* handle = CAlarmHandle::GetInstance();
+    handle->SetHeapTrim([&trims] { ++trims; }, 100, 100);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    for (int burst = 1; burst <= 2; ++burst) {
+        for (int alarm = 0; alarm < 1000; ++alarm)
+            handle->PushMsg(DeviceAlarm(m_device, kUnlinkedChannel, kMotion, alarm % 2, now));
+        QTRY_COMPARE_WITH_TIMEOUT(trims.load(), burst, kWait_ms);
+    }
+    // An idle handler trims nothing more.
+    QTest::qWait(500);
+    QCOMPARE(trims.load(), 2);
+    CAlarmHandle::ReleaseInstance();
+}
+
+void tst_AlarmHandle::noHeapTrimWhileAlarmsKeepComing()
+{
+    std::atomic<int> trims{0};
+    CAlarmHandle* handle = CAlarmHandle::GetInstance();
+    handle->SetHeapTrim([&trims] { ++trims; }, 1000, 100);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    QElapsedTimer pushing;
+    pushing.start();
+    while (pushing.elapsed() < 2000) {
+        handle->PushMsg(DeviceAlarm(m_device, kUnlinkedChannel, kMotion, 1, now));
+        QThread::msleep(20);
+    }
+    QCOMPARE(trims.load(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(trims.load(), 1, kWait_ms);
+    CAlarmHandle::ReleaseInstance();
 }
 
 QTEST_MAIN(tst_AlarmHandle)
