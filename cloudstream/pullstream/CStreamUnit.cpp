@@ -249,15 +249,14 @@ void CStreamUnit::PauseSource(bool pause)
     std::lock_guard<std::mutex> guard(m_rtmpLock);
     if (!m_pRtmp)
         return;
-    if (!pause) {
-        m_bReplayingVideo = true;
-        m_bReplayingAudio = true;
-    }
     if (pause) {
         const int channel = m_pRtmp->m_mediaChannel;
         m_pRtmp->m_pauseStamp = channel < m_pRtmp->m_channelsAllocatedIn && m_pRtmp->m_channelTimestamp
                                     ? m_pRtmp->m_channelTimestamp[channel]
                                     : 0;
+    } else {
+        m_bReplayingVideo = true;
+        m_bReplayingAudio = true;
     }
     RTMP_SendPause(m_pRtmp, pause ? 1 : 0, m_pRtmp->m_pauseStamp);
 }

@@ -42,8 +42,8 @@ public:
     static constexpr int kRecordingReceiveTimeout_ms = 2000;
     static constexpr int kLiveReceiveTimeout_ms = 8000;
     static constexpr int kPauseAtFrames = 150;
-    static constexpr size_t kHeldLimitBytes = size_t{32} << 20;
     static constexpr int kResumeAtFrames = 50;
+    static constexpr size_t kHeldLimitBytes = size_t{32} << 20;
     static constexpr int kHlsIdleSleep_ms = 20;
     static constexpr int kHlsRefillBelowFrames = 200;
 

@@ -436,8 +436,7 @@ void CStreamUnit::RecvThreadFunc()
     {
         // A recording paused for flow control is resumed before the connection goes.
         std::lock_guard<std::mutex> guard(m_rtmpLock);
-        if (m_bStop && m_nRealtime != 1 && m_bSourcePaused && !m_bSourceEnded && m_pRtmp &&
-            RTMP_IsConnected(m_pRtmp))
+        if (m_bStop && m_nRealtime != 1 && m_bSourcePaused && !m_bSourceEnded && m_pRtmp && RTMP_IsConnected(m_pRtmp))
             RTMP_SendPause(m_pRtmp, 0, m_pRtmp->m_pauseStamp);
     }
     CloseRtmp();

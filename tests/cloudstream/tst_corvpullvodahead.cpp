@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -125,8 +126,9 @@ long PacketCount(const std::string& path, const char* stream)
 bool MakeClip(const std::string& path, bool sound, Clip& clip)
 {
     const std::string seconds = std::to_string(static_cast<int>(kClip_s));
-    std::string command = "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=160x120:rate=" +
-                          std::to_string(kPicturesPerSecond) + ":duration=" + seconds;
+    std::string command =
+        "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=160x120:rate=" + std::to_string(kPicturesPerSecond) +
+        ":duration=" + seconds;
     if (sound)
         command += " -f lavfi -i sine=frequency=1000:sample_rate=" + std::to_string(kSoundRate) +
                    ":duration=" + seconds + " -c:a aac -ac 1";
@@ -146,6 +148,11 @@ struct ConsumerCase
     bool soundInClip;
     bool takesSound; // an audio callback that takes every buffer at once; else the sound is off
 };
+
+void PrintTo(const ConsumerCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class VodAheadTest : public ::testing::TestWithParam<ConsumerCase>
 {
