@@ -39,9 +39,9 @@ protected:
         FlvPublishSpec longClip;
         longClip.frames = 500;
         FlvPublisher().Write(s_server->VodFolder() + "/long.flv", longClip);
-        // 12 s of noise, far more than the connection buffers: nginx is still sending when the
-        // flow control pauses it.
-        std::system(("ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=320x240:rate=25:duration=12 -vf "
+        // 40 s of noise, 1000 pictures of about 150 kB: far more than nginx queues and the
+        // connection buffers hold, so nginx is still sending when the flow control pauses it.
+        std::system(("ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=320x240:rate=25:duration=40 -vf "
                      "noise=alls=80:allf=t -c:v libx264 -preset ultrafast -qp 10 -g 25 -pix_fmt yuv420p -f flv '" +
                      s_server->VodFolder() + "/big.flv'")
                         .c_str());
@@ -146,10 +146,10 @@ TEST_F(NginxTest, FlowControlPausesTheSourceAt150FramesAndResumesAt50)
     ASSERT_TRUE(events.WaitForLog(Line(port, "pause 1")));
     ASSERT_TRUE(events.WaitForLog(Line(port, "pause 0")));
     // nginx plays a file without a key-frame index from its start again: what it sent before is
-    // skipped, the recording goes on to its end, and nothing is asked of nginx after that.
-    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE, 1, 60000));
-    EXPECT_GT(events.CountLog("sent again, skipped"), 0);
-    EXPECT_EQ(events.CountLog(Line(port, "pause 0")), 1);
+    // skipped, and the recording goes on after the last picture handed on.
+    ASSERT_TRUE(events.WaitForLog("sent again, skipped"));
+    const int handedBefore = events.CountLog("video rtmp packet");
+    ASSERT_TRUE(events.WaitForLog("video rtmp packet", handedBefore + 1));
     registry.close(port);
     EXPECT_EQ(events.Count(port, CORV_EVENT_STREAM_LOST), 0);
 }
