@@ -104,6 +104,7 @@ int CStreamUnit::Close()
 bool CStreamUnit::Seek(int position_ms)
 {
     m_bCompletePending = false;
+    m_bSourceEnded = false; // the server plays on from the new position
     Corv_Play_Reset(m_nPlayerHandle);
     m_nLastSeek = position_ms;
     if (m_bHls) {
@@ -241,6 +242,9 @@ void CStreamUnit::PauseSource(bool pause)
         Ali_peerConn_sendData(m_nP2pConnection, pause ? "playback:pause" : "playback:resume", 0);
         return;
     }
+    // A server that has ended the recording would take a resume as a new play of it.
+    if (m_bSourceEnded)
+        return;
     const ScopedSigpipeBlock noSigpipe;
     std::lock_guard<std::mutex> guard(m_rtmpLock);
     if (!m_pRtmp)
@@ -250,13 +254,16 @@ void CStreamUnit::PauseSource(bool pause)
         m_pRtmp->m_pauseStamp = channel < m_pRtmp->m_channelsAllocatedIn && m_pRtmp->m_channelTimestamp
                                     ? m_pRtmp->m_channelTimestamp[channel]
                                     : 0;
+    } else {
+        m_bReplayingVideo = true;
+        m_bReplayingAudio = true;
     }
     RTMP_SendPause(m_pRtmp, pause ? 1 : 0, m_pRtmp->m_pauseStamp);
 }
 
 void CStreamUnit::FlowControl(const char* logText)
 {
-    if (Corv_Play_GetRemainFrameCount(m_nPlayerHandle) >= kPauseAtFrames && !m_bSourcePaused) {
+    if (!m_bSourcePaused && !m_bSourceEnded && QueuedFrames() >= kPauseAtFrames) {
         PauseSource(true);
         m_bSourcePaused = true;
         SdkLog(1, kPullLogTag, logText, m_nPort);
@@ -265,9 +272,15 @@ void CStreamUnit::FlowControl(const char* logText)
 
 void CStreamUnit::ResumeSourceIfDrained(const char* logText)
 {
-    if (m_bSourcePaused && Corv_Play_GetRemainFrameCount(m_nPlayerHandle) <= kResumeAtFrames) {
+    if (m_bSourcePaused && !m_bSourceEnded && QueuedFrames() <= kResumeAtFrames) {
         PauseSource(false);
         m_bSourcePaused = false;
+        m_nLastRecvTime_ms = SdkGetTickMs(); // the server's silence while paused was no loss
         SdkLog(2, kPullLogTag, logText, m_nPort);
     }
+}
+
+int CStreamUnit::QueuedFrames() const
+{
+    return Corv_Play_GetRemainFrameCount(m_nPlayerHandle) + m_nHeldVideoFrames;
 }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -42,6 +43,7 @@ public:
     static constexpr int kLiveReceiveTimeout_ms = 8000;
     static constexpr int kPauseAtFrames = 150;
     static constexpr int kResumeAtFrames = 50;
+    static constexpr size_t kHeldLimitBytes = size_t{32} << 20;
     static constexpr int kHlsIdleSleep_ms = 20;
     static constexpr int kHlsRefillBelowFrames = 200;
 
@@ -137,9 +139,22 @@ private:
     // no parameter sets: its own are kept as a header's would be when it carries them all (SPS
     // and PPS, and a VPS in H.265); false when it does not.
     bool TakeInBandParamSets(const uint8_t* payload, int len, bool annexB);
-    // Player mode: a frame the player refuses (its sound buffers are full while a recording is
-    // read ahead) is offered again until taken or the unit stops.
+    // Player mode, the thread that reads the source: a frame the player refuses (its queue or
+    // its sound buffers are full while a recording is read ahead) is held, and so is every
+    // frame after it, and offered again in order until taken; never dropped. Reading goes on
+    // meanwhile, so that a server keeps answering on the connection (nginx drops a connection
+    // or frames when it cannot send), until kHeldLimitBytes are held (a server that sends on
+    // after a pause): then nothing more is read until the player has taken some.
+    void HandToPlayer(const Corv_Play_Frame& frame);
+    // Offers the held frames in order; true when none is left.
+    bool OfferHeldFrames();
+    // Video frames waiting in the player and held in front of it.
+    int QueuedFrames() const;
     void HandOnAudio(Corv_Play_Frame& frame, int codec);
+    // A server may answer a resume by sending the recording again from its start: what was
+    // handed on before is skipped, until a frame comes that is later than the last one. False
+    // for a frame to skip; otherwise the frame's time becomes the last.
+    static bool PassesReplay(std::atomic<bool>& replaying, uint64_t& last_ms, uint64_t time_ms);
     // The caller's stream callback with the frame; codec as Corv_Stream_FrameInfo names it.
     void CallStreamCallBack(const Corv_Play_Frame& frame, int codec);
     // Under the decoder lock; the PCM stays in pcm, one buffer per thread that decodes.
@@ -170,6 +185,23 @@ private:
     // A recording in a player that the server has ended: event 6 waits for its last picture to
     // be shown; a seek takes the end back (the server ends the recording again).
     std::atomic<bool> m_bCompletePending{false};
+    // The server has ended the recording: nothing more is asked of it, until a seek.
+    std::atomic<bool> m_bSourceEnded{false};
+    // Set by a resume sent to the server; the receive thread skips what comes again (see
+    // PassesReplay) and keeps the decode time of the last frame of each kind it handed on.
+    std::atomic<bool> m_bReplayingVideo{false};
+    std::atomic<bool> m_bReplayingAudio{false};
+    uint64_t m_nLastVideoTime_ms = 0;
+    uint64_t m_nLastAudioTime_ms = 0;
+    // Frames the player refused, with their bytes; the thread that reads the source.
+    struct HeldFrame
+    {
+        Corv_Play_Frame frame;
+        std::vector<uint8_t> bytes;
+    };
+    std::deque<HeldFrame> m_held;
+    size_t m_nHeldBytes = 0;
+    std::atomic<int> m_nHeldVideoFrames{0}; // read by flow control on the P2P library's threads
 
     RTMP* m_pRtmp = nullptr;
     // A duplicate of the connection's socket: Close shuts it down to end a blocked read, and it

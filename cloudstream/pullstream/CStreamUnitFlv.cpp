@@ -186,6 +186,11 @@ int CStreamUnit::OnVideoTag(const uint8_t* body, int len, Corv_Play_Frame& frame
         SdkLog(1, kPullLogTag, "port=%d, spsLen=%d or ppsLen=%d is 0.", m_nPort, m_nSpsLen, m_nPpsLen);
         return -1;
     }
+    if (!PassesReplay(m_bReplayingVideo, m_nLastVideoTime_ms, frame.timeStamp)) {
+        SdkLog(1, kPullLogTag, "port=%d, video dts=%llu sent again, skipped", m_nPort,
+               static_cast<unsigned long long>(frame.timeStamp));
+        return -1;
+    }
     if (static_cast<size_t>(len) + 384 > m_frameBuffer.size())
         m_frameBuffer.assign(static_cast<size_t>(len) * 3 / 2 + 384, 0);
 
@@ -301,7 +306,10 @@ int CStreamUnit::OnVideoTag(const uint8_t* body, int len, Corv_Play_Frame& frame
         return 0;
     }
     if (!m_bP2pFirstIFrame) {
-        Corv_Play_InputFrame(m_nPlayerHandle, &frame, 0);
+        if (m_nRealtime != 1)
+            HandToPlayer(frame);
+        else
+            Corv_Play_InputFrame(m_nPlayerHandle, &frame, 0); // live: the player drops what it cannot take
         if (m_pDumpFile && m_pRegistry->DumpEnabled())
             fwrite(frame.data, 1, frame.size, m_pDumpFile);
         if (m_nRealtime != 1)
@@ -336,15 +344,55 @@ void CStreamUnit::CallStreamCallBack(const Corv_Play_Frame& frame, int codec)
     callback(m_nPort, &info, user);
 }
 
+void CStreamUnit::HandToPlayer(const Corv_Play_Frame& frame)
+{
+    if (m_held.empty() && Corv_Play_InputFrame(m_nPlayerHandle, &frame, 0))
+        return;
+    HeldFrame held;
+    held.frame = frame;
+    if (frame.data && frame.size > 0)
+        held.bytes.assign(frame.data, frame.data + frame.size);
+    m_nHeldBytes += held.bytes.size();
+    if (frame.isVideo)
+        ++m_nHeldVideoFrames;
+    m_held.push_back(std::move(held));
+    while (m_nHeldBytes > kHeldLimitBytes && !m_bStop && !OfferHeldFrames())
+        std::this_thread::sleep_for(std::chrono::milliseconds(kIdleSleep_ms));
+}
+
+bool CStreamUnit::OfferHeldFrames()
+{
+    while (!m_held.empty()) {
+        HeldFrame& held = m_held.front();
+        Corv_Play_Frame frame = held.frame;
+        frame.data = held.bytes.empty() ? nullptr : held.bytes.data();
+        if (!Corv_Play_InputFrame(m_nPlayerHandle, &frame, 0))
+            return false;
+        m_nHeldBytes -= held.bytes.size();
+        if (frame.isVideo)
+            --m_nHeldVideoFrames;
+        m_held.pop_front();
+    }
+    return true;
+}
+
 void CStreamUnit::HandOnAudio(Corv_Play_Frame& frame, int codec)
 {
-    if (CallbackMode()) {
+    if (CallbackMode())
         CallStreamCallBack(frame, codec);
-        return;
+    else
+        HandToPlayer(frame);
+}
+
+bool CStreamUnit::PassesReplay(std::atomic<bool>& replaying, uint64_t& last_ms, uint64_t time_ms)
+{
+    if (replaying) {
+        if (time_ms <= last_ms)
+            return false;
+        replaying = false;
     }
-    // Holding the frame holds the reading back until the sound has played out.
-    while (!Corv_Play_InputFrame(m_nPlayerHandle, &frame, 0) && !m_bStop)
-        std::this_thread::sleep_for(std::chrono::milliseconds(kIdleSleep_ms));
+    last_ms = time_ms;
+    return true;
 }
 
 bool CStreamUnit::DecodeAac(const uint8_t* data, int len, int sampleRate, int channels, std::vector<uint8_t>& pcm,
@@ -398,6 +446,8 @@ int CStreamUnit::OnAudioTag(const uint8_t* body, int len, Corv_Play_Frame& frame
             Corv_Play_InputFrame(m_nPlayerHandle, &frame, 0);
             return 0;
         }
+        if (!PassesReplay(m_bReplayingAudio, m_nLastAudioTime_ms, frame.timeStamp))
+            return -1;
         frame.data = const_cast<uint8_t*>(body + 2);
         frame.size = len - 2;
         frame.encType = CORV_ENC_ALAW;
@@ -433,7 +483,7 @@ int CStreamUnit::OnAudioTag(const uint8_t* body, int len, Corv_Play_Frame& frame
         Corv_Play_InputFrame(m_nPlayerHandle, &frame, 0);
         return 0;
     }
-    if (body[1] != 1)
+    if (body[1] != 1 || !PassesReplay(m_bReplayingAudio, m_nLastAudioTime_ms, frame.timeStamp))
         return -1;
     int pcmBytes = 0;
     const bool decoded = DecodeAac(body + 2, len - 2, m_nSamplesPerSec, m_nChannels, m_pcmBuffer, &pcmBytes);

@@ -222,13 +222,19 @@ bool CStreamUnit::ReadPacket(RTMP* rtmp, RTMPPacket* packet)
 {
     // Wait for data outside the RTMP lock, so that talk and control messages go out meanwhile;
     // Close ends the wait by shutting the socket down. A wait as long as the library's own
-    // receive time-out fails like a timed-out read. After the server has ended a recording the
-    // wait is cut into short ones, between which the end is raised once it has been shown.
+    // receive time-out fails like a timed-out read. While frames are held for the player, the
+    // server is paused, or it has ended a recording, the wait is cut into short ones, between
+    // which the held frames are offered, the server resumed once the player has drained, and the
+    // end raised once it has been shown.
     int left_ms = m_nRealtime == 1 ? kLiveReceiveTimeout_ms : kRecordingReceiveTimeout_ms;
     while (rtmp->m_sb.sb_size <= 0) {
+        const bool held = !OfferHeldFrames();
+        if (m_nRealtime != 1 && !CallbackMode())
+            ResumeSourceIfDrained("port=%d, pause 0");
         RaiseCompleteOnceShown();
         pollfd readable = {m_nSocketDup, POLLIN, 0};
-        const int wait_ms = m_bCompletePending ? std::min(left_ms, kIdleSleep_ms) : left_ms;
+        const bool shortWaits = held || m_bSourcePaused || m_bCompletePending;
+        const int wait_ms = shortWaits ? std::min(left_ms, kIdleSleep_ms) : left_ms;
         const int ready = poll(&readable, 1, wait_ms);
         if (ready < 0 || m_bStop)
             return false;
@@ -239,7 +245,13 @@ bool CStreamUnit::ReadPacket(RTMP* rtmp, RTMPPacket* packet)
             return false;
     }
     std::lock_guard<std::mutex> guard(m_rtmpLock);
-    return RTMP_ReadPacket(rtmp, packet) != 0;
+    if (RTMP_ReadPacket(rtmp, packet))
+        return true;
+    // A later chunk of a message that failed to read left the body with the library, which
+    // keeps it for the message's channel and frees it on close.
+    if (packet->m_nBytesRead > 0)
+        packet->m_body = nullptr;
+    return false;
 }
 
 bool CStreamUnit::ClientPacket(RTMP* rtmp, RTMPPacket* packet)
@@ -303,6 +315,12 @@ void CStreamUnit::RecvThreadFunc()
             if (m_nRealtime != 1 && pendingSeek >= 0) {
                 std::lock_guard<std::mutex> guard(m_rtmpLock);
                 RTMP_SendSeek(rtmp, pendingSeek);
+                // What comes next is the new position, earlier or not; what was held is left.
+                m_bReplayingVideo = false;
+                m_bReplayingAudio = false;
+                m_held.clear();
+                m_nHeldBytes = 0;
+                m_nHeldVideoFrames = 0;
             }
             // d. One packet, or one chunk of it.
             if (ReadPacket(rtmp, &packet)) {
@@ -366,9 +384,8 @@ void CStreamUnit::RecvThreadFunc()
                     reopenNeeded = true;
                 } else {
                     SdkLog(1, kPullLogTag, "port=%d, no packet", m_nPort);
-                    ResumeSourceIfDrained("port=%d, pause 0");
-                    // The server's silence after its end is no loss.
-                    if (!m_bUserPaused && !m_bCompletePending &&
+                    // The server's silence after its end, or while paused, is no loss.
+                    if (!m_bUserPaused && !m_bCompletePending && !m_bSourcePaused &&
                         SdkGetTickMs() - m_nLastRecvTime_ms > s_silenceLimit_ms) {
                         SdkLog(3, kPullLogTag, "port=%d, not recv data for a long time", m_nPort);
                         reopenNeeded = true;
@@ -419,11 +436,11 @@ void CStreamUnit::RecvThreadFunc()
     {
         // A recording paused for flow control is resumed before the connection goes.
         std::lock_guard<std::mutex> guard(m_rtmpLock);
-        if (m_bStop && m_nRealtime != 1 && m_bSourcePaused && m_pRtmp && RTMP_IsConnected(m_pRtmp))
+        if (m_bStop && m_nRealtime != 1 && m_bSourcePaused && !m_bSourceEnded && m_pRtmp && RTMP_IsConnected(m_pRtmp))
             RTMP_SendPause(m_pRtmp, 0, m_pRtmp->m_pauseStamp);
     }
     CloseRtmp();
-    while (m_bCompletePending && !m_bStop) {
+    while (!m_bStop && (!OfferHeldFrames() || m_bCompletePending)) {
         RaiseCompleteOnceShown();
         SleepMs(kIdleSleep_ms);
     }
@@ -507,6 +524,8 @@ void CStreamUnit::OnPlayComplete()
     // has left is none: the recording plays on from the new one.
     const bool deferred = m_nRealtime != 1 && !CallbackMode();
     const bool left = m_nPendingSeek >= 0 || (m_pRtmp->m_read.flags & RTMP_READ_SEEKING);
+    if (!left)
+        m_bSourceEnded = true;
     if (deferred && !left)
         m_bCompletePending = true; // first: a seek from here on takes it back
     SdkLog(1, kPullLogTag, "port=%d, NetStream.Play.Complete received", m_nPort);
@@ -521,7 +540,7 @@ void CStreamUnit::OnPlayComplete()
 
 void CStreamUnit::RaiseCompleteOnceShown()
 {
-    if (!m_bCompletePending || m_bStop || Corv_Play_GetRemainFrameCount(m_nPlayerHandle) > 0)
+    if (!m_bCompletePending || m_bStop || !m_held.empty() || Corv_Play_GetRemainFrameCount(m_nPlayerHandle) > 0)
         return;
     if (!m_bCompletePending.exchange(false))
         return; // a seek took the end back
@@ -536,5 +555,5 @@ void CStreamUnit::EndPlayerStream()
     Corv_Play_Frame end = {};
     end.isVideo = 1;
     end.encType = m_nVideoCodec;
-    Corv_Play_InputFrame(m_nPlayerHandle, &end, 0);
+    HandToPlayer(end); // behind the frames held
 }

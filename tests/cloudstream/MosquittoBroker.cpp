@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -34,6 +35,10 @@ bool AddPassword(const std::string& file, const std::string& name, const std::st
 MosquittoBroker::~MosquittoBroker()
 {
     Stop();
+    if (!m_folder.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
 }
 
 bool MosquittoBroker::Start(const std::vector<User>& users)

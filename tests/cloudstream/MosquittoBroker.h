@@ -7,7 +7,7 @@
 
 // mosquitto started by one test from a generated config on a free loopback port: no anonymous
 // clients, a password file made with mosquitto_passwd, an ACL file and persistence in a fresh
-// folder. It ends with the test process.
+// folder, removed with the broker. It ends with the test process.
 class MosquittoBroker
 {
 public:

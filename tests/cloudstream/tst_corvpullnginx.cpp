@@ -45,6 +45,12 @@ protected:
         FlvPublishSpec longClip;
         longClip.frames = 500;
         FlvPublisher().Write(s_server->VodFolder() + "/long.flv", longClip);
+        // 40 s of noise, 1000 pictures of about 150 kB: far more than nginx queues and the
+        // connection buffers hold, so nginx is still sending when the flow control pauses it.
+        std::system(("ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=320x240:rate=25:duration=40 -vf "
+                     "noise=alls=80:allf=t -c:v libx264 -preset ultrafast -qp 10 -g 25 -pix_fmt yuv420p -f flv '" +
+                     s_server->VodFolder() + "/big.flv'")
+                        .c_str());
     }
     static void TearDownTestSuite()
     {
@@ -181,15 +187,33 @@ TEST_F(NginxTest, ASeekInALiveStreamChangesNothing)
 
 TEST_F(NginxTest, FlowControlPausesTheSourceAt150FramesAndResumesAt50)
 {
-    // nginx sends the whole recording at once: its end is long past when the queue has drained
-    // (slow under the sanitizers), which is no loss here.
-    CStreamUnit::SetSilenceLimit(60000);
-    const int port = OpenVod("long.flv");
+    const int port = OpenVod("big.flv");
     // Played four times as fast, the queue drains in a few seconds.
     ASSERT_TRUE(registry.SetSpeed(port, 6));
     ASSERT_TRUE(events.WaitForLog(Line(port, "pause 1")));
     ASSERT_TRUE(events.WaitForLog(Line(port, "pause 0")));
+    // nginx plays a file without a key-frame index from its start again: what it sent before is
+    // skipped, and the recording goes on after the last picture handed on.
+    ASSERT_TRUE(events.WaitForLog("sent again, skipped"));
+    const int handedBefore = events.CountLog("video rtmp packet");
+    ASSERT_TRUE(events.WaitForLog("video rtmp packet", handedBefore + 1));
     registry.close(port);
+    EXPECT_EQ(events.Count(port, CORV_EVENT_STREAM_LOST), 0);
+}
+
+// nginx sends a small recording whole at once, and its end, before the flow control would
+// resume it: a resume then would make nginx play the file again from its start.
+TEST_F(NginxTest, ARecordingTheServerHasEndedIsNotResumed)
+{
+    CStreamUnit::SetSilenceLimit(60000);
+    const int port = OpenVod("long.flv");
+    ASSERT_TRUE(registry.SetSpeed(port, 6));
+    ASSERT_TRUE(events.WaitForLog(Line(port, "pause 1")));
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE, 1, 60000));
+    registry.close(port);
+    EXPECT_EQ(events.CountLog(Line(port, "pause 0")), 0);
+    EXPECT_EQ(events.CountLog("sent again"), 0);
+    EXPECT_EQ(events.Count(port, CORV_EVENT_PLAY_COMPLETE), 1);
     EXPECT_EQ(events.Count(port, CORV_EVENT_STREAM_LOST), 0);
 }
 

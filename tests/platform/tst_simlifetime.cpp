@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
@@ -52,7 +53,13 @@ void tst_SimLifetime::simulatorEndsWithItsParent_data()
 void tst_SimLifetime::simulatorEndsWithItsParent()
 {
     QFETCH(int, signal);
+    // The parent's temporary files, which a parent ended by a signal leaves behind, go with this.
+    QTemporaryDir parentTemp;
+    QVERIFY(parentTemp.isValid());
     QProcess parent;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), parentTemp.path());
+    parent.setProcessEnvironment(environment);
     parent.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QStringList arguments;
     if (signal == 0)
