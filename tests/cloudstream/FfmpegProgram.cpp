@@ -7,26 +7,6 @@
 
 namespace {
 
-// Standard output and error of a shell command.
-std::string Run(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return "cannot run: " + command;
-    char buffer[4096];
-    size_t read = 0;
-    while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        output.append(buffer, read);
-    pclose(pipe);
-    return output;
-}
-
-std::string Quoted(const std::string& path)
-{
-    return "'" + path + "'";
-}
-
 std::vector<std::string> Lines(const std::string& text)
 {
     std::vector<std::string> lines;
@@ -49,12 +29,33 @@ double Number(const std::string& text)
 std::string Probe(const std::string& path, const std::string& streamSpecifier, const std::string& entries)
 {
     return "ffprobe -v error -select_streams " + streamSpecifier + " -show_entries " + entries + " -of csv=p=0 " +
-           Quoted(path);
+           FfmpegProgram::Quoted(path);
 }
 
 } // namespace
 
 namespace FfmpegProgram {
+
+std::string Run(const std::string& command, int* status)
+{
+    std::string output;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return "cannot run: " + command;
+    char buffer[4096];
+    size_t read = 0;
+    while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        output.append(buffer, read);
+    const int result = pclose(pipe);
+    if (status)
+        *status = result;
+    return output;
+}
+
+std::string Quoted(const std::string& path)
+{
+    return "'" + path + "'";
+}
 
 std::string Make(const std::string& arguments)
 {

@@ -7,6 +7,11 @@
 // and making the streams a camera or a server would send.
 namespace FfmpegProgram {
 
+// Standard output and error of a shell command; its exit status where asked.
+std::string Run(const std::string& command, int* status = nullptr);
+// A path quoted for the shell.
+std::string Quoted(const std::string& path);
+
 // Runs ffmpeg with the arguments (quoted as a shell needs them): what it printed, empty when it
 // ran cleanly at level "error".
 std::string Make(const std::string& arguments);

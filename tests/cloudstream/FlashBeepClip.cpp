@@ -1,5 +1,7 @@
 #include "FlashBeepClip.h"
 
+#include "FfmpegProgram.h"
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -12,27 +14,14 @@ namespace FlashBeepClip {
 
 namespace {
 
+using FfmpegProgram::Quoted;
+using FfmpegProgram::Run;
+
 // A picture is a flash above this mean luma; sound is a beep above this peak level.
 constexpr double kBrightLuma = 128;
 constexpr double kLoud_dB = -20;
 // Sound is measured in steps of this many samples (1 ms at 48 kHz).
 constexpr int kSoundStep_samples = 48;
-
-std::string Run(const std::string& command, int* status = nullptr)
-{
-    std::string output;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return "cannot run: " + command;
-    char buffer[4096];
-    size_t read = 0;
-    while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        output.append(buffer, read);
-    const int result = pclose(pipe);
-    if (status)
-        *status = result;
-    return output;
-}
 
 // The time in a period: t repeats every period.
 std::string InPeriod()
@@ -97,11 +86,6 @@ std::vector<double> Rises(const std::vector<std::pair<double, double>>& values, 
         above = value > limit;
     }
     return rises;
-}
-
-std::string Quoted(const std::string& path)
-{
-    return "'" + path + "'";
 }
 
 } // namespace
