@@ -214,6 +214,8 @@ bool Bench::Start()
             return false;
         }
     }
+    // The test rig logs every signal the main window emits; the client keeps no such log.
+    m_rig.Sim().Rig()->StopLoggingSignals();
     CGlobalContext* context = m_rig.Sim().Context();
     context->m_bPopDialog = true;
     context->m_bPopEmap = true;
