@@ -24,9 +24,10 @@ constexpr int kMotion = 1;
 // A channel with no linkage: its alarms are handled and produce nothing.
 constexpr int kUnlinkedChannel = 5;
 constexpr int kWait_ms = 10000;
-// A burst's freed memory: 64 MiB of blocks the heap serves, each beside a small block that stays.
-constexpr int kBurstBlocks = 1024;
-constexpr size_t kBurstBlock_bytes = 64 * 1024;
+// A burst's freed memory: 64 MiB of blocks the heap serves (below the size mapped on their own),
+// each beside a small block that stays.
+constexpr int kBurstBlocks = 2048;
+constexpr size_t kBurstBlock_bytes = 32 * 1024;
 constexpr size_t kKeptBlock_bytes = 64;
 
 // A Sunday and a Saturday.
