@@ -40,6 +40,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -120,9 +121,15 @@ int SendFlood(quint16 controlPort, const std::vector<QByteArray>& commands)
         if (socket.waitForConnected(kWait_ms)) {
             for (const QByteArray& command : commands)
                 socket.write(command);
+            // Answers are read into one buffer: readLine() without one takes a block of 32 KiB an
+            // answer, and the megabytes that churned stayed resident in this thread's arena, which
+            // is the bench's, not the client's (the tool runs in a process of its own).
+            char answer[256];
             while (answers < commands.size() && (socket.canReadLine() || socket.waitForReadyRead(kWait_ms))) {
                 while (socket.canReadLine()) {
-                    accepted += socket.readLine().startsWith("OK") ? 1 : 0;
+                    if (socket.readLine(answer, sizeof answer) < 0)
+                        break;
+                    accepted += std::strncmp(answer, "OK", 2) == 0 ? 1 : 0;
                     ++answers;
                 }
             }
@@ -214,6 +221,8 @@ bool Bench::Start()
             return false;
         }
     }
+    // The test rig logs every signal the main window emits; the client keeps no such log.
+    m_rig.Sim().Rig()->StopLoggingSignals();
     CGlobalContext* context = m_rig.Sim().Context();
     context->m_bPopDialog = true;
     context->m_bPopEmap = true;

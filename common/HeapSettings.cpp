@@ -6,9 +6,15 @@ namespace {
 
 // Freed memory at the heap top is given back only beyond this much.
 constexpr int kTrimThreshold_bytes = 32 * 1024 * 1024;
-// Blocks from this size on are mapped on their own; fixed, since setting the trim threshold
-// ends the C library's own adjustment of both.
-constexpr int kMmapThreshold_bytes = 4 * 1024 * 1024;
+// Blocks from this size on are mapped on their own and unmapped when freed; fixed, since setting
+// the trim threshold ends the C library's own adjustment of both. A thread's arena keeps its freed
+// top for good (the trim threshold is far above an arena's size, and a trim gives back only the
+// main heap's top), so what a decoding thread takes from it stays resident after its stream
+// closed, in every arena a pop-up's or a page's decoder had used: low enough for the pictures
+// (704 x 576 is 600 KB) and for a decoder's context and tables (75 KB and more). Those are
+// pooled or kept per stream, so mapping costs a stream's start; of a stream's frames only the
+// largest key frames are mapped.
+constexpr int kMmapThreshold_bytes = 64 * 1024;
 
 } // namespace
 

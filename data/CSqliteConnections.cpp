@@ -143,6 +143,8 @@ QSqlDatabase CSqliteConnections::AddConnection()
     // every 1000 pages then synced the disk every few hundred rows, which cost the inserts
     // more than the rows themselves. Once in 10,000 pages (40 MB of log at most) it is rare.
     pragma.exec(QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(kWalCheckpoint_pages));
+    // A negative size counts KiB.
+    pragma.exec(QStringLiteral("PRAGMA cache_size=-%1").arg(kPageCache_KiB));
     return db;
 }
 

@@ -17,6 +17,11 @@ class CSqliteConnections
 public:
     static constexpr int kBusyTimeout_ms = 5000;
     static constexpr int kWalCheckpoint_pages = 10000;
+    // Each connection's page cache holds at most this much. SQLite's default (2 MB a
+    // connection) filled as the log grew, a few hundred bytes per alarm logged, on every thread
+    // that runs statements; writes touch a handful of pages and searches read through the
+    // system's file cache.
+    static constexpr int kPageCache_KiB = 512;
 
     // Connection names are the base name followed by "/" and a number unique in the process.
     explicit CSqliteConnections(const QString& baseName);

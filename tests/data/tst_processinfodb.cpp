@@ -4,9 +4,11 @@
 #include "CDataCenter.h"
 #include "CGlobalContext.h"
 #include "CProcessInfoDb.h"
+#include "CSqliteConnections.h"
 #include "FixtureTree.h"
 #include "SqliteInspect.h"
 
+#include <QSqlQuery>
 #include <QtTest>
 
 #include <atomic>
@@ -67,6 +69,7 @@ private slots:
     void userNamesThatAreNotIdentifiers_data();
     void userNamesThatAreNotIdentifiers();
     void threadsWriteAndSearchAtOnce();
+    void everyThreadsConnectionBoundsItsPageCache();
     void missingOrganisationFolderIsReported();
     void dataStoreOpensTheUsersTables();
     void queuedBurstLandsWholeAndInOrder();
@@ -574,6 +577,35 @@ void tst_ProcessInfoDb::threadsWriteAndSearchAtOnce()
         writer.join();
     QCOMPARE(failures.load(), 0);
     QCOMPARE(m_db->QueryAlarms(query), kWriters * kRowsEach);
+}
+
+// The page cache the connection may hold in KiB, or 0 where the pragma cannot be read.
+static int PageCache_KiB(QSqlDatabase db)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("PRAGMA cache_size")) || !query.next())
+        return 0;
+    // Negative sizes count KiB, positive ones pages.
+    const int size = query.value(0).toInt();
+    return size < 0 ? -size : 0;
+}
+
+void tst_ProcessInfoDb::everyThreadsConnectionBoundsItsPageCache()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    {
+        CSqliteConnections connections(QStringLiteral("cache-bound"));
+        QVERIFY(connections.Open(folder.filePath(QStringLiteral("bound.db"))));
+        QCOMPARE(PageCache_KiB(connections.Database()), CSqliteConnections::kPageCache_KiB);
+        int workerCache_KiB = -1;
+        std::thread worker([&] {
+            workerCache_KiB = PageCache_KiB(connections.Database());
+            connections.ReleaseThisThread();
+        });
+        worker.join();
+        QCOMPARE(workerCache_KiB, CSqliteConnections::kPageCache_KiB);
+    }
 }
 
 void tst_ProcessInfoDb::missingOrganisationFolderIsReported()

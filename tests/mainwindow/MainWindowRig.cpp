@@ -165,8 +165,10 @@ bool MainWindowRig::WaitDispatched()
     if (!QTest::qWaitFor([this] { return m_markerSeen; }, 10000))
         return false;
     // The marker's emission is the last one logged.
-    m_signals.removeLast();
-    m_args["sig_UpdateDevice"].removeLast();
+    if (m_logging) {
+        m_signals.removeLast();
+        m_args["sig_UpdateDevice"].removeLast();
+    }
     return true;
 }
 
@@ -176,15 +178,24 @@ void MainWindowRig::ClearSignals()
     m_args.clear();
 }
 
+void MainWindowRig::StopLoggingSignals()
+{
+    m_logging = false;
+    ClearSignals();
+}
+
 void MainWindowRig::OnAnySignal()
 {
-    m_signals << QString::fromLatin1(m_window->metaObject()->method(senderSignalIndex()).name());
+    if (m_logging)
+        m_signals << QString::fromLatin1(m_window->metaObject()->method(senderSignalIndex()).name());
 }
 
 template <typename... A>
 void MainWindowRig::LogArgs(void (FatherTabWidget::*signal)(A...), const char* name)
 {
     connect(m_window.get(), signal, this, [this, name](A... values) {
+        if (!m_logging)
+            return;
         QStringList texts{Text(values)...};
         m_args[QString::fromLatin1(name)] << texts.join(QLatin1Char(','));
     });

@@ -51,6 +51,9 @@ public:
     // The arguments of each emission of that signal, "a,b,c".
     QStringList Args(const QString& signal) const { return m_args.value(signal); }
     void ClearSignals();
+    // Signals are no longer logged from now on (the marker still is seen): a bench that runs the
+    // window for long measures the window's memory, not the log's.
+    void StopLoggingSignals();
 
     static Inner_Msg_t Notify(int msgId);
     // The texts of the operation-log rows of the last hour that the dispatcher filed, in table order.
@@ -70,4 +73,5 @@ private:
     QStringList m_signals;
     QMap<QString, QStringList> m_args;
     bool m_markerSeen = false;
+    bool m_logging = true;
 };

@@ -24,9 +24,10 @@ constexpr int kMotion = 1;
 // A channel with no linkage: its alarms are handled and produce nothing.
 constexpr int kUnlinkedChannel = 5;
 constexpr int kWait_ms = 10000;
-// A burst's freed memory: 64 MiB of blocks the heap serves, each beside a small block that stays.
-constexpr int kBurstBlocks = 1024;
-constexpr size_t kBurstBlock_bytes = 64 * 1024;
+// A burst's freed memory: 64 MiB of blocks the heap serves (below the size mapped on their own),
+// each beside a small block that stays.
+constexpr int kBurstBlocks = 2048;
+constexpr size_t kBurstBlock_bytes = 32 * 1024;
 constexpr size_t kKeptBlock_bytes = 64;
 
 // A Sunday and a Saturday.
@@ -90,6 +91,7 @@ private slots:
     void noHeapTrimWhileAlarmsKeepComing();
     void heapTrimmedAgainOnceLinkedVideoStopped();
     void freedMemoryGoesBackOnceAlarmsDrain();
+    void picturesFreedOnADecodingThreadGoBackAtOnce();
 
 private:
     // Pushes the alarm, then an armed alarm end of the sentinel channel, and returns what the
@@ -391,6 +393,38 @@ void tst_AlarmHandle::freedMemoryGoesBackOnceAlarmsDrain()
     for (void* block : kept)
         std::free(block);
     CAlarmHandle::ReleaseInstance();
+}
+
+// A decoding thread's standard-definition pictures (704 x 576) are mapped on their own and
+// unmapped when freed, with the client's heap settings and no trim: taken from the thread's arena,
+// they stayed resident in its top for good, since no trim gives an arena's top back.
+void tst_AlarmHandle::picturesFreedOnADecodingThreadGoBackAtOnce()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    QSKIP("a sanitizer's allocator serves this build, not the C library's");
+#endif
+    KeepFreedHeapMemory();
+    constexpr int kPictures = 16;
+    constexpr size_t kPicture_bytes = 704 * 576 * 3 / 2;
+    qint64 whilePlaying = 0;
+    const qint64 before = AnonymousResident_bytes();
+    std::thread([&whilePlaying] {
+        std::vector<void*> pictures;
+        for (int picture = 0; picture < kPictures; ++picture) {
+            pictures.push_back(std::malloc(kPicture_bytes));
+            std::memset(pictures.back(), 1, kPicture_bytes);
+        }
+        whilePlaying = AnonymousResident_bytes();
+        for (void* picture : pictures)
+            std::free(picture);
+    }).join();
+    const qint64 pictures_bytes = qint64(kPictures * kPicture_bytes);
+    QVERIFY2(whilePlaying - before >= pictures_bytes / 2, "the pictures were resident while they played");
+    const qint64 after = AnonymousResident_bytes();
+    QVERIFY2(after - before < pictures_bytes / 4,
+             qPrintable(QStringLiteral("%1 kB of %2 kB of pictures still resident")
+                            .arg((after - before) / 1024)
+                            .arg(pictures_bytes / 1024)));
 }
 
 void tst_AlarmHandle::heapTrimmedOnceEachBurstDrains()
