@@ -1,11 +1,10 @@
 #pragma once
 
-// Keeps freed heap memory in the process instead of handing it back to the system at once.
-// Loading a large XML file allocates and frees megabytes; with the C library's defaults the
-// heap top is given back after each load and every page of the next load faults in again,
-// which costs more than the parsing itself (most of all on virtual machines). Large buffers
-// (decoded pictures) still come from and go back to the system on their own. Call first thing
-// in main, before any thread starts.
+// Sets how the heap keeps and gives back freed memory. With the C library's own adjustment the
+// heap grew to keep whatever a large XML load freed, and a thread's arena kept the most it had
+// ever held; here large blocks (XML loads, pictures, decoder tables) are mapped on their own and
+// a heap or arena keeps at most a little freed memory at its top. Call first thing in main,
+// before any thread starts.
 void KeepFreedHeapMemory();
 
 // Hands the heap's free memory back to the system, in every arena and below the heap top too: what
