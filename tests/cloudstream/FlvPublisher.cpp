@@ -177,6 +177,7 @@ bool FlvPublisher::Write(const std::string& target, const FlvPublishSpec& spec)
     ok = ok && ((format->oformat->flags & AVFMT_NOFILE) || avio_open(&format->pb, target.c_str(), AVIO_FLAG_WRITE) >= 0) &&
          avformat_write_header(format, &options) >= 0;
     av_dict_free(&options);
+    const bool headerWritten = ok;
     if (ok) {
         picture->format = AV_PIX_FMT_YUV420P;
         picture->width = spec.width;
@@ -234,8 +235,10 @@ bool FlvPublisher::Write(const std::string& target, const FlvPublishSpec& spec)
     if (ok && !m_bStop) {
         avcodec_send_frame(video, nullptr);
         writePackets(video, videoStream, true);
-        av_write_trailer(format);
     }
+    // Also when stopped: the tee muxer frees its outputs only in its trailer.
+    if (headerWritten)
+        av_write_trailer(format);
     if (format && format->pb)
         avio_closep(&format->pb);
     avformat_free_context(format);
@@ -256,7 +259,9 @@ std::vector<std::string> FlvPublisher::ReferenceMd5() const
     AVPacket* packet = av_packet_alloc();
     std::lock_guard<std::mutex> guard(m_lock);
     decoder->extradata = static_cast<uint8_t*>(av_mallocz(m_extradata.size() + AV_INPUT_BUFFER_PADDING_SIZE));
-    memcpy(decoder->extradata, m_extradata.data(), m_extradata.size());
+    // Without a global header the parameter sets travel in the key frames.
+    if (!m_extradata.empty())
+        memcpy(decoder->extradata, m_extradata.data(), m_extradata.size());
     decoder->extradata_size = static_cast<int>(m_extradata.size());
     if (avcodec_open2(decoder, codec, nullptr) == 0) {
         for (const std::vector<uint8_t>& bytes : m_videoPackets) {
