@@ -57,11 +57,13 @@ int CNetSdkApi::Brav_LoginDevice(const char* address, int port, const char* user
     }
     // A device that claims more video channels than the windows and channel records hold, or a
     // negative count, would have the client build trees and windows without end: its login is
-    // refused, nothing of its reply is kept.
-    qWarning("Login to %s refused: the device reports %d channels (%d analog, %d digital, %d extra), %d alarm inputs, "
-             "%d alarm outputs, %d talk channels",
-             address, info->nTotalChannel, info->nAnalogChannel, info->nDigitChannel, info->nExtraChannel,
-             info->nAlarmChannel, info->nAlarmOutChannel, info->nTalkChannel);
+    // refused, nothing of its reply is kept. The log gives the device's analog count as what its
+    // total was summed from: the record's analog word holds an NVR's digital channels.
+    qWarning(
+        "Login to %s refused: the device reports %d channels (%lld analog, %d digital, %d extra), %d alarm inputs, "
+        "%d alarm outputs, %d talk channels",
+        address, info->nTotalChannel, static_cast<long long>(info->nTotalChannel) - info->nDigitChannel,
+        info->nDigitChannel, info->nExtraChannel, info->nAlarmChannel, info->nAlarmOutChannel, info->nTalkChannel);
     Brav_Logout(login);
     *info = given;
     if (error)

@@ -18,8 +18,8 @@ namespace tst_logincounts {
 namespace {
 
 // Each device answers a login with its own device-information record (item 17): analog channels
-// at 288, alarm inputs at 296, alarm outputs at 300, talk channels at 304, digital channels at
-// 324. Device 7 is a recorder with many alarm inputs as the simulator makes it.
+// at 288, alarm inputs at 296, alarm outputs at 300, talk channels at 304, device class at 312 (1
+// an NVR), digital channels at 324. Device 7 is a recorder with many alarm inputs as the simulator makes it.
 const QByteArray kSimConfig = R"({
   "control_port": 0,
   "devices": [
@@ -41,7 +41,9 @@ const QByteArray kSimConfig = R"({
     {"id": 9, "port": 0, "password": "good",
      "config_items": [{"item": 17, "size": 408, "ints": {"288": 4, "296": -3}}]},
     {"id": 10, "port": 0, "password": "good",
-     "config_items": [{"item": 17, "size": 408, "ints": {"288": 65}}]}
+     "config_items": [{"item": 17, "size": 408, "ints": {"288": 65}}]},
+    {"id": 11, "port": 0, "password": "good",
+     "config_items": [{"item": 17, "size": 408, "ints": {"288": 0, "312": 1, "324": 2147483647}}]}
   ]})";
 
 // What the store held of the device before the login.
@@ -77,18 +79,30 @@ void tst_LoginCounts::countsAtLogin_data()
     QTest::addColumn<bool>("refused");
     // Stored after the login: video channels, alarm inputs, alarm outputs, talk channels.
     QTest::addColumn<QList<int>>("counts");
+    // The start of the warning logged, when the row names one.
+    QTest::addColumn<QString>("logged");
     const QList<int> unchanged{kStoredChannels, kStoredAlarmInputs, 0, 0};
-    QTest::newRow("2147483647 channels") << 1 << true << unchanged;
-    QTest::newRow("100000 analog channels") << 2 << true << unchanged;
-    QTest::newRow("-5 digital channels") << 3 << true << unchanged;
-    QTest::newRow("a record of 0xFF bytes") << 4 << true << unchanged;
-    QTest::newRow("-3 alarm inputs") << 9 << true << unchanged;
-    QTest::newRow("65 channels") << 10 << true << unchanged;
-    QTest::newRow("65 alarm inputs log in with 32") << 5 << false << QList<int>{4, 32, 0, 0};
-    QTest::newRow("64 channels, 64 alarm inputs and outputs log in") << 6 << false << QList<int>{64, 32, 64, 0};
-    QTest::newRow("a recorder with 128 alarm inputs logs in") << kRecorder << false << QList<int>{16, 32, 16, 1};
+    QTest::newRow("2147483647 channels")
+        << 1 << true << unchanged
+        << QStringLiteral("Login to 127.0.0.1 refused: the device reports 2147483647 channels (2147483647 analog, 0 "
+                          "digital, 0 extra)");
+    QTest::newRow("100000 analog channels") << 2 << true << unchanged << QString();
+    QTest::newRow("-5 digital channels") << 3 << true << unchanged << QString();
+    QTest::newRow("a record of 0xFF bytes") << 4 << true << unchanged << QString();
+    QTest::newRow("-3 alarm inputs") << 9 << true << unchanged << QString();
+    QTest::newRow("65 channels") << 10 << true << unchanged << QString();
+    // The log says what the device sent, not what the record's words hold for an NVR.
+    QTest::newRow("an NVR with 2147483647 digital channels")
+        << 11 << true << unchanged
+        << QStringLiteral("Login to 127.0.0.1 refused: the device reports 2147483647 channels (0 analog, 2147483647 "
+                          "digital, 0 extra)");
+    QTest::newRow("65 alarm inputs log in with 32") << 5 << false << QList<int>{4, 32, 0, 0} << QString();
+    QTest::newRow("64 channels, 64 alarm inputs and outputs log in")
+        << 6 << false << QList<int>{64, 32, 64, 0} << QString();
+    QTest::newRow("a recorder with 128 alarm inputs logs in")
+        << kRecorder << false << QList<int>{16, 32, 16, 1} << QString();
     QTest::newRow("2147483647 alarm inputs, 1000 outputs and talk channels log in")
-        << 8 << false << QList<int>{8, 32, 256, 256};
+        << 8 << false << QList<int>{8, 32, 256, 256} << QString();
 }
 
 void tst_LoginCounts::countsAtLogin()
@@ -96,6 +110,7 @@ void tst_LoginCounts::countsAtLogin()
     QFETCH(int, simDevice);
     QFETCH(bool, refused);
     QFETCH(QList<int>, counts);
+    QFETCH(QString, logged);
 
     LoginHubFixture hub(m_sdks.Manager(), {LoginWorker::Relogin});
     DEVICEINFO device = LoginHubFixture::DirectDevice(m_sdks.DevicePort(simDevice));
@@ -105,8 +120,9 @@ void tst_LoginCounts::countsAtLogin()
     QVERIFY(deviceId != 0);
 
     // The log says what was held or why the login was refused.
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(refused ? QStringLiteral("^Login to 127.0.0.1 refused")
-                                                                  : QStringLiteral("^Device 127.0.0.1 reports ")));
+    if (logged.isEmpty())
+        logged = refused ? QStringLiteral("Login to 127.0.0.1 refused") : QStringLiteral("Device 127.0.0.1 reports ");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(logged)));
     QCOMPARE(hub.Request(MSG_LOGIN_DEVICE, deviceId), refused ? -2 : 0);
     QVERIFY(hub.Settle());
     const DEVICEINFO after = hub.Record(deviceId);
