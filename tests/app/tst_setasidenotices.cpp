@@ -132,12 +132,18 @@ void tst_SetAsideNotices::settingsFileNotice()
     QVERIFY2(notice.contains(QDir::toNativeSeparators(repair.keptAs)), qPrintable(notice));
     QCOMPARE(notice.contains("still readable in it are kept"), settingsKept);
     QCOMPARE(notice.contains("No setting in it could be read"), !settingsKept);
-    // What the operator must set again is named.
+    // What the operator must set again is named, and sent where it can be set: the settings pages
+    // for what they hold, Config.ini for the skin, which no page offers.
+    const QString onPages = notice.section(QStringLiteral("Check them in the system settings."), 0, 0);
+    QVERIFY2(onPages.size() < notice.size(), qPrintable(notice));
+    QVERIFY2(!onPages.contains(QLatin1String("skin")), qPrintable(notice));
     if (!settingsKept) {
-        for (const char* setting : {"alarm pop-up", "e-map", "sounds on alarms", "storage folders"})
-            QVERIFY2(notice.contains(QLatin1String(setting)), qPrintable(notice));
+        for (const char* setting : {"alarm pop-up", "e-map", "sounds on alarms", "language", "storage folders"})
+            QVERIFY2(onPages.contains(QLatin1String(setting)), qPrintable(notice));
+        QVERIFY2(notice.contains(QLatin1String("skin")), qPrintable(notice));
+        QVERIFY2(notice.contains(QLatin1String("Config.ini")), qPrintable(notice));
+        QVERIFY2(notice.contains(QLatin1String("section style, key style")), qPrintable(notice));
     }
-    QVERIFY2(notice.endsWith("Check them in the system settings."), qPrintable(notice));
 }
 
 QTEST_GUILESS_MAIN(tst_SetAsideNotices)
