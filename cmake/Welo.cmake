@@ -94,6 +94,8 @@ function(welo_test_environment out)
   string(REPLACE "," ";" sanitizers "${SANITIZE}")
   if("address" IN_LIST sanitizers)
     list(APPEND environment "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp")
+    # Locals reached through a pointer or a capture after their function returned show too.
+    list(APPEND environment "ASAN_OPTIONS=detect_stack_use_after_return=1")
   endif()
   if("undefined" IN_LIST sanitizers)
     # A finding fails its test instead of scrolling past in the output.

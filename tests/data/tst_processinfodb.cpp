@@ -493,15 +493,16 @@ void tst_ProcessInfoDb::cleanupRunsAgainADayLater()
 {
     OpenStore(0, 0);
     m_db->StopCleanup();
-    std::atomic<qint64> now{At(12, 0, 0)};
-    m_db->SetClock([&now] { return now.load(); });
+    // The store calls its clock until cleanup() destroys it, after this function returned.
+    m_now_s = At(12, 0, 0);
+    m_db->SetClock([this] { return m_now_s.load(); });
     m_db->SetCleanupTick(1);
     QVERIFY(m_db->Open());
     QTRY_VERIFY(m_db->CleanupsDone() >= 1);
 
     // A row of the past written after the clean-up stays until a day has gone by.
     QVERIFY(m_db->InsertAlarm(Alarm(1, 0, 1, At(11, 0, 0))));
-    now = At(12, 0, 1, 1);
+    m_now_s = At(12, 0, 1, 1);
     QTRY_VERIFY(m_db->CleanupsDone() >= 2);
     m_db->StopCleanup();
     QCOMPARE(m_db->CleanupsDone(), 2);
