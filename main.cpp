@@ -8,7 +8,7 @@
 
 int main(int argc, char* argv[])
 {
-    KeepFreedHeapMemory();
+    LimitFreedHeapMemoryKept();
     // Traces and warnings go to the log file, not the terminal the client was started from.
     InstallQtMessageRoute();
     QApplication app(argc, argv);

@@ -198,7 +198,7 @@ void PrintBurst(const char* name, const Burst& burst)
 int main(int argc, char** argv)
 {
     // As the client runs.
-    KeepFreedHeapMemory();
+    LimitFreedHeapMemoryKept();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -304,7 +304,7 @@ double Megabytes(qint64 bytes)
 
 int main(int argc, char** argv)
 {
-    KeepFreedHeapMemory();
+    LimitFreedHeapMemoryKept();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int quiet_s = argc > 1 ? std::max(0, QString::fromLocal8Bit(argv[1]).toInt()) : kDefaultQuiet_s;

@@ -68,7 +68,7 @@ void FillModel(CDataCenter* store)
 int main(int argc, char** argv)
 {
     // As the client runs.
-    KeepFreedHeapMemory();
+    LimitFreedHeapMemoryKept();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir root;

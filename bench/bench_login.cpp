@@ -59,7 +59,7 @@ void Print(const char* what, const std::vector<double>& ms)
 int main(int argc, char** argv)
 {
     // As the client runs.
-    KeepFreedHeapMemory();
+    LimitFreedHeapMemoryKept();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     FixtureTree tree;

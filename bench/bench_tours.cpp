@@ -109,7 +109,7 @@ double TickFigure(CDataCenter* store)
 int main(int argc, char** argv)
 {
     // As the client runs.
-    KeepFreedHeapMemory();
+    LimitFreedHeapMemoryKept();
     QApplication app(argc, argv);
     QTemporaryDir root;
     CGlobalContext::CreateInstance(WriteBenchOrganisation(

@@ -1,13 +1,11 @@
 #pragma once
 
-// Sets how the heap keeps and gives back freed memory. With the C library's own adjustment the
-// heap grew to keep whatever a large XML load freed, and a thread's arena kept the most it had
-// ever held; here large blocks (XML loads, pictures, decoder tables) are mapped on their own and
-// a heap or arena keeps at most a little freed memory at its top. Call first thing in main,
-// before any thread starts.
-void KeepFreedHeapMemory();
+// Has large blocks (XML loads, pictures, decoder tables) mapped on their own, and the heap and
+// every thread's arena keep at most a little freed memory at their top, so what a burst of work
+// freed goes back to the system. Call first thing in main, before any thread starts.
+void LimitFreedHeapMemoryKept();
 
-// Hands the heap's free memory back to the system, in every arena and below the heap top too: what
-// a burst of work (an alarm flood, pop-up video) freed and the settings above keep. It walks every
-// arena under its lock, so call it once a burst has drained, not on a hot path. Any thread.
+// Hands the heap's free memory back to the system: the free pages of every arena and the main
+// heap's free top, what a burst of work (an alarm flood, pop-up video) freed. It walks every arena
+// under its lock, so call it once a burst has drained, not on a hot path. Any thread.
 void GiveBackFreedHeapMemory();

@@ -68,9 +68,6 @@ void CPlaybackHandle::OnStartReply(const Inner_Msg_t& request, const Inner_Msg_t
             store->DelPlayInfo(serial);
         else
             store->DelTimePlayInfo(serial);
-        // The module removed the part a refused start made; a file of the target's name is
-        // someone else's and stays.
-
         // Another download of the channel still ending, or a device refusing a second stream of
         // it: the list tries again rather than giving the item up.
         if (m_pPage)

@@ -365,7 +365,7 @@ void tst_AlarmHandle::freedMemoryGoesBackOnceAlarmsDrain()
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     QSKIP("a sanitizer's allocator serves this build, not the C library's");
 #endif
-    KeepFreedHeapMemory();
+    LimitFreedHeapMemoryKept();
     std::vector<void*> kept;
     std::thread([&kept] {
         std::vector<void*> burst;
@@ -403,7 +403,7 @@ void tst_AlarmHandle::picturesFreedOnADecodingThreadGoBackAtOnce()
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     QSKIP("a sanitizer's allocator serves this build, not the C library's");
 #endif
-    KeepFreedHeapMemory();
+    LimitFreedHeapMemoryKept();
     constexpr int kPictures = 16;
     constexpr size_t kPicture_bytes = 704 * 576 * 3 / 2;
     qint64 whilePlaying = 0;
