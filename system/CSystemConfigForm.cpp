@@ -3,6 +3,7 @@
 #include "CSystemConfig.h"
 
 #include "CFileLineEdit.h"
+#include "WheelNeedsFocus.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -96,6 +97,7 @@ void CSystemConfig::BuildForm(QWidget* centralWidget)
         pageLayout->addWidget(group);
     pageLayout->addStretch();
     scrollArea->setWidget(page);
+    WheelNeedsFocus(page);
     tabbarLayout->addWidget(scrollArea);
     layout->addWidget(tabbarwnd);
 

@@ -40,6 +40,8 @@ private slots:
     void barScrollsToGroup();
     void barOnShortRangeSelectsBottomGroup();
     void wheelMovesSelection();
+    void wheelOverASettingScrollsThePage_data();
+    void wheelOverASettingScrollsThePage();
     void saveWritesExpectedFile();
     void saveTakesContextButDeviceDefaults();
     void autoStartEntry_data();
@@ -396,6 +398,66 @@ void tst_SystemConfig::wheelMovesSelection()
     QApplication::sendEvent(viewport, &up);
     QCOMPARE(bar->value(), deviceTop - 1);
     QCOMPARE(SelectedButton(dialog), 1);
+}
+
+void tst_SystemConfig::wheelOverASettingScrollsThePage_data()
+{
+    QTest::addColumn<QByteArray>("control");
+    QTest::newRow("spin box") << QByteArray("spbHandlePackInterval");
+    QTest::newRow("combo box") << QByteArray("cmbReplayTime");
+    QTest::newRow("combo box beside a time edit") << QByteArray("cmbCheckTime");
+    QTest::newRow("time edit") << QByteArray("timeeditCheckTime");
+}
+
+// A setting the pointer passes over while the page scrolls keeps its value; once the operator
+// clicked into it, the wheel changes it and the page stays.
+void tst_SystemConfig::wheelOverASettingScrollsThePage()
+{
+    QFETCH(QByteArray, control);
+    SystemConfigFixture fixture(kFullConfig);
+    RecordingSettingsHost host;
+    TestSystemConfig dialog(nullptr, fixture.Context(), host);
+    ShowDialog(dialog, QSize(800, 450));
+    QApplication::setActiveWindow(&dialog);
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    auto* scrollArea = Child<QScrollArea>(dialog, "scrollArea");
+    QWidget* setting = Child<QWidget>(dialog, control.constData());
+    QVERIFY(setting->isEnabled());
+    scrollArea->ensureWidgetVisible(setting);
+    QScrollBar* bar = PageBar(dialog);
+    // Room to scroll either way.
+    bar->setValue(qBound(bar->minimum() + 200, bar->value(), bar->maximum() - 200));
+    scrollArea->ensureWidgetVisible(setting, 0, 0);
+    const auto value = [setting] { return setting->metaObject()->userProperty().read(setting); };
+    const QVariant before = value();
+
+    // What lies under the pointer (a spin box's editor, say) gets the wheel as from the mouse: only
+    // such an event goes on to the parents when it is not taken.
+    const QPoint inside = setting->rect().center();
+    QWidget* under = setting->childAt(inside) ? setting->childAt(inside) : setting;
+    const auto wheel = [&](int delta) {
+        const QPoint at = under->mapFrom(setting, inside);
+        QWheelEvent event(at, under->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        // As QTest sends its key events: sendEvent() would take the mark off again.
+        QSpontaneKeyEvent::setSpontaneous(&event);
+        qApp->notify(under, &event);
+    };
+    setting->clearFocus();
+    const int top = bar->value();
+    wheel(-120);
+    QVERIFY2(bar->value() > top, "the page scrolls down");
+    QCOMPARE(value(), before);
+    QVERIFY(!setting->hasFocus());
+    wheel(120);
+    QCOMPARE(bar->value(), top);
+    QCOMPARE(value(), before);
+
+    setting->setFocus(Qt::MouseFocusReason);
+    QVERIFY(setting->hasFocus());
+    wheel(120);
+    QVERIFY2(value() != before, qPrintable(value().toString()));
+    QCOMPARE(bar->value(), top);
 }
 
 void tst_SystemConfig::saveWritesExpectedFile()
