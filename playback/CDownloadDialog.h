@@ -46,9 +46,9 @@ public:
     bool AddDownload(Download_Info_t* item);
     // Any thread: the progress of a request, per mille, 10000 once the device signalled the end.
     void SetDownloadPose(ulong lPlayID, int nPose, ulong Total);
-    // The state of a request: 1 started, 0 its start failed and it may be retried (after the
-    // playback of its channel ends, when one runs), 4 it failed, strinfo saying why (the
-    // general download error when empty).
+    // The state of a request: 1 started, 0 its start was refused and it is retried (after the
+    // playback of its channel ends, when one runs), strinfo saying why, 4 it failed, strinfo
+    // saying why (the general download error when empty).
     void SetDownloadStatus(ulong lPlayID, int nType, QString strinfo);
     // Where the running request's file is, told just before its end: a raw stream is named after
     // the codec it holds. An empty path changes nothing.
@@ -104,6 +104,11 @@ private:
     // and in words over it in place of the bar, or the bar again without the item.
     void ShowStatusNote(int row, QTableWidgetItem* status);
     void ShowStatusBar(int row);
+    // The waiting row's device refused it or is offline: the row says why and that it is tried
+    // again, the log says so when it starts to wait on its device.
+    void HoldByDevice(int row, Download_Info_t& item, const QString& note);
+    // The row runs again or was paused: its bar again in place of the reason it waited.
+    void ReleaseFromDevice(int row, Download_Info_t& item);
     void PauseRow(int row);
     void ResumeRow(int row);
     // Deletes the row of the table and frees its item; a running one only after the operator

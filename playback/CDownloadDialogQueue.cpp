@@ -25,6 +25,7 @@
 namespace {
 
 constexpr int kStatusRetry = 0;
+constexpr int kStatusStarted = 1;
 constexpr int kStatusFailed = 4;
 
 // Download ids of the whole process; the first is 1. Taken under a list mutex.
@@ -81,10 +82,8 @@ void CDownloadDialog::StartDownload()
         const DeviceRef device(store->GetDevice(item->lDevID));
         if (!device)
             continue;
-        const QProgressBar* bar = BarOfRow(m_pTable1, row);
         if (device->LoginHandle == 0) {
-            if (bar && bar->isHidden())
-                emit sig_playing(row, false);
+            HoldByDevice(row, *item, TranslateKey(QStringLiteral("PlayBack.Device offline, retrying")));
             continue;
         }
         // A download runs beside a playback of its channel, unless the device refused that.
@@ -164,12 +163,36 @@ void CDownloadDialog::StopRequest(const Download_Info_t& item) const
 void CDownloadDialog::FailRow(int row, Download_Info_t& item, const QString& reason)
 {
     item.nState = DOWNLOAD_FAILED;
+    item.bHeldByDevice = false;
     if (QPushButton* pause = PauseButtonOfRow(m_pTable1, row))
         pause->setChecked(true);
     auto* icon = new QTableWidgetItem(QIcon(ErrorIconPath()), reason);
     icon->setToolTip(reason);
     // The next progress shows the bar again.
     ShowStatusNote(row, icon);
+}
+
+void CDownloadDialog::HoldByDevice(int row, Download_Info_t& item, const QString& note)
+{
+    const QTableWidgetItem* shown = m_pTable1->item(row, STATUS_COLUMN);
+    // The scheduler looks every tick: the same note is not laid out anew each time.
+    if (!shown || shown->text() != note)
+        ShowStatusNote(row, new QTableWidgetItem(note));
+    if (item.bHeldByDevice)
+        return;
+    item.bHeldByDevice = true;
+    const DeviceRef device(CDataCenter::GetInstance()->GetDevice(item.lDevID));
+    qWarning("The download of %s channel %d waits: %s",
+             device ? (device->DevName[0] ? device->DevName : device->Adress) : "an unknown device", item.nChannel + 1,
+             qPrintable(note));
+}
+
+void CDownloadDialog::ReleaseFromDevice(int row, Download_Info_t& item)
+{
+    if (!item.bHeldByDevice)
+        return;
+    item.bHeldByDevice = false;
+    ShowStatusBar(row);
 }
 
 void CDownloadDialog::slot_DownLoadPose(ulong lPlayID, int nPose, ulong Total)
@@ -186,6 +209,7 @@ void CDownloadDialog::slot_DownLoadPose(ulong lPlayID, int nPose, ulong Total)
         QProgressBar* bar = BarOfRow(m_pTable1, row);
         if (!bar)
             return;
+        item->bHeldByDevice = false;
         if (nPose <= bar->maximum())
             bar->setValue(nPose);
         bar->setToolTip(QString::number(nPose / 10.0, 'g', 6) + QLatin1Char('%'));
@@ -225,7 +249,7 @@ void CDownloadDialog::SetDownloadFile(ulong lPlayID, const QString& path)
 void CDownloadDialog::SetDownloadStatus(ulong lPlayID, int nType, QString strinfo)
 {
     ASSERT_GUI_THREAD();
-    if (nType != kStatusFailed && nType != kStatusRetry)
+    if (nType != kStatusFailed && nType != kStatusRetry && nType != kStatusStarted)
         return;
     QMutexLocker lock(&m_listMutex);
     for (int row = 0; row < m_pTable1->rowCount(); ++row) {
@@ -235,6 +259,10 @@ void CDownloadDialog::SetDownloadStatus(ulong lPlayID, int nType, QString strinf
         // Late reports of a request that was paused or stopped meanwhile change nothing.
         if (item->nState != DOWNLOAD_RUNNING)
             return;
+        if (nType == kStatusStarted) {
+            ReleaseFromDevice(row, *item);
+            return;
+        }
         if (row == m_nCurRow) {
             m_bBusy = false;
             m_nCurRow = -1;
@@ -246,6 +274,11 @@ void CDownloadDialog::SetDownloadStatus(ulong lPlayID, int nType, QString strinf
             item->bAfterPlayback = IsRemotePlaying(item->lDevID, item->nChannel);
             if (item->bAfterPlayback)
                 emit sig_playing(row, true);
+            else
+                HoldByDevice(row, *item,
+                             strinfo.isEmpty()
+                                 ? TranslateKey(QStringLiteral("PlayBack.Refused by the device, retrying"))
+                                 : strinfo);
         } else {
             // A failure always says why.
             FailRow(row, *item,
@@ -269,6 +302,8 @@ void CDownloadDialog::PauseRow(int row)
         }
     }
     item->nState = DOWNLOAD_PAUSED;
+    // A paused row is not tried again.
+    ReleaseFromDevice(row, *item);
 }
 
 void CDownloadDialog::ResumeRow(int row)

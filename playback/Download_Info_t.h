@@ -40,4 +40,7 @@ struct Download_Info_t
     // Its start was refused while its channel played back in a window: it waits, saying so,
     // until that playback ends.
     bool bAfterPlayback = false;
+    // It waits on its device, refused or offline, since it last ran: its row says why, and the
+    // log said so once.
+    bool bHeldByDevice = false;
 };

@@ -38,6 +38,14 @@ struct PlaybackRefMsg
     }
 };
 
+// The results of 403 besides 0 (started).
+enum PlaybackStartResult {
+    PLAYBACK_START_FAILED = -1,         // the device did not start it
+    PLAYBACK_START_DEVICE_UNKNOWN = -7, // no device of the request's id
+    PLAYBACK_START_PATH_REFUSED = -9,   // the download's file could not be made
+    PLAYBACK_START_CHANNEL_BUSY = -10,  // the channel already plays back or downloads
+};
+
 // 403: start a playback or download; szText1 the download path.
 struct PlaybackStartMsg
 {

@@ -20,9 +20,6 @@ namespace {
 
 // Results of the requests besides 0.
 constexpr int kFailed = -1;
-constexpr int kDeviceUnknown = -7;
-constexpr int kDownloadPathRefused = -9;
-constexpr int kChannelBusy = -10;
 constexpr int kPauseFailed = 1;
 constexpr int kWatchdogStep_ms = 10;
 // A network SDK searches one condition at a time and refuses the next until its worker has
@@ -252,22 +249,22 @@ int CPlayBackMdl::StartPlayback(const Inner_Msg_Envelope_t& request)
     int channel = 0;
     // No caller relies on a start of an unknown request looking successful.
     if (!RequestChannel(serial, byFile, &deviceId, &channel))
-        return kFailed;
+        return PLAYBACK_START_FAILED;
     const DeviceRef device(CDataCenter::GetInstance()->GetDevice(deviceId));
     if (!device)
-        return kDeviceUnknown;
+        return PLAYBACK_START_DEVICE_UNKNOWN;
 
     std::lock_guard<std::mutex> lock(m_sessionMutex);
     std::unique_ptr<CPlaybackSession>& session = m_sessions[SessionKey(deviceId, channel, download)];
     if (!session)
         session = std::make_unique<CPlaybackSession>(this, m_services);
     if (session->IsRunning())
-        return kChannelBusy;
+        return PLAYBACK_START_CHANNEL_BUSY;
     Series_Play_Info_t* const fileRequest = byFile ? m_services.playbackData->GetPlayInfo(serial) : nullptr;
     if (download) {
         const bool openPicture = fileRequest && fileRequest->bOpenWhenDone != 0;
         if (!session->SetDownloadPath(TextOf(request.szText1), openPicture))
-            return kDownloadPathRefused;
+            return PLAYBACK_START_PATH_REFUSED;
     }
     const int handle = byFile ? session->PlayByFile(download, fileRequest, start.byTimeInFile)
                               : session->PlayByTime(download, m_services.playbackData->GetTimePlayInfo(serial));
@@ -275,7 +272,7 @@ int CPlayBackMdl::StartPlayback(const Inner_Msg_Envelope_t& request)
         return Reply(request, 0);
     if (download)
         session->DiscardDownloadPart();
-    return kFailed;
+    return PLAYBACK_START_FAILED;
 }
 
 int CPlayBackMdl::StopPlayback(const Inner_Msg_Envelope_t& request)

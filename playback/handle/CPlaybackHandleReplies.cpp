@@ -16,11 +16,23 @@
 
 namespace {
 
-constexpr int kChannelBusy = -10;
 constexpr int kDownloadStarted = 1;
 constexpr int kDownloadRetry = 0;
 constexpr int kPlaybackPage = 2;
 constexpr int kTipPlain = 0;
+
+// Why a download's start was refused and that it is tried again, as its row says it.
+const char* DownloadRefusalKey(int result)
+{
+    switch (result) {
+    case PLAYBACK_START_CHANNEL_BUSY:
+        return LANG_KEY("PlayBack.Channel busy, retrying");
+    case PLAYBACK_START_PATH_REFUSED:
+        return LANG_KEY("PlayBack.File not writable, retrying");
+    default:
+        return LANG_KEY("PlayBack.Refused by the device, retrying");
+    }
+}
 
 } // namespace
 
@@ -69,9 +81,10 @@ void CPlaybackHandle::OnStartReply(const Inner_Msg_t& request, const Inner_Msg_t
         else
             store->DelTimePlayInfo(serial);
         // Another download of the channel still ending, or a device refusing a second stream of
-        // it: the list tries again rather than giving the item up.
+        // it: the list tries again rather than giving the item up, and its row says why.
         if (m_pPage)
-            m_pPage->FlushDownLoadStatus(serial, kDownloadRetry, TranslateKey(QStringLiteral("Playback.Waiting")));
+            m_pPage->FlushDownLoadStatus(serial, kDownloadRetry,
+                                         TranslateKey(QLatin1String(DownloadRefusalKey(result))));
         return;
     }
 
@@ -106,7 +119,7 @@ void CPlaybackHandle::OnStartReply(const Inner_Msg_t& request, const Inner_Msg_t
         return;
     }
     store->DelTimePlayInfo(serial);
-    if (result == kChannelBusy) {
+    if (result == PLAYBACK_START_CHANNEL_BUSY) {
         if (IMainWindowCalls* mainWindow = IMainWindowCalls::Installed())
             mainWindow->EmitShowTipMessage(TranslateKey(QStringLiteral("Tip.Download or open!")), true, kTipPlain);
     }

@@ -97,6 +97,8 @@ private slots:
     void notesAreShownInWords();
     void finishedFileIsWhereTheModuleSays();
     void retryStatusReturnsToWaiting();
+    void refusedDownloadSaysWhyAndLogsOnce();
+    void offlineDeviceSaysWhyAndLogsOnce();
     void deletingARunningRowAsks_data();
     void deletingARunningRowAsks();
     void downloadEndingDuringTheQuestion();
@@ -586,13 +588,16 @@ void tst_DownloadDialog::notesAreShownInWords_data()
     QTest::addColumn<QString>("reason");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<bool>("icon");
+    QTest::addColumn<bool>("playing"); // a playback of the channel holds it
     const QString offline = TranslateKey(QStringLiteral("PlayBack.The device went offline"));
-    QTest::newRow("failure") << 4 << offline << offline << true;
-    QTest::newRow("failure without a reason") << 4 << QString()
-                                              << TranslateKey(QStringLiteral("toolFuction.Playback or download error!")) << true;
-    QTest::newRow("waiting for a playback") << 0 << QString()
-                                            << TranslateKey(QStringLiteral("Playback.It is playing and cannot be downloaded"))
-                                            << false;
+    QTest::newRow("failure") << 4 << offline << offline << true << false;
+    QTest::newRow("failure without a reason")
+        << 4 << QString() << TranslateKey(QStringLiteral("toolFuction.Playback or download error!")) << true << false;
+    QTest::newRow("waiting for a playback")
+        << 0 << QString() << TranslateKey(QStringLiteral("Playback.It is playing and cannot be downloaded")) << false
+        << true;
+    const QString refused = TranslateKey(QStringLiteral("PlayBack.Refused by the device, retrying"));
+    QTest::newRow("refused by the device") << 0 << refused << refused << false << false;
 }
 
 void tst_DownloadDialog::notesAreShownInWords()
@@ -601,6 +606,7 @@ void tst_DownloadDialog::notesAreShownInWords()
     QFETCH(QString, reason);
     QFETCH(QString, shown);
     QFETCH(bool, icon);
+    QFETCH(bool, playing);
     const int dev = AddDevice("Gate", "10.0.0.1", 3, true);
     // The skin's error picture and sheet, as the client shows them; the light skin's cells are
     // darker than its table.
@@ -616,8 +622,7 @@ void tst_DownloadDialog::notesAreShownInWords()
     m_dialog->StartDownload();
     QTableWidget* table = m_dialog->ExportingTable();
     const QRect cellRect = table->visualRect(table->model()->index(0, CDownloadDialog::STATUS_COLUMN));
-    if (status == 0) {
-        // A playback of the channel holds it.
+    if (playing) {
         CPlayWndInfo* wnd = CGlobalContext::GetInstance()->GetPlaybackWndInfo(0);
         wnd->m_nPlayState = PLAY_REMOTE;
         wnd->m_nDevId = dev;
@@ -641,9 +646,9 @@ void tst_DownloadDialog::notesAreShownInWords()
              shot.pixelColor(cell->geometry().right() - 2, cellRect.top() + 2));
 
     // Progress of its next start brings the bar back.
-    if (status == 0)
+    if (playing)
         CGlobalContext::GetInstance()->GetPlaybackWndInfo(0)->m_nPlayState = PLAY_IDLE;
-    else
+    else if (status == 4)
         RowButton(table, 0, "btnPause")->click();
     m_dialog->StartDownload();
     m_dialog->SetDownloadPose(ulong(LastSerial()), 1, 0);
@@ -685,6 +690,87 @@ void tst_DownloadDialog::retryStatusReturnsToWaiting()
     m_dialog->StartDownload();
     QCOMPARE(Posts(MSG_PLAYBACK_START).size(), 2);
     QVERIFY(LastSerial() != refused);
+}
+
+// The device refuses every try: the row says so in words, the log once, and the list goes on
+// trying until the device allows the download.
+void tst_DownloadDialog::refusedDownloadSaysWhyAndLogsOnce()
+{
+    const int dev = AddDevice("Gate", "10.0.0.1", 3, true);
+    m_dialog->AddDownload(FileItem(dev, 1, At("07:00:00")));
+    QTableWidget* table = m_dialog->ExportingTable();
+    QWidget* cell = table->cellWidget(0, CDownloadDialog::STATUS_COLUMN);
+    const auto* note = cell->findChild<QLabel*>(QStringLiteral("labStatus"));
+    const auto* bar = cell->findChild<QProgressBar*>();
+    const QString refused = TranslateKey(QStringLiteral("PlayBack.Refused by the device, retrying"));
+    const QRegularExpression logged(QStringLiteral("^The download of Gate channel 2 waits: ") +
+                                    QRegularExpression::escape(refused) + QLatin1Char('$'));
+    // Once as the refusals start, once more after the operator paused and resumed the row.
+    QTest::ignoreMessage(QtWarningMsg, logged);
+    QTest::ignoreMessage(QtWarningMsg, logged);
+    QTest::failOnWarning(logged);
+
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        m_dialog->StartDownload();
+        QCOMPARE(Posts(MSG_PLAYBACK_START).size(), attempt);
+        m_dialog->SetDownloadStatus(ulong(LastSerial()), 0, refused);
+        QVERIFY(!m_dialog->IsBusy());
+        QCOMPARE(note->text(), refused);
+        QCOMPARE(note->toolTip(), refused);
+        QVERIFY(!note->isHidden());
+        QVERIFY(bar->isHidden());
+    }
+
+    // Paused, it is not tried again and says nothing of a retry.
+    QPushButton* pause = RowButton(table, 0, "btnPause");
+    pause->click();
+    QVERIFY(note->isHidden());
+    QVERIFY(!bar->isHidden());
+    m_dialog->StartDownload();
+    QCOMPARE(Posts(MSG_PLAYBACK_START).size(), 3);
+    pause->click();
+    m_dialog->StartDownload();
+    QCOMPARE(Posts(MSG_PLAYBACK_START).size(), 4);
+    m_dialog->SetDownloadStatus(ulong(LastSerial()), 0, refused);
+    QCOMPARE(note->text(), refused);
+    m_dialog->StartDownload();
+    m_dialog->SetDownloadStatus(ulong(LastSerial()), 0, refused);
+
+    // Allowed at last: the bar is back, and the download completes.
+    m_dialog->StartDownload();
+    m_dialog->SetDownloadStatus(ulong(LastSerial()), 1, TranslateKey(QStringLiteral("Playback.Down Loading")));
+    QVERIFY(note->isHidden());
+    QVERIFY(!bar->isHidden());
+    QVERIFY(!table->item(0, CDownloadDialog::STATUS_COLUMN));
+    m_dialog->SetDownloadPose(ulong(LastSerial()), PLAYBACK_PROGRESS_DONE, 0);
+    QCOMPARE(m_dialog->ExportedTable()->rowCount(), 1);
+}
+
+void tst_DownloadDialog::offlineDeviceSaysWhyAndLogsOnce()
+{
+    const int dev = AddDevice("Gate", "10.0.0.1", 3, false);
+    m_dialog->AddDownload(FileItem(dev, 0, At("07:00:00")));
+    const auto* note = m_dialog->ExportingTable()
+                           ->cellWidget(0, CDownloadDialog::STATUS_COLUMN)
+                           ->findChild<QLabel*>(QStringLiteral("labStatus"));
+    const QRegularExpression logged(QStringLiteral("^The download of Gate channel 1 waits: "));
+    QTest::ignoreMessage(QtWarningMsg, logged);
+    QTest::failOnWarning(logged);
+    for (int tick = 0; tick < 3; ++tick)
+        m_dialog->StartDownload();
+    QCOMPARE(Posts(MSG_PLAYBACK_START).size(), 0);
+    QCOMPARE(note->text(), TranslateKey(QStringLiteral("PlayBack.Device offline, retrying")));
+    QVERIFY(!note->isHidden());
+
+    // Back online but still refusing: the row says the new reason, the log nothing more.
+    CDataCenter::GetInstance()->GetDevice(dev)->LoginHandle = kLogin;
+    m_dialog->StartDownload();
+    const QString busy = TranslateKey(QStringLiteral("PlayBack.Channel busy, retrying"));
+    m_dialog->SetDownloadStatus(ulong(LastSerial()), 0, busy);
+    QCOMPARE(note->text(), busy);
+    m_dialog->StartDownload();
+    m_dialog->SetDownloadPose(ulong(LastSerial()), 5, 0);
+    QVERIFY(note->isHidden());
 }
 
 void tst_DownloadDialog::deletingARunningRowAsks_data()

@@ -419,22 +419,28 @@ void tst_PlaybackHandle::startReplies_data()
     QTest::addColumn<int>("playState");
     QTest::addColumn<bool>("stored");
     QTest::addColumn<int>("downloadStatus"); // -1 none
+    QTest::addColumn<QString>("statusKey");  // the text of the download status
     QTest::addColumn<bool>("tip");
 
-    QTest::newRow("file started") << 0 << 0 << int(PLAY_REMOTE) << true << -1 << false;
-    QTest::newRow("file refused") << 0 << -1 << 0 << false << -1 << false;
-    QTest::newRow("file channel busy") << 0 << -10 << 0 << false << -1 << false;
-    QTest::newRow("time started") << 1 << 0 << int(PLAY_REMOTE) << true << -1 << false;
-    QTest::newRow("time refused") << 1 << -1 << 0 << false << -1 << false;
-    QTest::newRow("time channel busy") << 1 << -10 << 0 << false << -1 << true;
-    QTest::newRow("download file started") << 2 << 0 << 0 << true << 1 << false;
-    QTest::newRow("download file failed in the module") << 2 << -1 << 0 << false << 0 << false;
-    // Another download of the channel still ending: tried again, never given up.
-    QTest::newRow("download file channel busy") << 2 << -10 << 0 << false << 0 << false;
-    QTest::newRow("download file device unknown") << 2 << -7 << 0 << false << 0 << false;
-    QTest::newRow("download by time started") << 3 << 0 << 0 << true << 1 << false;
-    QTest::newRow("download by time failed in the module") << 3 << -1 << 0 << false << 0 << false;
-    QTest::newRow("download by time path refused") << 3 << -9 << 0 << false << 0 << false;
+    const QString none;
+    const QString started = QStringLiteral("Playback.Down Loading");
+    const QString refused = QStringLiteral("PlayBack.Refused by the device, retrying");
+    QTest::newRow("file started") << 0 << 0 << int(PLAY_REMOTE) << true << -1 << none << false;
+    QTest::newRow("file refused") << 0 << -1 << 0 << false << -1 << none << false;
+    QTest::newRow("file channel busy") << 0 << -10 << 0 << false << -1 << none << false;
+    QTest::newRow("time started") << 1 << 0 << int(PLAY_REMOTE) << true << -1 << none << false;
+    QTest::newRow("time refused") << 1 << -1 << 0 << false << -1 << none << false;
+    QTest::newRow("time channel busy") << 1 << -10 << 0 << false << -1 << none << true;
+    QTest::newRow("download file started") << 2 << 0 << 0 << true << 1 << started << false;
+    // A refused start is tried again, never given up, and the list is told why.
+    QTest::newRow("download file refused") << 2 << -1 << 0 << false << 0 << refused << false;
+    QTest::newRow("download file channel busy")
+        << 2 << -10 << 0 << false << 0 << QStringLiteral("PlayBack.Channel busy, retrying") << false;
+    QTest::newRow("download file device unknown") << 2 << -7 << 0 << false << 0 << refused << false;
+    QTest::newRow("download by time started") << 3 << 0 << 0 << true << 1 << started << false;
+    QTest::newRow("download by time refused") << 3 << -1 << 0 << false << 0 << refused << false;
+    QTest::newRow("download by time path refused")
+        << 3 << -9 << 0 << false << 0 << QStringLiteral("PlayBack.File not writable, retrying") << false;
 }
 
 void tst_PlaybackHandle::startReplies()
@@ -444,6 +450,7 @@ void tst_PlaybackHandle::startReplies()
     QFETCH(int, playState);
     QFETCH(bool, stored);
     QFETCH(int, downloadStatus);
+    QFETCH(QString, statusKey);
     QFETCH(bool, tip);
     // A file of the target's name is someone else's: no reply touches it, nor anything else of
     // the folder.
@@ -507,9 +514,7 @@ void tst_PlaybackHandle::startReplies()
         QCOMPARE(m_page.calls.size(), 1);
         QCOMPARE(m_page.calls[0].first, serial);
         QCOMPARE(m_page.calls[0].second, downloadStatus);
-        const QString text = downloadStatus == 1 ? TranslateKey(QStringLiteral("Playback.Down Loading"))
-                                                 : TranslateKey(QStringLiteral("Playback.Waiting"));
-        QCOMPARE(m_page.calls[0].text, text);
+        QCOMPARE(m_page.calls[0].text, TranslateKey(statusKey));
     }
     const auto tips = m_mainWindow->Calls(QStringLiteral("ShowTipMessage"));
     QCOMPARE(tips.size(), size_t(tip ? 1 : 0));

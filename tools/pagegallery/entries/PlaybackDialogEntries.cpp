@@ -109,6 +109,14 @@ REGISTER_GALLERY_PAGE("playback_download_list_exported", QSize(750, 500), true, 
     list->findChild<QTabWidget*>(QStringLiteral("Expordetab"))->setCurrentIndex(CDownloadDialog::EXPORTED_TAB);
     return list;
 });
+REGISTER_GALLERY_PAGE("playback_download_list_refused", QSize(750, 500), true, [](PageGalleryHost&) -> QWidget* {
+    CDownloadDialog* list = DownloadList();
+    // The device refuses the download that ran; the list tries it again.
+    list->SetDownloadStatus(RunningSerial(*list), 0,
+                            TranslateKey(QStringLiteral("PlayBack.Refused by the device, retrying")));
+    list->StartDownload();
+    return list;
+});
 REGISTER_GALLERY_PAGE("playback_time_clip", QSize(), false, [](PageGalleryHost&) -> QWidget* {
     auto* dialog = new CTimeClipDialog(nullptr);
     dialog->m_clip.tBegin = int32_t(At(12, 0));
