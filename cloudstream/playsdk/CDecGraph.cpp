@@ -188,6 +188,7 @@ void CDecGraph::Reset()
         m_recordingSound.ForgetKept();
     }
     m_endPending.store(false);
+    m_streamEnded.store(false);
     m_tailCancelled.store(true);
     m_started.store(false);
     m_refresh.store(true);
@@ -240,6 +241,7 @@ int CDecGraph::InputFrame(const Corv_Play_Frame& frame, bool immediate)
 {
     if (frame.size == 0)
         return EndOfStream(immediate);
+    m_streamEnded.store(false);
     DecDelivery delivery;
     int result = 0;
     {
@@ -483,6 +485,7 @@ void CDecGraph::ShowPicture(CDecPictureStore::Lease& picture, uint64_t timeStamp
 int CDecGraph::EndOfStream(bool immediate)
 {
     SdkLog(2, kPlaySdkLogTag, "port=%d, end of the stream", m_port);
+    m_streamEnded.store(true);
     m_endPending.store(true);
     if (!immediate) {
         m_render.FrameQueued(SdkGetTickMs());
@@ -604,7 +607,7 @@ void CDecGraph::Deliver(DecDelivery& delivery)
 
 bool CDecGraph::NotifyBufferingWhenDry()
 {
-    if (!m_started.load() || m_transmode != 0)
+    if (!m_started.load() || m_transmode != 0 || m_streamEnded.load())
         return false;
     m_buffering.store(true);
     return true;

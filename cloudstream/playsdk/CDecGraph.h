@@ -103,7 +103,8 @@ public:
     // the pictures its decoder held back have all been shown, so that a caller waiting for none
     // to remain ends the stream after its last picture.
     int RemainingFrames() const;
-    // Render thread, when playback ran dry: true (and buffering set) when event 0 is due.
+    // Render thread, when playback ran dry: true (and buffering set) when event 0 is due; not
+    // once the stream's end was input, until a frame comes after it.
     bool NotifyBufferingWhenDry();
 
     // Caller's thread: finishes a running recording, then makes a writer for path; recording
@@ -195,6 +196,8 @@ private:
     // The end of the stream: set by its input, taken by the render thread once the queue is
     // empty; the held-back pictures are then drained from the decoder one by one.
     std::atomic<bool> m_endPending{false};
+    // The end was input and nothing after it: running dry then is the end, not buffering.
+    std::atomic<bool> m_streamEnded{false};
     std::atomic<bool> m_tailCancelled{false}; // by a reset
     std::atomic<bool> m_draining{false};
     bool m_awaitKeyFrame = false;   // after a drain

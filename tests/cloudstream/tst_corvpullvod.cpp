@@ -123,12 +123,14 @@ NginxRtmpServer* VodTest::s_server = nullptr;
 std::vector<Clip>* VodTest::s_clips = nullptr;
 
 // nginx ends a recording with the data message onPlayStatus: the recording is complete, not
-// lost.
+// lost, and a player that has shown all of it is not buffering.
 TEST_F(VodTest, TheEndOfARecordingIsReportedAsComplete)
 {
     CStreamUnit::SetSilenceLimit(2500);
     const int port = Open(kFlat);
     ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE));
+    // A player runs dry for 200 ms before it tells of buffering.
+    EXPECT_FALSE(events.WaitFor(port, CORV_EVENT_BUFFERING, 1, 1500));
     EXPECT_EQ(events.Count(port, CORV_EVENT_STREAM_LOST), 0);
     registry.close(port);
 }

@@ -236,6 +236,33 @@ TEST_P(BufferingTest, RunningDryRaisesEventZeroOnceInTransmodeZero)
 
 INSTANTIATE_TEST_SUITE_P(Transmodes, BufferingTest, ::testing::Values(0, 1));
 
+// A recording that has ended is over, not buffering; after a seek (a reset) it plays again and
+// running dry is buffering again.
+TEST(BufferingTest, RunningDryAfterTheEndRaisesNoEvent)
+{
+    Player p(0);
+    p.Input(0, 5000);
+    Corv_Play_Frame end = {};
+    end.isVideo = 1;
+    ASSERT_EQ(p.graph->InputFrame(end, false), 0);
+    for (int step = 0; step < 10; ++step) {
+        p.tick.Advance(100);
+        p.graph->render().RenderStep();
+    }
+    ASSERT_EQ(p.graph->RemainingFrames(), 0);
+    p.tick.Advance(1000);
+    EXPECT_EQ(p.graph->render().RenderStep(), -1);
+    EXPECT_TRUE(p.listener.events().empty());
+
+    p.graph->Reset();
+    p.Input(0, 1000);
+    p.tick.Advance(200);
+    EXPECT_EQ(p.graph->render().RenderStep(), 0);
+    p.tick.Advance(1000);
+    p.graph->render().RenderStep();
+    EXPECT_EQ(p.listener.events(), std::vector<int>{0});
+}
+
 TEST(QueueTest, FourHundredAndFirstFrameIsRefusedInTransmodeZero)
 {
     Player p(0);
