@@ -12,6 +12,7 @@
 
 #include <librtmp/rtmp.h>
 
+#include <algorithm>
 #include <cstring>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -255,10 +256,62 @@ void CStreamUnit::PauseSource(bool pause)
                                     ? m_pRtmp->m_channelTimestamp[channel]
                                     : 0;
     } else {
-        m_bReplayingVideo = true;
-        m_bReplayingAudio = true;
+        m_nResumeFrom_ms = static_cast<uint64_t>(m_pRtmp->m_pauseStamp);
+        m_bAwaitingUnpause = true;
+        RestartPacing();
     }
     RTMP_SendPause(m_pRtmp, pause ? 1 : 0, m_pRtmp->m_pauseStamp);
+}
+
+void CStreamUnit::RestartPacing()
+{
+    if (m_nRealtime == 1 || CallbackMode())
+        return;
+    m_pacer.Restart();
+    if (m_pRtmp && m_pRtmp->m_nBufferMS != 0) {
+        m_pRtmp->m_nBufferMS = 0;
+        RTMP_UpdateBufferMS(m_pRtmp);
+    }
+}
+
+void CStreamUnit::PaceSource()
+{
+    if (m_bSourceEnded || m_bP2pConnected)
+        return;
+    const uint64_t now = SdkGetTickMs();
+    uint64_t lead_ms = kPaceLead_ms; // frames are being skipped: as fast as they come
+    if (!m_reposition.Active()) {
+        const int queued = QueuedFrames();
+        if (queued >= kPaceFrames) {
+            lead_ms = 0;
+            // The server holds back because the player has enough: its silence is no loss.
+            m_nLastRecvTime_ms = now;
+        } else {
+            lead_ms = std::min(kPaceLead_ms, static_cast<uint64_t>(kPaceFrames - queued) * m_reposition.FrameStep());
+        }
+    }
+    uint32_t length_ms = 0;
+    if (!m_pacer.Steer(now, lead_ms, &length_ms))
+        return;
+    const ScopedSigpipeBlock noSigpipe;
+    std::lock_guard<std::mutex> guard(m_rtmpLock);
+    if (!m_pRtmp)
+        return;
+    m_pRtmp->m_nBufferMS = static_cast<int>(length_ms);
+    RTMP_UpdateBufferMS(m_pRtmp);
+    SdkLog(1, kPullLogTag, "port=%d, buffer length %u ms", m_nPort, length_ms);
+}
+
+void CStreamUnit::AskServerFrom(uint64_t position_ms)
+{
+    SdkLog(2, kPullLogTag, "port=%d, ask the server from %llu ms", m_nPort,
+           static_cast<unsigned long long>(position_ms));
+    const ScopedSigpipeBlock noSigpipe;
+    std::lock_guard<std::mutex> guard(m_rtmpLock);
+    if (!m_pRtmp)
+        return;
+    RestartPacing();
+    RTMP_SendSeek(m_pRtmp, static_cast<int>(position_ms));
 }
 
 void CStreamUnit::FlowControl(const char* logText)

@@ -4,6 +4,8 @@
 #include "CorvanePlaysdk.h"
 #include "CorvanePullStream.h"
 #include "PeerConnectionSdk.h"
+#include "RecordingPacer.h"
+#include "RecordingReposition.h"
 
 #include <atomic>
 #include <cstdint>
@@ -43,6 +45,12 @@ public:
     static constexpr int kLiveReceiveTimeout_ms = 8000;
     static constexpr int kPauseAtFrames = 150;
     static constexpr int kResumeAtFrames = 50;
+    // A recording's server is steered to keep the player this many video frames ahead, by at
+    // most kPaceLead_ms of frames more than received, and the same while frames are skipped.
+    static constexpr int kPaceFrames = 100;
+    static constexpr uint64_t kPaceLead_ms = 2000;
+    // A recording whose connection is lost is opened again at most this often in a row.
+    static constexpr int kRecordingReopenAttempts = 3;
     static constexpr size_t kHeldLimitBytes = size_t{32} << 20;
     static constexpr int kHlsIdleSleep_ms = 20;
     static constexpr int kHlsRefillBelowFrames = 200;
@@ -112,9 +120,13 @@ private:
     // The receive thread's calls into the library, under the RTMP lock.
     bool ReadPacket(RTMP* rtmp, RTMPPacket* packet);
     bool ClientPacket(RTMP* rtmp, RTMPPacket* packet);
-    int OpenRtmp();
+    // seekTime_ms: where a recording is to start (0: its start).
+    int OpenRtmp(uint32_t seekTime_ms = 0);
     void CloseRtmp();
     int ReopenRtmp();
+    // A recording whose connection was lost: opened again to go on after the last frame handed
+    // on. False when it could not be.
+    bool ReopenRecording();
     int ReconnectP2p();
     void SuperviseP2p();
     void HandleStatus(RTMPPacket* packet);
@@ -127,6 +139,14 @@ private:
     // The receive or HLS thread: no more frames come; the player shows every picture left.
     void EndPlayerStream();
     void PauseSource(bool pause);
+    // The receive thread: tells a recording's server the buffer length that has it send what the
+    // player is about to need.
+    void PaceSource();
+    // Under the RTMP lock, for a recording in a player: the server is asked to play from another
+    // position; its buffer length is 0 until its clock is known again.
+    void RestartPacing();
+    // The receive thread: asks the server of a recording to play it from position_ms.
+    void AskServerFrom(uint64_t position_ms);
     void ResumeSourceIfDrained(const char* logText);
     void FlowControl(const char* logText);
     bool RequestLiveUrl(struct CorvLiveUrlResult* result);
@@ -150,11 +170,12 @@ private:
     bool OfferHeldFrames();
     // Video frames waiting in the player and held in front of it.
     int QueuedFrames() const;
-    void HandOnAudio(Corv_Play_Frame& frame, int codec);
-    // A server may answer a resume by sending the recording again from its start: what was
-    // handed on before is skipped, until a frame comes that is later than the last one. False
-    // for a frame to skip; otherwise the frame's time becomes the last.
-    static bool PassesReplay(std::atomic<bool>& replaying, uint64_t& last_ms, uint64_t time_ms);
+    void HandOnVideo(const Corv_Play_Frame& frame);
+    void HandOnAudio(const Corv_Play_Frame& frame, int codec);
+    // The frames from the key picture at or before a seek's target: kept (anew from a later key
+    // picture) until a frame past the target comes, then handed on.
+    void Keep(const Corv_Play_Frame& frame, bool anew);
+    void FlushKept();
     // The caller's stream callback with the frame; codec as Corv_Stream_FrameInfo names it.
     void CallStreamCallBack(const Corv_Play_Frame& frame, int codec);
     // Under the decoder lock; the PCM stays in pcm, one buffer per thread that decodes.
@@ -187,12 +208,13 @@ private:
     std::atomic<bool> m_bCompletePending{false};
     // The server has ended the recording: nothing more is asked of it, until a seek.
     std::atomic<bool> m_bSourceEnded{false};
-    // Set by a resume sent to the server; the receive thread skips what comes again (see
-    // PassesReplay) and keeps the decode time of the last frame of each kind it handed on.
-    std::atomic<bool> m_bReplayingVideo{false};
-    std::atomic<bool> m_bReplayingAudio{false};
-    uint64_t m_nLastVideoTime_ms = 0;
-    uint64_t m_nLastAudioTime_ms = 0;
+    // A resume sent to the server (from m_nResumeFrom_ms) whose notification has not come yet.
+    std::atomic<bool> m_bAwaitingUnpause{false};
+    std::atomic<uint64_t> m_nResumeFrom_ms{0};
+    // The receive thread's: where the recording goes on after a seek, resume or reopen, and how
+    // far ahead its server sends.
+    RecordingReposition m_reposition;
+    RecordingPacer m_pacer;
     // Frames the player refused, with their bytes; the thread that reads the source.
     struct HeldFrame
     {
@@ -200,6 +222,7 @@ private:
         std::vector<uint8_t> bytes;
     };
     std::deque<HeldFrame> m_held;
+    std::vector<HeldFrame> m_kept; // see Keep
     size_t m_nHeldBytes = 0;
     std::atomic<int> m_nHeldVideoFrames{0}; // read by flow control on the P2P library's threads
 

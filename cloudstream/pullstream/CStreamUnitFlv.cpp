@@ -186,11 +186,6 @@ int CStreamUnit::OnVideoTag(const uint8_t* body, int len, Corv_Play_Frame& frame
         SdkLog(1, kPullLogTag, "port=%d, spsLen=%d or ppsLen=%d is 0.", m_nPort, m_nSpsLen, m_nPpsLen);
         return -1;
     }
-    if (!PassesReplay(m_bReplayingVideo, m_nLastVideoTime_ms, frame.timeStamp)) {
-        SdkLog(1, kPullLogTag, "port=%d, video dts=%llu sent again, skipped", m_nPort,
-               static_cast<unsigned long long>(frame.timeStamp));
-        return -1;
-    }
     if (static_cast<size_t>(len) + 384 > m_frameBuffer.size())
         m_frameBuffer.assign(static_cast<size_t>(len) * 3 / 2 + 384, 0);
 
@@ -288,6 +283,14 @@ int CStreamUnit::OnVideoTag(const uint8_t* body, int len, Corv_Play_Frame& frame
         SdkLog(1, kPullLogTag, "port=%d, key frame of %d bytes dropped", m_nPort, len);
         return -1;
     }
+    // Where a recording goes on after a seek, resume or reopen.
+    const RecordingReposition::Step step = m_reposition.OnVideo(decodeTime, frame.timeStamp, key);
+    if (step == RecordingReposition::Step::Skip || step == RecordingReposition::Step::AskAgain) {
+        SdkLog(1, kPullLogTag, "port=%d, video dts=%llu skipped", m_nPort, static_cast<unsigned long long>(decodeTime));
+        if (step == RecordingReposition::Step::AskAgain)
+            AskServerFrom(m_reposition.AskFrom());
+        return -1;
+    }
     const int frameNumber = ++m_nVideoFrames;
     if (key)
         SdkLog(2, kPullLogTag,
@@ -300,27 +303,63 @@ int CStreamUnit::OnVideoTag(const uint8_t* body, int len, Corv_Play_Frame& frame
     frame.encType = m_nVideoCodec;
     frame.data = m_frameBuffer.data();
     frame.size = written;
-    if (CallbackMode()) {
-        if (!m_bP2pFirstIFrame)
-            CallStreamCallBack(frame, m_nVideoCodec);
+    if (step == RecordingReposition::Step::Hold || step == RecordingReposition::Step::HoldAnew) {
+        Keep(frame, step == RecordingReposition::Step::HoldAnew);
         return 0;
     }
-    if (!m_bP2pFirstIFrame) {
-        if (m_nRealtime != 1)
-            HandToPlayer(frame);
-        else
-            Corv_Play_InputFrame(m_nPlayerHandle, &frame, 0); // live: the player drops what it cannot take
-        if (m_pDumpFile && m_pRegistry->DumpEnabled())
-            fwrite(frame.data, 1, frame.size, m_pDumpFile);
-        if (m_nRealtime != 1)
-            FlowControl("port=%d, pause 1");
-    }
+    if (step == RecordingReposition::Step::Flush)
+        FlushKept();
+    HandOnVideo(frame);
+    if (CallbackMode())
+        return 0;
     if (!m_bFirstVideoReported) {
         m_bFirstVideoReported = true;
         m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_FIRST_VIDEO_FRAME);
         SdkLog(2, kPullLogTag, "port=%d, recv first video frame", m_nPort);
     }
     return 0;
+}
+
+void CStreamUnit::HandOnVideo(const Corv_Play_Frame& frame)
+{
+    if (m_bP2pFirstIFrame)
+        return;
+    if (CallbackMode()) {
+        CallStreamCallBack(frame, m_nVideoCodec);
+        return;
+    }
+    if (m_nRealtime != 1)
+        HandToPlayer(frame);
+    else
+        Corv_Play_InputFrame(m_nPlayerHandle, &frame, 0); // live: the player drops what it cannot take
+    if (m_pDumpFile && m_pRegistry->DumpEnabled())
+        fwrite(frame.data, 1, frame.size, m_pDumpFile);
+    if (m_nRealtime != 1)
+        FlowControl("port=%d, pause 1");
+}
+
+void CStreamUnit::Keep(const Corv_Play_Frame& frame, bool anew)
+{
+    if (anew)
+        m_kept.clear();
+    HeldFrame kept;
+    kept.frame = frame;
+    if (frame.data && frame.size > 0)
+        kept.bytes.assign(frame.data, frame.data + frame.size);
+    m_kept.push_back(std::move(kept));
+}
+
+void CStreamUnit::FlushKept()
+{
+    std::vector<HeldFrame> kept;
+    kept.swap(m_kept);
+    for (HeldFrame& held : kept) {
+        held.frame.data = held.bytes.empty() ? nullptr : held.bytes.data();
+        if (held.frame.isVideo)
+            HandOnVideo(held.frame);
+        else
+            HandOnAudio(held.frame, held.frame.encType == CORV_ENC_ALAW ? 1 : 0);
+    }
 }
 
 void CStreamUnit::CallStreamCallBack(const Corv_Play_Frame& frame, int codec)
@@ -376,23 +415,12 @@ bool CStreamUnit::OfferHeldFrames()
     return true;
 }
 
-void CStreamUnit::HandOnAudio(Corv_Play_Frame& frame, int codec)
+void CStreamUnit::HandOnAudio(const Corv_Play_Frame& frame, int codec)
 {
     if (CallbackMode())
         CallStreamCallBack(frame, codec);
     else
         HandToPlayer(frame);
-}
-
-bool CStreamUnit::PassesReplay(std::atomic<bool>& replaying, uint64_t& last_ms, uint64_t time_ms)
-{
-    if (replaying) {
-        if (time_ms <= last_ms)
-            return false;
-        replaying = false;
-    }
-    last_ms = time_ms;
-    return true;
 }
 
 bool CStreamUnit::DecodeAac(const uint8_t* data, int len, int sampleRate, int channels, std::vector<uint8_t>& pcm,
@@ -446,7 +474,8 @@ int CStreamUnit::OnAudioTag(const uint8_t* body, int len, Corv_Play_Frame& frame
             Corv_Play_InputFrame(m_nPlayerHandle, &frame, 0);
             return 0;
         }
-        if (!PassesReplay(m_bReplayingAudio, m_nLastAudioTime_ms, frame.timeStamp))
+        const RecordingReposition::Step step = m_reposition.OnAudio(frame.timeStamp);
+        if (step == RecordingReposition::Step::Skip)
             return -1;
         frame.data = const_cast<uint8_t*>(body + 2);
         frame.size = len - 2;
@@ -454,7 +483,10 @@ int CStreamUnit::OnAudioTag(const uint8_t* body, int len, Corv_Play_Frame& frame
         frame.bitsPerSample = m_nBitsPerSample;
         frame.samplesPerSec = m_nSamplesPerSec;
         frame.channels = m_nChannels;
-        HandOnAudio(frame, 1);
+        if (step == RecordingReposition::Step::Hold)
+            Keep(frame, false);
+        else
+            HandOnAudio(frame, 1);
         return 0;
     }
     if (soundFormat != kSoundFormatAac)
@@ -483,7 +515,11 @@ int CStreamUnit::OnAudioTag(const uint8_t* body, int len, Corv_Play_Frame& frame
         Corv_Play_InputFrame(m_nPlayerHandle, &frame, 0);
         return 0;
     }
-    if (body[1] != 1 || !PassesReplay(m_bReplayingAudio, m_nLastAudioTime_ms, frame.timeStamp))
+    if (body[1] != 1)
+        return -1;
+    // Sound skipped is not decoded.
+    const RecordingReposition::Step step = m_reposition.OnAudio(frame.timeStamp);
+    if (step == RecordingReposition::Step::Skip)
         return -1;
     int pcmBytes = 0;
     const bool decoded = DecodeAac(body + 2, len - 2, m_nSamplesPerSec, m_nChannels, m_pcmBuffer, &pcmBytes);
@@ -496,7 +532,10 @@ int CStreamUnit::OnAudioTag(const uint8_t* body, int len, Corv_Play_Frame& frame
     frame.bitsPerSample = m_nBitsPerSample;
     frame.samplesPerSec = m_nSamplesPerSec;
     frame.channels = m_nChannels;
-    HandOnAudio(frame, 0);
+    if (step == RecordingReposition::Step::Hold)
+        Keep(frame, false);
+    else
+        HandOnAudio(frame, 0);
     SdkLog(1, kPullLogTag, "frame.encType=%d, dts=%llu, frame.size=%d", frame.encType,
            static_cast<unsigned long long>(frame.timeStamp), frame.size);
     return 0;

@@ -97,7 +97,7 @@ void CStreamUnit::SetSilenceLimit(uint64_t limit_ms)
     s_silenceLimit_ms = limit_ms;
 }
 
-int CStreamUnit::OpenRtmp()
+int CStreamUnit::OpenRtmp(uint32_t seekTime_ms)
 {
     SdkLog(2, kPullLogTag, "port=%d, open rtmp, time=%llu", m_nPort, Now());
     // One block holds the connection and the URL it points into, freed together by CloseRtmp.
@@ -107,7 +107,10 @@ int CStreamUnit::OpenRtmp()
     RTMP* rtmp = &block->rtmp;
     memcpy(block->url, m_strUrl.c_str(), m_strUrl.size() + 1);
     RTMP_Init(rtmp);
-    rtmp->m_nBufferMS = 3600000;
+    // A recording for a player is paced from its first frame on (PaceSource); anything else may
+    // come as fast as the server sends it.
+    const bool paced = m_nRealtime != 1 && !CallbackMode();
+    rtmp->m_nBufferMS = paced ? 0 : 3600000;
     rtmp->Link.timeout = 8;
     rtmp->m_nBWCheckCounter = 1;
     if (!RTMP_SetupURL(rtmp, block->url)) {
@@ -138,7 +141,7 @@ int CStreamUnit::OpenRtmp()
         }
         m_nSocketDup = dup(rtmp->m_sb.sb_socket);
     }
-    if (!RTMP_ConnectStream(rtmp, 0)) {
+    if (!RTMP_ConnectStream(rtmp, static_cast<int>(seekTime_ms))) {
         std::lock_guard<std::mutex> guard(m_rtmpLock);
         RTMP_Close(rtmp);
         free(block);
@@ -153,6 +156,7 @@ int CStreamUnit::OpenRtmp()
         timeval timeout = {kRecordingReceiveTimeout_ms / 1000, (kRecordingReceiveTimeout_ms % 1000) * 1000};
         setsockopt(rtmp->m_sb.sb_socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
     }
+    m_pacer.Restart();
     std::lock_guard<std::mutex> guard(m_rtmpLock);
     m_pRtmp = rtmp;
     return 0;
@@ -198,6 +202,27 @@ int CStreamUnit::ReopenRtmp()
     return -1;
 }
 
+bool CStreamUnit::ReopenRecording()
+{
+    for (int attempt = 0; attempt < kRecordingReopenAttempts && !m_bStop; ++attempt) {
+        if (attempt > 0)
+            SleepMs(kRetrySleep_ms);
+        CloseRtmp();
+        const uint64_t from_ms = m_reposition.ResumePoint();
+        SdkLog(3, kPullLogTag, "port=%d, reopen the recording at %llu ms", m_nPort,
+               static_cast<unsigned long long>(from_ms));
+        if (OpenRtmp(static_cast<uint32_t>(from_ms)) < 0)
+            continue;
+        m_reposition.Resume(from_ms);
+        // A new connection plays at once: what was paused or resumed on the old one is gone.
+        m_bSourcePaused = false;
+        m_bAwaitingUnpause = false;
+        m_nLastRecvTime_ms = SdkGetTickMs();
+        return true;
+    }
+    return false;
+}
+
 int CStreamUnit::ReconnectP2p()
 {
     const int connection = m_nP2pConnection.exchange(0);
@@ -222,18 +247,21 @@ bool CStreamUnit::ReadPacket(RTMP* rtmp, RTMPPacket* packet)
 {
     // Wait for data outside the RTMP lock, so that talk and control messages go out meanwhile;
     // Close ends the wait by shutting the socket down. A wait as long as the library's own
-    // receive time-out fails like a timed-out read. While frames are held for the player, the
-    // server is paused, or it has ended a recording, the wait is cut into short ones, between
-    // which the held frames are offered, the server resumed once the player has drained, and the
-    // end raised once it has been shown.
+    // receive time-out fails like a timed-out read. For a recording in a player, and while the
+    // server has ended a recording, the wait is cut into short ones, between which the held
+    // frames are offered, the server is paced and resumed as the player drains, and the end
+    // raised once it has been shown.
     int left_ms = m_nRealtime == 1 ? kLiveReceiveTimeout_ms : kRecordingReceiveTimeout_ms;
+    const bool playerRecording = m_nRealtime != 1 && !CallbackMode();
     while (rtmp->m_sb.sb_size <= 0) {
         const bool held = !OfferHeldFrames();
-        if (m_nRealtime != 1 && !CallbackMode())
+        if (playerRecording) {
             ResumeSourceIfDrained("port=%d, pause 0");
+            PaceSource();
+        }
         RaiseCompleteOnceShown();
         pollfd readable = {m_nSocketDup, POLLIN, 0};
-        const bool shortWaits = held || m_bSourcePaused || m_bCompletePending;
+        const bool shortWaits = held || playerRecording || m_bSourcePaused || m_bCompletePending;
         const int wait_ms = shortWaits ? std::min(left_ms, kIdleSleep_ms) : left_ms;
         const int ready = poll(&readable, 1, wait_ms);
         if (ready < 0 || m_bStop)
@@ -314,10 +342,11 @@ void CStreamUnit::RecvThreadFunc()
             const int pendingSeek = m_nPendingSeek.exchange(-1);
             if (m_nRealtime != 1 && pendingSeek >= 0) {
                 std::lock_guard<std::mutex> guard(m_rtmpLock);
+                RestartPacing();
                 RTMP_SendSeek(rtmp, pendingSeek);
                 // What comes next is the new position, earlier or not; what was held is left.
-                m_bReplayingVideo = false;
-                m_bReplayingAudio = false;
+                m_reposition.Seek(static_cast<uint64_t>(pendingSeek));
+                m_kept.clear();
                 m_held.clear();
                 m_nHeldBytes = 0;
                 m_nHeldVideoFrames = 0;
@@ -329,6 +358,7 @@ void CStreamUnit::RecvThreadFunc()
                     switch (packet.m_packetType) {
                     case RTMP_PACKET_TYPE_VIDEO:
                         if (ClientPacket(rtmp, &packet)) {
+                            m_pacer.Received(SdkGetTickMs(), packet.m_nTimeStamp);
                             Corv_Play_Frame frame = {};
                             frame.isVideo = 1;
                             frame.timeStamp = packet.m_nTimeStamp;
@@ -343,6 +373,7 @@ void CStreamUnit::RecvThreadFunc()
                         if (ClientPacket(rtmp, &packet)) {
                             SdkLog(1, kPullLogTag, "port=%d, audio rtmp packet, bodyLen=%u, dts=%u, time=%llu", m_nPort,
                                    packet.m_nBodySize, packet.m_nTimeStamp, Now());
+                            m_pacer.Received(SdkGetTickMs(), packet.m_nTimeStamp);
                             Corv_Play_Frame frame = {};
                             frame.timeStamp = packet.m_nTimeStamp;
                             OnAudioTag(reinterpret_cast<uint8_t*>(packet.m_body),
@@ -372,6 +403,8 @@ void CStreamUnit::RecvThreadFunc()
                         break;
                     }
                     RTMPPacket_Free(&packet);
+                    if (m_nRealtime != 1 && !CallbackMode())
+                        PaceSource();
                 }
             } else {
                 RTMPPacket_Free(&packet);
@@ -412,11 +445,23 @@ void CStreamUnit::RecvThreadFunc()
         // A recording the server has ended is not lost with its connection.
         if (m_bCompletePending)
             break;
+        if (m_nRealtime != 1) {
+            // A recording goes on from after the last frame handed on, over a new connection.
+            if (m_bStop || m_bSourceEnded)
+                break;
+            if (ReopenRecording()) {
+                reopenNeeded = false;
+                SdkLog(3, kPullLogTag, "port=%d, rtmp reopen ok", m_nPort);
+                continue;
+            }
+            m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_STREAM_LOST);
+            break;
+        }
         if (!lostReported && !m_bStop) {
             m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_STREAM_LOST);
             lostReported = true;
         }
-        if (m_nRealtime != 1 || m_bStop)
+        if (m_bStop)
             break;
         const int reopened = ReopenRtmp();
         if (reopened == -2)
@@ -490,9 +535,13 @@ void CStreamUnit::HandleStatus(RTMPPacket* packet)
         ClientPacket(rtmp, packet);
         if (!(rtmp->m_read.flags & RTMP_READ_SEEKING)) {
             SdkLog(1, kPullLogTag, "NetStream.seek.notify");
-            if (!CallbackMode())
-                Corv_Play_Reset(m_nPlayerHandle);
-            m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_SEEK_DONE);
+            m_pacer.Restart();
+            // Once a seek: a new ask of the server to land before its target is no seek of the caller's.
+            if (m_reposition.Restarted()) {
+                if (!CallbackMode())
+                    Corv_Play_Reset(m_nPlayerHandle);
+                m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_SEEK_DONE);
+            }
             return;
         }
     }
@@ -506,6 +555,10 @@ void CStreamUnit::HandleStatus(RTMPPacket* packet)
         m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_TALK_READY);
     } else if (code == kPlayComplete) {
         OnPlayComplete();
+    } else if (code == "NetStream.Unpause.Notify" && m_bAwaitingUnpause.exchange(false)) {
+        // A server may go on from where it paused, or play the recording again from its start.
+        m_reposition.Resume(m_nResumeFrom_ms);
+        m_pacer.Restart();
     }
 }
 
@@ -523,9 +576,14 @@ void CStreamUnit::OnPlayComplete()
     // hears of the end once the player has shown the last picture. The end of a position a seek
     // has left is none: the recording plays on from the new one.
     const bool deferred = m_nRealtime != 1 && !CallbackMode();
-    const bool left = m_nPendingSeek >= 0 || (m_pRtmp->m_read.flags & RTMP_READ_SEEKING);
-    if (!left)
+    const bool left =
+        m_nPendingSeek >= 0 || (m_pRtmp->m_read.flags & RTMP_READ_SEEKING) || m_reposition.AwaitingRestart();
+    if (!left) {
         m_bSourceEnded = true;
+        // A seek past the last key picture shows the pictures from it.
+        if (m_reposition.Ended())
+            FlushKept();
+    }
     if (deferred && !left)
         m_bCompletePending = true; // first: a seek from here on takes it back
     SdkLog(1, kPullLogTag, "port=%d, NetStream.Play.Complete received", m_nPort);

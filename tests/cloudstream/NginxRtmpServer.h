@@ -24,6 +24,7 @@ public:
     void Stop();
 
     std::string Url(const std::string& app, const std::string& stream) const;
+    int Port() const { return m_nPort; }
     const std::string& VodFolder() const { return m_vodFolder; }
     std::string HttpBase() const { return "http://127.0.0.1:" + std::to_string(m_nHttpPort); }
     std::string HttpsBase() const { return "https://127.0.0.1:" + std::to_string(m_nHttpsPort); }

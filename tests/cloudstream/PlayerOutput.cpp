@@ -37,6 +37,11 @@ void PlayerOutput::TakeSoundAtOnce()
     m_takeAtOnce = true;
 }
 
+void PlayerOutput::SoundOff()
+{
+    Corv_Play_SetAudioCallBack(nullptr, nullptr);
+}
+
 std::vector<PlayerOutput::Picture> PlayerOutput::Pictures() const
 {
     std::lock_guard<std::mutex> guard(m_lock);

@@ -29,6 +29,8 @@ public:
     void SetCardSpeed(double speed);
     // Every sound buffer is taken at once, as a caller without a sound card would.
     void TakeSoundAtOnce();
+    // No sound is taken: the players' audio callback is unset.
+    void SoundOff();
 
     std::vector<Picture> Pictures() const;
     std::vector<std::string> PictureMd5() const;

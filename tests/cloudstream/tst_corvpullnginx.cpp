@@ -44,18 +44,26 @@ protected:
             *s_clipMd5 = clip.ReferenceMd5();
         FlvPublishSpec longClip;
         longClip.frames = 500;
-        FlvPublisher().Write(s_server->VodFolder() + "/long.flv", longClip);
+        s_longMd5 = new std::vector<std::string>;
+        FlvPublisher longPublisher;
+        if (longPublisher.Write(s_server->VodFolder() + "/long.flv", longClip))
+            *s_longMd5 = longPublisher.ReferenceMd5();
         // 40 s of noise, 1000 pictures of about 150 kB: far more than nginx queues and the
-        // connection buffers hold, so nginx is still sending when the flow control pauses it.
-        std::system(("ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=320x240:rate=25:duration=40 -vf "
-                     "noise=alls=80:allf=t -c:v libx264 -preset ultrafast -qp 10 -g 25 -pix_fmt yuv420p -f flv '" +
-                     s_server->VodFolder() + "/big.flv'")
-                        .c_str());
+        // connection buffers hold.
+        const std::string big = s_server->VodFolder() + "/big.flv";
+        s_bigMd5 = new std::vector<std::string>;
+        if (FfmpegProgram::Make("-y -f lavfi -i testsrc2=size=320x240:rate=25:duration=40 -vf noise=alls=80:allf=t "
+                                "-c:v libx264 -preset ultrafast -qp 10 -g 25 -pix_fmt yuv420p -f flv " +
+                                FfmpegProgram::Quoted(big))
+                .empty())
+            *s_bigMd5 = FfmpegProgram::PictureMd5(big);
     }
     static void TearDownTestSuite()
     {
         delete s_server;
         delete s_clipMd5;
+        delete s_longMd5;
+        delete s_bigMd5;
         s_server = nullptr;
     }
     void SetUp() override
@@ -94,12 +102,16 @@ protected:
 
     static NginxRtmpServer* s_server;
     static std::vector<std::string>* s_clipMd5;
+    static std::vector<std::string>* s_longMd5;
+    static std::vector<std::string>* s_bigMd5;
     CStreamMdl registry;
     PullEvents events{registry};
 };
 
 NginxRtmpServer* NginxTest::s_server = nullptr;
 std::vector<std::string>* NginxTest::s_clipMd5 = nullptr;
+std::vector<std::string>* NginxTest::s_longMd5 = nullptr;
+std::vector<std::string>* NginxTest::s_bigMd5 = nullptr;
 
 TEST_F(NginxTest, ALiveOpenReportsTheConnectionThenTheFirstVideoFrame)
 {
@@ -163,15 +175,37 @@ TEST_F(NginxTest, AUrlOnlyLiveUnitReportsALostPublisherOnceAndEnds)
     registry.close(port);
 }
 
+// The player starts again from the key picture at or before the target (the clip has one a
+// second, its pictures start at its first time stamp), and shows every picture after it.
 TEST_F(NginxTest, ASeekInARecordingResetsAndReportsEventFour)
 {
+    constexpr int kTarget_ms = 12000;
+    constexpr int kPicture_ms = 40;
+    constexpr size_t kKeyInterval = 25;
+    constexpr size_t kShownAfter = 25;
+    PlayerOutput output;
     const int port = OpenVod("long.flv");
     ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_FIRST_VIDEO_FRAME));
     EXPECT_NEAR(registry.GetDuration(port), 20000.0, 100.0);
+    ASSERT_TRUE(output.WaitForPictures(5));
+    const size_t shownBefore = output.Pictures().size();
+    const int first_ms = output.Pictures().front().time;
     // The receive thread carries the seek out; the call itself reports false.
-    EXPECT_FALSE(registry.seek(port, 12000));
+    EXPECT_FALSE(registry.seek(port, kTarget_ms));
     ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_SEEK_DONE));
+    const size_t keyPicture = static_cast<size_t>(kTarget_ms - first_ms) / kPicture_ms / kKeyInterval * kKeyInterval;
+    ASSERT_GE(s_longMd5->size(), keyPicture + kShownAfter);
+    const std::vector<std::string> expected(s_longMd5->begin() + static_cast<long>(keyPicture),
+                                            s_longMd5->begin() + static_cast<long>(keyPicture + kShownAfter));
+    // A few pictures of the position left, ready before the seek, then the target's.
+    constexpr size_t kLeftAtMost = 3;
+    ASSERT_TRUE(output.WaitForPictures(shownBefore + kLeftAtMost + kShownAfter));
     registry.close(port);
+    const std::vector<std::string> shown = output.PictureMd5();
+    const auto key = std::find(shown.begin() + static_cast<long>(shownBefore), shown.end(), expected.front());
+    ASSERT_LE(key - shown.begin(), static_cast<long>(shownBefore + kLeftAtMost));
+    EXPECT_EQ(std::vector<std::string>(key, key + static_cast<long>(kShownAfter)), expected);
+    EXPECT_EQ(events.Count(port, CORV_EVENT_SEEK_DONE), 1);
 }
 
 TEST_F(NginxTest, ASeekInALiveStreamChangesNothing)
@@ -185,34 +219,42 @@ TEST_F(NginxTest, ASeekInALiveStreamChangesNothing)
     EXPECT_EQ(events.Count(port, CORV_EVENT_SEEK_DONE), 0);
 }
 
+// nginx sends a recording at its own pace when the player stops taking it (here paused by the
+// caller): the flow control pauses nginx at 150 frames queued and resumes it at 50. nginx then
+// plays a file without a key-frame index from its start again: what it sent before is skipped,
+// and the recording goes on after the last picture handed on, every picture once.
 TEST_F(NginxTest, FlowControlPausesTheSourceAt150FramesAndResumesAt50)
 {
+    ASSERT_FALSE(s_bigMd5->empty());
+    PlayerOutput output;
     const int port = OpenVod("big.flv");
-    // Played four times as fast, the queue drains in a few seconds.
-    ASSERT_TRUE(registry.SetSpeed(port, 6));
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_FIRST_VIDEO_FRAME));
+    ASSERT_TRUE(registry.pause(port, true));
     ASSERT_TRUE(events.WaitForLog(Line(port, "pause 1")));
+    ASSERT_TRUE(registry.pause(port, false));
     ASSERT_TRUE(events.WaitForLog(Line(port, "pause 0")));
-    // nginx plays a file without a key-frame index from its start again: what it sent before is
-    // skipped, and the recording goes on after the last picture handed on.
-    ASSERT_TRUE(events.WaitForLog("sent again, skipped"));
-    const int handedBefore = events.CountLog("video rtmp packet");
-    ASSERT_TRUE(events.WaitForLog("video rtmp packet", handedBefore + 1));
+    ASSERT_TRUE(events.WaitForLog("skipped"));
+    const size_t shownAtTheResume = output.Pictures().size();
+    // What comes after what was queued: the pictures the server sent again are not among it.
+    ASSERT_TRUE(output.WaitForPictures(shownAtTheResume + CStreamUnit::kPauseAtFrames));
     registry.close(port);
+    EXPECT_TRUE(RunOf(output.PictureMd5(), *s_bigMd5));
     EXPECT_EQ(events.Count(port, CORV_EVENT_STREAM_LOST), 0);
 }
 
-// nginx sends a small recording whole at once, and its end, before the flow control would
-// resume it: a resume then would make nginx play the file again from its start.
-TEST_F(NginxTest, ARecordingTheServerHasEndedIsNotResumed)
+// At its pace or faster a recording is steered by the buffer length alone: nginx sends what
+// the player is about to need and is never paused, so it never plays the file again.
+TEST_F(NginxTest, ARecordingPlayedAtItsPaceOrFasterIsNeverPaused)
 {
-    CStreamUnit::SetSilenceLimit(60000);
+    PlayerOutput output;
     const int port = OpenVod("long.flv");
     ASSERT_TRUE(registry.SetSpeed(port, 6));
-    ASSERT_TRUE(events.WaitForLog(Line(port, "pause 1")));
     ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE, 1, 60000));
     registry.close(port);
-    EXPECT_EQ(events.CountLog(Line(port, "pause 0")), 0);
-    EXPECT_EQ(events.CountLog("sent again"), 0);
+    EXPECT_EQ(events.CountLog(Line(port, "pause 1")), 0);
+    EXPECT_EQ(events.CountLog("skipped"), 0);
+    EXPECT_TRUE(events.Logged(Line(port, "buffer length")));
+    EXPECT_EQ(output.PictureMd5(), *s_longMd5);
     EXPECT_EQ(events.Count(port, CORV_EVENT_PLAY_COMPLETE), 1);
     EXPECT_EQ(events.Count(port, CORV_EVENT_STREAM_LOST), 0);
 }

@@ -1,0 +1,110 @@
+#include "TcpCutRelay.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+sockaddr_in Loopback(int port)
+{
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
+// Writes all of it; false when the other side is gone.
+bool WriteAll(int fd, const char* data, ssize_t size)
+{
+    while (size > 0) {
+        const ssize_t written = send(fd, data, static_cast<size_t>(size), MSG_NOSIGNAL);
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+} // namespace
+
+TcpCutRelay::TcpCutRelay(int serverPort)
+    : m_nServerPort(serverPort)
+{
+    m_nListener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = Loopback(0);
+    bind(m_nListener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    listen(m_nListener, 16);
+    socklen_t len = sizeof(address);
+    getsockname(m_nListener, reinterpret_cast<sockaddr*>(&address), &len);
+    m_nPort = ntohs(address.sin_port);
+    m_acceptThread = std::thread([this] { AcceptLoop(); });
+}
+
+TcpCutRelay::~TcpCutRelay()
+{
+    m_bStop = true;
+    shutdown(m_nListener, SHUT_RDWR);
+    m_acceptThread.join();
+    close(m_nListener);
+    CutAll();
+    for (std::thread& pump : m_pumps)
+        pump.join();
+    for (int fd : m_sockets)
+        close(fd);
+}
+
+void TcpCutRelay::CutAll()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    for (int fd : m_sockets)
+        shutdown(fd, SHUT_RDWR);
+}
+
+void TcpCutRelay::AcceptLoop()
+{
+    while (!m_bStop) {
+        const int client = accept(m_nListener, nullptr, nullptr);
+        if (client < 0)
+            return;
+        ++m_nAccepted;
+        const int server = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address = Loopback(m_nServerPort);
+        if (m_bRefuse || connect(server, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+            close(server);
+            close(client);
+            continue;
+        }
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_sockets.push_back(client);
+        m_sockets.push_back(server);
+        m_pumps.emplace_back([this, client, server] { Pump(client, server); });
+    }
+}
+
+void TcpCutRelay::Pump(int client, int server)
+{
+    char buffer[65536];
+    pollfd both[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+    for (;;) {
+        if (poll(both, 2, 200) < 0)
+            break;
+        bool done = false;
+        for (int side = 0; side < 2 && !done; ++side) {
+            if (!(both[side].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            const ssize_t got = recv(both[side].fd, buffer, sizeof(buffer), 0);
+            done = got <= 0 || !WriteAll(both[1 - side].fd, buffer, got);
+        }
+        if (done || m_bStop)
+            break;
+    }
+    // Both sides learn of the end; the descriptors stay open until the relay goes, so that a cut
+    // never reaches a descriptor number reused meanwhile.
+    shutdown(client, SHUT_RDWR);
+    shutdown(server, SHUT_RDWR);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// A TCP relay on loopback in front of a server, as a network between a client and the server
+// would be: it can cut the connections it carries, and refuse new ones.
+class TcpCutRelay
+{
+public:
+    // Relays connections to 127.0.0.1:serverPort from a free loopback port.
+    explicit TcpCutRelay(int serverPort);
+    ~TcpCutRelay();
+    TcpCutRelay(const TcpCutRelay&) = delete;
+    TcpCutRelay& operator=(const TcpCutRelay&) = delete;
+
+    int Port() const { return m_nPort; }
+    // Ends every connection carried, as a lost link does: both sides see it closed.
+    void CutAll();
+    // New connections are closed at once while refused.
+    void Refuse(bool refuse) { m_bRefuse = refuse; }
+    // Connections accepted so far.
+    int Accepted() const { return m_nAccepted; }
+
+private:
+    void AcceptLoop();
+    void Pump(int client, int server);
+
+    int m_nServerPort = 0;
+    int m_nPort = 0;
+    int m_nListener = -1;
+    std::atomic<bool> m_bStop{false};
+    std::atomic<bool> m_bRefuse{false};
+    std::atomic<int> m_nAccepted{0};
+    std::thread m_acceptThread;
+    std::mutex m_lock;
+    std::vector<int> m_sockets;
+    std::vector<std::thread> m_pumps;
+};

@@ -1,0 +1,227 @@
+// How a recording's server is steered by the buffer length, and where a recording goes on after
+// a seek, a resume or a reopened connection: the steps for the frames a server sends, as nginx
+// sends them (from the start, from the key picture after the position, or where it paused).
+#include "RecordingPacer.h"
+#include "RecordingReposition.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Step = RecordingReposition::Step;
+
+TEST(RecordingPacer, TellsNothingBeforeTheServersFirstMessage)
+{
+    RecordingPacer pacer;
+    uint32_t length = 0;
+    EXPECT_FALSE(pacer.Steer(1000, 2000, &length));
+}
+
+// The server's clock starts at its first message; it sends a second past its clock and the
+// length: told the length that puts that point lead_ms past what was received.
+TEST(RecordingPacer, PutsTheServersEndLeadPastWhatWasReceived)
+{
+    RecordingPacer pacer;
+    pacer.Received(10000, 5000);
+    uint32_t length = 0;
+    ASSERT_TRUE(pacer.Steer(10000, 2000, &length));
+    EXPECT_EQ(length, 1000u); // 5000 + 2000 = 5000 + 1000 + 1000
+    // The server has run ahead of its clock: received 8000 after 500 ms.
+    for (uint64_t time = 5040; time <= 8000; time += 40)
+        pacer.Received(10500, time);
+    ASSERT_TRUE(pacer.Steer(10500, 0, &length));
+    EXPECT_EQ(length, 1500u); // 8000 = 5500 + 1000 + 1500
+    // Less than a step of change is not told; its clock passing what is wanted gives 0.
+    EXPECT_FALSE(pacer.Steer(10600, 0, &length));
+    ASSERT_TRUE(pacer.Steer(13000, 0, &length));
+    EXPECT_EQ(length, 0u);
+    EXPECT_FALSE(pacer.Steer(20000, 0, &length));
+}
+
+// 100 pictures a second: a second of them is all nginx's output queue may hold at once, and the
+// server's own second takes it.
+TEST(RecordingPacer, NeverLetsMoreMessagesRunAheadThanHalfTheServersQueue)
+{
+    RecordingPacer pacer;
+    for (uint64_t time = 0; time <= 2000; time += 10)
+        pacer.Received(1000, time);
+    uint32_t length = 0;
+    ASSERT_TRUE(pacer.Steer(1000, 2000, &length));
+    // 201 messages over 2000 ms: 128 of them span 1273 ms, 273 past the server's second.
+    EXPECT_EQ(length, 2000u + 273u - 1000u);
+}
+
+// A seek, resume or new connection: the server is told 0 with the ask, and its clock starts
+// again with its next message.
+TEST(RecordingPacer, StartsAgainFromTheServersNextMessage)
+{
+    RecordingPacer pacer;
+    pacer.Received(1000, 0);
+    uint32_t length = 0;
+    ASSERT_TRUE(pacer.Steer(1000, 2000, &length));
+    pacer.Restart();
+    EXPECT_FALSE(pacer.Steer(1100, 2000, &length));
+    pacer.Received(1200, 60000);
+    ASSERT_TRUE(pacer.Steer(1200, 2000, &length));
+    EXPECT_EQ(length, 1000u);
+}
+
+// One thing that happens to a reposition, and what is expected of it.
+struct Op
+{
+    enum Kind { Seek, Resume, Restarted, Video, Audio, Ended };
+    Kind kind;
+    uint64_t time = 0;    // target, position, decode time or sound time
+    uint64_t present = 0; // video: presentation time
+    bool key = false;
+    Step step = Step::Pass; // video and sound
+    bool result = false;    // restarted, ended
+    uint64_t askFrom = 0;   // after AskAgain
+};
+
+Op SeekTo(uint64_t target)
+{
+    return {Op::Seek, target};
+}
+Op ResumeFrom(uint64_t position)
+{
+    return {Op::Resume, position};
+}
+Op Restart(bool firstOfSeek)
+{
+    return {Op::Restarted, 0, 0, false, Step::Pass, firstOfSeek};
+}
+Op End(bool flush)
+{
+    return {Op::Ended, 0, 0, false, Step::Pass, flush};
+}
+Op Key(uint64_t time, Step step)
+{
+    return {Op::Video, time, time, true, step};
+}
+Op Picture(uint64_t time, Step step)
+{
+    return {Op::Video, time, time, false, step};
+}
+// A key picture decoded at decode, shown at present (B-frames).
+Op KeyShownAt(uint64_t decode, uint64_t present, Step step)
+{
+    return {Op::Video, decode, present, true, step};
+}
+Op Sound(uint64_t time, Step step)
+{
+    return {Op::Audio, time, 0, false, step};
+}
+Op AskedAgainFrom(uint64_t time, uint64_t askFrom)
+{
+    return {Op::Video, time, time, true, Step::AskAgain, false, askFrom};
+}
+
+// Pictures from first to last, 40 ms apart, a key picture every second, all with one step.
+std::vector<Op> Pictures(uint64_t first, uint64_t last, Step step)
+{
+    std::vector<Op> ops;
+    for (uint64_t time = first; time <= last; time += 40)
+        ops.push_back(time % 1000 == 0 ? Key(time, step) : Picture(time, step));
+    return ops;
+}
+
+struct RepositionCase
+{
+    const char* name;
+    std::vector<std::vector<Op>> script;
+};
+
+void PrintTo(const RepositionCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class Reposition : public ::testing::TestWithParam<RepositionCase>
+{};
+
+TEST_P(Reposition, GivesEachFrameItsStep)
+{
+    RecordingReposition reposition;
+    int index = 0;
+    for (const std::vector<Op>& part : GetParam().script) {
+        for (const Op& op : part) {
+            SCOPED_TRACE("op " + std::to_string(index++) + " at " + std::to_string(op.time));
+            switch (op.kind) {
+            case Op::Seek:
+                reposition.Seek(op.time);
+                break;
+            case Op::Resume:
+                reposition.Resume(op.time);
+                break;
+            case Op::Restarted:
+                EXPECT_EQ(reposition.Restarted(), op.result);
+                break;
+            case Op::Ended:
+                EXPECT_EQ(reposition.Ended(), op.result);
+                break;
+            case Op::Video:
+                ASSERT_EQ(reposition.OnVideo(op.time, op.present, op.key), op.step);
+                if (op.step == Step::AskAgain)
+                    EXPECT_EQ(reposition.AskFrom(), op.askFrom);
+                break;
+            case Op::Audio:
+                ASSERT_EQ(reposition.OnAudio(op.time), op.step);
+                break;
+            }
+        }
+    }
+    EXPECT_FALSE(reposition.Active());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Recordings, Reposition,
+    ::testing::Values(
+        RepositionCase{"everythingPassesUntilAsked", {Pictures(0, 2000, Step::Pass), {Sound(1000, Step::Pass)}}},
+        // nginx plays a file without a key-frame index from its start on a resume.
+        RepositionCase{"aResumeSkipsWhatComesAgain",
+                       {Pictures(0, 3000, Step::Pass),
+                        {Sound(3000, Step::Pass), ResumeFrom(3000), Sound(0, Step::Skip)},
+                        Pictures(0, 3000, Step::Skip),
+                        {Sound(3000, Step::Skip), Picture(3040, Step::Pass), Sound(3040, Step::Pass)}}},
+        // A server that honours pause goes on with the next frame.
+        RepositionCase{"aResumeWhereItPausedPassesTheNextFrame",
+                       {Pictures(0, 1000, Step::Pass), {ResumeFrom(1000), Picture(1040, Step::Pass)}}},
+        // nginx with an index resumes at the key picture after the position: asked again from
+        // two key picture intervals back, its frames dropped until it has restarted.
+        RepositionCase{"aResumePastTheNextFrameAsksFromFurtherBack",
+                       {Pictures(0, 5000, Step::Pass),
+                        {ResumeFrom(5000), AskedAgainFrom(6000, 3000), Picture(6040, Step::Skip),
+                         Sound(6040, Step::Skip), Restart(false)},
+                        Pictures(4000, 5000, Step::Skip),
+                        {Picture(5040, Step::Pass)}}},
+        RepositionCase{"aSeekKeepsFromTheKeyPictureAtOrBeforeItsTarget",
+                       {Pictures(0, 1000, Step::Pass),
+                        {SeekTo(2500), Picture(1040, Step::Skip), Restart(true), Sound(0, Step::Skip),
+                         Key(0, Step::HoldAnew), Sound(20, Step::Hold)},
+                        Pictures(40, 960, Step::Hold),
+                        {Key(1000, Step::HoldAnew), Key(2000, Step::HoldAnew)},
+                        Pictures(2040, 2480, Step::Hold),
+                        {Picture(2520, Step::Flush), Picture(2560, Step::Pass), Sound(2560, Step::Pass)}}},
+        // With B-frames a key picture decoded before the target may be shown after it.
+        RepositionCase{"aSeekWithBFramesKeepsTheKeyPictureShownBeforeTheTarget",
+                       {{SeekTo(5000), Restart(true), KeyShownAt(3960, 4040, Step::HoldAnew),
+                         KeyShownAt(4960, 5040, Step::Hold), Picture(5000, Step::Hold), Picture(5040, Step::Flush)}}},
+        // nginx with an index starts at the key picture after the position asked for.
+        RepositionCase{
+            "aSeekLandingPastItsTargetAsksFromFurtherBack",
+            {{SeekTo(5500), Restart(true), Picture(5960, Step::Skip), AskedAgainFrom(6000, 3500), Restart(false),
+              Key(4000, Step::HoldAnew), Key(5000, Step::HoldAnew), Picture(5520, Step::Flush)}}},
+        RepositionCase{"aSeekBeforeTheFirstKeyPictureStartsAtIt",
+                       {{SeekTo(0), Restart(true), Picture(40, Step::Skip), Key(80, Step::Pass)}}},
+        // A seek past the last key picture: the server ends while it is kept.
+        RepositionCase{
+            "theEndHandsOnWhatIsKept",
+            {{SeekTo(9000), Restart(true), Key(8000, Step::HoldAnew), Picture(8040, Step::Hold), End(true)}}}),
+    [](const ::testing::TestParamInfo<RepositionCase>& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,158 @@
+// Seeks in recordings from nginx's vod, before and after nginx has sent the whole file, with and
+// without a key-frame index, played with their sound at its pace: each shows the key picture at
+// or before its target and then every picture to the last, as ffmpeg decodes them.
+#include "CStreamMdl.h"
+#include "CStreamUnit.h"
+#include "FfmpegProgram.h"
+#include "NginxRtmpServer.h"
+#include "PlayerOutput.h"
+#include "PullEvents.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const uint8_t kNoKey[16] = {};
+// 25 pictures a second with B-frames, a key picture every second, and a tone.
+constexpr int kSeconds = 8;
+constexpr int kPictures = kSeconds * 25;
+
+struct Recording
+{
+    std::vector<std::string> md5; // the pictures as ffmpeg decodes them, in presentation order
+    std::vector<double> times_s;  // when each is shown, in that order
+    std::vector<double> keyTimes_s;
+};
+
+bool Make(const std::string& arguments, const std::string& path, Recording& recording)
+{
+    if (!FfmpegProgram::Make("-y " + arguments + " " + FfmpegProgram::Quoted(path)).empty())
+        return false;
+    recording.md5 = FfmpegProgram::PictureMd5(path);
+    for (const FfmpegProgram::Packet& packet : FfmpegProgram::Packets(path, "v:0")) {
+        recording.times_s.push_back(packet.time_s);
+        if (packet.key)
+            recording.keyTimes_s.push_back(packet.time_s);
+    }
+    std::sort(recording.times_s.begin(), recording.times_s.end());
+    return recording.md5.size() == recording.times_s.size();
+}
+
+enum File { kPlain, kIndexed };
+
+class RecordingSeekTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_server = new NginxRtmpServer;
+        if (!s_server->Start())
+            return;
+        s_recordings = new std::vector<Recording>(2);
+        const std::string seconds = std::to_string(kSeconds);
+        const bool made =
+            Make("-f lavfi -i testsrc2=size=320x240:rate=25:duration=" + seconds +
+                     " -f lavfi -i sine=frequency=1000:sample_rate=8000:duration=" + seconds +
+                     " -c:v libx264 -preset veryfast -bf 3 -g 25 -keyint_min 25 -sc_threshold 0 -pix_fmt yuv420p"
+                     " -c:a aac -ac 1 -f flv",
+                 Path(kPlain), (*s_recordings)[kPlain]) &&
+            Make("-i " + FfmpegProgram::Quoted(Path(kPlain)) + " -c copy -flvflags add_keyframe_index -f flv",
+                 Path(kIndexed), (*s_recordings)[kIndexed]);
+        if (!made)
+            s_recordings->assign(2, Recording());
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_server; // and its folder, the recordings with it
+        delete s_recordings;
+        s_server = nullptr;
+        s_recordings = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(s_server->ErrorText().empty()) << s_server->ErrorText(); }
+
+    static std::string Name(File file) { return file == kPlain ? "plain.flv" : "indexed.flv"; }
+    static std::string Path(File file) { return s_server->VodFolder() + "/" + Name(file); }
+
+    static NginxRtmpServer* s_server;
+    static std::vector<Recording>* s_recordings;
+    CStreamMdl registry;
+    PullEvents events{registry};
+    PlayerOutput output;
+};
+
+NginxRtmpServer* RecordingSeekTest::s_server = nullptr;
+std::vector<Recording>* RecordingSeekTest::s_recordings = nullptr;
+
+// The pictures from the key picture shown at or before target_ms to the last.
+std::vector<std::string> FromKeyPicture(const Recording& recording, int target_ms)
+{
+    double key_s = recording.keyTimes_s.front();
+    for (double time_s : recording.keyTimes_s)
+        if (time_s * 1000 <= target_ms + 0.5)
+            key_s = std::max(key_s, time_s);
+    const auto key = std::find(recording.times_s.begin(), recording.times_s.end(), key_s);
+    return std::vector<std::string>(recording.md5.begin() + (key - recording.times_s.begin()), recording.md5.end());
+}
+
+struct SeekCase
+{
+    const char* name;
+    File file;
+    int atPicture; // seek once this many pictures were shown; 0: once nginx has sent the whole file
+    int target_ms;
+};
+
+void PrintTo(const SeekCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class RecordingSeek : public RecordingSeekTest, public ::testing::WithParamInterface<SeekCase>
+{};
+
+// Event 4 once, then the recording from the key picture on, nothing corrupt or lost, then the end.
+// nginx plays a file without a key-frame index from its start, one with an index from the key
+// picture after the position asked for, and it has ended the file once it has sent all of it.
+TEST_P(RecordingSeek, ShowsTheKeyPictureAtOrBeforeTheTargetAndEveryPictureAfter)
+{
+    const SeekCase& c = GetParam();
+    const Recording& recording = (*s_recordings)[c.file];
+    ASSERT_EQ(recording.md5.size(), static_cast<size_t>(kPictures));
+    const int port = registry.open(s_server->Url("vod", Name(c.file)).c_str(), false, kNoKey, kNoKey, 0, 0);
+    if (c.atPicture > 0)
+        ASSERT_TRUE(output.WaitForPictures(c.atPicture));
+    else
+        ASSERT_TRUE(events.WaitForLog("port=" + std::to_string(port) + ", NetStream.Play.Complete received"));
+    const size_t shownBefore = output.Pictures().size();
+    registry.seek(port, c.target_ms);
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE, 1, 60000));
+    registry.close(port);
+
+    const std::vector<std::string> expected = FromKeyPicture(recording, c.target_ms);
+    const std::vector<std::string> shown = output.PictureMd5();
+    ASSERT_GE(shown.size(), shownBefore + expected.size());
+    // After the seek: a few pictures of the position left, ready before it, then the recording
+    // from the key picture on, and nothing else.
+    EXPECT_EQ(std::vector<std::string>(shown.end() - static_cast<long>(expected.size()), shown.end()), expected);
+    EXPECT_LE(shown.size() - shownBefore - expected.size(), 3u);
+    EXPECT_EQ(events.Count(port, CORV_EVENT_SEEK_DONE), 1);
+    EXPECT_EQ(events.Count(port, CORV_EVENT_PLAY_COMPLETE), 1);
+    EXPECT_EQ(events.Count(port, CORV_EVENT_STREAM_LOST), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeks, RecordingSeek,
+                         ::testing::Values(SeekCase{"forward", kPlain, 25, 5000},
+                                           SeekCase{"forwardBetweenKeyPictures", kPlain, 25, 5500},
+                                           SeekCase{"forwardWithAnIndex", kIndexed, 25, 5500},
+                                           SeekCase{"backwardOnceAllWasSent", kPlain, 0, 2000},
+                                           SeekCase{"forwardOnceAllWasSent", kPlain, 0, 7000},
+                                           SeekCase{"backwardWithAnIndexOnceAllWasSent", kIndexed, 0, 1500},
+                                           SeekCase{"beforeTheFirstKeyPicture", kPlain, 25, 0}),
+                         [](const ::testing::TestParamInfo<SeekCase>& info) { return std::string(info.param.name); });
+
+} // namespace

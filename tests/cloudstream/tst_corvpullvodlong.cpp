@@ -1,0 +1,194 @@
+// A long recording from nginx's vod as callers play it: some 75 MB, far more than nginx queues,
+// the connection carries and a unit holds, shown whole at every speed and with every sound
+// consumer while an MP4 file of it is written; and one whose connection is cut, opened again
+// where it stopped.
+#include "CStreamMdl.h"
+#include "CStreamUnit.h"
+#include "FfmpegProgram.h"
+#include "NginxRtmpServer.h"
+#include "PlayerOutput.h"
+#include "PullEvents.h"
+#include "TcpCutRelay.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const uint8_t kNoKey[16] = {};
+// 100 pictures a second of moving noise, each of some 125 kB, and a tone.
+constexpr int kPicturesPerSecond = 100;
+constexpr int kSeconds = 6;
+constexpr int kPictures = kPicturesPerSecond * kSeconds;
+constexpr int kSpeedNormal = 4;
+
+class VodLongTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_server = new NginxRtmpServer;
+        if (!s_server->Start())
+            return;
+        s_md5 = new std::vector<std::string>;
+        const std::string seconds = std::to_string(kSeconds);
+        if (FfmpegProgram::Make("-y -f lavfi -i testsrc2=size=320x240:rate=" + std::to_string(kPicturesPerSecond) +
+                                ":duration=" + seconds +
+                                " -f lavfi -i sine=frequency=1000:sample_rate=8000:duration=" + seconds +
+                                " -vf noise=alls=80:allf=t -c:v libx264 -preset ultrafast -qp 10 -g 100"
+                                " -pix_fmt yuv420p -c:a aac -ac 1 -f flv " +
+                                FfmpegProgram::Quoted(Path()))
+                .empty())
+            *s_md5 = FfmpegProgram::PictureMd5(Path());
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_server; // and its folder, the recording with it
+        delete s_md5;
+        s_server = nullptr;
+        s_md5 = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_server->ErrorText().empty()) << s_server->ErrorText();
+        ASSERT_EQ(s_md5->size(), static_cast<size_t>(kPictures));
+        CStreamUnit::SetSilenceLimit(CStreamUnit::kSilenceLimit_ms);
+    }
+    void TearDown() override { std::remove(m_mp4.c_str()); }
+
+    static std::string Path() { return s_server->VodFolder() + "/long.flv"; }
+    int Open(const std::string& url) { return registry.open(url.c_str(), false, kNoKey, kNoKey, 0, 0); }
+    // Through a relay that can cut the connection.
+    int OpenThrough(const TcpCutRelay& relay)
+    {
+        return Open("rtmp://127.0.0.1:" + std::to_string(relay.Port()) + "/vod/long.flv");
+    }
+    void Record(int port)
+    {
+        m_mp4 = "/tmp/corvpullvodlong-" + std::to_string(getpid()) + "-" + std::to_string(port) + ".mp4";
+        EXPECT_TRUE(registry.StartConvMp4(port, m_mp4.c_str()));
+    }
+    std::string Line(int port, const char* text) const { return "port=" + std::to_string(port) + ", " + text; }
+
+    static NginxRtmpServer* s_server;
+    static std::vector<std::string>* s_md5; // the pictures as ffmpeg decodes them
+    CStreamMdl registry;
+    PullEvents events{registry};
+    PlayerOutput output;
+    std::string m_mp4;
+};
+
+NginxRtmpServer* VodLongTest::s_server = nullptr;
+std::vector<std::string>* VodLongTest::s_md5 = nullptr;
+
+// Every picture once, in order, one 100th of a second apart.
+void ExpectWhole(const std::vector<PlayerOutput::Picture>& pictures, const std::vector<std::string>& reference)
+{
+    ASSERT_EQ(pictures.size(), reference.size());
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        ASSERT_EQ(pictures[i].md5, reference[i]) << "picture " << i;
+        if (i > 0)
+            ASSERT_EQ(pictures[i].time - pictures[i - 1].time, 1000 / kPicturesPerSecond) << "picture " << i;
+    }
+}
+
+enum class Sound { Off, Paced, TakenAtOnce };
+
+struct SpeedCase
+{
+    const char* name;
+    int speed; // Corv_Stream_SetSpeed's: 4 normal, 6 four times, 3 half
+    Sound sound;
+};
+
+void PrintTo(const SpeedCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class LongRecording : public VodLongTest, public ::testing::WithParamInterface<SpeedCase>
+{};
+
+// nginx's vod sends a file as fast as the buffer length lets it: the recording comes no faster
+// than the player needs it, fast play is not starved, slow play pauses the server and goes on
+// after the last picture when nginx plays the file again from its start, and the MP4 file
+// written meanwhile holds the recording once.
+TEST_P(LongRecording, IsShownWholeOnceAndRecordedWhole)
+{
+    const SpeedCase& c = GetParam();
+    if (c.sound == Sound::Off)
+        output.SoundOff();
+    else if (c.sound == Sound::TakenAtOnce)
+        output.TakeSoundAtOnce();
+    const int port = Open(s_server->Url("vod", "long.flv"));
+    ASSERT_TRUE(registry.SetSpeed(port, c.speed));
+    Record(port);
+    const int play_ms = kSeconds * 1000 * (c.speed <= kSpeedNormal ? 1 << (kSpeedNormal - c.speed) : 1);
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE, 1, play_ms + 60000));
+    const size_t shownAtTheEnd = output.Pictures().size();
+    EXPECT_TRUE(registry.StopConvMp4(port));
+    registry.close(port);
+
+    EXPECT_EQ(shownAtTheEnd, s_md5->size());
+    ExpectWhole(output.Pictures(), *s_md5);
+    EXPECT_EQ(events.Count(port, CORV_EVENT_STREAM_LOST), 0);
+    // Played at its pace or faster, the player never ran dry.
+    if (c.speed >= kSpeedNormal)
+        EXPECT_EQ(events.Count(port, CORV_EVENT_BUFFERING), 0);
+    EXPECT_EQ(FfmpegProgram::DecodeMessages(m_mp4), "");
+    EXPECT_EQ(FfmpegProgram::PictureMd5(m_mp4), *s_md5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, LongRecording,
+                         ::testing::Values(SpeedCase{"fourTimesSoundOff", 6, Sound::Off},
+                                           SpeedCase{"normalSoundOff", kSpeedNormal, Sound::Off},
+                                           SpeedCase{"normalPacedSound", kSpeedNormal, Sound::Paced},
+                                           SpeedCase{"normalSoundTakenAtOnce", kSpeedNormal, Sound::TakenAtOnce},
+                                           SpeedCase{"halfSoundOff", 3, Sound::Off}),
+                         [](const ::testing::TestParamInfo<SpeedCase>& info) { return std::string(info.param.name); });
+
+// A connection lost halfway is opened again, and the recording goes on from the picture after the
+// last one handed on: nothing is lost or shown twice, and nothing is reported lost.
+TEST_F(VodLongTest, ACutConnectionIsOpenedAgainAfterTheLastPicture)
+{
+    TcpCutRelay relay(s_server->Port());
+    output.SoundOff();
+    const int port = OpenThrough(relay);
+    ASSERT_TRUE(output.WaitForPictures(kPictures / 3));
+    relay.CutAll();
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE, 1, 60000));
+    registry.close(port);
+    EXPECT_TRUE(events.Logged(Line(port, "reopen the recording at")));
+    EXPECT_EQ(relay.Accepted(), 2);
+    ExpectWhole(output.Pictures(), *s_md5);
+    EXPECT_EQ(events.Count(port, CORV_EVENT_STREAM_LOST), 0);
+}
+
+// When the recording cannot be opened again, the loss is reported once, and what was shown is the
+// recording's start.
+TEST_F(VodLongTest, ARecordingThatCannotBeOpenedAgainIsReportedLostOnce)
+{
+    TcpCutRelay relay(s_server->Port());
+    output.SoundOff();
+    const int port = OpenThrough(relay);
+    ASSERT_TRUE(output.WaitForPictures(kPictures / 3));
+    relay.Refuse(true);
+    relay.CutAll();
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_STREAM_LOST, 1, 30000));
+    ASSERT_TRUE(events.WaitForLog(Line(port, "RecvThreadFunc exit")));
+    registry.close(port);
+    EXPECT_EQ(events.Count(port, CORV_EVENT_STREAM_LOST), 1);
+    EXPECT_EQ(events.Count(port, CORV_EVENT_PLAY_COMPLETE), 0);
+    EXPECT_EQ(relay.Accepted(), 1 + CStreamUnit::kRecordingReopenAttempts);
+    const std::vector<std::string> shown = output.PictureMd5();
+    ASSERT_LE(shown.size(), s_md5->size());
+    EXPECT_TRUE(std::equal(shown.begin(), shown.end(), s_md5->begin()));
+}
+
+} // namespace
