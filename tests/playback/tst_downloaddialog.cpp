@@ -763,7 +763,7 @@ void tst_DownloadDialog::offlineDeviceSaysWhyAndLogsOnce()
     QVERIFY(!note->isHidden());
 
     // Back online but still refusing: the row says the new reason, the log nothing more.
-    CDataCenter::GetInstance()->GetDevice(dev)->LoginHandle = kLogin;
+    DeviceRef(CDataCenter::GetInstance()->GetDevice(dev))->LoginHandle = kLogin;
     m_dialog->StartDownload();
     const QString busy = TranslateKey(QStringLiteral("PlayBack.Channel busy, retrying"));
     m_dialog->SetDownloadStatus(ulong(LastSerial()), 0, busy);
