@@ -105,6 +105,7 @@ int CDecGraph::StopConvMp4()
         RecordSound(m_soundInHand.pcm, m_soundInHand.size, m_soundInHand.time_ms, m_soundInHand.rate,
                     m_soundInHand.channels);
     }
+    m_recordingSound.Flush(*m_mp4Writer);
     SdkLog(2, kPlaySdkLogTag, "StopConvMp4, fmtOut_write_trailer!!!!");
     const int result = m_mp4Writer->WriteTrailer();
     m_mp4Writer.reset();
@@ -135,13 +136,29 @@ void CDecGraph::RecordVideoFrame(const uint8_t* sample, int size, bool keyFrame,
         return;
     }
     // Decode times come in order: they are mapped, and the picture keeps its offset from them.
-    const uint64_t decode_ms =
+    uint64_t decode_ms =
         m_mp4VideoTime.Map(decodeTime, "fmtOut_add_video_frame time change, time_stamp=%llu, last_time=%llu");
-    const uint64_t time_ms = decode_ms + (timeStamp > decodeTime ? timeStamp - decodeTime : 0);
+    uint64_t time_ms = decode_ms + (timeStamp > decodeTime ? timeStamp - decodeTime : 0);
     SdkLog(3, kPlaySdkLogTag, "fmtOut_add_video_frame, time=%llu", static_cast<unsigned long long>(time_ms));
-    if (!m_recordingSound.started())
+    if (!m_recordingSound.started()) {
         m_recordingSound.Start(timeStamp, *m_mp4Writer);
+        m_mp4FirstTime_ms = time_ms;
+        m_mp4LastTime_ms = time_ms;
+    } else if (m_mp4Rebase) {
+        // The new position is shown after every picture of the old one, B-frames shown late
+        // among them; the mapping goes on from there.
+        const uint64_t earliest_ms = m_mp4LastTime_ms + kMp4StepMs;
+        if (time_ms < earliest_ms) {
+            m_mp4VideoTime.output_ms += earliest_ms - time_ms;
+            decode_ms += earliest_ms - time_ms;
+            time_ms = earliest_ms;
+        }
+        m_recordingSound.Rebase(timeStamp, time_ms - m_mp4FirstTime_ms, *m_mp4Writer);
+    }
+    m_mp4Rebase = false;
+    m_mp4LastTime_ms = std::max(m_mp4LastTime_ms, time_ms);
     m_mp4Writer->fmtOut_add_video_frame(sample, size, time_ms, decode_ms, keyFrame);
+    m_recordingSound.PicturesTo(time_ms - m_mp4FirstTime_ms, *m_mp4Writer);
 }
 
 void CDecGraph::Init(int port, IDecListener* listener, int queueCapacity, int transmode)
@@ -149,6 +166,8 @@ void CDecGraph::Init(int port, IDecListener* listener, int queueCapacity, int tr
     m_port = port;
     m_listener = listener;
     m_transmode = transmode;
+    // A recording may be seeked in: its sound goes into an MP4 file with its pictures.
+    m_recordingSound.WaitForPictures(transmode == 0);
     m_render.Init(port, listener, queueCapacity);
     std::lock_guard<std::mutex> lock(m_decodeLock);
     m_videoDecoder.SetLive(transmode != 0);
@@ -186,6 +205,7 @@ void CDecGraph::Reset()
     {
         std::lock_guard<std::mutex> lock(m_mp4Lock);
         m_recordingSound.ForgetKept();
+        m_mp4Rebase = true;
     }
     m_endPending.store(false);
     m_streamEnded.store(false);

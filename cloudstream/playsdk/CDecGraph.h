@@ -235,6 +235,11 @@ private:
     std::mutex m_mp4Lock;
     std::unique_ptr<Mp4Writer> m_mp4Writer;
     bool m_mp4HasVideo = false; // the running recording holds a picture
+    // A reset (a seek): the new position's first picture is placed after every picture the
+    // running recording holds, and its sound with it.
+    bool m_mp4Rebase = false;
+    uint64_t m_mp4FirstTime_ms = 0; // the recording's first picture, on the output clock
+    uint64_t m_mp4LastTime_ms = 0;  // the latest picture it shows
     // The last key frame recorded begins the file's decoding or the player's: its RASL pictures
     // are not recorded.
     bool m_mp4SkipsRasl = false;

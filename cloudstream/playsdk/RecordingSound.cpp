@@ -21,13 +21,13 @@ void RecordingSound::Add(const uint8_t* pcm, int size, uint64_t time_ms, int rat
     if (!pcm || size <= 0 || rate <= 0 || channels <= 0)
         return;
     Keep(pcm, size, time_ms, rate, channels, picture_ms);
-    if (m_started && writer)
-        Write(pcm, size, time_ms, rate, channels, true, *writer);
+    if (m_started && !m_awaitingRebase && writer)
+        Place(Kept{std::vector<uint8_t>(pcm, pcm + size), time_ms, rate, channels, true}, *writer);
 }
 
 void RecordingSound::Keep(const uint8_t* pcm, int size, uint64_t time_ms, int rate, int channels, uint64_t picture_ms)
 {
-    m_kept.push_back(Kept{std::vector<uint8_t>(pcm, pcm + size), time_ms, rate, channels});
+    m_kept.push_back(Kept{std::vector<uint8_t>(pcm, pcm + size), time_ms, rate, channels, false});
     m_kept_ms += Duration_ms(static_cast<size_t>(size), rate, channels);
     while (!m_kept.empty()) {
         const Kept& oldest = m_kept.front();
@@ -45,64 +45,157 @@ void RecordingSound::Start(uint64_t time_ms, Mp4Writer& writer)
 {
     m_started = true;
     m_origin_ms = time_ms;
+    m_pictureOut_ms = 0;
+    WriteKept(writer);
+}
+
+void RecordingSound::WriteKept(Mp4Writer& writer)
+{
     for (const Kept& kept : m_kept)
-        Write(kept.pcm.data(), static_cast<int>(kept.pcm.size()), kept.time_ms, kept.rate, kept.channels, false,
-              writer);
+        Place(kept, writer);
+}
+
+void RecordingSound::PicturesTo(uint64_t out_ms, Mp4Writer& writer)
+{
+    m_pictureOut_ms = std::max(m_pictureOut_ms, out_ms);
+    while (!m_waiting.empty() && PlaceOf(m_waiting.front().time_ms) <= m_pictureOut_ms + kAheadOfPictures_ms) {
+        const Kept buffer = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        m_waiting_ms -= Duration_ms(buffer.pcm.size(), buffer.rate, buffer.channels);
+        Write(buffer.pcm.data(), static_cast<int>(buffer.pcm.size()), buffer.time_ms, buffer.rate, buffer.channels,
+              buffer.fresh, writer);
+    }
+}
+
+void RecordingSound::Flush(Mp4Writer& writer)
+{
+    PicturesTo(UINT64_MAX - kAheadOfPictures_ms, writer);
 }
 
 void RecordingSound::EndRecording()
 {
     m_started = false;
     m_flowing = false;
+    m_awaitingRebase = false;
+    m_placed = false;
+    m_waiting.clear();
+    m_waiting_ms = 0;
 }
 
 void RecordingSound::ForgetKept()
 {
     m_kept.clear();
     m_kept_ms = 0;
+    if (m_started)
+        m_awaitingRebase = true;
+}
+
+void RecordingSound::Rebase(uint64_t time_ms, uint64_t out_ms, Mp4Writer& writer)
+{
+    if (!m_started)
+        return;
+    m_waiting.clear();
+    m_waiting_ms = 0;
+    m_awaitingRebase = false;
+    m_base_ms = time_ms;
+    m_baseOut_ms = out_ms;
+    m_placed = true;
+    m_floor_ms = time_ms;
+    m_last_ms = 0; // the new position's times may lie before the old one's
+    m_pictureOut_ms = out_ms;
+    WriteKept(writer);
+}
+
+uint64_t RecordingSound::PlaceOf(uint64_t time_ms) const
+{
+    if (!m_flowing && !m_placed)
+        return time_ms >= m_origin_ms && time_ms < m_origin_ms + kJump_ms ? time_ms - m_origin_ms : 0;
+    if (time_ms >= m_base_ms)
+        return m_baseOut_ms + (time_ms - m_base_ms);
+    return m_baseOut_ms > m_base_ms - time_ms ? m_baseOut_ms - (m_base_ms - time_ms) : 0;
+}
+
+uint64_t RecordingSound::WrittenEnd_ms() const
+{
+    return m_startOut_ms + static_cast<uint64_t>(m_samples) * 1000 / static_cast<uint64_t>(m_rate);
+}
+
+void RecordingSound::Place(const Kept& buffer, Mp4Writer& writer)
+{
+    if (!m_waitsForPictures ||
+        (m_waiting.empty() && PlaceOf(buffer.time_ms) <= m_pictureOut_ms + kAheadOfPictures_ms)) {
+        Write(buffer.pcm.data(), static_cast<int>(buffer.pcm.size()), buffer.time_ms, buffer.rate, buffer.channels,
+              buffer.fresh, writer);
+        return;
+    }
+    m_waiting.push_back(buffer);
+    m_waiting_ms += Duration_ms(buffer.pcm.size(), buffer.rate, buffer.channels);
+    // Pictures that do not come (a stream without them now): the sound goes in all the same.
+    while (m_waiting_ms > kLongestKept_ms) {
+        const Kept oldest = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        m_waiting_ms -= Duration_ms(oldest.pcm.size(), oldest.rate, oldest.channels);
+        Write(oldest.pcm.data(), static_cast<int>(oldest.pcm.size()), oldest.time_ms, oldest.rate, oldest.channels,
+              oldest.fresh, writer);
+    }
 }
 
 void RecordingSound::Write(const uint8_t* pcm, int size, uint64_t time_ms, int rate, int channels, bool fresh,
                            Mp4Writer& writer)
 {
     const int sampleBytes = channels * 2;
-    if (!m_flowing) {
+    if (!m_flowing && !m_placed) {
         // Sound far after the first picture, or far before it though it came after it, is on a
         // clock of its own: it starts with the file.
         const bool ownClock = time_ms >= m_origin_ms + kJump_ms || (fresh && time_ms + kJump_ms <= m_origin_ms);
-        if (!ownClock && time_ms < m_origin_ms) {
-            // Only the part from the first picture on belongs to the file.
-            const uint64_t skipped = (m_origin_ms - time_ms) * static_cast<uint64_t>(rate) / 1000 * sampleBytes;
-            if (skipped >= static_cast<uint64_t>(size))
-                return;
-            pcm += skipped;
-            size -= static_cast<int>(skipped);
-            time_ms = m_origin_ms;
-        }
-        writer.StartPcmAt(ownClock ? 0 : time_ms - m_origin_ms);
-        m_flowing = true;
-        m_base_ms = time_ms;
-        m_samples = 0;
-        m_rate = rate;
-    } else {
-        const uint64_t end_ms = m_base_ms + static_cast<uint64_t>(m_samples) * 1000 / static_cast<uint64_t>(m_rate);
+        m_base_ms = ownClock ? time_ms : m_origin_ms;
+        m_baseOut_ms = 0;
+        m_floor_ms = m_base_ms;
+    }
+    if (m_flowing) {
+        const uint64_t writtenEnd_ms = WrittenEnd_ms();
+        // Where the written sound ends on the stream's clock.
+        const uint64_t end_ms = m_base_ms + (writtenEnd_ms > m_baseOut_ms ? writtenEnd_ms - m_baseOut_ms : 0);
         if (time_ms < m_last_ms || time_ms >= end_ms + kJump_ms) {
             // A new time line: the sound runs on from where it ends.
             m_base_ms = time_ms;
-            m_samples = 0;
-        } else {
-            const int64_t at = static_cast<int64_t>(time_ms - m_base_ms) * m_rate / 1000;
-            if (time_ms > end_ms + kSlack_ms) {
-                WriteSilence(at - m_samples, channels, writer);
-            } else if (time_ms + kSlack_ms < end_ms) {
-                const int64_t skipped = (m_samples - at) * sampleBytes;
-                if (skipped >= size) {
-                    m_last_ms = time_ms;
-                    return;
-                }
-                pcm += skipped;
-                size -= static_cast<int>(skipped);
+            m_baseOut_ms = writtenEnd_ms;
+            m_floor_ms = time_ms;
+        }
+    }
+    // Only the part from the first picture on (of the recording, or of a seek's position) belongs
+    // to the file.
+    if (time_ms < m_floor_ms) {
+        const uint64_t skipped = (m_floor_ms - time_ms) * static_cast<uint64_t>(rate) / 1000 * sampleBytes;
+        if (skipped >= static_cast<uint64_t>(size))
+            return;
+        pcm += skipped;
+        size -= static_cast<int>(skipped);
+        time_ms = m_floor_ms;
+    }
+    if (!m_flowing) {
+        m_startOut_ms = m_baseOut_ms + (time_ms - m_base_ms);
+        writer.StartPcmAt(m_startOut_ms);
+        m_flowing = true;
+        m_placed = false;
+        m_samples = 0;
+        m_rate = rate;
+    } else {
+        // Where the buffer goes, in samples of the written sound.
+        const int64_t at = (static_cast<int64_t>(m_baseOut_ms) + static_cast<int64_t>(time_ms - m_base_ms) -
+                            static_cast<int64_t>(m_startOut_ms)) *
+                           m_rate / 1000;
+        const int64_t slack = static_cast<int64_t>(kSlack_ms) * m_rate / 1000;
+        if (at > m_samples + slack) {
+            WriteSilence(at - m_samples, channels, writer);
+        } else if (at + slack < m_samples) {
+            const int64_t skipped = (m_samples - at) * sampleBytes;
+            if (skipped >= size) {
+                m_last_ms = time_ms;
+                return;
             }
+            pcm += skipped;
+            size -= static_cast<int>(skipped);
         }
     }
     m_last_ms = time_ms;

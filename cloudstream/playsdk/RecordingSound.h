@@ -15,12 +15,17 @@ class Mp4Writer;
 // buffer goes where its time stamp puts it: a gap in the sound becomes silence, sound over what
 // was written is left out, and a jump of the time stamps (forward by kJump_ms or more, or back)
 // is no gap: the sound runs on. Sound whose times lie kJump_ms or more from the pictures' is on a
-// clock of its own and starts with the file. Used under the decode graph's MP4 lock, one per
-// player.
+// clock of its own and starts with the file.
+//
+// A recording's sound (one that may be seeked in) is written no further than kAheadOfPictures_ms
+// past the latest picture recorded; what lies further waits for its pictures. So when a seek
+// resets the player, the sound of the old position ends with its pictures, and the new
+// position's pictures, placed after them (Rebase), take their sound with them. Used under the
+// decode graph's MP4 lock, one per player.
 class RecordingSound
 {
 public:
-    // Sound is kept at most this long; the oldest goes first.
+    // Sound is kept at most this long; the oldest goes first. As long may wait for pictures.
     static constexpr uint64_t kLongestKept_ms = 20000;
     // Sound ending this long before the current picture is no longer kept: a recording starts
     // at a later key frame (B-frames are shown at most this much after they are decoded).
@@ -29,7 +34,12 @@ public:
     // there: time stamps rounded to whole ms, and a little jitter, are not gaps.
     static constexpr uint64_t kSlack_ms = 20;
     static constexpr uint64_t kJump_ms = 5000;
+    // Sound starting this far past the latest picture recorded waits for pictures: a picture's
+    // length.
+    static constexpr uint64_t kAheadOfPictures_ms = 40;
 
+    // Before the first recording: whether the sound waits for its pictures (a recording's).
+    void WaitForPictures(bool wait) { m_waitsForPictures = wait; }
     // 16-bit interleaved PCM of rate and channels, starting at stream time time_ms; the
     // current picture is at stream time picture_ms (0: none yet). Written to writer (may be
     // null) when its recording has its first picture.
@@ -38,10 +48,20 @@ public:
     // The recording's first picture is at stream time time_ms: the sound kept from it on goes in.
     void Start(uint64_t time_ms, Mp4Writer& writer);
     bool started() const { return m_started; }
+    // The latest picture recorded lies out_ms into the file (from its first picture): the sound
+    // that waited for it goes in.
+    void PicturesTo(uint64_t out_ms, Mp4Writer& writer);
+    // The recording is about to end: the sound still waiting for pictures goes in.
+    void Flush(Mp4Writer& writer);
     // The recording ended: the next one starts afresh, from the sound kept.
     void EndRecording();
-    // A reset of the player (a seek): the sound kept belongs to the old position.
+    // A reset of the player (a seek): the sound kept belongs to the old position, and a running
+    // recording writes no more sound until its pictures have placed the new position.
     void ForgetKept();
+    // The new position's first picture after a reset, at stream time time_ms, lies out_ms into
+    // the file: the sound of the old position waiting past its pictures is left out, and the
+    // sound kept since the reset goes in, in step with the new position's pictures.
+    void Rebase(uint64_t time_ms, uint64_t out_ms, Mp4Writer& writer);
 
 private:
     struct Kept
@@ -50,24 +70,44 @@ private:
         uint64_t time_ms = 0;
         int rate = 0;
         int channels = 0;
+        bool fresh = false; // added after the recording's first picture (not kept from before it)
     };
     static uint64_t Duration_ms(size_t size, int rate, int channels);
     void Keep(const uint8_t* pcm, int size, uint64_t time_ms, int rate, int channels, uint64_t picture_ms);
-    // fresh: added after the recording's first picture (not kept from before it).
+    void WriteKept(Mp4Writer& writer);
+    // Writes the buffer, or has it wait for pictures when it lies too far past them.
+    void Place(const Kept& buffer, Mp4Writer& writer);
     void Write(const uint8_t* pcm, int size, uint64_t time_ms, int rate, int channels, bool fresh, Mp4Writer& writer);
     // Silence of samples (per channel) into the recording.
     void WriteSilence(int64_t samples, int channels, Mp4Writer& writer);
+    // Where a buffer of stream time time_ms would start in the file, from its first picture.
+    uint64_t PlaceOf(uint64_t time_ms) const;
+    // Where the written sound ends in the file.
+    uint64_t WrittenEnd_ms() const;
 
     std::deque<Kept> m_kept;
     uint64_t m_kept_ms = 0;
 
     // The running recording.
     bool m_started = false;
-    bool m_flowing = false; // sound has gone into the file
+    bool m_flowing = false;        // sound has gone into the file
+    bool m_awaitingRebase = false; // a reset: the new position's place is not known yet
     uint64_t m_origin_ms = 0;
-    // Where the written sound lies on the stream's clock: m_samples from m_base_ms on, at m_rate.
+    // The sound's time line: stream time m_base_ms lies at m_baseOut_ms in the file (from its first
+    // picture); set by the pictures before the first sound (m_placed), else by that sound. Sound
+    // before m_floor_ms (stream time) belongs to no picture of the file.
     uint64_t m_base_ms = 0;
+    uint64_t m_baseOut_ms = 0;
+    bool m_placed = false;
+    uint64_t m_floor_ms = 0;
+    // The written sound starts at m_startOut_ms in the file and holds m_samples at m_rate.
+    uint64_t m_startOut_ms = 0;
     int64_t m_samples = 0;
     int m_rate = 0;
     uint64_t m_last_ms = 0; // the last buffer's time stamp
+    // Sound waiting for its pictures, in order; the latest picture's place in the file.
+    bool m_waitsForPictures = false;
+    std::deque<Kept> m_waiting;
+    uint64_t m_waiting_ms = 0;
+    uint64_t m_pictureOut_ms = 0;
 };

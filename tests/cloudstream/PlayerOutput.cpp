@@ -73,6 +73,12 @@ bool PlayerOutput::WaitForPictures(size_t count) const
     return WaitUntil([&] { return m_pictures.size() >= count; });
 }
 
+bool PlayerOutput::WaitForPictureBetween(int from_ms, int to_ms) const
+{
+    return WaitUntil(
+        [&] { return !m_pictures.empty() && m_pictures.back().time >= from_ms && m_pictures.back().time < to_ms; });
+}
+
 bool PlayerOutput::WaitForSound(long bytes) const
 {
     return WaitUntil([&] { return m_soundBytes >= bytes; });

@@ -37,6 +37,8 @@ public:
     long SoundBytes() const;
     // Each waits at most a minute; false when the count was not reached.
     bool WaitForPictures(size_t count) const;
+    // Until the latest picture shown is of a time from from_ms on and before to_ms.
+    bool WaitForPictureBetween(int from_ms, int to_ms) const;
     bool WaitForSound(long bytes) const;
 
 private:

@@ -559,6 +559,60 @@ INSTANTIATE_TEST_SUITE_P(
                       X265RecordingCase{"whilePlaying", -1, 25}), // the next key picture is the one at 2 s
     [](const ::testing::TestParamInfo<X265RecordingCase>& info) { return std::string(info.param.name); });
 
+struct X265SeekCase
+{
+    const char* name;
+    int seekAt_ms; // once a picture this late was shown
+    int target_ms;
+};
+
+class HlsX265SeekRecording : public HlsPlayTest, public ::testing::WithParamInterface<X265SeekCase>
+{};
+
+// An MP4 recording across a seek in open-GOP H.265 with B-frames: ffmpeg reads it without an
+// error, and every picture stored decodes, in display order: those before the seek, then those
+// from the key picture before the target on.
+TEST_P(HlsX265SeekRecording, HoldsTwoRunsOfPicturesThatAllDecode)
+{
+    const X265SeekCase& c = GetParam();
+    const std::vector<std::string>& reference = HlsRecordings::s_x265Md5;
+    ASSERT_EQ(reference.size(), 300u);
+    registry.SetStreamCallBack(nullptr, nullptr);
+    PlayerOutput output;
+    const int port = registry.OpenHLS(Url("x265/index.m3u8").c_str(), -1, 0);
+    ASSERT_GT(port, 0);
+    const std::string mp4 = s_root + "/" + c.name + ".mp4";
+    ASSERT_TRUE(registry.StartConvMp4(port, mp4.c_str()));
+    ASSERT_TRUE(output.WaitForPictures(c.seekAt_ms / 40));
+    registry.seek(port, c.target_ms);
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE, 1, 60000));
+    EXPECT_TRUE(registry.StopConvMp4(port));
+    registry.close(port);
+    EXPECT_EQ(FfmpegProgram::DecodeMessages(mp4), "");
+    const std::vector<std::string> recorded = FfmpegProgram::PictureMd5(mp4);
+    EXPECT_EQ(FfmpegProgram::PacketCount(mp4, "v:0"), static_cast<int>(recorded.size()));
+    // In display order: later in ffmpeg's decode each, but for the one step back of a backward
+    // seek; every picture is one of ffmpeg's decode, and the last its last.
+    int stepsBack = 0;
+    long previous = -1;
+    for (const std::string& picture : recorded) {
+        const auto found = std::find(reference.begin(), reference.end(), picture);
+        ASSERT_NE(found, reference.end());
+        const long index = found - reference.begin();
+        if (index <= previous)
+            ++stepsBack;
+        previous = index;
+    }
+    EXPECT_EQ(stepsBack, c.target_ms < c.seekAt_ms ? 1 : 0);
+    EXPECT_EQ(previous, static_cast<long>(reference.size()) - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeks, HlsX265SeekRecording,
+                         ::testing::Values(X265SeekCase{"forward", 3000, 9000}, X265SeekCase{"backward", 3000, 1000}),
+                         [](const ::testing::TestParamInfo<X265SeekCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 struct SoundCase
 {
     const char* name;

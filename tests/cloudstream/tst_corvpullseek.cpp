@@ -1,6 +1,7 @@
 // Seeks in recordings from nginx's vod, before and after nginx has sent the whole file, with and
 // without a key-frame index, played with their sound at its pace: each shows the key picture at
-// or before its target and then every picture to the last, as ffmpeg decodes them.
+// or before its target and then every picture to the last, as ffmpeg decodes them, and the MP4
+// file recorded across it holds pictures that all decode, in display order.
 #include "CStreamMdl.h"
 #include "CStreamUnit.h"
 #include "FfmpegProgram.h"
@@ -11,8 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <ostream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -74,6 +77,7 @@ protected:
         s_recordings = nullptr;
     }
     void SetUp() override { ASSERT_TRUE(s_server->ErrorText().empty()) << s_server->ErrorText(); }
+    void TearDown() override { std::remove(m_mp4.c_str()); }
 
     static std::string Name(File file) { return file == kPlain ? "plain.flv" : "indexed.flv"; }
     static std::string Path(File file) { return s_server->VodFolder() + "/" + Name(file); }
@@ -83,6 +87,7 @@ protected:
     CStreamMdl registry;
     PullEvents events{registry};
     PlayerOutput output;
+    std::string m_mp4;
 };
 
 NginxRtmpServer* RecordingSeekTest::s_server = nullptr;
@@ -124,6 +129,8 @@ TEST_P(RecordingSeek, ShowsTheKeyPictureAtOrBeforeTheTargetAndEveryPictureAfter)
     const Recording& recording = (*s_recordings)[c.file];
     ASSERT_EQ(recording.md5.size(), static_cast<size_t>(kPictures));
     const int port = registry.open(s_server->Url("vod", Name(c.file)).c_str(), false, kNoKey, kNoKey, 0, 0);
+    m_mp4 = "/tmp/corvpullseek-" + std::to_string(getpid()) + "-" + c.name + ".mp4";
+    ASSERT_TRUE(registry.StartConvMp4(port, m_mp4.c_str()));
     if (c.atPicture > 0)
         ASSERT_TRUE(output.WaitForPictures(c.atPicture));
     else
@@ -131,6 +138,7 @@ TEST_P(RecordingSeek, ShowsTheKeyPictureAtOrBeforeTheTargetAndEveryPictureAfter)
     const size_t shownBefore = output.Pictures().size();
     registry.seek(port, c.target_ms);
     ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE, 1, 60000));
+    EXPECT_TRUE(registry.StopConvMp4(port));
     registry.close(port);
 
     const std::vector<std::string> expected = FromKeyPicture(recording, c.target_ms);
@@ -143,6 +151,24 @@ TEST_P(RecordingSeek, ShowsTheKeyPictureAtOrBeforeTheTargetAndEveryPictureAfter)
     EXPECT_EQ(events.Count(port, CORV_EVENT_SEEK_DONE), 1);
     EXPECT_EQ(events.Count(port, CORV_EVENT_PLAY_COMPLETE), 1);
     EXPECT_EQ(events.Count(port, CORV_EVENT_STREAM_LOST), 0);
+
+    // The file: every picture decodes, in display order: later in ffmpeg's decode each, but for
+    // the one step back of a backward seek; the last is the recording's.
+    EXPECT_EQ(FfmpegProgram::DecodeMessages(m_mp4), "");
+    const std::vector<std::string> recorded = FfmpegProgram::PictureMd5(m_mp4);
+    EXPECT_EQ(FfmpegProgram::PacketCount(m_mp4, "v:0"), static_cast<int>(recorded.size()));
+    int stepsBack = 0;
+    long previous = -1;
+    for (const std::string& picture : recorded) {
+        const auto found = std::find(recording.md5.begin(), recording.md5.end(), picture);
+        ASSERT_NE(found, recording.md5.end());
+        if (found - recording.md5.begin() <= previous)
+            ++stepsBack;
+        previous = found - recording.md5.begin();
+    }
+    const bool backward = expected.size() > recording.md5.size() - shownBefore;
+    EXPECT_EQ(stepsBack, backward ? 1 : 0);
+    EXPECT_EQ(previous, static_cast<long>(recording.md5.size()) - 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeks, RecordingSeek,

@@ -2,8 +2,8 @@
 // of flashes with a beep at each, made by the ffmpeg program, played from ffmpeg's HLS (TS and
 // fragmented MP4) over HTTP and from nginx's RTMP live and vod applications into players while
 // an MP4 file is recorded; ffmpeg finds every beep of the file within a picture of its flash.
-// And a recording that starts after a short recording's sound was all handed out holds the sound
-// of its pictures.
+// The same across seeks back and forth. And a recording that starts after a short recording's
+// sound was all handed out holds the sound of its pictures.
 #include "CStreamMdl.h"
 #include "CStreamUnit.h"
 #include "CloudSimProcess.h"
@@ -30,6 +30,8 @@ namespace {
 
 const uint8_t kNoKey[16] = {};
 constexpr double kClip_s = FlashBeepClip::kPeriod_s;
+// The clip that is recorded across seeks, two and a half periods.
+constexpr double kSeekClip_s = 20;
 // A live recording lasts this many pictures, more than a period of the clip.
 constexpr size_t kLivePictures = 250;
 constexpr int kLiveAttempts = 30;
@@ -73,15 +75,20 @@ public:
         {
             std::string target;
             std::string muxer;
+            double duration_s;
         } files[] = {
-            {s_root + "/ts/index.m3u8", hls + s_root + "/ts/s%d.ts"},
+            {s_root + "/ts/index.m3u8", hls + s_root + "/ts/s%d.ts", kClip_s},
             {s_root + "/fmp4/index.m3u8",
-             hls + s_root + "/fmp4/s%d.m4s -hls_segment_type fmp4 -hls_fmp4_init_filename init.mp4"},
-            {s_server->VodFolder() + "/clip.flv", "-f flv"},
+             hls + s_root + "/fmp4/s%d.m4s -hls_segment_type fmp4 -hls_fmp4_init_filename init.mp4", kClip_s},
+            {s_server->VodFolder() + "/clip.flv", "-f flv", kClip_s},
+            {s_root + "/ts/long.m3u8", hls + s_root + "/ts/l%d.ts", kSeekClip_s},
+            {s_root + "/fmp4/long.m3u8",
+             hls + s_root + "/fmp4/l%d.m4s -hls_segment_type fmp4 -hls_fmp4_init_filename linit.mp4", kSeekClip_s},
+            {s_server->VodFolder() + "/long.flv", "-f flv", kSeekClip_s},
         };
         std::string error;
         for (const auto& file : files)
-            ASSERT_TRUE(FlashBeepClip::Write(file.target, kClip_s, file.muxer, error)) << error;
+            ASSERT_TRUE(FlashBeepClip::Write(file.target, file.duration_s, file.muxer, error)) << error;
         // Two seconds of 48 kHz stereo with a key frame every ten pictures.
         FlvPublishSpec shortClip;
         shortClip.keyInterval = 10;
@@ -218,6 +225,58 @@ TEST_P(SoundInStep, EveryBeepOfTheRecordingIsWithinAPictureOfItsFlash)
 INSTANTIATE_TEST_SUITE_P(Sources, SoundInStep,
                          ::testing::Values(StepCase{"hlsTs", Source::HlsTs}, StepCase{"hlsFmp4", Source::HlsFmp4},
                                            StepCase{"rtmpLive", Source::RtmpLive},
+                                           StepCase{"rtmpVod", Source::RtmpVod}),
+                         [](const ::testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
+
+class SoundInStepAcrossSeeks : public RecordSoundTest, public ::testing::WithParamInterface<StepCase>
+{};
+
+// A recording across seeks, forward past a jump of the clock (2 s to 14 s), back (15.5 s to 11 s)
+// and forward within it (12.5 s to 15 s): every beep of the file is heard within a picture of its
+// flash after each seek too. A seek may cut a beep off, at most one of each.
+TEST_P(SoundInStepAcrossSeeks, EveryBeepOfTheRecordingIsWithinAPictureOfItsFlash)
+{
+    const StepCase& c = GetParam();
+    int port = 0;
+    if (c.source == Source::RtmpVod) {
+        port = registry.open(s_server->Url("vod", "long.flv").c_str(), false, kNoKey, kNoKey, 0, 0);
+    } else {
+        const std::string playlist = c.source == Source::HlsTs ? "/ts/long.m3u8" : "/fmp4/long.m3u8";
+        port = registry.OpenHLS((s_server->HttpBase() + playlist).c_str(), -1, 0);
+    }
+    ASSERT_GT(port, 0);
+    ASSERT_TRUE(registry.StartConvMp4(port, m_mp4.c_str()));
+    const struct
+    {
+        int at_ms;
+        int target_ms;
+    } seeks[] = {{2000, 14000}, {15500, 11000}, {12500, 15000}};
+    for (const auto& seek : seeks) {
+        ASSERT_TRUE(output.WaitForPictureBetween(seek.at_ms, seek.at_ms + 1000)) << seek.at_ms;
+        registry.seek(port, seek.target_ms);
+    }
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE, 1, 60000));
+    EXPECT_TRUE(registry.StopConvMp4(port));
+    registry.close(port);
+    EXPECT_EQ(events.Count(port, CORV_EVENT_SEEK_DONE), 3);
+
+    ASSERT_EQ(FfmpegProgram::Codecs(m_mp4), (std::vector<std::string>{"h264", "aac"}));
+    EXPECT_EQ(FfmpegProgram::DecodeMessages(m_mp4), "");
+    const std::vector<double> flashes = FlashBeepClip::FlashesIn(m_mp4);
+    const std::vector<double> beeps = FlashBeepClip::BeepsIn(m_mp4);
+    ASSERT_FALSE(beeps.empty());
+    const std::vector<double> flashOffsets = NearestOffsets(beeps, flashes);
+    for (size_t i = 0; i < beeps.size(); ++i)
+        EXPECT_LE(std::fabs(flashOffsets[i]), FlashBeepClip::kPicture_s)
+            << "the beep at " << beeps[i] << " s is " << flashOffsets[i] << " s from the nearest flash";
+    const std::vector<double> offsets = NearestOffsets(flashes, beeps);
+    const long withoutBeep = std::count_if(offsets.begin(), offsets.end(),
+                                           [](double offset) { return std::fabs(offset) > FlashBeepClip::kPicture_s; });
+    EXPECT_LE(withoutBeep, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, SoundInStepAcrossSeeks,
+                         ::testing::Values(StepCase{"hlsTs", Source::HlsTs}, StepCase{"hlsFmp4", Source::HlsFmp4},
                                            StepCase{"rtmpVod", Source::RtmpVod}),
                          [](const ::testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
 
