@@ -222,9 +222,9 @@ private:
         std::vector<uint8_t> bytes;
     };
     std::deque<HeldFrame> m_held;
-    std::vector<HeldFrame> m_kept; // see Keep
     size_t m_nHeldBytes = 0;
     std::atomic<int> m_nHeldVideoFrames{0}; // read by flow control on the P2P library's threads
+    std::vector<HeldFrame> m_kept;          // see Keep
 
     RTMP* m_pRtmp = nullptr;
     // A duplicate of the connection's socket: Close shuts it down to end a blocked read, and it

@@ -536,7 +536,8 @@ void CStreamUnit::HandleStatus(RTMPPacket* packet)
         if (!(rtmp->m_read.flags & RTMP_READ_SEEKING)) {
             SdkLog(1, kPullLogTag, "NetStream.seek.notify");
             m_pacer.Restart();
-            // Once a seek: a new ask of the server to land before its target is no seek of the caller's.
+            // The caller's seek resets the player and is reported once; the unit's own asks from
+            // further back that may follow are not.
             if (m_reposition.Restarted()) {
                 if (!CallbackMode())
                     Corv_Play_Reset(m_nPlayerHandle);
