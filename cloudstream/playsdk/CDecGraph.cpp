@@ -206,6 +206,9 @@ void CDecGraph::Reset()
         std::lock_guard<std::mutex> lock(m_mp4Lock);
         m_recordingSound.ForgetKept();
         m_mp4Rebase = true;
+        // The sound being handed out belongs to the old position.
+        m_soundInHand.recorded = true;
+        m_resets.fetch_add(1);
     }
     m_endPending.store(false);
     m_streamEnded.store(false);
@@ -713,12 +716,12 @@ void CDecGraph::RecordSound(const uint8_t* pcm, int size, uint64_t time_ms, int 
     m_recordingSound.Add(pcm, size, time_ms, rate, channels, m_currentTime.load(), m_mp4Writer.get());
 }
 
-void CDecGraph::HandingOutSound(const uint8_t* pcm, int size, uint64_t time_ms, int rate, int channels)
+void CDecGraph::HandingOutSound(const uint8_t* pcm, int size, uint64_t time_ms, int rate, int channels, uint64_t resets)
 {
     if (m_transmode != 0)
         return;
     std::lock_guard<std::mutex> lock(m_mp4Lock);
-    m_soundInHand = SoundInHand{pcm, size, time_ms, rate, channels, false};
+    m_soundInHand = SoundInHand{pcm, size, time_ms, rate, channels, resets != m_resets.load()};
 }
 
 void CDecGraph::SoundReturned(bool taken)

@@ -71,8 +71,11 @@ public:
     // Input thread: 0, or -1 when the audio pool is full in transmode 0 at normal speed.
     int decodeAudio(const Corv_Play_Frame& frame);
     // Audio thread: this PCM, which begins at stream time time_ms, goes to the listener now; it
-    // stays untouched until SoundReturned.
-    void HandingOutSound(const uint8_t* pcm, int size, uint64_t time_ms, int rate, int channels);
+    // stays untouched until SoundReturned. resets: Resets() before the PCM was taken from the
+    // pool; PCM taken before a reset belongs to the old position and is not recorded.
+    void HandingOutSound(const uint8_t* pcm, int size, uint64_t time_ms, int rate, int channels, uint64_t resets);
+    // Any thread: how many times the player was reset (a seek, a reopen).
+    uint64_t Resets() const { return m_resets.load(); }
     // Audio thread: the listener's call with the PCM came back; taken: the listener took it.
     void SoundReturned(bool taken);
 
@@ -253,9 +256,11 @@ private:
         uint64_t time_ms = 0;
         int rate = 0;
         int channels = 0;
-        bool recorded = false; // by a stop that could not wait
+        bool recorded = false; // by a stop that could not wait, or never: taken before a reset
     };
     SoundInHand m_soundInHand;
+    // Raised by Reset under m_mp4Lock, after the audio pool was emptied.
+    std::atomic<uint64_t> m_resets{0};
     std::condition_variable m_soundReturned;
     struct TimeMap
     {

@@ -152,17 +152,24 @@ void H264VideoRender::AudioThread()
     std::vector<uint8_t> buffer(static_cast<size_t>(kAudioSlotBytes));
     CPicturePool::Slot slot;
     bool refused = false;
+    uint64_t resets = 0; // the player's resets when the buffer was taken from the pool
     while (!m_audioStop.load()) {
         if (m_graph.audioPaused()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(kAudioIdleSleepMs));
             continue;
         }
-        if (!refused && !m_audioPool.Get(buffer.data(), kAudioSlotBytes, slot)) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(kAudioIdleSleepMs));
-            continue;
+        // A refused buffer is offered again, unless a seek has since made it the old position's.
+        if (refused && resets != m_graph.Resets())
+            refused = false;
+        if (!refused) {
+            resets = m_graph.Resets();
+            if (!m_audioPool.Get(buffer.data(), kAudioSlotBytes, slot)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(kAudioIdleSleepMs));
+                continue;
+            }
         }
         bool taken = true;
-        m_graph.HandingOutSound(buffer.data(), slot.size, slot.time, slot.value2, slot.value3);
+        m_graph.HandingOutSound(buffer.data(), slot.size, slot.time, slot.value2, slot.value3, resets);
         try {
             taken = !m_listener || m_listener->onAudioData(buffer.data(), slot.size, static_cast<int>(slot.time),
                                                            slot.value1, slot.value2, slot.value3);

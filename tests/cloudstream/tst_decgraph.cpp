@@ -544,4 +544,22 @@ TEST(AudioTest, FullPoolRefusesInTransmodeZeroAtNormalSpeed)
     g.listener.ReleaseAudio();
 }
 
+TEST(AudioTest, SoundRefusedBeforeASeekIsNotOfferedAgainAfterIt)
+{
+    Graph g(0);
+    std::vector<CorvTestFrame> before = Stream(0, 320, 240, 1, 5, 1000);
+    g.graph->InputFrame(CorvTestStreams::PlayFrame(before[0]), false);
+    g.listener.HoldAudio();
+    std::vector<uint8_t> pcm(320, 1);
+    g.graph->decodeAudio(AudioFrame(pcm, CORV_ENC_PCM, 1000));
+    ASSERT_TRUE(g.listener.WaitUntilAudioHeld());
+    g.graph->Reset();
+    std::vector<CorvTestFrame> after = Stream(0, 320, 240, 1, 5, 9000);
+    g.graph->InputFrame(CorvTestStreams::PlayFrame(after[0]), false);
+    g.graph->decodeAudio(AudioFrame(pcm, CORV_ENC_PCM, 9000));
+    g.listener.ReleaseAudio(); // the held delivery returns refused
+    ASSERT_TRUE(g.listener.WaitForAudio(1));
+    EXPECT_EQ(g.listener.audio()[0].time, 9000);
+}
+
 } // namespace
