@@ -437,15 +437,17 @@ int CDecGraph::DecodeVideo(uint8_t* data, int size, bool keyFrame, bool restart,
     int prefix = 0;
     if (keyFrame && !ReadParameterSets(data, size, prefix))
         return 0; // dropped; the previous parameter sets and decoder stay
+    // The pictures before a restart (a seek, lost frames) are not those the stream goes on
+    // from: decoding begins afresh, and the pictures the decoder held back for reordering are
+    // dropped, not shown as the new position starts.
+    if (keyFrame && restart)
+        m_videoDecoder.Flush();
     // Open H.265 GOPs: a CRA picture's leading pictures may reference pictures before it. An
     // H.264 key frame is an IDR picture, which nothing after it reaches past.
     bool rasl = false;
     if (m_videoCodec.load() == kEncTypeH265) {
         if (keyFrame) {
-            // The pictures before a restart are not those the stream refers to: decoding begins
-            // afresh, showing nothing held from before, and FFmpeg skips the RASL pictures.
-            if (restart)
-                m_videoDecoder.Flush();
+            // After a flush, FFmpeg skips the RASL pictures.
             m_raslSkipped = m_videoDecoder.BeginsDecoding();
         } else {
             rasl = IsRaslPicture(data + 1, size - 1);

@@ -254,6 +254,9 @@ bool CStreamUnit::ReadPacket(RTMP* rtmp, RTMPPacket* packet)
     int left_ms = m_nRealtime == 1 ? kLiveReceiveTimeout_ms : kRecordingReceiveTimeout_ms;
     const bool playerRecording = m_nRealtime != 1 && !CallbackMode();
     while (rtmp->m_sb.sb_size <= 0) {
+        // The caller's seek goes out at once, not after the silent server's time-out.
+        if (playerRecording && m_nPendingSeek >= 0)
+            return false;
         const bool held = !OfferHeldFrames();
         if (playerRecording) {
             ResumeSourceIfDrained("port=%d, pause 0");
@@ -344,6 +347,8 @@ void CStreamUnit::RecvThreadFunc()
                 std::lock_guard<std::mutex> guard(m_rtmpLock);
                 RestartPacing();
                 RTMP_SendSeek(rtmp, pendingSeek);
+                // The server's silence before its answer counts from the ask.
+                m_nLastRecvTime_ms = SdkGetTickMs();
                 // What comes next is the new position, earlier or not; what was held is left.
                 m_reposition.Seek(static_cast<uint64_t>(pendingSeek));
                 m_kept.clear();
@@ -415,10 +420,13 @@ void CStreamUnit::RecvThreadFunc()
                 }
                 if (m_nRealtime == 1) {
                     reopenNeeded = true;
+                } else if (m_nPendingSeek >= 0) {
+                    continue; // the wait was cut short for the caller's seek
                 } else {
                     SdkLog(1, kPullLogTag, "port=%d, no packet", m_nPort);
-                    // The server's silence after its end, or while paused, is no loss.
-                    if (!m_bUserPaused && !m_bCompletePending && !m_bSourcePaused &&
+                    // The server's silence after its end, or while paused, is no loss: the
+                    // connection stays for a seek back.
+                    if (!m_bUserPaused && !m_bCompletePending && !m_bSourceEnded && !m_bSourcePaused &&
                         SdkGetTickMs() - m_nLastRecvTime_ms > s_silenceLimit_ms) {
                         SdkLog(3, kPullLogTag, "port=%d, not recv data for a long time", m_nPort);
                         reopenNeeded = true;

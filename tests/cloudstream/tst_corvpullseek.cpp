@@ -1,7 +1,8 @@
-// Seeks in recordings from nginx's vod, before and after nginx has sent the whole file, with and
-// without a key-frame index, played with their sound at its pace: each shows the key picture at
-// or before its target and then every picture to the last, as ffmpeg decodes them, and the MP4
-// file recorded across it holds pictures that all decode, in display order.
+// Seeks in recordings from nginx's vod, before and after nginx has sent the whole file and long
+// after the end was shown, with and without a key-frame index, played with their sound at its
+// pace: each shows the key picture at or before its target and then every picture to the last,
+// as ffmpeg decodes them, and the MP4 file recorded across it holds pictures that all decode, in
+// display order.
 #include "CStreamMdl.h"
 #include "CStreamUnit.h"
 #include "FfmpegProgram.h"
@@ -24,6 +25,7 @@ const uint8_t kNoKey[16] = {};
 // 25 pictures a second with B-frames, a key picture every second, and a tone.
 constexpr int kSeconds = 8;
 constexpr int kPictures = kSeconds * 25;
+constexpr uint64_t kShortSilenceLimit_ms = 1000;
 
 struct Recording
 {
@@ -77,7 +79,11 @@ protected:
         s_recordings = nullptr;
     }
     void SetUp() override { ASSERT_TRUE(s_server->ErrorText().empty()) << s_server->ErrorText(); }
-    void TearDown() override { std::remove(m_mp4.c_str()); }
+    void TearDown() override
+    {
+        CStreamUnit::SetSilenceLimit(CStreamUnit::kSilenceLimit_ms);
+        std::remove(m_mp4.c_str());
+    }
 
     static std::string Name(File file) { return file == kPlain ? "plain.flv" : "indexed.flv"; }
     static std::string Path(File file) { return s_server->VodFolder() + "/" + Name(file); }
@@ -104,11 +110,18 @@ std::vector<std::string> FromKeyPicture(const Recording& recording, int target_m
     return std::vector<std::string>(recording.md5.begin() + (key - recording.times_s.begin()), recording.md5.end());
 }
 
+enum When {
+    kAtPicture,       // once atPicture pictures were shown
+    kOnceAllWasSent,  // once nginx has sent the whole file
+    kLongAfterTheEnd, // once the end was shown and nginx has been silent past the silence limit
+};
+
 struct SeekCase
 {
     const char* name;
     File file;
-    int atPicture; // seek once this many pictures were shown; 0: once nginx has sent the whole file
+    When when;
+    int atPicture;
     int target_ms;
 };
 
@@ -131,25 +144,38 @@ TEST_P(RecordingSeek, ShowsTheKeyPictureAtOrBeforeTheTargetAndEveryPictureAfter)
     const int port = registry.open(s_server->Url("vod", Name(c.file)).c_str(), false, kNoKey, kNoKey, 0, 0);
     m_mp4 = "/tmp/corvpullseek-" + std::to_string(getpid()) + "-" + c.name + ".mp4";
     ASSERT_TRUE(registry.StartConvMp4(port, m_mp4.c_str()));
-    if (c.atPicture > 0)
+    const std::string noPacket = "port=" + std::to_string(port) + ", no packet";
+    switch (c.when) {
+    case kAtPicture:
         ASSERT_TRUE(output.WaitForPictures(c.atPicture));
-    else
+        break;
+    case kOnceAllWasSent:
         ASSERT_TRUE(events.WaitForLog("port=" + std::to_string(port) + ", NetStream.Play.Complete received"));
+        break;
+    case kLongAfterTheEnd:
+        CStreamUnit::SetSilenceLimit(kShortSilenceLimit_ms);
+        ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE, 1, 60000));
+        // Reads time out every 2000 ms: the second time-out after the end is past the limit.
+        ASSERT_TRUE(events.WaitForLog(noPacket, events.CountLog(noPacket) + 2));
+        break;
+    }
+    const int endsBefore = events.Count(port, CORV_EVENT_PLAY_COMPLETE);
     const size_t shownBefore = output.Pictures().size();
     registry.seek(port, c.target_ms);
-    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE, 1, 60000));
+    const size_t shownAtSeek = output.Pictures().size();
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE, endsBefore + 1, 60000));
     EXPECT_TRUE(registry.StopConvMp4(port));
     registry.close(port);
 
     const std::vector<std::string> expected = FromKeyPicture(recording, c.target_ms);
     const std::vector<std::string> shown = output.PictureMd5();
-    ASSERT_GE(shown.size(), shownBefore + expected.size());
-    // After the seek: a few pictures of the position left, ready before it, then the recording
+    ASSERT_GE(shown.size(), shownAtSeek + expected.size());
+    // After the seek: a picture of the position left that was on its way, then the recording
     // from the key picture on, and nothing else.
     EXPECT_EQ(std::vector<std::string>(shown.end() - static_cast<long>(expected.size()), shown.end()), expected);
-    EXPECT_LE(shown.size() - shownBefore - expected.size(), 3u);
+    EXPECT_LE(shown.size() - shownAtSeek - expected.size(), 1u);
     EXPECT_EQ(events.Count(port, CORV_EVENT_SEEK_DONE), 1);
-    EXPECT_EQ(events.Count(port, CORV_EVENT_PLAY_COMPLETE), 1);
+    EXPECT_EQ(events.Count(port, CORV_EVENT_PLAY_COMPLETE), endsBefore + 1);
     EXPECT_EQ(events.Count(port, CORV_EVENT_STREAM_LOST), 0);
 
     // The file: every picture decodes, in display order: later in ffmpeg's decode each, but for
@@ -172,13 +198,15 @@ TEST_P(RecordingSeek, ShowsTheKeyPictureAtOrBeforeTheTargetAndEveryPictureAfter)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeks, RecordingSeek,
-                         ::testing::Values(SeekCase{"forward", kPlain, 25, 5000},
-                                           SeekCase{"forwardBetweenKeyPictures", kPlain, 25, 5500},
-                                           SeekCase{"forwardWithAnIndex", kIndexed, 25, 5500},
-                                           SeekCase{"backwardOnceAllWasSent", kPlain, 0, 2000},
-                                           SeekCase{"forwardOnceAllWasSent", kPlain, 0, 7000},
-                                           SeekCase{"backwardWithAnIndexOnceAllWasSent", kIndexed, 0, 1500},
-                                           SeekCase{"beforeTheFirstKeyPicture", kPlain, 25, 0}),
+                         ::testing::Values(SeekCase{"forward", kPlain, kAtPicture, 25, 5000},
+                                           SeekCase{"forwardBetweenKeyPictures", kPlain, kAtPicture, 25, 5500},
+                                           SeekCase{"forwardWithAnIndex", kIndexed, kAtPicture, 25, 5500},
+                                           SeekCase{"backwardOnceAllWasSent", kPlain, kOnceAllWasSent, 0, 2000},
+                                           SeekCase{"forwardOnceAllWasSent", kPlain, kOnceAllWasSent, 0, 7000},
+                                           SeekCase{"backwardWithAnIndexOnceAllWasSent", kIndexed, kOnceAllWasSent, 0,
+                                                    1500},
+                                           SeekCase{"beforeTheFirstKeyPicture", kPlain, kAtPicture, 25, 0},
+                                           SeekCase{"backwardLongAfterTheEnd", kPlain, kLongAfterTheEnd, 0, 3000}),
                          [](const ::testing::TestParamInfo<SeekCase>& info) { return std::string(info.param.name); });
 
 } // namespace
