@@ -172,6 +172,8 @@ private:
     int QueuedFrames() const;
     void HandOnVideo(const Corv_Play_Frame& frame);
     void HandOnAudio(const Corv_Play_Frame& frame, int codec);
+    // A sound frame of the stream's format, kept with the seek's frames or handed on as step says.
+    void PassSound(Corv_Play_Frame& frame, RecordingReposition::Step step, int codec);
     // The frames from the key picture at or before a seek's target: kept (anew from a later key
     // picture) until a frame past the target comes, then handed on.
     void Keep(const Corv_Play_Frame& frame, bool anew);

@@ -423,6 +423,17 @@ void CStreamUnit::HandOnAudio(const Corv_Play_Frame& frame, int codec)
         HandToPlayer(frame);
 }
 
+void CStreamUnit::PassSound(Corv_Play_Frame& frame, RecordingReposition::Step step, int codec)
+{
+    frame.bitsPerSample = m_nBitsPerSample;
+    frame.samplesPerSec = m_nSamplesPerSec;
+    frame.channels = m_nChannels;
+    if (step == RecordingReposition::Step::Hold)
+        Keep(frame, false);
+    else
+        HandOnAudio(frame, codec);
+}
+
 bool CStreamUnit::DecodeAac(const uint8_t* data, int len, int sampleRate, int channels, std::vector<uint8_t>& pcm,
                             int* pcmBytes)
 {
@@ -480,13 +491,7 @@ int CStreamUnit::OnAudioTag(const uint8_t* body, int len, Corv_Play_Frame& frame
         frame.data = const_cast<uint8_t*>(body + 2);
         frame.size = len - 2;
         frame.encType = CORV_ENC_ALAW;
-        frame.bitsPerSample = m_nBitsPerSample;
-        frame.samplesPerSec = m_nSamplesPerSec;
-        frame.channels = m_nChannels;
-        if (step == RecordingReposition::Step::Hold)
-            Keep(frame, false);
-        else
-            HandOnAudio(frame, 1);
+        PassSound(frame, step, 1);
         return 0;
     }
     if (soundFormat != kSoundFormatAac)
@@ -529,13 +534,7 @@ int CStreamUnit::OnAudioTag(const uint8_t* body, int len, Corv_Play_Frame& frame
     frame.data = m_pcmBuffer.data();
     frame.size = pcmBytes;
     frame.encType = CORV_ENC_PCM;
-    frame.bitsPerSample = m_nBitsPerSample;
-    frame.samplesPerSec = m_nSamplesPerSec;
-    frame.channels = m_nChannels;
-    if (step == RecordingReposition::Step::Hold)
-        Keep(frame, false);
-    else
-        HandOnAudio(frame, 0);
+    PassSound(frame, step, 0);
     SdkLog(1, kPullLogTag, "frame.encType=%d, dts=%llu, frame.size=%d", frame.encType,
            static_cast<unsigned long long>(frame.timeStamp), frame.size);
     return 0;
