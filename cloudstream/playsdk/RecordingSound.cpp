@@ -58,13 +58,16 @@ void RecordingSound::WriteKept(Mp4Writer& writer)
 void RecordingSound::PicturesTo(uint64_t out_ms, Mp4Writer& writer)
 {
     m_pictureOut_ms = std::max(m_pictureOut_ms, out_ms);
-    while (!m_waiting.empty() && PlaceOf(m_waiting.front().time_ms) <= m_pictureOut_ms + kAheadOfPictures_ms) {
-        const Kept buffer = std::move(m_waiting.front());
-        m_waiting.pop_front();
-        m_waiting_ms -= Duration_ms(buffer.pcm.size(), buffer.rate, buffer.channels);
-        Write(buffer.pcm.data(), static_cast<int>(buffer.pcm.size()), buffer.time_ms, buffer.rate, buffer.channels,
-              buffer.fresh, writer);
-    }
+    while (!m_waiting.empty() && PlaceOf(m_waiting.front().time_ms) <= m_pictureOut_ms + kAheadOfPictures_ms)
+        WriteOldestWaiting(writer);
+}
+
+void RecordingSound::WriteOldestWaiting(Mp4Writer& writer)
+{
+    const Kept oldest = std::move(m_waiting.front());
+    m_waiting.pop_front();
+    m_waiting_ms -= Duration_ms(oldest.pcm.size(), oldest.rate, oldest.channels);
+    Write(oldest, writer);
 }
 
 void RecordingSound::Flush(Mp4Writer& writer)
@@ -124,20 +127,20 @@ void RecordingSound::Place(const Kept& buffer, Mp4Writer& writer)
 {
     if (!m_waitsForPictures ||
         (m_waiting.empty() && PlaceOf(buffer.time_ms) <= m_pictureOut_ms + kAheadOfPictures_ms)) {
-        Write(buffer.pcm.data(), static_cast<int>(buffer.pcm.size()), buffer.time_ms, buffer.rate, buffer.channels,
-              buffer.fresh, writer);
+        Write(buffer, writer);
         return;
     }
     m_waiting.push_back(buffer);
     m_waiting_ms += Duration_ms(buffer.pcm.size(), buffer.rate, buffer.channels);
     // Pictures that do not come (a stream without them now): the sound goes in all the same.
-    while (m_waiting_ms > kLongestKept_ms) {
-        const Kept oldest = std::move(m_waiting.front());
-        m_waiting.pop_front();
-        m_waiting_ms -= Duration_ms(oldest.pcm.size(), oldest.rate, oldest.channels);
-        Write(oldest.pcm.data(), static_cast<int>(oldest.pcm.size()), oldest.time_ms, oldest.rate, oldest.channels,
-              oldest.fresh, writer);
-    }
+    while (m_waiting_ms > kLongestKept_ms)
+        WriteOldestWaiting(writer);
+}
+
+void RecordingSound::Write(const Kept& buffer, Mp4Writer& writer)
+{
+    Write(buffer.pcm.data(), static_cast<int>(buffer.pcm.size()), buffer.time_ms, buffer.rate, buffer.channels,
+          buffer.fresh, writer);
 }
 
 void RecordingSound::Write(const uint8_t* pcm, int size, uint64_t time_ms, int rate, int channels, bool fresh,

@@ -77,7 +77,9 @@ private:
     void WriteKept(Mp4Writer& writer);
     // Writes the buffer, or has it wait for pictures when it lies too far past them.
     void Place(const Kept& buffer, Mp4Writer& writer);
+    void Write(const Kept& buffer, Mp4Writer& writer);
     void Write(const uint8_t* pcm, int size, uint64_t time_ms, int rate, int channels, bool fresh, Mp4Writer& writer);
+    void WriteOldestWaiting(Mp4Writer& writer);
     // Silence of samples (per channel) into the recording.
     void WriteSilence(int64_t samples, int channels, Mp4Writer& writer);
     // Where a buffer of stream time time_ms would start in the file, from its first picture.

@@ -265,7 +265,7 @@ void CStreamUnit::PauseSource(bool pause)
 
 void CStreamUnit::RestartPacing()
 {
-    if (m_nRealtime == 1 || CallbackMode())
+    if (!PlayerRecording())
         return;
     m_pacer.Restart();
     if (m_pRtmp && m_pRtmp->m_nBufferMS != 0) {

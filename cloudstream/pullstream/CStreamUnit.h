@@ -171,9 +171,9 @@ private:
     // Video frames waiting in the player and held in front of it.
     int QueuedFrames() const;
     void HandOnVideo(const Corv_Play_Frame& frame);
-    void HandOnAudio(const Corv_Play_Frame& frame, int codec);
+    void HandOnAudio(const Corv_Play_Frame& frame);
     // A sound frame of the stream's format, kept with the seek's frames or handed on as step says.
-    void PassSound(Corv_Play_Frame& frame, RecordingReposition::Step step, int codec);
+    void PassSound(Corv_Play_Frame& frame, RecordingReposition::Step step);
     // The frames from the key picture at or before a seek's target: kept (anew from a later key
     // picture) until a frame past the target comes, then handed on.
     void Keep(const Corv_Play_Frame& frame, bool anew);
@@ -185,6 +185,8 @@ private:
                    int* pcmBytes);
     // Units opened while a stream callback was set have no player and feed the callback.
     bool CallbackMode() const { return m_nPlayerHandle == 0; }
+    // A recording played by the unit's player: read ahead, paced, its end raised once shown.
+    bool PlayerRecording() const { return m_nRealtime != 1 && !CallbackMode(); }
     void WriteStartCode(int& written);
 
     CStreamMdl* m_pRegistry = nullptr;
@@ -220,6 +222,18 @@ private:
     // Frames the player refused, with their bytes; the thread that reads the source.
     struct HeldFrame
     {
+        explicit HeldFrame(const Corv_Play_Frame& given) : frame(given)
+        {
+            if (given.data && given.size > 0)
+                bytes.assign(given.data, given.data + given.size);
+        }
+        // The frame, its data in bytes.
+        Corv_Play_Frame Frame() const
+        {
+            Corv_Play_Frame copy = frame;
+            copy.data = bytes.empty() ? nullptr : const_cast<uint8_t*>(bytes.data());
+            return copy;
+        }
         Corv_Play_Frame frame;
         std::vector<uint8_t> bytes;
     };

@@ -342,23 +342,19 @@ void CStreamUnit::Keep(const Corv_Play_Frame& frame, bool anew)
 {
     if (anew)
         m_kept.clear();
-    HeldFrame kept;
-    kept.frame = frame;
-    if (frame.data && frame.size > 0)
-        kept.bytes.assign(frame.data, frame.data + frame.size);
-    m_kept.push_back(std::move(kept));
+    m_kept.emplace_back(frame);
 }
 
 void CStreamUnit::FlushKept()
 {
     std::vector<HeldFrame> kept;
     kept.swap(m_kept);
-    for (HeldFrame& held : kept) {
-        held.frame.data = held.bytes.empty() ? nullptr : held.bytes.data();
-        if (held.frame.isVideo)
-            HandOnVideo(held.frame);
+    for (const HeldFrame& held : kept) {
+        const Corv_Play_Frame frame = held.Frame();
+        if (frame.isVideo)
+            HandOnVideo(frame);
         else
-            HandOnAudio(held.frame, held.frame.encType == CORV_ENC_ALAW ? 1 : 0);
+            HandOnAudio(frame);
     }
 }
 
@@ -387,14 +383,10 @@ void CStreamUnit::HandToPlayer(const Corv_Play_Frame& frame)
 {
     if (m_held.empty() && Corv_Play_InputFrame(m_nPlayerHandle, &frame, 0))
         return;
-    HeldFrame held;
-    held.frame = frame;
-    if (frame.data && frame.size > 0)
-        held.bytes.assign(frame.data, frame.data + frame.size);
-    m_nHeldBytes += held.bytes.size();
+    m_held.emplace_back(frame);
+    m_nHeldBytes += m_held.back().bytes.size();
     if (frame.isVideo)
         ++m_nHeldVideoFrames;
-    m_held.push_back(std::move(held));
     while (m_nHeldBytes > kHeldLimitBytes && !m_bStop && !OfferHeldFrames())
         std::this_thread::sleep_for(std::chrono::milliseconds(kIdleSleep_ms));
 }
@@ -402,9 +394,8 @@ void CStreamUnit::HandToPlayer(const Corv_Play_Frame& frame)
 bool CStreamUnit::OfferHeldFrames()
 {
     while (!m_held.empty()) {
-        HeldFrame& held = m_held.front();
-        Corv_Play_Frame frame = held.frame;
-        frame.data = held.bytes.empty() ? nullptr : held.bytes.data();
+        const HeldFrame& held = m_held.front();
+        const Corv_Play_Frame frame = held.Frame();
         if (!Corv_Play_InputFrame(m_nPlayerHandle, &frame, 0))
             return false;
         m_nHeldBytes -= held.bytes.size();
@@ -415,15 +406,15 @@ bool CStreamUnit::OfferHeldFrames()
     return true;
 }
 
-void CStreamUnit::HandOnAudio(const Corv_Play_Frame& frame, int codec)
+void CStreamUnit::HandOnAudio(const Corv_Play_Frame& frame)
 {
     if (CallbackMode())
-        CallStreamCallBack(frame, codec);
+        CallStreamCallBack(frame, frame.encType == CORV_ENC_ALAW ? 1 : 0);
     else
         HandToPlayer(frame);
 }
 
-void CStreamUnit::PassSound(Corv_Play_Frame& frame, RecordingReposition::Step step, int codec)
+void CStreamUnit::PassSound(Corv_Play_Frame& frame, RecordingReposition::Step step)
 {
     frame.bitsPerSample = m_nBitsPerSample;
     frame.samplesPerSec = m_nSamplesPerSec;
@@ -431,7 +422,7 @@ void CStreamUnit::PassSound(Corv_Play_Frame& frame, RecordingReposition::Step st
     if (step == RecordingReposition::Step::Hold)
         Keep(frame, false);
     else
-        HandOnAudio(frame, codec);
+        HandOnAudio(frame);
 }
 
 bool CStreamUnit::DecodeAac(const uint8_t* data, int len, int sampleRate, int channels, std::vector<uint8_t>& pcm,
@@ -491,7 +482,7 @@ int CStreamUnit::OnAudioTag(const uint8_t* body, int len, Corv_Play_Frame& frame
         frame.data = const_cast<uint8_t*>(body + 2);
         frame.size = len - 2;
         frame.encType = CORV_ENC_ALAW;
-        PassSound(frame, step, 1);
+        PassSound(frame, step);
         return 0;
     }
     if (soundFormat != kSoundFormatAac)
@@ -534,7 +525,7 @@ int CStreamUnit::OnAudioTag(const uint8_t* body, int len, Corv_Play_Frame& frame
     frame.data = m_pcmBuffer.data();
     frame.size = pcmBytes;
     frame.encType = CORV_ENC_PCM;
-    PassSound(frame, step, 0);
+    PassSound(frame, step);
     SdkLog(1, kPullLogTag, "frame.encType=%d, dts=%llu, frame.size=%d", frame.encType,
            static_cast<unsigned long long>(frame.timeStamp), frame.size);
     return 0;

@@ -109,8 +109,7 @@ int CStreamUnit::OpenRtmp(uint32_t seekTime_ms)
     RTMP_Init(rtmp);
     // A recording for a player is paced from its first frame on (PaceSource); anything else may
     // come as fast as the server sends it.
-    const bool paced = m_nRealtime != 1 && !CallbackMode();
-    rtmp->m_nBufferMS = paced ? 0 : 3600000;
+    rtmp->m_nBufferMS = PlayerRecording() ? 0 : 3600000;
     rtmp->Link.timeout = 8;
     rtmp->m_nBWCheckCounter = 1;
     if (!RTMP_SetupURL(rtmp, block->url)) {
@@ -252,7 +251,7 @@ bool CStreamUnit::ReadPacket(RTMP* rtmp, RTMPPacket* packet)
     // frames are offered, the server is paced and resumed as the player drains, and the end
     // raised once it has been shown.
     int left_ms = m_nRealtime == 1 ? kLiveReceiveTimeout_ms : kRecordingReceiveTimeout_ms;
-    const bool playerRecording = m_nRealtime != 1 && !CallbackMode();
+    const bool playerRecording = PlayerRecording();
     while (rtmp->m_sb.sb_size <= 0) {
         // The caller's seek goes out at once, not after the silent server's time-out.
         if (playerRecording && m_nPendingSeek >= 0)
@@ -408,7 +407,7 @@ void CStreamUnit::RecvThreadFunc()
                         break;
                     }
                     RTMPPacket_Free(&packet);
-                    if (m_nRealtime != 1 && !CallbackMode())
+                    if (PlayerRecording())
                         PaceSource();
                 }
             } else {
@@ -584,7 +583,7 @@ void CStreamUnit::OnPlayComplete()
     // A recording is read ahead of playback: the caller, who may close the stream on this event,
     // hears of the end once the player has shown the last picture. The end of a position a seek
     // has left is none: the recording plays on from the new one.
-    const bool deferred = m_nRealtime != 1 && !CallbackMode();
+    const bool deferred = PlayerRecording();
     const bool left =
         m_nPendingSeek >= 0 || (m_pRtmp->m_read.flags & RTMP_READ_SEEKING) || m_reposition.AwaitingRestart();
     if (!left) {
