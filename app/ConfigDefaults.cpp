@@ -29,18 +29,20 @@ const ConfigDefault kDefaults[] = {
 
 } // namespace
 
-bool AddMissingConfigDefaults(CIniFile& file)
+bool AddMissingConfigDefaults(CIniFile& file, QStringList* added)
 {
-    bool added = false;
+    bool anyAdded = false;
     for (const ConfigDefault& setting : kDefaults) {
         const QString group = QLatin1String(setting.group);
         const QString key = QLatin1String(setting.key);
         if (file.Text(group, key).isEmpty()) {
             file.SetValue(group, key, QLatin1String(setting.value));
-            added = true;
+            anyAdded = true;
+            if (added)
+                *added << group + QLatin1Char('/') + key;
         }
     }
-    return added;
+    return anyAdded;
 }
 
 bool WriteFirstRunConfig(const QString& path)

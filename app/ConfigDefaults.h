@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 class CIniFile;
 class QString;
 
@@ -7,8 +9,8 @@ class QString;
 // Config.ini lost: without them the texts show as raw keys, the client has no skin, logs are
 // deleted at once (kept 0 days) and pictures land in the current folder.
 // Writes each of them that the file lacks; what the file holds is kept as it is. True when any
-// was lacking.
-bool AddMissingConfigDefaults(CIniFile& file);
+// was lacking; `added` then gets each as "Group/Key".
+bool AddMissingConfigDefaults(CIniFile& file, QStringList* added = nullptr);
 
 // Writes a new Config.ini at the path: the defaults with the first-run wizard to come. False
 // when it could not be written.

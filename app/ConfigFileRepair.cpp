@@ -2,12 +2,15 @@
 
 #include "CIniFile.h"
 #include "ConfigDefaults.h"
+#include "PasswordCipher.h"
 #include "SetAsideName.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QtDebug>
+
+#include <cctype>
 
 namespace {
 
@@ -30,14 +33,49 @@ bool IsSoundLine(const QByteArray& raw)
     return trimmed.indexOf(QLatin1Char('=')) > 0;
 }
 
-// The sound lines; damaged ones are left out. Keys that follow a damaged section line are left
-// out up to the next section, since their group is not known. `keys` counts the settings kept.
-QByteArray SoundPart(const QByteArray& content, bool& damaged, int& keys)
+const QString kSecurity = QStringLiteral("Security");
+const QString kCipherKey = QStringLiteral("CipherKey");
+
+// What a read of the damaged file keeps and what it leaves out.
+struct SortedLines
 {
-    damaged = false;
-    keys = 0;
-    bool groupKnown = true;
     QByteArray sound;
+    bool damaged = false;
+    // The settings kept.
+    int keys = 0;
+    QStringList namesLeftOut;
+    int unnamedLeftOut = 0;
+    // The values of whole CipherKey lines whose section is not known.
+    QStringList cipherKeys;
+};
+
+// The key a setting line names, when the text before its "=" is a plain name; empty otherwise.
+QString KeyName(const QByteArray& line)
+{
+    const int equals = line.indexOf('=');
+    if (equals <= 0)
+        return QString();
+    const QByteArray name = line.left(equals).trimmed();
+    for (const char c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '.' && c != ' ' && c != '-')
+            return QString();
+    }
+    return QString::fromLatin1(name);
+}
+
+bool IsKeyText(const QString& value)
+{
+    QByteArray key;
+    return !value.isEmpty() && value.size() <= 112 && HexDecode(value.toLatin1().toUpper(), key);
+}
+
+// The sound lines; damaged ones are left out. Keys that follow a damaged section line are left
+// out up to the next section, since their group is not known.
+SortedLines SortLines(const QByteArray& content)
+{
+    SortedLines sorted;
+    bool groupKnown = true;
+    QString group;
     const QList<QByteArray> lines = content.split('\n');
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QByteArray& line = lines.at(i);
@@ -45,33 +83,71 @@ QByteArray SoundPart(const QByteArray& content, bool& damaged, int& keys)
         // What follows the last newline is a line only when it holds something.
         if (last && line.isEmpty())
             break;
-        const bool section = line.trimmed().startsWith('[');
+        const QByteArray trimmed = line.trimmed();
+        const bool section = trimmed.startsWith('[');
+        const QString name = section ? QString() : KeyName(line);
+        const QString namedAs = groupKnown && !group.isEmpty() ? group + QLatin1Char('/') + name : name;
         // Every line is written with its newline: a last line without one was cut off, maybe
         // inside its value, which would then be taken short (3 days of logs instead of 30).
         if (last || !IsSoundLine(line)) {
-            damaged = true;
+            sorted.damaged = true;
             if (section)
                 groupKnown = false;
+            else if (name.isEmpty())
+                ++sorted.unnamedLeftOut;
+            else
+                sorted.namesLeftOut << namedAs;
             continue;
         }
-        if (section)
+        if (section) {
             groupKnown = true;
-        if (!groupKnown)
+            group = QString::fromUtf8(trimmed.mid(1, trimmed.size() - 2)).trimmed();
+        }
+        const bool setting = !section && !trimmed.isEmpty() && !trimmed.startsWith(';') && !trimmed.startsWith('#');
+        // A whole key line whose section is not known: under a damaged section line, or before
+        // any section, where a section line no longer reads as one.
+        if (setting && (!groupKnown || group.isEmpty()) && name.compare(kCipherKey, Qt::CaseInsensitive) == 0) {
+            const QString value = QString::fromUtf8(line.mid(line.indexOf('=') + 1)).trimmed();
+            if (IsKeyText(value))
+                sorted.cipherKeys << value;
+        }
+        if (!groupKnown) {
+            if (setting)
+                sorted.namesLeftOut << name;
             continue;
-        sound += line + '\n';
-        const QByteArray trimmed = line.trimmed();
-        if (!section && !trimmed.isEmpty() && !trimmed.startsWith(';') && !trimmed.startsWith('#'))
-            ++keys;
+        }
+        sorted.sound += line + '\n';
+        if (setting)
+            ++sorted.keys;
     }
-    return sound;
+    sorted.cipherKeys.removeDuplicates();
+    return sorted;
 }
 
-// Writes the file only when it lacked some default, so a complete file is left as it is.
-void AddDefaultsWhereMissing(const QString& path)
+// Writes the file only when it lacked some default, so a complete file is left as it is. The
+// defaults written go to `added`.
+void AddDefaultsWhereMissing(const QString& path, QStringList* added = nullptr)
 {
     CIniFile settings(path);
-    if (AddMissingConfigDefaults(settings) && !settings.Sync())
+    if (AddMissingConfigDefaults(settings, added) && !settings.Sync())
         qWarning("The defaults of settings missing from %s cannot be written", qPrintable(path));
+}
+
+// Puts back the one password key found under a damaged section line; several differing ones
+// name no key for sure, and a key the repaired file holds stays.
+bool PutBackCipherKey(const QString& path, const QStringList& found)
+{
+    if (found.size() != 1)
+        return false;
+    CIniFile settings(path);
+    if (!settings.Text(kSecurity, kCipherKey).isEmpty())
+        return false;
+    settings.SetValue(kSecurity, kCipherKey, found.constFirst());
+    if (!settings.Sync()) {
+        qWarning("The password key read from the damaged %s cannot be written back", qPrintable(path));
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -90,10 +166,9 @@ ConfigRepair RepairConfigFile(const QString& path)
         return {};
     const QByteArray content = file.readAll();
     file.close();
-    bool damaged = false;
-    int keys = 0;
-    const QByteArray sound = SoundPart(content, damaged, keys);
-    if (!damaged && !sound.trimmed().isEmpty()) {
+    SortedLines sorted = SortLines(content);
+    const QByteArray& sound = sorted.sound;
+    if (!sorted.damaged && !sound.trimmed().isEmpty()) {
         // Sections or keys deleted by hand take their defaults too.
         AddDefaultsWhereMissing(path);
         return {};
@@ -107,14 +182,27 @@ ConfigRepair RepairConfigFile(const QString& path)
     QFile repaired(path);
     if (!repaired.open(QIODevice::WriteOnly) || repaired.write(sound) != sound.size()) {
         qWarning("%s is damaged and cannot be written again", qPrintable(path));
-        return {keptAs, false};
+        return {keptAs, false, {}, 0, false};
     }
     repaired.close();
-    AddDefaultsWhereMissing(path);
-    if (keys > 0)
-        qWarning("%s is damaged; kept as %s, the %d settings it still held are in use", qPrintable(path),
-                 qPrintable(keptAs), keys);
+    ConfigRepair repair;
+    repair.keptAs = keptAs;
+    repair.unnamedLinesLeftOut = sorted.unnamedLeftOut;
+    repair.cipherKeyRecovered = PutBackCipherKey(path, sorted.cipherKeys);
+    if (repair.cipherKeyRecovered) {
+        ++sorted.keys;
+        sorted.namesLeftOut.removeIf(
+            [](const QString& name) { return name.compare(kCipherKey, Qt::CaseInsensitive) == 0; });
+    }
+    repair.settingsKept = sorted.keys > 0;
+    QStringList defaulted;
+    AddDefaultsWhereMissing(path, &defaulted);
+    repair.settingsReset = sorted.namesLeftOut + defaulted;
+    repair.settingsReset.removeDuplicates();
+    if (sorted.keys > 0)
+        qWarning("%s is damaged; kept as %s, the %d settings it still held are in use; back to their defaults: %s",
+                 qPrintable(path), qPrintable(keptAs), sorted.keys, qPrintable(repair.settingsReset.join(u", ")));
     else
         qWarning("%s is damaged; kept as %s, no setting in it could be read", qPrintable(path), qPrintable(keptAs));
-    return {keptAs, keys > 0};
+    return repair;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Config.ini is read through QSettings, which takes a damaged file (bytes that are no text,
 // lines that are neither a section, a key nor a comment) only in part and, on the next write,
@@ -11,6 +12,9 @@
 // organisation folder (ConfigDefaults.h) added where it lacks them. A missing file in an existing
 // folder is made with those defaults, and a sound one that lacks some gets them. Runs on the GUI
 // thread at start-up, before the settings are read.
+// The site's key for stored passwords (Security/CipherKey) is the one setting taken from under a
+// damaged section line: its name is found in no other section, and without it every stored
+// password reads wrong, so nobody could log in.
 struct ConfigRepair
 {
     // The set-aside name; empty when the file was sound or missing, or could not be set aside.
@@ -18,5 +22,12 @@ struct ConfigRepair
     // Some setting of the set-aside file could still be read and stays in use; false when every
     // setting starts again from its default.
     bool settingsKept = false;
+    // The settings that went back to their defaults or were lost, as "Group/Key" ("Key" alone
+    // where the line's section could not be read); empty when every setting was kept.
+    QStringList settingsReset;
+    // Lines left out that named no setting (bytes that are no text, a cut section line).
+    int unnamedLinesLeftOut = 0;
+    // The password key came from a line under a damaged section line.
+    bool cipherKeyRecovered = false;
 };
 ConfigRepair RepairConfigFile(const QString& path);

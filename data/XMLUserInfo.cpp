@@ -133,6 +133,17 @@ void XMLUserInfo::GetUserInfo(QMap<QString, QString>& rights, const QString& nam
     ReadChannelRights(file.Find(kUser, "name", name), rights);
 }
 
+QMap<QString, QString> XMLUserInfo::StoredPasswords()
+{
+    QMap<QString, QString> passwords;
+    CountedXmlFile file = UserFile();
+    if (!file.Load())
+        return passwords;
+    for (const tinyxml2::XMLElement* user : file.WalkById(kUser))
+        passwords.insert(AttributeText(user, "name"), AttributeText(user, "pwd"));
+    return passwords;
+}
+
 bool XMLUserInfo::GetUserList(QMap<QString, QString>& users, const QString& roleId)
 {
     CountedXmlFile file = UserFile();

@@ -32,6 +32,8 @@ public:
     static QString GetUserDesc(const QString& name);
     // Channel key -> channel-rights text of every channel entry of the user.
     static void GetUserInfo(QMap<QString, QString>& rights, const QString& name);
+    // Name -> stored password of every user; empty when there is none or no loadable file.
+    static QMap<QString, QString> StoredPasswords();
     // Id -> name of every user of the role; false when the file cannot be loaded.
     static bool GetUserList(QMap<QString, QString>& users, const QString& roleId);
 

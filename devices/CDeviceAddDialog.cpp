@@ -1,4 +1,5 @@
 #include "CDeviceAddDialog.h"
+#include "WheelNeedsFocus.h"
 
 #include "AddressText.h"
 #include "CDataCenter.h"
@@ -130,6 +131,7 @@ CDeviceAddDialog::CDeviceAddDialog(QWidget* parent)
     connect(btnCancel, &QPushButton::clicked, this, &CDeviceAddDialog::btnCancel_click);
     connect(cmbModel, &QComboBox::currentIndexChanged, this, &CDeviceAddDialog::slo_cmbModel_changed);
     connect(cmbMethod, &QComboBox::currentIndexChanged, this, &CDeviceAddDialog::slo_cmbMethod_changed);
+    WheelNeedsFocus(this);
 }
 
 CDeviceAddDialog::~CDeviceAddDialog() = default;

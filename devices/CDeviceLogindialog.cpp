@@ -1,4 +1,5 @@
 #include "CDeviceLogindialog.h"
+#include "WheelNeedsFocus.h"
 
 #include "CGlobalContext.h"
 #include "CInitLanguage.h"
@@ -59,6 +60,7 @@ CDeviceLogindialog::CDeviceLogindialog(QWidget* parent)
         linePassword->setText(context->m_strPassWord);
     }
     resize(250, 150);
+    WheelNeedsFocus(this);
 }
 
 CDeviceLogindialog::~CDeviceLogindialog() = default;

@@ -1,4 +1,5 @@
 #include "CDeviceModifyDialog.h"
+#include "WheelNeedsFocus.h"
 
 #include "AddressText.h"
 #include "CGlobalContext.h"
@@ -76,6 +77,7 @@ CDeviceModifyDialog::CDeviceModifyDialog(QWidget* parent)
     }
     HideHints();
     resize(300, 230);
+    WheelNeedsFocus(this);
 }
 
 CDeviceModifyDialog::~CDeviceModifyDialog() = default;

@@ -1,4 +1,5 @@
 #include "CDeviceSearchDialog.h"
+#include "WheelNeedsFocus.h"
 
 #include "CCheckBoxHeaderView.h"
 #include "CConfigureHandle.h"
@@ -155,6 +156,7 @@ CDeviceSearchDialog::CDeviceSearchDialog(QWidget* parent)
     }
     connect(checkHeader, &CCheckBoxHeaderView::sig_HeardCheck, tableAuto, &CPortTable::slot_setAllChecked);
     connect(tableAuto, &QTableWidget::cellChanged, this, &CDeviceSearchDialog::slot_setHeardCheck);
+    WheelNeedsFocus(this);
 }
 
 CDeviceSearchDialog::~CDeviceSearchDialog() = default;

@@ -1,4 +1,5 @@
 #include "CSaveViewDialog.h"
+#include "WheelNeedsFocus.h"
 
 #include "CInitLanguage.h"
 #include "GuiThread.h"
@@ -49,6 +50,7 @@ CSaveViewDialog::CSaveViewDialog(QWidget* parent)
     resize(263, 130);
     connect(btnCancel, &QPushButton::clicked, this, &CSaveViewDialog::btnCancel_click);
     connect(btnOk, &QPushButton::clicked, this, &CSaveViewDialog::btnOk_click);
+    WheelNeedsFocus(this);
 }
 
 void CSaveViewDialog::BuildForm(QWidget* centralWidget)

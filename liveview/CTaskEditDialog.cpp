@@ -1,4 +1,5 @@
 #include "CTaskEditDialog.h"
+#include "WheelNeedsFocus.h"
 
 #include "CDataCenter.h"
 #include "CGlobalContext.h"
@@ -122,6 +123,7 @@ CTaskEditDialog::CTaskEditDialog(QWidget* parent, CDataCenter* store)
     connect(m_pGrid, &CMosaiq::sig_DragEvent, this, &CTaskEditDialog::slot_DragEvent);
     connect(m_pBtnOk, &QPushButton::clicked, this, &CTaskEditDialog::slot_btnOkclick);
     connect(m_pBtnCancel, &QPushButton::clicked, this, &CTaskEditDialog::slot_btnCancelclick);
+    WheelNeedsFocus(this);
 }
 
 CTaskEditDialog::~CTaskEditDialog() = default;

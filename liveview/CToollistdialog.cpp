@@ -1,4 +1,5 @@
 #include "CToollistdialog.h"
+#include "WheelNeedsFocus.h"
 
 #include "CDataCenter.h"
 #include "CGlobalContext.h"
@@ -46,6 +47,7 @@ CToollistdialog::CToollistdialog(int nPage, QWidget* parent)
     connect(comTourID, &QComboBox::currentIndexChanged, this, &CToollistdialog::comTourIDChanged);
     connect(btnCancel, &QPushButton::clicked, this, &CToollistdialog::btnCancel_click);
     connect(btnOk, &QPushButton::clicked, this, &CToollistdialog::btnOk_click);
+    WheelNeedsFocus(this);
 }
 
 void CToollistdialog::BuildForm(QWidget* centralWidget)

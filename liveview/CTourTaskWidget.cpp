@@ -1,4 +1,5 @@
 #include "CTourTaskWidget.h"
+#include "WheelNeedsFocus.h"
 
 #include "CDataCenter.h"
 #include "CGlobalContext.h"
@@ -52,6 +53,7 @@ CTourTaskWidget::CTourTaskWidget(QWidget* parent, CDataCenter* store, std::funct
     connect(m_pTourlist, &QListWidget::itemClicked, this, &CTourTaskWidget::slot_onListItemCheckChange);
     connect(m_pTourlist, &QListWidget::currentRowChanged, this, &CTourTaskWidget::slot_currentRowChanged);
     connect(m_pTourlist, &QListWidget::itemChanged, this, &CTourTaskWidget::closeEditor);
+    WheelNeedsFocus(this);
 }
 
 CTourTaskWidget::~CTourTaskWidget() = default;

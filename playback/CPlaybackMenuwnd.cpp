@@ -8,6 +8,7 @@
 #include "CSearchEdit.h"
 #include "DefDateTimeEdit.h"
 #include "GuiThread.h"
+#include "WheelNeedsFocus.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -129,6 +130,7 @@ CPlaybackMenuwnd::CPlaybackMenuwnd(QWidget* parent, int mode, CPlaybackHandle* h
             &CPlaybackMenuwnd::slot_OnChangeType);
     connect(m_pDateTimeEditStart, &QDateTimeEdit::dateChanged, this, &CPlaybackMenuwnd::slot_DataChange);
     connect(m_pDateTimeEditFinish, &QDateTimeEdit::dateChanged, this, &CPlaybackMenuwnd::slot_DataChange);
+    WheelNeedsFocus(this);
 }
 
 CPlaybackMenuwnd::~CPlaybackMenuwnd()

@@ -1,4 +1,5 @@
 #include "CTimeClipDialog.h"
+#include "WheelNeedsFocus.h"
 
 #include "CInitLanguage.h"
 #include "GuiThread.h"
@@ -41,6 +42,7 @@ CTimeClipDialog::CTimeClipDialog(QWidget* parent)
     ASSERT_GUI_THREAD();
     BuildForm(AddContentForm(QStringLiteral("CTimeClipDialog"), QSize(185, 103)));
     SetTitle(TranslateKey("PlayBack.Time Clip"));
+    WheelNeedsFocus(this);
 }
 
 CTimeClipDialog::~CTimeClipDialog() = default;

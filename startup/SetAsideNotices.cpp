@@ -8,12 +8,40 @@
 
 namespace {
 
-// What went wrong, where the file is kept, what the client does now; nothing when nothing was kept.
-void AddNotice(QStringList& notices, const QString& kept, const char* whatKey, const char* nowKey)
+// What went wrong, where the file is kept (a paragraph of its own, so that a long path that
+// wraps is not read into the sentences), what the client does now; nothing when nothing was kept.
+void AddNotice(QStringList& notices, const QString& kept, const char* whatKey, const QString& now)
 {
     if (!kept.isEmpty())
-        notices << TranslateKey(QLatin1String(whatKey)) + QLatin1Char('\n') + QDir::toNativeSeparators(kept)
-                       + QLatin1Char('\n') + TranslateKey(QLatin1String(nowKey));
+        notices << TranslateKey(QLatin1String(whatKey)) + QStringLiteral("\n\n") + QDir::toNativeSeparators(kept) +
+                       QStringLiteral("\n\n") + now;
+}
+
+void AddNotice(QStringList& notices, const QString& kept, const char* whatKey, const char* nowKey)
+{
+    AddNotice(notices, kept, whatKey, TranslateKey(QLatin1String(nowKey)));
+}
+
+// What became of the settings of a Config.ini read in part.
+QString SettingsOutcome(const ConfigRepair& repair)
+{
+    if (!repair.settingsKept)
+        return TranslateKey(QStringLiteral("Main.No setting in it could be read: all are back to their defaults."));
+    QString text = repair.settingsReset.isEmpty()
+                       ? TranslateKey(QStringLiteral("Main.Every setting in it could be read and is kept."))
+                       : TranslateKey(QStringLiteral(
+                             "Main.The settings still readable in it are kept. These are back to their defaults:")) +
+                             QLatin1Char(' ') + repair.settingsReset.join(QStringLiteral(", ")) + QLatin1Char('.');
+    if (!repair.settingsReset.isEmpty())
+        text += QLatin1Char(' ') + TranslateKey(QStringLiteral("Main.Check them in the system settings."));
+    if (repair.unnamedLinesLeftOut > 0)
+        text += QLatin1Char(' ') +
+                TranslateKey(QStringLiteral("Main.Damaged lines that named no setting were left out: %1."))
+                    .arg(repair.unnamedLinesLeftOut);
+    if (repair.cipherKeyRecovered)
+        text += QLatin1Char(' ') +
+                TranslateKey(QStringLiteral("Main.The key of the stored passwords was read from it and is kept."));
+    return text;
 }
 
 } // namespace
@@ -30,10 +58,9 @@ SetAsideFiles DeviceStoreSetAside(const CDataCenter& store)
 QStringList SetAsideNoticeTexts(const SetAsideFiles& files)
 {
     QStringList notices;
-    AddNotice(notices, files.config, LANG_KEY("Main.The settings file could not be read whole and was set aside:"),
-              files.settingsKept
-                  ? LANG_KEY("Main.The settings still readable in it are kept; the others are back to their defaults.")
-                  : LANG_KEY("Main.No setting in it could be read: all are back to their defaults."));
+    AddNotice(notices, files.config.keptAs,
+              LANG_KEY("Main.The settings file could not be read whole and was set aside:"),
+              SettingsOutcome(files.config));
     // The device file keeps what could be read of it; the two databases start anew.
     AddNotice(notices, files.deviceFile, LANG_KEY("Main.The device file could not be read and was set aside:"),
               files.devicesKept ? LANG_KEY("Main.The devices and groups still readable in it are kept.")

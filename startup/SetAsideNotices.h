@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ConfigFileRepair.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -10,8 +12,7 @@ class QWidget;
 // where a file was sound.
 struct SetAsideFiles
 {
-    QString config;            // Config.ini
-    bool settingsKept = false; // some setting in Config.ini could still be read
+    ConfigRepair config;       // Config.ini, with what was kept of it
     QString deviceFile;        // data.xml
     bool devicesKept = false;  // some device in the device file could still be read
     QString logDatabase;       // ProcessInfo.db
@@ -24,8 +25,9 @@ SetAsideFiles DeviceStoreSetAside(const CDataCenter& store);
 
 // What the operator is told of each file kept aside: what it was, where it is now and what the
 // client does instead; one text per file, in the order above. Names kept devices or settings only
-// when some could be read, so nothing is called kept of a file none of which was read. Runs on the
-// GUI thread.
+// when some could be read, so nothing is called kept of a file none of which was read; of a
+// settings file whose settings were kept in part, names those that went back to their defaults,
+// or says that every one was kept. Runs on the GUI thread.
 QStringList SetAsideNoticeTexts(const SetAsideFiles& files);
 
 // Shows each of those notices over the main window, one after the other. GUI thread, after login.

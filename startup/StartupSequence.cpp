@@ -106,8 +106,7 @@ int RunMainWindow(QApplication& app, const QString& title, CLogining& splash, co
     mainWindow.show();
     splash.close();
     SetAsideFiles setAside = DeviceStoreSetAside(*CDataCenter::GetInstance());
-    setAside.config = configRepair.keptAs;
-    setAside.settingsKept = configRepair.settingsKept;
+    setAside.config = configRepair;
     setAside.recordIndex = CRecordFileStore::GetInstance()->IndexSetAside();
     ShowSetAsideNotices(&mainWindow, setAside);
     // However the client ends (window closed, quit, a termination signal), sound and capture

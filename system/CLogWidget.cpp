@@ -1,4 +1,5 @@
 #include "CLogWidget.h"
+#include "WheelNeedsFocus.h"
 
 #include "CDataCenter.h"
 #include "CDeviceBroadcasts.h"
@@ -104,6 +105,7 @@ CLogWidget::CLogWidget(QWidget* parent, CDataCenter* store, const CDeviceBroadca
     connect(broadcasts, &CDeviceBroadcasts::sig_DelDevice, this, &CLogWidget::slot_delDevice);
     connect(broadcasts, &CDeviceBroadcasts::sig_UpdateDevice, this, &CLogWidget::slot_UpDateDevice);
     connect(this, &CLogWidget::sig_results, this, &CLogWidget::slot_results, Qt::QueuedConnection);
+    WheelNeedsFocus(this);
 }
 
 CLogWidget::~CLogWidget()

@@ -1,4 +1,5 @@
 #include "CRecordPlanWidget.h"
+#include "WheelNeedsFocus.h"
 
 #include "CChannelWidget.h"
 #include "CDataCenter.h"
@@ -61,6 +62,7 @@ CRecordPlanWidget::CRecordPlanWidget(QWidget* parent, CGlobalContext* context, C
     connect(m_pTreeWidget, &CLoginDeviceTree::sig_ChannelDouble, this, &CRecordPlanWidget::slot_ChannelDouble);
     connect(m_pTimeWidget, &CRecordTimeWidget::sig_save, this, &CRecordPlanWidget::slot_save);
     connect(m_pChannelWidget, &CChannelWidget::sig_save, this, &CRecordPlanWidget::slot_save);
+    WheelNeedsFocus(this);
 }
 
 CRecordPlanWidget::~CRecordPlanWidget() = default;

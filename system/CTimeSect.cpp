@@ -1,4 +1,5 @@
 #include "CTimeSect.h"
+#include "WheelNeedsFocus.h"
 
 #include "CInitLanguage.h"
 #include "DayCopyBoxes.h"
@@ -58,6 +59,7 @@ CTimeSect::CTimeSect(QWidget* parent)
 {
     BuildForm(AddContentForm(QStringLiteral("CTimeSect"), QSize(514, 331)));
     SetTitle(TranslateKey("RecordPlan.Record Plan Time"));
+    WheelNeedsFocus(this);
 }
 
 CTimeSect::~CTimeSect() = default;

@@ -1,4 +1,5 @@
 #include "CUsersWidget.h"
+#include "WheelNeedsFocus.h"
 
 #include "CEditDelegate.h"
 #include "CGlobalContext.h"
@@ -76,6 +77,7 @@ CUsersWidget::CUsersWidget(QWidget* parent)
         editTabs[kind]->hide();
     }
     ConnectSignals();
+    WheelNeedsFocus(this);
 }
 
 CUsersWidget::~CUsersWidget() = default;

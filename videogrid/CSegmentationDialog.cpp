@@ -5,6 +5,7 @@
 #include "CSplitWidget.h"
 #include "FormParts.h"
 #include "TranslateText.h"
+#include "WheelNeedsFocus.h"
 #include "XMLSplitInfo.h"
 
 #include <QHBoxLayout>
@@ -47,6 +48,7 @@ CSegmentationDialog::CSegmentationDialog(QWidget* parent)
     connect(m_splitWidget, &CSplitWidget::sig_update, this, &CSegmentationDialog::slot_update);
     connect(m_sbxCol, &QSpinBox::valueChanged, this, &CSegmentationDialog::slot_ColChange);
     connect(m_sbxRow, &QSpinBox::valueChanged, this, &CSegmentationDialog::slot_RowChange);
+    WheelNeedsFocus(this);
 }
 
 void CSegmentationDialog::BuildForm(QWidget* centralWidget)

@@ -2,6 +2,7 @@
 
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QScrollBar>
@@ -9,20 +10,9 @@
 
 namespace {
 
-class WheelNeedsFocusFilter : public QObject
-{
-public:
-    using QObject::QObject;
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::Wheel || static_cast<QWidget*>(watched)->hasFocus())
-            return false;
-        // Not taken here and not accepted: the application hands the wheel on to the parent.
-        event->ignore();
-        return true;
-    }
-};
+// The page's mark and the filter's name: by name, so that a library's private copy of this file
+// finds the one filter and honours the same marks.
+const char kPageMark[] = "weloWheelNeedsFocus";
 
 bool ChangesOnWheel(const QWidget* widget)
 {
@@ -31,17 +21,68 @@ bool ChangesOnWheel(const QWidget* widget)
     return qobject_cast<const QAbstractSlider*>(widget) && !qobject_cast<const QScrollBar*>(widget);
 }
 
+bool InMarkedPage(const QWidget* widget)
+{
+    for (; widget; widget = widget->parentWidget()) {
+        if (widget->property(kPageMark).toBool())
+            return true;
+    }
+    return false;
+}
+
+// The wheel must not give focus either, or the first notch would take it: the application gives
+// focus by the policy before any filter sees the wheel.
+void KeepWheelFromFocusing(QWidget* widget)
+{
+    if (widget->focusPolicy() == Qt::WheelFocus)
+        widget->setFocusPolicy(Qt::StrongFocus);
+}
+
+// One filter on the application for every marked page: it sees controls made after the page,
+// such as the rows of a table or the options a device reports.
+class WheelNeedsFocusFilter : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::Wheel && type != QEvent::Polish) || !watched->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (!ChangesOnWheel(widget) || !InMarkedPage(widget))
+            return false;
+        if (type == QEvent::Polish) {
+            KeepWheelFromFocusing(widget);
+            return false;
+        }
+        if (widget->hasFocus())
+            return false;
+        // Not taken here and not accepted: the application hands the wheel on to the parent.
+        event->ignore();
+        return true;
+    }
+};
+
+void InstallFilterOnce()
+{
+    if (qApp->findChild<QObject*>(QLatin1String(kPageMark), Qt::FindDirectChildrenOnly))
+        return;
+    auto* filter = new WheelNeedsFocusFilter(qApp);
+    filter->setObjectName(QLatin1String(kPageMark));
+    qApp->installEventFilter(filter);
+}
+
 } // namespace
 
 void WheelNeedsFocus(QWidget* page)
 {
-    auto* filter = new WheelNeedsFocusFilter(page);
+    InstallFilterOnce();
+    page->setProperty(kPageMark, true);
+    // Those polished already see no Polish event again.
     for (QWidget* widget : page->findChildren<QWidget*>()) {
-        if (!ChangesOnWheel(widget))
-            continue;
-        // The wheel must not give focus either, or the first notch would take it.
-        if (widget->focusPolicy() == Qt::WheelFocus)
-            widget->setFocusPolicy(Qt::StrongFocus);
-        widget->installEventFilter(filter);
+        if (ChangesOnWheel(widget))
+            KeepWheelFromFocusing(widget);
     }
 }

@@ -1,4 +1,5 @@
 #include "CEventCfg.h"
+#include "WheelNeedsFocus.h"
 
 #include "AlarmKindTexts.h"
 #include "CAlarmLinkDevice.h"
@@ -106,6 +107,7 @@ CEventCfg::CEventCfg(QWidget* parent, CDataCenter* store)
     slot_disable();
     m_pTabWidget->setCurrentIndex(0);
     Connect();
+    WheelNeedsFocus(this);
 }
 
 CEventCfg::~CEventCfg() = default;

@@ -1,4 +1,5 @@
 #include "CSubRemoteCfg.h"
+#include "WheelNeedsFocus.h"
 
 #include "CConfigureHandle.h"
 #include "CDataCenter.h"
@@ -63,6 +64,7 @@ CSubRemoteCfg::CSubRemoteCfg(QWidget* parent)
     Configure_SetCallbackFunc(reinterpret_cast<void*>(&CSubRemoteCfg::GetParamCallback),
                               reinterpret_cast<void*>(&CSubRemoteCfg::SetParamCallback),
                               reinterpret_cast<unsigned long>(this));
+    WheelNeedsFocus(this);
     if (FatherTabWidget* window = FatherTabWidget::Instance())
         connect(window, &FatherTabWidget::sig_UpgradeResult, this, &CSubRemoteCfg::slot_UpgradeResult);
 }

@@ -1,4 +1,5 @@
 #include "CForgotpwd.h"
+#include "WheelNeedsFocus.h"
 
 #include "CGlobalContext.h"
 #include "CIniFile.h"
@@ -45,6 +46,7 @@ CForgotpwd::CForgotpwd(QWidget* parent)
     connect(m_btnNext, &QPushButton::clicked, this, &CForgotpwd::butNext_click);
     connect(m_butCancel, &QPushButton::clicked, this, &CForgotpwd::butCancel_click);
     connect(m_btnOk, &QPushButton::clicked, this, &CForgotpwd::butOK_click);
+    WheelNeedsFocus(this);
 }
 
 void CForgotpwd::BuildQuestionsPage(QWidget* page)

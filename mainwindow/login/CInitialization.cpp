@@ -1,4 +1,5 @@
 #include "CInitialization.h"
+#include "WheelNeedsFocus.h"
 
 #include "CConfigSettings.h"
 #include "CGlobalContext.h"
@@ -88,6 +89,7 @@ CInitialization::CInitialization(QWidget* parent)
     connect(m_btnNext, &QPushButton::clicked, this, &CInitialization::butNext_click);
     connect(m_butCancel, &QPushButton::clicked, this, &CInitialization::butCancel_click);
     connect(m_btnOk, &QPushButton::clicked, this, &CInitialization::butFinsh_click);
+    WheelNeedsFocus(this);
 }
 
 void CInitialization::BuildPasswordPage(QWidget* page, const QString& skin)

@@ -7,6 +7,7 @@
 #include "CInitLanguage.h"
 #include "LoginSession.h"
 #include "PasswordCipher.h"
+#include "PasswordKeyNotice.h"
 #include "SkinStyleSheet.h"
 #include "UserRights.h"
 #include "UserInfo_t.h"
@@ -152,10 +153,15 @@ void CLogin::butLogin_click()
         return;
     }
     m_bLoginFailed = true;
+    // A store no key opens refuses every password: the operator is told why, not that he typed
+    // it wrong.
+    const QString keyNotice = PasswordKeyNotice(CGlobalContext::GetInstance()->ConfigFilePath());
     CInformation box(nullptr);
-    box.resize(325, 169);
+    if (keyNotice.isEmpty())
+        box.resize(325, 169);
     box.setModal(true);
-    box.SetText(TranslateKey(QStringLiteral("Login.Login failed-invalid user name or password!")));
+    box.SetText(keyNotice.isEmpty() ? TranslateKey(QStringLiteral("Login.Login failed-invalid user name or password!"))
+                                    : keyNotice);
     box.exec();
 }
 
@@ -195,6 +201,15 @@ void CLogin::lineUserName_Changed(const QString& text)
 
 void CLogin::butForget_click()
 {
+    // The answers are stored under the same key: without it none would match.
+    const QString keyNotice = PasswordKeyNotice(CGlobalContext::GetInstance()->ConfigFilePath());
+    if (!keyNotice.isEmpty()) {
+        CInformation box(nullptr);
+        box.setModal(true);
+        box.SetText(keyNotice);
+        box.exec();
+        return;
+    }
     CForgotpwd reset(nullptr);
     reset.resize(541, 377);
     reset.exec();

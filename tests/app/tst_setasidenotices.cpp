@@ -1,7 +1,9 @@
 // The notices of files set aside at the start tell whether any device or setting could be kept.
 #include "CDataCenter.h"
 #include "CGlobalContext.h"
+#include "CIniFile.h"
 #include "CInitLanguage.h"
+#include "ConfigDefaults.h"
 #include "ConfigFileRepair.h"
 #include "FixtureTree.h"
 #include "SetAsideNotices.h"
@@ -89,16 +91,41 @@ void tst_SetAsideNotices::deviceFileNotice()
     QVERIFY2(!notice.contains(notSaying), qPrintable(notice));
 }
 
+// Every setting a client writes at its first run, and the site's own.
+QByteArray WholeSettings()
+{
+    FixtureTree tree;
+    tree.WriteConfig(kSettings);
+    {
+        CIniFile file(tree.OrgFolder() + QStringLiteral("/Config.ini"));
+        AddMissingConfigDefaults(file);
+        file.Sync();
+    }
+    return tree.ReadFile(QStringLiteral("Organization/Config.ini"));
+}
+
 void tst_SetAsideNotices::settingsFileNotice_data()
 {
     QTest::addColumn<QByteArray>("configFile");
     QTest::addColumn<bool>("settingsKept");
-    QTest::newRow("random bytes") << RandomBytes(4096) << false;
-    QTest::newRow("empty") << QByteArray() << false;
-    QTest::newRow("cut inside the first value") << QByteArray("[Login]\nFirst=fal") << false;
-    const int days = kSettings.indexOf("AlarmLogSaveTime=9");
-    QTest::newRow("cut inside a value") << kSettings.left(days + 18) << true;
-    QTest::newRow("random bytes after the settings") << kSettings + RandomBytes(512) << true;
+    // The settings the notice names as back to their defaults; empty: every one was kept.
+    QTest::addColumn<QStringList>("named");
+    QTest::newRow("random bytes") << RandomBytes(4096) << false << QStringList();
+    QTest::newRow("empty") << QByteArray() << false << QStringList();
+    QTest::newRow("cut inside the first value") << QByteArray("[Login]\nFirst=fal") << false << QStringList();
+    const QByteArray whole = WholeSettings();
+    QTest::newRow("cut inside a value") << whole + "[Site]\nName=Gate hou" << true << QStringList{"Site/Name"};
+    const int days = whole.indexOf("AlarmLogSaveTime=90");
+    QByteArray damagedValue = whole;
+    damagedValue.replace("PopEmap=true", "PopEmap=tr\x01ue");
+    QTest::newRow("a damaged value") << damagedValue << true << QStringList{"Alarm/PopEmap"};
+    // Bytes that are no text on a line of their own: every setting is still there.
+    QTest::newRow("a damaged line between the settings")
+        << whole.left(days) + "\x01\x02\xff\n" + whole.mid(days) << true << QStringList();
+    const int alarm = whole.indexOf("[Alarm]");
+    QTest::newRow("a damaged section line")
+        << whole.left(alarm) + "[Al\x01arm]" + whole.mid(alarm + 7) << true
+        << QStringList{"Alarm_Motion", "PopDialog", "PopEmap"};
 }
 
 // As start-up does it: the file is repaired before the language is read, the shipped English texts.
@@ -106,6 +133,7 @@ void tst_SetAsideNotices::settingsFileNotice()
 {
     QFETCH(QByteArray, configFile);
     QFETCH(bool, settingsKept);
+    QFETCH(QStringList, named);
     const QString source = qEnvironmentVariable("WELO_SOURCE_DIR");
     QVERIFY2(!source.isEmpty(), "WELO_SOURCE_DIR is not set");
     QFile english(source + "/resources/Language/English.ini");
@@ -122,28 +150,34 @@ void tst_SetAsideNotices::settingsFileNotice()
     language->Init(tree.ProgramFolder());
     QVERIFY(language->Load(configPath));
     SetAsideFiles files;
-    files.config = repair.keptAs;
-    files.settingsKept = repair.settingsKept;
+    files.config = repair;
     const QStringList notices = SetAsideNoticeTexts(files);
     CInitLanguage::ReleaseInstance();
 
     QCOMPARE(notices.size(), 1);
     const QString& notice = notices.constFirst();
-    QVERIFY2(notice.contains(QDir::toNativeSeparators(repair.keptAs)), qPrintable(notice));
-    QCOMPARE(notice.contains("still readable in it are kept"), settingsKept);
+    // The path stands in a paragraph of its own, not run into the sentences.
+    QVERIFY2(notice.contains("\n\n" + QDir::toNativeSeparators(repair.keptAs) + "\n\n"), qPrintable(notice));
     QCOMPARE(notice.contains("No setting in it could be read"), !settingsKept);
+    if (settingsKept) {
+        QCOMPARE(repair.settingsReset, named);
+        QCOMPARE(notice.contains("still readable in it are kept"), !named.isEmpty());
+        QCOMPARE(notice.contains("Every setting in it could still be read and is kept"), named.isEmpty());
+        QCOMPARE(notice.contains("Check them in the system settings."), !named.isEmpty());
+        if (!named.isEmpty())
+            QVERIFY2(notice.contains(named.join(", ") + '.'), qPrintable(notice));
+        return;
+    }
     // What the operator must set again is named, and sent where it can be set: the settings pages
     // for what they hold, Config.ini for the skin, which no page offers.
     const QString onPages = notice.section(QStringLiteral("Check them in the system settings."), 0, 0);
     QVERIFY2(onPages.size() < notice.size(), qPrintable(notice));
     QVERIFY2(!onPages.contains(QLatin1String("skin")), qPrintable(notice));
-    if (!settingsKept) {
-        for (const char* setting : {"alarm pop-up", "e-map", "sounds on alarms", "language", "storage folders"})
-            QVERIFY2(onPages.contains(QLatin1String(setting)), qPrintable(notice));
-        QVERIFY2(notice.contains(QLatin1String("skin")), qPrintable(notice));
-        QVERIFY2(notice.contains(QLatin1String("Config.ini")), qPrintable(notice));
-        QVERIFY2(notice.contains(QLatin1String("section style, key style")), qPrintable(notice));
-    }
+    for (const char* setting : {"alarm pop-up", "e-map", "sounds on alarms", "language", "storage folders"})
+        QVERIFY2(onPages.contains(QLatin1String(setting)), qPrintable(notice));
+    QVERIFY2(notice.contains(QLatin1String("skin")), qPrintable(notice));
+    QVERIFY2(notice.contains(QLatin1String("Config.ini")), qPrintable(notice));
+    QVERIFY2(notice.contains(QLatin1String("section style, key style")), qPrintable(notice));
 }
 
 QTEST_GUILESS_MAIN(tst_SetAsideNotices)

@@ -2,9 +2,15 @@
 // leaves in the context, the data store and Config.ini, and what a refused one leaves alone.
 #include "CInitLanguage.h"
 #include "CLogin.h"
+#include "ConfigFileRepair.h"
 #include "LoginFixture.h"
 #include "ModalAnswer.h"
+#include "PasswordKeyNotice.h"
 #include "XMLUserInfo.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -15,6 +21,17 @@ namespace {
 const QString kAdminPassword = QStringLiteral("Gate-k33per");
 const QString kGuardPassword = QStringLiteral("night.Watch7");
 const QString kFailed = QStringLiteral("Login.Login failed-invalid user name or password!");
+const QByteArray kSiteKey = "5EC0DE0F5173AB12";
+
+QByteArray RandomBytes(int count)
+{
+    QRandomGenerator random(11);
+    QByteArray bytes(count, '\0');
+    for (char& c : bytes)
+        c = static_cast<char>(random.bounded(256));
+    // Lines of their own, so that no byte joins the key line.
+    return bytes.replace('\n', ' ');
+}
 
 template <class T>
 T* Child(const QWidget& parent, const char* name)
@@ -61,6 +78,8 @@ private slots:
     void checkBoxesAreCoupled();
     void forgetButtonOnlyForAdmin_data();
     void forgetButtonOnlyForAdmin();
+    void damagedSettingsWithTheSiteKey_data();
+    void damagedSettingsWithTheSiteKey();
 };
 
 void tst_LoginDialog::rightPasswordGetsIn_data()
@@ -283,6 +302,66 @@ void tst_LoginDialog::forgetButtonOnlyForAdmin()
     login.show();
     QTest::keyClicks(Child<QLineEdit>(login, "lineUserName"), name);
     QCOMPARE(Child<QPushButton>(login, "butForget")->isVisible(), shown);
+}
+
+void tst_LoginDialog::damagedSettingsWithTheSiteKey_data()
+{
+    QTest::addColumn<QByteArray>("damaged");
+    QTest::addColumn<bool>("keyRead");
+    const QByteArray key = "CipherKey=" + kSiteKey + "\n";
+    const QByteArray rest = "[System]\nLanguage=English\n[Login]\nUser=admin\n";
+    QTest::newRow("damage elsewhere") << "[Security]\n" + key + rest + "\x01\xfe\x02\n" << true;
+    // Its section line damaged, the key line whole: the one setting taken from under it.
+    QTest::newRow("the section line damaged") << "[Sec\x01urity]\n" + key + rest << true;
+    QTest::newRow("among random bytes") << RandomBytes(300) + "\n" + key + RandomBytes(300) << true;
+    QTest::newRow("two differing key lines")
+        << "[Se\x01curity]\n" + key + "[Sec\x02urity]\nCipherKey=00112233\n" + rest << false;
+    QTest::newRow("the key line cut off") << rest + "[Security]\n" + key.left(20) << false;
+    QTest::newRow("random bytes only") << RandomBytes(1000) << false;
+}
+
+// The site's own key for stored passwords and a Config.ini damaged after it was set: a key that can
+// still be read is taken and admin gets in; otherwise the login and the password reset say that
+// the stored passwords cannot be read, where the damaged copy is and how to put the key back,
+// never that the password is wrong.
+void tst_LoginDialog::damagedSettingsWithTheSiteKey()
+{
+    QFETCH(QByteArray, damaged);
+    QFETCH(bool, keyRead);
+    const auto restoreKey = qScopeGuard([] { SetPasswordCipherKeyHex(QString()); });
+    QVERIFY(SetPasswordCipherKeyHex(QString::fromLatin1(kSiteKey)));
+    LoginFixture fixture("[Security]\nCipherKey=" + kSiteKey + "\n");
+    AddUsers();
+    CGlobalContext::ReleaseInstance();
+    QVERIFY(SetPasswordCipherKeyHex(QString()));
+
+    // As start-up does it: the file is repaired before the context reads it.
+    fixture.Tree().WriteConfig(damaged);
+    const QString configPath = fixture.OrgFile("Config.ini");
+    const ConfigRepair repair = RepairConfigFile(configPath);
+    QVERIFY(repair.keptAs.startsWith(configPath + ".corrupt-"));
+    CGlobalContext::CreateInstance(fixture.Tree().ProgramFolder());
+
+    MessageBoxAnswer boxes;
+    CLogin login;
+    login.show();
+    TypeAndLogin(login, "admin", kAdminPassword, false);
+    if (keyRead) {
+        QCOMPARE(boxes.texts, QStringList());
+        QCOMPARE(login.result(), int(QDialog::Accepted));
+        QCOMPARE(CGlobalContext::GetInstance()->currentUser, QString("admin"));
+        return;
+    }
+    QCOMPARE(boxes.texts.size(), 1);
+    const QString notice = boxes.texts.constFirst();
+    QCOMPARE(notice, PasswordKeyNoticeText(repair.keptAs));
+    QVERIFY2(notice.contains(QDir::toNativeSeparators(repair.keptAs)), qPrintable(notice));
+    QVERIFY(!notice.contains(kFailed));
+    QVERIFY(login.isVisible());
+
+    // The answers are enciphered under the same key: the reset says the same, not blank questions.
+    QTest::mouseClick(Child<QPushButton>(login, "butForget"), Qt::LeftButton);
+    QCOMPARE(boxes.texts, QStringList({notice, notice}));
 }
 
 QTEST_MAIN(tst_LoginDialog)

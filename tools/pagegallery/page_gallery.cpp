@@ -8,11 +8,14 @@
 // texts: N", "missing pictures: N") and fails when either is not 0. Each page is drawn again under
 // <folder>/<skin>/counter/ with the floating alarm counter where the main window would place it,
 // and a page where that place covers a control is reported ("counter over controls: N").
+// Last, the wheel is turned over each setting the operator has not clicked, and a setting that
+// changes is reported ("settings the wheel changes: N").
 #include "ClippedTextCheck.h"
 #include "CounterPlaceCheck.h"
 #include "PageGalleryHost.h"
 #include "PageGalleryRegistry.h"
 #include "SkinPictureCheck.h"
+#include "WheelSettingCheck.h"
 
 #include "FatherTabWidget.h"
 
@@ -36,6 +39,7 @@ const QSize kSmallWindow(1024, 768);
 const QSize kLargeWindow(1600, 1000);
 const QString kMissingCount = QStringLiteral("missing pictures: ");
 const QString kCounterCount = QStringLiteral("counter over controls: ");
+const QString kWheelCount = QStringLiteral("settings the wheel changes: ");
 // Narrower windows are dialogs and pop-ups, which the counter does not float over.
 constexpr int kNarrowestPage_px = 640;
 
@@ -86,6 +90,7 @@ int RunSkin(int style, const QString& output, const QStringList& names)
     int clipped = 0;
     int missing = 0;
     int counterOver = 0;
+    int wheeled = 0;
     const QString counterFolder = folder + QStringLiteral("/counter");
     QDir().mkpath(counterFolder);
     const QString skinFolder = resources + QLatin1Char('/') + host.SkinName();
@@ -123,6 +128,8 @@ int RunSkin(int style, const QString& output, const QStringList& names)
             clipped += Report(QStringLiteral("clipped %1/%2").arg(host.SkinName(), large), ClippedTextCheck::Find(widget));
             checkCounter(widget, large);
         }
+        // Last: it may change what the page shows.
+        wheeled += Report(QStringLiteral("wheel %1").arg(page), WheelSettingCheck::Find(widget));
         widget->hide();
         if (widget != host.MainWindow())
             delete widget;
@@ -130,7 +137,8 @@ int RunSkin(int style, const QString& output, const QStringList& names)
     QTextStream(stdout) << host.SkinName() << ' ' << kClippedCount << clipped << Qt::endl;
     QTextStream(stdout) << host.SkinName() << ' ' << kMissingCount << missing << Qt::endl;
     QTextStream(stdout) << host.SkinName() << ' ' << kCounterCount << counterOver << Qt::endl;
-    return failures == 0 && clipped == 0 && missing == 0 ? 0 : 1;
+    QTextStream(stdout) << host.SkinName() << ' ' << kWheelCount << wheeled << Qt::endl;
+    return failures == 0 && clipped == 0 && missing == 0 && wheeled == 0 ? 0 : 1;
 }
 
 } // namespace

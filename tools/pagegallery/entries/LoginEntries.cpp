@@ -3,9 +3,11 @@
 #include "PageGalleryRegistry.h"
 
 #include "CForgotpwd.h"
+#include "CInformation.h"
 #include "CInitialization.h"
 #include "CLogin.h"
 #include "CLogining.h"
+#include "PasswordKeyNotice.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,6 +24,12 @@ QWidget* OnPage(int index)
 } // namespace
 
 REGISTER_GALLERY_PAGE("login", QSize(754, 478), false, [](PageGalleryHost&) -> QWidget* { return new CLogin; });
+// The stored passwords open with no key in hand: the login says why.
+REGISTER_GALLERY_PAGE("login_password_key_notice", QSize(), false, [](PageGalleryHost&) -> QWidget* {
+    auto* box = new CInformation(nullptr);
+    box->SetText(PasswordKeyNoticeText(QStringLiteral("/home/operator/Welo/Organization/Config.ini.corrupt-20261216-004849")));
+    return box;
+});
 REGISTER_GALLERY_PAGE("login_splash", QSize(754, 478), false, [](PageGalleryHost&) -> QWidget* { return new CLogining; });
 REGISTER_GALLERY_PAGE("first_run_wizard", QSize(568, 376), false,
                       [](PageGalleryHost&) { return OnPage<CInitialization>(CInitialization::PAGE_PASSWORD); });

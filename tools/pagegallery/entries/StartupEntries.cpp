@@ -16,6 +16,8 @@ namespace {
 const QString kOrganisation = QStringLiteral("/home/operator/Welo/Organization/");
 const QString kSetAside = QStringLiteral(".corrupt-20261216-004849");
 
+const QString kConfigSetAside = kOrganisation + QStringLiteral("Config.ini") + kSetAside;
+
 QWidget* Notice(const SetAsideFiles& files)
 {
     auto* notice = new CInformation(nullptr);
@@ -23,25 +25,40 @@ QWidget* Notice(const SetAsideFiles& files)
     return notice;
 }
 
+QWidget* SettingsNotice(bool kept, const QStringList& reset, int unnamedLines, bool keyRecovered)
+{
+    SetAsideFiles files;
+    files.config.keptAs = kConfigSetAside;
+    files.config.settingsKept = kept;
+    files.config.settingsReset = reset;
+    files.config.unnamedLinesLeftOut = unnamedLines;
+    files.config.cipherKeyRecovered = keyRecovered;
+    return Notice(files);
+}
+
 } // namespace
 
 REGISTER_GALLERY_PAGE("notice_settings_set_aside", QSize(), false, [](PageGalleryHost&) {
-    return Notice({kOrganisation + QStringLiteral("Config.ini") + kSetAside, true, {}, false, {}, {}});
+    return SettingsNotice(true,
+                          {QStringLiteral("Alarm/PopEmap"), QStringLiteral("Logs/AlarmLogSaveTime"),
+                           QStringLiteral("Storage/PicturePath")},
+                          2, true);
 });
-REGISTER_GALLERY_PAGE("notice_settings_set_aside_nothing_read", QSize(), false, [](PageGalleryHost&) {
-    return Notice({kOrganisation + QStringLiteral("Config.ini") + kSetAside, false, {}, false, {}, {}});
-});
+REGISTER_GALLERY_PAGE("notice_settings_set_aside_all_kept", QSize(), false,
+                      [](PageGalleryHost&) { return SettingsNotice(true, {}, 1, false); });
+REGISTER_GALLERY_PAGE("notice_settings_set_aside_nothing_read", QSize(), false,
+                      [](PageGalleryHost&) { return SettingsNotice(false, {}, 0, false); });
 REGISTER_GALLERY_PAGE("notice_device_file_set_aside", QSize(), false, [](PageGalleryHost&) {
-    return Notice({{}, false, kOrganisation + QStringLiteral("data.xml") + kSetAside, true, {}, {}});
+    return Notice({{}, kOrganisation + QStringLiteral("data.xml") + kSetAside, true, {}, {}});
 });
 REGISTER_GALLERY_PAGE("notice_device_file_set_aside_nothing_read", QSize(), false, [](PageGalleryHost&) {
-    return Notice({{}, false, kOrganisation + QStringLiteral("data.xml") + kSetAside, false, {}, {}});
+    return Notice({{}, kOrganisation + QStringLiteral("data.xml") + kSetAside, false, {}, {}});
 });
 REGISTER_GALLERY_PAGE("notice_log_database_set_aside", QSize(), false, [](PageGalleryHost&) {
-    return Notice({{}, false, {}, false, kOrganisation + QStringLiteral("ProcessInfo.db") + kSetAside, {}});
+    return Notice({{}, {}, false, kOrganisation + QStringLiteral("ProcessInfo.db") + kSetAside, {}});
 });
 REGISTER_GALLERY_PAGE("notice_recording_index_set_aside", QSize(), false, [](PageGalleryHost&) {
-    return Notice({{}, false, {}, false, {}, kOrganisation + QStringLiteral("StoryageInfo.db") + kSetAside});
+    return Notice({{}, {}, false, {}, kOrganisation + QStringLiteral("StoryageInfo.db") + kSetAside});
 });
 REGISTER_GALLERY_PAGE("organisation_folder_unwritable", QSize(), false, [](PageGalleryHost&) -> QWidget* {
     auto* box = new QMessageBox(QMessageBox::Warning, QString(),
