@@ -57,10 +57,13 @@ bool CProjectCommandHandler::IsBusy(int window)
 int CProjectCommandHandler::SetWindowCount(int count)
 {
     CDeviceHandle* handle = CDeviceHandle::GetInstance();
+    // A window the operator took stays his until he closes it, as the drop's prompt told him.
     for (int window = 0; window < count; ++window) {
-        handle->CloseWindow(window, kOperatorWindow);
-        handle->SetShowWndCount(count);
+        if (!IsBusy(window))
+            handle->CloseWindow(window, kOperatorWindow);
     }
+    if (count > 0)
+        handle->SetShowWndCount(count);
     return 0;
 }
 

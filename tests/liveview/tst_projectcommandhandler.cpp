@@ -37,9 +37,14 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void tourWindowsOpenAndStopClosesOnlyThem();
+    void operatorWindowOutlivesTaskChanges();
 
 private:
+    // The simulator's device, added and logged in once; its id.
+    int GateDevice();
+
     LoginSdkEnvironment m_sdk;
+    int m_nGateId = 0;
     std::unique_ptr<MainWindowRig> m_rig;
 };
 
@@ -59,8 +64,10 @@ void tst_ProjectCommandHandler::cleanupTestCase()
     m_rig.reset();
 }
 
-void tst_ProjectCommandHandler::tourWindowsOpenAndStopClosesOnlyThem()
+int tst_ProjectCommandHandler::GateDevice()
 {
+    if (m_nGateId != 0)
+        return m_nGateId;
     DEVICEINFO device;
     CopyFixedText(device.DevName, "gate");
     CopyFixedText(device.Adress, "127.0.0.1");
@@ -68,11 +75,20 @@ void tst_ProjectCommandHandler::tourWindowsOpenAndStopClosesOnlyThem()
     CopyFixedText(device.PassWord, "good");
     device.Port = m_sdk.DevicePort(1);
     QSignalSpy added(m_rig->Window(), &FatherTabWidget::sig_AddDevice);
-    QCOMPARE(m_rig->Window()->AddDevice(device), 0);
-    QCOMPARE(added.count(), 1);
+    if (m_rig->Window()->AddDevice(device) != 0 || added.count() != 1)
+        return 0;
     const int devId = static_cast<int>(added.at(0).at(0).toLongLong());
     CDataCenter* store = CDataCenter::GetInstance();
-    QTRY_COMPARE_WITH_TIMEOUT(store->GetDeviceStatus(devId), int(DEVICE_LOGGED_IN), kWait_ms);
+    if (QTest::qWaitFor([&] { return store->GetDeviceStatus(devId) == DEVICE_LOGGED_IN; }, kWait_ms))
+        m_nGateId = devId;
+    return m_nGateId;
+}
+
+void tst_ProjectCommandHandler::tourWindowsOpenAndStopClosesOnlyThem()
+{
+    const int devId = GateDevice();
+    QVERIFY(devId != 0);
+    CDataCenter* store = CDataCenter::GetInstance();
 
     // Window 0 cycles the device's channels 0 and 1, window 1 shows channel 1, window 2 channel 0.
     XMLPlan* plan = store->GetMonitorScheme()->AddPlan("tour");
@@ -118,6 +134,44 @@ void tst_ProjectCommandHandler::tourWindowsOpenAndStopClosesOnlyThem()
     QCOMPARE(windows[2]->m_nPlayState, int(PLAY_LIVE));
     QCOMPARE(windows[2]->m_nWndKind, int(WND_KIND_LIVE));
     QCOMPARE(windows[2]->m_nChannel, 1);
+}
+
+// A channel the operator put into a scheme's window stays there when the scheme goes on to its
+// next task (and back), as the drop's prompt promises; the scheme's other windows change.
+void tst_ProjectCommandHandler::operatorWindowOutlivesTaskChanges()
+{
+    const int devId = GateDevice();
+    QVERIFY(devId != 0);
+    CDataCenter* store = CDataCenter::GetInstance();
+    XMLPlan* plan = store->GetMonitorScheme()->AddPlan("two tasks");
+    for (int channel : {0, 1}) {
+        auto task = TourPlanText::Task("n=4;time=2");
+        task->GetWindow(0)->AddChannel(devId, channel, 1, 300, 0);
+        task->GetWindow(1)->AddChannel(devId, 0, 1, 300, 0);
+        plan->AddTask(std::move(task));
+    }
+    CGlobalContext* context = CGlobalContext::GetInstance();
+    CPlayWndInfo* tourWindow = context->GetLiveWndInfo(0, 0);
+    CPlayWndInfo* taken = context->GetLiveWndInfo(0, 1);
+    CProcessMonitorProject& scheduler = CProjectCommandHandler::GetInstance()->GetMonitorProject();
+    scheduler.SetPlan(plan, true);
+    QVERIFY(scheduler.Start());
+    QTRY_VERIFY_WITH_TIMEOUT(tourWindow->m_nPlayState == PLAY_LIVE && taken->m_nPlayState == PLAY_LIVE, kWait_ms);
+
+    // The operator drops channel 1 on window 1 and confirms the prompt.
+    scheduler.Pause(true, false);
+    taken->m_nWndKind = WND_KIND_LIVE;
+    taken->m_nChannel = 1;
+    scheduler.Pause(false, false);
+    for (int channel : {1, 0}) {
+        QTRY_VERIFY_WITH_TIMEOUT(tourWindow->m_nPlayState == PLAY_LIVE && tourWindow->m_nChannel == channel, kWait_ms);
+        QCOMPARE(taken->m_nPlayState, int(PLAY_LIVE));
+        QCOMPARE(taken->m_nWndKind, int(WND_KIND_LIVE));
+        QCOMPARE(taken->m_nChannel, 1);
+    }
+    QVERIFY(scheduler.Stop());
+    QCOMPARE(tourWindow->m_nPlayState, int(PLAY_IDLE));
+    QCOMPARE(taken->m_nPlayState, int(PLAY_LIVE));
 }
 
 QTEST_MAIN(tst_ProjectCommandHandler)
