@@ -20,6 +20,7 @@
 #include "MessageTypes.h"
 #include "NewPlayer.h"
 #include "PageFactories.h"
+#include "QtMessageRoute.h"
 #include "SetAsideNotices.h"
 #include "SkinStyleSheet.h"
 #include "StartupServices.h"
@@ -131,6 +132,7 @@ int RunClient(QApplication& app, const QString& programFolder)
     const QString configPath = orgFolder + QStringLiteral("/Config.ini");
     // Before anything reads the settings, so a damaged file loses nothing it still holds.
     const ConfigRepair configRepair = RepairConfigFile(configPath);
+    SetDebugLinesWanted(CIniFile(configPath).Text(QStringLiteral("Logs"), QStringLiteral("DebugLines")) == QLatin1String("true"));
     CInitLanguage* language = CInitLanguage::GetInstance();
     language->Init(programFolder);
     language->Load(configPath);

@@ -4,13 +4,17 @@
 #include "LogLevel.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -25,13 +29,28 @@ std::string FileNameAt(const std::string& basePath, const LogTime& now)
     return basePath + suffix;
 }
 
+// "<base>_YYYY_MM_DD_HH_MM_SS.log", as FileNameAt names them: nothing else in the folder is touched.
+bool IsLogFileOf(const std::string& baseName, const std::string& name)
+{
+    const std::string prefix = baseName + '_';
+    const std::string suffix = ".log";
+    const size_t stampLength = 19;
+    if (name.size() != prefix.size() + stampLength + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
+    const std::string stamp = name.substr(prefix.size(), stampLength);
+    return std::all_of(stamp.begin(), stamp.end(),
+                       [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '_'; });
+}
+
 } // namespace
 
 CFileLogHandler::CFileLogHandler(int threshold, const std::string& basePath, int64_t maxFileSize_bytes,
-                                 bool toStandardError, bool verbose)
+                                 bool toStandardError, bool verbose, int64_t maxFolderSize_bytes)
     : CLogHandler(threshold, verbose)
     , m_strBasePath(basePath)
     , m_nMaxFileSize_bytes(maxFileSize_bytes)
+    , m_nMaxFolderSize_bytes(maxFolderSize_bytes)
 {
     std::replace(m_strBasePath.begin(), m_strBasePath.end(), '\\', '/');
     if (toStandardError) {
@@ -84,6 +103,40 @@ void CFileLogHandler::OpenNewFile()
 {
     m_strFileName = FileNameAt(m_strBasePath, LogClockNow());
     m_nFd = open(m_strFileName.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (m_nFd >= 0)
+        KeepFolderWithinLimit();
+}
+
+void CFileLogHandler::KeepFolderWithinLimit()
+{
+    if (m_nMaxFolderSize_bytes <= 0)
+        return;
+    namespace fs = std::filesystem;
+    const fs::path base(m_strBasePath);
+    const fs::path folder = base.has_parent_path() ? base.parent_path() : fs::path(".");
+    const std::string current = fs::path(m_strFileName).filename().string();
+    std::vector<std::pair<std::string, int64_t>> files; // name, size
+    int64_t total_bytes = 0;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        std::error_code sizeError;
+        const uintmax_t size = entry.file_size(sizeError);
+        if (!IsLogFileOf(base.filename().string(), name) || sizeError)
+            continue;
+        files.emplace_back(name, static_cast<int64_t>(size));
+        total_bytes += static_cast<int64_t>(size);
+    }
+    // The names end in the time they were opened, so by name the oldest come first.
+    std::sort(files.begin(), files.end());
+    for (const auto& [name, size] : files) {
+        if (total_bytes <= m_nMaxFolderSize_bytes)
+            break;
+        if (name == current)
+            continue;
+        if (fs::remove(folder / name, error))
+            total_bytes -= size;
+    }
 }
 
 void CFileLogHandler::CloseFile()

@@ -9,6 +9,8 @@
 
 // Writes records through a buffer into files named after the base path and the time they were
 // opened, starting a new file when one reaches the maximum size; or straight to standard error.
+// With a folder limit, the oldest of those files in the folder are deleted as each new one is
+// opened, so that together they stay within it: a client that runs for months keeps its disk.
 class CFileLogHandler : public CLogHandler
 {
 public:
@@ -17,7 +19,7 @@ public:
 
     // Base paths may use backslashes as folder separators.
     CFileLogHandler(int threshold, const std::string& basePath, int64_t maxFileSize_bytes, bool toStandardError,
-                    bool verbose);
+                    bool verbose, int64_t maxFolderSize_bytes = 0);
     ~CFileLogHandler() override;
 
     bool publish(CLogRecord& record) override;
@@ -34,6 +36,8 @@ public:
 private:
     bool CreateFolders();
     void OpenNewFile();
+    // Deletes the oldest files of this base path until the rest fit the folder limit.
+    void KeepFolderWithinLimit();
     void CloseFile();
     size_t AppendToBuffer(const char* data, size_t length);
     size_t FreeBufferSpace() const { return m_nBufferCapacity_bytes - m_nBufferUsed_bytes; }
@@ -47,6 +51,7 @@ private:
     std::string m_strFileName;
     std::string m_strOpenFailure;
     int64_t m_nMaxFileSize_bytes = 0;
+    int64_t m_nMaxFolderSize_bytes = 0; // 0: no limit
     std::unique_ptr<char[]> m_pBuffer;
     size_t m_nBufferCapacity_bytes = 0;
     size_t m_nBufferUsed_bytes = 0;

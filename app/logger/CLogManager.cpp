@@ -29,7 +29,7 @@ void CLogManager::ReleaseInstance()
 
 CLogManager::CLogManager()
     : m_strName("MulitCLog")
-    , m_fileHandler(LOG_ALL, ProgramLogBasePath(), kMaxFileSize_bytes, false, true)
+    , m_fileHandler(LOG_ALL, ProgramLogBasePath(), kMaxFileSize_bytes, false, true, kMaxFolderSize_bytes)
 {
     m_handlers[0] = &m_fileHandler;
 }

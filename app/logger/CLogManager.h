@@ -7,12 +7,14 @@
 
 // The process-wide logger "MulitCLog": hands every record to its handlers in slot order. Its
 // own file handler writes everything, in the long form, to "log/ClienetLog_<time>.log" in the
-// program's folder (ProgramLogBasePath).
+// program's folder (ProgramLogBasePath), a new file at each 1 MiB, the oldest deleted to keep them
+// within 64 MiB together.
 class CLogManager
 {
 public:
     static constexpr int kHandlerSlots = 128;
     static constexpr int64_t kMaxFileSize_bytes = 1048576;
+    static constexpr int64_t kMaxFolderSize_bytes = 64 * kMaxFileSize_bytes;
     static constexpr size_t kMessageBufferSize_bytes = 1024;
 
     static CLogManager* GetInstance();

@@ -3,6 +3,7 @@
 #include "CLogManager.h"
 #include "LogLevel.h"
 
+#include <QLoggingCategory>
 #include <QString>
 #include <QtGlobal>
 
@@ -47,4 +48,9 @@ void InstallQtMessageRoute()
     if (!logger->OpenFailure().empty())
         std::fprintf(stderr, "No log is kept: cannot write %s\n", logger->OpenFailure().c_str());
     qInstallMessageHandler(Route);
+}
+
+void SetDebugLinesWanted(bool wanted)
+{
+    QLoggingCategory::setFilterRules(wanted ? QString() : QStringLiteral("*.debug=false"));
 }

@@ -64,6 +64,7 @@ private slots:
     void smallestBufferSize();
     void newFileAfterMaximumSize();
     void diskFullStopsWriting();
+    void folderKeptWithinItsLimit();
     void foldersAlongBasePath();
     void folderThatCannotBeCreated();
     void fileThatCannotBeOpenedSaysWhy();
@@ -235,6 +236,53 @@ void tst_FileLogger::newFileAfterMaximumSize()
     QVERIFY(handler.publish(next));
     QCOMPARE(ReadAll(secondFile), QByteArray("next\n"));
     QCOMPARE(QFileInfo(firstFile).size(), qint64(1100000));
+}
+
+// Months of logs: as each file is opened the oldest of the base path go, until together they fit
+// the folder's limit; the file being written and files of other names stay.
+void tst_FileLogger::folderKeptWithinItsLimit()
+{
+    const auto write = [](const QString& path, qint64 size_bytes) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(QByteArray(size_bytes, 'o')) == size_bytes);
+    };
+    constexpr qint64 kFile_bytes = 100000;
+    constexpr qint64 kFolder_bytes = 350000;
+    const qint64 opened = g_now.seconds;
+    QStringList earlier;
+    for (int day = 5; day >= 1; --day)
+        earlier << ExpectedFileName(BasePath(), opened - day * 86400);
+    for (const QString& path : earlier)
+        write(path, kFile_bytes);
+    const QStringList others = {m_dir->path() + "/notes.txt", m_dir->path() + "/ClienetLog_old.log",
+                                ExpectedFileName(m_dir->path() + "/OtherLog", opened - 9 * 86400)};
+    for (const QString& path : others)
+        write(path, kFile_bytes);
+
+    CFileLogHandler handler(LOG_ALL, BasePath().toStdString(), kFile_bytes, false, false, kFolder_bytes);
+    // The new empty file and the three newest fit: the two oldest went.
+    QVERIFY(!QFile::exists(earlier.at(0)));
+    QVERIFY(!QFile::exists(earlier.at(1)));
+    for (int i = 2; i < earlier.size(); ++i)
+        QVERIFY2(QFile::exists(earlier.at(i)), qPrintable(earlier.at(i)));
+    for (const QString& path : others)
+        QVERIFY2(QFile::exists(path), qPrintable(path));
+
+    // Days of writing: a new file each 100 kB, the folder never past the limit and a file.
+    const std::string message(9999, 'r');
+    for (int i = 0; i < 400; ++i) {
+        g_now.seconds = opened + i;
+        CLogRecord record(LOG_INFO, "test", message, "f.cpp", i);
+        QVERIFY(handler.publish(record));
+        qint64 total_bytes = 0;
+        for (const QFileInfo& file : QDir(m_dir->path()).entryInfoList({"ClienetLog_*.log"}, QDir::Files))
+            total_bytes += file.fileName() == "ClienetLog_old.log" ? 0 : file.size();
+        QVERIFY2(total_bytes <= kFolder_bytes + kFile_bytes, qPrintable(QString::number(total_bytes)));
+    }
+    QVERIFY(QFile::exists(QString::fromStdString(handler.FileName())));
+    for (const QString& path : others)
+        QVERIFY2(QFile::exists(path), qPrintable(path));
 }
 
 void tst_FileLogger::diskFullStopsWriting()

@@ -1,6 +1,6 @@
 // Qt messages filed in the program's log file through the route start-up installs, each with
 // its level, rather than written to the terminal; the file is in the program's folder, not in
-// the folder it was started from.
+// the folder it was started from. Debug traces only when the setting asks for them.
 #include "CLogManager.h"
 #include "QtMessageRoute.h"
 
@@ -19,17 +19,25 @@ private slots:
 void tst_QtMessageRoute::messagesReachTheLogFile_data()
 {
     QTest::addColumn<int>("type");
-    QTest::addColumn<QByteArray>("level");
-    QTest::newRow("trace") << int(QtDebugMsg) << QByteArray("FINE");
-    QTest::newRow("information") << int(QtInfoMsg) << QByteArray("INFO");
-    QTest::newRow("warning") << int(QtWarningMsg) << QByteArray("WARNING");
-    QTest::newRow("error") << int(QtCriticalMsg) << QByteArray("SEVERE");
+    QTest::addColumn<bool>("debugLinesWanted");
+    QTest::addColumn<QByteArray>("level"); // empty: not in the file
+    QTest::newRow("trace, asked for") << int(QtDebugMsg) << true << QByteArray("FINE");
+    QTest::newRow("trace, not asked for") << int(QtDebugMsg) << false << QByteArray();
+    for (bool wanted : {true, false}) {
+        const char* asked = wanted ? "asked for" : "not asked for";
+        QTest::addRow("information, traces %s", asked) << int(QtInfoMsg) << wanted << QByteArray("INFO");
+        QTest::addRow("warning, traces %s", asked) << int(QtWarningMsg) << wanted << QByteArray("WARNING");
+        QTest::addRow("error, traces %s", asked) << int(QtCriticalMsg) << wanted << QByteArray("SEVERE");
+    }
 }
 
 void tst_QtMessageRoute::messagesReachTheLogFile()
 {
     QFETCH(int, type);
+    QFETCH(bool, debugLinesWanted);
     QFETCH(QByteArray, level);
+    qunsetenv("QT_LOGGING_RULES");
+    SetDebugLinesWanted(debugLinesWanted);
     QTemporaryDir folder;
     const QString before = QDir::currentPath();
     QDir::setCurrent(folder.path());
@@ -51,6 +59,7 @@ void tst_QtMessageRoute::messagesReachTheLogFile()
         qCritical("%s", text.constData());
     }
     qInstallMessageHandler(previous);
+    SetDebugLinesWanted(true);
     CLogManager::ReleaseInstance();
     QDir::setCurrent(before);
 
@@ -63,6 +72,10 @@ void tst_QtMessageRoute::messagesReachTheLogFile()
     const QByteArray logged = file.readAll();
     file.remove();
     QDir().rmdir(logFile.absolutePath());
+    if (level.isEmpty()) {
+        QVERIFY2(!logged.contains(text), logged.constData());
+        return;
+    }
     QVERIFY2(logged.contains("Level: " + level + "\n"), logged.constData());
     QVERIFY2(logged.contains(text), logged.constData());
 }
