@@ -10,6 +10,7 @@
 #include "BenchGoal.h"
 #include "BenchTiming.h"
 #include "GLVideoRender.h"
+#include "GraphicsHardware.h"
 #include "I420Picture.h"
 #include "QtVideoRender.h"
 #include "TestPictures.h"
@@ -18,9 +19,6 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QGridLayout>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
 #include <QThread>
 #include <QWidget>
 
@@ -43,32 +41,6 @@ constexpr double kWarmUp_ms = 8000;
 // all); the hardware renderer's goal leaves it 0.15 times decoding.
 constexpr double kSoftwareDrawShare = 0.54;
 constexpr double kGoalDrawShare = 0.15;
-
-// Mesa's software rasterisers, as their names appear in the OpenGL renderer string.
-const char* const kSoftwareRasterisers[] = {"llvmpipe", "softpipe", "swrast"};
-
-// The OpenGL renderer string of a context like the hardware renderer's; empty without one.
-QString GlRendererName()
-{
-    QOffscreenSurface surface;
-    surface.create();
-    QOpenGLContext context;
-    if (!context.create() || !context.makeCurrent(&surface))
-        return QString();
-    const auto* name = context.functions()->glGetString(GL_RENDERER);
-    const QString text = name ? QString::fromLatin1(reinterpret_cast<const char*>(name)) : QString();
-    context.doneCurrent();
-    return text;
-}
-
-bool IsSoftwareRasteriser(const QString& renderer)
-{
-    for (const char* name : kSoftwareRasterisers) {
-        if (renderer.contains(QLatin1String(name), Qt::CaseInsensitive))
-            return true;
-    }
-    return false;
-}
 
 // Goals set for graphics hardware: a software rasteriser's miss is not the hardware's.
 void PrintGraphicsGoal(const QString& name, double value, const char* unit, const char* comparison, double target,
@@ -224,7 +196,7 @@ int main(int argc, char** argv)
     };
     std::printf("Pictures at %d a second per window, %d feeding threads, %.0f s per run\n", kPictureRate, kFeeders,
                 seconds);
-    const QString renderer = GlRendererName();
+    const QString renderer = OpenGLRendererName();
     const bool softwareRasteriser = IsSoftwareRasteriser(renderer);
     std::printf("OpenGL renderer: %s\n", renderer.isEmpty() ? "none" : qPrintable(renderer));
     if (softwareRasteriser)

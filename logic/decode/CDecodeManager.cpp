@@ -4,6 +4,7 @@
 #include "CGlobalContext.h"
 #include "CPlaySdkApi.h"
 #include "CSdkManager.h"
+#include "HeapSettings.h"
 #include "InnerMsg.h"
 #include "NotifyMessages.h"
 
@@ -42,6 +43,7 @@ void CDecodeManager::ReleaseInstance()
 CDecodeManager::CDecodeManager(CSdkManager* sdkManager, std::function<qint64()> clock_s)
     : m_pSdkManager(sdkManager)
     , m_clock_s(std::move(clock_s))
+    , m_heapTrim(GiveBackFreedHeapMemory, HEAP_TRIM_AFTER_CLOSE_MS)
 {
     m_free.fill(true);
 }
@@ -88,8 +90,12 @@ int CDecodeManager::SetChannelFree(int channel, bool free)
 {
     if (channel < 0 || channel >= LIVE_CHANNEL_COUNT)
         return -1;
-    QMutexLocker locker(&m_poolMutex);
-    m_free[static_cast<size_t>(channel)] = free;
+    {
+        QMutexLocker locker(&m_poolMutex);
+        m_free[static_cast<size_t>(channel)] = free;
+    }
+    if (free)
+        m_heapTrim.StreamClosed();
     return 0;
 }
 

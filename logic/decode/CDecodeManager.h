@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HeapTrimAfterCloses.h"
 #include "PlayApi.h"
 
 #include <QMutex>
@@ -30,6 +31,8 @@ public:
         PLAYBACK_CHANNEL_BASE = 75,
         // Seconds during which a repeated decode-password status is not noticed again.
         PASSWORD_NOTICE_QUIET_S = 10,
+        // The heap is trimmed this long after the first of a burst of live streams closed.
+        HEAP_TRIM_AFTER_CLOSE_MS = 5000,
     };
 
     static CDecodeManager* GetInstance();
@@ -37,6 +40,7 @@ public:
     static void ReleaseInstance();
 
     // The pool of an SDK manager that outlives it; clock_s gives the time in seconds since 1970.
+    // Made on a thread that runs an event loop: the heap is trimmed there after streams close.
     CDecodeManager(CSdkManager* sdkManager, std::function<qint64()> clock_s);
     ~CDecodeManager();
     CDecodeManager(const CDecodeManager&) = delete;
@@ -86,6 +90,8 @@ private:
     // Written on the play SDK's threads.
     QMutex m_noticeMutex;
     std::array<NoticeRecord, MAX_CHANNEL_COUNT> m_notices{};
+
+    HeapTrimAfterCloses m_heapTrim;
 };
 
 // Stops the sound of every port of every loaded play SDK; true when there was at least one.

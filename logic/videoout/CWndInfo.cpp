@@ -1,6 +1,7 @@
 #include "CWndInfo.h"
 
 #include "GLVideoRender.h"
+#include "GraphicsHardware.h"
 #include "I420Picture.h"
 #include "QImageRender.h"
 #include "QtVideoRender.h"
@@ -34,6 +35,17 @@ std::unique_ptr<VideoRender> MakeSoftwareRender(int wndKind, CRepaintBatch* repa
 bool DrawsNativeWindows()
 {
     return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+// Every window of a grid opened at once would say the same: a line only when the choice
+// changes, so that hours of tours add none. GUI thread.
+void SayRenderer(const QString& choice)
+{
+    static QString s_lastSaid;
+    if (choice == s_lastSaid)
+        return;
+    s_lastSaid = choice;
+    qInfo("Video renderer: %s", qPrintable(choice));
 }
 
 QByteArray Now()
@@ -85,17 +97,24 @@ void CWndInfo::Play()
 std::unique_ptr<VideoRender> CWndInfo::CreateHardwareRender()
 {
     if (m_rendererChoice == RendererChoice::Auto && !DrawsNativeWindows()) {
-        qInfo("Video renderer: software (the %s platform shows no native windows)",
-              qPrintable(QGuiApplication::platformName()));
+        SayRenderer(QStringLiteral("software (the %1 platform shows no native windows)")
+                        .arg(QGuiApplication::platformName()));
+        return nullptr;
+    }
+    // Mesa drawing in software costs the processor more than the software renderer does, and
+    // dozens of its contexts made and destroyed at once while others draw have brought the
+    // process down.
+    if (m_rendererChoice == RendererChoice::Auto && !DrawsOnGraphicsHardware()) {
+        SayRenderer(QStringLiteral("software (OpenGL here draws without graphics hardware)"));
         return nullptr;
     }
     auto render = std::make_unique<GLVideoRender>();
     const int result = render->Init(0, m_pKey->window, m_nWidth, m_nHeight, true);
     if (result != 0) {
-        qInfo("Video renderer: no graphics context for the window (code %d)", result);
+        SayRenderer(QStringLiteral("no graphics context for the window (code %1)").arg(result));
         return nullptr;
     }
-    qInfo("Video renderer: hardware (%s setting)", RendererChoiceText(m_rendererChoice));
+    SayRenderer(QStringLiteral("hardware (%1 setting)").arg(QLatin1String(RendererChoiceText(m_rendererChoice))));
     return render;
 }
 
@@ -113,7 +132,7 @@ void CWndInfo::CreateRender()
             m_renderRetry.start();
             return;
         }
-        qInfo("Video renderer: software (%s setting)", RendererChoiceText(m_rendererChoice));
+        SayRenderer(QStringLiteral("software (%1 setting)").arg(QLatin1String(RendererChoiceText(m_rendererChoice))));
     }
     render = MakeSoftwareRender(m_pKey->kind, m_repaintBatch);
     if (render->Init(0, m_pKey->window, m_nWidth, m_nHeight, true) != 0) {

@@ -7,6 +7,9 @@
 #include <QPainter>
 #include <QWindow>
 
+#include <mutex>
+#include <shared_mutex>
+
 namespace {
 
 const char* const kVertexShader = R"(
@@ -42,6 +45,43 @@ void main()
 constexpr int kPositionAttribute = 0;
 constexpr int kTexCoordAttribute = 1;
 
+// Contexts are made and destroyed while no window draws: every window draws on a thread of its
+// own, and a grid opened or closed at once makes or destroys dozens of contexts while the others
+// draw, which the drivers do not all take (Mesa has brought the process down in a draw then).
+// Windows draw alongside one another. A context to make or destroy goes first: sixteen windows
+// drawing without pause would otherwise keep it waiting for ever.
+class ContextLifeLock
+{
+public:
+    static ContextLifeLock& Instance()
+    {
+        static ContextLifeLock s_lock;
+        return s_lock;
+    }
+    // A draw.
+    void lock_shared()
+    {
+        const std::lock_guard<std::mutex> turn(m_turn);
+        m_drawing.lock_shared();
+    }
+    void unlock_shared() { m_drawing.unlock_shared(); }
+    // A context made or destroyed: later draws wait from now on.
+    void lock()
+    {
+        m_turn.lock();
+        m_drawing.lock();
+    }
+    void unlock()
+    {
+        m_drawing.unlock();
+        m_turn.unlock();
+    }
+
+private:
+    std::mutex m_turn;
+    std::shared_mutex m_drawing;
+};
+
 } // namespace
 
 GLVideoPainter::GLVideoPainter(QWindow* window)
@@ -63,6 +103,7 @@ void GLVideoPainter::MoveToThread(QThread* thread)
 int GLVideoPainter::Create()
 {
     Release();
+    const std::lock_guard<ContextLifeLock> alone(ContextLifeLock::Instance());
     m_context = std::make_unique<QOpenGLContext>();
     m_context->setFormat(m_pWindow->requestedFormat());
     if (!m_context->create())
@@ -103,6 +144,7 @@ void GLVideoPainter::Release()
 {
     if (!m_context)
         return;
+    const std::lock_guard<ContextLifeLock> alone(ContextLifeLock::Instance());
     // Resources go with a current context; a lost one takes them with it.
     if (m_context->isValid() && m_context->makeCurrent(m_pWindow)) {
         m_context->functions()->glDeleteTextures(3, m_textures);
@@ -113,15 +155,6 @@ void GLVideoPainter::Release()
     m_context.reset();
     std::fill(std::begin(m_textures), std::end(m_textures), 0u);
     m_textureSize = QSize();
-}
-
-int GLVideoPainter::MakeCurrent()
-{
-    if (m_context && m_context->isValid() && m_context->makeCurrent(m_pWindow))
-        return 0;
-    // Lost (a reset of the device or of the window's surface): made again for this picture.
-    qWarning("Video context lost: made again");
-    return Create() == 0 && m_context->makeCurrent(m_pWindow) ? 0 : kNoContext;
 }
 
 void GLVideoPainter::Upload(const I420Picture& picture)
@@ -153,8 +186,17 @@ int GLVideoPainter::Draw(const I420Picture& picture, const VideoRect* source, co
 {
     if (!picture.IsValid() || output.isEmpty())
         return 0;
-    if (const int result = MakeCurrent())
-        return result;
+    std::shared_lock<ContextLifeLock> drawing(ContextLifeLock::Instance());
+    if (!m_context || !m_context->isValid() || !m_context->makeCurrent(m_pWindow)) {
+        // Lost (a reset of the device or of the window's surface): made again for this picture,
+        // once the other windows' draws are done.
+        qWarning("Video context lost: made again");
+        drawing.unlock();
+        const int made = Create();
+        drawing.lock();
+        if (made != 0 || !m_context->makeCurrent(m_pWindow))
+            return kNoContext;
+    }
     QOpenGLFunctions* gl = m_context->functions();
     // Qt's paint engine leaves its own state behind: everything this draw relies on is set here.
     gl->glBindBuffer(GL_ARRAY_BUFFER, 0);

@@ -18,6 +18,7 @@ class QWindow;
 // plane textures. Each picture is uploaded, converted and stretched by the hardware, the overlays
 // are painted over it with Qt's OpenGL paint engine, and the buffers are swapped straight into
 // the window. Made and checked on the GUI thread, then used only on the thread it was moved to.
+// Contexts are made and destroyed only while no other window's context draws.
 class GLVideoPainter
 {
 public:
@@ -42,7 +43,6 @@ public:
     int Draw(const I420Picture& picture, const VideoRect* source, const VideoOverlay& overlay, QSize output);
 
 private:
-    int MakeCurrent();
     int CreateResources();
     void Upload(const I420Picture& picture);
     void Release();

@@ -2,11 +2,15 @@
 // and compared with the software path's conversion of the same picture.
 #include "CI420Scaler.h"
 #include "CVideoWidget.h"
+#include "CWndInfo.h"
 #include "GLVideoRender.h"
+#include "GraphicsHardware.h"
 #include "I420Picture.h"
 #include "QMyLabel.h"
 #include "QSubWidget.h"
 #include "TestPictures.h"
+#include "VideoSurfaceProperty.h"
+#include "WndEntry_t.h"
 #include "XServerTestMain.h"
 
 #include <QPainter>
@@ -14,6 +18,8 @@
 #include <QtTest>
 
 #include <memory>
+
+Q_DECLARE_METATYPE(RendererChoice)
 
 namespace {
 
@@ -336,6 +342,86 @@ private slots:
         }
         // The renderer gone, the label paints its own content again.
         QVERIFY(label.updatesEnabled());
+    }
+
+    // A grid of windows opened and closed together while the others draw, as "Open all" and
+    // "Close all" do: every window's context is made, drawn with and destroyed on its own thread
+    // while the other windows' threads draw.
+    void manyWindowsOpenAndCloseWhileDrawing()
+    {
+        constexpr int kWindows = 16;
+        const int cycles = qEnvironmentVariableIntValue("WELO_GL_CYCLES") > 0 ? qEnvironmentVariableIntValue("WELO_GL_CYCLES") : 10;
+        QWidget grid;
+        grid.resize(640, 480);
+        std::vector<std::unique_ptr<QMyLabel>> windows;
+        for (int i = 0; i < kWindows; ++i) {
+            windows.push_back(std::make_unique<QMyLabel>(&grid));
+            windows.back()->setGeometry((i % 4) * 160, (i / 4) * 120, 160, 120);
+        }
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const std::vector<uint8_t> bars = TestColourBars::I420(352, 288);
+        const I420Picture picture = I420Picture::FromPacked(bars.data(), 352, 288);
+        std::vector<std::unique_ptr<GLVideoRender>> renders(kWindows);
+        for (int cycle = 0; cycle < cycles; ++cycle) {
+            for (int i = 0; i < kWindows; ++i) {
+                renders[i] = std::make_unique<GLVideoRender>();
+                QCOMPARE(renders[i]->Init(0, windows[i].get(), 160, 120, true), 0);
+                renders[i]->Render(picture.y, picture.u, picture.v, 352, 288, nullptr);
+            }
+            for (int frame = 0; frame < 6; ++frame) {
+                for (auto& render : renders)
+                    render->Render(picture.y, picture.u, picture.v, 352, 288, nullptr);
+                // The grid lays its windows out again as their number changes.
+                const int side = frame % 2 ? 160 : 120;
+                for (int i = 0; i < kWindows; ++i)
+                    windows[i]->setGeometry((i % 4) * side, (i / 4) * side * 3 / 4, side, side * 3 / 4);
+                QCoreApplication::processEvents();
+            }
+            for (int i = 0; i < kWindows; ++i) {
+                // The others go on drawing while one closes.
+                for (int j = i + 1; j < kWindows; ++j)
+                    renders[j]->Render(picture.y, picture.u, picture.v, 352, 288, nullptr);
+                renders[i].reset();
+            }
+        }
+    }
+
+    // Xvfb's OpenGL is Mesa drawing in software: "auto" takes the software renderer there,
+    // "gpu" the hardware one all the same.
+    void autoWantsGraphicsHardware_data()
+    {
+        QTest::addColumn<RendererChoice>("choice");
+        QTest::addColumn<bool>("hardware");
+        QTest::newRow("auto") << RendererChoice::Auto << false;
+        QTest::newRow("gpu") << RendererChoice::Gpu << true;
+        QTest::newRow("software") << RendererChoice::Software << false;
+    }
+
+    void autoWantsGraphicsHardware()
+    {
+        QFETCH(RendererChoice, choice);
+        QFETCH(bool, hardware);
+        QVERIFY2(IsSoftwareRasteriser(OpenGLRendererName()), qPrintable(OpenGLRendererName()));
+        QVERIFY(!DrawsOnGraphicsHardware());
+        QMyLabel window;
+        window.resize(176, 144);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        WndEntry_t* entry = new WndEntry_t(&window, WND_KIND_LIVE);
+        {
+            CWndInfo info(entry, 1000, 60000, choice);
+            QVERIFY(info.Resize(176, 144) == 0);
+            info.Play();
+            const std::vector<uint8_t> bars = TestColourBars::I420(176, 144);
+            QVERIFY(info.InputFrame(bars.data(), static_cast<int>(bars.size())));
+            QCOMPARE(window.property(kHardwareVideoProperty).toBool(), hardware);
+            QImage shown;
+            QTRY_VERIFY_WITH_TIMEOUT((shown = Grab(&window),
+                                      ColoursNear(shown.pixel(5, 70) & 0xFFFFFF, TestColourBars::Rgb(0), kTolerance)),
+                                     10000);
+        }
+        WndEntryRelease(entry);
     }
 
     void renderWithoutBindingFails()
