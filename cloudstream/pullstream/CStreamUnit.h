@@ -49,7 +49,8 @@ public:
     // most kPaceLead_ms of frames more than received, and the same while frames are skipped.
     static constexpr int kPaceFrames = 100;
     static constexpr uint64_t kPaceLead_ms = 2000;
-    // A recording whose connection is lost is opened again at most this often in a row.
+    // A recording whose connection is lost is connected again at most this often in a row, and
+    // opened again at most this often while it does not move on.
     static constexpr int kRecordingReopenAttempts = 3;
     static constexpr size_t kHeldLimitBytes = size_t{32} << 20;
     static constexpr int kHlsIdleSleep_ms = 20;
@@ -127,6 +128,11 @@ private:
     // A recording whose connection was lost: opened again to go on after the last frame handed
     // on. False when it could not be.
     bool ReopenRecording();
+    // Counts a reopen of the recording; false once kRecordingReopenAttempts reopens in a row
+    // found it where the last one left it (no frame handed on since).
+    bool RecordingMovedOnSinceLastReopen();
+    // Returns early when the unit is closed.
+    void SleepUnlessStopped(int ms) const;
     int ReconnectP2p();
     void SuperviseP2p();
     void HandleStatus(RTMPPacket* packet);
@@ -175,9 +181,11 @@ private:
     // A sound frame of the stream's format, kept with the seek's frames or handed on as step says.
     void PassSound(Corv_Play_Frame& frame, RecordingReposition::Step step);
     // The frames from the key picture at or before a seek's target: kept (anew from a later key
-    // picture) until a frame past the target comes, then handed on.
+    // picture) until a frame past the target comes, then handed on. Past kHeldLimitBytes (a group
+    // of pictures too long to keep) they are handed on as they come, from the key picture on.
     void Keep(const Corv_Play_Frame& frame, bool anew);
     void FlushKept();
+    void DropKept();
     // The caller's stream callback with the frame; codec as Corv_Stream_FrameInfo names it.
     void CallStreamCallBack(const Corv_Play_Frame& frame, int codec);
     // Under the decoder lock; the PCM stays in pcm, one buffer per thread that decodes.
@@ -218,6 +226,9 @@ private:
     // The receive thread's: where the recording goes on after a seek, resume or reopen, and how
     // far ahead its server sends.
     RecordingReposition m_reposition;
+    // Where the last reopen went on from, and the reopens from there (receive thread).
+    uint64_t m_nLastReopenFrom_ms = UINT64_MAX;
+    int m_nReopensWithoutProgress = 0;
     RecordingPacer m_pacer;
     // Frames the player refused, with their bytes; the thread that reads the source.
     struct HeldFrame
@@ -241,6 +252,7 @@ private:
     size_t m_nHeldBytes = 0;
     std::atomic<int> m_nHeldVideoFrames{0}; // read by flow control on the P2P library's threads
     std::vector<HeldFrame> m_kept;          // see Keep
+    size_t m_nKeptBytes = 0;
 
     RTMP* m_pRtmp = nullptr;
     // A duplicate of the connection's socket: Close shuts it down to end a blocked read, and it

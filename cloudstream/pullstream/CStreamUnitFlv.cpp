@@ -341,14 +341,24 @@ void CStreamUnit::HandOnVideo(const Corv_Play_Frame& frame)
 void CStreamUnit::Keep(const Corv_Play_Frame& frame, bool anew)
 {
     if (anew)
-        m_kept.clear();
+        DropKept();
     m_kept.emplace_back(frame);
+    m_nKeptBytes += m_kept.back().bytes.size();
+    if (m_nKeptBytes > kHeldLimitBytes)
+        FlushKept();
+}
+
+void CStreamUnit::DropKept()
+{
+    m_kept.clear();
+    m_nKeptBytes = 0;
 }
 
 void CStreamUnit::FlushKept()
 {
     std::vector<HeldFrame> kept;
     kept.swap(m_kept);
+    m_nKeptBytes = 0;
     for (const HeldFrame& held : kept) {
         const Corv_Play_Frame frame = held.Frame();
         if (frame.isVideo)

@@ -34,6 +34,9 @@ void SleepMs(int ms)
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+// Short steps, so that a close is not kept waiting.
+constexpr int kStopCheckStep_ms = 20;
+
 unsigned long long Now()
 {
     return static_cast<unsigned long long>(SdkGetTickMs());
@@ -201,11 +204,29 @@ int CStreamUnit::ReopenRtmp()
     return -1;
 }
 
+void CStreamUnit::SleepUnlessStopped(int ms) const
+{
+    for (int slept_ms = 0; slept_ms < ms && !m_bStop; slept_ms += kStopCheckStep_ms)
+        SleepMs(std::min(kStopCheckStep_ms, ms - slept_ms));
+}
+
+bool CStreamUnit::RecordingMovedOnSinceLastReopen()
+{
+    const uint64_t from_ms = m_reposition.ResumePoint();
+    if (from_ms != m_nLastReopenFrom_ms) {
+        m_nLastReopenFrom_ms = from_ms;
+        m_nReopensWithoutProgress = 0;
+    }
+    return ++m_nReopensWithoutProgress <= kRecordingReopenAttempts;
+}
+
 bool CStreamUnit::ReopenRecording()
 {
     for (int attempt = 0; attempt < kRecordingReopenAttempts && !m_bStop; ++attempt) {
         if (attempt > 0)
-            SleepMs(kRetrySleep_ms);
+            SleepUnlessStopped(kRetrySleep_ms);
+        if (m_bStop)
+            break;
         CloseRtmp();
         const uint64_t from_ms = m_reposition.ResumePoint();
         SdkLog(3, kPullLogTag, "port=%d, reopen the recording at %llu ms", m_nPort,
@@ -350,7 +371,7 @@ void CStreamUnit::RecvThreadFunc()
                 m_nLastRecvTime_ms = SdkGetTickMs();
                 // What comes next is the new position, earlier or not; what was held is left.
                 m_reposition.Seek(static_cast<uint64_t>(pendingSeek));
-                m_kept.clear();
+                DropKept();
                 m_held.clear();
                 m_nHeldBytes = 0;
                 m_nHeldVideoFrames = 0;
@@ -456,12 +477,20 @@ void CStreamUnit::RecvThreadFunc()
             // A recording goes on from after the last frame handed on, over a new connection.
             if (m_bStop || m_bSourceEnded)
                 break;
-            if (ReopenRecording()) {
+            // A server that fails again before the recording has moved on (at one place of the
+            // file, or silent after each new play) is given up after a few reopens, not retried
+            // for ever.
+            if (RecordingMovedOnSinceLastReopen() && ReopenRecording()) {
                 reopenNeeded = false;
                 SdkLog(3, kPullLogTag, "port=%d, rtmp reopen ok", m_nPort);
                 continue;
             }
-            m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_STREAM_LOST);
+            // A caller that closed the stream meanwhile lost nothing.
+            if (!m_bStop) {
+                SdkLog(3, kPullLogTag, "port=%d, the recording cannot be opened again from %llu ms", m_nPort,
+                       static_cast<unsigned long long>(m_reposition.ResumePoint()));
+                m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_STREAM_LOST);
+            }
             break;
         }
         if (!lostReported && !m_bStop) {

@@ -35,13 +35,10 @@ QString PasswordKeyNotice(const QString& configPath)
 
 QString PasswordKeyNoticeText(const QString& kept)
 {
-    QString text = TranslateKey(QStringLiteral(
-        "Login.The stored passwords cannot be read: the site's key in Config.ini is missing or damaged."));
+    QString text = TranslateKey(QStringLiteral("Login.The stored passwords cannot be read"));
     if (!kept.isEmpty())
         text += QStringLiteral("\n\n") +
                 TranslateKey(QStringLiteral("Login.The damaged settings file was set aside as:")) +
                 QStringLiteral("\n\n") + QDir::toNativeSeparators(kept);
-    return text + QStringLiteral("\n\n") +
-           TranslateKey(QStringLiteral("Login.Put the CipherKey line back into the Security section of Config.ini, "
-                                       "then start the client again."));
+    return text + QStringLiteral("\n\n") + TranslateKey(QStringLiteral("Login.How to put the site key back"));
 }

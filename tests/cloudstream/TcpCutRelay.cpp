@@ -1,5 +1,7 @@
 #include "TcpCutRelay.h"
 
+#include <algorithm>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -71,7 +73,7 @@ void TcpCutRelay::AcceptLoop()
         const int client = accept(m_nListener, nullptr, nullptr);
         if (client < 0)
             return;
-        ++m_nAccepted;
+        const int connection = m_nAccepted++;
         const int server = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address = Loopback(m_nServerPort);
         if (m_bRefuse || connect(server, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
@@ -82,14 +84,15 @@ void TcpCutRelay::AcceptLoop()
         std::lock_guard<std::mutex> guard(m_lock);
         m_sockets.push_back(client);
         m_sockets.push_back(server);
-        m_pumps.emplace_back([this, client, server] { Pump(client, server); });
+        m_pumps.emplace_back([this, client, server, connection] { Pump(client, server, connection); });
     }
 }
 
-void TcpCutRelay::Pump(int client, int server)
+void TcpCutRelay::Pump(int client, int server, int connection)
 {
     char buffer[65536];
     pollfd both[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+    int64_t fromServer_bytes = 0;
     for (;;) {
         if (poll(both, 2, 200) < 0)
             break;
@@ -98,7 +101,26 @@ void TcpCutRelay::Pump(int client, int server)
             if (!(both[side].revents & (POLLIN | POLLHUP | POLLERR)))
                 continue;
             const ssize_t got = recv(both[side].fd, buffer, sizeof(buffer), 0);
-            done = got <= 0 || !WriteAll(both[1 - side].fd, buffer, got);
+            if (got <= 0) {
+                done = true;
+                break;
+            }
+            ssize_t passed = got;
+            if (both[side].fd == server) {
+                // The server's bytes, up to a limit set for this connection.
+                const int64_t cutAfter = m_nCutAfter_bytes;
+                const int64_t stallAfter = connection > 0 ? m_nStallAfter_bytes.load() : 0;
+                const int64_t limit =
+                    cutAfter > 0 && (stallAfter <= 0 || cutAfter < stallAfter) ? cutAfter : stallAfter;
+                if (limit > 0)
+                    passed =
+                        static_cast<ssize_t>(std::max<int64_t>(0, std::min<int64_t>(got, limit - fromServer_bytes)));
+                fromServer_bytes += passed;
+                if (limit > 0 && limit == cutAfter && fromServer_bytes >= cutAfter)
+                    done = true;
+            }
+            if (passed > 0 && !WriteAll(both[1 - side].fd, buffer, passed))
+                done = true;
         }
         if (done || m_bStop)
             break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -21,12 +22,18 @@ public:
     void CutAll();
     // New connections are closed at once while refused.
     void Refuse(bool refuse) { m_bRefuse = refuse; }
+    // Every connection is cut once the server has sent that many bytes over it, as a proxy with
+    // a byte limit, or a server that fails at one place of a file, does; 0: never.
+    void CutEachAfter(int64_t serverBytes) { m_nCutAfter_bytes = serverBytes; }
+    // Connections after the first pass no more of the server's bytes once that many passed, and
+    // stay open: a server that answers and then stalls; 0: never.
+    void StallNewAfter(int64_t serverBytes) { m_nStallAfter_bytes = serverBytes; }
     // Connections accepted so far.
     int Accepted() const { return m_nAccepted; }
 
 private:
     void AcceptLoop();
-    void Pump(int client, int server);
+    void Pump(int client, int server, int connection);
 
     int m_nServerPort = 0;
     int m_nPort = 0;
@@ -34,6 +41,8 @@ private:
     std::atomic<bool> m_bStop{false};
     std::atomic<bool> m_bRefuse{false};
     std::atomic<int> m_nAccepted{0};
+    std::atomic<int64_t> m_nCutAfter_bytes{0};
+    std::atomic<int64_t> m_nStallAfter_bytes{0};
     std::thread m_acceptThread;
     std::mutex m_lock;
     std::vector<int> m_sockets;

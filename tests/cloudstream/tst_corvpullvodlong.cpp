@@ -116,7 +116,7 @@ class LongRecording : public VodLongTest, public ::testing::WithParamInterface<S
 {};
 
 // nginx's vod sends a file as fast as the buffer length lets it: the recording comes no faster
-// than the player needs it, fast play is not starved, slow play pauses the server and goes on
+// than the player needs it, slow play pauses the server and goes on
 // after the last picture when nginx plays the file again from its start, and the MP4 file
 // written meanwhile holds the recording once.
 TEST_P(LongRecording, IsShownWholeOnceAndRecordedWhole)
@@ -138,9 +138,8 @@ TEST_P(LongRecording, IsShownWholeOnceAndRecordedWhole)
     EXPECT_EQ(shownAtTheEnd, s_md5->size());
     ExpectWhole(output.Pictures(), *s_md5);
     EXPECT_EQ(events.Count(port, CORV_EVENT_STREAM_LOST), 0);
-    // Played at its pace or faster, the player never ran dry.
-    if (c.speed >= kSpeedNormal)
-        EXPECT_EQ(events.Count(port, CORV_EVENT_BUFFERING), 0);
+    // Whether the player ever ran dry depends on the machine's speed (50 MB/s at four times), not
+    // on the unit: that is bench_corvpull's to measure.
     EXPECT_EQ(FfmpegProgram::DecodeMessages(m_mp4), "");
     EXPECT_EQ(FfmpegProgram::PictureMd5(m_mp4), *s_md5);
 }
@@ -189,6 +188,72 @@ TEST_F(VodLongTest, ARecordingThatCannotBeOpenedAgainIsReportedLostOnce)
     const std::vector<std::string> shown = output.PictureMd5();
     ASSERT_LE(shown.size(), s_md5->size());
     EXPECT_TRUE(std::equal(shown.begin(), shown.end(), s_md5->begin()));
+}
+
+// A server that fails again and again before the recording has moved on (a proxy's byte limit,
+// a server that fails at one place of the file, or one that answers each new play and then stalls)
+// is given up after a few reopens: the loss is reported once and the receiving thread ends, with
+// the pictures shown so far the recording's start.
+struct ServerFault
+{
+    const char* name;
+    int64_t cutEachAfter_bytes;
+    int64_t stallNewAfter_bytes;
+};
+
+void PrintTo(const ServerFault& fault, std::ostream* out)
+{
+    *out << fault.name;
+}
+
+class FailingServer : public VodLongTest, public ::testing::WithParamInterface<ServerFault>
+{};
+
+TEST_P(FailingServer, IsGivenUpAfterAFewReopensAndReportedLostOnce)
+{
+    const ServerFault& fault = GetParam();
+    // The stalled server's silence is taken for a lost link sooner.
+    CStreamUnit::SetSilenceLimit(2000);
+    TcpCutRelay relay(s_server->Port());
+    relay.CutEachAfter(fault.cutEachAfter_bytes);
+    relay.StallNewAfter(fault.stallNewAfter_bytes);
+    output.SoundOff();
+    const int port = OpenThrough(relay);
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_STREAM_LOST, 1, 120000));
+    ASSERT_TRUE(events.WaitForLog(Line(port, "RecvThreadFunc exit")));
+    const int accepted = relay.Accepted();
+    registry.close(port);
+    EXPECT_EQ(events.Count(port, CORV_EVENT_STREAM_LOST), 1);
+    EXPECT_EQ(events.Count(port, CORV_EVENT_PLAY_COMPLETE), 0);
+    // The first connection and one for each reopen that found the recording where it was.
+    EXPECT_EQ(accepted, 1 + CStreamUnit::kRecordingReopenAttempts);
+    const std::vector<std::string> shown = output.PictureMd5();
+    ASSERT_GT(shown.size(), 0u);
+    ASSERT_LT(shown.size(), s_md5->size());
+    EXPECT_TRUE(std::equal(shown.begin(), shown.end(), s_md5->begin()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FailingServer,
+    ::testing::Values(ServerFault{"cutEveryTimeAtOnePlace", 20000000, 0},
+                      // The handshake and the play's answer pass, no picture follows.
+                      ServerFault{"stalledAfterEachNewPlay", 20000000, 8000}),
+    [](const ::testing::TestParamInfo<ServerFault>& info) { return std::string(info.param.name); });
+
+// A caller that closes the stream while it is being opened again is not told that it was lost,
+// and its close does not wait out the pauses between the attempts.
+TEST_F(VodLongTest, AClosedStreamIsNotReportedLostWhileItIsOpenedAgain)
+{
+    TcpCutRelay relay(s_server->Port());
+    output.SoundOff();
+    const int port = OpenThrough(relay);
+    ASSERT_TRUE(output.WaitForPictures(kPictures / 3));
+    relay.Refuse(true);
+    relay.CutAll();
+    ASSERT_TRUE(events.WaitForLog(Line(port, "reopen the recording at")));
+    registry.close(port);
+    EXPECT_EQ(events.Count(port, CORV_EVENT_STREAM_LOST), 0);
+    EXPECT_LT(relay.Accepted(), 1 + CStreamUnit::kRecordingReopenAttempts);
 }
 
 } // namespace
