@@ -34,6 +34,7 @@ CHlsClient::CHlsClient(HlsFrameSink sink) : m_sink(std::move(sink))
 CHlsClient::~CHlsClient()
 {
     CloseBlock();
+    CloseAudioDecoder();
 }
 
 int CHlsClient::Open(const std::string& url)
@@ -106,10 +107,13 @@ int CHlsClient::Seek(int64_t target_ms)
     const int block = HlsSeekSegment(m_timeline, target_ms);
     if (block < 0)
         return -1;
-    if (!m_frames.empty() && block == m_nCurrentSegment)
+    if (!m_frames.empty() && block == m_nCurrentSegment) {
         m_bSeekInBlock = true;
-    else
+    } else {
         m_nCurrentSegment = block;
+        // The sound goes on from elsewhere: nothing of the last block's is decoded into it.
+        m_bAudioRestart = true;
+    }
     m_nSeekTarget_ms = target_ms;
     return 0;
 }
@@ -141,10 +145,14 @@ int CHlsClient::PlaySegment(int index)
     std::string data;
     const size_t length = HlsDownload(segment.url, HlsDownloadMode::Binary, kHlsSegmentCap_bytes, data);
     SdkLog(2, kPullLogTag, "after Downloading part %d", index);
-    if (length == 0)
+    if (length == 0) {
+        // The sound after a block skipped does not follow the sound before it.
+        m_bAudioRestart = true;
         return 0;
+    }
     if (m_playlist->encrypted && m_playlist->method == 1 && !DecryptBlock(segment, data)) {
         SdkLog(4, kPullLogTag, "hls block %d is not whole cipher blocks, skipped", index);
+        m_bAudioRestart = true;
         return 0;
     }
     HandleHlsData(reinterpret_cast<const uint8_t*>(data.data()), static_cast<int>(data.size()));

@@ -11,6 +11,7 @@
 #include <vector>
 
 struct AVCodecContext;
+struct AVCodecParameters;
 struct AVFormatContext;
 struct AVFrame;
 struct AVIOContext;
@@ -59,7 +60,8 @@ public:
     // Feeds the held block from the seek target's key frame (or its start) until the sink takes
     // every frame or says stop.
     int PlayFrames();
-    // Releases the block's demuxer and audio decoder and empties the store.
+    // Releases the block's demuxer and empties the store; the sound decoder stays for the next
+    // block of the same sound.
     int CloseBlock();
 
     int CurrentSegment() const { return m_nCurrentSegment; }
@@ -89,7 +91,11 @@ private:
 
     static int ReadBlock(void* opaque, uint8_t* buffer, int size);
     bool OpenDemuxer();
+    // Opens the block's sound decoder, or keeps the one of the last block when the sound is
+    // the same.
     bool OpenAudioDecoder();
+    bool AudioDecoderFits(const AVCodecParameters* parameters) const;
+    void CloseAudioDecoder();
     void ConvertVideo(AVPacket* packet);
     void ConvertAudio(AVPacket* packet);
     int64_t VideoTime(const AVPacket* packet, bool key);
@@ -115,6 +121,8 @@ private:
     AVCodecContext* m_pAudioDecoder = nullptr;
     AVFrame* m_pAudioFrame = nullptr;
     SwrContext* m_pResampler = nullptr;
+    // A seek to another block: the sound decoder forgets what it decoded.
+    bool m_bAudioRestart = false;
     std::vector<uint8_t> m_pcm;
 
     int64_t m_nBaseDts = -1;

@@ -48,9 +48,8 @@ int CHlsClient::CloseBlock()
         av_freep(&m_pReader->buffer);
         avio_context_free(&m_pReader);
     }
-    avcodec_free_context(&m_pAudioDecoder);
-    av_frame_free(&m_pAudioFrame);
-    swr_free(&m_pResampler);
+    // The sound decoder stays for the next block: an AAC frame decodes with the one before it,
+    // and a decoder made anew for each block would start every block with a gap.
     m_nVideoStream = -1;
     m_nAudioStream = -1;
     m_bKeyFrameSeen = false;
@@ -88,9 +87,39 @@ bool CHlsClient::OpenDemuxer()
     return true;
 }
 
+void CHlsClient::CloseAudioDecoder()
+{
+    avcodec_free_context(&m_pAudioDecoder);
+    av_frame_free(&m_pAudioFrame);
+    swr_free(&m_pResampler);
+}
+
+bool CHlsClient::AudioDecoderFits(const AVCodecParameters* parameters) const
+{
+    if (!m_pAudioDecoder || !m_pAudioFrame || m_pAudioDecoder->codec_id != parameters->codec_id ||
+        m_pAudioDecoder->sample_rate != parameters->sample_rate ||
+        m_pAudioDecoder->ch_layout.nb_channels != parameters->ch_layout.nb_channels)
+        return false;
+    // A set-up carried with the stream (fMP4's) must be the same one.
+    return parameters->extradata_size == 0 ||
+           (m_pAudioDecoder->extradata_size == parameters->extradata_size &&
+            std::memcmp(m_pAudioDecoder->extradata, parameters->extradata, static_cast<size_t>(parameters->extradata_size)) == 0);
+}
+
 bool CHlsClient::OpenAudioDecoder()
 {
     const AVCodecParameters* parameters = m_pFormat->streams[m_nAudioStream]->codecpar;
+    if (AudioDecoderFits(parameters)) {
+        // The next block of the same sound: decoded on from the last.
+        m_pAudioDecoder->pkt_timebase = m_pFormat->streams[m_nAudioStream]->time_base;
+        if (m_bAudioRestart) {
+            avcodec_flush_buffers(m_pAudioDecoder);
+            m_bAudioRestart = false;
+        }
+        return true;
+    }
+    CloseAudioDecoder();
+    m_bAudioRestart = false;
     const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
     if (!codec) {
         SdkLog(4, kPullLogTag, "failed to find audio codec");

@@ -507,11 +507,20 @@ int CStreamUnit::OnAudioTag(const uint8_t* body, int len, Corv_Play_Frame& frame
         const int objectType = body[2] >> 3;
         const int index = (body[2] & 7) << 1 | body[3] >> 7;
         const int channels = (body[3] >> 3) & 15;
+        const int formerRate = m_nSamplesPerSec;
+        const int formerChannels = m_nChannels;
         if (channels > 0)
             m_nChannels = channels;
         if (objectType == kAacObjectLc && index < 13)
             m_nSamplesPerSec = kSamplingFrequencies[index];
         m_nBitsPerSample = 16;
+        // Another set-up (a publisher started again after its settings changed): its sound is
+        // not decoded as the last set-up's. The same one again keeps the decoder, and with it the
+        // sound's continuity.
+        if (m_nSamplesPerSec != formerRate || m_nChannels != formerChannels) {
+            std::lock_guard<std::mutex> guard(m_decoderLock);
+            m_pAacDecoder.reset();
+        }
         frame.data = nullptr;
         frame.size = 0;
         frame.encType = CORV_ENC_PCM;

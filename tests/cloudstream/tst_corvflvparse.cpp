@@ -4,11 +4,18 @@
 #include "CStreamMdl.h"
 #include "CStreamUnit.h"
 #include "CorvAes.h"
+#include "FfmpegProgram.h"
 #include "PullEvents.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -233,8 +240,9 @@ protected:
     Bytes Tag(uint8_t first, const std::vector<Bytes>& nals) const
     {
         const InBandCase& c = GetParam();
-        return c.payload == InBandCase::kLengthPrefixed ? VideoFrame(first, nals)
-                                                         : AnnexBFrame(first, nals, c.payload == InBandCase::kShortStartCodes);
+        return c.payload == InBandCase::kLengthPrefixed
+                   ? VideoFrame(first, nals)
+                   : AnnexBFrame(first, nals, c.payload == InBandCase::kShortStartCodes);
     }
 };
 
@@ -274,10 +282,13 @@ INSTANTIATE_TEST_SUITE_P(
                       InBandCase{"AvcShortStartCodes", 0x17, kAvcKey, InBandCase::kShortStartCodes, true},
                       InBandCase{"AvcLengthPrefixed", 0x17, kAvcKey, InBandCase::kLengthPrefixed, true},
                       InBandCase{"HevcAnnexB", 0x1C, kHevcKey, InBandCase::kAnnexB, true},
-                      InBandCase{"AvcWithoutPps", 0x17, {Filled(10, 0x67), Filled(200, 0x65)}, InBandCase::kAnnexB,
-                                 false},
-                      InBandCase{"HevcWithoutVps", 0x1C, {Filled(40, 33 << 1), Filled(8, 34 << 1), Filled(200, 21 << 1)},
-                                 InBandCase::kAnnexB, false}),
+                      InBandCase{
+                          "AvcWithoutPps", 0x17, {Filled(10, 0x67), Filled(200, 0x65)}, InBandCase::kAnnexB, false},
+                      InBandCase{"HevcWithoutVps",
+                                 0x1C,
+                                 {Filled(40, 33 << 1), Filled(8, 34 << 1), Filled(200, 21 << 1)},
+                                 InBandCase::kAnnexB,
+                                 false}),
     [](const ::testing::TestParamInfo<InBandCase>& info) { return std::string(info.param.name); });
 
 // Once a key frame brought them, a later key frame without its own gets them in front; a
@@ -462,6 +473,75 @@ TEST_F(FlvParseTest, AnAacSequenceHeaderOfAnotherObjectTypeKeepsTheRate)
     EXPECT_TRUE(frames.empty());
 }
 
+// Raw AAC frames of an ADTS stream made by ffmpeg, and its sound as ffmpeg decodes it.
+struct AacClip
+{
+    std::vector<Bytes> frames;
+    std::string pcm;
+};
+
+AacClip MakeAacClip(int rate, int channels)
+{
+    const std::string path = "/tmp/corvflvparse-" + std::to_string(getpid()) + "-" + std::to_string(rate) + ".aac";
+    AacClip clip;
+    if (!FfmpegProgram::Make("-f lavfi -i sine=frequency=700:beep_factor=2:sample_rate=" + std::to_string(rate) +
+                             " -t 1 -c:a aac -ac " + std::to_string(channels) + " -f adts " +
+                             FfmpegProgram::Quoted(path))
+             .empty())
+        return clip;
+    std::ifstream file(path, std::ios::binary);
+    const Bytes adts((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    for (size_t at = 0; at + 7 <= adts.size();) {
+        const size_t length = (size_t(adts[at + 3] & 3) << 11) | (size_t(adts[at + 4]) << 3) | (adts[at + 5] >> 5);
+        const size_t header = (adts[at + 1] & 1) ? 7 : 9;
+        if (length <= header || at + length > adts.size())
+            break;
+        clip.frames.emplace_back(adts.begin() + static_cast<long>(at + header),
+                                 adts.begin() + static_cast<long>(at + length));
+        at += length;
+    }
+    clip.pcm = FfmpegProgram::Run("ffmpeg -v error -i " + FfmpegProgram::Quoted(path) + " -f s16le -");
+    std::remove(path.c_str());
+    return clip;
+}
+
+// A publisher started again with another AAC set-up (44.1 kHz stereo, then 8 kHz mono, as after a
+// camera's settings changed): its sound is decoded with a decoder of the new set-up, equal to
+// ffmpeg's decode of it.
+TEST_F(FlvParseTest, AnotherAacSetUpIsDecodedAsItself)
+{
+    const AacClip first = MakeAacClip(44100, 2);
+    const AacClip second = MakeAacClip(8000, 1);
+    ASSERT_FALSE(first.frames.empty());
+    ASSERT_FALSE(second.frames.empty());
+    // AAC-LC, index 4 (44100 Hz), two channels; then index 11 (8000 Hz), one channel.
+    ASSERT_EQ(Audio({0xAF, 0x00, 0x12, 0x10}), 0);
+    for (const Bytes& frame : first.frames) {
+        Bytes tag = {0xAF, 0x01};
+        tag.insert(tag.end(), frame.begin(), frame.end());
+        Audio(tag);
+    }
+    const size_t firstFrames = frames.size();
+    ASSERT_EQ(Audio({0xAF, 0x00, 0x15, 0x88}), 0);
+    EXPECT_EQ(unit.SamplesPerSec(), 8000);
+    EXPECT_EQ(unit.Channels(), 1);
+    std::string pcm;
+    for (const Bytes& frame : second.frames) {
+        Bytes tag = {0xAF, 0x01};
+        tag.insert(tag.end(), frame.begin(), frame.end());
+        Audio(tag);
+    }
+    for (size_t i = firstFrames; i < frames.size(); ++i)
+        pcm.append(reinterpret_cast<const char*>(frames[i].data.data()), frames[i].data.size());
+    ASSERT_EQ(pcm.size(), second.pcm.size());
+    const auto* got = reinterpret_cast<const int16_t*>(pcm.data());
+    const auto* want = reinterpret_cast<const int16_t*>(second.pcm.data());
+    size_t differing = 0;
+    for (size_t i = 0; i < pcm.size() / 2; ++i)
+        differing += std::abs(got[i] - want[i]) > 1 ? 1 : 0;
+    EXPECT_EQ(differing, 0u);
+}
+
 TEST_F(FlvParseTest, OtherSoundFormatsAndAacPacketTypesAreDropped)
 {
     EXPECT_EQ(Audio({0x22, 0x01, 0x00, 0x00}), -1);
@@ -469,8 +549,10 @@ TEST_F(FlvParseTest, OtherSoundFormatsAndAacPacketTypesAreDropped)
     EXPECT_TRUE(frames.empty());
 }
 
-const uint8_t kKey[16] = {0x10, 0x21, 0x32, 0x43, 0x54, 0x65, 0x76, 0x87, 0x98, 0xA9, 0xBA, 0xCB, 0xDC, 0xED, 0xFE, 0x0F};
-const uint8_t kIv[16] = {0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8, 0xA9, 0xAA, 0xAB, 0xAC, 0xAD, 0xAE, 0xAF};
+const uint8_t kKey[16] = {0x10, 0x21, 0x32, 0x43, 0x54, 0x65, 0x76, 0x87,
+                          0x98, 0xA9, 0xBA, 0xCB, 0xDC, 0xED, 0xFE, 0x0F};
+const uint8_t kIv[16] = {0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7,
+                         0xA8, 0xA9, 0xAA, 0xAB, 0xAC, 0xAD, 0xAE, 0xAF};
 
 Bytes Encrypted(Bytes plain, const uint8_t* key)
 {

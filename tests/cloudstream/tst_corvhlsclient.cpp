@@ -3,6 +3,7 @@
 #include "CHlsClient.h"
 #include "CloudSimProcess.h"
 #include "CorvAes.h"
+#include "FfmpegProgram.h"
 #include "NginxRtmpServer.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 
@@ -101,8 +103,7 @@ TEST_F(HlsClientTest, AesKeyIsFetchedAndFmp4InitSegmentKept)
 }
 
 class HlsClientRefuses : public HlsClientTest, public ::testing::WithParamInterface<const char*>
-{
-};
+{};
 
 TEST_P(HlsClientRefuses, NoPlaylistIsKept)
 {
@@ -113,14 +114,66 @@ TEST_P(HlsClientRefuses, NoPlaylistIsKept)
 }
 
 INSTANTIATE_TEST_SUITE_P(Playlists, HlsClientRefuses,
-                         ::testing::Values("drm.m3u8", "sample-aes.m3u8", "nested.m3u8", "missing.m3u8",
-                                           "page.html"));
+                         ::testing::Values("drm.m3u8", "sample-aes.m3u8", "nested.m3u8", "missing.m3u8", "page.html"));
 
 TEST_F(HlsClientTest, OverlongUrlIsRefused)
 {
     CHlsClient client;
     EXPECT_EQ(client.Open(Url("high/index.m3u8?" + std::string(2100, 'q'))), -1);
 }
+
+// The sound of blocks fed one after the other equals ffmpeg's decode of the whole playlist,
+// sample for sample: no block starts with a gap where its first frame lost the one before it.
+class HlsSoundAcrossBlocks : public ::testing::TestWithParam<int>
+{};
+
+TEST_P(HlsSoundAcrossBlocks, EqualsTheContinuousDecode)
+{
+    const int rate = GetParam();
+    char pattern[] = "/tmp/corvhlssound-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    const std::string playlist = folder + "/sound.m3u8";
+    const std::string made = FfmpegProgram::Make(
+        "-f lavfi -i testsrc2=size=160x120:rate=25 -f lavfi -i sine=frequency=440:beep_factor=3:sample_rate=" +
+        std::to_string(rate) +
+        " -t 9 -c:v libx264 -preset ultrafast -g 50 -pix_fmt yuv420p -c:a aac -ac 1 -f hls "
+        "-hls_time 2 -hls_playlist_type vod -hls_segment_filename " +
+        FfmpegProgram::Quoted(folder + "/s%d.ts") + " " + FfmpegProgram::Quoted(playlist));
+    ASSERT_EQ(made, "");
+    const std::string reference =
+        FfmpegProgram::Run("ffmpeg -v error -i " + FfmpegProgram::Quoted(playlist) + " -map 0:a -f s16le -");
+
+    std::string pcm;
+    CHlsClient client([&pcm](Corv_Play_Frame* frame) {
+        if (!frame->isVideo)
+            pcm.append(reinterpret_cast<const char*>(frame->data), static_cast<size_t>(frame->size));
+        return 0;
+    });
+    int blocks = 0;
+    for (;; ++blocks) {
+        std::ifstream file(folder + "/s" + std::to_string(blocks) + ".ts", std::ios::binary);
+        if (!file)
+            break;
+        const std::string block((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        ASSERT_EQ(client.HandleHlsData(reinterpret_cast<const uint8_t*>(block.data()), static_cast<int>(block.size())),
+                  0);
+    }
+    std::system(("rm -rf '" + folder + "'").c_str());
+    ASSERT_GE(blocks, 4);
+    ASSERT_EQ(pcm.size(), reference.size());
+    const auto* got = reinterpret_cast<const int16_t*>(pcm.data());
+    const auto* want = reinterpret_cast<const int16_t*>(reference.data());
+    size_t differing = 0;
+    size_t first = 0;
+    for (size_t i = 0; i < pcm.size() / 2; ++i) {
+        if (std::abs(got[i] - want[i]) > 1 && differing++ == 0)
+            first = i;
+    }
+    EXPECT_EQ(differing, 0u) << "first at sample " << first;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, HlsSoundAcrossBlocks, ::testing::Values(8000, 16000, 44100, 48000));
 
 TEST(HlsBlockCipher, BlockDecryptsToTheClearSegment)
 {
