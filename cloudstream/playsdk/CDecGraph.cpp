@@ -653,10 +653,36 @@ int CDecGraph::decodeAudio(const Corv_Play_Frame& frame)
     }
     if (m_audioPaused.load())
         return 0;
-    if (frame.size > kMaxAudioFrameBytes || frame.size < 0 || !frame.data) {
+    if (frame.size < 0 || !frame.data) {
         SdkLog(2, kPlaySdkLogTag, "CDecGraph::decodeAudio, size not valid, size=%d", frame.size);
         return 0;
     }
+    const int limit = frame.encType == CORV_ENC_ALAW ? AudioDecoder::kMaxAlawBytes : kMaxAudioFrameBytes;
+    if (frame.size <= limit || frame.encType == CORV_ENC_AAC)
+        return decodeAudioPiece(frame);
+    if (frame.encType != CORV_ENC_PCM && frame.encType != CORV_ENC_ALAW)
+        return 0; // unknown codings are dropped
+    // A longer frame (MP3's 1152 stereo samples, AAC of six channels) goes on in pieces of whole
+    // samples, each at its own time, all or none: a frame offered again is offered whole.
+    const int channels = std::max(1, frame.channels);
+    const int sampleBytes = (frame.encType == CORV_ENC_PCM ? std::max(1, frame.bitsPerSample / 8) : 1) * channels;
+    const int pieceBytes = limit - limit % sampleBytes;
+    const int pieces = (frame.size + pieceBytes - 1) / pieceBytes;
+    if (m_transmode == 0 && m_speedIndex.load() == kSpeedIndexNormal && m_render.audioPool().FreeCount() < pieces)
+        return -1;
+    for (int offset = 0; offset < frame.size; offset += pieceBytes) {
+        Corv_Play_Frame piece = frame;
+        piece.data = frame.data + offset;
+        piece.size = std::min(pieceBytes, frame.size - offset);
+        if (frame.samplesPerSec > 0)
+            piece.timeStamp = frame.timeStamp + uint64_t(offset / sampleBytes) * 1000 / uint64_t(frame.samplesPerSec);
+        decodeAudioPiece(piece);
+    }
+    return 0;
+}
+
+int CDecGraph::decodeAudioPiece(const Corv_Play_Frame& frame)
+{
     CPicturePool& pool = m_render.audioPool();
     if (m_transmode == 1 || m_transmode == 2) {
         const int waiting = pool.ReadyCount();

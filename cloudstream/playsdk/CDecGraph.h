@@ -30,6 +30,7 @@ class CDecGraph
 public:
     static constexpr int kQueueCapacityRecorded = 400; // transmode 0
     static constexpr int kQueueCapacityLive = 150;     // transmode 1 and 2
+    // Longer PCM and A-law frames are taken in pieces of at most this much.
     static constexpr int kMaxAudioFrameBytes = 4096;
     static constexpr int kAudioOutputBytes = 8192;
     // Shorter video frames cannot hold a start code and a NAL unit header.
@@ -135,6 +136,8 @@ public:
     H264VideoRender& render() { return m_render; }
 
 private:
+    // Input thread, under the input lock: one frame of at most kMaxAudioFrameBytes (AAC any).
+    int decodeAudioPiece(const Corv_Play_Frame& frame);
     // Input lock held.
     int TakeFrame(const Corv_Play_Frame& frame, bool immediate, DecDelivery& delivery);
     void OnKeyFrame(const Corv_Play_Frame& frame);

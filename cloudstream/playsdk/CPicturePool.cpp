@@ -84,3 +84,9 @@ int CPicturePool::ReadyCount() const
     std::lock_guard<std::mutex> lock(m_lock);
     return static_cast<int>(m_ready.size());
 }
+
+int CPicturePool::FreeCount() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return static_cast<int>(m_free.size());
+}

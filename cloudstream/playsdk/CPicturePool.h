@@ -36,6 +36,7 @@ public:
     // Returns every slot to the free list.
     void Reset();
     int ReadyCount() const;
+    int FreeCount() const;
 
 private:
     mutable std::mutex m_lock;

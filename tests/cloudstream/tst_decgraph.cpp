@@ -1,4 +1,5 @@
 // The decode graph's video decoding and audio path, driven through a test listener.
+#include "AudioDecoder.h"
 #include "CDecGraph.h"
 #include "CPictureAllocator.h"
 #include "CorvTestStreams.h"
@@ -463,14 +464,10 @@ TEST(DecodeTest, TwoFailingKeyFramesNineSecondsApartRaiseEventTwoOnce)
     EXPECT_EQ(std::count(events.begin(), events.end(), 2), 1);
 }
 
-TEST(AudioTest, AlawOf4095BytesGives8190BytesOfPcm4096Nothing)
+TEST(AudioTest, AlawOf4095BytesGives8190BytesOfPcm)
 {
     std::vector<CorvTestFrame> frames = Stream(0, 320, 240, 1);
     Graph g(2);
-    std::vector<uint8_t> tooLong = CorvTestStreams::Alaw(4096);
-    EXPECT_EQ(g.graph->decodeAudio(AudioFrame(tooLong, CORV_ENC_ALAW, 1000)), 0);
-    EXPECT_EQ(g.graph->render().audioPool().ReadyCount(), 0);
-    EXPECT_FALSE(g.graph->render().audioThreadStarted());
     std::vector<uint8_t> alaw = CorvTestStreams::Alaw(4095);
     EXPECT_EQ(g.graph->decodeAudio(AudioFrame(alaw, CORV_ENC_ALAW, 1040)), 0);
     ASSERT_TRUE(g.listener.WaitForAudio(1));
@@ -486,6 +483,66 @@ TEST(AudioTest, AlawOf4095BytesGives8190BytesOfPcm4096Nothing)
     std::memcpy(&sample, audio[0].data.data() + 16, sizeof(sample));
     EXPECT_EQ(sample, 8);
 }
+
+// Frames longer than one buffer of the player (MP3's 1152 stereo samples, AAC of six channels,
+// long A-law tags) are taken whole, in pieces of whole samples, each at its own time.
+struct LongSoundCase
+{
+    const char* name;
+    int encType;
+    int bytes;
+    int channels;
+    int pcmBytes; // what comes out
+};
+
+void PrintTo(const LongSoundCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class LongSoundFrame : public ::testing::TestWithParam<LongSoundCase>
+{};
+
+TEST_P(LongSoundFrame, IsTakenWholeInPieces)
+{
+    const LongSoundCase& c = GetParam();
+    Graph g(2);
+    std::vector<uint8_t> bytes(static_cast<size_t>(c.bytes));
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i * 7 + i / 256);
+    Corv_Play_Frame frame = AudioFrame(bytes, c.encType, 5000);
+    frame.channels = c.channels;
+    frame.samplesPerSec = 48000;
+    EXPECT_EQ(g.graph->decodeAudio(frame), 0);
+    const int sampleBytes = (c.encType == CORV_ENC_PCM ? 2 : 1) * c.channels;
+    const int limit = c.encType == CORV_ENC_ALAW ? AudioDecoder::kMaxAlawBytes : CDecGraph::kMaxAudioFrameBytes;
+    const int pieceBytes = limit - limit % sampleBytes;
+    const size_t pieces = static_cast<size_t>((c.bytes + pieceBytes - 1) / pieceBytes);
+    ASSERT_TRUE(g.listener.WaitForAudio(pieces));
+    const auto audio = g.listener.audio();
+    int total = 0;
+    uint64_t expectedTime = 5000;
+    for (const auto& piece : audio) {
+        EXPECT_EQ(piece.time, expectedTime);
+        EXPECT_EQ(piece.size % (2 * c.channels), 0);
+        total += piece.size;
+        expectedTime = 5000 + uint64_t(total / (2 * c.channels)) * 1000 / 48000;
+    }
+    EXPECT_EQ(total, c.pcmBytes);
+    if (c.encType == CORV_ENC_PCM) {
+        std::vector<uint8_t> joined;
+        for (const auto& piece : audio)
+            joined.insert(joined.end(), piece.data.begin(), piece.data.begin() + piece.size);
+        EXPECT_EQ(joined, bytes);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, LongSoundFrame,
+                         ::testing::Values(LongSoundCase{"mp3Stereo", CORV_ENC_PCM, 4608, 2, 4608},
+                                           LongSoundCase{"aacSixChannels", CORV_ENC_PCM, 12288, 6, 12288},
+                                           LongSoundCase{"alawOf4096", CORV_ENC_ALAW, 4096, 1, 8192},
+                                           LongSoundCase{"alawOf9000Stereo", CORV_ENC_ALAW, 9000, 2, 18000}),
+                         [](const ::testing::TestParamInfo<LongSoundCase>& info) { return std::string(info.param.name); });
 
 class AudioBeforeKeyFrameTest : public ::testing::TestWithParam<int>
 {};
