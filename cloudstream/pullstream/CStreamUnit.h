@@ -189,6 +189,10 @@ private:
     // The caller's stream callback with the frame; codec as Corv_Stream_FrameInfo names it.
     void CallStreamCallBack(const Corv_Play_Frame& frame, int codec);
     // Under the decoder lock; the PCM stays in pcm, one buffer per thread that decodes.
+    // The devices' A-law format header tag.
+    static bool IsDeviceAlawHeader(const uint8_t* body, int len);
+    // An A-law tag of plain FLV: the flags, then the samples.
+    int OnPlainAlawTag(const uint8_t* body, int len, Corv_Play_Frame& frame);
     bool DecodeAac(const uint8_t* data, int len, int sampleRate, int channels, std::vector<uint8_t>& pcm,
                    int* pcmBytes);
     // Units opened while a stream callback was set have no player and feed the callback.
@@ -288,6 +292,9 @@ private:
     std::vector<uint8_t> m_p2pPcmBuffer; // the P2P callback's
 
     bool m_bEncrypted = false;
+    // How the stream frames its A-law tags, told by the first one.
+    enum class AlawFraming { Unknown, Device, Plain };
+    AlawFraming m_alawFraming = AlawFraming::Unknown;
     uint8_t m_iv[16] = {};
     uint8_t m_key[16] = {};
     std::atomic<bool> m_bTalkReady{false};

@@ -449,6 +449,28 @@ bool CStreamUnit::DecodeAac(const uint8_t* data, int len, int sampleRate, int ch
     return m_pAacDecoder->Decode(data, len, pcm.data(), static_cast<int>(pcm.size()), pcmBytes) == 1 && *pcmBytes > 0;
 }
 
+bool CStreamUnit::IsDeviceAlawHeader(const uint8_t* body, int len)
+{
+    // "72 00 B0 00": the flags, marker 0 (a header), the rate's index in the high nibble, 0.
+    return len == 4 && body[1] == 0 && (body[2] & 0x0F) == 0 && body[3] == 0;
+}
+
+int CStreamUnit::OnPlainAlawTag(const uint8_t* body, int len, Corv_Play_Frame& frame)
+{
+    // G.711 in FLV is 8 kHz; the flags say the channels.
+    m_nSamplesPerSec = 8000;
+    m_nBitsPerSample = 16;
+    m_nChannels = (body[0] & 0x01) + 1;
+    const RecordingReposition::Step step = m_reposition.OnAudio(frame.timeStamp);
+    if (step == RecordingReposition::Step::Skip)
+        return -1;
+    frame.data = const_cast<uint8_t*>(body + 1);
+    frame.size = len - 1;
+    frame.encType = CORV_ENC_ALAW;
+    PassSound(frame, step);
+    return 0;
+}
+
 int CStreamUnit::OnAudioTag(const uint8_t* body, int len, Corv_Play_Frame& frame)
 {
     if (!body || len <= 0)
@@ -467,6 +489,13 @@ int CStreamUnit::OnAudioTag(const uint8_t* body, int len, Corv_Play_Frame& frame
     const int soundFormat = body[0] >> 4;
     frame.isVideo = 0;
     if (soundFormat == kSoundFormatAlaw) {
+        // The first A-law tag tells the framing: the devices' relay starts with its header tag
+        // and frames every tag behind a marker byte; FLV as encoders and servers write it carries
+        // the samples right behind the flags. Never a sample's value.
+        if (m_alawFraming == AlawFraming::Unknown)
+            m_alawFraming = m_bEncrypted || IsDeviceAlawHeader(body, len) ? AlawFraming::Device : AlawFraming::Plain;
+        if (m_alawFraming == AlawFraming::Plain)
+            return OnPlainAlawTag(body, len, frame);
         if (body[1] == 0) {
             if (len < 3)
                 return -1;

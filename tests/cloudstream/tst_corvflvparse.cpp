@@ -418,6 +418,8 @@ TEST_F(FlvParseTest, EveryTruncatedHeaderIsDroppedSafely)
         Corv_Play_Frame frame = {};
         EXPECT_EQ(unit.OnVideoTag(key.data(), static_cast<int>(len), frame), -1);
     }
+    // A stream in the devices' framing (its header tag first): a cut header is no sample.
+    ASSERT_EQ(Audio({0x72, 0x00, 0xB0, 0x00}), 0);
     const std::vector<Bytes> audio = {{0x72, 0x00, 0xB0}, {0xAF, 0x00, 0x15, 0x88}};
     for (const Bytes& body : audio)
         for (size_t len = 0; len < body.size(); ++len) {
@@ -458,6 +460,51 @@ TEST_P(AlawFormatTest, TheFormatHeaderSetsTheAudioFormat)
 INSTANTIATE_TEST_SUITE_P(Rates, AlawFormatTest,
                          ::testing::Values(AlawCase{0x72, 0xB0, 8000, 16, 1}, AlawCase{0x71, 0x80, 16000, 8, 2},
                                            AlawCase{0x72, 0xD0, 8000, 16, 1}, AlawCase{0x72, 0xF0, 8000, 16, 1}));
+
+// A-law as FLV carries it from encoders and servers: the flags, then the samples, none lost; a
+// first sample of 0 is a sample, and a later tag shaped like the devices' header too.
+TEST_F(FlvParseTest, PlainFlvAlawTagsAreSamplesAfterTheFlags)
+{
+    ASSERT_EQ(Audio({0x72, 0x00, 0xD5, 0x55}), 0);
+    ASSERT_EQ(Audio({0x72, 0x00, 0xB0, 0x00}), 0);
+    ASSERT_EQ(Audio({0x73, 0xD4, 0xD5}), 0);
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[0].data, (Bytes{0x00, 0xD5, 0x55}));
+    EXPECT_EQ(frames[1].data, (Bytes{0x00, 0xB0, 0x00}));
+    EXPECT_EQ(frames[2].data, (Bytes{0xD4, 0xD5}));
+    EXPECT_EQ(frames[0].info.samplesPerSec, 8000);
+    EXPECT_EQ(frames[1].info.samplesPerSec, 8000);
+    EXPECT_EQ(frames[2].info.channels, 2);
+}
+
+// Every A-law byte of an FLV file ffmpeg wrote reaches the caller, in order.
+TEST_F(FlvParseTest, AnFfmpegFlvOfAlawLosesNoSample)
+{
+    const std::string flv = "/tmp/corvflvparse-" + std::to_string(getpid()) + "-alaw.flv";
+    ASSERT_EQ(FfmpegProgram::Make("-f lavfi -i sine=frequency=300:sample_rate=8000 -t 2 -c:a pcm_alaw -f flv " +
+                                  FfmpegProgram::Quoted(flv)),
+              "");
+    const std::string reference =
+        FfmpegProgram::Run("ffmpeg -v error -i " + FfmpegProgram::Quoted(flv) + " -c:a copy -f alaw -");
+    std::ifstream file(flv, std::ios::binary);
+    const Bytes bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::remove(flv.c_str());
+    // The header (9 bytes and a previous-tag size), then tags of 11 bytes' header, body and size.
+    for (size_t at = 13; at + 11 <= bytes.size();) {
+        const size_t size = size_t(bytes[at + 1]) << 16 | size_t(bytes[at + 2]) << 8 | bytes[at + 3];
+        if (at + 11 + size > bytes.size())
+            break;
+        if (bytes[at] == 8)
+            Audio(Bytes(bytes.begin() + static_cast<long>(at + 11), bytes.begin() + static_cast<long>(at + 11 + size)));
+        at += 11 + size + 4;
+    }
+    std::string got;
+    for (const Captured& frame : frames)
+        got.append(reinterpret_cast<const char*>(frame.data.data()), frame.data.size());
+    ASSERT_FALSE(reference.empty());
+    EXPECT_EQ(got.size(), reference.size());
+    EXPECT_TRUE(got == reference);
+}
 
 TEST_F(FlvParseTest, AnAacSequenceHeaderOfAnotherObjectTypeKeepsTheRate)
 {
