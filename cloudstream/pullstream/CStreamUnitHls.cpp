@@ -75,7 +75,8 @@ void CStreamUnit::HlsThreadFunc()
     CHlsClient& client = *m_pHlsClient;
     client.Open(m_strUrl);
     bool first = true;
-    bool ended = false; // the player was told that the recording ends
+    bool ended = false;     // the player was told that the recording ends
+    bool completed = false; // and the caller that it played to its end
     while (!m_bStop) {
         if (m_bHlsSeekPending) {
             Corv_Play_Reset(m_nPlayerHandle);
@@ -84,6 +85,12 @@ void CStreamUnit::HlsThreadFunc()
             m_bHlsSeekPending = false;
             first = true;
             ended = false;
+            completed = false;
+        }
+        if (completed) {
+            // Played to its end, the recording stays for a seek back, as over RTMP.
+            Sleep(kHlsIdleSleep_ms);
+            continue;
         }
         if (m_bUserPaused) {
             Sleep(kHlsIdleSleep_ms);
@@ -113,7 +120,8 @@ void CStreamUnit::HlsThreadFunc()
             if (CallbackMode() || Corv_Play_GetRemainFrameCount(m_nPlayerHandle) <= 0) {
                 SdkLog(3, kPullLogTag, "hls play over");
                 m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_PLAY_COMPLETE);
-                return;
+                completed = true;
+                continue;
             }
             Sleep(kHlsIdleSleep_ms);
         } else if (client.TakeSeekInBlock()) {

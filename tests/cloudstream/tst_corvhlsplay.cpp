@@ -769,6 +769,26 @@ TEST_F(HlsPlayTest, SeekInsideTheHeldBlockReplaysItWithoutADownload)
     registry.close(port);
 }
 
+// A recording played to its end stays for a seek back, as over RTMP: the seek is done (event 4),
+// plays from its key frame and ends again.
+TEST_F(HlsPlayTest, ASeekAfterTheEndPlaysAgainAndEndsAgain)
+{
+    const int port = registry.OpenHLS(Url("ts/index.m3u8").c_str(), -1, 0);
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE));
+    const size_t before = sink.Frames().size();
+    EXPECT_EQ(VideoMd5(sink.Frames()).size(), 150u);
+    registry.seek(port, 3000);
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_SEEK_DONE));
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE, 2));
+    registry.close(port);
+    const std::vector<SeenFrame> frames = sink.Frames();
+    ASSERT_GT(frames.size(), before);
+    EXPECT_LE(frames[before].time_ms, 3000u);
+    EXPECT_GT(frames[before].time_ms, 1000u);
+    EXPECT_EQ(frames.back().time_ms, frames[before - 1].time_ms);
+    EXPECT_EQ(events.Count(port, CORV_EVENT_PLAY_COMPLETE), 2);
+}
+
 TEST_F(HlsPlayTest, PauseHoldsTheFeeding)
 {
     const int port = registry.OpenHLS(Url("ts/index.m3u8").c_str(), -1, 0);
