@@ -11,6 +11,9 @@
 
 namespace {
 
+constexpr uint8_t kTsSyncByte = 0x47;
+constexpr size_t kTsPacket_bytes = 188;
+
 // The initialisation segment is handed to the demuxer ahead of every block.
 constexpr size_t kInitSegmentMax_bytes = 4095;
 
@@ -136,24 +139,52 @@ bool CHlsClient::TakeSeekInBlock()
     return inBlock;
 }
 
+bool CHlsClient::DownloadSegment(const HlsSegment& segment, int index, std::string& data)
+{
+    for (int attempt = 1; attempt <= kSegmentAttempts; ++attempt) {
+        if (attempt > 1) {
+            SdkLog(3, kPullLogTag, "hls block %d: %s, tried again", index, m_strSegmentFailure.c_str());
+            for (int waited_ms = 0; waited_ms < kSegmentRetryWait_ms && !Stopped(); waited_ms += kRetrySleep_ms)
+                std::this_thread::sleep_for(std::chrono::milliseconds(kRetrySleep_ms));
+        }
+        if (Stopped())
+            return false;
+        std::string why;
+        if (HlsDownload(segment.url, HlsDownloadMode::Binary, kHlsSegmentCap_bytes, data, m_pStop, &why) == 0) {
+            m_strSegmentFailure = why.empty() ? "no data" : why;
+            continue;
+        }
+        // A transport stream is whole packets: a body cut where the server could not say its
+        // length is not played as whole.
+        if (!data.empty() && static_cast<uint8_t>(data[0]) == kTsSyncByte && data.size() % kTsPacket_bytes != 0) {
+            m_strSegmentFailure = "cut off after " + std::to_string(data.size()) + " bytes";
+            continue;
+        }
+        return true;
+    }
+    return false;
+}
+
 int CHlsClient::PlaySegment(int index)
 {
+    m_strSegmentFailure.clear();
     if (!m_playlist || index < 0 || index >= static_cast<int>(m_playlist->segments.size()))
         return -1;
     const HlsSegment& segment = m_playlist->segments[static_cast<size_t>(index)];
     SdkLog(2, kPullLogTag, "Downloading part %d", index);
     std::string data;
-    const size_t length = HlsDownload(segment.url, HlsDownloadMode::Binary, kHlsSegmentCap_bytes, data);
+    const bool downloaded = DownloadSegment(segment, index, data);
     SdkLog(2, kPullLogTag, "after Downloading part %d", index);
-    if (length == 0) {
+    if (!downloaded) {
         // The sound after a block skipped does not follow the sound before it.
         m_bAudioRestart = true;
-        return 0;
+        return Stopped() ? 0 : kSegmentSkipped;
     }
     if (m_playlist->encrypted && m_playlist->method == 1 && !DecryptBlock(segment, data)) {
         SdkLog(4, kPullLogTag, "hls block %d is not whole cipher blocks, skipped", index);
+        m_strSegmentFailure = "not whole cipher blocks";
         m_bAudioRestart = true;
-        return 0;
+        return kSegmentSkipped;
     }
     HandleHlsData(reinterpret_cast<const uint8_t*>(data.data()), static_cast<int>(data.size()));
     return 0;

@@ -51,9 +51,20 @@ public:
     // Chooses the block that holds target_ms and keeps the target for its frames; -1 (nothing
     // changed) outside 0 .. total - 1.
     int Seek(int64_t target_ms);
+    // A block is downloaded at most this often, this long apart, before it is skipped.
+    static constexpr int kSegmentAttempts = 3;
+    static constexpr int kSegmentRetryWait_ms = 500;
+    // PlaySegment's result for a block skipped; SegmentFailure says why.
+    static constexpr int kSegmentSkipped = 1;
+
+    // Downloads and the tries between them end when *stop turns true.
+    void SetStopFlag(const std::atomic<bool>* stop) { m_pStop = stop; }
     // Downloads, decrypts and demultiplexes one block, then feeds it; -1 for an index outside the
-    // playlist. A block that cannot be downloaded or decrypted is skipped (0, nothing fed).
+    // playlist. A block that cannot be downloaded whole after kSegmentAttempts tries, or cannot
+    // be decrypted, is skipped: kSegmentSkipped, nothing fed.
     int PlaySegment(int index);
+    // Why the last block played was skipped.
+    const std::string& SegmentFailure() const { return m_strSegmentFailure; }
     // Demultiplexes one block (behind the initialisation segment) into the store and feeds it;
     // 0, or a negative error when the block could not be opened.
     int HandleHlsData(const uint8_t* data, int len);
@@ -94,6 +105,9 @@ private:
     // Opens the block's sound decoder, or keeps the one of the last block when the sound is
     // the same.
     bool OpenAudioDecoder();
+    // The block's whole body in data; false when every try failed (or the unit stopped).
+    bool DownloadSegment(const HlsSegment& segment, int index, std::string& data);
+    bool Stopped() const { return m_pStop && m_pStop->load(); }
     bool AudioDecoderFits(const AVCodecParameters* parameters) const;
     void CloseAudioDecoder();
     void ConvertVideo(AVPacket* packet);
@@ -123,6 +137,8 @@ private:
     SwrContext* m_pResampler = nullptr;
     // A seek to another block: the sound decoder forgets what it decoded.
     bool m_bAudioRestart = false;
+    const std::atomic<bool>* m_pStop = nullptr;
+    std::string m_strSegmentFailure;
     std::vector<uint8_t> m_pcm;
 
     int64_t m_nBaseDts = -1;

@@ -55,6 +55,8 @@ public:
     static constexpr size_t kHeldLimitBytes = size_t{32} << 20;
     static constexpr int kHlsIdleSleep_ms = 20;
     static constexpr int kHlsRefillBelowFrames = 200;
+    // Blocks skipped in a row after which an HLS recording is lost (event 1).
+    static constexpr int kHlsSegmentsLostInARow = 3;
 
     explicit CStreamUnit(CStreamMdl* registry);
     CStreamUnit(const CStreamUnit&) = delete;
@@ -192,6 +194,9 @@ private:
     // The devices' A-law format header tag.
     static bool IsDeviceAlawHeader(const uint8_t* body, int len);
     // An A-law tag of plain FLV: the flags, then the samples.
+    // Plays the HLS client's current block; a block skipped is told to the caller (event 9 with
+    // its reason), and false after kHlsSegmentsLostInARow in a row, once event 1 is raised.
+    bool PlayHlsSegment(CHlsClient& client);
     int OnPlainAlawTag(const uint8_t* body, int len, Corv_Play_Frame& frame);
     bool DecodeAac(const uint8_t* data, int len, int sampleRate, int channels, std::vector<uint8_t>& pcm,
                    int* pcmBytes);
@@ -295,6 +300,7 @@ private:
     // How the stream frames its A-law tags, told by the first one.
     enum class AlawFraming { Unknown, Device, Plain };
     AlawFraming m_alawFraming = AlawFraming::Unknown;
+    int m_nHlsSegmentsSkippedInARow = 0; // the HLS thread
     uint8_t m_iv[16] = {};
     uint8_t m_key[16] = {};
     std::atomic<bool> m_bTalkReady{false};

@@ -7,7 +7,9 @@
 #include "PullLogTag.h"
 #include "SdkLog.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 namespace {
@@ -31,6 +33,7 @@ bool CStreamUnit::StartHls(int port, const char* url, int startPosition_ms, unsi
         m_bHlsSeekPending = true;
     }
     m_pHlsClient = std::make_unique<CHlsClient>([this](Corv_Play_Frame* frame) { return OnHLSFrame(frame); });
+    m_pHlsClient->SetStopFlag(&m_bStop);
     if (!m_pRegistry->GetStreamCallBack(nullptr, nullptr)) {
         m_nPlayerHandle = Corv_Play_OpenStream(0, window);
         m_pRegistry->AddPlayerHandle(m_nPlayerHandle, m_nPort);
@@ -70,6 +73,27 @@ int CStreamUnit::OnHLSFrame(Corv_Play_Frame* frame)
     return Corv_Play_InputFrame(m_nPlayerHandle, frame, 0) ? 0 : -1;
 }
 
+bool CStreamUnit::PlayHlsSegment(CHlsClient& client)
+{
+    const int segment = client.CurrentSegment();
+    if (client.PlaySegment(segment) != CHlsClient::kSegmentSkipped) {
+        m_nHlsSegmentsSkippedInARow = 0;
+        return true;
+    }
+    // The caller learns of the pictures lost; several blocks in a row lost, of a recording that
+    // cannot go on.
+    char text[256] = {};
+    const int len = snprintf(text, sizeof(text), "hls segment %d skipped: %s", segment, client.SegmentFailure().c_str());
+    SdkLog(4, kPullLogTag, "port=%d, %s", m_nPort, text);
+    m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_DECODE_ERRORS, text, std::min<int>(len, sizeof(text) - 1));
+    if (++m_nHlsSegmentsSkippedInARow < kHlsSegmentsLostInARow)
+        return true;
+    SdkLog(4, kPullLogTag, "port=%d, %d hls segments in a row could not be read: the recording is lost", m_nPort,
+           m_nHlsSegmentsSkippedInARow);
+    m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_STREAM_LOST);
+    return false;
+}
+
 void CStreamUnit::HlsThreadFunc()
 {
     CHlsClient& client = *m_pHlsClient;
@@ -86,6 +110,7 @@ void CStreamUnit::HlsThreadFunc()
             first = true;
             ended = false;
             completed = false;
+            m_nHlsSegmentsSkippedInARow = 0;
         }
         if (completed) {
             // Played to its end, the recording stays for a seek back, as over RTMP.
@@ -129,7 +154,8 @@ void CStreamUnit::HlsThreadFunc()
             client.PlayFrames();
         } else {
             client.CloseBlock();
-            client.PlaySegment(client.CurrentSegment());
+            if (!PlayHlsSegment(client))
+                return;
         }
         first = false;
     }

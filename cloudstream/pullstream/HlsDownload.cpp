@@ -9,7 +9,9 @@
 
 namespace {
 
-constexpr long kTransferTimeout_ms = 10000;
+constexpr long kConnectTimeout_ms = 10000;
+constexpr long kLowSpeed_bytesPerSecond = 512;
+constexpr long kLowSpeedTime_s = 15;
 constexpr size_t kKeyBytes = 16;
 
 std::once_flag g_curlInit;
@@ -33,9 +35,15 @@ size_t Append(char* data, size_t size, size_t count, void* target)
     return bytes;
 }
 
+int AbortWhenStopped(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return stop && static_cast<const std::atomic<bool>*>(stop)->load() ? 1 : 0;
+}
+
 } // namespace
 
-size_t HlsDownload(const std::string& url, HlsDownloadMode mode, size_t cap_bytes, std::string& body)
+size_t HlsDownload(const std::string& url, HlsDownloadMode mode, size_t cap_bytes, std::string& body,
+                   const std::atomic<bool>* stop, std::string* why)
 {
     body.clear();
     std::call_once(g_curlInit, [] { curl_global_init(CURL_GLOBAL_ALL); });
@@ -54,7 +62,12 @@ size_t HlsDownload(const std::string& url, HlsDownloadMode mode, size_t cap_byte
     curl_easy_setopt(curl, CURLOPT_USERAGENT,
                      "Mozilla/5.0 (Windows NT 6.1; WOW64; rv:13.0) Gecko/20100101 Firefox/13.0.1");
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, kTransferTimeout_ms);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeout_ms);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, kLowSpeed_bytesPerSecond);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kLowSpeedTime_s);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &AbortWhenStopped);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(stop));
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     // An error page is not a segment.
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Append);
@@ -66,11 +79,15 @@ size_t HlsDownload(const std::string& url, HlsDownloadMode mode, size_t cap_byte
             std::fprintf(stderr, "download over %zu bytes refused: %s\n", cap_bytes, cut.c_str());
         else
             std::fprintf(stderr, "curl_easy_perform() failed: %s\n", curl_easy_strerror(result));
+        if (why)
+            *why = sink.overCap ? "over " + std::to_string(cap_bytes) + " bytes" : curl_easy_strerror(result);
         body.clear();
         return 0;
     }
     if (mode == HlsDownloadMode::Key) {
         if (body.size() < kKeyBytes) {
+            if (why)
+                *why = "a key of under 16 bytes";
             body.clear();
             return 0;
         }

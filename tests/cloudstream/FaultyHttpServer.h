@@ -1,0 +1,47 @@
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// A plain HTTP server on loopback that serves a folder's files and fails on purpose, as real
+// servers and links do: a file answered 404, its body cut off with or without a Content-Length,
+// or sent slowly. Each fault holds for the first `times` requests of its file (-1: all).
+class FaultyHttpServer
+{
+public:
+    enum class Fault { None, NotFound, CutWithoutLength, CutWithLength, Slow };
+
+    explicit FaultyHttpServer(std::string folder);
+    ~FaultyHttpServer();
+    FaultyHttpServer(const FaultyHttpServer&) = delete;
+    FaultyHttpServer& operator=(const FaultyHttpServer&) = delete;
+
+    std::string Url(const std::string& name) const;
+    // Slow: bytesPerSecond; the cuts send half the body and a little more.
+    void SetFault(const std::string& name, Fault fault, int times, int bytesPerSecond = 0);
+    int Requests(const std::string& name) const;
+
+private:
+    struct Rule
+    {
+        Fault fault = Fault::None;
+        int times = 0;
+        int bytesPerSecond = 0;
+    };
+    void AcceptLoop();
+    void Serve(int client);
+
+    std::string m_folder;
+    int m_nListener = -1;
+    int m_nPort = 0;
+    std::atomic<bool> m_bStop{false};
+    std::thread m_acceptThread;
+    mutable std::mutex m_lock;
+    std::map<std::string, Rule> m_rules;
+    std::map<std::string, int> m_requests;
+    std::vector<std::thread> m_connections;
+};

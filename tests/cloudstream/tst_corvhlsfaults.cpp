@@ -1,0 +1,148 @@
+// HLS recordings from a server that fails on purpose: a segment answered 404, cut off with or
+// without its length, or sent slowly. A failed segment is tried again, a transfer still moving
+// is not ended by a clock, a body cut short is never played as whole, a segment given up is told
+// to the caller (event 9 with its reason) and a recording that cannot go on is lost (event 1).
+#include "CStreamMdl.h"
+#include "FaultyHttpServer.h"
+#include "FfmpegProgram.h"
+#include "PullEvents.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <ostream>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+constexpr int kSegments = 3;
+constexpr int kPicturesPerSegment = 50;
+
+// The video frames' times, taken as the caller's stream callback.
+class VideoTimes
+{
+public:
+    static bool OnFrame(int, const Corv_Stream_FrameInfo* info, void* user)
+    {
+        auto* self = static_cast<VideoTimes*>(user);
+        if (!info->isAudio) {
+            std::lock_guard<std::mutex> guard(self->m_lock);
+            self->m_times.push_back(info->timestamp);
+        }
+        return true;
+    }
+    std::vector<uint32_t> Times() const
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_times;
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::vector<uint32_t> m_times;
+};
+
+struct FaultCase
+{
+    const char* name;
+    FaultyHttpServer::Fault fault;
+    int times;          // of the middle segment's requests; -1 all
+    int bytesPerSecond; // Slow
+    bool everySegment;  // the fault on every segment
+    int pictures;       // shown in all
+    int skippedEvents;  // event 9
+    bool lost;          // event 1 (and no event 6)
+};
+
+void PrintTo(const FaultCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class HlsServerFault : public ::testing::TestWithParam<FaultCase>
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        char pattern[] = "/tmp/corvhlsfaults-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        s_folder = new std::string(pattern);
+        ASSERT_EQ(FfmpegProgram::Make("-f lavfi -i testsrc2=size=160x120:rate=25 -t 6 -c:v libx264 -preset ultrafast "
+                                      "-g 50 -pix_fmt yuv420p -f hls -hls_time 2 -hls_playlist_type vod "
+                                      "-hls_segment_filename " +
+                                      FfmpegProgram::Quoted(*s_folder + "/s%d.ts") + " " +
+                                      FfmpegProgram::Quoted(*s_folder + "/index.m3u8")),
+                  "");
+    }
+    static void TearDownTestSuite()
+    {
+        std::system(("rm -rf '" + *s_folder + "'").c_str());
+        delete s_folder;
+    }
+
+    static std::string* s_folder;
+};
+
+std::string* HlsServerFault::s_folder = nullptr;
+
+TEST_P(HlsServerFault, IsTriedAgainToldAndNeverPlayedCut)
+{
+    const FaultCase& c = GetParam();
+    FaultyHttpServer server(*s_folder);
+    int bytesPerSecond = c.bytesPerSecond;
+    if (c.fault == FaultyHttpServer::Fault::Slow) {
+        // The middle segment takes some 12 s.
+        std::ifstream segment(*s_folder + "/s1.ts", std::ios::binary | std::ios::ate);
+        bytesPerSecond = std::max(1, static_cast<int>(segment.tellg() / 12));
+    }
+    for (int segment = c.everySegment ? 0 : 1; segment < (c.everySegment ? kSegments : 2); ++segment)
+        server.SetFault("s" + std::to_string(segment) + ".ts", c.fault, c.times, bytesPerSecond);
+    CStreamMdl registry;
+    PullEvents events(registry);
+    VideoTimes video;
+    registry.SetStreamCallBack(&VideoTimes::OnFrame, &video);
+    const int port = registry.OpenHLS(server.Url("index.m3u8").c_str(), -1, 0);
+    const int ending = c.lost ? CORV_EVENT_STREAM_LOST : CORV_EVENT_PLAY_COMPLETE;
+    ASSERT_TRUE(events.WaitFor(port, ending, 1, 60000));
+    registry.close(port);
+
+    const std::vector<uint32_t> times = video.Times();
+    EXPECT_EQ(static_cast<int>(times.size()), c.pictures);
+    // No picture of a cut segment: each shown whole segment's pictures are all there.
+    const std::set<uint32_t> distinct(times.begin(), times.end());
+    EXPECT_EQ(distinct.size(), times.size());
+    EXPECT_EQ(events.Count(port, CORV_EVENT_DECODE_ERRORS), c.skippedEvents);
+    EXPECT_EQ(events.Count(port, CORV_EVENT_STREAM_LOST), c.lost ? 1 : 0);
+    EXPECT_EQ(events.Count(port, CORV_EVENT_PLAY_COMPLETE), c.lost ? 0 : 1);
+    for (const PullEvents::Event& event : events.Events()) {
+        if (event.code == CORV_EVENT_DECODE_ERRORS)
+            EXPECT_NE(event.text.find("hls segment"), std::string::npos) << event.text;
+    }
+    if (!c.everySegment && c.times > 0)
+        EXPECT_EQ(server.Requests("s1.ts"), c.times + 1);
+}
+
+using Fault = FaultyHttpServer::Fault;
+constexpr int kAll = kSegments * kPicturesPerSegment;
+constexpr int kTwo = 2 * kPicturesPerSegment;
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, HlsServerFault,
+    ::testing::Values(FaultCase{"notFoundOnce", Fault::NotFound, 1, 0, false, kAll, 0, false},
+                      FaultCase{"notFoundAlways", Fault::NotFound, -1, 0, false, kTwo, 1, false},
+                      FaultCase{"cutWithoutLengthOnce", Fault::CutWithoutLength, 1, 0, false, kAll, 0, false},
+                      FaultCase{"cutWithoutLengthAlways", Fault::CutWithoutLength, -1, 0, false, kTwo, 1, false},
+                      FaultCase{"cutWithLengthTwice", Fault::CutWithLength, 2, 0, false, kAll, 0, false},
+                      // Longer than a whole-transfer time-out of 10 s would allow.
+                      FaultCase{"slowerThanItsLength", Fault::Slow, -1, 0, false, kAll, 0, false},
+                      FaultCase{"everySegmentMissing", Fault::NotFound, -1, 0, true, 0, kSegments, true}),
+    [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+} // namespace
