@@ -10,11 +10,13 @@ namespace {
 
 constexpr int kHexDumpBytes = 200;
 
+// The first slice of a key frame. An H.264 key frame need not be an IDR picture: encoders with
+// open GOPs, and muxers at a scene cut's I picture, mark I slices with a recovery point as key.
 bool IsSliceType(int type, int codec)
 {
     if (codec == kEncTypeH265)
         return type >= kH265NalIdrWRadl && type <= kH265NalCra;
-    return type == kH264NalIdr;
+    return type == kH264NalIdr || type == kH264NalSlice;
 }
 
 bool IsParamSetType(int type, int codec)

@@ -7,6 +7,7 @@ constexpr int kEncTypeH264 = 0;
 constexpr int kEncTypeH265 = 1;
 
 // NAL unit types the key-frame scan and the record builders look for.
+constexpr int kH264NalSlice = 1;
 constexpr int kH264NalIdr = 5;
 constexpr int kH264NalSps = 7;
 constexpr int kH264NalPps = 8;

@@ -172,6 +172,54 @@ TEST_F(VodTest, AFlatDarkRecordingIsShownWithItsSound)
     EXPECT_EQ(output.SoundBytes(), clip.soundBytes);
 }
 
+// H.264 whose key frames are I pictures that are not IDR, as x264 makes them with open GOPs, with
+// B-frames and without. Every picture is shown as ffmpeg decodes it, and the MP4 written meanwhile
+// holds them all.
+struct NonIdrCase
+{
+    const char* name;
+    std::string make; // the ffmpeg arguments that write the FLV file %F
+};
+
+void PrintTo(const NonIdrCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class NonIdrKeyFrames : public VodTest, public ::testing::WithParamInterface<NonIdrCase>
+{};
+
+TEST_P(NonIdrKeyFrames, AreDecodedAndRecorded)
+{
+    const NonIdrCase& c = GetParam();
+    const std::string flv = s_server->VodFolder() + "/" + c.name + ".flv";
+    std::string make = c.make;
+    for (size_t at = make.find("%F"); at != std::string::npos; at = make.find("%F"))
+        make.replace(at, 2, FfmpegProgram::Quoted(flv));
+    ASSERT_EQ(FfmpegProgram::Make(make), "");
+    const std::vector<std::string> reference = FfmpegProgram::PictureMd5(flv);
+    ASSERT_FALSE(reference.empty());
+    const int port =
+        registry.open(s_server->Url("vod", std::string(c.name) + ".flv").c_str(), false, kNoKey, kNoKey, 0, 0);
+    Record(port);
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE, 1, 60000));
+    EXPECT_TRUE(registry.StopConvMp4(port));
+    registry.close(port);
+    EXPECT_EQ(output.PictureMd5(), reference);
+    EXPECT_EQ(FfmpegProgram::DecodeMessages(m_mp4), "");
+    EXPECT_EQ(FfmpegProgram::PictureMd5(m_mp4), reference);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, NonIdrKeyFrames,
+    ::testing::Values(
+        NonIdrCase{"openGop", "-f lavfi -i testsrc2=size=320x240:rate=25 -t 6 -c:v libx264 -preset ultrafast -bf 3 "
+                              "-x264-params open-gop=1:keyint=50:min-keyint=50:scenecut=0 -pix_fmt yuv420p -f flv %F"},
+        NonIdrCase{"openGopWithoutBFrames", "-f lavfi -i testsrc2=size=320x240:rate=25 -t 6 -c:v libx264 -preset "
+                                            "ultrafast -bf 0 -x264-params open-gop=1:keyint=50:min-keyint=50:"
+                                            "scenecut=0 -pix_fmt yuv420p -f flv %F"}),
+    [](const ::testing::TestParamInfo<NonIdrCase>& info) { return std::string(info.param.name); });
+
 struct SoundCase
 {
     const char* name;
