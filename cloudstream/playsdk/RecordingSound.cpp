@@ -72,7 +72,11 @@ void RecordingSound::WriteOldestWaiting(Mp4Writer& writer)
 
 void RecordingSound::Flush(Mp4Writer& writer)
 {
-    PicturesTo(UINT64_MAX - kAheadOfPictures_ms, writer);
+    // The file ends with its last picture: sound handed out ahead of the pictures (a caller that
+    // takes it all at once) stays out, and the tracks end together.
+    PicturesTo(m_pictureOut_ms, writer);
+    m_waiting.clear();
+    m_waiting_ms = 0;
 }
 
 void RecordingSound::EndRecording()

@@ -51,7 +51,8 @@ public:
     // The latest picture recorded lies out_ms into the file (from its first picture): the sound
     // that waited for it goes in.
     void PicturesTo(uint64_t out_ms, Mp4Writer& writer);
-    // The recording is about to end: the sound still waiting for pictures goes in.
+    // The recording is about to end: the sound waiting for pictures goes in up to the latest
+    // picture's, the rest stays out.
     void Flush(Mp4Writer& writer);
     // The recording ended: the next one starts afresh, from the sound kept.
     void EndRecording();

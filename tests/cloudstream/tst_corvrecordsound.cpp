@@ -280,6 +280,41 @@ INSTANTIATE_TEST_SUITE_P(Sources, SoundInStepAcrossSeeks,
                                            StepCase{"rtmpVod", Source::RtmpVod}),
                          [](const ::testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
 
+class StoppedDuringPlay : public RecordSoundTest, public ::testing::WithParamInterface<StepCase>
+{};
+
+// A caller that takes the sound at once is handed it seconds ahead of the pictures: an MP4
+// stopped during play still ends its sound with its last picture, within a sound frame.
+TEST_P(StoppedDuringPlay, TheSoundEndsWithTheLastPicture)
+{
+    const StepCase& c = GetParam();
+    output.TakeSoundAtOnce();
+    int port = 0;
+    if (c.source == Source::RtmpVod) {
+        port = registry.open(s_server->Url("vod", "long.flv").c_str(), false, kNoKey, kNoKey, 0, 0);
+    } else {
+        const std::string playlist = c.source == Source::HlsTs ? "/ts/long.m3u8" : "/fmp4/long.m3u8";
+        port = registry.OpenHLS((s_server->HttpBase() + playlist).c_str(), -1, 0);
+    }
+    ASSERT_GT(port, 0);
+    ASSERT_TRUE(registry.StartConvMp4(port, m_mp4.c_str()));
+    ASSERT_TRUE(output.WaitForPictureBetween(4000, 6000));
+    EXPECT_TRUE(registry.StopConvMp4(port));
+    registry.close(port);
+    ASSERT_EQ(FfmpegProgram::Codecs(m_mp4), (std::vector<std::string>{"h264", "aac"}));
+    EXPECT_EQ(FfmpegProgram::DecodeMessages(m_mp4), "");
+    const double videoEnd_s = FfmpegProgram::StreamEnd_s(m_mp4, "v:0");
+    const double soundEnd_s = FfmpegProgram::StreamEnd_s(m_mp4, "a:0");
+    // An AAC frame of 1024 samples at the clip's rate, and a picture.
+    EXPECT_LE(soundEnd_s - videoEnd_s, 1024.0 / 48000 + FlashBeepClip::kPicture_s)
+        << "sound " << soundEnd_s << " s, pictures " << videoEnd_s;
+    EXPECT_GE(soundEnd_s - videoEnd_s, -0.2) << "sound " << soundEnd_s << " s, pictures " << videoEnd_s;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, StoppedDuringPlay,
+                         ::testing::Values(StepCase{"hlsTs", Source::HlsTs}, StepCase{"rtmpVod", Source::RtmpVod}),
+                         [](const ::testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
+
 // A caller that takes the sound at once has all of a short recording's sound long before its
 // pictures are shown: a recording started then still holds the sound of its pictures, from its
 // first picture to where the sound ends.
