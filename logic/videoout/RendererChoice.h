@@ -4,7 +4,7 @@
 
 // Which renderer draws the video windows: Config.ini's [Video] Renderer, "auto" when absent.
 enum class RendererChoice {
-    Auto,     // the hardware renderer where a context can be made, else the software one
+    Auto,     // the hardware renderer where OpenGL draws on graphics hardware, else the software one
     Gpu,      // the hardware renderer only, retried while it cannot be made
     Software, // the software renderer only
 };
