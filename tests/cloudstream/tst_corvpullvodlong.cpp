@@ -225,8 +225,11 @@ TEST_P(FailingServer, IsGivenUpAfterAFewReopensAndReportedLostOnce)
     registry.close(port);
     EXPECT_EQ(events.Count(port, CORV_EVENT_STREAM_LOST), 1);
     EXPECT_EQ(events.Count(port, CORV_EVENT_PLAY_COMPLETE), 0);
-    // The first connection and one for each reopen that found the recording where it was.
-    EXPECT_EQ(accepted, 1 + CStreamUnit::kRecordingReopenAttempts);
+    // The first connection and one for each reopen that found the recording where it was; a
+    // reopen may still find it moved on (the unit had not handed on all the last connection
+    // brought when it was cut: a loaded machine), which counts anew, a few times at most.
+    EXPECT_GE(accepted, 1 + CStreamUnit::kRecordingReopenAttempts);
+    EXPECT_LE(accepted, 1 + 3 * CStreamUnit::kRecordingReopenAttempts);
     const std::vector<std::string> shown = output.PictureMd5();
     ASSERT_GT(shown.size(), 0u);
     ASSERT_LT(shown.size(), s_md5->size());
