@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QScrollBar>
 #include <QWidget>
 
@@ -13,6 +14,15 @@ namespace {
 // The page's mark and the filter's name: by name, so that a library's private copy of this file
 // finds the one filter and honours the same marks.
 const char kPageMark[] = "weloWheelNeedsFocus";
+// On the widget that has the focus: the operator gave it (a click, Tab, a shortcut), rather than
+// the window as it opened or came back.
+const char kFocusByOperator[] = "weloFocusByOperator";
+
+bool GivenByOperator(Qt::FocusReason reason)
+{
+    return reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+           reason == Qt::ShortcutFocusReason;
+}
 
 bool ChangesOnWheel(const QWidget* widget)
 {
@@ -48,16 +58,23 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         const QEvent::Type type = event->type();
-        if ((type != QEvent::Wheel && type != QEvent::Polish) || !watched->isWidgetType())
+        if ((type != QEvent::Wheel && type != QEvent::Polish && type != QEvent::FocusIn) || !watched->isWidgetType())
             return false;
         auto* widget = static_cast<QWidget*>(watched);
+        if (type == QEvent::FocusIn) {
+            // Also on a control's inner editor, which takes the focus for it.
+            if (InMarkedPage(widget))
+                widget->setProperty(kFocusByOperator, GivenByOperator(static_cast<QFocusEvent*>(event)->reason()));
+            return false;
+        }
         if (!ChangesOnWheel(widget) || !InMarkedPage(widget))
             return false;
         if (type == QEvent::Polish) {
             KeepWheelFromFocusing(widget);
             return false;
         }
-        if (widget->hasFocus())
+        const QWidget* focused = QApplication::focusWidget();
+        if (widget->hasFocus() && focused && focused->property(kFocusByOperator).toBool())
             return false;
         // Not taken here and not accepted: the application hands the wheel on to the parent.
         event->ignore();

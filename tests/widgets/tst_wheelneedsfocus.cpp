@@ -101,6 +101,7 @@ class tst_WheelNeedsFocus : public QObject
 private slots:
     void wheelScrollsPastAnUnclickedControl_data();
     void wheelScrollsPastAnUnclickedControl();
+    void focusTheWindowGaveIsNotTheOperators();
     void pageWithoutTheRuleKeepsTheWheel();
 };
 
@@ -150,6 +151,30 @@ void tst_WheelNeedsFocus::wheelScrollsPastAnUnclickedControl()
     TurnWheel(control, 120);
     QVERIFY2(Value(control) != before, qPrintable(Value(control).toString()));
     QCOMPARE(bar->value(), top);
+}
+
+// A window gives its first control the focus as it opens: the operator never clicked it, so the
+// wheel over it still scrolls the page, until he clicks it.
+void tst_WheelNeedsFocus::focusTheWindowGaveIsNotTheOperators()
+{
+    ScrolledPage page;
+    QWidget* control = MakeTimeEdit(page.holder);
+    page.Add(control);
+    WheelNeedsFocus(page.page);
+    QVERIFY(page.Show());
+    page.area.ensureWidgetVisible(control, 0, 0);
+    control->setFocus(Qt::ActiveWindowFocusReason);
+    QVERIFY(control->hasFocus());
+    const QVariant before = Value(control);
+    const int top = page.area.verticalScrollBar()->value();
+    TurnWheel(control, -120);
+    QCOMPARE(Value(control), before);
+    QVERIFY2(page.area.verticalScrollBar()->value() > top, "the page scrolls down");
+
+    control->clearFocus();
+    control->setFocus(Qt::TabFocusReason);
+    TurnWheel(control, 120);
+    QVERIFY2(Value(control) != before, qPrintable(Value(control).toString()));
 }
 
 void tst_WheelNeedsFocus::pageWithoutTheRuleKeepsTheWheel()
