@@ -63,12 +63,6 @@ QString KeyName(const QByteArray& line)
     return QString::fromLatin1(name);
 }
 
-bool IsKeyText(const QString& value)
-{
-    QByteArray key;
-    return !value.isEmpty() && value.size() <= 112 && HexDecode(value.toLatin1().toUpper(), key);
-}
-
 // The sound lines; damaged ones are left out. Keys that follow a damaged section line are left
 // out up to the next section, since their group is not known.
 SortedLines SortLines(const QByteArray& content)
@@ -108,7 +102,7 @@ SortedLines SortLines(const QByteArray& content)
         // any section, where a section line no longer reads as one.
         if (setting && (!groupKnown || group.isEmpty()) && name.compare(kCipherKey, Qt::CaseInsensitive) == 0) {
             const QString value = QString::fromUtf8(line.mid(line.indexOf('=') + 1)).trimmed();
-            if (IsKeyText(value))
+            if (IsCipherKeyHex(value))
                 sorted.cipherKeys << value;
         }
         if (!groupKnown) {

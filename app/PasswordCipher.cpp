@@ -53,15 +53,27 @@ bool DecipherHex(const QByteArray& cipherText, int maxBytes, QByteArray& text)
     return true;
 }
 
+// The key the hex text names; false for anything but hex of 1 to 56 bytes.
+bool DecodeKeyHex(const QString& keyHex, QByteArray& key)
+{
+    const QByteArray hex = keyHex.trimmed().toLatin1().toUpper();
+    return !hex.isEmpty() && HexDecode(hex, key) && key.size() <= kMaxKeyBytes;
+}
+
 } // namespace
+
+bool IsCipherKeyHex(const QString& keyHex)
+{
+    QByteArray key;
+    return DecodeKeyHex(keyHex, key);
+}
 
 bool SetPasswordCipherKeyHex(const QString& keyHex)
 {
-    const QByteArray hex = keyHex.trimmed().toLatin1().toUpper();
     QByteArray key;
-    if (hex.isEmpty())
+    if (keyHex.trimmed().isEmpty())
         key = QByteArray::fromHex(kDefaultCipherKeyHex);
-    else if (!HexDecode(hex, key) || key.size() > kMaxKeyBytes)
+    else if (!DecodeKeyHex(keyHex, key))
         return false;
     std::lock_guard<std::mutex> lock(g_keyMutex);
     g_key = key;

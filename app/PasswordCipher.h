@@ -13,6 +13,8 @@ extern const char* const kDefaultCipherKeyHex;
 // Sets the process-wide key from its hex text (1 to 56 bytes). An empty text restores the
 // default key; false (key unchanged) for anything else that is not such a text.
 bool SetPasswordCipherKeyHex(const QString& keyHex);
+// Whether the text is such a key (hex of 1 to 56 bytes), not empty.
+bool IsCipherKeyHex(const QString& keyHex);
 
 // Two upper-case hex digits per byte, high nibble first.
 bool HexEncode(const QByteArray& bytes, QByteArray& text);

@@ -24,13 +24,6 @@ bool GivenByOperator(Qt::FocusReason reason)
            reason == Qt::ShortcutFocusReason;
 }
 
-bool ChangesOnWheel(const QWidget* widget)
-{
-    if (qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const QComboBox*>(widget))
-        return true;
-    return qobject_cast<const QAbstractSlider*>(widget) && !qobject_cast<const QScrollBar*>(widget);
-}
-
 bool InMarkedPage(const QWidget* widget)
 {
     for (; widget; widget = widget->parentWidget()) {
@@ -92,6 +85,13 @@ void InstallFilterOnce()
 }
 
 } // namespace
+
+bool ChangesOnWheel(const QWidget* widget)
+{
+    if (qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const QComboBox*>(widget))
+        return true;
+    return qobject_cast<const QAbstractSlider*>(widget) && !qobject_cast<const QScrollBar*>(widget);
+}
 
 void WheelNeedsFocus(QWidget* page)
 {

@@ -10,3 +10,6 @@ class QWidget;
 // Controls the operator steers live (PTZ speed, picture adjustment) are left out by not calling it
 // on what holds them. GUI thread.
 void WheelNeedsFocus(QWidget* page);
+// The controls the rule holds: spin boxes (time and date edits too), combo boxes and sliders
+// other than scroll bars.
+bool ChangesOnWheel(const QWidget* widget);

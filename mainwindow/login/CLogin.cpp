@@ -33,6 +33,22 @@ Widget* Make(QWidget* form, const char* name, int x, int y, int w, int h)
     widget->setGeometry(x, y, w, h);
     return widget;
 }
+
+QString StoredPasswordsNotice()
+{
+    return PasswordKeyNotice(CGlobalContext::GetInstance()->ConfigFilePath());
+}
+
+// A modal notice, at that size or sized to its text.
+void ShowNotice(const QString& text, QSize size = QSize())
+{
+    CInformation box(nullptr);
+    if (size.isValid())
+        box.resize(size);
+    box.setModal(true);
+    box.SetText(text);
+    box.exec();
+}
 } // namespace
 
 CLogin::CLogin(QWidget* parent)
@@ -155,14 +171,11 @@ void CLogin::butLogin_click()
     m_bLoginFailed = true;
     // A store no key opens refuses every password: the operator is told why, not that he typed
     // it wrong.
-    const QString keyNotice = PasswordKeyNotice(CGlobalContext::GetInstance()->ConfigFilePath());
-    CInformation box(nullptr);
+    const QString keyNotice = StoredPasswordsNotice();
     if (keyNotice.isEmpty())
-        box.resize(325, 169);
-    box.setModal(true);
-    box.SetText(keyNotice.isEmpty() ? TranslateKey(QStringLiteral("Login.Login failed-invalid user name or password!"))
-                                    : keyNotice);
-    box.exec();
+        ShowNotice(TranslateKey(QStringLiteral("Login.Login failed-invalid user name or password!")), QSize(325, 169));
+    else
+        ShowNotice(keyNotice);
 }
 
 void CLogin::CompleteLogin(const UserInfo_t& user, const QString& password)
@@ -202,12 +215,9 @@ void CLogin::lineUserName_Changed(const QString& text)
 void CLogin::butForget_click()
 {
     // The answers are stored under the same key: without it none would match.
-    const QString keyNotice = PasswordKeyNotice(CGlobalContext::GetInstance()->ConfigFilePath());
+    const QString keyNotice = StoredPasswordsNotice();
     if (!keyNotice.isEmpty()) {
-        CInformation box(nullptr);
-        box.setModal(true);
-        box.SetText(keyNotice);
-        box.exec();
+        ShowNotice(keyNotice);
         return;
     }
     CForgotpwd reset(nullptr);

@@ -1,11 +1,9 @@
 #include "WheelSettingCheck.h"
 
-#include <QAbstractSlider>
-#include <QAbstractSpinBox>
+#include "WheelNeedsFocus.h"
+
 #include <QApplication>
-#include <QComboBox>
 #include <QMetaProperty>
-#include <QScrollBar>
 #include <QWheelEvent>
 #include <QtTest/qtestspontaneevent.h>
 
@@ -15,13 +13,6 @@ namespace {
 // playback's speed and time, the map's zoom.
 const char* const kLiveSteering[] = {
     "CPTZwnd", "CImageAdjustDialog", "CPlaybackToolBar", "CTimePlayBackWidget", "CLinSliderWidget", "CMapView"};
-
-bool ChangesOnWheel(const QWidget* widget)
-{
-    if (qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const QComboBox*>(widget))
-        return true;
-    return qobject_cast<const QAbstractSlider*>(widget) && !qobject_cast<const QScrollBar*>(widget);
-}
 
 bool SteersLive(const QWidget* widget)
 {
