@@ -1,7 +1,5 @@
 #include "VaultixService.h"
 
-#include "CIniFile.h"
-
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -25,27 +23,26 @@ QString Printable(const QByteArray& line)
 } // namespace
 
 VaultixService::VaultixService(QString operatorName, bool timeRecord, VaultixFault fault,
-                               QString organisationDir)
+                               VaultixRecorder::Settings settings)
     : m_strOperator(std::move(operatorName))
     , m_bRecording(timeRecord)
     , m_fault(fault)
-    , m_plan(organisationDir)
-    , m_strOrgDir(std::move(organisationDir))
+    , m_recorder(settings)
 {
-    const QString folder = CIniFile(m_strOrgDir + QStringLiteral("/Config.ini"))
-                               .Text(QStringLiteral("Storage"), QStringLiteral("BackupRecordPath"));
-    if (!folder.isEmpty() && QDir(folder).exists()) {
-        m_journalFile.setFileName(folder + QStringLiteral("/Vaultix3.log"));
+    if (!settings.recordFolder.isEmpty() && QDir().mkpath(settings.recordFolder)) {
+        m_journalFile.setFileName(settings.recordFolder + QStringLiteral("/Vaultix3.log"));
         m_journalFile.open(QIODevice::Append | QIODevice::Text);
     }
     connect(&m_server, &QTcpServer::newConnection, this, &VaultixService::OnConnection);
+    connect(&m_recorder, &VaultixRecorder::Journal, this, &VaultixService::Journal);
 }
 
 bool VaultixService::Start(quint16 port)
 {
     Journal(QStringLiteral("start operator=%1 mode=%2").arg(m_strOperator,
             m_bRecording ? QStringLiteral("TimeRecord") : QStringLiteral("NoTimeRecord")));
-    ReloadPlan();
+    m_recorder.SetRecording(m_bRecording);
+    m_recorder.Reload();
     if (m_fault == VaultixFault::NotListening) {
         Journal(QStringLiteral("not listening"));
         return true;
@@ -97,17 +94,20 @@ void VaultixService::HandleLine(QTcpSocket* socket, const QByteArray& line)
         std::abort();
     }
     if (line == kStart)
-        m_bRecording = true;
+        SetRecording(true);
     else if (line == kPause)
-        m_bRecording = false;
+        SetRecording(false);
     else if (line == kRestart)
-        ReloadPlan();
+        m_recorder.Reload();
 
     if (line == kQuit) {
         if (m_fault == VaultixFault::Linger) {
             Reply(socket, kStart);
             return;
         }
+        // Files are finished before the answer: a client that kills the program once it has
+        // answered finds every file whole.
+        m_recorder.Stop();
         Reply(socket, kQuit);
         socket->flush();
         Journal(QStringLiteral("exit"));
@@ -163,10 +163,10 @@ void VaultixService::Reply(QTcpSocket* socket, const QByteArray& line)
     socket->flush();
 }
 
-void VaultixService::ReloadPlan()
+void VaultixService::SetRecording(bool recording)
 {
-    for (const QString& line : m_plan.Load())
-        Journal(line);
-    for (const QString& line : m_plan.DueNow(QDateTime::currentDateTime()))
-        Journal(line);
+    if (recording != m_bRecording)
+        Journal(recording ? QStringLiteral("recording") : QStringLiteral("paused"));
+    m_bRecording = recording;
+    m_recorder.SetRecording(recording);
 }

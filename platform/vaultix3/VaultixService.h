@@ -1,7 +1,7 @@
 #pragma once
 
 #include "VaultixFault.h"
-#include "VaultixPlan.h"
+#include "VaultixRecorder.h"
 
 #include <QFile>
 #include <QObject>
@@ -10,13 +10,14 @@
 class QTcpSocket;
 
 // The backup program's control side: listens on the loopback address, answers the client's
-// one-line commands with its state, re-reads the plan on restart and exits after the quit line.
-// Everything runs on the main thread's event loop.
+// one-line commands with its state, has the recorder record or pause, re-reads the plan on
+// restart and exits after the quit line, every file closed whole.
+// Everything here runs on the main thread's event loop.
 class VaultixService : public QObject
 {
     Q_OBJECT
 public:
-    VaultixService(QString operatorName, bool timeRecord, VaultixFault fault, QString organisationDir);
+    VaultixService(QString operatorName, bool timeRecord, VaultixFault fault, VaultixRecorder::Settings settings);
 
     // False when the port cannot be taken; the fault NotListening returns true without listening.
     bool Start(quint16 port);
@@ -29,13 +30,12 @@ private:
     void HandleLine(QTcpSocket* socket, const QByteArray& line);
     QByteArray StateLine() const;
     void Reply(QTcpSocket* socket, const QByteArray& line);
-    void ReloadPlan();
+    void SetRecording(bool recording);
 
     QString m_strOperator;
     bool m_bRecording = false;
     VaultixFault m_fault = VaultixFault::None;
-    VaultixPlan m_plan;
-    QString m_strOrgDir;
     QFile m_journalFile;
+    VaultixRecorder m_recorder;
     QTcpServer m_server;
 };

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "DEVICEINFO.h"
+#include "VaultixChannelFile.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QSet>
+#include <QTimer>
+
+#include <map>
+#include <memory>
+
+class CNetSdkApi;
+
+// One device of the plan: its login through the device library and the recording of the
+// channels the plan wants now, each into its own files. A lost link (the library's notice, or
+// a stream that stops sending) ends every file whole; the device is logged in again after a
+// pause that grows with each failed attempt, and recording goes on in new files.
+//
+// Threads: made on the recorder's thread, then moved to a thread of its own, where every slot
+// and its timer run. The device library's data thread only writes into the channel files.
+class VaultixDeviceSession : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kTick_ms = 1000;
+    // A stream that hands over no frame for this long is taken for a lost link.
+    static constexpr int kStall_ms = 10000;
+    static constexpr int kFirstRetry_ms = 2000;
+    static constexpr int kLastRetry_ms = 30000;
+
+    struct Settings {
+        QString recordFolder;
+        int64_t packet_ms = 15 * 60 * 1000;
+    };
+
+    VaultixDeviceSession(const DEVICEFIELDS& device, CNetSdkApi* sdk, Settings settings);
+    ~VaultixDeviceSession() override;
+
+    int DeviceId() const { return m_device.ID; }
+
+public slots:
+    // The channels to record now. Armed keeps the device logged in with none, so its alarms
+    // are heard.
+    void SetWanted(const QSet<int>& channels, bool armed);
+    // The device library said the link of that login is gone (queued from its thread); a
+    // notice about an earlier login is ignored.
+    void OnLinkLost(int login);
+    // Closes every file whole, stops the streams and logs out. Called blocking at the end.
+    void Shutdown();
+
+signals:
+    void Journal(const QString& line);
+    // state: kBackupStateConnecting, ...Recording, ...Lost or ...Idle; file: the file being
+    // written, if any.
+    void ChannelState(int devId, int channel, const QString& state, const QString& file);
+    // The login handle the device library uses in its notices; 0 once logged out.
+    void LoginChanged(int devId, int login);
+
+private:
+    struct Stream {
+        int realPlay = 0;
+        std::unique_ptr<VaultixChannelFile> file;
+        int framesAtCheck = 0;
+        qint64 lastProgress_ms = 0;
+    };
+
+    static int OnData(int realPlay, int dataType, const unsigned char* buffer, int length, void* user);
+    void Tick();
+    bool LoggedInOrTrying();
+    void StartStream(int channel);
+    void StopStream(int channel, const QString& why);
+    // Ends every stream and the login; the next attempt waits out the retry pause.
+    void DropLogin(const QString& why);
+    void NoteFailure();
+    void Report(int channel, const QString& state);
+    QString NewFilePath(int channel) const;
+    QString Label() const;
+
+    DEVICEFIELDS m_device;
+    CNetSdkApi* const m_sdk;
+    const Settings m_settings;
+    QSet<int> m_wanted;
+    bool m_bArmed = false;
+    int m_nLogin = 0;
+    int m_nFailures = 0;
+    qint64 m_nNextTry_ms = 0;
+    std::map<int, Stream> m_streams;
+    QElapsedTimer m_clock;
+    QTimer m_tick;
+};

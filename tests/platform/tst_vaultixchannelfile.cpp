@@ -1,0 +1,153 @@
+// The backup program's channel recording: a stream cut into MP4 files of the packet length,
+// each starting at a key frame and playing whole, whatever the stream's shape.
+
+#include "MediaFileProbe.h"
+#include "NyTestStream.h"
+#include "VaultixChannelFile.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace tst_vaultixchannelfile {
+
+using Frames = std::vector<std::vector<uint8_t>>;
+
+Frames Encode(int codec, int frames, int keyInterval, int64_t start_ms)
+{
+    NyTestStreamSpec spec;
+    spec.codec = codec;
+    spec.frames = frames;
+    spec.keyInterval = keyInterval;
+    spec.start_ms = start_ms;
+    return NyTestStream::EncodeFrames(spec);
+}
+
+// A channel file in a temporary folder that numbers its files and keeps the journal.
+struct Fixture
+{
+    explicit Fixture(int64_t packet_ms)
+        : file([this] { return dir.filePath(QStringLiteral("f%1.mp4").arg(++made, 2, 10, QLatin1Char('0'))); },
+               packet_ms, [this](const QString& line) { journal << line; })
+    {
+    }
+    void Feed(const Frames& frames)
+    {
+        for (const auto& frame : frames)
+            file.Take(frame.data(), frame.size());
+    }
+    QStringList Files() const { return QDir(dir.path()).entryList({QStringLiteral("*.mp4")}, QDir::Files, QDir::Name); }
+
+    QTemporaryDir dir;
+    int made = 0;
+    QStringList journal;
+    VaultixChannelFile file;
+};
+
+class tst_VaultixChannelFile : public QObject
+{
+    Q_OBJECT
+private slots:
+    void filesOfThePacketLength_data();
+    void filesOfThePacketLength();
+    void closedBeforeAnyKeyFrameLeavesNoFile();
+    void streamInAnyChunking();
+};
+
+void tst_VaultixChannelFile::filesOfThePacketLength_data()
+{
+    QTest::addColumn<int>("codec");
+    QTest::addColumn<int>("leadingPictures"); // P frames of a stream joined mid-group
+    QTest::addColumn<int64_t>("jump_ms");     // how far the time jumps at the 21st picture (a key frame)
+    QTest::addColumn<bool>("withSound");
+    QTest::addColumn<QList<int>>("pictures"); // per file
+
+    // 150 pictures at 25 a second, a key frame every 10, packets of 2 s: files start at the
+    // first key frame at or after 2 s from their start.
+    QTest::newRow("H.264") << 1 << 0 << int64_t(0) << false << QList<int>{50, 50, 50};
+    QTest::newRow("H.265") << 2 << 0 << int64_t(0) << false << QList<int>{50, 50, 50};
+    QTest::newRow("joined mid-group: starts at the key frame") << 1 << 4 << int64_t(0) << false
+                                                               << QList<int>{50, 50, 50};
+    QTest::newRow("sound between pictures is not recorded") << 1 << 0 << int64_t(0) << true
+                                                            << QList<int>{50, 50, 50};
+    QTest::newRow("time jumps back: a new file at once") << 1 << 0 << int64_t(-600000) << false
+                                                         << QList<int>{20, 50, 50, 30};
+    QTest::newRow("time jumps forward: a new file at once") << 1 << 0 << int64_t(3600000) << false
+                                                            << QList<int>{20, 50, 50, 30};
+    // 1 s more between pictures 20 and 21: the packet's 2 s are reached 1 s early.
+    QTest::newRow("short jump forward stays in the file") << 1 << 0 << int64_t(1000) << false
+                                                          << QList<int>{30, 50, 50, 20};
+}
+
+void tst_VaultixChannelFile::filesOfThePacketLength()
+{
+    QFETCH(int, codec);
+    QFETCH(int, leadingPictures);
+    QFETCH(int64_t, jump_ms);
+    QFETCH(bool, withSound);
+    QFETCH(QList<int>, pictures);
+
+    constexpr int64_t kStart_ms = 1600000000000;
+    Frames frames = Encode(codec, 150, 10, kStart_ms);
+    QVERIFY(!frames.empty());
+    if (jump_ms != 0) {
+        // Every frame from the 21st on moves by the jump, as a device clock set mid-stream.
+        for (size_t i = 20; i < frames.size(); ++i)
+            reinterpret_cast<NyFrameHeader*>(frames[i].data())->pts_ms += uint64_t(jump_ms);
+    }
+    Frames stream;
+    // A stream joined mid-group starts with the last P frames of the group before.
+    const Frames before = Encode(codec, 10, 10, kStart_ms - 400);
+    for (int i = 10 - leadingPictures; i < 10; ++i)
+        stream.push_back(before[size_t(i)]);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        stream.push_back(frames[i]);
+        if (withSound)
+            stream.push_back(NyTestStream::AudioFrame(int64_t(kStart_ms + 40 * int64_t(i)), 320));
+    }
+
+    Fixture fixture(2000);
+    fixture.Feed(stream);
+    fixture.file.Close(QStringLiteral("stop"));
+
+    const QStringList files = fixture.Files();
+    QCOMPARE(files.size(), pictures.size());
+    for (int i = 0; i < files.size(); ++i) {
+        const MediaFileProbe probe = MediaFileProbe::Decode(fixture.dir.filePath(files[i]));
+        QVERIFY2(probe.opened, qPrintable(files[i]));
+        QVERIFY2(probe.first_is_key, qPrintable(files[i]));
+        QCOMPARE(probe.pictures, pictures[i]);
+    }
+    QCOMPARE(fixture.file.FilesFinished(), pictures.size());
+    QCOMPARE(fixture.journal.filter(QStringLiteral(" closed (")).size(), pictures.size());
+    QVERIFY(fixture.file.CurrentFile().isEmpty());
+}
+
+void tst_VaultixChannelFile::closedBeforeAnyKeyFrameLeavesNoFile()
+{
+    const Frames group = Encode(1, 10, 10, 1600000000000);
+    Fixture fixture(2000);
+    for (size_t i = 1; i < group.size(); ++i)
+        fixture.file.Take(group[i].data(), group[i].size());
+    fixture.file.Close(QStringLiteral("link lost"));
+    QVERIFY(fixture.Files().isEmpty());
+    QCOMPARE(fixture.file.FilesFinished(), 0);
+    QCOMPARE(fixture.file.FramesTaken(), 9);
+}
+
+void tst_VaultixChannelFile::streamInAnyChunking()
+{
+    // The device library hands whole frames; bytes cut anywhere must record the same.
+    const std::vector<uint8_t> bytes = NyTestStream::Concatenate(Encode(1, 60, 10, 1600000000000));
+    Fixture fixture(60000);
+    for (size_t at = 0; at < bytes.size(); at += 777)
+        fixture.file.Take(bytes.data() + at, std::min<size_t>(777, bytes.size() - at));
+    fixture.file.Close(QStringLiteral("stop"));
+    QCOMPARE(fixture.Files().size(), 1);
+    QCOMPARE(MediaFileProbe::Decode(fixture.dir.filePath(fixture.Files().constFirst())).pictures, 60);
+}
+
+QTEST_GUILESS_MAIN(tst_VaultixChannelFile)
+} // namespace tst_vaultixchannelfile
+
+#include "tst_vaultixchannelfile.moc"

@@ -1,0 +1,297 @@
+// The backup program against the device simulator, through NySDK loaded by SDKInfo.xml: it
+// records the plan's due channels into files of the packet length that play whole, ends a file
+// whole when a device is lost or stalls and goes on in a new one once the device is back,
+// closes every file on pause and quit, records an alarm or motion period only while the event
+// lasts, and says what each channel is doing in the status file the record plan page reads.
+
+#include "BackupStatusFile.h"
+#include "DeviceSimProcess.h"
+#include "MediaFileProbe.h"
+#include "RunTree.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace tst_vaultixrecording {
+
+const QByteArray kSimConfig = R"({
+  "control_port": 0,
+  "devices": [
+    {"id": 1, "name": "dvr", "port": 0, "user": "admin", "password": "pw1", "class": 0, "analog_channels": 2},
+    {"id": 2, "name": "ipc", "port": 0, "user": "admin", "password": "pw2", "class": 2, "analog_channels": 1}
+  ]
+})";
+
+constexpr int kWait_ms = 30000;
+constexpr int kPacket_s = 3;
+constexpr int kRegular = 4;
+constexpr int kMotion = 2;
+
+quint16 FreePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// A run tree of its own: bin/Vaultix3 with the run tree's SDK folder, an organisation folder
+// naming the simulator's devices, and the record folder.
+class Install
+{
+public:
+    bool Start(const QByteArray& channels, int periodType, bool withDevice2 = true)
+    {
+        const QString tree = m_dir.path();
+        QDir(tree).mkpath(QStringLiteral("bin"));
+        QDir(tree).mkpath(QStringLiteral("Organization"));
+        if (!QFile::copy(QStringLiteral(VAULTIX3_PROGRAM), tree + QStringLiteral("/bin/Vaultix3")) ||
+            !QFile::link(RunTree::BinFolder() + QStringLiteral("/SDK"), tree + QStringLiteral("/bin/SDK")) ||
+            !m_sim.Start(kSimConfig))
+            return false;
+        Write(QStringLiteral("Organization/Config.ini"),
+              "[Storage]\nBackupRecordPath=" + Records().toUtf8() + "\nMiniLimitSpace=1\n");
+        QByteArray devices = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GlobalID ID=\"3\"/>\n<DeviceInfo>\n" +
+                             Device(1, "Front DVR", "pw1");
+        if (withDevice2)
+            devices += Device(2, "Back/IPC", "pw2"); // a name that is no file name
+        Write(QStringLiteral("Organization/data.xml"), devices + "</DeviceInfo>\n");
+        Write(QStringLiteral("Organization/backup.xml"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<BackupManager><ChannelS>" + channels +
+                  "</ChannelS></BackupManager>\n");
+        QByteArray week = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<BackupManager><Weeks>";
+        for (int day = 0; day < 7; ++day)
+            week += "<Week WeekNo=\"" + QByteArray::number(day) +
+                    "\"><Period Status=\"2\" StartTime=\"0\" EndTime=\"86400\" type=\"" +
+                    QByteArray::number(periodType) + "\"/></Week>";
+        Write(QStringLiteral("Organization/backupPeriod.xml"), week + "</Weeks></BackupManager>\n");
+
+        m_port = FreePort();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VAULTIX3_PORT"), QString::number(m_port));
+        env.insert(QStringLiteral("VAULTIX3_PACKET_S"), QString::number(kPacket_s));
+        m_program.setProcessEnvironment(env);
+        m_program.setProcessChannelMode(QProcess::MergedChannels);
+        QObject::connect(&m_program, &QProcess::readyRead, [this] { m_output += m_program.readAll(); });
+        m_program.start(tree + QStringLiteral("/bin/Vaultix3"), {QStringLiteral("operator"), QStringLiteral("TimeRecord")});
+        return m_program.waitForStarted();
+    }
+    ~Install()
+    {
+        if (m_program.state() != QProcess::NotRunning) {
+            m_program.kill();
+            m_program.waitForFinished();
+        }
+    }
+
+    static QByteArray Channel(int devId, int channel)
+    {
+        return "<Channel DevID=\"" + QByteArray::number(devId) + "\" ChannelNo=\"" + QByteArray::number(channel) +
+               "\" Name=\"Channel" + QByteArray::number(channel) + "\" channeltype=\"2\"/>";
+    }
+
+    // Sends one control line and returns the answer line.
+    QByteArray Command(const QByteArray& line)
+    {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, m_port);
+        if (!socket.waitForConnected(5000))
+            return {};
+        socket.write(line + '\n');
+        while (!socket.canReadLine() && socket.waitForReadyRead(5000)) {
+        }
+        return socket.readLine().trimmed();
+    }
+    QString Control(const QString& command) { return m_sim.Control(command); }
+
+    QStringList Journal() const { return QString::fromUtf8(m_output).split(QLatin1Char('\n')); }
+    int Count(const QString& text) const { return int(Journal().filter(text).size()); }
+    QString State(int devId, int channel) const
+    {
+        for (const BackupChannelStatus& c : ReadBackupStatus(BackupStatusFilePath(Records())))
+            if (c.devId == devId && c.channel == channel)
+                return c.state;
+        return QString();
+    }
+    // Every recording in the record folder's day folders.
+    QStringList Recordings() const
+    {
+        QStringList files;
+        QDirIterator it(Records(), {QStringLiteral("*.mp4")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+        files.sort();
+        return files;
+    }
+    // Files the journal says were finished whole; each must play from a key frame to its end.
+    QString CheckFinishedFiles() const
+    {
+        static const QRegularExpression kClosed(QStringLiteral("^file (.*) closed \\((.*)\\): (\\d+) pictures"));
+        int checked = 0;
+        for (const QString& line : Journal()) {
+            const QRegularExpressionMatch m = kClosed.match(line);
+            if (!m.hasMatch())
+                continue;
+            const MediaFileProbe probe = MediaFileProbe::Decode(m.captured(1));
+            if (!probe.opened || !probe.first_is_key || probe.pictures != m.captured(3).toInt())
+                return QStringLiteral("%1: opened %2, key first %3, %4 pictures")
+                    .arg(line)
+                    .arg(probe.opened)
+                    .arg(probe.first_is_key)
+                    .arg(probe.pictures);
+            ++checked;
+        }
+        return checked > 0 ? QString() : QStringLiteral("no file was finished");
+    }
+    QString Records() const { return m_dir.path() + QStringLiteral("/records"); }
+    QProcess& Program() { return m_program; }
+
+private:
+    QByteArray Device(int id, const QByteArray& name, const QByteArray& password) const
+    {
+        return "<Device ID=\"" + QByteArray::number(id) + "\" bIp=\"0\" MAC=\"\" DevName=\"" + name +
+               "\" Adress=\"127.0.0.1\" Port=\"" + QByteArray::number(m_sim.DevicePort(id)) +
+               "\" UserName=\"admin\" PassWord=\"" + password +
+               "\" TotalChannel=\"2\" DigitChannel=\"0\" AlarmChannel=\"2\" DevFac=\"0\" DevType=\"1\" OrgID=\"0\"/>\n";
+    }
+    void Write(const QString& name, const QByteArray& bytes) const
+    {
+        QFile file(m_dir.path() + QLatin1Char('/') + name);
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+    }
+
+    QTemporaryDir m_dir;
+    DeviceSimProcess m_sim;
+    QProcess m_program;
+    QByteArray m_output;
+    quint16 m_port = 0;
+};
+
+class tst_VaultixRecording : public QObject
+{
+    Q_OBJECT
+private slots:
+    void recordsTheDueChannelsInPackets();
+    void aLostDeviceEndsItsFileAndGoesOnInANewOne_data();
+    void aLostDeviceEndsItsFileAndGoesOnInANewOne();
+    void pauseAndQuitCloseEveryFileWhole();
+    void aMotionPeriodRecordsWhileThereIsMotion();
+};
+
+void tst_VaultixRecording::recordsTheDueChannelsInPackets()
+{
+    Install install;
+    QVERIFY(install.Start(Install::Channel(1, 0) + Install::Channel(1, 1) + Install::Channel(2, 0) +
+                              Install::Channel(7, 0) /* a device no longer in the list */,
+                          kRegular));
+    // Two packets finished on every channel.
+    QTRY_VERIFY_WITH_TIMEOUT(install.Count(QStringLiteral("Front DVR_1_")) >= 4 &&
+                                 install.Count(QStringLiteral("Front DVR_2_")) >= 4 &&
+                                 install.Count(QStringLiteral("Back_IPC_1_")) >= 4,
+                             kWait_ms);
+    QCOMPARE(install.State(1, 0), QString(kBackupStateRecording));
+    QCOMPARE(install.State(2, 0), QString(kBackupStateRecording));
+    QCOMPARE(install.State(7, 0), QString(kBackupStateNoDevice));
+    QVERIFY2(install.CheckFinishedFiles().isEmpty(), qPrintable(install.CheckFinishedFiles()));
+    // A packet holds about its length of pictures at 25 a second.
+    const QStringList closed = install.Journal().filter(QStringLiteral("closed (packet)"));
+    QVERIFY(!closed.isEmpty());
+    for (const QString& line : closed)
+        QVERIFY2(line.contains(QStringLiteral(": 75 pictures")) || line.contains(QStringLiteral(": 100 pictures")),
+                 qPrintable(line));
+    for (const QString& file : install.Recordings())
+        QVERIFY2(QFileInfo(file).dir().dirName().contains(QRegularExpression(QStringLiteral("^\\d{8}$"))),
+                 qPrintable(file));
+}
+
+void tst_VaultixRecording::aLostDeviceEndsItsFileAndGoesOnInANewOne_data()
+{
+    QTest::addColumn<QString>("lose");
+    QTest::addColumn<QString>("restore");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("device off") << "offline 1" << "online 1" << "link lost";
+    QTest::newRow("connection dropped") << "drop 1" << QString() << "link lost";
+    // The connection stays and the stream sends nothing: only the silence tells.
+    QTest::newRow("stream stalls") << "stall 1 0 on" << "stall 1 0 off" << "no video from channel 1";
+}
+
+void tst_VaultixRecording::aLostDeviceEndsItsFileAndGoesOnInANewOne()
+{
+    QFETCH(QString, lose);
+    QFETCH(QString, restore);
+    QFETCH(QString, why);
+    Install install;
+    QVERIFY(install.Start(Install::Channel(1, 0) + Install::Channel(2, 0), kRegular));
+    QTRY_VERIFY_WITH_TIMEOUT(install.Count(QStringLiteral("Front DVR_1_")) >= 1 &&
+                                 install.Count(QStringLiteral("Back_IPC_1_")) >= 1,
+                             kWait_ms);
+
+    QVERIFY(install.Control(lose).startsWith(QLatin1String("OK")));
+    QTRY_VERIFY_WITH_TIMEOUT(install.Count(QStringLiteral("closed (link lost)")) >= 1, kWait_ms);
+    QVERIFY(install.Count(why) >= 1);
+    const int opensAtLoss = install.Count(QStringLiteral("Front DVR_1_"));
+    if (!restore.isEmpty()) {
+        QTRY_COMPARE_WITH_TIMEOUT(install.State(1, 0), QString(kBackupStateLost), kWait_ms);
+        // The other device goes on (its state is told at the session's next check).
+        QTRY_COMPARE_WITH_TIMEOUT(install.State(2, 0), QString(kBackupStateRecording), kWait_ms);
+        const int otherOpens = install.Count(QStringLiteral("Back_IPC_1_"));
+        QTRY_VERIFY_WITH_TIMEOUT(install.Count(QStringLiteral("Back_IPC_1_")) >= otherOpens + 2, kWait_ms);
+        QVERIFY(install.Control(restore).startsWith(QLatin1String("OK")));
+    }
+    // Back: a new file, finished whole at its packet's end.
+    QTRY_VERIFY_WITH_TIMEOUT(install.Count(QStringLiteral("Front DVR_1_")) >= opensAtLoss + 2, kWait_ms);
+    QTRY_COMPARE_WITH_TIMEOUT(install.State(1, 0), QString(kBackupStateRecording), kWait_ms);
+    QVERIFY2(install.CheckFinishedFiles().isEmpty(), qPrintable(install.CheckFinishedFiles()));
+}
+
+void tst_VaultixRecording::pauseAndQuitCloseEveryFileWhole()
+{
+    Install install;
+    QVERIFY(install.Start(Install::Channel(1, 0) + Install::Channel(2, 0), kRegular));
+    QTRY_VERIFY_WITH_TIMEOUT(install.Count(QStringLiteral(" opened")) >= 2, kWait_ms);
+
+    QCOMPARE(install.Command("qprocess::pause"), QByteArray("qprocess::pause"));
+    QTRY_COMPARE_WITH_TIMEOUT(install.State(1, 0), QString(kBackupStatePaused), kWait_ms);
+    QTRY_COMPARE_WITH_TIMEOUT(install.Count(QStringLiteral(" opened")), install.Count(QStringLiteral(" closed (")),
+                              kWait_ms);
+    const int filesAtPause = install.Recordings().size();
+    QTest::qWait(kPacket_s * 1000); // nothing is recorded while paused
+    QCOMPARE(install.Recordings().size(), filesAtPause);
+
+    QCOMPARE(install.Command("qprocess::start"), QByteArray("qprocess::start"));
+    QTRY_VERIFY_WITH_TIMEOUT(install.Recordings().size() >= filesAtPause + 2, kWait_ms);
+    QCOMPARE(install.Command("qprocess::quite"), QByteArray("qprocess::quite"));
+    QVERIFY(install.Program().waitForFinished(kWait_ms));
+    install.Program().waitForReadyRead(0);
+    QCOMPARE(install.Count(QStringLiteral(" opened")), install.Count(QStringLiteral(" closed (")));
+    QCOMPARE(install.Count(QStringLiteral(" closed (")), install.Recordings().size());
+    QVERIFY2(install.CheckFinishedFiles().isEmpty(), qPrintable(install.CheckFinishedFiles()));
+    QCOMPARE(install.State(1, 0), QString(kBackupStateIdle));
+}
+
+void tst_VaultixRecording::aMotionPeriodRecordsWhileThereIsMotion()
+{
+    Install install;
+    QVERIFY(install.Start(Install::Channel(1, 1), kMotion));
+    QTRY_COMPARE_WITH_TIMEOUT(install.State(1, 1), QString(kBackupStateArmed), kWait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(install.Count(QStringLiteral("login Front DVR")) == 1, kWait_ms);
+    // Motion on another channel records nothing here.
+    QVERIFY(install.Control(QStringLiteral("alarm 1 0 motion on")).startsWith(QLatin1String("OK")));
+    QTest::qWait(2000);
+    QVERIFY(install.Recordings().isEmpty());
+
+    QVERIFY(install.Control(QStringLiteral("alarm 1 1 motion on")).startsWith(QLatin1String("OK")));
+    QTRY_VERIFY_WITH_TIMEOUT(install.Count(QStringLiteral("Front DVR_2_")) >= 2, kWait_ms);
+    QCOMPARE(install.State(1, 1), QString(kBackupStateRecording));
+    QVERIFY2(install.CheckFinishedFiles().isEmpty(), qPrintable(install.CheckFinishedFiles()));
+}
+
+QTEST_GUILESS_MAIN(tst_VaultixRecording)
+} // namespace tst_vaultixrecording
+
+#include "tst_vaultixrecording.moc"
