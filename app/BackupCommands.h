@@ -2,6 +2,13 @@
 
 #include <QString>
 
+// The backup program's state as the client keeps it (CGlobalContext::m_nBackupState).
+enum BackupState : int {
+    kBackupNotRunning = 0,
+    kBackupRecording = 2,
+    kBackupPaused = 3,
+};
+
 // The control lines of the backup program's protocol (codes 0 start, 1 pause, 2 resume, 3 quit,
 // 4 restart, 5 status); each line ends with one line feed.
 

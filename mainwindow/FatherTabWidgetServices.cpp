@@ -4,6 +4,7 @@
 #include "FatherTabWidget.h"
 
 #include "AlarmWindowPlacement.h"
+#include "BackupCommands.h"
 #include "CDataCenter.h"
 #include "CGlobalContext.h"
 #include "CGuiCenter.h"
@@ -21,8 +22,6 @@
 namespace {
 // Every day, or a day of the week 1 (Monday) to 7 (Sunday).
 constexpr int kEveryDay = 0;
-constexpr int kBackupNotRunning = 0;
-constexpr int kBackupRecording = 2;
 } // namespace
 
 void FatherTabWidget::SetTimeSyncClock(Clock clock, int period_ms)

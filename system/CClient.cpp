@@ -88,7 +88,7 @@ bool CClient::StartBackup(bool bTimeRecord)
                 ReleaseProcess(); // so that a later start tries again once the program is there
         }
         if (started)
-            m_context.m_nBackupState = bTimeRecord ? 2 : 3;
+            m_context.m_nBackupState = bTimeRecord ? kBackupRecording : kBackupPaused;
     }
     if (!started) {
         ShowBox("Tip.Start backup error!");
@@ -148,7 +148,7 @@ bool CClient::QuitBackup()
         m_nQuitTime_ms = Now_ms();
         StartWatchdog();
     }
-    m_context.m_nBackupState = 0;
+    m_context.m_nBackupState = kBackupNotRunning;
     return held;
 }
 
@@ -220,10 +220,10 @@ void CClient::slot_OnDataReceive()
         TextToBackupCmd(QString::fromUtf8(m_replyBuffer.left(newline + 1)), code);
         m_replyBuffer.remove(0, newline + 1);
         if (code == kCodeStart || code == kCodeResume) {
-            m_context.m_nBackupState = 2;
+            m_context.m_nBackupState = kBackupRecording;
             stateSet = true;
         } else if (code == kCodePause) {
-            m_context.m_nBackupState = 3;
+            m_context.m_nBackupState = kBackupPaused;
             stateSet = true;
         }
         newline = m_replyBuffer.indexOf('\n');
@@ -246,7 +246,7 @@ void CClient::slot_Finished(int /*exitCode*/, QProcess::ExitStatus /*exitStatus*
     {
         QMutexLocker lock(&m_mutex);
         if (m_pProcess) {
-            m_context.m_nBackupState = 0;
+            m_context.m_nBackupState = kBackupNotRunning;
             if (!m_bQuit) {
                 m_pProcess->deleteLater();
                 m_pProcess = nullptr;
@@ -312,7 +312,7 @@ void CClient::WatchdogProc(void* arg)
     while (!self->m_bStopWatch) {
         const qint64 elapsed_ms = self->Now_ms() - self->m_nQuitTime_ms;
         if (elapsed_ms >= qint64(self->m_settings.quitKill_s) * 1000) {
-            if (self->m_context.m_nBackupState != 0) {
+            if (self->m_context.m_nBackupState != kBackupNotRunning) {
                 self->m_context.m_bQuitPending = true;
                 emit self->sig_closebackupProcess();
             }

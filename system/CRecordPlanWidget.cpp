@@ -1,6 +1,8 @@
 #include "CRecordPlanWidget.h"
 #include "WheelNeedsFocus.h"
 
+#include "BackupCommands.h"
+#include "CBackupStatusList.h"
 #include "CChannelWidget.h"
 #include "CDataCenter.h"
 #include "CGlobalContext.h"
@@ -23,9 +25,6 @@
 namespace {
 constexpr int kChannelPage = 0;
 constexpr int kSchedulePage = 1;
-constexpr int kBackupNotRunning = 0;
-constexpr int kBackupRecording = 2;
-constexpr int kBackupPaused = 3;
 constexpr int kRestartBackup = 4;
 } // namespace
 
@@ -43,6 +42,7 @@ CRecordPlanWidget::CRecordPlanWidget(QWidget* parent, CGlobalContext* context, C
     m_btnChannelManagement->setText(TranslateKey(QStringLiteral("RecordPlan.Channel Management")));
     m_btnRecordPlan->setText(TranslateKey(QStringLiteral("RecordPlan.Record Plan")));
     m_btnSave->setText(TranslateKey(QStringLiteral("RecordPlan.Save")));
+    m_labBackupStatus->setText(TranslateKey(QStringLiteral("RecordPlan.Backup channels")));
     m_btnChannelManagement->SetImage(context->m_strSkinPath + QStringLiteral("/RecordPlan/channelmgr.png"));
     m_btnRecordPlan->SetImage(context->m_strSkinPath + QStringLiteral("/RecordPlan/record_plan.png"));
 
@@ -136,4 +136,9 @@ void CRecordPlanWidget::slot_ChangeBackUpBtn()
     const bool recording = m_pContext->m_nBackupState.load() == kBackupRecording;
     m_btnRun->setChecked(recording);
     m_labRun->setText(TranslateKey(recording ? QStringLiteral("RecordPlan.Running") : QStringLiteral("RecordPlan.Stop")));
+    // Only a running program says what it is doing.
+    const bool running = m_pContext->m_nBackupState.load() != kBackupNotRunning;
+    m_labBackupStatus->setVisible(running);
+    m_listBackupStatus->setVisible(running);
+    m_listBackupStatus->Refresh();
 }

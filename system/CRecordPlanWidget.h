@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class CBackupStatusList;
 class CChannelWidget;
 class CDataCenter;
 class CGlobalContext;
@@ -17,7 +18,8 @@ class QStackedWidget;
 // The record plan page: the channel list with the device tree to pick from, and the week
 // schedule, each saved by its own Save button; the Run button starts, pauses or continues the
 // backup program and shows its state, which it only reads. After a save it asks whether to
-// restart the backup program and writes an operation-log entry. GUI thread only.
+// restart the backup program and writes an operation-log entry. Below the tabs, what the backup
+// program says each plan channel is doing. GUI thread only.
 class CRecordPlanWidget : public QWidget
 {
     Q_OBJECT
@@ -28,6 +30,7 @@ public:
 
     CChannelWidget* ChannelWidget() const { return m_pChannelWidget; }
     CRecordTimeWidget* TimeWidget() const { return m_pTimeWidget; }
+    CBackupStatusList* BackupStatusList() const { return m_listBackupStatus; }
     CLoginDeviceTree* TreeWidget() const { return m_pTreeWidget; }
 
 signals:
@@ -60,6 +63,8 @@ private:
     QPushButton* m_btnRun = nullptr;
     CIconButton* m_btnChannelManagement = nullptr;
     CIconButton* m_btnRecordPlan = nullptr;
+    QLabel* m_labBackupStatus = nullptr;
+    CBackupStatusList* m_listBackupStatus = nullptr;
     QStackedWidget* m_stackedWidget = nullptr;
     CLoginDeviceTree* m_pTreeWidget = nullptr;
     CChannelWidget* m_pChannelWidget = nullptr;

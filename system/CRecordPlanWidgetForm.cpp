@@ -2,8 +2,12 @@
 // stacked channel and schedule pages. The style sheet addresses the object names.
 #include "CRecordPlanWidget.h"
 
+#include "BackupCommands.h"
+#include "BackupStatusFile.h"
+#include "CBackupStatusList.h"
 #include "CChannelWidget.h"
 #include "CDataCenter.h"
+#include "CGlobalContext.h"
 #include "CIconButton.h"
 #include "CLoginDeviceTree.h"
 #include "CRecordTimeWidget.h"
@@ -13,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSpacerItem>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -69,7 +72,16 @@ QWidget* CRecordPlanWidget::BuildLeftColumn()
         tab->setMinimumHeight(kTabButtonHeight_px);
         layout->addWidget(tab);
     }
-    layout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    // What the backup program says it is doing with each plan channel.
+    m_labBackupStatus = Named<QLabel>(column, "labBackupStatus");
+    layout->addSpacing(8);
+    layout->addWidget(m_labBackupStatus);
+    m_listBackupStatus = new CBackupStatusList(
+        column, [context = m_pContext] { return BackupStatusFilePath(context->m_strBackupRecordPath); },
+        [context = m_pContext] { return context->m_nBackupState.load() != kBackupNotRunning; });
+    layout->addWidget(m_listBackupStatus, 1);
+    // Holds the tabs up while the program is not running and the list is hidden.
+    layout->addStretch(0);
     return column;
 }
 

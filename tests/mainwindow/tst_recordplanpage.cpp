@@ -1,6 +1,9 @@
 // The record plan page in the main window, as the page factory builds it, against the backup
 // stand-in the window's controller starts on a free loopback port: the Run button by state, the
 // restart question after a save, and the operation-log row the window's pump files.
+#include "BackupCommands.h"
+#include "BackupStatusFile.h"
+#include "CBackupStatusList.h"
 #include "CChannelWidget.h"
 #include "CDataCenter.h"
 #include "CGuiCenter.h"
@@ -80,6 +83,7 @@ private slots:
     void saveAsksForARestart_data();
     void saveAsksForARestart();
     void longTranslationIsCutAtACharacter();
+    void showsWhatTheProgramSaysOfEachChannel();
 };
 
 void tst_RecordPlanPage::initTestCase()
@@ -205,6 +209,37 @@ void tst_RecordPlanPage::longTranslationIsCutAtACharacter()
     QVERIFY(stored.size() <= 255);
     QCOMPARE(stored.size(), 254);
     QCOMPARE(QString::fromUtf8(stored), longText.left(127));
+}
+
+void tst_RecordPlanPage::showsWhatTheProgramSaysOfEachChannel()
+{
+    PageFixture fixture;
+    CBackupStatusList* list = fixture.page->BackupStatusList();
+    const QString statusFile = BackupStatusFilePath(fixture.rig.Context()->m_strBackupRecordPath);
+    const QString file = QStringLiteral("/records/20261217/00_Demo DVR_1_20261217_101500.mp4");
+    QVERIFY(WriteBackupStatus(statusFile, {{1, 0, QStringLiteral("Demo DVR:1"), kBackupStateRecording, file},
+                                           {3, 0, QStringLiteral("Demo IPC:1"), kBackupStateLost, QString()}}));
+    // The program does not run: what the file says is old news.
+    fixture.page->slot_ChangeBackUpBtn();
+    QCOMPARE(list->count(), 0);
+
+    fixture.rig.Context()->m_nBackupState = kBackupRecording;
+    fixture.page->slot_ChangeBackUpBtn();
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(list->item(0)->text(), QStringLiteral("Demo DVR:1\nrecording"));
+    QCOMPARE(list->item(0)->toolTip(), file);
+    QCOMPARE(list->item(1)->text(), QStringLiteral("Demo IPC:1\ndevice lost, retrying"));
+
+    // The page follows the file while it is shown.
+    QVERIFY(WriteBackupStatus(statusFile, {{1, 0, QStringLiteral("Demo DVR:1"), kBackupStatePaused, QString()}}));
+    fixture.rig.Window()->show();
+    QVERIFY(fixture.page->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(list->count(), 1, 10000);
+    QCOMPARE(list->item(0)->text(), QStringLiteral("Demo DVR:1\npaused"));
+
+    fixture.rig.Context()->m_nBackupState = kBackupNotRunning;
+    fixture.page->slot_ChangeBackUpBtn();
+    QCOMPARE(list->count(), 0);
 }
 
 QTEST_MAIN(tst_RecordPlanPage)

@@ -3,6 +3,8 @@
 #include "PageGalleryHost.h"
 #include "PageGalleryRegistry.h"
 
+#include "BackupCommands.h"
+#include "BackupStatusFile.h"
 #include "CDataCenter.h"
 #include "CGlobalContext.h"
 #include "CRecordPlanWidget.h"
@@ -10,6 +12,7 @@
 #include "CRecordTimeWidget.h"
 #include "CTimeSect.h"
 
+#include <QDir>
 #include <QPushButton>
 
 namespace {
@@ -39,5 +42,21 @@ REGISTER_GALLERY_PAGE("record_plan_page_channels", QSize(1000, 640), true, [](Pa
 REGISTER_GALLERY_PAGE("record_plan_page_week", QSize(1000, 720), true, [](PageGalleryHost&) -> QWidget* {
     auto* page = new CRecordPlanWidget(nullptr, CGlobalContext::GetInstance(), CDataCenter::GetInstance(), nullptr);
     page->findChild<QPushButton*>(QStringLiteral("btnRecordPlan"))->click();
+    return page;
+});
+// The page while the backup program records: what it says of each plan channel, one device lost.
+REGISTER_GALLERY_PAGE("record_plan_page_running", QSize(1000, 640), true, [](PageGalleryHost&) -> QWidget* {
+    CGlobalContext* context = CGlobalContext::GetInstance();
+    const QString folder = context->m_strBackupRecordPath;
+    QDir().mkpath(folder);
+    const QString day = folder + QStringLiteral("/20261217/");
+    WriteBackupStatus(BackupStatusFilePath(folder),
+                      {{1, 0, QStringLiteral("Demo DVR:1"), kBackupStateRecording, day + "00_Demo DVR_1_20261217_101500.mp4"},
+                       {1, 1, QStringLiteral("Demo DVR:2"), kBackupStateRecording, day + "00_Demo DVR_2_20261217_101500.mp4"},
+                       {3, 0, QStringLiteral("Demo IPC:1"), kBackupStateLost, QString()}});
+    context->m_nBackupState = kBackupRecording;
+    auto* page = new CRecordPlanWidget(nullptr, context, CDataCenter::GetInstance(), nullptr);
+    // The other pages show the program stopped again.
+    QObject::connect(page, &QObject::destroyed, [context] { context->m_nBackupState = kBackupNotRunning; });
     return page;
 });
