@@ -64,7 +64,7 @@ QStringList VaultixPlan::Load()
     return journal;
 }
 
-QList<VaultixPlan::DueChannel> VaultixPlan::Due(const QDateTime& now) const
+QList<VaultixPlan::DueChannel> VaultixPlan::ChannelsAt(const QDateTime& now) const
 {
     const int day = now.date().dayOfWeek() % 7; // Sunday is 0 in the plan
     const int second = now.time().msecsSinceStartOfDay() / 1000;
@@ -73,8 +73,6 @@ QList<VaultixPlan::DueChannel> VaultixPlan::Due(const QDateTime& now) const
         if (second >= p.startTime_s && second < p.endTime_s)
             kinds |= p.type & (kAlarm | kMotion | kRegular);
     QList<DueChannel> due;
-    if (kinds == 0)
-        return due;
     for (const Channel& c : m_channels)
         due.append({c, kinds});
     return due;
@@ -83,17 +81,11 @@ QList<VaultixPlan::DueChannel> VaultixPlan::Due(const QDateTime& now) const
 QStringList VaultixPlan::DueLines(const QDateTime& now) const
 {
     QStringList lines;
-    for (const DueChannel& d : Due(now))
-        lines << QStringLiteral("due %1:%2 %3").arg(d.channel.devId).arg(d.channel.channelNo).arg(d.channel.name);
+    for (const DueChannel& d : ChannelsAt(now))
+        if (d.kinds != 0)
+            lines << QStringLiteral("due %1:%2 %3").arg(d.channel.devId).arg(d.channel.channelNo).arg(d.channel.name);
     if (lines.isEmpty())
         lines << QStringLiteral("due none");
     return lines;
 }
 
-QSet<QPair<int, int>> VaultixPlan::Channels() const
-{
-    QSet<QPair<int, int>> channels;
-    for (const Channel& c : m_channels)
-        channels.insert({c.devId, c.channelNo});
-    return channels;
-}

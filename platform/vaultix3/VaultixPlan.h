@@ -2,8 +2,6 @@
 
 #include <QDateTime>
 #include <QList>
-#include <QPair>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -20,7 +18,7 @@ public:
         int channelNo = 0;
         QString name;
     };
-    // A plan channel whose day has a period around the moment, with the kinds of those periods.
+    // A plan channel with the kinds of the periods of its day around a moment (0: none).
     struct DueChannel {
         Channel channel;
         int kinds = 0;
@@ -30,10 +28,8 @@ public:
 
     // Re-reads both files; journal lines describing the result, errors included.
     QStringList Load();
-    // The video channels of the plan whose day has a period around now.
-    QList<DueChannel> Due(const QDateTime& now) const;
-    // Every video channel of the plan as (device id, channel).
-    QSet<QPair<int, int>> Channels() const;
+    // Every video channel of the plan, with the kinds due at that moment.
+    QList<DueChannel> ChannelsAt(const QDateTime& now) const;
     // "due <device>:<channel> <name>" for every due channel, or one line saying none is.
     QStringList DueLines(const QDateTime& now) const;
 

@@ -8,6 +8,7 @@
 #include "VaultixDeviceBook.h"
 #include "VaultixDeviceSession.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QThread>
 
@@ -82,7 +83,6 @@ void VaultixRecorder::Reload()
         emit Journal(line);
     for (const QString& line : m_plan.DueLines(QDateTime::currentDateTime()))
         emit Journal(line);
-    m_status.clear();
     if (!m_tick.isActive()) {
         QDir().mkpath(m_settings.recordFolder);
         m_tick.start();
@@ -105,6 +105,8 @@ void VaultixRecorder::Stop()
     m_diskTimer.stop();
     for (const int devId : m_sessions.keys())
         EndSession(devId);
+    // The sessions' last journal lines (their files closed) come before whatever follows.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     for (auto& status : m_status) {
         status.state = QString::fromLatin1(kBackupStateIdle);
         status.file.clear();
@@ -122,25 +124,26 @@ void VaultixRecorder::Tick()
     };
     QMap<int, Wish> wishes;
     QSet<QPair<int, int>> planned;
-    for (const VaultixPlan::DueChannel& due : m_plan.Due(now)) {
+    for (const VaultixPlan::DueChannel& due : m_plan.ChannelsAt(now)) {
         const int devId = due.channel.devId;
         const int channel = due.channel.channelNo;
         planned.insert({devId, channel});
         const auto device = m_devices.constFind(devId);
-        const QString label = QStringLiteral("%1:%2")
-                                  .arg(device == m_devices.cend() ? QString::number(devId)
-                                                                  : QString::fromUtf8(FixedText(device->DevName)))
-                                  .arg(channel + 1);
         BackupChannelStatus& status = m_status[{devId, channel}];
         status.devId = devId;
         status.channel = channel;
-        status.label = label;
+        status.label = QStringLiteral("%1:%2")
+                           .arg(device == m_devices.cend() ? QString::number(devId)
+                                                           : QString::fromUtf8(FixedText(device->DevName)))
+                           .arg(channel + 1);
         if (device == m_devices.cend() || !m_sdks->GetNetSdk(device->DevFac)) {
             status.state = QString::fromLatin1(kBackupStateNoDevice);
             continue;
         }
-        if (!m_bRecording || !m_bDiskOk) {
-            status.state = QString::fromLatin1(m_bRecording ? kBackupStateDiskFull : kBackupStatePaused);
+        if (due.kinds == 0 || !m_bRecording || !m_bDiskOk) {
+            status.state = QString::fromLatin1(due.kinds == 0    ? kBackupStateIdle
+                                               : !m_bRecording ? kBackupStatePaused
+                                                               : kBackupStateDiskFull);
             status.file.clear();
             continue;
         }
@@ -165,18 +168,9 @@ void VaultixRecorder::Tick()
             status.file.clear();
         }
     }
-    // Channels that left their periods show as idle; those no longer in the plan go.
-    for (auto it = m_status.begin(); it != m_status.end();) {
-        if (!planned.contains(it.key()) && !m_plan.Channels().contains(it.key())) {
-            it = m_status.erase(it);
-            continue;
-        }
-        if (!planned.contains(it.key())) {
-            it->state = QString::fromLatin1(kBackupStateIdle);
-            it->file.clear();
-        }
-        ++it;
-    }
+    // Channels no longer in the plan go.
+    for (auto it = m_status.begin(); it != m_status.end();)
+        it = planned.contains(it.key()) ? std::next(it) : m_status.erase(it);
     for (const int devId : m_sessions.keys())
         if (!wishes.contains(devId))
             QMetaObject::invokeMethod(m_sessions[devId].session, "SetWanted", Qt::QueuedConnection,
@@ -250,7 +244,8 @@ void VaultixRecorder::SetState(int devId, int channel, const QString& state, con
 void VaultixRecorder::WriteStatus()
 {
     const QList<BackupChannelStatus> status = m_status.values();
-    if (status == m_written)
+    // Written at least once a run, so a file left by an earlier run never stands.
+    if (m_written && status == *m_written)
         return;
     if (WriteBackupStatus(BackupStatusFilePath(m_settings.recordFolder), status))
         m_written = status;

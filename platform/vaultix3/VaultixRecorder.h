@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CNetSdkApi;
@@ -91,7 +92,7 @@ private:
     // (device id, channel, alarm kind) -> what the device last said.
     QHash<QString, Trigger> m_triggers;
     QMap<QPair<int, int>, BackupChannelStatus> m_status;
-    QList<BackupChannelStatus> m_written;
+    std::optional<QList<BackupChannelStatus>> m_written;
     QElapsedTimer m_clock;
     QTimer m_tick;
     QTimer m_diskTimer;

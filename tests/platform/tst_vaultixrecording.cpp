@@ -44,6 +44,7 @@ quint16 FreePort()
 class Install
 {
 public:
+    // periodType 0 leaves today without a period (every other day is recorded whole).
     bool Start(const QByteArray& channels, int periodType, bool withDevice2 = true)
     {
         const QString tree = m_dir.path();
@@ -64,10 +65,11 @@ public:
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<BackupManager><ChannelS>" + channels +
                   "</ChannelS></BackupManager>\n");
         QByteArray week = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<BackupManager><Weeks>";
+        const int today = QDate::currentDate().dayOfWeek() % 7;
         for (int day = 0; day < 7; ++day)
             week += "<Week WeekNo=\"" + QByteArray::number(day) +
                     "\"><Period Status=\"2\" StartTime=\"0\" EndTime=\"86400\" type=\"" +
-                    QByteArray::number(periodType) + "\"/></Week>";
+                    QByteArray::number(periodType != 0 ? periodType : (day == today ? 0 : kRegular)) + "\"/></Week>";
         Write(QStringLiteral("Organization/backupPeriod.xml"), week + "</Weeks></BackupManager>\n");
 
         m_port = FreePort();
@@ -181,6 +183,7 @@ private slots:
     void aLostDeviceEndsItsFileAndGoesOnInANewOne();
     void pauseAndQuitCloseEveryFileWhole();
     void aMotionPeriodRecordsWhileThereIsMotion();
+    void outsideItsPeriodsNothingIsRecorded();
 };
 
 void tst_VaultixRecording::recordsTheDueChannelsInPackets()
@@ -289,6 +292,16 @@ void tst_VaultixRecording::aMotionPeriodRecordsWhileThereIsMotion()
     QTRY_VERIFY_WITH_TIMEOUT(install.Count(QStringLiteral("Front DVR_2_")) >= 2, kWait_ms);
     QCOMPARE(install.State(1, 1), QString(kBackupStateRecording));
     QVERIFY2(install.CheckFinishedFiles().isEmpty(), qPrintable(install.CheckFinishedFiles()));
+}
+
+void tst_VaultixRecording::outsideItsPeriodsNothingIsRecorded()
+{
+    Install install;
+    QVERIFY(install.Start(Install::Channel(1, 0), 0));
+    QTRY_COMPARE_WITH_TIMEOUT(install.State(1, 0), QString(kBackupStateIdle), kWait_ms);
+    QTest::qWait(2000);
+    QCOMPARE(install.Count(QStringLiteral("login ")), 0);
+    QVERIFY(install.Recordings().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_VaultixRecording)
