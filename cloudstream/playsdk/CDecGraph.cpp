@@ -130,7 +130,9 @@ void CDecGraph::RecordVideoFrame(const uint8_t* sample, int size, bool keyFrame,
     // The file holds only what decodes: a reader begins with its first key frame, and the
     // player's decoder skipped what it could not decode.
     if (keyFrame) {
-        m_mp4SkipsRasl = !m_mp4HasVideo || m_raslSkipped;
+        // A new position's key picture is written as a broken link, whose RASL pictures every
+        // reader skips.
+        m_mp4SkipsRasl = !m_mp4HasVideo || m_raslSkipped || m_mp4Rebase;
         m_mp4HasVideo = true;
     } else if (rasl && m_mp4SkipsRasl) {
         return;
@@ -147,6 +149,7 @@ void CDecGraph::RecordVideoFrame(const uint8_t* sample, int size, bool keyFrame,
     } else if (m_mp4Rebase) {
         // The new position is shown after every picture of the old one, B-frames shown late
         // among them; the mapping goes on from there.
+        m_mp4Writer->BeginNewPosition();
         const uint64_t earliest_ms = m_mp4LastTime_ms + kMp4StepMs;
         if (time_ms < earliest_ms) {
             m_mp4VideoTime.output_ms += earliest_ms - time_ms;

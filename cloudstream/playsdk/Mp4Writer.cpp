@@ -2,6 +2,7 @@
 
 #include "ConfigRecords.h"
 #include "PlaySdkLogTag.h"
+#include "RaslPictures.h"
 #include "SdkLog.h"
 
 extern "C" {
@@ -76,7 +77,8 @@ int Mp4Writer::fmtOut_write_header(const uint8_t* prefix, int length, const Para
 {
     m_prefix.assign(prefix, prefix + length);
     m_table = table;
-    AddVideoStream(codec == kEncTypeH265 ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264, width, height);
+    m_hevc = codec == kEncTypeH265;
+    AddVideoStream(m_hevc ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264, width, height);
     AddAudioStream(audioRate > 0 ? audioRate : 8000, audioChannels > 0 ? audioChannels : 1);
     m_audioReady = m_audioStream && OpenAudio();
     const int written = avformat_write_header(m_format, nullptr);
@@ -207,6 +209,12 @@ void Mp4Writer::fmtOut_add_video_frame(const uint8_t* sample, int size, uint64_t
         m_videoStep_ms = static_cast<int64_t>(decodeTime_ms - m_lastVideoDecode_ms);
     }
     m_lastVideoDecode_ms = decodeTime_ms;
+    if (m_newPosition && m_hevc && keyFrame) {
+        m_marked.assign(sample, sample + size);
+        if (MarkBrokenLink(m_marked.data(), size))
+            sample = m_marked.data();
+    }
+    m_newPosition = false;
     AVPacket* packet = av_packet_alloc();
     if (!packet)
         return;

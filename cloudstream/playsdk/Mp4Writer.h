@@ -38,6 +38,8 @@ public:
     // decodeTime_ms (earlier with B-frames). The first sample is shown at 0.
     void fmtOut_add_video_frame(const uint8_t* sample, int size, uint64_t time_ms, uint64_t decodeTime_ms,
                                 bool keyFrame);
+    // The next picture (a key picture) begins a new position: see MarkBrokenLink.
+    void BeginNewPosition() { m_newPosition = true; }
     // One AAC access unit at output time time_ms.
     void fmtOut_add_aac_frame(const uint8_t* data, int size, uint64_t time_ms);
     // 16-bit interleaved PCM; every complete 1024-sample chunk is encoded.
@@ -64,6 +66,9 @@ private:
 
     AVFormatContext* m_format = nullptr;
     AVStream* m_videoStream = nullptr;
+    bool m_hevc = false;
+    bool m_newPosition = false;
+    std::vector<uint8_t> m_marked; // a sample whose key picture was marked
     bool m_videoGlobalHeader = false;
     std::vector<uint8_t> m_prefix;
     ParamSetTable m_table;

@@ -6,3 +6,11 @@
 // CRA picture's RASL pictures reference pictures before it in decode order: where decoding begins
 // with the CRA picture they cannot be decoded, and FFmpeg skips them. Any thread.
 bool IsRaslPicture(const uint8_t* frame, int size);
+
+// Where an MP4 recording goes on at a new position (a seek), its first key picture follows
+// pictures it has nothing to do with. A CRA picture there is turned into a BLA picture (the
+// splice the standard provides: only the NAL unit type changes), so that readers begin a new
+// coded sequence with it, give out every earlier picture first and skip its RASL pictures,
+// instead of ordering both positions by picture order counts that start again. The sample is
+// length-prefixed (4-byte lengths); true when a slice was changed. Any thread.
+bool MarkBrokenLink(uint8_t* sample, int size);

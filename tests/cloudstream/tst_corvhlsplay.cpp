@@ -211,7 +211,8 @@ public:
         char pattern[] = "/tmp/corvhlsplay-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         s_root = pattern;
-        for (const char* folder : {"ts", "aes", "clear", "hevc", "avc", "long", "audio", "bframes", "x265"})
+        for (const char* folder :
+             {"ts", "aes", "clear", "hevc", "avc", "long", "audio", "bframes", "x265", "x265fixed", "x265sound"})
             mkdir((s_root + "/" + folder).c_str(), 0755);
         WriteRecordings();
         WritePlaylists();
@@ -282,6 +283,23 @@ public:
                                       x265 + "/s%d.ts' '" + x265 + "/index.m3u8'"),
                   "");
         s_x265Md5 = FfmpegProgram::PictureMd5(x265 + "/index.m3u8");
+        // The same with a key picture exactly every 2 s and no scene cuts, at another size.
+        const std::string fixed = s_root + "/x265fixed";
+        ASSERT_EQ(FfmpegProgram::Make("-f lavfi -i testsrc2=size=640x360:rate=25 -t 12 -c:v libx265 "
+                                      "-x265-params keyint=50:min-keyint=50:scenecut=0:log-level=error -pix_fmt yuv420p "
+                                      "-f hls -hls_time 2 -hls_playlist_type vod -hls_segment_filename '" +
+                                      fixed + "/s%d.ts' '" + fixed + "/index.m3u8'"),
+                  "");
+        s_x265FixedMd5 = FfmpegProgram::PictureMd5(fixed + "/index.m3u8");
+        // 30 s of it with sound.
+        const std::string sound = s_root + "/x265sound";
+        ASSERT_EQ(FfmpegProgram::Make("-f lavfi -i testsrc2=size=320x240:rate=25 -f lavfi -i sine=frequency=500 -t 30 "
+                                      "-c:v libx265 -x265-params keyint=50:min-keyint=50:scenecut=0:log-level=error "
+                                      "-pix_fmt yuv420p -c:a aac -f hls -hls_time 2 -hls_playlist_type vod "
+                                      "-hls_segment_filename '" +
+                                      sound + "/s%d.ts' '" + sound + "/index.m3u8'"),
+                  "");
+        s_x265SoundMd5 = FfmpegProgram::PictureMd5(sound + "/index.m3u8");
     }
     // The clear twin of the AES recording, the same with upper-case IV attributes, and playlists
     // written by hand around the muxer's segments.
@@ -341,11 +359,15 @@ public:
     static NginxRtmpServer* s_server;
     static std::vector<std::string> s_bFramesMd5; // its pictures as libavcodec decodes them
     static std::vector<std::string> s_x265Md5;    // its pictures as the ffmpeg program decodes them
+    static std::vector<std::string> s_x265FixedMd5;
+    static std::vector<std::string> s_x265SoundMd5;
 };
 
 std::string HlsRecordings::s_root;
 std::vector<std::string> HlsRecordings::s_bFramesMd5;
 std::vector<std::string> HlsRecordings::s_x265Md5;
+std::vector<std::string> HlsRecordings::s_x265FixedMd5;
+std::vector<std::string> HlsRecordings::s_x265SoundMd5;
 NginxRtmpServer* HlsRecordings::s_server = nullptr;
 const ::testing::Environment* const g_recordings = ::testing::AddGlobalTestEnvironment(new HlsRecordings);
 
@@ -562,30 +584,42 @@ INSTANTIATE_TEST_SUITE_P(
 struct X265SeekCase
 {
     const char* name;
+    const char* folder;
     int seekAt_ms; // once a picture this late was shown
     int target_ms;
+    size_t recordAfterPictures; // 0: from the start
+    size_t stopAfterPictures;   // shown after the seek; 0: at the end
 };
 
 class HlsX265SeekRecording : public HlsPlayTest, public ::testing::WithParamInterface<X265SeekCase>
 {};
 
-// An MP4 recording across a seek in open-GOP H.265 with B-frames: ffmpeg reads it without an
-// error, and every picture stored decodes, in display order: those before the seek, then those
-// from the key picture before the target on.
+// An MP4 recording across a seek in open-GOP H.265 with B-frames, started at the first picture
+// or at a key picture in the middle, with or without sound, to the end or stopped meanwhile:
+// ffmpeg reads it without an error, and every picture stored decodes, in display order: those
+// before the seek, then those from the key picture before the target on.
 TEST_P(HlsX265SeekRecording, HoldsTwoRunsOfPicturesThatAllDecode)
 {
     const X265SeekCase& c = GetParam();
-    const std::vector<std::string>& reference = HlsRecordings::s_x265Md5;
-    ASSERT_EQ(reference.size(), 300u);
+    const std::string folder = c.folder;
+    const std::vector<std::string>& reference = folder == "x265"        ? HlsRecordings::s_x265Md5
+                                                 : folder == "x265fixed" ? HlsRecordings::s_x265FixedMd5
+                                                                         : HlsRecordings::s_x265SoundMd5;
+    ASSERT_GE(reference.size(), 300u);
     registry.SetStreamCallBack(nullptr, nullptr);
     PlayerOutput output;
-    const int port = registry.OpenHLS(Url("x265/index.m3u8").c_str(), -1, 0);
+    const int port = registry.OpenHLS(Url(std::string(c.folder) + "/index.m3u8").c_str(), -1, 0);
     ASSERT_GT(port, 0);
     const std::string mp4 = s_root + "/" + c.name + ".mp4";
+    ASSERT_TRUE(output.WaitForPictures(c.recordAfterPictures));
     ASSERT_TRUE(registry.StartConvMp4(port, mp4.c_str()));
     ASSERT_TRUE(output.WaitForPictures(c.seekAt_ms / 40));
+    const size_t shownAtSeek = output.PictureMd5().size();
     registry.seek(port, c.target_ms);
-    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE, 1, 60000));
+    if (c.stopAfterPictures == 0)
+        ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE, 1, 60000));
+    else
+        ASSERT_TRUE(output.WaitForPictures(shownAtSeek + c.stopAfterPictures));
     EXPECT_TRUE(registry.StopConvMp4(port));
     registry.close(port);
     EXPECT_EQ(FfmpegProgram::DecodeMessages(mp4), "");
@@ -604,11 +638,17 @@ TEST_P(HlsX265SeekRecording, HoldsTwoRunsOfPicturesThatAllDecode)
         previous = index;
     }
     EXPECT_EQ(stepsBack, c.target_ms < c.seekAt_ms ? 1 : 0);
-    EXPECT_EQ(previous, static_cast<long>(reference.size()) - 1);
+    if (c.stopAfterPictures == 0)
+        EXPECT_EQ(previous, static_cast<long>(reference.size()) - 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeks, HlsX265SeekRecording,
-                         ::testing::Values(X265SeekCase{"forward", 3000, 9000}, X265SeekCase{"backward", 3000, 1000}),
+                         ::testing::Values(X265SeekCase{"forward", "x265", 3000, 9000, 0, 0},
+                                           X265SeekCase{"backward", "x265", 3000, 1000, 0, 0},
+                                           X265SeekCase{"forwardStartedLate", "x265fixed", 3000, 9000, 12, 0},
+                                           // With sound, stopped 5 s after the seek.
+                                           X265SeekCase{"forwardWithSound", "x265sound", 5000, 15000, 50, 125},
+                                           X265SeekCase{"backwardWithSound", "x265sound", 5000, 1000, 50, 125}),
                          [](const ::testing::TestParamInfo<X265SeekCase>& info) {
                              return std::string(info.param.name);
                          });
