@@ -24,8 +24,8 @@ struct BackupChannelStatus
 inline constexpr char kBackupStateRecording[] = "recording";
 inline constexpr char kBackupStateConnecting[] = "connecting";
 inline constexpr char kBackupStateLost[] = "lost";
-inline constexpr char kBackupStateIdle[] = "idle";        // outside its periods
-inline constexpr char kBackupStateArmed[] = "armed";      // waiting for an alarm or motion
+inline constexpr char kBackupStateIdle[] = "idle";   // outside its periods
+inline constexpr char kBackupStateArmed[] = "armed"; // waiting for an alarm or motion
 inline constexpr char kBackupStatePaused[] = "paused";
 inline constexpr char kBackupStateDiskFull[] = "diskfull";
 inline constexpr char kBackupStateNoDevice[] = "nodevice"; // not in the device list, or no library

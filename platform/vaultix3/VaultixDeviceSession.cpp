@@ -122,8 +122,8 @@ bool VaultixDeviceSession::LoggedInOrTrying()
     info.nDevType = m_device.DevType;
     int error = 0;
     const int login = address.isEmpty() ? 0
-                                        : m_sdk->Brav_LoginDevice(address.constData(), m_device.Port,
-                                                                  m_device.UserName, m_device.PassWord, &info, &error,
+                                        : m_sdk->Brav_LoginDevice(address.constData(), m_device.Port, m_device.UserName,
+                                                                  m_device.PassWord, &info, &error,
                                                                   CDataCenter::GetDeviceKindCode(m_device.bIp));
     if (login == 0) {
         // Said once per outage: a device off for a week must not fill the journal.
@@ -145,8 +145,7 @@ bool VaultixDeviceSession::LoggedInOrTrying()
 void VaultixDeviceSession::NoteFailure()
 {
     ++m_nFailures;
-    const qint64 pause_ms =
-        std::min<qint64>(qint64(kFirstRetry_ms) << std::min(m_nFailures - 1, 8), kLastRetry_ms);
+    const qint64 pause_ms = std::min<qint64>(qint64(kFirstRetry_ms) << std::min(m_nFailures - 1, 8), kLastRetry_ms);
     m_nNextTry_ms = m_clock.elapsed() + pause_ms;
 }
 
@@ -154,9 +153,9 @@ void VaultixDeviceSession::StartStream(int channel)
 {
     Stream stream;
     const QString label = Label();
-    stream.file = std::make_unique<VaultixChannelFile>(
-        [this, channel] { return NewFilePath(channel); }, m_settings.packet_ms,
-        [this](const QString& line) { emit Journal(line); });
+    stream.file =
+        std::make_unique<VaultixChannelFile>([this, channel] { return NewFilePath(channel); }, m_settings.packet_ms,
+                                             [this](const QString& line) { emit Journal(line); });
     int error = 0;
     stream.realPlay = m_sdk->Brav_StartRealPlay(m_nLogin, channel, kMainStream, 0, &VaultixDeviceSession::OnData,
                                                 stream.file.get(), &error);
@@ -188,8 +187,9 @@ void VaultixDeviceSession::StopStream(int channel, const QString& why)
     it->second.file->Close(why);
     m_streams.erase(it);
     emit Journal(QStringLiteral("stream %1:%2 stopped (%3)").arg(Label()).arg(channel + 1).arg(why));
-    Report(channel, why == QLatin1String("not due") || why == QLatin1String("stop") ? QString::fromLatin1(kBackupStateIdle)
-                                                                                      : QString::fromLatin1(kBackupStateLost));
+    Report(channel, why == QLatin1String("not due") || why == QLatin1String("stop")
+                        ? QString::fromLatin1(kBackupStateIdle)
+                        : QString::fromLatin1(kBackupStateLost));
 }
 
 void VaultixDeviceSession::DropLogin(const QString& why)
@@ -218,8 +218,8 @@ QString VaultixDeviceSession::NewFilePath(int channel) const
     const qint64 now_s = QDateTime::currentSecsSinceEpoch();
     const QString day = QDateTime::fromSecsSinceEpoch(now_s).toString(QStringLiteral("yyyyMMdd"));
     const QString folder = m_settings.recordFolder + QLatin1Char('/') + day;
-    return FreeFilePath(folder, RecordFileName(m_device.DevFac, QString::fromUtf8(FixedText(m_device.DevName)),
-                                               channel, now_s, QStringLiteral(".mp4")));
+    return FreeFilePath(folder, RecordFileName(m_device.DevFac, QString::fromUtf8(FixedText(m_device.DevName)), channel,
+                                               now_s, QStringLiteral(".mp4")));
 }
 
 QString VaultixDeviceSession::Label() const

@@ -30,7 +30,8 @@ public:
     static constexpr int kFirstRetry_ms = 2000;
     static constexpr int kLastRetry_ms = 30000;
 
-    struct Settings {
+    struct Settings
+    {
         QString recordFolder;
         int64_t packet_ms = 15 * 60 * 1000;
     };
@@ -59,7 +60,8 @@ signals:
     void LoginChanged(int devId, int login);
 
 private:
-    struct Stream {
+    struct Stream
+    {
         int realPlay = 0;
         std::unique_ptr<VaultixChannelFile> file;
         int framesAtCheck = 0;

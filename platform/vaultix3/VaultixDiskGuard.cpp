@@ -48,7 +48,8 @@ bool VaultixDiskGuard::Check(const QDateTime& now, int keep_days, bool cover, co
     if (keep_days > 0) {
         const QDateTime oldest = now.addDays(-keep_days);
         for (auto it = recordings.begin(); it != recordings.end();) {
-            if (!isOpen(*it) && QFileInfo(*it).lastModified() < oldest && remove(*it, QStringLiteral("older than %1 days").arg(keep_days)))
+            if (!isOpen(*it) && QFileInfo(*it).lastModified() < oldest &&
+                remove(*it, QStringLiteral("older than %1 days").arg(keep_days)))
                 it = recordings.erase(it);
             else
                 ++it;

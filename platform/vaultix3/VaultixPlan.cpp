@@ -88,4 +88,3 @@ QStringList VaultixPlan::DueLines(const QDateTime& now) const
         lines << QStringLiteral("due none");
     return lines;
 }
-

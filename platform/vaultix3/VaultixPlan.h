@@ -13,13 +13,15 @@ public:
     // Recording kinds of a period, as bits of its type.
     enum Kind { kAlarm = 1, kMotion = 2, kRegular = 4 };
 
-    struct Channel {
+    struct Channel
+    {
         int devId = 0;
         int channelNo = 0;
         QString name;
     };
     // A plan channel with the kinds of the periods of its day around a moment (0: none).
-    struct DueChannel {
+    struct DueChannel
+    {
         Channel channel;
         int kinds = 0;
     };
@@ -43,7 +45,8 @@ public:
     bool Cover() const { return m_bCover; }
 
 private:
-    struct Period {
+    struct Period
+    {
         int startTime_s = 0;
         int endTime_s = 0;
         int type = 0;

@@ -118,7 +118,8 @@ void VaultixRecorder::Tick()
 {
     const QDateTime now = QDateTime::currentDateTime();
     const qint64 now_ms = m_clock.elapsed();
-    struct Wish {
+    struct Wish
+    {
         QSet<int> channels;
         bool armed = false;
     };
@@ -141,7 +142,7 @@ void VaultixRecorder::Tick()
             continue;
         }
         if (due.kinds == 0 || !m_bRecording || !m_bDiskOk) {
-            status.state = QString::fromLatin1(due.kinds == 0    ? kBackupStateIdle
+            status.state = QString::fromLatin1(due.kinds == 0  ? kBackupStateIdle
                                                : !m_bRecording ? kBackupStatePaused
                                                                : kBackupStateDiskFull);
             status.file.clear();
@@ -258,8 +259,8 @@ void VaultixRecorder::CheckDisk()
         if (!status.file.isEmpty())
             open.insert(QFileInfo(status.file).absoluteFilePath());
     QStringList journal;
-    const bool ok = m_diskGuard.Check(QDateTime::currentDateTime(), m_plan.ReserveTime_days(), m_plan.Cover(), open,
-                                      &journal);
+    const bool ok =
+        m_diskGuard.Check(QDateTime::currentDateTime(), m_plan.ReserveTime_days(), m_plan.Cover(), open, &journal);
     for (const QString& line : std::as_const(journal))
         emit Journal(line);
     if (ok != m_bDiskOk) {
@@ -276,8 +277,8 @@ void VaultixRecorder::OnAlarm(int login, int alarmType, const unsigned char* sta
     const QByteArray copy(reinterpret_cast<const char*>(states), length);
     VaultixRecorder* recorder = target->recorder;
     const int fac = target->fac;
-    QMetaObject::invokeMethod(recorder, [=] { recorder->TakeAlarm(fac, login, alarmType, copy); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        recorder, [=] { recorder->TakeAlarm(fac, login, alarmType, copy); }, Qt::QueuedConnection);
 }
 
 void VaultixRecorder::OnLinkLost(int login, int, int, void* user)

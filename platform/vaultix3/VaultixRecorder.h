@@ -35,7 +35,8 @@ public:
     static constexpr int kTick_ms = 1000;
     static constexpr int kDiskCheck_ms = 30000;
 
-    struct Settings {
+    struct Settings
+    {
         QString organisationDir;
         QString programDir;
         QString recordFolder;
@@ -57,16 +58,19 @@ signals:
     void Journal(const QString& line);
 
 private:
-    struct Device {
+    struct Device
+    {
         QThread* thread = nullptr;
         VaultixDeviceSession* session = nullptr;
     };
     // What the device library's notices carry back to the recorder: it gives no factory id.
-    struct NoticeTarget {
+    struct NoticeTarget
+    {
         VaultixRecorder* recorder = nullptr;
         int fac = 0;
     };
-    struct Trigger {
+    struct Trigger
+    {
         bool active = false;
         qint64 until_ms = 0; // the moment the recording after the event ends
     };

@@ -39,8 +39,8 @@ VaultixService::VaultixService(QString operatorName, bool timeRecord, VaultixFau
 
 bool VaultixService::Start(quint16 port)
 {
-    Journal(QStringLiteral("start operator=%1 mode=%2").arg(m_strOperator,
-            m_bRecording ? QStringLiteral("TimeRecord") : QStringLiteral("NoTimeRecord")));
+    Journal(QStringLiteral("start operator=%1 mode=%2")
+                .arg(m_strOperator, m_bRecording ? QStringLiteral("TimeRecord") : QStringLiteral("NoTimeRecord")));
     m_recorder.SetRecording(m_bRecording);
     m_recorder.Reload();
     if (m_fault == VaultixFault::NotListening) {

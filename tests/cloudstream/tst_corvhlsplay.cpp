@@ -193,7 +193,8 @@ std::string Decrypt(const std::string& data, const uint8_t key[16], int sequence
     return plain;
 }
 
-const uint8_t kKey[16] = {0x10, 0x21, 0x32, 0x43, 0x54, 0x65, 0x76, 0x87, 0x98, 0xa9, 0xba, 0xcb, 0xdc, 0xed, 0xfe, 0x0f};
+const uint8_t kKey[16] = {0x10, 0x21, 0x32, 0x43, 0x54, 0x65, 0x76, 0x87,
+                          0x98, 0xa9, 0xba, 0xcb, 0xdc, 0xed, 0xfe, 0x0f};
 // Offers of a refused frame, one a retry period of the feeder (50 ms): six periods at least.
 constexpr size_t kTimingOffers = 7;
 // A recording's sound and pictures start and end together within this: sound frames carry their
@@ -211,8 +212,8 @@ public:
         char pattern[] = "/tmp/corvhlsplay-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         s_root = pattern;
-        for (const char* folder :
-             {"ts", "aes", "clear", "hevc", "avc", "long", "audio", "bframes", "x265", "x265fixed", "x265sound"})
+        for (const char* folder : {"ts", "aes", "clear", "hevc", "avc", "long", "audio", "bframes", "x265", "x265fixed",
+                                   "x265sound", "x265fmp4"})
             mkdir((s_root + "/" + folder).c_str(), 0755);
         WriteRecordings();
         WritePlaylists();
@@ -285,11 +286,12 @@ public:
         s_x265Md5 = FfmpegProgram::PictureMd5(x265 + "/index.m3u8");
         // The same with a key picture exactly every 2 s and no scene cuts, at another size.
         const std::string fixed = s_root + "/x265fixed";
-        ASSERT_EQ(FfmpegProgram::Make("-f lavfi -i testsrc2=size=640x360:rate=25 -t 12 -c:v libx265 "
-                                      "-x265-params keyint=50:min-keyint=50:scenecut=0:log-level=error -pix_fmt yuv420p "
-                                      "-f hls -hls_time 2 -hls_playlist_type vod -hls_segment_filename '" +
-                                      fixed + "/s%d.ts' '" + fixed + "/index.m3u8'"),
-                  "");
+        ASSERT_EQ(
+            FfmpegProgram::Make("-f lavfi -i testsrc2=size=640x360:rate=25 -t 12 -c:v libx265 "
+                                "-x265-params keyint=50:min-keyint=50:scenecut=0:log-level=error -pix_fmt yuv420p "
+                                "-f hls -hls_time 2 -hls_playlist_type vod -hls_segment_filename '" +
+                                fixed + "/s%d.ts' '" + fixed + "/index.m3u8'"),
+            "");
         s_x265FixedMd5 = FfmpegProgram::PictureMd5(fixed + "/index.m3u8");
         // 30 s of it with sound.
         const std::string sound = s_root + "/x265sound";
@@ -300,6 +302,16 @@ public:
                                       sound + "/s%d.ts' '" + sound + "/index.m3u8'"),
                   "");
         s_x265SoundMd5 = FfmpegProgram::PictureMd5(sound + "/index.m3u8");
+        // The same in fragmented MP4 segments.
+        const std::string fmp4 = s_root + "/x265fmp4";
+        ASSERT_EQ(
+            FfmpegProgram::Make("-i '" + sound +
+                                "/index.m3u8' -c copy -bsf:a aac_adtstoasc -f hls -hls_time 2 -hls_playlist_type vod "
+                                "-hls_segment_type fmp4 -hls_fmp4_init_filename init.mp4 "
+                                "-hls_segment_filename '" +
+                                fmp4 + "/s%d.m4s' '" + fmp4 + "/index.m3u8'"),
+            "");
+        s_x265Fmp4Md5 = FfmpegProgram::PictureMd5(fmp4 + "/index.m3u8");
     }
     // The clear twin of the AES recording, the same with upper-case IV attributes, and playlists
     // written by hand around the muxer's segments.
@@ -322,8 +334,8 @@ public:
             clear += "#EXTINF:2.0,\n" + links[i] + "\n";
             char iv[40] = {};
             snprintf(iv, sizeof iv, "0X%032X", sequence);
-            upper += std::string("#EXT-X-KEY:METHOD=AES-128,URI=\"k.key\",IV=") + iv + "\n#EXTINF:2.0,\n" + links[i] +
-                     "\n";
+            upper +=
+                std::string("#EXT-X-KEY:METHOD=AES-128,URI=\"k.key\",IV=") + iv + "\n#EXTINF:2.0,\n" + links[i] + "\n";
         }
         WriteFile(s_root + "/clear/index.m3u8", clear + "#EXT-X-ENDLIST\n");
         WriteFile(s_root + "/aes/upper.m3u8", upper + "#EXT-X-ENDLIST\n");
@@ -338,8 +350,8 @@ public:
                                         "streamingkeydelivery\"\n#EXTINF:2.0,\nts/s10.ts\n#EXT-X-ENDLIST\n");
         WriteFile(s_root + "/sample-aes.m3u8", "#EXTM3U\n#EXT-X-KEY:METHOD=SAMPLE-AES,URI=\"aes/k.key\"\n"
                                                "#EXTINF:2.0,\nts/s10.ts\n#EXT-X-ENDLIST\n");
-        std::string longUri = "#EXTM3U\n#EXT-X-KEY:METHOD=AES-128,URI=\"" + std::string(10240, 'k') +
-                              "\"\n#EXTINF:2.0,\nts/s10.ts\n";
+        std::string longUri =
+            "#EXTM3U\n#EXT-X-KEY:METHOD=AES-128,URI=\"" + std::string(10240, 'k') + "\"\n#EXTINF:2.0,\nts/s10.ts\n";
         WriteFile(s_root + "/long-uri.m3u8", longUri);
         std::string many = "#EXTM3U\n";
         for (int i = 0; i < 100000; ++i)
@@ -361,6 +373,7 @@ public:
     static std::vector<std::string> s_x265Md5;    // its pictures as the ffmpeg program decodes them
     static std::vector<std::string> s_x265FixedMd5;
     static std::vector<std::string> s_x265SoundMd5;
+    static std::vector<std::string> s_x265Fmp4Md5;
 };
 
 std::string HlsRecordings::s_root;
@@ -368,6 +381,7 @@ std::vector<std::string> HlsRecordings::s_bFramesMd5;
 std::vector<std::string> HlsRecordings::s_x265Md5;
 std::vector<std::string> HlsRecordings::s_x265FixedMd5;
 std::vector<std::string> HlsRecordings::s_x265SoundMd5;
+std::vector<std::string> HlsRecordings::s_x265Fmp4Md5;
 NginxRtmpServer* HlsRecordings::s_server = nullptr;
 const ::testing::Environment* const g_recordings = ::testing::AddGlobalTestEnvironment(new HlsRecordings);
 
@@ -530,7 +544,8 @@ TEST_F(HlsPlayTest, AnH265SeekShowsOnlyPicturesOfFfmpegsDecode)
     const size_t key = reference.size() - kX265PicturesFromKey;
     ASSERT_GE(pictures.size(), kX265PicturesFromKey);
     for (size_t i = 0; i < kX265PicturesFromKey; ++i)
-        EXPECT_EQ(pictures[pictures.size() - kX265PicturesFromKey + i].md5, reference[key + i]) << "picture " << key + i;
+        EXPECT_EQ(pictures[pictures.size() - kX265PicturesFromKey + i].md5, reference[key + i])
+            << "picture " << key + i;
 }
 
 struct X265RecordingCase
@@ -603,8 +618,9 @@ TEST_P(HlsX265SeekRecording, HoldsTwoRunsOfPicturesThatAllDecode)
     const X265SeekCase& c = GetParam();
     const std::string folder = c.folder;
     const std::vector<std::string>& reference = folder == "x265"        ? HlsRecordings::s_x265Md5
-                                                 : folder == "x265fixed" ? HlsRecordings::s_x265FixedMd5
-                                                                         : HlsRecordings::s_x265SoundMd5;
+                                                : folder == "x265fixed" ? HlsRecordings::s_x265FixedMd5
+                                                : folder == "x265sound" ? HlsRecordings::s_x265SoundMd5
+                                                                        : HlsRecordings::s_x265Fmp4Md5;
     ASSERT_GE(reference.size(), 300u);
     registry.SetStreamCallBack(nullptr, nullptr);
     PlayerOutput output;
@@ -648,7 +664,8 @@ INSTANTIATE_TEST_SUITE_P(Seeks, HlsX265SeekRecording,
                                            X265SeekCase{"forwardStartedLate", "x265fixed", 3000, 9000, 12, 0},
                                            // With sound, stopped 5 s after the seek.
                                            X265SeekCase{"forwardWithSound", "x265sound", 5000, 15000, 50, 125},
-                                           X265SeekCase{"backwardWithSound", "x265sound", 5000, 1000, 50, 125}),
+                                           X265SeekCase{"backwardWithSound", "x265sound", 5000, 1000, 50, 125},
+                                           X265SeekCase{"forwardInMp4Segments", "x265fmp4", 5000, 15000, 50, 125}),
                          [](const ::testing::TestParamInfo<X265SeekCase>& info) {
                              return std::string(info.param.name);
                          });
@@ -715,8 +732,7 @@ TEST_F(HlsPlayTest, AesWithoutIvAndWithUpperCaseIvGiveTheClearFrames)
 }
 
 class HlsFmp4 : public HlsPlayTest, public ::testing::WithParamInterface<const char*>
-{
-};
+{};
 
 TEST_P(HlsFmp4, DecodesEveryPicture)
 {
@@ -861,8 +877,7 @@ TEST_F(HlsPlayTest, MissingAndTruncatedSegmentsSkipTheirBlock)
 }
 
 class HlsNeverPlays : public HlsPlayTest, public ::testing::WithParamInterface<const char*>
-{
-};
+{};
 
 TEST_P(HlsNeverPlays, EndsWithoutFrames)
 {
@@ -872,8 +887,8 @@ TEST_P(HlsNeverPlays, EndsWithoutFrames)
 }
 
 INSTANTIATE_TEST_SUITE_P(Playlists, HlsNeverPlays,
-                         ::testing::Values("drm.m3u8", "sample-aes.m3u8", "long-uri.m3u8", "oversized.m3u8", "audio/index.m3u8",
-                                           "absent.m3u8"));
+                         ::testing::Values("drm.m3u8", "sample-aes.m3u8", "long-uri.m3u8", "oversized.m3u8",
+                                           "audio/index.m3u8", "absent.m3u8"));
 
 TEST_F(HlsPlayTest, HundredThousandSegmentLinesAreRead)
 {
@@ -896,8 +911,7 @@ TEST_F(HlsPlayTest, UnknownCertificateAuthorityPlaysNothing)
 }
 
 class HlsFromNginx : public HlsPlayTest, public ::testing::WithParamInterface<const char*>
-{
-};
+{};
 
 TEST_P(HlsFromNginx, NginxsOwnHlsPlays)
 {

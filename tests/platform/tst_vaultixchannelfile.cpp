@@ -66,17 +66,16 @@ void tst_VaultixChannelFile::filesOfThePacketLength_data()
     // first key frame at or after 2 s from their start.
     QTest::newRow("H.264") << 1 << 0 << int64_t(0) << false << QList<int>{50, 50, 50};
     QTest::newRow("H.265") << 2 << 0 << int64_t(0) << false << QList<int>{50, 50, 50};
-    QTest::newRow("joined mid-group: starts at the key frame") << 1 << 4 << int64_t(0) << false
-                                                               << QList<int>{50, 50, 50};
-    QTest::newRow("sound between pictures is not recorded") << 1 << 0 << int64_t(0) << true
-                                                            << QList<int>{50, 50, 50};
-    QTest::newRow("time jumps back: a new file at once") << 1 << 0 << int64_t(-600000) << false
-                                                         << QList<int>{20, 50, 50, 30};
-    QTest::newRow("time jumps forward: a new file at once") << 1 << 0 << int64_t(3600000) << false
-                                                            << QList<int>{20, 50, 50, 30};
+    QTest::newRow("joined mid-group: starts at the key frame")
+        << 1 << 4 << int64_t(0) << false << QList<int>{50, 50, 50};
+    QTest::newRow("sound between pictures is not recorded") << 1 << 0 << int64_t(0) << true << QList<int>{50, 50, 50};
+    QTest::newRow("time jumps back: a new file at once")
+        << 1 << 0 << int64_t(-600000) << false << QList<int>{20, 50, 50, 30};
+    QTest::newRow("time jumps forward: a new file at once")
+        << 1 << 0 << int64_t(3600000) << false << QList<int>{20, 50, 50, 30};
     // 1 s more between pictures 20 and 21: the packet's 2 s are reached 1 s early.
-    QTest::newRow("short jump forward stays in the file") << 1 << 0 << int64_t(1000) << false
-                                                          << QList<int>{30, 50, 50, 20};
+    QTest::newRow("short jump forward stays in the file")
+        << 1 << 0 << int64_t(1000) << false << QList<int>{30, 50, 50, 20};
 }
 
 void tst_VaultixChannelFile::filesOfThePacketLength()

@@ -65,8 +65,8 @@ void tst_VaultixDiskGuard::recordingsOlderThanTheDaysToKeepGo()
     f.Add(QStringLiteral("20261210/old.mp4"), 1, 7);
     const QString openOld = f.Add(QStringLiteral("20261210/open.mp4"), 1, 7);
     f.Add(QStringLiteral("20261216/new.mp4"), 1, 1);
-    f.Add(QStringLiteral("20261210/notes.txt"), 0, 7);  // not a recording
-    f.Add(QStringLiteral("elsewhere/old.mp4"), 0, 7);   // not in a day folder
+    f.Add(QStringLiteral("20261210/notes.txt"), 0, 7); // not a recording
+    f.Add(QStringLiteral("elsewhere/old.mp4"), 0, 7);  // not in a day folder
     f.Add(QStringLiteral("Vaultix3.log"), 0, 30);
 
     QVERIFY(f.guard.Check(kNow, 5, false, {openOld}, &f.journal));

@@ -79,7 +79,8 @@ public:
         m_program.setProcessEnvironment(env);
         m_program.setProcessChannelMode(QProcess::MergedChannels);
         QObject::connect(&m_program, &QProcess::readyRead, [this] { m_output += m_program.readAll(); });
-        m_program.start(tree + QStringLiteral("/bin/Vaultix3"), {QStringLiteral("operator"), QStringLiteral("TimeRecord")});
+        m_program.start(tree + QStringLiteral("/bin/Vaultix3"),
+                        {QStringLiteral("operator"), QStringLiteral("TimeRecord")});
         return m_program.waitForStarted();
     }
     ~Install()
@@ -217,10 +218,14 @@ void tst_VaultixRecording::aLostDeviceEndsItsFileAndGoesOnInANewOne_data()
     QTest::addColumn<QString>("lose");
     QTest::addColumn<QString>("restore");
     QTest::addColumn<QString>("why");
-    QTest::newRow("device off") << "offline 1" << "online 1" << "link lost";
+    QTest::newRow("device off") << "offline 1"
+                                << "online 1"
+                                << "link lost";
     QTest::newRow("connection dropped") << "drop 1" << QString() << "link lost";
     // The connection stays and the stream sends nothing: only the silence tells.
-    QTest::newRow("stream stalls") << "stall 1 0 on" << "stall 1 0 off" << "no video from channel 1";
+    QTest::newRow("stream stalls") << "stall 1 0 on"
+                                   << "stall 1 0 off"
+                                   << "no video from channel 1";
 }
 
 void tst_VaultixRecording::aLostDeviceEndsItsFileAndGoesOnInANewOne()

@@ -50,10 +50,11 @@ REGISTER_GALLERY_PAGE("record_plan_page_running", QSize(1000, 640), true, [](Pag
     const QString folder = context->m_strBackupRecordPath;
     QDir().mkpath(folder);
     const QString day = folder + QStringLiteral("/20261217/");
-    WriteBackupStatus(BackupStatusFilePath(folder),
-                      {{1, 0, QStringLiteral("Demo DVR:1"), kBackupStateRecording, day + "00_Demo DVR_1_20261217_101500.mp4"},
-                       {1, 1, QStringLiteral("Demo DVR:2"), kBackupStateRecording, day + "00_Demo DVR_2_20261217_101500.mp4"},
-                       {3, 0, QStringLiteral("Demo IPC:1"), kBackupStateLost, QString()}});
+    WriteBackupStatus(
+        BackupStatusFilePath(folder),
+        {{1, 0, QStringLiteral("Demo DVR:1"), kBackupStateRecording, day + "00_Demo DVR_1_20261217_101500.mp4"},
+         {1, 1, QStringLiteral("Demo DVR:2"), kBackupStateRecording, day + "00_Demo DVR_2_20261217_101500.mp4"},
+         {3, 0, QStringLiteral("Demo IPC:1"), kBackupStateLost, QString()}});
     context->m_nBackupState = kBackupRecording;
     auto* page = new CRecordPlanWidget(nullptr, context, CDataCenter::GetInstance(), nullptr);
     // The other pages show the program stopped again.
