@@ -119,6 +119,8 @@ void CDecGraph::WriteMp4Header(const uint8_t* prefix, int prefixLength, const Pa
     if (m_mp4Writer && !m_mp4Writer->headerWritten())
         m_mp4Writer->fmtOut_write_header(prefix, prefixLength, table, m_videoCodec.load(), m_spsWidth, m_spsHeight,
                                          m_audioRate.load(), m_audioChannels.load());
+    else if (m_mp4Writer)
+        m_mp4Writer->KeyParameterSets(prefix, prefixLength, table);
 }
 
 void CDecGraph::RecordVideoFrame(const uint8_t* sample, int size, bool keyFrame, bool rasl, uint64_t timeStamp,

@@ -155,7 +155,8 @@ private:
     // long for their first turn on a busy machine: opened when due, they made the first
     // pictures late.
     void OpenDecoderEarly(const Corv_Play_Frame& frame);
-    // Decode lock held: a recording waiting for its header writes it from this key frame.
+    // Decode lock held, at each key frame: a recording waiting for its header writes it from
+    // this key frame; one under way learns the key frame's parameter sets.
     void WriteMp4Header(const uint8_t* prefix, int prefixLength, const ParamSetTable& table);
     // Decode lock held, after decoding: the frame's length-prefixed sample to a recording; rasl:
     // an H.265 RASL picture.

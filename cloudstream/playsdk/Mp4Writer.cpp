@@ -196,6 +196,27 @@ bool Mp4Writer::OpenAudio()
     return true;
 }
 
+void Mp4Writer::KeyParameterSets(const uint8_t* prefix, int length, const ParamSetTable& table)
+{
+    m_inBand.clear();
+    if (!m_headerWritten || length <= 0)
+        return;
+    bool same = table.count == m_table.count;
+    for (int i = 0; same && i < table.count; ++i)
+        same = table.length[i] == m_table.length[i] &&
+               std::memcmp(prefix + table.position[i], m_prefix.data() + m_table.position[i],
+                           static_cast<size_t>(table.length[i])) == 0;
+    if (same)
+        return;
+    for (int i = 0; i < table.count; ++i) {
+        const uint32_t unit = static_cast<uint32_t>(table.length[i]);
+        const uint8_t lengthBytes[4] = {static_cast<uint8_t>(unit >> 24), static_cast<uint8_t>(unit >> 16),
+                                        static_cast<uint8_t>(unit >> 8), static_cast<uint8_t>(unit)};
+        m_inBand.insert(m_inBand.end(), lengthBytes, lengthBytes + 4);
+        m_inBand.insert(m_inBand.end(), prefix + table.position[i], prefix + table.position[i] + unit);
+    }
+}
+
 void Mp4Writer::fmtOut_add_video_frame(const uint8_t* sample, int size, uint64_t time_ms, uint64_t decodeTime_ms,
                                        bool keyFrame)
 {
@@ -209,10 +230,13 @@ void Mp4Writer::fmtOut_add_video_frame(const uint8_t* sample, int size, uint64_t
         m_videoStep_ms = static_cast<int64_t>(decodeTime_ms - m_lastVideoDecode_ms);
     }
     m_lastVideoDecode_ms = decodeTime_ms;
-    if (m_newPosition && m_hevc && keyFrame) {
-        m_marked.assign(sample, sample + size);
-        if (MarkBrokenLink(m_marked.data(), size))
-            sample = m_marked.data();
+    if (keyFrame && (!m_inBand.empty() || (m_newPosition && m_hevc))) {
+        m_sampleCopy = m_inBand;
+        m_sampleCopy.insert(m_sampleCopy.end(), sample, sample + size);
+        if (m_newPosition && m_hevc)
+            MarkBrokenLink(m_sampleCopy.data(), static_cast<int>(m_sampleCopy.size()));
+        sample = m_sampleCopy.data();
+        size = static_cast<int>(m_sampleCopy.size());
     }
     m_newPosition = false;
     AVPacket* packet = av_packet_alloc();

@@ -38,6 +38,11 @@ public:
     // decodeTime_ms (earlier with B-frames). The first sample is shown at 0.
     void fmtOut_add_video_frame(const uint8_t* sample, int size, uint64_t time_ms, uint64_t decodeTime_ms,
                                 bool keyFrame);
+    // At each key frame after the header: when its parameter sets are not those of the file's
+    // decoder configuration (a camera re-configured to another size), the key picture's sample
+    // carries them, so readers decode the pictures after the change too (and after a seek to
+    // any key picture after it).
+    void KeyParameterSets(const uint8_t* prefix, int length, const ParamSetTable& table);
     // The next picture (a key picture) begins a new position: see MarkBrokenLink.
     void BeginNewPosition() { m_newPosition = true; }
     // One AAC access unit at output time time_ms.
@@ -68,7 +73,10 @@ private:
     AVStream* m_videoStream = nullptr;
     bool m_hevc = false;
     bool m_newPosition = false;
-    std::vector<uint8_t> m_marked; // a sample whose key picture was marked
+    // Length-prefixed parameter sets for the next key picture's sample; empty when the file's
+    // configuration holds them.
+    std::vector<uint8_t> m_inBand;
+    std::vector<uint8_t> m_sampleCopy; // a key picture's sample as changed for the file
     bool m_videoGlobalHeader = false;
     std::vector<uint8_t> m_prefix;
     ParamSetTable m_table;

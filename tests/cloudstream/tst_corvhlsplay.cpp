@@ -213,7 +213,7 @@ public:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         s_root = pattern;
         for (const char* folder : {"ts", "aes", "clear", "hevc", "avc", "long", "audio", "bframes", "x265", "x265fixed",
-                                   "x265sound", "x265fmp4"})
+                                   "x265sound", "x265fmp4", "resize"})
             mkdir((s_root + "/" + folder).c_str(), 0755);
         WriteRecordings();
         WritePlaylists();
@@ -312,6 +312,27 @@ public:
                                 fmp4 + "/s%d.m4s' '" + fmp4 + "/index.m3u8'"),
             "");
         s_x265Fmp4Md5 = FfmpegProgram::PictureMd5(fmp4 + "/index.m3u8");
+        MakeResizedRecording();
+    }
+    // A camera re-configured while streaming: 3 s at 320x240, then 3 s at 640x360, H.264 with its
+    // parameter sets in band and sound, joined without re-encoding.
+    static void MakeResizedRecording()
+    {
+        const std::string folder = s_root + "/resize";
+        for (const char* size : {"320x240", "640x360"})
+            ASSERT_EQ(FfmpegProgram::Make("-f lavfi -i testsrc2=size=" + std::string(size) +
+                                          ":rate=25 -f lavfi -i sine=frequency=500 -t 3 -c:v libx264 -g 25 -bf 2 "
+                                          "-x264-params repeat-headers=1 -pix_fmt yuv420p -c:a aac -f mpegts '" +
+                                          folder + "/" + size + ".ts'"),
+                      "");
+        std::ofstream(folder + "/parts.txt") << "file '" << folder << "/320x240.ts'\nfile '" << folder
+                                              << "/640x360.ts'\n";
+        ASSERT_EQ(FfmpegProgram::Make("-f concat -safe 0 -i '" + folder +
+                                      "/parts.txt' -c copy -f hls -hls_time 2 -hls_playlist_type vod "
+                                      "-hls_segment_filename '" +
+                                      folder + "/s%d.ts' '" + folder + "/index.m3u8'"),
+                  "");
+        s_resizeMd5 = FfmpegProgram::PictureMd5(folder + "/index.m3u8");
     }
     // The clear twin of the AES recording, the same with upper-case IV attributes, and playlists
     // written by hand around the muxer's segments.
@@ -374,6 +395,7 @@ public:
     static std::vector<std::string> s_x265FixedMd5;
     static std::vector<std::string> s_x265SoundMd5;
     static std::vector<std::string> s_x265Fmp4Md5;
+    static std::vector<std::string> s_resizeMd5;
 };
 
 std::string HlsRecordings::s_root;
@@ -382,6 +404,7 @@ std::vector<std::string> HlsRecordings::s_x265Md5;
 std::vector<std::string> HlsRecordings::s_x265FixedMd5;
 std::vector<std::string> HlsRecordings::s_x265SoundMd5;
 std::vector<std::string> HlsRecordings::s_x265Fmp4Md5;
+std::vector<std::string> HlsRecordings::s_resizeMd5;
 NginxRtmpServer* HlsRecordings::s_server = nullptr;
 const ::testing::Environment* const g_recordings = ::testing::AddGlobalTestEnvironment(new HlsRecordings);
 
@@ -470,6 +493,25 @@ TEST_F(HlsPlayTest, PlainTsPlaysEveryFrameOnThePlaylistsTimeline)
     EXPECT_GT(audio, 0);
     EXPECT_EQ(DecodedPictures(frames, false), 150);
     registry.close(port);
+}
+
+// An MP4 recorded across a change of picture size holds every picture of both sizes as ffmpeg
+// decodes the source: the key pictures after the change carry their parameter sets.
+TEST_F(HlsPlayTest, ARecordingAcrossASizeChangeHoldsBothSizes)
+{
+    const std::vector<std::string>& reference = HlsRecordings::s_resizeMd5;
+    ASSERT_EQ(reference.size(), 150u);
+    registry.SetStreamCallBack(nullptr, nullptr);
+    PlayerOutput output;
+    const int port = registry.OpenHLS(Url("resize/index.m3u8").c_str(), -1, 0);
+    ASSERT_GT(port, 0);
+    const std::string mp4 = s_root + "/resize.mp4";
+    ASSERT_TRUE(registry.StartConvMp4(port, mp4.c_str()));
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE));
+    EXPECT_TRUE(registry.StopConvMp4(port));
+    registry.close(port);
+    EXPECT_EQ(FfmpegProgram::DecodeMessages(mp4), "");
+    EXPECT_EQ(FfmpegProgram::PictureMd5(mp4), reference);
 }
 
 // Into a player: the B-frames' pictures are shown in presentation order with their own times,
