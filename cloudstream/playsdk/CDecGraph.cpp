@@ -385,9 +385,9 @@ int CDecGraph::StoreParameterSets(const uint8_t* frame, int size, int& prefix, P
 {
     const int codec = m_videoCodec.load();
     prefix = 0;
-    if (FindNalUnits(frame, size, codec, prefix, table) != 0 || prefix < 1)
+    if (FindNalUnits(frame, size, codec, prefix, table) != 0)
         return kNoParameterSets;
-    int parsed = -1;
+    int parsed = kKeyWithoutParameterSets;
     const int spsType = codec == kEncTypeH265 ? kH265NalSps : kH264NalSps;
     for (int i = 0; i < table.count; ++i) {
         const uint8_t* nal = frame + table.position[i];
@@ -397,7 +397,8 @@ int CDecGraph::StoreParameterSets(const uint8_t* frame, int size, int& prefix, P
                                        : ParseH264Sps(nal + 1, table.length[i] - 1, m_spsWidth, m_spsHeight);
         break;
     }
-    m_videoDecoder.SetParameterSets(frame, prefix, m_spsWidth, m_spsHeight, table);
+    if (parsed != kKeyWithoutParameterSets)
+        m_videoDecoder.SetParameterSets(frame, prefix, m_spsWidth, m_spsHeight, table);
     return parsed;
 }
 
@@ -407,6 +408,13 @@ bool CDecGraph::ReadParameterSets(uint8_t* data, int size, int& prefix)
     const int parsed = StoreParameterSets(data + 1, size - 1, prefix, table);
     if (parsed == kNoParameterSets)
         return false;
+    if (parsed == kKeyWithoutParameterSets) {
+        if (!m_videoDecoder.HasParameterSets())
+            return false;
+        WriteMp4Header(m_videoDecoder.ParameterSets().data(), static_cast<int>(m_videoDecoder.ParameterSets().size()),
+                       m_videoDecoder.ParameterSetTable());
+        return true;
+    }
     SdkLog(2, kPlaySdkLogTag, "SPS: ret=[%d] width=[%d], height=[%d], enc type=[%d]\n", parsed, m_spsWidth, m_spsHeight,
            m_videoCodec.load());
     WriteMp4Header(data + 1, prefix, table);
@@ -420,7 +428,8 @@ void CDecGraph::OpenDecoderEarly(const Corv_Play_Frame& frame)
         return;
     int prefix = 0;
     ParamSetTable table;
-    if (StoreParameterSets(frame.data, frame.size, prefix, table) != kNoParameterSets)
+    const int parsed = StoreParameterSets(frame.data, frame.size, prefix, table);
+    if (parsed != kNoParameterSets && parsed != kKeyWithoutParameterSets)
         m_videoDecoder.OpenIfClosed();
 }
 
@@ -440,8 +449,11 @@ int CDecGraph::DecodeVideo(uint8_t* data, int size, bool keyFrame, bool restart,
     if (!m_videoDecoding.load())
         return 0;
     int prefix = 0;
-    if (keyFrame && !ReadParameterSets(data, size, prefix))
-        return 0; // dropped; the previous parameter sets and decoder stay
+    if (keyFrame && !ReadParameterSets(data, size, prefix)) {
+        // Dropped; the previous parameter sets and decoder stay.
+        SdkLog(4, kPlaySdkLogTag, "port=%d, key frame without a slice or parameter sets in hand: dropped", m_port);
+        return 0;
+    }
     // The pictures before a restart (a seek, lost frames) are not those the stream goes on
     // from: decoding begins afresh, and the pictures the decoder held back for reordering are
     // dropped, not shown as the new position starts.
@@ -464,6 +476,7 @@ int CDecGraph::DecodeVideo(uint8_t* data, int size, bool keyFrame, bool restart,
     request.data = data;
     request.size = size;
     request.keyFrame = keyFrame;
+    request.prefixBytes = keyFrame ? prefix : 0;
     request.timeStamp = timeStamp;
     request.output = picture->data.empty() ? nullptr : picture->data.data();
     request.outputSize = picture->width * picture->height * 3 / 2;

@@ -144,11 +144,16 @@ private:
     void SwitchCodec(const Corv_Play_Frame& frame);
     int QueueFrame(const Corv_Play_Frame& frame, bool restart, DecDelivery& delivery);
     // Decode lock held: scans a key frame (without the leading byte) and hands its parameter
-    // sets to the decoder; the SPS parser's result, kNoParameterSets when the scan failed.
+    // sets to the decoder; the SPS parser's result, kNoParameterSets when no slice was found,
+    // kKeyWithoutParameterSets for a key picture that carries none (an open GOP's I picture,
+    // which muxers mark as key): prefixLength is then what stands before its slice, and the
+    // decoder keeps the sets it has.
     static constexpr int kNoParameterSets = -2;
+    static constexpr int kKeyWithoutParameterSets = -3;
     int StoreParameterSets(const uint8_t* frame, int size, int& prefixLength, ParamSetTable& table);
     // Decode lock held: StoreParameterSets for a frame with the leading byte, logged, and the
-    // recording's header; false when the scan failed.
+    // recording's header (from the sets in hand for a key picture without its own); false when
+    // the key picture cannot be decoded: no slice, or no parameter sets yet.
     bool ReadParameterSets(uint8_t* data, int size, int& prefixLength);
     // Input thread, for a queued key frame of a recording: a closed decoder opens now, while
     // the frame waits for its render time, rather than when it is due. Its threads, new, wait

@@ -64,7 +64,7 @@ int CDecGraph::FindNalUnits(const uint8_t* data, int size, int codec, int& prefi
         ++found;
         i += 2;
     }
-    if (slice < 0 || prefix == 0) {
+    if (slice < 0) {
         LogScanFailure(data, size, codec);
         return -1;
     }

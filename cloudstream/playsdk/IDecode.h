@@ -10,15 +10,16 @@ struct DecodeRequest
     uint8_t* data = nullptr; // video: one extra byte in front of the frame; the decoder writes into it
     int size = 0;
     bool keyFrame = false;
+    int prefixBytes = 0;    // video: what stands before the first slice (parameter sets ...), skipped
     uint64_t timeStamp = 0; // video: the frame's presentation time, ms
-    int type = 0;       // audio: the coding to decode
-    int outputSize = 0; // bytes at output
+    int type = 0;           // audio: the coding to decode
+    int outputSize = 0;     // bytes at output
     uint8_t* output = nullptr;
     int outputWidth = 0;
     int outputHeight = 0;
     uint64_t outputTimeStamp = 0; // video: the picture's presentation time, ms
-    PictureBuffer newBuffer; // filled instead of output when the picture size changed
-    int startCodeLength = 0; // where the NAL unit length was written
+    PictureBuffer newBuffer;      // filled instead of output when the picture size changed
+    int startCodeLength = 0;      // where the NAL unit length was written
 };
 
 // A decoder of the graph.

@@ -230,10 +230,8 @@ int ffmpegH264VideoDecoder::decode(DecodeRequest& request)
         return 0;
     uint8_t* p = request.data;
     int n = request.size;
-    if (request.keyFrame) {
-        p += m_prefix.size();
-        n -= static_cast<int>(m_prefix.size());
-    }
+    p += request.prefixBytes;
+    n -= request.prefixBytes;
     // The start-code test reads p[5]; the NAL unit must keep at least its header byte.
     if (n < 6)
         return -1;

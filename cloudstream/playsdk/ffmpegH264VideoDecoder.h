@@ -61,6 +61,10 @@ public:
 
     bool hardware() const { return m_hardware; }
     bool isOpen() const { return m_context != nullptr; }
+    // The parameter sets of the last key frame that carried them, as that frame held them.
+    bool HasParameterSets() const { return !m_prefix.empty(); }
+    const std::vector<uint8_t>& ParameterSets() const { return m_prefix; }
+    const ParamSetTable& ParameterSetTable() const { return m_table; }
     int codec() const { return m_codec; }
 
 private:

@@ -213,7 +213,7 @@ public:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         s_root = pattern;
         for (const char* folder : {"ts", "aes", "clear", "hevc", "avc", "long", "audio", "bframes", "x265", "x265fixed",
-                                   "x265sound", "x265fmp4", "resize"})
+                                   "x265sound", "x265fmp4", "resize", "opengop"})
             mkdir((s_root + "/" + folder).c_str(), 0755);
         WriteRecordings();
         WritePlaylists();
@@ -313,6 +313,15 @@ public:
             "");
         s_x265Fmp4Md5 = FfmpegProgram::PictureMd5(fmp4 + "/index.m3u8");
         MakeResizedRecording();
+        // H.264 whose key pictures after the first are I pictures with a recovery point, not IDR.
+        const std::string openGop = s_root + "/opengop";
+        ASSERT_EQ(
+            FfmpegProgram::Make("-f lavfi -i testsrc2=size=320x240:rate=25 -t 6 -c:v libx264 -preset ultrafast "
+                                "-bf 3 -x264-params open-gop=1:keyint=50:min-keyint=50:scenecut=0 -pix_fmt yuv420p "
+                                "-f hls -hls_time 2 -hls_playlist_type vod -hls_segment_filename '" +
+                                openGop + "/s%d.ts' '" + openGop + "/index.m3u8'"),
+            "");
+        s_openGopMd5 = FfmpegProgram::PictureMd5(openGop + "/index.m3u8");
     }
     // A camera re-configured while streaming: 3 s at 320x240, then 3 s at 640x360, H.264 with its
     // parameter sets in band and sound, joined without re-encoding.
@@ -325,8 +334,8 @@ public:
                                           "-x264-params repeat-headers=1 -pix_fmt yuv420p -c:a aac -f mpegts '" +
                                           folder + "/" + size + ".ts'"),
                       "");
-        std::ofstream(folder + "/parts.txt") << "file '" << folder << "/320x240.ts'\nfile '" << folder
-                                              << "/640x360.ts'\n";
+        std::ofstream(folder + "/parts.txt")
+            << "file '" << folder << "/320x240.ts'\nfile '" << folder << "/640x360.ts'\n";
         ASSERT_EQ(FfmpegProgram::Make("-f concat -safe 0 -i '" + folder +
                                       "/parts.txt' -c copy -f hls -hls_time 2 -hls_playlist_type vod "
                                       "-hls_segment_filename '" +
@@ -396,6 +405,7 @@ public:
     static std::vector<std::string> s_x265SoundMd5;
     static std::vector<std::string> s_x265Fmp4Md5;
     static std::vector<std::string> s_resizeMd5;
+    static std::vector<std::string> s_openGopMd5;
 };
 
 std::string HlsRecordings::s_root;
@@ -405,6 +415,7 @@ std::vector<std::string> HlsRecordings::s_x265FixedMd5;
 std::vector<std::string> HlsRecordings::s_x265SoundMd5;
 std::vector<std::string> HlsRecordings::s_x265Fmp4Md5;
 std::vector<std::string> HlsRecordings::s_resizeMd5;
+std::vector<std::string> HlsRecordings::s_openGopMd5;
 NginxRtmpServer* HlsRecordings::s_server = nullptr;
 const ::testing::Environment* const g_recordings = ::testing::AddGlobalTestEnvironment(new HlsRecordings);
 
@@ -493,6 +504,26 @@ TEST_F(HlsPlayTest, PlainTsPlaysEveryFrameOnThePlaylistsTimeline)
     EXPECT_GT(audio, 0);
     EXPECT_EQ(DecodedPictures(frames, false), 150);
     registry.close(port);
+}
+
+// Open-GOP H.264 over HLS: key pictures that are not IDR are decoded with the parameter sets in
+// hand; every picture is shown as ffmpeg decodes it, and the MP4 written meanwhile holds them all.
+TEST_F(HlsPlayTest, OpenGopKeyPicturesAreDecodedAndRecorded)
+{
+    const std::vector<std::string>& reference = HlsRecordings::s_openGopMd5;
+    ASSERT_EQ(reference.size(), 150u);
+    registry.SetStreamCallBack(nullptr, nullptr);
+    PlayerOutput output;
+    const int port = registry.OpenHLS(Url("opengop/index.m3u8").c_str(), -1, 0);
+    ASSERT_GT(port, 0);
+    const std::string mp4 = s_root + "/opengop.mp4";
+    ASSERT_TRUE(registry.StartConvMp4(port, mp4.c_str()));
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE));
+    EXPECT_TRUE(registry.StopConvMp4(port));
+    registry.close(port);
+    EXPECT_EQ(output.PictureMd5(), reference);
+    EXPECT_EQ(FfmpegProgram::DecodeMessages(mp4), "");
+    EXPECT_EQ(FfmpegProgram::PictureMd5(mp4), reference);
 }
 
 // An MP4 recorded across a change of picture size holds every picture of both sizes as ffmpeg

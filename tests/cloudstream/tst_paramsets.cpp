@@ -85,18 +85,18 @@ TEST_F(NalScanTest, ThreeByteStartCodesAndOtherUnitsInFront)
     EXPECT_EQ(table.length[1], 4);
 }
 
-TEST_F(NalScanTest, IdrWithoutParameterSetsFailsWithAShortHexDump)
+// A key picture need not carry its parameter sets (an open GOP's I picture, muxers): its slice is
+// found with nothing in front of it, and whether the sets in hand decode it is the caller's call.
+TEST_F(NalScanTest, SliceWithoutParameterSetsIsFoundWithNothingInFront)
 {
     Bytes frame = Join({kStartCode4, {0x65, 0x88}});
     frame.resize(300, 0xAB);
     int prefix = -1;
     ParamSetTable table;
-    EXPECT_EQ(CDecGraph::FindNalUnits(frame.data(), static_cast<int>(frame.size()), kEncTypeH264, prefix, table), -1);
-    ASSERT_EQ(g_errors.size(), 2u);
-    EXPECT_EQ(g_errors[0], "find sps error, enc type=0\n");
-    const std::string& dump = g_errors[1];
-    EXPECT_EQ(std::count(dump.begin(), dump.end(), ' '), 200);
-    EXPECT_EQ(dump.substr(0, 18), "0 0 0 1 65 88 ab a");
+    EXPECT_EQ(CDecGraph::FindNalUnits(frame.data(), static_cast<int>(frame.size()), kEncTypeH264, prefix, table), 0);
+    EXPECT_EQ(prefix, 0);
+    EXPECT_EQ(table.count, 0);
+    EXPECT_TRUE(g_errors.empty());
 }
 
 TEST_F(NalScanTest, NoSliceAmongTheFirstTenUnitsFails)
@@ -108,6 +108,10 @@ TEST_F(NalScanTest, NoSliceAmongTheFirstTenUnitsFails)
     int prefix = -1;
     ParamSetTable table;
     EXPECT_EQ(CDecGraph::FindNalUnits(frame.data(), static_cast<int>(frame.size()), kEncTypeH264, prefix, table), -1);
+    // Said with a short hex dump of the frame's start.
+    ASSERT_EQ(g_errors.size(), 2u);
+    EXPECT_EQ(g_errors[0], "find sps error, enc type=0\n");
+    EXPECT_EQ(g_errors[1].substr(0, 18), "0 0 0 1 6 1 2 0 0 ");
 }
 
 TEST_F(NalScanTest, H265ParameterSetsInFrontOfACra)
