@@ -155,7 +155,14 @@ bool CStreamRecorder::BeginContainer(const NyMediaFrame& keyFrame)
     stream->time_base = m_fileType == kAvi ? AVRational{1, kAviFramesPerSecond} : kMilliseconds;
     stream->avg_frame_rate = AVRational{kAviFramesPerSecond, 1};
     av_dict_set(&m_container->metadata, "creation_time", IsoTimeUtc(keyFrame.pts_ms).c_str(), 0);
-    return avformat_write_header(m_container, nullptr) >= 0;
+    AVDictionary* options = nullptr;
+    if (m_fragmented && m_fileType == kMp4) {
+        av_dict_set(&options, "movflags", "frag_keyframe+empty_moov+default_base_moof", 0);
+        av_dict_set(&options, "flush_packets", "1", 0); // each fragment reaches the file at once
+    }
+    const bool written = avformat_write_header(m_container, &options) >= 0;
+    av_dict_free(&options);
+    return written;
 }
 
 void CStreamRecorder::WriteContainer(const NyMediaFrame& frame)

@@ -26,6 +26,10 @@ public:
 
     // Creates the file at once, so a bad path or type is refused here.
     bool Start(const std::string& path, int fileType);
+    // MP4 files from the next Start on are written in fragments, one a key frame: a process
+    // that dies, or a power cut, leaves every fragment but the last readable, where a plain MP4
+    // without its closing index plays nothing. For recorders that run unattended.
+    void SetFragmented(bool fragmented) { m_fragmented = fragmented; }
     // False when nothing was recording, when no key frame came before the stop (the file then
     // holds no picture), or when the file could not be written whole (a full disk).
     bool Stop();
@@ -39,6 +43,7 @@ private:
 
     mutable std::mutex m_mutex;
     int m_fileType = kRaw;
+    bool m_fragmented = false;
     bool m_recording = false;
     bool m_begun = false;
     bool m_failed = false; // a write was refused: the file is not whole

@@ -9,6 +9,8 @@ VaultixChannelFile::VaultixChannelFile(PathMaker pathMaker, int64_t packet_ms, J
     , m_packet_ms(packet_ms)
     , m_journal(std::move(journal))
 {
+    // The program runs unattended for weeks: a crash or a power cut must not cost whole files.
+    m_recorder.SetFragmented(true);
 }
 
 VaultixChannelFile::~VaultixChannelFile()

@@ -52,6 +52,7 @@ private slots:
     void filesOfThePacketLength();
     void closedBeforeAnyKeyFrameLeavesNoFile();
     void streamInAnyChunking();
+    void aFileLeftOpenPlaysToItsLastFragment();
 };
 
 void tst_VaultixChannelFile::filesOfThePacketLength_data()
@@ -144,6 +145,24 @@ void tst_VaultixChannelFile::streamInAnyChunking()
     fixture.file.Close(QStringLiteral("stop"));
     QCOMPARE(fixture.Files().size(), 1);
     QCOMPARE(MediaFileProbe::Decode(fixture.dir.filePath(fixture.Files().constFirst())).pictures, 60);
+}
+
+void tst_VaultixChannelFile::aFileLeftOpenPlaysToItsLastFragment()
+{
+    // As a killed program or a power cut leaves it: what is on the disk while the file is open.
+    Fixture fixture(60000);
+    fixture.Feed(Encode(1, 75, 10, 1600000000000));
+    const QString open = fixture.file.CurrentFile();
+    QVERIFY(!open.isEmpty());
+    const QString copy = fixture.dir.filePath(QStringLiteral("left.mp4.copy"));
+    QVERIFY(QFile::copy(open, copy));
+    const MediaFileProbe probe = MediaFileProbe::Decode(copy);
+    QVERIFY(probe.opened);
+    QVERIFY(probe.first_is_key);
+    // Every group but the one still being written: 7 of 8 groups of 10 (the last has 5).
+    QVERIFY2(probe.pictures >= 70, qPrintable(QString::number(probe.pictures)));
+    fixture.file.Close(QStringLiteral("stop"));
+    QCOMPARE(MediaFileProbe::Decode(open).pictures, 75);
 }
 
 QTEST_GUILESS_MAIN(tst_VaultixChannelFile)
