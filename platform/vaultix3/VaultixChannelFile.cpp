@@ -6,8 +6,8 @@
 
 VaultixChannelFile::VaultixChannelFile(PathMaker pathMaker, int64_t packet_ms, JournalSink journal)
     : m_pathMaker(std::move(pathMaker))
-    , m_packet_ms(packet_ms)
     , m_journal(std::move(journal))
+    , m_packet_ms(packet_ms)
 {
     // The program runs unattended for weeks: a crash or a power cut must not cost whole files.
     m_recorder.SetFragmented(true);
@@ -66,6 +66,12 @@ void VaultixChannelFile::Open(const NyMediaFrame& keyFrame)
     m_lastVideo_ms = keyFrame.pts_ms;
     m_pictures = 0;
     m_journal(QStringLiteral("file %1 opened").arg(path));
+}
+
+void VaultixChannelFile::SetPacketLength(int64_t packet_ms)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_packet_ms = packet_ms;
 }
 
 void VaultixChannelFile::Close(const QString& why)

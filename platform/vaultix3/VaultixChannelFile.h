@@ -34,6 +34,8 @@ public:
 
     // Bytes of the device stream, in any chunking.
     void Take(const uint8_t* data, size_t length);
+    // A new packet length (the plan was read again): the open file ends by it too.
+    void SetPacketLength(int64_t packet_ms);
     // Finishes the open file, if any, and journals why. A file that got no picture is removed.
     void Close(const QString& why);
 
@@ -50,13 +52,13 @@ private:
     bool StartsNewFile(const NyMediaFrame& keyFrame) const;
 
     const PathMaker m_pathMaker;
-    const int64_t m_packet_ms;
     const JournalSink m_journal;
     std::atomic<int> m_framesTaken{0};
 
     mutable std::mutex m_mutex;
     CStreamParser m_parser;
     CStreamRecorder m_recorder;
+    int64_t m_packet_ms = 0;
     QString m_path;
     int64_t m_fileStart_ms = 0;
     int64_t m_lastVideo_ms = 0;

@@ -21,6 +21,7 @@ VaultixDeviceSession::VaultixDeviceSession(const DEVICEFIELDS& device, CNetSdkAp
     : m_device(device)
     , m_sdk(sdk)
     , m_settings(std::move(settings))
+    , m_nPacket_ms(m_settings.packet_ms)
     , m_tick(this)
 {
     m_clock.start();
@@ -49,6 +50,13 @@ void VaultixDeviceSession::OnLinkLost(int login)
 {
     if (login != 0 && login == m_nLogin)
         DropLogin(QStringLiteral("the device library reports the link lost"));
+}
+
+void VaultixDeviceSession::SetPacketLength(qint64 packet_ms)
+{
+    m_nPacket_ms = packet_ms;
+    for (auto& [channel, stream] : m_streams)
+        stream.file->SetPacketLength(packet_ms);
 }
 
 void VaultixDeviceSession::Shutdown()
@@ -153,9 +161,8 @@ void VaultixDeviceSession::StartStream(int channel)
 {
     Stream stream;
     const QString label = Label();
-    stream.file =
-        std::make_unique<VaultixChannelFile>([this, channel] { return NewFilePath(channel); }, m_settings.packet_ms,
-                                             [this](const QString& line) { emit Journal(line); });
+    stream.file = std::make_unique<VaultixChannelFile>([this, channel] { return NewFilePath(channel); }, m_nPacket_ms,
+                                                       [this](const QString& line) { emit Journal(line); });
     int error = 0;
     stream.realPlay = m_sdk->Brav_StartRealPlay(m_nLogin, channel, kMainStream, 0, &VaultixDeviceSession::OnData,
                                                 stream.file.get(), &error);

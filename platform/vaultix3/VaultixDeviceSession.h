@@ -48,6 +48,8 @@ public slots:
     // The device library said the link of that login is gone (queued from its thread); a
     // notice about an earlier login is ignored.
     void OnLinkLost(int login);
+    // The plan's packet length changed: streams under way and those started later take it.
+    void SetPacketLength(qint64 packet_ms);
     // Closes every file whole, stops the streams and logs out. Called blocking at the end.
     void Shutdown();
 
@@ -83,6 +85,7 @@ private:
     DEVICEFIELDS m_device;
     CNetSdkApi* const m_sdk;
     const Settings m_settings;
+    qint64 m_nPacket_ms = 0;
     QSet<int> m_wanted;
     bool m_bArmed = false;
     int m_nLogin = 0;

@@ -79,6 +79,9 @@ void VaultixRecorder::Reload()
         if (!devices.contains(devId) || !SameDeviceLink(devices[devId], m_devices[devId]))
             EndSession(devId);
     m_devices = devices;
+    for (const Device& device : std::as_const(m_sessions))
+        QMetaObject::invokeMethod(device.session, "SetPacketLength", Qt::QueuedConnection,
+                                  Q_ARG(qint64, PacketLength_ms()));
     for (const QString& line : std::as_const(journal))
         emit Journal(line);
     for (const QString& line : m_plan.DueLines(QDateTime::currentDateTime()))
@@ -193,9 +196,7 @@ VaultixDeviceSession* VaultixRecorder::SessionFor(int devId)
     const DEVICEFIELDS& device = m_devices[devId];
     VaultixDeviceSession::Settings settings;
     settings.recordFolder = m_settings.recordFolder;
-    settings.packet_ms = qint64(m_plan.PacketTime_min()) * 60 * 1000;
-    if (const int packet_s = qEnvironmentVariableIntValue("VAULTIX3_PACKET_S"); packet_s > 0)
-        settings.packet_ms = qint64(packet_s) * 1000;
+    settings.packet_ms = PacketLength_ms();
     auto* session = new VaultixDeviceSession(device, m_sdks->GetNetSdk(device.DevFac), settings);
     auto* thread = new QThread(this);
     thread->setObjectName(QStringLiteral("vaultix-dev%1").arg(devId));
@@ -212,6 +213,13 @@ VaultixDeviceSession* VaultixRecorder::SessionFor(int devId)
     thread->start();
     m_sessions.insert(devId, {thread, session});
     return session;
+}
+
+qint64 VaultixRecorder::PacketLength_ms() const
+{
+    if (const int packet_s = qEnvironmentVariableIntValue("VAULTIX3_PACKET_S"); packet_s > 0)
+        return qint64(packet_s) * 1000;
+    return qint64(m_plan.PacketTime_min()) * 60 * 1000;
 }
 
 void VaultixRecorder::EndSession(int devId)

@@ -81,6 +81,8 @@ private:
     void Tick();
     void CheckDisk();
     VaultixDeviceSession* SessionFor(int devId);
+    // The plan's packet length, or VAULTIX3_PACKET_S seconds when that is set.
+    qint64 PacketLength_ms() const;
     void EndSession(int devId);
     void SetState(int devId, int channel, const QString& state, const QString& file);
     void WriteStatus();

@@ -53,6 +53,7 @@ private slots:
     void closedBeforeAnyKeyFrameLeavesNoFile();
     void streamInAnyChunking();
     void aFileLeftOpenPlaysToItsLastFragment();
+    void aNewPacketLengthEndsTheOpenFileByIt();
 };
 
 void tst_VaultixChannelFile::filesOfThePacketLength_data()
@@ -163,6 +164,22 @@ void tst_VaultixChannelFile::aFileLeftOpenPlaysToItsLastFragment()
     QVERIFY2(probe.pictures >= 70, qPrintable(QString::number(probe.pictures)));
     fixture.file.Close(QStringLiteral("stop"));
     QCOMPARE(MediaFileProbe::Decode(open).pictures, 75);
+}
+
+void tst_VaultixChannelFile::aNewPacketLengthEndsTheOpenFileByIt()
+{
+    const Frames frames = Encode(1, 150, 10, 1600000000000);
+    Fixture fixture(60000);
+    fixture.Feed(Frames(frames.begin(), frames.begin() + 50));
+    // Plan read again with packets of 1 s: the file open for 2 s ends at the next key frame,
+    // the next ones at the first key frame 1 s after their start.
+    fixture.file.SetPacketLength(1000);
+    fixture.Feed(Frames(frames.begin() + 50, frames.end()));
+    fixture.file.Close(QStringLiteral("stop"));
+    QList<int> pictures;
+    for (const QString& file : fixture.Files())
+        pictures << MediaFileProbe::Decode(fixture.dir.filePath(file)).pictures;
+    QCOMPARE(pictures, (QList<int>{50, 30, 30, 30, 10}));
 }
 
 QTEST_GUILESS_MAIN(tst_VaultixChannelFile)
