@@ -66,11 +66,7 @@ void VaultixDeviceSession::Shutdown()
     m_bArmed = false;
     while (!m_streams.empty())
         StopStream(m_streams.begin()->first, QStringLiteral("stop"));
-    if (m_nLogin != 0) {
-        m_sdk->Brav_Logout(m_nLogin);
-        m_nLogin = 0;
-        emit LoginChanged(m_device.ID, 0);
-    }
+    Logout();
 }
 
 void VaultixDeviceSession::Tick()
@@ -82,11 +78,7 @@ void VaultixDeviceSession::Tick()
             StopStream(channel, QStringLiteral("not due"));
     }
     if (m_wanted.isEmpty() && !m_bArmed) {
-        if (m_nLogin != 0) {
-            m_sdk->Brav_Logout(m_nLogin);
-            m_nLogin = 0;
-            emit LoginChanged(m_device.ID, 0);
-        }
+        Logout();
         m_tick.stop();
         return;
     }
@@ -194,9 +186,15 @@ void VaultixDeviceSession::StopStream(int channel, const QString& why)
     it->second.file->Close(why);
     m_streams.erase(it);
     emit Journal(QStringLiteral("stream %1:%2 stopped (%3)").arg(Label()).arg(channel + 1).arg(why));
-    Report(channel, why == QLatin1String("not due") || why == QLatin1String("stop")
-                        ? QString::fromLatin1(kBackupStateIdle)
-                        : QString::fromLatin1(kBackupStateLost));
+}
+
+void VaultixDeviceSession::Logout()
+{
+    if (m_nLogin == 0)
+        return;
+    m_sdk->Brav_Logout(m_nLogin);
+    m_nLogin = 0;
+    emit LoginChanged(m_device.ID, 0);
 }
 
 void VaultixDeviceSession::DropLogin(const QString& why)
@@ -204,11 +202,7 @@ void VaultixDeviceSession::DropLogin(const QString& why)
     emit Journal(QStringLiteral("link %1 lost: %2").arg(Label(), why));
     while (!m_streams.empty())
         StopStream(m_streams.begin()->first, QStringLiteral("link lost"));
-    if (m_nLogin != 0) {
-        m_sdk->Brav_Logout(m_nLogin);
-        m_nLogin = 0;
-        emit LoginChanged(m_device.ID, 0);
-    }
+    Logout();
     NoteFailure();
     for (const int channel : std::as_const(m_wanted))
         Report(channel, QString::fromLatin1(kBackupStateLost));

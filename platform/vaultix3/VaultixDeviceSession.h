@@ -55,8 +55,8 @@ public slots:
 
 signals:
     void Journal(const QString& line);
-    // state: kBackupStateConnecting, ...Recording, ...Lost or ...Idle; file: the file being
-    // written, if any.
+    // state: kBackupStateConnecting, ...Recording or ...Lost; file: the file being written, if
+    // any.
     void ChannelState(int devId, int channel, const QString& state, const QString& file);
     // The login handle the device library uses in its notices; 0 once logged out.
     void LoginChanged(int devId, int login);
@@ -75,6 +75,7 @@ private:
     bool LoggedInOrTrying();
     void StartStream(int channel);
     void StopStream(int channel, const QString& why);
+    void Logout();
     // Ends every stream and the login; the next attempt waits out the retry pause.
     void DropLogin(const QString& why);
     void NoteFailure();

@@ -179,13 +179,10 @@ void VaultixRecorder::Tick()
         if (!wishes.contains(devId))
             QMetaObject::invokeMethod(m_sessions[devId].session, "SetWanted", Qt::QueuedConnection,
                                       Q_ARG(QSet<int>, QSet<int>()), Q_ARG(bool, false));
-    for (auto it = wishes.cbegin(); it != wishes.cend(); ++it) {
-        if (it->channels.isEmpty() && !it->armed && !m_sessions.contains(it.key()))
-            continue;
-        if (VaultixDeviceSession* session = SessionFor(it.key()))
-            QMetaObject::invokeMethod(session, "SetWanted", Qt::QueuedConnection, Q_ARG(QSet<int>, it->channels),
-                                      Q_ARG(bool, it->armed));
-    }
+    // A device has a wish only with a channel wanted or armed for its events.
+    for (auto it = wishes.cbegin(); it != wishes.cend(); ++it)
+        QMetaObject::invokeMethod(SessionFor(it.key()), "SetWanted", Qt::QueuedConnection,
+                                  Q_ARG(QSet<int>, it->channels), Q_ARG(bool, it->armed));
     WriteStatus();
 }
 
@@ -204,11 +201,11 @@ VaultixDeviceSession* VaultixRecorder::SessionFor(int devId)
     connect(session, &VaultixDeviceSession::Journal, this, &VaultixRecorder::Journal);
     connect(session, &VaultixDeviceSession::ChannelState, this, &VaultixRecorder::SetState);
     connect(session, &VaultixDeviceSession::LoginChanged, this, [this, fac = device.DevFac](int id, int login) {
-        QMutexLocker lock(&m_loginMutex);
-        for (auto it = m_deviceOfLogin.begin(); it != m_deviceOfLogin.end();)
-            it = it.value() == id ? m_deviceOfLogin.erase(it) : std::next(it);
-        if (login != 0)
+        ForgetLoginsOf(id);
+        if (login != 0) {
+            QMutexLocker lock(&m_loginMutex);
             m_deviceOfLogin.insert({fac, login}, id);
+        }
     });
     thread->start();
     m_sessions.insert(devId, {thread, session});
@@ -233,6 +230,11 @@ void VaultixRecorder::EndSession(int devId)
     device.thread->wait();
     delete device.session;
     delete device.thread;
+    ForgetLoginsOf(devId);
+}
+
+void VaultixRecorder::ForgetLoginsOf(int devId)
+{
     QMutexLocker lock(&m_loginMutex);
     for (auto it = m_deviceOfLogin.begin(); it != m_deviceOfLogin.end();)
         it = it.value() == devId ? m_deviceOfLogin.erase(it) : std::next(it);
@@ -241,10 +243,8 @@ void VaultixRecorder::EndSession(int devId)
 void VaultixRecorder::SetState(int devId, int channel, const QString& state, const QString& file)
 {
     const auto it = m_status.find({devId, channel});
-    // The channel left the plan or its period meanwhile, or the session tells of a stream it
-    // just stopped: the recorder's own word stands.
-    if (it == m_status.end() || state == QLatin1String(kBackupStateIdle))
-        return;
+    if (it == m_status.end())
+        return; // the channel left the plan meanwhile
     it->state = state;
     it->file = file;
     WriteStatus();

@@ -84,6 +84,8 @@ private:
     // The plan's packet length, or VAULTIX3_PACKET_S seconds when that is set.
     qint64 PacketLength_ms() const;
     void EndSession(int devId);
+    // Drops the device's entries from the login table the library's notices are looked up in.
+    void ForgetLoginsOf(int devId);
     void SetState(int devId, int channel, const QString& state, const QString& file);
     void WriteStatus();
 
