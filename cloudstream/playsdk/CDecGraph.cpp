@@ -64,17 +64,15 @@ CDecGraph::~CDecGraph()
 
 uint64_t CDecGraph::TimeMap::Map(uint64_t timeStamp, const char* jumpLog)
 {
-    if (!started) {
-        started = true;
-        output_ms = timeStamp;
-    } else if (timeStamp >= lastInput_ms + kTimeJumpMs || timeStamp < lastInput_ms) {
+    const bool started = input.started();
+    const uint64_t last_ms = input.last_ms();
+    if (input.Advance(timeStamp)) {
         SdkLog(3, kPlaySdkLogTag, jumpLog, static_cast<unsigned long long>(timeStamp),
-               static_cast<unsigned long long>(lastInput_ms));
+               static_cast<unsigned long long>(last_ms));
         output_ms += kMp4StepMs;
     } else {
-        output_ms += timeStamp - lastInput_ms;
+        output_ms = started ? output_ms + (timeStamp - last_ms) : timeStamp;
     }
-    lastInput_ms = timeStamp;
     return output_ms;
 }
 
@@ -313,29 +311,31 @@ int CDecGraph::TakeFrame(const Corv_Play_Frame& frame, bool immediate, DecDelive
 int CDecGraph::QueueFrame(const Corv_Play_Frame& frame, bool restart, DecDelivery& delivery)
 {
     const uint64_t now = SdkGetTickMs();
+    const int speedIndex = m_speedIndex.load();
+    const uint64_t buffer_ms = static_cast<uint64_t>(std::max(0, m_displayBuffer_ms.load()));
     // Frames come in decode order and are decoded at the pace of their decode times: the
     // decoder hands the pictures out in presentation order.
     const uint64_t timeStamp = DecodeTimeOf(frame);
-    const bool jumped =
-        m_lastVideoTime != 0 && (timeStamp >= m_lastVideoTime + kTimeJumpMs || timeStamp < m_lastVideoTime);
-    if (timeStamp == 0 || timeStamp < m_timeStampBase.load() || jumped || m_buffering.load()) {
+    const uint64_t lastVideoTime = m_videoTimeLine.last_ms();
+    const bool jumped = m_videoTimeLine.Advance(timeStamp);
+    // After running dry, the frame is shown as it comes, unless it is still due later: a hole in
+    // the stamps (which the server paced and the sound waits out too) keeps its length.
+    const bool dueLater =
+        m_clockBase.load() + ScaleBySpeed(Elapsed(m_timeStampBase.load(), timeStamp), speedIndex) > now;
+    const bool dry = m_buffering.exchange(false);
+    if (dry)
+        delivery.event = 1;
+    if (timeStamp == 0 || timeStamp < m_timeStampBase.load() || jumped || (dry && !dueLater)) {
         SdkLog(3, kPlaySdkLogTag, "frame->timeStamp=%lld, _last_video_time=%lld", static_cast<long long>(timeStamp),
-               static_cast<long long>(m_lastVideoTime));
-        m_clockBase.store(now);
-        m_timeStampBase.store(timeStamp);
-        if (m_buffering.exchange(false))
-            delivery.event = 1;
+               static_cast<long long>(lastVideoTime));
+        StartTimeLine(now, buffer_ms, speedIndex, timeStamp);
     }
-    m_lastVideoTime = timeStamp;
-    const int speedIndex = m_speedIndex.load();
     const bool retimed = m_refresh.exchange(false);
     if (retimed) {
         SdkLog(3, kPlaySdkLogTag, "Refresh!!!!!!!!!!!!!!!!!!!!!!!");
-        const uint64_t oldest = m_render.frames().Retime(speedIndex);
-        m_clockBase.store(now);
-        m_timeStampBase.store(oldest != 0 ? oldest : timeStamp);
+        m_render.frames().Retime(speedIndex);
+        FollowRetimedQueue(now, speedIndex, timeStamp, jumped);
     }
-    const uint64_t buffer_ms = static_cast<uint64_t>(std::max(0, m_displayBuffer_ms.load()));
     const uint64_t renderTime =
         m_clockBase.load() + buffer_ms + ScaleBySpeed(Elapsed(m_timeStampBase.load(), timeStamp), speedIndex);
     if (renderTime + kLateLogMs < now)
@@ -359,6 +359,36 @@ int CDecGraph::QueueFrame(const Corv_Play_Frame& frame, bool restart, DecDeliver
         m_clockBase.store(0);
     }
     return -1;
+}
+
+void CDecGraph::StartTimeLine(uint64_t now, uint64_t buffer_ms, int speedIndex, uint64_t timeStamp)
+{
+    // Frames queued ahead (a recording read ahead) keep their times: the new time line starts a
+    // picture after the newest of them, not now among them.
+    uint64_t firstRenderTime = now + buffer_ms;
+    uint64_t newestRenderTime = 0;
+    uint64_t newestDecodeTime = 0;
+    if (m_render.frames().Newest(newestRenderTime, newestDecodeTime))
+        firstRenderTime =
+            std::max(firstRenderTime, newestRenderTime + ScaleBySpeed(m_videoTimeLine.step_ms(), speedIndex));
+    m_clockBase.store(firstRenderTime - buffer_ms);
+    m_timeStampBase.store(timeStamp);
+}
+
+void CDecGraph::FollowRetimedQueue(uint64_t now, int speedIndex, uint64_t timeStamp, bool jumped)
+{
+    uint64_t newestRenderTime = 0;
+    uint64_t newestDecodeTime = 0;
+    if (!m_render.frames().Newest(newestRenderTime, newestDecodeTime)) {
+        m_clockBase.store(now);
+        m_timeStampBase.store(timeStamp);
+    } else if (jumped) {
+        m_clockBase.store(newestRenderTime + ScaleBySpeed(m_videoTimeLine.step_ms(), speedIndex));
+        m_timeStampBase.store(timeStamp);
+    } else {
+        m_clockBase.store(newestRenderTime);
+        m_timeStampBase.store(newestDecodeTime);
+    }
 }
 
 int CDecGraph::DecodeQueued(const DecVideoFrame& frame, DecDelivery& delivery)
@@ -498,7 +528,7 @@ int CDecGraph::DecodeVideo(uint8_t* data, int size, bool keyFrame, bool restart,
     } else if (result == 0) {
         SdkLog(3, kPlaySdkLogTag, "port=%d, decode error = 0", m_port);
         delivery.video = true;
-        delivery.time = static_cast<int>(timeStamp);
+        delivery.time = CallbackTime_ms(timeStamp);
     } else {
         OnDecodeError(keyFrame, delivery);
     }
@@ -520,7 +550,7 @@ void CDecGraph::ShowPicture(CDecPictureStore::Lease& picture, uint64_t timeStamp
     m_pictures.Publish(picture);
     delivery.video = true;
     delivery.picture = std::move(picture);
-    delivery.time = static_cast<int>(timeStamp);
+    delivery.time = CallbackTime_ms(timeStamp);
     m_shownTimeStamp = timeStamp;
     m_shownTick = SdkGetTickMs();
 }

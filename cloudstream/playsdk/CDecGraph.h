@@ -8,6 +8,7 @@
 #include "Mp4Writer.h"
 #include "ParamSetTable.h"
 #include "RecordingSound.h"
+#include "StreamTimeLine.h"
 #include "ffmpegH264VideoDecoder.h"
 
 #include <atomic>
@@ -35,8 +36,6 @@ public:
     static constexpr int kAudioOutputBytes = 8192;
     // Shorter video frames cannot hold a start code and a NAL unit header.
     static constexpr int kMinVideoFrameBytes = 5;
-    // A time stamp this far ahead of the previous one re-bases the clock.
-    static constexpr uint64_t kTimeJumpMs = 5000;
     // A recording's time advances by this much over a jump or a step back.
     static constexpr uint64_t kMp4StepMs = 40;
     // Failing key frames spanning more than this raise event 2.
@@ -143,6 +142,12 @@ private:
     void OnKeyFrame(const Corv_Play_Frame& frame);
     void SwitchCodec(const Corv_Play_Frame& frame);
     int QueueFrame(const Corv_Play_Frame& frame, bool restart, DecDelivery& delivery);
+    // Input lock held: the clock is based anew on the frame of timeStamp (a jump, the start,
+    // running dry).
+    void StartTimeLine(uint64_t now, uint64_t buffer_ms, int speedIndex, uint64_t timeStamp);
+    // Input lock held: after the queue was restamped from now (a new speed, a resume, a reset),
+    // the frame of timeStamp goes on from its newest frame, or from now when it is empty.
+    void FollowRetimedQueue(uint64_t now, int speedIndex, uint64_t timeStamp, bool jumped);
     // Decode lock held: scans a key frame (without the leading byte) and hands its parameter
     // sets to the decoder; the SPS parser's result, kNoParameterSets when no slice was found,
     // kKeyWithoutParameterSets for a key picture that carries none (an open GOP's I picture,
@@ -234,7 +239,7 @@ private:
     std::atomic<uint64_t> m_clockBase{0};
     std::atomic<uint64_t> m_timeStampBase{0};
     std::atomic<uint64_t> m_currentTime{0};
-    uint64_t m_lastVideoTime = 0; // input thread
+    PictureTimeLine m_videoTimeLine; // input thread: the decode times queued
 
     // The stream's audio format, from every audio frame: what a recording encodes.
     std::atomic<int> m_audioRate{8000};
@@ -273,11 +278,10 @@ private:
     std::condition_variable m_soundReturned;
     struct TimeMap
     {
-        bool started = false;
-        uint64_t lastInput_ms = 0;
+        PictureTimeLine input;
         uint64_t output_ms = 0;
-        // Output time for an input time stamp: the difference is added, except that a jump of
-        // kTimeJumpMs or more, or a step back, adds 40 ms.
+        // Output time for an input time stamp: the difference is added, except that a jump adds
+        // 40 ms.
         uint64_t Map(uint64_t timeStamp, const char* jumpLog);
     };
     TimeMap m_mp4VideoTime;

@@ -4,6 +4,7 @@
 #include "SdkLog.h"
 #include "SdkTick.h"
 #include "SpeedScale.h"
+#include "StreamTimeLine.h"
 
 #include <cstring>
 
@@ -80,19 +81,29 @@ void CDecVideoFrameList::Clear()
     dropped.swap(m_frames);
 }
 
-uint64_t CDecVideoFrameList::Retime(int speedIndex)
+bool CDecVideoFrameList::Newest(uint64_t& renderTime, uint64_t& decodeTime) const
 {
     std::lock_guard<std::mutex> lock(m_lock);
     if (m_frames.empty())
-        return 0;
+        return false;
+    renderTime = m_frames.back()->renderTime;
+    decodeTime = m_frames.back()->decodeTime;
+    return true;
+}
+
+void CDecVideoFrameList::Retime(int speedIndex)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
     uint64_t t = SdkGetTickMs();
-    for (size_t i = 0; i < m_frames.size(); ++i) {
-        m_frames[i]->renderTime = t;
-        // A step back in time adds nothing rather than a wrapped-around gap.
-        if (i + 1 < m_frames.size() && m_frames[i + 1]->decodeTime > m_frames[i]->decodeTime)
-            t += ScaleBySpeed(m_frames[i + 1]->decodeTime - m_frames[i]->decodeTime, speedIndex);
+    PictureTimeLine times;
+    for (const std::unique_ptr<DecVideoFrame>& frame : m_frames) {
+        const uint64_t previous = times.last_ms();
+        const bool started = times.started();
+        const bool jumped = times.Advance(frame->decodeTime);
+        if (started)
+            t += ScaleBySpeed(jumped ? times.step_ms() : frame->decodeTime - previous, speedIndex);
+        frame->renderTime = t;
     }
-    return m_frames.front()->decodeTime;
 }
 
 void CDecVideoFrameList::DropUntilKeyFrame()

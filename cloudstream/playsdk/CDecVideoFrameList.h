@@ -33,10 +33,12 @@ public:
     int Count() const;
     // The oldest frame's render time, 0 when the queue is empty.
     uint64_t FrontRenderTime() const;
+    // The newest frame's render and decode times; false when the queue is empty.
+    bool Newest(uint64_t& renderTime, uint64_t& decodeTime) const;
     void Clear();
-    // Restamps the queue from now on, the gaps between decode times scaled by the speed; returns
-    // the oldest frame's decode time, 0 when the queue is empty.
-    uint64_t Retime(int speedIndex);
+    // Restamps the queue from now on, the gaps between decode times scaled by the speed; a jump
+    // of the time stamps between two frames is one picture's step.
+    void Retime(int speedIndex);
     // Drops frames until the oldest is a key frame or none is left.
     void DropUntilKeyFrame();
 

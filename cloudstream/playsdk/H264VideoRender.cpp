@@ -5,6 +5,9 @@
 #include "PlaySdkLogTag.h"
 #include "SdkLog.h"
 #include "SdkTick.h"
+#include "SoundHoles.h"
+#include "SpeedScale.h"
+#include "StreamTimeLine.h"
 
 #include <algorithm>
 #include <chrono>
@@ -151,34 +154,57 @@ void H264VideoRender::AudioThread()
     t_audioThreadOf = this;
     std::vector<uint8_t> buffer(static_cast<size_t>(kAudioSlotBytes));
     CPicturePool::Slot slot;
-    bool refused = false;
-    uint64_t resets = 0; // the player's resets when the buffer was taken from the pool
+    bool held = false;     // the buffer is not handed out yet: refused, or waiting out a hole
+    uint64_t resets = 0;   // the player's resets when the buffer was taken from the pool
+    uint64_t holeEnd = 0;  // tick until which a hole in the sound is waited out
+    SoundHoles holes;
     while (!m_audioStop.load()) {
         if (m_graph.audioPaused()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(kAudioIdleSleepMs));
             continue;
         }
-        // A refused buffer is offered again, unless a seek has since made it the old position's.
-        if (refused && resets != m_graph.Resets())
-            refused = false;
-        if (!refused) {
+        // A held buffer is offered again, unless a seek has since made it the old position's.
+        if (held && resets != m_graph.Resets()) {
+            held = false;
+            holeEnd = 0;
+        }
+        if (!held) {
             resets = m_graph.Resets();
             if (!m_audioPool.Get(buffer.data(), kAudioSlotBytes, slot)) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(kAudioIdleSleepMs));
                 continue;
             }
+            held = true;
+            if (m_graph.speedIndex() == kSpeedIndexNormal)
+                holeEnd = holes.WaitUntil(slot.time, resets);
+            if (holeEnd > 0)
+                SdkLog(3, kPlaySdkLogTag, "port=%d, a hole in the sound before %llu is waited out", m_port,
+                       static_cast<unsigned long long>(slot.time));
         }
+        const uint64_t now = SdkGetTickMs();
+        if (holeEnd > now) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::min<uint64_t>(holeEnd - now, kAudioIdleSleepMs)));
+            continue;
+        }
+        holeEnd = 0;
         bool taken = true;
         m_graph.HandingOutSound(buffer.data(), slot.size, slot.time, slot.value2, slot.value3, resets);
         try {
-            taken = !m_listener || m_listener->onAudioData(buffer.data(), slot.size, static_cast<int>(slot.time),
+            taken = !m_listener || m_listener->onAudioData(buffer.data(), slot.size, CallbackTime_ms(slot.time),
                                                            slot.value1, slot.value2, slot.value3);
         } catch (const std::exception&) {
             taken = true;
         }
         m_graph.SoundReturned(taken);
-        refused = !taken;
-        if (refused)
+        if (taken) {
+            held = false;
+            // The pool holds 16-bit PCM.
+            const int bytesPerSecond = 2 * slot.value2 * slot.value3;
+            holes.HandedOut(slot.time,
+                            bytesPerSecond > 0 ? static_cast<uint64_t>(slot.size) * 1000 / bytesPerSecond : 0, resets,
+                            now);
+        } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(kAudioIdleSleepMs));
+        }
     }
 }

@@ -58,7 +58,7 @@ void RecordingSound::WriteKept(Mp4Writer& writer)
 void RecordingSound::PicturesTo(uint64_t out_ms, Mp4Writer& writer)
 {
     m_pictureOut_ms = std::max(m_pictureOut_ms, out_ms);
-    while (!m_waiting.empty() && PlaceOf(m_waiting.front().time_ms) <= m_pictureOut_ms + kAheadOfPictures_ms)
+    while (!m_waiting.empty() && m_waiting.front().place_ms <= m_pictureOut_ms + kAheadOfPictures_ms)
         WriteOldestWaiting(writer);
 }
 
@@ -116,7 +116,7 @@ void RecordingSound::Rebase(uint64_t time_ms, uint64_t out_ms, Mp4Writer& writer
 uint64_t RecordingSound::PlaceOf(uint64_t time_ms) const
 {
     if (!m_flowing && !m_placed)
-        return time_ms >= m_origin_ms && time_ms < m_origin_ms + kJump_ms ? time_ms - m_origin_ms : 0;
+        return time_ms >= m_origin_ms && time_ms < m_origin_ms + kTimeJumpMs ? time_ms - m_origin_ms : 0;
     if (time_ms >= m_base_ms)
         return m_baseOut_ms + (time_ms - m_base_ms);
     return m_baseOut_ms > m_base_ms - time_ms ? m_baseOut_ms - (m_base_ms - time_ms) : 0;
@@ -127,14 +127,38 @@ uint64_t RecordingSound::WrittenEnd_ms() const
     return m_startOut_ms + static_cast<uint64_t>(m_samples) * 1000 / static_cast<uint64_t>(m_rate);
 }
 
+uint64_t RecordingSound::PlaceInLine(const Kept& buffer) const
+{
+    if (m_waiting.empty())
+        return m_flowing && JumpsFromWritten(buffer.time_ms) ? WrittenEnd_ms() : PlaceOf(buffer.time_ms);
+    const Kept& previous = m_waiting.back();
+    const uint64_t duration_ms = Duration_ms(previous.pcm.size(), previous.rate, previous.channels);
+    if (IsTimeJump(previous.time_ms, duration_ms, buffer.time_ms))
+        return previous.place_ms + duration_ms;
+    return previous.place_ms + (buffer.time_ms - previous.time_ms);
+}
+
+bool RecordingSound::JumpsFromWritten(uint64_t time_ms) const
+{
+    const uint64_t writtenEnd_ms = WrittenEnd_ms();
+    // Where the written sound ends on the stream's clock.
+    const uint64_t end_ms = m_base_ms + (writtenEnd_ms > m_baseOut_ms ? writtenEnd_ms - m_baseOut_ms : 0);
+    return time_ms < m_last_ms || time_ms >= end_ms + kTimeJumpMs;
+}
+
 void RecordingSound::Place(const Kept& buffer, Mp4Writer& writer)
 {
-    if (!m_waitsForPictures ||
-        (m_waiting.empty() && PlaceOf(buffer.time_ms) <= m_pictureOut_ms + kAheadOfPictures_ms)) {
+    if (!m_waitsForPictures) {
+        Write(buffer, writer);
+        return;
+    }
+    const uint64_t place_ms = PlaceInLine(buffer);
+    if (m_waiting.empty() && place_ms <= m_pictureOut_ms + kAheadOfPictures_ms) {
         Write(buffer, writer);
         return;
     }
     m_waiting.push_back(buffer);
+    m_waiting.back().place_ms = place_ms;
     m_waiting_ms += Duration_ms(buffer.pcm.size(), buffer.rate, buffer.channels);
     // Pictures that do not come (a stream without them now): the sound goes in all the same.
     while (m_waiting_ms > kLongestKept_ms)
@@ -154,21 +178,16 @@ void RecordingSound::Write(const uint8_t* pcm, int size, uint64_t time_ms, int r
     if (!m_flowing && !m_placed) {
         // Sound far after the first picture, or far before it though it came after it, is on a
         // clock of its own: it starts with the file.
-        const bool ownClock = time_ms >= m_origin_ms + kJump_ms || (fresh && time_ms + kJump_ms <= m_origin_ms);
+        const bool ownClock = time_ms >= m_origin_ms + kTimeJumpMs || (fresh && time_ms + kTimeJumpMs <= m_origin_ms);
         m_base_ms = ownClock ? time_ms : m_origin_ms;
         m_baseOut_ms = 0;
         m_floor_ms = m_base_ms;
     }
-    if (m_flowing) {
-        const uint64_t writtenEnd_ms = WrittenEnd_ms();
-        // Where the written sound ends on the stream's clock.
-        const uint64_t end_ms = m_base_ms + (writtenEnd_ms > m_baseOut_ms ? writtenEnd_ms - m_baseOut_ms : 0);
-        if (time_ms < m_last_ms || time_ms >= end_ms + kJump_ms) {
-            // A new time line: the sound runs on from where it ends.
-            m_base_ms = time_ms;
-            m_baseOut_ms = writtenEnd_ms;
-            m_floor_ms = time_ms;
-        }
+    if (m_flowing && JumpsFromWritten(time_ms)) {
+        // A new time line: the sound runs on from where it ends.
+        m_base_ms = time_ms;
+        m_baseOut_ms = WrittenEnd_ms();
+        m_floor_ms = time_ms;
     }
     // Only the part from the first picture on (of the recording, or of a seek's position) belongs
     // to the file.

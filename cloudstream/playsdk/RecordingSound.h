@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StreamTimeLine.h"
+
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -13,9 +15,9 @@ class Mp4Writer;
 // current picture on is kept, and a recording takes it from its first picture on: what lies
 // before that picture is left out, the rest starts where its time stamp puts it. From there each
 // buffer goes where its time stamp puts it: a gap in the sound becomes silence, sound over what
-// was written is left out, and a jump of the time stamps (forward by kJump_ms or more, or back)
-// is no gap: the sound runs on. Sound whose times lie kJump_ms or more from the pictures' is on a
-// clock of its own and starts with the file.
+// was written is left out, and a jump of the time stamps (back, or forward past a hole of
+// kTimeJumpMs or more, as the pictures take it) is no gap: the sound runs on. Sound whose times
+// lie kTimeJumpMs or more from the pictures' is on a clock of its own and starts with the file.
 //
 // A recording's sound (one that may be seeked in) is written no further than kAheadOfPictures_ms
 // past the latest picture recorded; what lies further waits for its pictures. So when a seek
@@ -33,7 +35,6 @@ public:
     // A buffer starting this much or less away from where the written sound ends runs on from
     // there: time stamps rounded to whole ms, and a little jitter, are not gaps.
     static constexpr uint64_t kSlack_ms = 20;
-    static constexpr uint64_t kJump_ms = 5000;
     // Sound starting this far past the latest picture recorded waits for pictures: a picture's
     // length.
     static constexpr uint64_t kAheadOfPictures_ms = 40;
@@ -72,6 +73,7 @@ private:
         int rate = 0;
         int channels = 0;
         bool fresh = false; // added after the recording's first picture (not kept from before it)
+        uint64_t place_ms = 0; // waiting: where it goes in the file
     };
     static uint64_t Duration_ms(size_t size, int rate, int channels);
     void Keep(const uint8_t* pcm, int size, uint64_t time_ms, int rate, int channels, uint64_t picture_ms);
@@ -85,6 +87,11 @@ private:
     void WriteSilence(int64_t samples, int channels, Mp4Writer& writer);
     // Where a buffer of stream time time_ms would start in the file, from its first picture.
     uint64_t PlaceOf(uint64_t time_ms) const;
+    // Where a buffer goes after the sound written and waiting: after a jump of the time stamps it
+    // runs on from the sound before it.
+    uint64_t PlaceInLine(const Kept& buffer) const;
+    // Flowing: a buffer of stream time time_ms jumps from the sound written.
+    bool JumpsFromWritten(uint64_t time_ms) const;
     // Where the written sound ends in the file.
     uint64_t WrittenEnd_ms() const;
 

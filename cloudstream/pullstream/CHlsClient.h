@@ -113,6 +113,11 @@ private:
     void ConvertVideo(AVPacket* packet);
     void ConvertAudio(AVPacket* packet);
     int64_t VideoTime(const AVPacket* packet, bool key);
+    // The current segment's start in the playlist and its count of discontinuities before it.
+    int64_t SegmentStart_ms() const;
+    int32_t SegmentDiscontinuity() const;
+    // A block of another encode: its first packet's time is the segment's start.
+    void RebaseOn(const AVPacket* packet);
     // A decoded sound frame's own time on the video's clock (ms), from its pts.
     int64_t AudioTime(int64_t pts) const;
     void StoreFrame(const Corv_Play_Frame& frame, const uint8_t* data, size_t size);
@@ -141,8 +146,13 @@ private:
     std::string m_strSegmentFailure;
     std::vector<uint8_t> m_pcm;
 
+    // The frames' times: the video decode time m_nBaseDts (of the video stream's time base) lies
+    // at m_nBaseOffset_ms of the playlist; set by the first key frame, and again by the first
+    // packet of a block of another encode (after a discontinuity), whose stamps start anew.
     int64_t m_nBaseDts = -1;
     int64_t m_nBaseOffset_ms = 0;
+    int32_t m_nBaseDiscontinuity = 0;
+    bool m_bRebase = false;
     bool m_bKeyFrameSeen = false;
     int64_t m_nLastTime_ms = 0;
     std::vector<uint8_t> m_conversion;

@@ -170,9 +170,12 @@ int CHlsClient::HandleHlsData(const uint8_t* data, int len)
     }
     if (m_nAudioStream >= 0 && !OpenAudioDecoder())
         return -22;
+    m_bRebase = m_nBaseDts >= 0 && SegmentDiscontinuity() != m_nBaseDiscontinuity;
     m_store.reserve(kStoreStart_bytes);
     AVPacket* packet = av_packet_alloc();
     while (packet && av_read_frame(m_pFormat, packet) >= 0) {
+        if (m_bRebase && (packet->stream_index == m_nVideoStream || packet->stream_index == m_nAudioStream))
+            RebaseOn(packet);
         if (packet->stream_index == m_nVideoStream)
             ConvertVideo(packet);
         else if (packet->stream_index == m_nAudioStream)
@@ -183,6 +186,34 @@ int CHlsClient::HandleHlsData(const uint8_t* data, int len)
     SdkLog(1, kPullLogTag, "after av_read_frame, frames=[%zu]", m_frames.size());
     PlayFrames();
     return 0;
+}
+
+int64_t CHlsClient::SegmentStart_ms() const
+{
+    return m_nCurrentSegment < static_cast<int>(m_timeline.starts_ms.size())
+               ? m_timeline.starts_ms[static_cast<size_t>(m_nCurrentSegment)]
+               : 0;
+}
+
+int32_t CHlsClient::SegmentDiscontinuity() const
+{
+    return m_playlist && m_nCurrentSegment < static_cast<int>(m_playlist->segments.size())
+               ? m_playlist->segments[static_cast<size_t>(m_nCurrentSegment)].discontinuity
+               : 0;
+}
+
+void CHlsClient::RebaseOn(const AVPacket* packet)
+{
+    const int64_t time = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+    if (time == AV_NOPTS_VALUE || m_nVideoStream < 0)
+        return;
+    m_nBaseDts = av_rescale_q(time, m_pFormat->streams[packet->stream_index]->time_base,
+                              m_pFormat->streams[m_nVideoStream]->time_base);
+    m_nBaseOffset_ms = SegmentStart_ms();
+    m_nBaseDiscontinuity = SegmentDiscontinuity();
+    m_bRebase = false;
+    SdkLog(3, kPullLogTag, "hls discontinuity: segment %d starts a new time line at %lld ms", m_nCurrentSegment,
+           static_cast<long long>(m_nBaseOffset_ms));
 }
 
 int64_t CHlsClient::VideoTime(const AVPacket* packet, bool key)
@@ -209,9 +240,8 @@ void CHlsClient::ConvertVideo(AVPacket* packet)
         const int64_t dts = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
         if (m_nBaseDts < 0 && dts != AV_NOPTS_VALUE) {
             m_nBaseDts = dts;
-            m_nBaseOffset_ms = m_nCurrentSegment < static_cast<int>(m_timeline.starts_ms.size())
-                                   ? m_timeline.starts_ms[static_cast<size_t>(m_nCurrentSegment)]
-                                   : 0;
+            m_nBaseOffset_ms = SegmentStart_ms();
+            m_nBaseDiscontinuity = SegmentDiscontinuity();
         }
         m_bKeyFrameSeen = true;
     }

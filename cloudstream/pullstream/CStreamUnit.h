@@ -5,6 +5,7 @@
 #include "CorvanePullStream.h"
 #include "PeerConnectionSdk.h"
 #include "RecordingPacer.h"
+#include "RtmpTimeUnwrap.h"
 #include "RecordingReposition.h"
 
 #include <atomic>
@@ -239,6 +240,7 @@ private:
     uint64_t m_nLastReopenFrom_ms = UINT64_MAX;
     int m_nReopensWithoutProgress = 0;
     RecordingPacer m_pacer;
+    RtmpTimeUnwrap m_rtmpTime; // receiving thread
     // Frames the player refused, with their bytes; the thread that reads the source.
     struct HeldFrame
     {

@@ -383,10 +383,10 @@ void CStreamUnit::RecvThreadFunc()
                     switch (packet.m_packetType) {
                     case RTMP_PACKET_TYPE_VIDEO:
                         if (ClientPacket(rtmp, &packet)) {
-                            m_pacer.Received(SdkGetTickMs(), packet.m_nTimeStamp);
                             Corv_Play_Frame frame = {};
                             frame.isVideo = 1;
-                            frame.timeStamp = packet.m_nTimeStamp;
+                            frame.timeStamp = m_rtmpTime.Unwrap(packet.m_nTimeStamp);
+                            m_pacer.Received(SdkGetTickMs(), frame.timeStamp);
                             OnVideoTag(reinterpret_cast<uint8_t*>(packet.m_body),
                                        static_cast<int>(packet.m_nBodySize), frame);
                         } else {
@@ -398,9 +398,9 @@ void CStreamUnit::RecvThreadFunc()
                         if (ClientPacket(rtmp, &packet)) {
                             SdkLog(1, kPullLogTag, "port=%d, audio rtmp packet, bodyLen=%u, dts=%u, time=%llu", m_nPort,
                                    packet.m_nBodySize, packet.m_nTimeStamp, Now());
-                            m_pacer.Received(SdkGetTickMs(), packet.m_nTimeStamp);
                             Corv_Play_Frame frame = {};
-                            frame.timeStamp = packet.m_nTimeStamp;
+                            frame.timeStamp = m_rtmpTime.Unwrap(packet.m_nTimeStamp);
+                            m_pacer.Received(SdkGetTickMs(), frame.timeStamp);
                             OnAudioTag(reinterpret_cast<uint8_t*>(packet.m_body),
                                        static_cast<int>(packet.m_nBodySize), frame);
                         } else {

@@ -178,6 +178,7 @@ bool HlsParseMediaPlaylist(const std::string& text, HlsPlaylist& playlist, const
     playlist.mapUri.clear();
     playlist.segments.clear();
     float duration_s = 0.0f;
+    int32_t discontinuity = 0;
     for (const std::string& line : Lines(text)) {
         if (StartsWith(line, "#EXT-X-KEY:METHOD=AES-128")) {
             playlist.encrypted = true;
@@ -201,6 +202,8 @@ bool HlsParseMediaPlaylist(const std::string& text, HlsPlaylist& playlist, const
         } else if (StartsWith(line, "#EXTINF:")) {
             const float value = std::strtof(line.c_str() + 8, nullptr);
             duration_s = std::isfinite(value) && value > 0.0f ? value : 0.0f;
+        } else if (StartsWith(line, "#EXT-X-DISCONTINUITY") && !StartsWith(line, "#EXT-X-DISCONTINUITY-SEQUENCE")) {
+            ++discontinuity;
         } else if (StartsWith(line, "#EXT-X-MAP:")) {
             std::string uri;
             if (!HlsAttribute(line, "URI", uri) || uri.size() > 512)
@@ -213,6 +216,7 @@ bool HlsParseMediaPlaylist(const std::string& text, HlsPlaylist& playlist, const
                 return false;
             segment.sequence = firstSequence + static_cast<int32_t>(playlist.segments.size());
             segment.duration_s = duration_s;
+            segment.discontinuity = discontinuity;
             duration_s = 0.0f;
             if (playlist.encrypted) {
                 std::memcpy(segment.key, playlist.key, 16);

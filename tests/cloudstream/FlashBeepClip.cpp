@@ -2,6 +2,7 @@
 
 #include "FfmpegProgram.h"
 
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -120,6 +121,19 @@ std::vector<double> BeepsIn(const std::string& path)
                               ",astats=metadata=1:reset=1,ametadata=print:key=" + key + ":file=- -f null -",
                           key),
                  kLoud_dB);
+}
+
+std::vector<double> NearestOffsets(const std::vector<double>& times, const std::vector<double>& others)
+{
+    std::vector<double> offsets;
+    for (const double time : times) {
+        double nearest = 1e9;
+        for (const double other : others)
+            if (std::fabs(other - time) < std::fabs(nearest))
+                nearest = other - time;
+        offsets.push_back(nearest);
+    }
+    return offsets;
 }
 
 bool LivePublisher::Start(const std::string& url)

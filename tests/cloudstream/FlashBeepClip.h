@@ -23,6 +23,8 @@ bool Write(const std::string& target, double duration_s, const std::string& muxe
 // (sound after silence), in seconds on the file's own timeline (the times it holds).
 std::vector<double> FlashesIn(const std::string& path);
 std::vector<double> BeepsIn(const std::string& path);
+// Where the nearest of the others lies from each of the times (seconds).
+std::vector<double> NearestOffsets(const std::vector<double>& times, const std::vector<double>& others);
 
 // The clip sent in real time to an RTMP URL by the ffmpeg program, until stopped.
 class LivePublisher

@@ -3,6 +3,7 @@
 #include "CorvanePlaysdk.h"
 #include "FlvPublisher.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -62,6 +63,18 @@ long PlayerOutput::SoundBytes() const
     return m_soundBytes;
 }
 
+double PlayerOutput::SoundStart_s() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_soundStart_s;
+}
+
+double PlayerOutput::SoundEnd_s() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_cardEnd_s;
+}
+
 bool PlayerOutput::WaitUntil(const std::function<bool()>& done) const
 {
     std::unique_lock<std::mutex> guard(m_lock);
@@ -89,7 +102,8 @@ void PlayerOutput::OnPicture(int, uint8_t* picture, int size, int, int, int time
     auto* self = static_cast<PlayerOutput*>(user);
     const std::string md5 = BytesMd5(std::vector<uint8_t>(picture, picture + size));
     std::lock_guard<std::mutex> guard(self->m_lock);
-    self->m_pictures.push_back({md5, time});
+    self->m_pictures.push_back(
+        {md5, time, std::chrono::duration<double>(std::chrono::steady_clock::now() - self->m_made).count()});
     self->m_changed.notify_all();
 }
 
@@ -103,13 +117,17 @@ bool PlayerOutput::OnSound(int, const void* data, int size, int, int kind, void*
         self->m_bytesPerSecond = static_cast<long>(format[0] / 8) * format[1] * format[2];
         return true;
     }
-    const auto now = std::chrono::steady_clock::now();
-    if (self->m_soundBytes == 0)
-        self->m_soundStart = now;
-    const double played_s = std::chrono::duration<double>(now - self->m_soundStart).count();
-    if (!self->m_takeAtOnce &&
-        self->m_soundBytes + size > kSoundCardBuffer_bytes + played_s * self->m_cardSpeed * self->m_bytesPerSecond)
+    const double now_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - self->m_made).count();
+    if (self->m_soundBytes == 0) {
+        self->m_soundStart_s = now_s;
+        self->m_cardEnd_s = now_s;
+    }
+    // A card that ran dry plays on from now: what it is given later is heard later.
+    const double cardEnd_s = std::max(self->m_cardEnd_s, now_s);
+    const double bytesPerSecond = self->m_cardSpeed * static_cast<double>(std::max(self->m_bytesPerSecond, 1L));
+    if (!self->m_takeAtOnce && (cardEnd_s - now_s) * bytesPerSecond + size > kSoundCardBuffer_bytes)
         return false;
+    self->m_cardEnd_s = cardEnd_s + size / bytesPerSecond;
     self->m_soundBytes += size;
     self->m_changed.notify_all();
     return true;

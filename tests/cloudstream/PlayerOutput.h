@@ -18,6 +18,7 @@ public:
     {
         std::string md5; // of the I420 picture
         int time = 0;
+        double shown_s = 0; // when it was shown, from the making of the output
     };
 
     PlayerOutput();
@@ -35,6 +36,10 @@ public:
     std::vector<Picture> Pictures() const;
     std::vector<std::string> PictureMd5() const;
     long SoundBytes() const;
+    // When the sound card began to play, and when it will have played all it took, the times it
+    // ran dry counted (seconds from the making of the output); both 0 before any sound.
+    double SoundStart_s() const;
+    double SoundEnd_s() const;
     // Each waits at most a minute; false when the count was not reached.
     bool WaitForPictures(size_t count) const;
     // Until the latest picture shown is of a time from from_ms on and before to_ms.
@@ -53,5 +58,9 @@ private:
     long m_bytesPerSecond = 0;
     double m_cardSpeed = 1;
     bool m_takeAtOnce = false;
-    std::chrono::steady_clock::time_point m_soundStart;
+    const std::chrono::steady_clock::time_point m_made = std::chrono::steady_clock::now();
+    // The sound card: when it began, and when it will have played what it took (seconds from
+    // m_made).
+    double m_soundStart_s = 0;
+    double m_cardEnd_s = 0;
 };

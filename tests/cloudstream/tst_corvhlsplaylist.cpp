@@ -141,6 +141,21 @@ TEST(HlsMediaPlaylist, ExtinfDurationsGiveStartsTotalAndSeekBlocks)
     EXPECT_EQ(HlsSeekSegment(timeline, -1), -1);
 }
 
+// Segments after the same number of discontinuity tags share one encode's stamps; the
+// sequence tag of the tag's name is not one.
+TEST(HlsMediaPlaylist, DiscontinuitiesAreCountedForEachSegment)
+{
+    KeyServer server;
+    const HlsPlaylist playlist = Parse("#EXTM3U\n#EXT-X-DISCONTINUITY-SEQUENCE:4\n#EXTINF:2,\na.ts\n"
+                                       "#EXT-X-DISCONTINUITY\n#EXTINF:2,\nb.ts\n#EXTINF:2,\nc.ts\n"
+                                       "#EXT-X-DISCONTINUITY\n#EXTINF:2,\nd.ts\n#EXT-X-ENDLIST\n",
+                                       server);
+    std::vector<int32_t> discontinuities;
+    for (const HlsSegment& segment : playlist.segments)
+        discontinuities.push_back(segment.discontinuity);
+    EXPECT_EQ(discontinuities, (std::vector<int32_t>{0, 1, 1, 2}));
+}
+
 TEST(HlsMediaPlaylist, AesWithoutIvUsesTheMediaSequence)
 {
     KeyServer server;

@@ -1,8 +1,10 @@
 // How a recording's server is steered by the buffer length, and where a recording goes on after
 // a seek, a resume or a reopened connection: the steps for the frames a server sends, as nginx
-// sends them (from the start, from the key picture after the position, or where it paused).
+// sends them (from the start, from the key picture after the position, or where it paused). And
+// the time of a stream whose 32-bit (or FFmpeg's 31-bit) stamps wrap.
 #include "RecordingPacer.h"
 #include "RecordingReposition.h"
+#include "RtmpTimeUnwrap.h"
 
 #include <gtest/gtest.h>
 
@@ -223,5 +225,45 @@ INSTANTIATE_TEST_SUITE_P(
             "theEndHandsOnWhatIsKept",
             {{SeekTo(9000), Restart(true), Key(8000, Step::HoldAnew), Picture(8040, Step::Hold), End(true)}}}),
     [](const ::testing::TestParamInfo<RepositionCase>& info) { return std::string(info.param.name); });
+
+struct WrapCase
+{
+    const char* name;
+    std::vector<uint32_t> stamps;
+    std::vector<uint64_t> times;
+};
+
+void PrintTo(const WrapCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class Unwrap : public ::testing::TestWithParam<WrapCase>
+{};
+
+TEST_P(Unwrap, GivesEachStampItsTime)
+{
+    RtmpTimeUnwrap unwrap;
+    std::vector<uint64_t> times;
+    for (const uint32_t stamp : GetParam().stamps)
+        times.push_back(unwrap.Unwrap(stamp));
+    EXPECT_EQ(times, GetParam().times);
+}
+
+constexpr uint32_t k31 = 1u << 31;
+constexpr uint64_t k32 = uint64_t{1} << 32;
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, Unwrap,
+    ::testing::Values(
+        WrapCase{"ffmpegsThirtyOneBits", {k31 - 73, k31 - 33, 7, 47}, {k31 - 73, k31 - 33, k31 + 7, k31 + 47}},
+        WrapCase{"thirtyTwoBits", {k31 - 33, k31 + 7, 0xFFFFFFF0u, 24, 64}, {k31 - 33, k31 + 7, 0xFFFFFFF0u, k32 + 24, k32 + 64}},
+        WrapCase{"soundSentBeforeTheWrapComesAfterIt", {k31 - 40, 0, k31 - 20, 40}, {k31 - 40, k31, k31 - 20, k31 + 40}},
+        WrapCase{"twoWraps",
+                 {k31 - 1, 0, k31 / 2, k31 - 1, 0},
+                 {k31 - 1, k31, k31 + k31 / 2, 2 * uint64_t{k31} - 1, 2 * uint64_t{k31}}},
+        WrapCase{"aRestartIsNoWrap", {600000, 40, 80, 10000}, {600000, 40, 80, 10000}},
+        WrapCase{"aSeekBackIsNoWrap", {3600000, 1800000}, {3600000, 1800000}}),
+    [](const ::testing::TestParamInfo<WrapCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -41,20 +41,6 @@ constexpr double kInStep_s = 0.02;
 
 enum class Source { HlsTs, HlsFmp4, RtmpLive, RtmpVod };
 
-// Where the nearest of the others lies from each of the times (seconds).
-std::vector<double> NearestOffsets(const std::vector<double>& times, const std::vector<double>& others)
-{
-    std::vector<double> offsets;
-    for (const double time : times) {
-        double nearest = 1e9;
-        for (const double other : others)
-            if (std::fabs(other - time) < std::fabs(nearest))
-                nearest = other - time;
-        offsets.push_back(nearest);
-    }
-    return offsets;
-}
-
 // The clips and nginx, made once for every suite of the file.
 class Clips : public ::testing::Environment
 {
@@ -211,12 +197,12 @@ TEST_P(SoundInStep, EveryBeepOfTheRecordingIsWithinAPictureOfItsFlash)
         EXPECT_EQ(flashes.size(), FlashBeepClip::Flashes_s().size());
         EXPECT_EQ(beeps.size(), flashes.size());
     }
-    const std::vector<double> offsets = NearestOffsets(flashes, beeps);
+    const std::vector<double> offsets = FlashBeepClip::NearestOffsets(flashes, beeps);
     for (size_t i = 0; i < flashes.size(); ++i)
         if (c.source != Source::RtmpLive || i + 1 < flashes.size())
             EXPECT_LE(std::fabs(offsets[i]), FlashBeepClip::kPicture_s)
                 << "the beep of the flash at " << flashes[i] << " s is " << offsets[i] << " s from it";
-    const std::vector<double> flashOffsets = NearestOffsets(beeps, flashes);
+    const std::vector<double> flashOffsets = FlashBeepClip::NearestOffsets(beeps, flashes);
     for (size_t i = 0; i < beeps.size(); ++i)
         EXPECT_LE(std::fabs(flashOffsets[i]), FlashBeepClip::kPicture_s)
             << "the beep at " << beeps[i] << " s is " << flashOffsets[i] << " s from the nearest flash";
@@ -265,11 +251,11 @@ TEST_P(SoundInStepAcrossSeeks, EveryBeepOfTheRecordingIsWithinAPictureOfItsFlash
     const std::vector<double> flashes = FlashBeepClip::FlashesIn(m_mp4);
     const std::vector<double> beeps = FlashBeepClip::BeepsIn(m_mp4);
     ASSERT_FALSE(beeps.empty());
-    const std::vector<double> flashOffsets = NearestOffsets(beeps, flashes);
+    const std::vector<double> flashOffsets = FlashBeepClip::NearestOffsets(beeps, flashes);
     for (size_t i = 0; i < beeps.size(); ++i)
         EXPECT_LE(std::fabs(flashOffsets[i]), FlashBeepClip::kPicture_s)
             << "the beep at " << beeps[i] << " s is " << flashOffsets[i] << " s from the nearest flash";
-    const std::vector<double> offsets = NearestOffsets(flashes, beeps);
+    const std::vector<double> offsets = FlashBeepClip::NearestOffsets(flashes, beeps);
     const long withoutBeep = std::count_if(offsets.begin(), offsets.end(),
                                            [](double offset) { return std::fabs(offset) > FlashBeepClip::kPicture_s; });
     EXPECT_LE(withoutBeep, 3);

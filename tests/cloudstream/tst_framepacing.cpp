@@ -2,6 +2,7 @@
 // read with the SDK tick driven by hand; the tests run the render steps themselves.
 #include "CDecGraph.h"
 #include "CorvTestStreams.h"
+#include "SpeedScale.h"
 #include "TestDecListener.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -180,6 +182,8 @@ TEST(PacingTest, SpeedOutsideTheTableIsIgnored)
     EXPECT_EQ(p.PopRenderTime(), kStart_ms + 240);
 }
 
+// A live stream whose stamps jump: the new time line starts now, or a picture after the newest
+// frame still waiting, whichever is later.
 TEST(PacingTest, JumpAheadAndStepBackReBaseTheClock)
 {
     Player p;
@@ -192,9 +196,67 @@ TEST(PacingTest, JumpAheadAndStepBackReBaseTheClock)
     p.Input(3, 10040);
     EXPECT_EQ(p.PopRenderTime(), kStart_ms + 200);
     EXPECT_EQ(p.PopRenderTime(), kStart_ms + 100 + 200);
-    EXPECT_EQ(p.PopRenderTime(), kStart_ms + 120 + 200);
-    EXPECT_EQ(p.PopRenderTime(), kStart_ms + 120 + 200 + 40);
+    EXPECT_EQ(p.PopRenderTime(), kStart_ms + 100 + 200 + 40);
+    EXPECT_EQ(p.PopRenderTime(), kStart_ms + 100 + 200 + 80);
 }
+
+struct ReadAheadJump
+{
+    const char* name;
+    uint64_t secondLineFrom_ms; // the stamp after 5000, 5040, ... 5960
+    uint64_t gap_ms;            // between the render times of 5960 and the next
+};
+
+void PrintTo(const ReadAheadJump& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ReadAheadJumpTest : public ::testing::TestWithParam<ReadAheadJump>
+{};
+
+// A recording is read seconds ahead of its render times: a jump of its stamps either way goes on
+// a picture after the frames still waiting, rather than now among them (which showed seconds of
+// pictures at once); a hole shorter than a jump is waited through; the same after a new speed
+// restamps the queue.
+TEST_P(ReadAheadJumpTest, TheNewTimeLineStartsAPictureAfterTheFramesWaiting)
+{
+    for (const bool respeed : {false, true}) {
+        SCOPED_TRACE(respeed ? "speed set again after the jump" : "as read");
+        Player p(0);
+        std::vector<uint64_t> stamps;
+        for (uint64_t t = 5000; t < 6000; t += 40)
+            stamps.push_back(t);
+        for (uint64_t t = GetParam().secondLineFrom_ms; stamps.size() < 50; t += 40)
+            stamps.push_back(t);
+        for (size_t i = 0; i < stamps.size(); ++i) {
+            p.tick.Advance(1);
+            ASSERT_EQ(p.Input(i % 3 == 0 ? 0 : 1, stamps[i]), 0);
+            if (respeed && i == 30)
+                p.graph->SetSpeed(kSpeedIndexNormal);
+        }
+        std::vector<uint64_t> gaps;
+        uint64_t previous = p.PopRenderTime();
+        for (size_t i = 1; i < stamps.size(); ++i) {
+            const uint64_t renderTime = p.PopRenderTime();
+            gaps.push_back(renderTime - previous);
+            previous = renderTime;
+        }
+        for (size_t i = 0; i < gaps.size(); ++i) {
+            if (respeed && i == 30)
+                continue; // the display buffering after a restamped queue
+            EXPECT_EQ(gaps[i], i == 24 ? GetParam().gap_ms : 40) << "before the frame of " << stamps[i + 1];
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Jumps, ReadAheadJumpTest,
+                         ::testing::Values(ReadAheadJump{"back", 1000, 40}, ReadAheadJump{"backToZero", 40, 40},
+                                           ReadAheadJump{"holeOfFiveSeconds", 5960 + 40 + 5000, 40},
+                                           ReadAheadJump{"holeOfAMinute", 66000, 40},
+                                           ReadAheadJump{"holeJustShortOfAJump", 5960 + 40 + 4999, 5039},
+                                           ReadAheadJump{"holeOfThreeSeconds", 9000, 3040}),
+                         [](const ::testing::TestParamInfo<ReadAheadJump>& info) { return std::string(info.param.name); });
 
 TEST(PacingTest, DisplayBufferingIsReadForEveryFrame)
 {
@@ -235,6 +297,22 @@ TEST_P(BufferingTest, RunningDryRaisesEventZeroOnceInTransmodeZero)
 }
 
 INSTANTIATE_TEST_SUITE_P(Transmodes, BufferingTest, ::testing::Values(0, 1));
+
+// A recording that ran dry in a hole of its stamps (the server pacing by them): the frame after
+// the hole, come before its time, keeps it, and buffering still ends with event 1.
+TEST(BufferingTest, AFrameStillDueLaterAfterRunningDryKeepsItsTime)
+{
+    Player p(0);
+    p.Input(0, 5000);
+    p.tick.Advance(200);
+    EXPECT_EQ(p.graph->render().RenderStep(), 0);
+    p.tick.Advance(201);
+    EXPECT_EQ(p.graph->render().RenderStep(), -1);
+    ASSERT_EQ(p.listener.events(), std::vector<int>{0});
+    p.Input(1, 8000); // a hole of 3 s, 401 ms into it
+    EXPECT_EQ(p.listener.events(), (std::vector<int>{0, 1}));
+    EXPECT_EQ(p.PopRenderTime(), kStart_ms + 200 + 3000);
+}
 
 // A recording that has ended is over, not buffering; after a seek (a reset) it plays again and
 // running dry is buffering again.

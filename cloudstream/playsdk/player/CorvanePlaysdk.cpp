@@ -7,6 +7,7 @@
 #include "CPlayUnit.h"
 #include "PlaySdkLogTag.h"
 #include "SdkLog.h"
+#include "StreamTimeLine.h"
 
 extern "C" {
 #include <libavcodec/jni.h>
@@ -132,7 +133,7 @@ bool Corv_Play_Reset(int handle)
 int Corv_Play_GetCurTime(int handle)
 {
     return WithUnit(
-        handle, 0, [](CPlayUnit& unit) { return static_cast<int>(static_cast<uint32_t>(unit.graph().currentTime())); });
+        handle, 0, [](CPlayUnit& unit) { return CallbackTime_ms(unit.graph().currentTime()); });
 }
 
 bool Corv_Play_GetPlayInfo(int handle, int* info)
