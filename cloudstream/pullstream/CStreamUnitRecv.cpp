@@ -120,7 +120,10 @@ int CStreamUnit::OpenRtmp(uint32_t seekTime_ms)
         return -1;
     }
     SdkLog(2, kPullLogTag, "port=%d, rtmp connect %s", m_nPort, LoggableUrl(m_strUrl).c_str());
-    rtmp->Link.lFlags |= RTMP_LF_LIVE;
+    // A recording's play carries where it is to start (a live one's -1000 would have the server
+    // play it from its start on every reopen).
+    if (m_nRealtime == 1)
+        rtmp->Link.lFlags |= RTMP_LF_LIVE;
     if (!RTMP_Connect(rtmp, nullptr)) {
         RTMP_Close(rtmp);
         free(block);
@@ -228,7 +231,7 @@ bool CStreamUnit::ReopenRecording()
         if (m_bStop)
             break;
         CloseRtmp();
-        const uint64_t from_ms = m_reposition.ResumePoint();
+        const uint64_t from_ms = m_reposition.ReopenFrom();
         SdkLog(3, kPullLogTag, "port=%d, reopen the recording at %llu ms", m_nPort,
                static_cast<unsigned long long>(from_ms));
         if (OpenRtmp(static_cast<uint32_t>(from_ms)) < 0)

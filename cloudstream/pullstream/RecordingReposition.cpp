@@ -60,6 +60,13 @@ uint64_t RecordingReposition::ResumePoint() const
     return m_bAnyVideo ? m_nLastVideo_ms : 0;
 }
 
+uint64_t RecordingReposition::ReopenFrom() const
+{
+    if (m_mode == Mode::Seeking)
+        return m_nAskFrom_ms;
+    return m_bAnyVideo && m_nLastKeyPassed_ms > 0 ? m_nLastKeyPassed_ms - 1 : 0;
+}
+
 RecordingReposition::Step RecordingReposition::AskEarlier()
 {
     m_nAskFrom_ms = m_nAskFrom_ms > m_nStepBack_ms ? m_nAskFrom_ms - m_nStepBack_ms : 0;
@@ -69,10 +76,12 @@ RecordingReposition::Step RecordingReposition::AskEarlier()
     return Step::AskAgain;
 }
 
-void RecordingReposition::PassedVideo(uint64_t decode_ms)
+void RecordingReposition::PassedVideo(uint64_t decode_ms, bool key)
 {
     if (m_bAnyVideo && decode_ms > m_nLastVideo_ms)
         m_nFrameStep_ms = decode_ms - m_nLastVideo_ms;
+    if (key || !m_bAnyVideo)
+        m_nLastKeyPassed_ms = key ? decode_ms : 0;
     m_bAnyVideo = true;
     m_nLastVideo_ms = decode_ms;
 }
@@ -94,7 +103,7 @@ RecordingReposition::Step RecordingReposition::OnVideo(uint64_t decode_ms, uint6
         return Step::Skip;
     switch (m_mode) {
     case Mode::Idle:
-        PassedVideo(decode_ms);
+        PassedVideo(decode_ms, key);
         return Step::Pass;
     case Mode::Resuming:
         if (m_bFirstVideo) {
@@ -106,7 +115,7 @@ RecordingReposition::Step RecordingReposition::OnVideo(uint64_t decode_ms, uint6
         if (decode_ms <= m_nLastVideo_ms)
             return Step::Skip;
         m_mode = Mode::Idle;
-        PassedVideo(decode_ms);
+        PassedVideo(decode_ms, key);
         return Step::Pass;
     case Mode::Seeking:
         break;
@@ -115,12 +124,12 @@ RecordingReposition::Step RecordingReposition::OnVideo(uint64_t decode_ms, uint6
     // Kept from the last key picture shown at or before the target, up to the first frame
     // decoded past it.
     if (key && present_ms <= m_nTarget_ms) {
-        PassedVideo(decode_ms);
+        PassedVideo(decode_ms, key);
         m_bHolding = true;
         return Step::HoldAnew;
     }
     if (m_bHolding) {
-        PassedVideo(decode_ms);
+        PassedVideo(decode_ms, key);
         if (decode_ms <= m_nTarget_ms)
             return Step::Hold;
         m_mode = Mode::Idle;
@@ -134,7 +143,7 @@ RecordingReposition::Step RecordingReposition::OnVideo(uint64_t decode_ms, uint6
     // first key picture lies past the target.
     if (m_nAskFrom_ms == 0) {
         m_mode = Mode::Idle;
-        PassedVideo(decode_ms);
+        PassedVideo(decode_ms, key);
         return Step::Pass;
     }
     return AskEarlier();

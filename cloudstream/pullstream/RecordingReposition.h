@@ -42,9 +42,14 @@ public:
     // the recording's.
     bool AwaitingRestart() const { return m_bAwaitingRestart; }
     uint64_t AskFrom() const { return m_nAskFrom_ms; }
-    // Where a reopened connection is to start: the seek's target, or the last video frame
-    // handed on (0 when none was).
+    // How far the recording has come: the seek's target, or the last video frame handed on (0
+    // when none was).
     uint64_t ResumePoint() const;
+    // Where a reopened connection is asked to start: the seek's target; else just before the
+    // last key picture handed on, so that a server starting at the first key picture past the
+    // point (nginx-rtmp with a key-frame index) starts at it, and one starting at the key picture
+    // at or before the point starts no further back than the group before; 0: the start.
+    uint64_t ReopenFrom() const;
     // The interval of the video frames handed on (40 ms until two were).
     uint64_t FrameStep() const { return m_nFrameStep_ms; }
 
@@ -58,7 +63,7 @@ private:
 
     // The server started past the point: asks from further back.
     Step AskEarlier();
-    void PassedVideo(uint64_t decode_ms);
+    void PassedVideo(uint64_t decode_ms, bool key);
     // Past the last frame handed on by more than a frame: frames in between are missing.
     bool Jumped(uint64_t decode_ms) const;
 
@@ -73,6 +78,7 @@ private:
 
     bool m_bAnyVideo = false;
     uint64_t m_nLastVideo_ms = 0; // handed on
+    uint64_t m_nLastKeyPassed_ms = 0; // handed on, 0 while none was
     uint64_t m_nLastAudio_ms = 0;
     uint64_t m_nFrameStep_ms = 40;
     bool m_bAnyKey = false;

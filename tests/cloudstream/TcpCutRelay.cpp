@@ -67,6 +67,12 @@ void TcpCutRelay::CutAll()
         shutdown(fd, SHUT_RDWR);
 }
 
+std::vector<int64_t> TcpCutRelay::ServerBytes() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_serverBytes;
+}
+
 void TcpCutRelay::AcceptLoop()
 {
     while (!m_bStop) {
@@ -82,6 +88,7 @@ void TcpCutRelay::AcceptLoop()
             continue;
         }
         std::lock_guard<std::mutex> guard(m_lock);
+        m_serverBytes.resize(static_cast<size_t>(connection) + 1, 0);
         m_sockets.push_back(client);
         m_sockets.push_back(server);
         m_pumps.emplace_back([this, client, server, connection] { Pump(client, server, connection); });
@@ -116,6 +123,8 @@ void TcpCutRelay::Pump(int client, int server, int connection)
                     passed =
                         static_cast<ssize_t>(std::max<int64_t>(0, std::min<int64_t>(got, limit - fromServer_bytes)));
                 fromServer_bytes += passed;
+                std::lock_guard<std::mutex> guard(m_lock);
+                m_serverBytes[static_cast<size_t>(connection)] = fromServer_bytes;
                 if (limit > 0 && limit == cutAfter && fromServer_bytes >= cutAfter)
                     done = true;
             }

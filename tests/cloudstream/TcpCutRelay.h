@@ -30,6 +30,8 @@ public:
     void StallNewAfter(int64_t serverBytes) { m_nStallAfter_bytes = serverBytes; }
     // Connections accepted so far.
     int Accepted() const { return m_nAccepted; }
+    // The server's bytes passed over each connection relayed so far, in the order accepted.
+    std::vector<int64_t> ServerBytes() const;
 
 private:
     void AcceptLoop();
@@ -44,7 +46,8 @@ private:
     std::atomic<int64_t> m_nCutAfter_bytes{0};
     std::atomic<int64_t> m_nStallAfter_bytes{0};
     std::thread m_acceptThread;
-    std::mutex m_lock;
+    mutable std::mutex m_lock;
     std::vector<int> m_sockets;
+    std::vector<int64_t> m_serverBytes; // by connection, under m_lock
     std::vector<std::thread> m_pumps;
 };

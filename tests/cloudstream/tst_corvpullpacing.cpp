@@ -75,7 +75,7 @@ TEST(RecordingPacer, StartsAgainFromTheServersNextMessage)
 // One thing that happens to a reposition, and what is expected of it.
 struct Op
 {
-    enum Kind { Seek, Resume, Restarted, Video, Audio, Ended };
+    enum Kind { Seek, Resume, Restarted, Video, Audio, Ended, ReopenFrom };
     Kind kind;
     uint64_t time = 0;    // target, position, decode time or sound time
     uint64_t present = 0; // video: presentation time
@@ -92,6 +92,11 @@ Op SeekTo(uint64_t target)
 Op ResumeFrom(uint64_t position)
 {
     return {Op::Resume, position};
+}
+// Where a reopened connection would be asked to start.
+Op ReopensFrom(uint64_t position)
+{
+    return {Op::ReopenFrom, position};
 }
 Op Restart(bool firstOfSeek)
 {
@@ -166,6 +171,9 @@ TEST_P(Reposition, GivesEachFrameItsStep)
             case Op::Ended:
                 EXPECT_EQ(reposition.Ended(), op.result);
                 break;
+            case Op::ReopenFrom:
+                EXPECT_EQ(reposition.ReopenFrom(), op.time);
+                break;
             case Op::Video:
                 ASSERT_EQ(reposition.OnVideo(op.time, op.present, op.key), op.step);
                 if (op.step == Step::AskAgain)
@@ -201,6 +209,24 @@ INSTANTIATE_TEST_SUITE_P(
                          Sound(6040, Step::Skip), Restart(false)},
                         Pictures(4000, 5000, Step::Skip),
                         {Picture(5040, Step::Pass)}}},
+        // A reopen asks from just before the last key picture handed on: nginx with an index starts
+        // at it, a server that starts at the key picture before the point one group earlier.
+        RepositionCase{"aReopenStartingAtTheLastKeyPictureSkipsUpToTheLastFrame",
+                       {Pictures(0, 2520, Step::Pass),
+                        {ReopensFrom(1999), ResumeFrom(1999)},
+                        Pictures(2000, 2520, Step::Skip),
+                        {Picture(2560, Step::Pass), ReopensFrom(1999)}}},
+        RepositionCase{"aReopenStartingAGroupEarlierSkipsUpToTheLastFrame",
+                       {Pictures(0, 2520, Step::Pass), {ResumeFrom(1999)}, Pictures(1000, 2520, Step::Skip),
+                        {Picture(2560, Step::Pass)}}},
+        RepositionCase{"aReopenBeforeAnyKeyPictureIsAskedFromTheStart",
+                       {{ReopensFrom(0), Picture(40, Step::Pass), Picture(80, Step::Pass), ReopensFrom(0),
+                         ResumeFrom(0)},
+                        Pictures(0, 80, Step::Skip),
+                        {Picture(120, Step::Pass)}}},
+        RepositionCase{"aReopenDuringASeekAsksForItsTarget",
+                       {Pictures(0, 3000, Step::Pass), {SeekTo(5500), ReopensFrom(5500), ResumeFrom(5500)},
+                        {Key(5000, Step::HoldAnew), Picture(5520, Step::Flush), ReopensFrom(4999)}}},
         RepositionCase{"aSeekKeepsFromTheKeyPictureAtOrBeforeItsTarget",
                        {Pictures(0, 1000, Step::Pass),
                         {SeekTo(2500), Picture(1040, Step::Skip), Restart(true), Sound(0, Step::Skip),

@@ -3,6 +3,7 @@
 #include "CStreamMdl.h"
 #include "CStreamUnit.h"
 #include "CorvAes.h"
+#include "PlayerOutput.h"
 #include "PullEvents.h"
 #include "RelaySimProcess.h"
 
@@ -200,6 +201,33 @@ TEST_F(RelayTest, ARecordingsEndWaitsForItsPicturesAndASeekTakesItBack)
     ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE));
     registry.close(port);
     EXPECT_EQ(events.Count(port, CORV_EVENT_PLAY_COMPLETE), 1);
+}
+
+// The relay sends a recording at its own pace: a reopened connection that asked for the start
+// again would leave the picture frozen for as long as the recording had played. It asks from just
+// before the last key picture shown (one a second), and the pictures go on
+// from the one after the last.
+TEST_F(RelayTest, ADroppedRecordingIsAskedForWhereItLeftOff)
+{
+    PlayerOutput output;
+    output.SoundOff();
+    const std::string stream = "h264-noaudio-clear-dropped";
+    const int port = Open(stream, false, 0);
+    ASSERT_TRUE(output.WaitForPictures(120));
+    ASSERT_EQ(s_relay->Control("drop " + stream), "OK 1");
+    const int lastShown_ms = output.Pictures().back().time;
+    ASSERT_TRUE(s_relay->WaitForLog(stream, "play", 2));
+    const size_t shownAtTheReopen = output.Pictures().size();
+    ASSERT_TRUE(output.WaitForPictures(shownAtTheReopen + 50));
+    registry.close(port);
+    const std::vector<RelaySimProcess::Message> plays = s_relay->Log(stream, "play");
+    EXPECT_EQ(plays[0].timestamp, 0u);
+    EXPECT_EQ(plays[1].timestamp % 1000, 999u);
+    EXPECT_GE(plays[1].timestamp + 1040, static_cast<unsigned>(lastShown_ms));
+    const std::vector<PlayerOutput::Picture> pictures = output.Pictures();
+    for (size_t i = 1; i < pictures.size(); ++i)
+        ASSERT_EQ(pictures[i].time - pictures[i - 1].time, 40) << "picture " << i;
+    EXPECT_EQ(events.Count(port, CORV_EVENT_STREAM_LOST), 0);
 }
 
 TEST_F(RelayTest, StreamCallbackModeOpensNoPlayer)

@@ -27,6 +27,9 @@ constexpr int kPicturesPerSecond = 100;
 constexpr int kSeconds = 6;
 constexpr int kPictures = kPicturesPerSecond * kSeconds;
 constexpr int kSpeedNormal = 4;
+// The recording, and the same with a key-frame index.
+constexpr const char* kPlain = "long.flv";
+constexpr const char* kIndexed = "long-indexed.flv";
 
 class VodLongTest : public ::testing::Test
 {
@@ -46,6 +49,9 @@ protected:
                                 FfmpegProgram::Quoted(Path()))
                 .empty())
             *s_md5 = FfmpegProgram::PictureMd5(Path());
+        // nginx starts a play or seek of the indexed one at a key picture.
+        FfmpegProgram::Make("-y -i " + FfmpegProgram::Quoted(Path()) + " -c copy -flvflags add_keyframe_index " +
+                            FfmpegProgram::Quoted(Path(kIndexed)));
     }
     static void TearDownTestSuite()
     {
@@ -62,12 +68,12 @@ protected:
     }
     void TearDown() override { std::remove(m_mp4.c_str()); }
 
-    static std::string Path() { return s_server->VodFolder() + "/long.flv"; }
+    static std::string Path(const char* name = kPlain) { return s_server->VodFolder() + "/" + name; }
     int Open(const std::string& url) { return registry.open(url.c_str(), false, kNoKey, kNoKey, 0, 0); }
     // Through a relay that can cut the connection.
-    int OpenThrough(const TcpCutRelay& relay)
+    int OpenThrough(const TcpCutRelay& relay, const char* name = kPlain)
     {
-        return Open("rtmp://127.0.0.1:" + std::to_string(relay.Port()) + "/vod/long.flv");
+        return Open("rtmp://127.0.0.1:" + std::to_string(relay.Port()) + "/vod/" + name);
     }
     void Record(int port)
     {
@@ -152,22 +158,57 @@ INSTANTIATE_TEST_SUITE_P(Speeds, LongRecording,
                                            SpeedCase{"halfSoundOff", 3, Sound::Off}),
                          [](const ::testing::TestParamInfo<SpeedCase>& info) { return std::string(info.param.name); });
 
-// A connection lost halfway is opened again, and the recording goes on from the picture after the
-// last one handed on: nothing is lost or shown twice, and nothing is reported lost.
-TEST_F(VodLongTest, ACutConnectionIsOpenedAgainAfterTheLastPicture)
+// A connection lost late in the recording is opened again, and the recording goes on from the
+// picture after the last one handed on: nothing is lost or shown twice, and nothing is reported
+// lost. The new connection asks for where the recording left off: nginx starts a file with a
+// key-frame index there and sends only the rest; one without an index it sends again from its
+// start, and the unit skips what it has handed on.
+struct CutCase
 {
+    const char* name;
+    const char* file;
+    bool startsWhereItLeftOff;
+};
+
+void PrintTo(const CutCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class CutRecording : public VodLongTest, public ::testing::WithParamInterface<CutCase>
+{};
+
+TEST_P(CutRecording, IsOpenedAgainAfterTheLastPicture)
+{
+    const CutCase& c = GetParam();
     TcpCutRelay relay(s_server->Port());
     output.SoundOff();
-    const int port = OpenThrough(relay);
-    ASSERT_TRUE(output.WaitForPictures(kPictures / 3));
+    const int port = OpenThrough(relay, c.file);
+    ASSERT_TRUE(output.WaitForPictures(kPictures * 2 / 3));
     relay.CutAll();
     ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE, 1, 60000));
     registry.close(port);
     EXPECT_TRUE(events.Logged(Line(port, "reopen the recording at")));
-    EXPECT_EQ(relay.Accepted(), 2);
     ExpectWhole(output.Pictures(), *s_md5);
     EXPECT_EQ(events.Count(port, CORV_EVENT_STREAM_LOST), 0);
+    const std::vector<int64_t> carried = relay.ServerBytes();
+    ASSERT_EQ(carried.size(), 2u);
+    FILE* file = fopen(Path(c.file).c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    fseek(file, 0, SEEK_END);
+    const int64_t fileBytes = ftell(file);
+    fclose(file);
+    // Past two thirds of the pictures, the rest from the key picture before the last one shown.
+    if (c.startsWhereItLeftOff)
+        EXPECT_LT(carried[1], fileBytes / 2) << "of " << fileBytes;
+    else
+        EXPECT_GT(carried[1], fileBytes * 9 / 10) << "of " << fileBytes;
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, CutRecording,
+                         ::testing::Values(CutCase{"withAKeyFrameIndex", kIndexed, true},
+                                           CutCase{"withoutAnIndex", kPlain, false}),
+                         [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
 
 // When the recording cannot be opened again, the loss is reported once, and what was shown is the
 // recording's start.

@@ -212,6 +212,11 @@ void RelayConnection::HandleInvoke(const char* body, unsigned size, unsigned tim
         for (const RelayBytes& invoke : m_earlyInvokes)
             m_log.Add(m_stream, "invoke", 0, invoke.data(), invoke.size());
         m_earlyInvokes.clear();
+        // A recording starts where the play asks (a live start, -1000, and none: the beginning).
+        const double start_ms = AMFProp_GetNumber(AMF_GetProp(&object, nullptr, 4));
+        m_nStartFrame = start_ms > 0 ? static_cast<int>(start_ms) * 25 / 1000 : 0;
+        m_log.Add(m_stream, "play", start_ms > 0 ? static_cast<unsigned>(start_ms) : 0,
+                  reinterpret_cast<const unsigned char*>(body), size);
         const uint8_t streamBegin[6] = {0x00, 0x00, 0x00, 0x00, 0x00, kStreamId};
         SendMessage(kControlChannel, RTMP_PACKET_TYPE_CONTROL, 0, 0, RelayBytes(streamBegin, streamBegin + 6));
         SendOnStatus("NetStream.Play.Reset", "status");
@@ -244,7 +249,7 @@ void RelayConnection::SendMedia()
         SendMessage(kAudioChannel, RTMP_PACKET_TYPE_AUDIO, 0, kStreamId, m_media.AudioHeader(m_kind));
     auto start = std::chrono::steady_clock::now();
     int sent = 0;
-    for (int frame = 0; !m_bStop;) {
+    for (int frame = m_nStartFrame; !m_bStop;) {
         const int seek = m_nSeekFrame.exchange(-1);
         if (seek >= 0) {
             frame = seek;

@@ -56,6 +56,7 @@ private:
     std::atomic<bool> m_bStop{false};
     std::atomic<bool> m_bFinished{false};
     std::atomic<int> m_nSeekFrame{-1};
+    int m_nStartFrame = 0; // where the play asked to start; set before the media thread starts
     std::thread m_thread;
     std::thread m_mediaThread;
 };
