@@ -124,11 +124,7 @@ bool CStreamUnit::Seek(int position_ms)
         Ali_peerConn_sendData(m_nP2pConnection, text, 0);
         return true;
     }
-    {
-        std::lock_guard<std::mutex> guard(m_rtmpLock);
-        if (!m_pRtmp)
-            return false;
-    }
+    // Also while a lost connection is being opened again: the receiving thread seeks once it is.
     if (!CallbackMode())
         Corv_Play_Pause(m_nPlayerHandle, 0);
     m_nPendingSeek = position_ms;

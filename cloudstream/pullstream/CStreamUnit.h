@@ -42,6 +42,8 @@ public:
     static constexpr int kP2pWaitStep_ms = 5;
     static constexpr uint64_t kP2pConnectTimeout_ms = 5000;
     static constexpr uint64_t kSilenceLimit_ms = 8000;
+    // A recording's server silent past the limit is pinged; unanswered this long, the link is lost.
+    static constexpr uint64_t kPingAnswer_ms = 4000;
     static constexpr int kRecordingReceiveTimeout_ms = 2000;
     static constexpr int kLiveReceiveTimeout_ms = 8000;
     static constexpr int kPauseAtFrames = 150;
@@ -134,6 +136,10 @@ private:
     // Counts a reopen of the recording; false once kRecordingReopenAttempts reopens in a row
     // found it where the last one left it (no frame handed on since).
     bool RecordingMovedOnSinceLastReopen();
+    // The receive thread, a recording's server silent past the limit: true while it may be alive
+    // and waiting (nginx paces a recording by its stamps and is silent through a hole in them), a
+    // ping sent and its answer not yet waited out; false once a ping went unanswered.
+    bool SilentServerMayBeAlive(RTMP* rtmp);
     // Returns early when the unit is closed.
     void SleepUnlessStopped(int ms) const;
     int ReconnectP2p();
@@ -239,6 +245,7 @@ private:
     // Where the last reopen went on from, and the reopens from there (receive thread).
     uint64_t m_nLastReopenFrom_ms = UINT64_MAX;
     int m_nReopensWithoutProgress = 0;
+    uint64_t m_nPingSent_ms = 0; // the last ping to a silent server (receive thread)
     RecordingPacer m_pacer;
     RtmpTimeUnwrap m_rtmpTime; // receiving thread
     // Frames the player refused, with their bytes; the thread that reads the source.

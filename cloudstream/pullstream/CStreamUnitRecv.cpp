@@ -44,6 +44,9 @@ unsigned long long Now()
 
 const char kPlayComplete[] = "NetStream.Play.Complete";
 
+// The user control event that asks the peer to answer with its stamp.
+constexpr short kPingRequest = 6;
+
 bool IsText(const AVal& value, const char* text)
 {
     const size_t len = strlen(text);
@@ -213,6 +216,20 @@ void CStreamUnit::SleepUnlessStopped(int ms) const
         SleepMs(std::min(kStopCheckStep_ms, ms - slept_ms));
 }
 
+bool CStreamUnit::SilentServerMayBeAlive(RTMP* rtmp)
+{
+    const uint64_t now = SdkGetTickMs();
+    // Any message since the last ping (its answer too) restarted the silence.
+    if (m_nPingSent_ms <= m_nLastRecvTime_ms) {
+        SdkLog(2, kPullLogTag, "port=%d, silent for %llu ms, ping", m_nPort,
+               static_cast<unsigned long long>(now - m_nLastRecvTime_ms));
+        std::lock_guard<std::mutex> guard(m_rtmpLock);
+        m_nPingSent_ms = now;
+        return RTMP_SendCtrl(rtmp, kPingRequest, static_cast<unsigned>(now), 0) != 0;
+    }
+    return now - m_nPingSent_ms < kPingAnswer_ms;
+}
+
 bool CStreamUnit::RecordingMovedOnSinceLastReopen()
 {
     const uint64_t from_ms = m_reposition.ResumePoint();
@@ -372,8 +389,10 @@ void CStreamUnit::RecvThreadFunc()
                 RTMP_SendSeek(rtmp, pendingSeek);
                 // The server's silence before its answer counts from the ask.
                 m_nLastRecvTime_ms = SdkGetTickMs();
-                // What comes next is the new position, earlier or not; what was held is left.
+                // What comes next is the new position, earlier or not; what was held is left, and
+                // so is a resume whose notification has not come yet.
                 m_reposition.Seek(static_cast<uint64_t>(pendingSeek));
+                m_bAwaitingUnpause = false;
                 DropKept();
                 m_held.clear();
                 m_nHeldBytes = 0;
@@ -450,7 +469,7 @@ void CStreamUnit::RecvThreadFunc()
                     // The server's silence after its end, or while paused, is no loss: the
                     // connection stays for a seek back.
                     if (!m_bUserPaused && !m_bCompletePending && !m_bSourceEnded && !m_bSourcePaused &&
-                        SdkGetTickMs() - m_nLastRecvTime_ms > s_silenceLimit_ms) {
+                        SdkGetTickMs() - m_nLastRecvTime_ms > s_silenceLimit_ms && !SilentServerMayBeAlive(rtmp)) {
                         SdkLog(3, kPullLogTag, "port=%d, not recv data for a long time", m_nPort);
                         reopenNeeded = true;
                     }

@@ -30,6 +30,7 @@ void RecordingReposition::Resume(uint64_t from_ms)
         return;
     m_mode = Mode::Resuming;
     m_nStepBack_ms = std::max(kFirstStepBack_ms, 2 * m_nKeyInterval_ms);
+    m_bAskedForPoint = false;
 }
 
 bool RecordingReposition::Restarted()
@@ -111,6 +112,15 @@ RecordingReposition::Step RecordingReposition::OnVideo(uint64_t decode_ms, uint6
             // Started past the frames still to come: some would be missing.
             if (Jumped(decode_ms) && m_nAskFrom_ms > 0)
                 return AskEarlier();
+            // Started far before them (nginx-rtmp plays a file from its start again on an unpause,
+            // and waits out every hole in its stamps again): asked once for the point itself,
+            // which a server with a key-frame index finds; one without sends from its start again.
+            if (decode_ms + m_nStepBack_ms < m_nLastVideo_ms && !m_bAskedForPoint) {
+                m_bAskedForPoint = true;
+                m_nAskFrom_ms = ReopenFrom();
+                m_bAwaitingRestart = true;
+                return Step::AskAgain;
+            }
         }
         if (decode_ms <= m_nLastVideo_ms)
             return Step::Skip;

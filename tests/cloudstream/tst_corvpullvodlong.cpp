@@ -5,6 +5,7 @@
 #include "CStreamMdl.h"
 #include "CStreamUnit.h"
 #include "FfmpegProgram.h"
+#include "FlvRetime.h"
 #include "NginxRtmpServer.h"
 #include "PlayerOutput.h"
 #include "PullEvents.h"
@@ -30,6 +31,7 @@ constexpr int kSpeedNormal = 4;
 // The recording, and the same with a key-frame index.
 constexpr const char* kPlain = "long.flv";
 constexpr const char* kIndexed = "long-indexed.flv";
+constexpr const char* kHoled = "long-holed.flv"; // made by the test that plays it
 
 class VodLongTest : public ::testing::Test
 {
@@ -79,6 +81,16 @@ protected:
     {
         m_mp4 = "/tmp/corvpullvodlong-" + std::to_string(getpid()) + "-" + std::to_string(port) + ".mp4";
         EXPECT_TRUE(registry.StartConvMp4(port, m_mp4.c_str()));
+    }
+    static int64_t FileBytes(const char* name)
+    {
+        FILE* file = fopen(Path(name).c_str(), "rb");
+        if (!file)
+            return 0;
+        fseek(file, 0, SEEK_END);
+        const int64_t bytes = ftell(file);
+        fclose(file);
+        return bytes;
     }
     std::string Line(int port, const char* text) const { return "port=" + std::to_string(port) + ", " + text; }
 
@@ -193,11 +205,7 @@ TEST_P(CutRecording, IsOpenedAgainAfterTheLastPicture)
     EXPECT_EQ(events.Count(port, CORV_EVENT_STREAM_LOST), 0);
     const std::vector<int64_t> carried = relay.ServerBytes();
     ASSERT_EQ(carried.size(), 2u);
-    FILE* file = fopen(Path(c.file).c_str(), "rb");
-    ASSERT_NE(file, nullptr);
-    fseek(file, 0, SEEK_END);
-    const int64_t fileBytes = ftell(file);
-    fclose(file);
+    const int64_t fileBytes = FileBytes(c.file);
     // Past two thirds of the pictures, the rest from the key picture before the last one shown.
     if (c.startsWhereItLeftOff)
         EXPECT_LT(carried[1], fileBytes / 2) << "of " << fileBytes;
@@ -283,6 +291,76 @@ INSTANTIATE_TEST_SUITE_P(
                       // The handshake and the play's answer pass, no picture follows.
                       ServerFault{"stalledAfterEachNewPlay", 20000000, 8000}),
     [](const ::testing::TestParamInfo<ServerFault>& info) { return std::string(info.param.name); });
+
+// nginx paces a recording by its stamps and is silent through a hole in them, for as long as the
+// hole lasts: a server alive and waiting (it answers a ping), not a lost link. The recording plays
+// on across the hole, however many silence limits it spans, on the one connection.
+TEST_F(VodLongTest, AHoleInTheStampsIsWaitedOutNotTakenForALostLink)
+{
+    constexpr uint32_t kHoleAt_ms = 3000;
+    constexpr uint32_t kHole_ms = 10000;
+    const std::string retimed = Path(kHoled) + ".tmp.flv";
+    ASSERT_TRUE(RetimeFlv(Path(), retimed, [](uint32_t stamp) { return stamp < kHoleAt_ms ? stamp : stamp + kHole_ms; }));
+    // With a key-frame index of the new stamps, as the recording's own muxer would write it.
+    ASSERT_EQ(FfmpegProgram::Make("-y -i " + FfmpegProgram::Quoted(retimed) +
+                                  " -c copy -flvflags add_keyframe_index " + FfmpegProgram::Quoted(Path(kHoled))),
+              "");
+    std::remove(retimed.c_str());
+    CStreamUnit::SetSilenceLimit(2000);
+    TcpCutRelay relay(s_server->Port());
+    output.SoundOff();
+    const int port = OpenThrough(relay, kHoled);
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE, 1, 60000));
+    registry.close(port);
+    EXPECT_TRUE(events.Logged(Line(port, "silent for")));
+    EXPECT_FALSE(events.Logged(Line(port, "reopen the recording at")));
+    EXPECT_EQ(relay.Accepted(), 1);
+    // About once: a resume after flow control (nginx plays the file from its start again on an
+    // unpause) asks for where the recording is, so the hole is not waited out a second time.
+    EXPECT_LT(relay.ServerBytes()[0], FileBytes(kHoled) * 13 / 10);
+    EXPECT_EQ(events.Count(port, CORV_EVENT_STREAM_LOST), 0);
+    const std::vector<PlayerOutput::Picture> pictures = output.Pictures();
+    EXPECT_EQ(output.PictureMd5(), *s_md5);
+    // In steps of a picture, and once of a picture and the hole.
+    constexpr int kStep_ms = 1000 / kPicturesPerSecond;
+    int holes = 0;
+    for (size_t i = 1; i < pictures.size(); ++i) {
+        const int step_ms = pictures[i].time - pictures[i - 1].time;
+        holes += step_ms == kStep_ms + static_cast<int>(kHole_ms);
+        ASSERT_TRUE(step_ms == kStep_ms || step_ms == kStep_ms + static_cast<int>(kHole_ms))
+            << "picture " << i << " after " << step_ms << " ms";
+    }
+    EXPECT_EQ(holes, 1);
+    std::remove(Path(kHoled).c_str());
+}
+
+// A caller's seek while the lost connection is being opened again is carried out once it is: the
+// recording goes on from the key picture at or before the target, not from where it was lost.
+TEST_F(VodLongTest, ASeekWhileTheConnectionIsOpenedAgainIsCarriedOut)
+{
+    TcpCutRelay relay(s_server->Port());
+    output.SoundOff();
+    const int port = OpenThrough(relay);
+    ASSERT_TRUE(output.WaitForPictures(kPictures / 3));
+    relay.Refuse(true);
+    relay.CutAll();
+    ASSERT_TRUE(events.WaitForLog(Line(port, "reopen the recording at")));
+    const size_t shownAtTheSeek = output.Pictures().size();
+    registry.seek(port, 4500);
+    relay.Refuse(false);
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE, 1, 60000));
+    registry.close(port);
+    EXPECT_EQ(events.Count(port, CORV_EVENT_SEEK_DONE), 1);
+    EXPECT_EQ(events.Count(port, CORV_EVENT_STREAM_LOST), 0);
+    // From a key picture of the second before 4.5 s (one a second, and at scene cuts) to the end;
+    // one picture may have been on its way to the screen at the seek.
+    const std::vector<std::string> shown = output.PictureMd5();
+    const size_t afterTheSeek = shown.size() - shownAtTheSeek;
+    EXPECT_GE(afterTheSeek, static_cast<size_t>(kPictures - 450));
+    EXPECT_LE(afterTheSeek, static_cast<size_t>(kPictures - 350 + 1));
+    EXPECT_TRUE(std::equal(shown.end() - static_cast<long>(afterTheSeek) + 1, shown.end(),
+                           s_md5->end() - static_cast<long>(afterTheSeek) + 1));
+}
 
 // A caller that closes the stream while it is being opened again is not told that it was lost,
 // and its close does not wait out the pauses between the attempts.

@@ -158,6 +158,8 @@ void RelayConnection::Run()
                           packet.m_nBodySize);
             else if (packet.m_packetType == RTMP_PACKET_TYPE_CHUNK_SIZE)
                 RTMP_ClientPacket(&rtmp, &packet);
+            else if (packet.m_packetType == RTMP_PACKET_TYPE_CONTROL)
+                AnswerPing(packet.m_body, packet.m_nBodySize);
             RTMPPacket_Free(&packet);
         }
         RTMPPacket_Free(&packet);
@@ -173,6 +175,16 @@ void RelayConnection::Run()
     }
     RTMP_Close(&rtmp);
     m_bFinished = true;
+}
+
+void RelayConnection::AnswerPing(const char* body, unsigned size)
+{
+    // A ping request (event 6) is answered with its stamp (event 7), as RTMP servers do.
+    if (size < 6 || body[0] != 0 || body[1] != 6)
+        return;
+    RelayBytes answer(body, body + 6);
+    answer[1] = 7;
+    SendMessage(kControlChannel, RTMP_PACKET_TYPE_CONTROL, 0, 0, answer);
 }
 
 void RelayConnection::HandleInvoke(const char* body, unsigned size, unsigned timestamp)

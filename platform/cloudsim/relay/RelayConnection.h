@@ -32,6 +32,7 @@ public:
 
 private:
     void Run();
+    void AnswerPing(const char* body, unsigned size);
     void HandleInvoke(const char* body, unsigned size, unsigned timestamp);
     void SendMedia();
     bool SendMessage(int channel, int type, unsigned timestamp, int streamId, const RelayBytes& body);
