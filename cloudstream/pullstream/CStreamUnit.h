@@ -158,10 +158,14 @@ private:
     // player is about to need.
     void PaceSource();
     // Under the RTMP lock, for a recording in a player: the server is asked to play from another
-    // position; its buffer length is 0 until its clock is known again.
+    // position, or has restarted there; its buffer length is 0 until its clock is known again.
     void RestartPacing();
     // The receive thread: asks the server of a recording to play it from position_ms.
     void AskServerFrom(uint64_t position_ms);
+    // The receive thread: the ask the reposition has left, if any.
+    void AskServerIfDue();
+    // The receive thread: sends the caller's seek to position_ms; what is held is left.
+    void SendCallersSeek(RTMP* rtmp, int position_ms);
     void ResumeSourceIfDrained(const char* logText);
     void FlowControl(const char* logText);
     bool RequestLiveUrl(struct CorvLiveUrlResult* result);

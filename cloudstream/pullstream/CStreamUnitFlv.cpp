@@ -7,6 +7,7 @@
 #include "CAacDecoder.h"
 #include "CStreamMdl.h"
 #include "CorvAes.h"
+#include "FlvSoundFormat.h"
 #include "PullLogTag.h"
 #include "SdkLog.h"
 #include "SdkTick.h"
@@ -26,17 +27,11 @@ constexpr uint8_t kHevcKeyFrame = 0x1C;
 constexpr int kH264NalIdr = 5;
 constexpr int kH265NalIrapFirst = 16; // BLA, IDR and CRA pictures and the reserved IRAP types
 constexpr int kH265NalIrapLast = 23;
-constexpr int kSoundFormatAlaw = 7;
-constexpr int kSoundFormatAac = 10;
 constexpr int kAacObjectLc = 2;
 constexpr int kSamplingFrequencies[13] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
                                           22050, 16000, 12000, 11025, 8000,  7350};
 constexpr uint8_t kStartCode[4] = {0, 0, 0, 1};
 
-unsigned long long Now()
-{
-    return static_cast<unsigned long long>(SdkGetTickMs());
-}
 
 int Read16(const uint8_t* p)
 {
@@ -175,7 +170,7 @@ int CStreamUnit::OnVideoTag(const uint8_t* body, int len, Corv_Play_Frame& frame
         if (result == 0) {
             m_bInBandParamSets = false;
             SdkLog(1, kPullLogTag, "port=%d, %s recv sps, dts=%llu time=%llu", m_nPort, avcKey ? "H264" : "H265",
-                   static_cast<unsigned long long>(frame.timeStamp), Now());
+                   static_cast<unsigned long long>(frame.timeStamp), LogTime_ms());
         }
         return result;
     }
@@ -285,20 +280,19 @@ int CStreamUnit::OnVideoTag(const uint8_t* body, int len, Corv_Play_Frame& frame
     }
     // Where a recording goes on after a seek, resume or reopen.
     const RecordingReposition::Step step = m_reposition.OnVideo(decodeTime, frame.timeStamp, key);
+    // An ask for another position is the receive loop's to send.
     if (step == RecordingReposition::Step::Skip || step == RecordingReposition::Step::AskAgain) {
         SdkLog(1, kPullLogTag, "port=%d, video dts=%llu skipped", m_nPort, static_cast<unsigned long long>(decodeTime));
-        if (step == RecordingReposition::Step::AskAgain)
-            AskServerFrom(m_reposition.AskFrom());
         return -1;
     }
     const int frameNumber = ++m_nVideoFrames;
     if (key)
         SdkLog(2, kPullLogTag,
                "port=%d, video rtmp packet, I Frame, video frame num=%d, bodyLen=%d, dts=%llu, time=%llu", m_nPort,
-               frameNumber, len, static_cast<unsigned long long>(decodeTime), Now());
+               frameNumber, len, static_cast<unsigned long long>(decodeTime), LogTime_ms());
     else
         SdkLog(1, kPullLogTag, "port=%d, video rtmp packet, video frame num=%d, bodyLen=%d, dts=%llu, time=%llu",
-               m_nPort, frameNumber, len, static_cast<unsigned long long>(decodeTime), Now());
+               m_nPort, frameNumber, len, static_cast<unsigned long long>(decodeTime), LogTime_ms());
 
     frame.encType = m_nVideoCodec;
     frame.data = m_frameBuffer.data();
@@ -488,7 +482,7 @@ int CStreamUnit::OnAudioTag(const uint8_t* body, int len, Corv_Play_Frame& frame
         return -1;
     const int soundFormat = body[0] >> 4;
     frame.isVideo = 0;
-    if (soundFormat == kSoundFormatAlaw) {
+    if (soundFormat == kFlvSoundFormatAlaw) {
         // The first A-law tag tells the framing: the devices' relay starts with its header tag
         // and frames every tag behind a marker byte; FLV as encoders and servers write it carries
         // the samples right behind the flags. Never a sample's value.
@@ -524,7 +518,7 @@ int CStreamUnit::OnAudioTag(const uint8_t* body, int len, Corv_Play_Frame& frame
         PassSound(frame, step);
         return 0;
     }
-    if (soundFormat != kSoundFormatAac)
+    if (soundFormat != kFlvSoundFormatAac)
         return -1;
     if (m_bP2pFirstIFrame) {
         SdkLog(3, kPullLogTag, "rtmp recv aac frame, but p2p is ok");

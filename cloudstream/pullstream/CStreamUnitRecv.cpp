@@ -6,6 +6,7 @@
 #include "CloudAuthRecord.h"
 #include "CorvaneGetUrl.h"
 #include "PullLogTag.h"
+#include "RtmpSocketConnect.h"
 #include "RtmpStatusCommand.h"
 #include "ScopedSigpipeBlock.h"
 #include "SdkLog.h"
@@ -37,15 +38,9 @@ void SleepMs(int ms)
 // Short steps, so that a close is not kept waiting.
 constexpr int kStopCheckStep_ms = 20;
 
-unsigned long long Now()
-{
-    return static_cast<unsigned long long>(SdkGetTickMs());
-}
 
 const char kPlayComplete[] = "NetStream.Play.Complete";
 
-// The user control event that asks the peer to answer with its stamp.
-constexpr short kPingRequest = 6;
 
 bool IsText(const AVal& value, const char* text)
 {
@@ -105,7 +100,7 @@ void CStreamUnit::SetSilenceLimit(uint64_t limit_ms)
 
 int CStreamUnit::OpenRtmp(uint32_t seekTime_ms)
 {
-    SdkLog(2, kPullLogTag, "port=%d, open rtmp, time=%llu", m_nPort, Now());
+    SdkLog(2, kPullLogTag, "port=%d, open rtmp, time=%llu", m_nPort, LogTime_ms());
     // One block holds the connection and the URL it points into, freed together by CloseRtmp.
     auto* block = static_cast<RtmpWithUrl*>(calloc(1, sizeof(RtmpWithUrl) + m_strUrl.size()));
     if (!block)
@@ -127,46 +122,43 @@ int CStreamUnit::OpenRtmp(uint32_t seekTime_ms)
     // play it from its start on every reopen).
     if (m_nRealtime == 1)
         rtmp->Link.lFlags |= RTMP_LF_LIVE;
-    if (!RTMP_Connect(rtmp, nullptr)) {
-        RTMP_Close(rtmp);
-        free(block);
-        SdkLog(4, kPullLogTag, "port=%d, rtmp connect failed.", m_nPort);
-        return -1;
-    }
-    if (m_nRealtime == 1) {
-        SdkLog(2, kPullLogTag, "port=%d, request audio type g711a", m_nPort);
-        static const char kCode[] = "NetStream.RequestAudioType";
-        SendStatusCommand(rtmp, kCode, static_cast<int>(sizeof(kCode) - 1), true);
-    }
-    SdkLog(2, kPullLogTag, "port=%d, rtmp connect stream", m_nPort);
-    {
-        // Close can end the stream's set-up too.
+    // Close can end the connect, the handshake and the stream's set-up (see Close).
+    const int tcpSocket = ConnectRtmpSocket(rtmp, m_bStop);
+    bool connected = tcpSocket >= 0;
+    if (connected) {
         std::lock_guard<std::mutex> guard(m_rtmpLock);
-        if (m_bStop) {
-            RTMP_Close(rtmp);
-            free(block);
-            return -1;
-        }
-        m_nSocketDup = dup(rtmp->m_sb.sb_socket);
+        connected = !m_bStop;
+        if (connected)
+            m_nSocketDup = dup(tcpSocket);
     }
-    if (!RTMP_ConnectStream(rtmp, static_cast<int>(seekTime_ms))) {
+    const auto fail = [&](const char* logText) {
         std::lock_guard<std::mutex> guard(m_rtmpLock);
         RTMP_Close(rtmp);
         free(block);
         if (m_nSocketDup >= 0)
             close(m_nSocketDup);
         m_nSocketDup = -1;
-        SdkLog(4, kPullLogTag, "port=%d, rtmp connect stream failed.", m_nPort);
+        SdkLog(4, kPullLogTag, logText, m_nPort);
         return -1;
+    };
+    if (!connected || !RTMP_Connect1(rtmp, nullptr))
+        return fail("port=%d, rtmp connect failed.");
+    if (m_nRealtime == 1) {
+        SdkLog(2, kPullLogTag, "port=%d, request audio type g711a", m_nPort);
+        static const char kCode[] = "NetStream.RequestAudioType";
+        SendStatusCommand(rtmp, kCode, static_cast<int>(sizeof(kCode) - 1), true);
     }
+    SdkLog(2, kPullLogTag, "port=%d, rtmp connect stream", m_nPort);
+    if (!RTMP_ConnectStream(rtmp, static_cast<int>(seekTime_ms)))
+        return fail("port=%d, rtmp connect stream failed.");
     SdkLog(2, kPullLogTag, "port=%d, rtmp connect stream ok.", m_nPort);
     if (m_nRealtime != 1) {
         timeval timeout = {kRecordingReceiveTimeout_ms / 1000, (kRecordingReceiveTimeout_ms % 1000) * 1000};
         setsockopt(rtmp->m_sb.sb_socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
     }
-    m_pacer.Restart();
     std::lock_guard<std::mutex> guard(m_rtmpLock);
     m_pRtmp = rtmp;
+    RestartPacing();
     return 0;
 }
 
@@ -214,53 +206,6 @@ void CStreamUnit::SleepUnlessStopped(int ms) const
 {
     for (int slept_ms = 0; slept_ms < ms && !m_bStop; slept_ms += kStopCheckStep_ms)
         SleepMs(std::min(kStopCheckStep_ms, ms - slept_ms));
-}
-
-bool CStreamUnit::SilentServerMayBeAlive(RTMP* rtmp)
-{
-    const uint64_t now = SdkGetTickMs();
-    // Any message since the last ping (its answer too) restarted the silence.
-    if (m_nPingSent_ms <= m_nLastRecvTime_ms) {
-        SdkLog(2, kPullLogTag, "port=%d, silent for %llu ms, ping", m_nPort,
-               static_cast<unsigned long long>(now - m_nLastRecvTime_ms));
-        std::lock_guard<std::mutex> guard(m_rtmpLock);
-        m_nPingSent_ms = now;
-        return RTMP_SendCtrl(rtmp, kPingRequest, static_cast<unsigned>(now), 0) != 0;
-    }
-    return now - m_nPingSent_ms < kPingAnswer_ms;
-}
-
-bool CStreamUnit::RecordingMovedOnSinceLastReopen()
-{
-    const uint64_t from_ms = m_reposition.ResumePoint();
-    if (from_ms != m_nLastReopenFrom_ms) {
-        m_nLastReopenFrom_ms = from_ms;
-        m_nReopensWithoutProgress = 0;
-    }
-    return ++m_nReopensWithoutProgress <= kRecordingReopenAttempts;
-}
-
-bool CStreamUnit::ReopenRecording()
-{
-    for (int attempt = 0; attempt < kRecordingReopenAttempts && !m_bStop; ++attempt) {
-        if (attempt > 0)
-            SleepUnlessStopped(kRetrySleep_ms);
-        if (m_bStop)
-            break;
-        CloseRtmp();
-        const uint64_t from_ms = m_reposition.ReopenFrom();
-        SdkLog(3, kPullLogTag, "port=%d, reopen the recording at %llu ms", m_nPort,
-               static_cast<unsigned long long>(from_ms));
-        if (OpenRtmp(static_cast<uint32_t>(from_ms)) < 0)
-            continue;
-        m_reposition.Resume(from_ms);
-        // A new connection plays at once: what was paused or resumed on the old one is gone.
-        m_bSourcePaused = false;
-        m_bAwaitingUnpause = false;
-        m_nLastRecvTime_ms = SdkGetTickMs();
-        return true;
-    }
-    return false;
 }
 
 int CStreamUnit::ReconnectP2p()
@@ -383,21 +328,8 @@ void CStreamUnit::RecvThreadFunc()
         if (rtmp) {
             // c. A seek asked for by the caller.
             const int pendingSeek = m_nPendingSeek.exchange(-1);
-            if (m_nRealtime != 1 && pendingSeek >= 0) {
-                std::lock_guard<std::mutex> guard(m_rtmpLock);
-                RestartPacing();
-                RTMP_SendSeek(rtmp, pendingSeek);
-                // The server's silence before its answer counts from the ask.
-                m_nLastRecvTime_ms = SdkGetTickMs();
-                // What comes next is the new position, earlier or not; what was held is left, and
-                // so is a resume whose notification has not come yet.
-                m_reposition.Seek(static_cast<uint64_t>(pendingSeek));
-                m_bAwaitingUnpause = false;
-                DropKept();
-                m_held.clear();
-                m_nHeldBytes = 0;
-                m_nHeldVideoFrames = 0;
-            }
+            if (m_nRealtime != 1 && pendingSeek >= 0)
+                SendCallersSeek(rtmp, pendingSeek);
             // d. One packet, or one chunk of it.
             if (ReadPacket(rtmp, &packet)) {
                 if (RTMPPacket_IsReady(&packet)) {
@@ -411,30 +343,31 @@ void CStreamUnit::RecvThreadFunc()
                             m_pacer.Received(SdkGetTickMs(), frame.timeStamp);
                             OnVideoTag(reinterpret_cast<uint8_t*>(packet.m_body),
                                        static_cast<int>(packet.m_nBodySize), frame);
+                            AskServerIfDue();
                         } else {
-                            SdkLog(1, kPullLogTag, "pc.type=%d, time=%llu", packet.m_packetType, Now());
+                            SdkLog(1, kPullLogTag, "pc.type=%d, time=%llu", packet.m_packetType, LogTime_ms());
                         }
                         break;
                     case RTMP_PACKET_TYPE_AUDIO:
                     case 24:
                         if (ClientPacket(rtmp, &packet)) {
                             SdkLog(1, kPullLogTag, "port=%d, audio rtmp packet, bodyLen=%u, dts=%u, time=%llu", m_nPort,
-                                   packet.m_nBodySize, packet.m_nTimeStamp, Now());
+                                   packet.m_nBodySize, packet.m_nTimeStamp, LogTime_ms());
                             Corv_Play_Frame frame = {};
                             frame.timeStamp = m_rtmpTime.Unwrap(packet.m_nTimeStamp);
                             m_pacer.Received(SdkGetTickMs(), frame.timeStamp);
                             OnAudioTag(reinterpret_cast<uint8_t*>(packet.m_body),
                                        static_cast<int>(packet.m_nBodySize), frame);
                         } else {
-                            SdkLog(1, kPullLogTag, "pc.type=%d, time=%llu", packet.m_packetType, Now());
+                            SdkLog(1, kPullLogTag, "pc.type=%d, time=%llu", packet.m_packetType, LogTime_ms());
                         }
                         break;
                     case RTMP_PACKET_TYPE_INFO:
                         if (ClientPacket(rtmp, &packet))
                             SdkLog(1, kPullLogTag, "port=%d, pc.type=%d, time=%llu, bodyLen=%u", m_nPort,
-                                   packet.m_packetType, Now(), packet.m_nBodySize);
+                                   packet.m_packetType, LogTime_ms(), packet.m_nBodySize);
                         else
-                            SdkLog(1, kPullLogTag, "pc.type=%d, time=%llu", packet.m_packetType, Now());
+                            SdkLog(1, kPullLogTag, "pc.type=%d, time=%llu", packet.m_packetType, LogTime_ms());
                         HandlePlayStatus(packet);
                         break;
                     case RTMP_PACKET_TYPE_INVOKE:
@@ -446,7 +379,7 @@ void CStreamUnit::RecvThreadFunc()
                         if (packet.m_packetType >= RTMP_PACKET_TYPE_CHUNK_SIZE &&
                             packet.m_packetType <= RTMP_PACKET_TYPE_CLIENT_BW)
                             ClientPacket(rtmp, &packet);
-                        SdkLog(1, kPullLogTag, "pc.type=%d, time=%llu", packet.m_packetType, Now());
+                        SdkLog(1, kPullLogTag, "pc.type=%d, time=%llu", packet.m_packetType, LogTime_ms());
                         break;
                     }
                     RTMPPacket_Free(&packet);
@@ -593,7 +526,10 @@ void CStreamUnit::HandleStatus(RTMPPacket* packet)
         ClientPacket(rtmp, packet);
         if (!(rtmp->m_read.flags & RTMP_READ_SEEKING)) {
             SdkLog(1, kPullLogTag, "NetStream.seek.notify");
-            m_pacer.Restart();
+            {
+                std::lock_guard<std::mutex> guard(m_rtmpLock);
+                RestartPacing();
+            }
             // The caller's seek resets the player and is reported once; the unit's own asks from
             // further back that may follow are not.
             if (m_reposition.Restarted()) {
@@ -617,7 +553,8 @@ void CStreamUnit::HandleStatus(RTMPPacket* packet)
     } else if (code == "NetStream.Unpause.Notify" && m_bAwaitingUnpause.exchange(false)) {
         // A server may go on from where it paused, or play the recording again from its start.
         m_reposition.Resume(m_nResumeFrom_ms);
-        m_pacer.Restart();
+        std::lock_guard<std::mutex> guard(m_rtmpLock);
+        RestartPacing();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "CTalkPacketizer.h"
 
 #include "CorvAes.h"
+#include "FlvSoundFormat.h"
 
 #include <librtmp/rtmp.h>
 
@@ -8,8 +9,6 @@
 
 namespace {
 
-constexpr int kSoundFormatAlaw = 7;
-constexpr int kSoundFormatAac = 10;
 constexpr uint8_t kAacTagHeader = 0xAF;
 
 } // namespace
@@ -23,7 +22,7 @@ int CTalkPacketizer::Send(RTMP* rtmp, const uint8_t* data, int len, uint32_t tim
     if (time_ms < m_config.baseTime)
         return kSent;
     const uint32_t relative_ms = time_ms - m_config.baseTime;
-    if (m_config.soundFormat != kSoundFormatAlaw && m_config.soundFormat != kSoundFormatAac)
+    if (m_config.soundFormat != kFlvSoundFormatAlaw && m_config.soundFormat != kFlvSoundFormatAac)
         return kFormatNotSupported;
 
     if (!m_bHeaderSent) {
@@ -44,7 +43,7 @@ int CTalkPacketizer::BuildHeaderMessage()
     uint8_t* body = m_buffer + kReservedBytes;
     int len = 0;
     uint8_t padding = 0;
-    if (m_config.soundFormat == kSoundFormatAlaw) {
+    if (m_config.soundFormat == kFlvSoundFormatAlaw) {
         body[0] = static_cast<uint8_t>(m_config.soundFormat << 4 | m_config.soundRate << 2 | m_config.soundSize << 1 |
                                        m_config.soundType);
         body[1] = 0x00;
@@ -74,7 +73,7 @@ int CTalkPacketizer::BuildHeaderMessage()
 int CTalkPacketizer::BuildFrame(const uint8_t* data, int len)
 {
     uint8_t* body = m_buffer + kReservedBytes;
-    if (m_config.soundFormat == kSoundFormatAac) {
+    if (m_config.soundFormat == kFlvSoundFormatAac) {
         if (len + 2 > kMaxBodyBytes)
             return 0;
         body[0] = kAacTagHeader;

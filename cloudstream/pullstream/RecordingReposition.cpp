@@ -30,7 +30,6 @@ void RecordingReposition::Resume(uint64_t from_ms)
         return;
     m_mode = Mode::Resuming;
     m_nStepBack_ms = std::max(kFirstStepBack_ms, 2 * m_nKeyInterval_ms);
-    m_bAskedForPoint = false;
 }
 
 bool RecordingReposition::Restarted()
@@ -74,7 +73,15 @@ RecordingReposition::Step RecordingReposition::AskEarlier()
     m_nStepBack_ms *= 2;
     m_bAwaitingRestart = true;
     m_bHolding = false;
+    m_bAskDue = true;
     return Step::AskAgain;
+}
+
+bool RecordingReposition::TakeAsk()
+{
+    const bool due = m_bAskDue;
+    m_bAskDue = false;
+    return due;
 }
 
 void RecordingReposition::PassedVideo(uint64_t decode_ms, bool key)
@@ -112,15 +119,6 @@ RecordingReposition::Step RecordingReposition::OnVideo(uint64_t decode_ms, uint6
             // Started past the frames still to come: some would be missing.
             if (Jumped(decode_ms) && m_nAskFrom_ms > 0)
                 return AskEarlier();
-            // Started far before them (nginx-rtmp plays a file from its start again on an unpause,
-            // and waits out every hole in its stamps again): asked once for the point itself,
-            // which a server with a key-frame index finds; one without sends from its start again.
-            if (decode_ms + m_nStepBack_ms < m_nLastVideo_ms && !m_bAskedForPoint) {
-                m_bAskedForPoint = true;
-                m_nAskFrom_ms = ReopenFrom();
-                m_bAwaitingRestart = true;
-                return Step::AskAgain;
-            }
         }
         if (decode_ms <= m_nLastVideo_ms)
             return Step::Skip;

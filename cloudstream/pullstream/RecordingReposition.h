@@ -8,8 +8,7 @@
 // position asked for (nginx-rtmp plays a file without a key-frame index from its start): what
 // comes before the point is skipped. Or it may start past it (with an index, nginx starts at the
 // key picture after the position): the position is then asked for again from further back, down
-// to the recording's start. One that starts far before it (nginx-rtmp plays a file from its start
-// again on an unpause) is asked once for the point itself.
+// to the recording's start.
 //
 // Threads: the receive thread of the unit.
 class RecordingReposition
@@ -43,6 +42,8 @@ public:
     // the recording's.
     bool AwaitingRestart() const { return m_bAwaitingRestart; }
     uint64_t AskFrom() const { return m_nAskFrom_ms; }
+    // True once after an AskAgain step: the server is to be asked to play from AskFrom().
+    bool TakeAsk();
     // How far the recording has come: the seek's target, or the last video frame handed on (0
     // when none was).
     uint64_t ResumePoint() const;
@@ -73,7 +74,7 @@ private:
     bool m_bSeekRestarted = false; // the caller's seek has restarted the server once
     bool m_bFirstVideo = false;    // the next video frame is the first of a restart
     bool m_bHolding = false;       // a key picture at or before the target is kept
-    bool m_bAskedForPoint = false; // a resume that restarted far before its point asked for it
+    bool m_bAskDue = false;        // an AskAgain step not yet taken
     uint64_t m_nTarget_ms = 0;
     uint64_t m_nAskFrom_ms = 0;
     uint64_t m_nStepBack_ms = kFirstStepBack_ms;

@@ -176,6 +176,7 @@ TEST_P(Reposition, GivesEachFrameItsStep)
                 break;
             case Op::Video:
                 ASSERT_EQ(reposition.OnVideo(op.time, op.present, op.key), op.step);
+                EXPECT_EQ(reposition.TakeAsk(), op.step == Step::AskAgain);
                 if (op.step == Step::AskAgain)
                     EXPECT_EQ(reposition.AskFrom(), op.askFrom);
                 break;
@@ -192,18 +193,12 @@ INSTANTIATE_TEST_SUITE_P(
     Recordings, Reposition,
     ::testing::Values(
         RepositionCase{"everythingPassesUntilAsked", {Pictures(0, 2000, Step::Pass), {Sound(1000, Step::Pass)}}},
-        // nginx plays a file from its start on an unpause: asked once for the point, it starts there
-        // with a key-frame index; without one it sends from the start again, and that is skipped.
-        RepositionCase{"aResumeFromTheStartAsksOnceForThePointAndSkipsWhatComesAgain",
+        // nginx plays a file without a key-frame index from its start on a resume.
+        RepositionCase{"aResumeSkipsWhatComesAgain",
                        {Pictures(0, 3000, Step::Pass),
-                        {Sound(3000, Step::Pass), ResumeFrom(3000), Sound(0, Step::Skip), AskedAgainFrom(0, 2999),
-                         Sound(0, Step::Skip), Picture(40, Step::Skip), Restart(false)},
+                        {Sound(3000, Step::Pass), ResumeFrom(3000), Sound(0, Step::Skip)},
                         Pictures(0, 3000, Step::Skip),
                         {Sound(3000, Step::Skip), Picture(3040, Step::Pass), Sound(3040, Step::Pass)}}},
-        RepositionCase{"aResumeAskedForThePointStartsAtItsKeyPicture",
-                       {Pictures(0, 3000, Step::Pass),
-                        {ResumeFrom(3000), AskedAgainFrom(0, 2999), Restart(false), Key(3000, Step::Skip),
-                         Picture(3040, Step::Pass)}}},
         // A server that honours pause goes on with the next frame.
         RepositionCase{"aResumeWhereItPausedPassesTheNextFrame",
                        {Pictures(0, 1000, Step::Pass), {ResumeFrom(1000), Picture(1040, Step::Pass)}}},

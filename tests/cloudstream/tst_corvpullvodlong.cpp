@@ -14,9 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -315,9 +317,6 @@ TEST_F(VodLongTest, AHoleInTheStampsIsWaitedOutNotTakenForALostLink)
     EXPECT_TRUE(events.Logged(Line(port, "silent for")));
     EXPECT_FALSE(events.Logged(Line(port, "reopen the recording at")));
     EXPECT_EQ(relay.Accepted(), 1);
-    // About once: a resume after flow control (nginx plays the file from its start again on an
-    // unpause) asks for where the recording is, so the hole is not waited out a second time.
-    EXPECT_LT(relay.ServerBytes()[0], FileBytes(kHoled) * 13 / 10);
     EXPECT_EQ(events.Count(port, CORV_EVENT_STREAM_LOST), 0);
     const std::vector<PlayerOutput::Picture> pictures = output.Pictures();
     EXPECT_EQ(output.PictureMd5(), *s_md5);
@@ -332,6 +331,29 @@ TEST_F(VodLongTest, AHoleInTheStampsIsWaitedOutNotTakenForALostLink)
     }
     EXPECT_EQ(holes, 1);
     std::remove(Path(kHoled).c_str());
+}
+
+// A close while the new connection's handshake hangs (a server that accepts and says nothing) ends
+// it, instead of waiting out the connection's 8 s time-out.
+TEST_F(VodLongTest, ACloseEndsAHandshakeThatHangs)
+{
+    TcpCutRelay relay(s_server->Port());
+    relay.StallNewAfter(1);
+    output.SoundOff();
+    const int port = OpenThrough(relay);
+    ASSERT_TRUE(output.WaitForPictures(kPictures / 3));
+    relay.CutAll();
+    ASSERT_TRUE(events.WaitForLog(Line(port, "rtmp connect rtmp://"), 2));
+    for (int waited_ms = 0; relay.Accepted() < 2 && waited_ms < 20000; waited_ms += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(relay.Accepted(), 2);
+    const auto before = std::chrono::steady_clock::now();
+    registry.close(port);
+    const auto closing_ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before).count();
+    // Well below the time-out, also on a loaded machine.
+    EXPECT_LT(closing_ms, 4000);
+    EXPECT_EQ(events.Count(port, CORV_EVENT_STREAM_LOST), 0);
 }
 
 // A caller's seek while the lost connection is being opened again is carried out once it is: the
