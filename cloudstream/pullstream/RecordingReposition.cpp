@@ -64,7 +64,12 @@ uint64_t RecordingReposition::ReopenFrom() const
 {
     if (m_mode == Mode::Seeking)
         return m_nAskFrom_ms;
-    return m_bAnyVideo && m_nLastKeyPassed_ms > 0 ? m_nLastKeyPassed_ms - 1 : 0;
+    if (!m_bAnyVideo || m_nLastKeyPassed_ms == 0)
+        return 0;
+    // Half a group back: a key-frame index's times may lie a little off the stamps (ffmpeg's
+    // start from 0 where the first stamp is later).
+    const uint64_t back_ms = std::max<uint64_t>(1, m_nKeyInterval_ms / 2);
+    return m_nLastKeyPassed_ms > back_ms ? m_nLastKeyPassed_ms - back_ms : 0;
 }
 
 RecordingReposition::Step RecordingReposition::AskEarlier()

@@ -47,8 +47,8 @@ public:
     // How far the recording has come: the seek's target, or the last video frame handed on (0
     // when none was).
     uint64_t ResumePoint() const;
-    // Where a reopened connection is asked to start: the seek's target; else just before the
-    // last key picture handed on, so that a server starting at the first key picture past the
+    // Where a reopened connection is asked to start: the seek's target; else half a key picture
+    // interval before the last key picture handed on, so that a server starting at the first key picture past the
     // point (nginx-rtmp with a key-frame index) starts at it, and one starting at the key picture
     // at or before the point starts no further back than the group before; 0: the start.
     uint64_t ReopenFrom() const;

@@ -205,7 +205,7 @@ TEST_F(RelayTest, ARecordingsEndWaitsForItsPicturesAndASeekTakesItBack)
 
 // The relay sends a recording at its own pace: a reopened connection that asked for the start
 // again would leave the picture frozen for as long as the recording had played. It asks from just
-// before the last key picture shown (one a second), and the pictures go on
+// before the last key picture shown (half a second: one a second), and the pictures go on
 // from the one after the last.
 TEST_F(RelayTest, ADroppedRecordingIsAskedForWhereItLeftOff)
 {
@@ -222,7 +222,7 @@ TEST_F(RelayTest, ADroppedRecordingIsAskedForWhereItLeftOff)
     registry.close(port);
     const std::vector<RelaySimProcess::Message> plays = s_relay->Log(stream, "play");
     EXPECT_EQ(plays[0].timestamp, 0u);
-    EXPECT_EQ(plays[1].timestamp % 1000, 999u);
+    EXPECT_EQ(plays[1].timestamp % 1000, 500u);
     EXPECT_GE(plays[1].timestamp + 1040, static_cast<unsigned>(lastShown_ms));
     const std::vector<PlayerOutput::Picture> pictures = output.Pictures();
     for (size_t i = 1; i < pictures.size(); ++i)
