@@ -32,7 +32,6 @@ constexpr int kSamplingFrequencies[13] = {96000, 88200, 64000, 48000, 44100, 320
                                           22050, 16000, 12000, 11025, 8000,  7350};
 constexpr uint8_t kStartCode[4] = {0, 0, 0, 1};
 
-
 int Read16(const uint8_t* p)
 {
     return p[0] << 8 | p[1];

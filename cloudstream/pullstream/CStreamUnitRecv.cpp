@@ -38,9 +38,7 @@ void SleepMs(int ms)
 // Short steps, so that a close is not kept waiting.
 constexpr int kStopCheckStep_ms = 20;
 
-
 const char kPlayComplete[] = "NetStream.Play.Complete";
-
 
 bool IsText(const AVal& value, const char* text)
 {
