@@ -480,10 +480,17 @@ int CDecGraph::DecodeVideo(uint8_t* data, int size, bool keyFrame, bool restart,
         return 0;
     int prefix = 0;
     if (keyFrame && !ReadParameterSets(data, size, prefix)) {
-        // Dropped; the previous parameter sets and decoder stay.
+        // Dropped; the previous parameter sets and decoder stay. The caller hears of it once
+        // until a key frame decodes again: the pictures up to the next one are lost.
         SdkLog(4, kPlaySdkLogTag, "port=%d, key frame without a slice or parameter sets in hand: dropped", m_port);
+        if (!m_undecodableKeyReported) {
+            m_undecodableKeyReported = true;
+            delivery.event = 2;
+        }
         return 0;
     }
+    if (keyFrame)
+        m_undecodableKeyReported = false;
     // The pictures before a restart (a seek, lost frames) are not those the stream goes on
     // from: decoding begins afresh, and the pictures the decoder held back for reordering are
     // dropped, not shown as the new position starts.

@@ -206,6 +206,8 @@ private:
     bool m_raslSkipped = false;
     int m_decodeErrors = 0;
     uint64_t m_firstErrorTick = 0;
+    // A key frame that could not be decoded was reported; the next one that can be clears it.
+    bool m_undecodableKeyReported = false;
     CDecPictureStore m_pictures;
     // The last picture shown: the held-back pictures at the end keep its pace.
     uint64_t m_shownTimeStamp = 0;

@@ -209,6 +209,7 @@ void ffmpegH264VideoDecoder::SetParameterSets(const uint8_t* prefix, int length,
         return;
     }
     SdkLog(3, kPlaySdkLogTag, "!!!!sps changed, need reset codec, extra_size=%d\n", static_cast<int>(m_prefix.size()));
+    HoldBackBeforeReopening();
     StoreParameterSets(prefix, length, width, height, table);
     m_pool.Release();
     reset(m_codec);
@@ -297,13 +298,15 @@ int ffmpegH264VideoDecoder::SendAndReceive(DecodeRequest& request, AVPacket* pac
                 break;
             }
             ++pictures;
-            if (pictures == 1) {
+            // Older pictures waiting to be given out: this one goes behind them.
+            const bool behindOthers = !m_heldBack.empty() || m_pool.ReadyCount() > 0;
+            if (pictures == 1 && !behindOthers) {
                 CopyPicture(request);
                 result = 1;
             } else {
                 if (!m_pool.created())
                     m_pool.Create(kPoolPictures, PictureBytes(m_frame->width, m_frame->height));
-                if (pictures == 2)
+                if (pictures == 2 && result == 1)
                     KeepInPool(request);
                 CopyPicture(request);
                 KeepInPool(request);
@@ -313,17 +316,8 @@ int ffmpegH264VideoDecoder::SendAndReceive(DecodeRequest& request, AVPacket* pac
         if (!sendAgain)
             break;
     }
-    if (m_pool.ReadyCount() > 0) {
-        const int bytes = m_pool.slotBytes();
-        uint8_t* out = OutputFor(request, bytes);
-        CPicturePool::Slot slot;
-        if (m_pool.Get(out, bytes, slot)) {
-            request.outputWidth = slot.value1;
-            request.outputHeight = slot.value2;
-            request.outputTimeStamp = slot.time;
-            result = 1;
-        }
-    }
+    if (TakeHeldBack(request) || TakeFromPool(request))
+        result = 1;
     SdkLog(1, kPlaySdkLogTag, "GetPicture count=%d, send again count=%d", pictures, resends);
     return result;
 }
@@ -331,16 +325,8 @@ int ffmpegH264VideoDecoder::SendAndReceive(DecodeRequest& request, AVPacket* pac
 int ffmpegH264VideoDecoder::DrainNext(DecodeRequest& request)
 {
     // Pictures kept from one packet that gave several are older than those still decoding.
-    if (m_pool.ReadyCount() > 0) {
-        const int bytes = m_pool.slotBytes();
-        CPicturePool::Slot slot;
-        if (m_pool.Get(OutputFor(request, bytes), bytes, slot)) {
-            request.outputWidth = slot.value1;
-            request.outputHeight = slot.value2;
-            request.outputTimeStamp = slot.time;
-            return 1;
-        }
-    }
+    if (TakeHeldBack(request) || TakeFromPool(request))
+        return 1;
     if (!m_context)
         return 0;
     if (!m_draining) {
@@ -367,6 +353,7 @@ void ffmpegH264VideoDecoder::Flush()
     m_draining = false;
     m_fed = false;
     m_pool.Reset();
+    m_heldBack.clear();
     if (m_context)
         avcodec_flush_buffers(m_context);
 }
@@ -396,6 +383,56 @@ void ffmpegH264VideoDecoder::KeepInPool(DecodeRequest& request)
     slot.value2 = request.outputHeight;
     slot.time = request.outputTimeStamp;
     m_pool.Put(OutputOf(request), bytes, slot);
+}
+
+void ffmpegH264VideoDecoder::HoldBackBeforeReopening()
+{
+    DecodeRequest scratch;
+    while (TakeFromPool(scratch))
+        m_heldBack.push_back({std::move(scratch.newBuffer), scratch.outputWidth, scratch.outputHeight,
+                              scratch.outputTimeStamp});
+    if (!m_context || !m_fed || m_draining)
+        return;
+    avcodec_send_packet(m_context, nullptr);
+    while (avcodec_receive_frame(m_context, m_frame) == 0) {
+        CopyPicture(scratch);
+        av_frame_unref(m_frame);
+        m_heldBack.push_back({std::move(scratch.newBuffer), scratch.outputWidth, scratch.outputHeight,
+                              scratch.outputTimeStamp});
+    }
+}
+
+bool ffmpegH264VideoDecoder::TakeHeldBack(DecodeRequest& request)
+{
+    if (m_heldBack.empty())
+        return false;
+    HeldPicture& picture = m_heldBack.front();
+    const int bytes = PictureBytes(picture.width, picture.height);
+    if (bytes == request.outputSize && request.output) {
+        std::memcpy(request.output, picture.data.data(), static_cast<size_t>(bytes));
+        request.newBuffer.clear();
+    } else {
+        request.newBuffer.swap(picture.data);
+    }
+    request.outputWidth = picture.width;
+    request.outputHeight = picture.height;
+    request.outputTimeStamp = picture.time;
+    m_heldBack.pop_front();
+    return true;
+}
+
+bool ffmpegH264VideoDecoder::TakeFromPool(DecodeRequest& request)
+{
+    if (m_pool.ReadyCount() == 0)
+        return false;
+    const int bytes = m_pool.slotBytes();
+    CPicturePool::Slot slot;
+    if (!m_pool.Get(OutputFor(request, bytes), bytes, slot))
+        return false;
+    request.outputWidth = slot.value1;
+    request.outputHeight = slot.value2;
+    request.outputTimeStamp = slot.time;
+    return true;
 }
 
 void ffmpegH264VideoDecoder::CopyPicture(DecodeRequest& request)

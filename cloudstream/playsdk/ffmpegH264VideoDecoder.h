@@ -5,6 +5,7 @@
 #include "ParamSetTable.h"
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 struct AVBufferRef;
@@ -45,7 +46,8 @@ public:
     // opened or flushed (a drain flushes it too).
     bool BeginsDecoding() const { return !m_context || !m_fed || m_draining; }
     int reset(int codec) override;
-    // Stores a key frame's parameter-set prefix; reopens the decoder when they changed.
+    // Stores a key frame's parameter-set prefix; reopens the decoder when they changed, after
+    // taking out the pictures it held back, which are given out before any of the new ones.
     void SetParameterSets(const uint8_t* prefix, int length, int width, int height, const ParamSetTable& table);
     int Open(int codec);
     // Opens with the remembered codec when closed, in software when the hardware fails.
@@ -80,6 +82,22 @@ private:
     // Where the last picture of the request was written.
     uint8_t* OutputOf(DecodeRequest& request);
     void KeepInPool(DecodeRequest& request);
+    // Drains the decoder before it is reopened: its pictures, and those kept in the pool, are
+    // given out first, in presentation order.
+    void HoldBackBeforeReopening();
+    // Gives out the oldest picture held back; false when there is none.
+    bool TakeHeldBack(DecodeRequest& request);
+    // Gives out the oldest picture kept in the pool; false when there is none.
+    bool TakeFromPool(DecodeRequest& request);
+
+    // A picture decoded under parameter sets that have changed since.
+    struct HeldPicture
+    {
+        PictureBuffer data;
+        int width = 0;
+        int height = 0;
+        uint64_t time = 0;
+    };
 
     AVCodecContext* m_context = nullptr;
     AVFrame* m_frame = nullptr;
@@ -97,4 +115,5 @@ private:
     bool m_draining = false; // told that no more frames come
     bool m_fed = false;      // a frame was sent since the decoder was opened or flushed
     CPicturePool m_pool;
+    std::deque<HeldPicture> m_heldBack;
 };

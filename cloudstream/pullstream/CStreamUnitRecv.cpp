@@ -39,6 +39,7 @@ void SleepMs(int ms)
 constexpr int kStopCheckStep_ms = 20;
 
 const char kPlayComplete[] = "NetStream.Play.Complete";
+const char kSeekNotify[] = "NetStream.Seek.Notify";
 
 bool IsText(const AVal& value, const char* text)
 {
@@ -520,7 +521,13 @@ void CStreamUnit::HandleStatus(RTMPPacket* packet)
 {
     SdkLog(1, kPullLogTag, "port=%d, pc.type=%d, bodyLen=%u", m_nPort, packet->m_packetType, packet->m_nBodySize);
     RTMP* rtmp = m_pRtmp;
-    if (rtmp->m_read.flags & RTMP_READ_SEEKING) {
+    std::string code;
+    if (!StatusCode(*packet, "onStatus", 3, code))
+        return;
+    // The library is told of the seek's answer alone: it closes the connection on a
+    // "NetStream.Play.Stop", which a server sends for the position left when it ended it before
+    // the seek came.
+    if ((rtmp->m_read.flags & RTMP_READ_SEEKING) && code == kSeekNotify) {
         ClientPacket(rtmp, packet);
         if (!(rtmp->m_read.flags & RTMP_READ_SEEKING)) {
             SdkLog(1, kPullLogTag, "NetStream.seek.notify");
@@ -538,9 +545,6 @@ void CStreamUnit::HandleStatus(RTMPPacket* packet)
             return;
         }
     }
-    std::string code;
-    if (!StatusCode(*packet, "onStatus", 3, code))
-        return;
     SdkLog(1, kPullLogTag, "port=%d, onStatus: code=%s", m_nPort, code.c_str());
     if (code == "NetStream.TalkReady") {
         SdkLog(1, kPullLogTag, "port=%d, NetStream.TalkReady received, _talk_ready=true", m_nPort);

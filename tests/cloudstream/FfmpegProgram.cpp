@@ -69,10 +69,11 @@ std::string DecodeMessages(const std::string& path)
 
 std::vector<std::string> PictureMd5(const std::string& path)
 {
-    // Every picture as decoded, none dropped or repeated for a frame rate.
+    // Every picture as decoded, none dropped or repeated for a frame rate, nor scaled to the size
+    // of the first.
     std::vector<std::string> md5s;
-    for (const std::string& line :
-         Lines(Run("ffmpeg -nostdin -v error -i " + Quoted(path) + " -map 0:v:0 -fps_mode passthrough -f framemd5 -")))
+    for (const std::string& line : Lines(Run("ffmpeg -nostdin -v error -i " + Quoted(path) +
+                                             " -map 0:v:0 -fps_mode passthrough -autoscale 0 -f framemd5 -")))
         if (line[0] != '#')
             md5s.push_back(line.substr(line.rfind(',') + 1).erase(0, 1));
     return md5s;

@@ -1,6 +1,7 @@
 #include "TcpCutRelay.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -73,6 +74,22 @@ std::vector<int64_t> TcpCutRelay::ServerBytes() const
     return m_serverBytes;
 }
 
+bool TcpCutRelay::WaitForHeldText(const std::string& text, int timeout_ms) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            for (const std::string& held : m_held)
+                if (held.find(text) != std::string::npos)
+                    return true;
+        }
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 void TcpCutRelay::AcceptLoop()
 {
     while (!m_bStop) {
@@ -89,10 +106,21 @@ void TcpCutRelay::AcceptLoop()
         }
         std::lock_guard<std::mutex> guard(m_lock);
         m_serverBytes.resize(static_cast<size_t>(connection) + 1, 0);
+        m_held.resize(static_cast<size_t>(connection) + 1);
         m_sockets.push_back(client);
         m_sockets.push_back(server);
         m_pumps.emplace_back([this, client, server, connection] { Pump(client, server, connection); });
     }
+}
+
+bool TcpCutRelay::PassHeld(int client, int connection)
+{
+    std::string held;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        held.swap(m_held[static_cast<size_t>(connection)]);
+    }
+    return WriteAll(client, held.data(), static_cast<ssize_t>(held.size()));
 }
 
 void TcpCutRelay::Pump(int client, int server, int connection)
@@ -103,7 +131,7 @@ void TcpCutRelay::Pump(int client, int server, int connection)
     for (;;) {
         if (poll(both, 2, 200) < 0)
             break;
-        bool done = false;
+        bool done = !m_bHold && !PassHeld(client, connection);
         for (int side = 0; side < 2 && !done; ++side) {
             if (!(both[side].revents & (POLLIN | POLLHUP | POLLERR)))
                 continue;
@@ -127,6 +155,10 @@ void TcpCutRelay::Pump(int client, int server, int connection)
                 m_serverBytes[static_cast<size_t>(connection)] = fromServer_bytes;
                 if (limit > 0 && limit == cutAfter && fromServer_bytes >= cutAfter)
                     done = true;
+                if (m_bHold) {
+                    m_held[static_cast<size_t>(connection)].append(buffer, static_cast<size_t>(passed));
+                    continue;
+                }
             }
             if (passed > 0 && !WriteAll(both[1 - side].fd, buffer, passed))
                 done = true;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -28,6 +29,12 @@ public:
     // Connections after the first pass no more of the server's bytes once that many passed, and
     // stay open: a server that answers and then stalls; 0: never.
     void StallNewAfter(int64_t serverBytes) { m_nStallAfter_bytes = serverBytes; }
+    // While held, the server's bytes are taken from the server and kept, not passed on, as a
+    // slow link keeps them on their way; released, what was kept is passed on first.
+    void HoldServerBytes(bool hold) { m_bHold = hold; }
+    // Waits until the server's bytes kept on some connection hold the text (an RTMP status code,
+    // a message name); false after timeout_ms.
+    bool WaitForHeldText(const std::string& text, int timeout_ms = 20000) const;
     // Connections accepted so far.
     int Accepted() const { return m_nAccepted; }
     // The server's bytes passed over each connection relayed so far, in the order accepted.
@@ -36,6 +43,8 @@ public:
 private:
     void AcceptLoop();
     void Pump(int client, int server, int connection);
+    // Passes on what was held for the connection; false when the client is gone.
+    bool PassHeld(int client, int connection);
 
     int m_nServerPort = 0;
     int m_nPort = 0;
@@ -45,9 +54,11 @@ private:
     std::atomic<int> m_nAccepted{0};
     std::atomic<int64_t> m_nCutAfter_bytes{0};
     std::atomic<int64_t> m_nStallAfter_bytes{0};
+    std::atomic<bool> m_bHold{false};
     std::thread m_acceptThread;
     mutable std::mutex m_lock;
     std::vector<int> m_sockets;
     std::vector<int64_t> m_serverBytes; // by connection, under m_lock
+    std::vector<std::string> m_held;    // by connection, under m_lock
     std::vector<std::thread> m_pumps;
 };

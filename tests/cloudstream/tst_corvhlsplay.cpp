@@ -29,6 +29,7 @@ extern "C" {
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -202,6 +203,24 @@ constexpr size_t kTimingOffers = 7;
 constexpr double kInStep_s = 0.02;
 constexpr int kFirstSequence = 10; // IVs 0A, 0B, 0C: nginx writes such digits in upper case
 
+// A recording whose picture size changes, as one encoder makes it.
+struct ResizedShape
+{
+    const char* folder;
+    const char* video; // ffmpeg's video options
+};
+
+void PrintTo(const ResizedShape& shape, std::ostream* out)
+{
+    *out << shape.folder;
+}
+
+const ResizedShape kResizedShapes[] = {
+    {"resizedBFrames", "-c:v libx264 -g 25 -bf 2 -x264-params repeat-headers=1"},
+    {"resizedNoBFrames", "-c:v libx264 -g 25 -bf 0 -x264-params repeat-headers=1"},
+    {"resizedH265", "-c:v libx265 -x265-params keyint=25:repeat-headers=1:log-level=error"},
+};
+
 // The recordings and nginx, made once for every suite of the file.
 class HlsRecordings : public ::testing::Environment
 {
@@ -213,7 +232,7 @@ public:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         s_root = pattern;
         for (const char* folder : {"ts", "aes", "clear", "hevc", "avc", "long", "audio", "bframes", "x265", "x265fixed",
-                                   "x265sound", "x265fmp4", "resize", "opengop"})
+                                   "x265sound", "x265fmp4", "opengop"})
             mkdir((s_root + "/" + folder).c_str(), 0755);
         WriteRecordings();
         WritePlaylists();
@@ -312,7 +331,7 @@ public:
                                 fmp4 + "/s%d.m4s' '" + fmp4 + "/index.m3u8'"),
             "");
         s_x265Fmp4Md5 = FfmpegProgram::PictureMd5(fmp4 + "/index.m3u8");
-        MakeResizedRecording();
+        MakeResizedRecordings();
         // H.264 whose key pictures after the first are I pictures with a recovery point, not IDR.
         const std::string openGop = s_root + "/opengop";
         ASSERT_EQ(
@@ -323,25 +342,28 @@ public:
             "");
         s_openGopMd5 = FfmpegProgram::PictureMd5(openGop + "/index.m3u8");
     }
-    // A camera re-configured while streaming: 3 s at 320x240, then 3 s at 640x360, H.264 with its
-    // parameter sets in band and sound, joined without re-encoding.
-    static void MakeResizedRecording()
+    // A camera re-configured while streaming: 3 s at 320x240, then 3 s at 640x360, with the
+    // parameter sets in band and sound, joined without re-encoding; H.264 with B-frames and
+    // without, and H.265.
+    static void MakeResizedRecordings()
     {
-        const std::string folder = s_root + "/resize";
-        for (const char* size : {"320x240", "640x360"})
-            ASSERT_EQ(FfmpegProgram::Make("-f lavfi -i testsrc2=size=" + std::string(size) +
-                                          ":rate=25 -f lavfi -i sine=frequency=500 -t 3 -c:v libx264 -g 25 -bf 2 "
-                                          "-x264-params repeat-headers=1 -pix_fmt yuv420p -c:a aac -f mpegts '" +
-                                          folder + "/" + size + ".ts'"),
+        for (const ResizedShape& shape : kResizedShapes) {
+            const std::string folder = s_root + "/" + shape.folder;
+            mkdir(folder.c_str(), 0755);
+            for (const char* size : {"320x240", "640x360"})
+                ASSERT_EQ(FfmpegProgram::Make("-f lavfi -i testsrc2=size=" + std::string(size) +
+                                              ":rate=25 -f lavfi -i sine=frequency=500 -t 3 " + shape.video +
+                                              " -pix_fmt yuv420p -c:a aac -f mpegts '" + folder + "/" + size + ".ts'"),
+                          "");
+            std::ofstream(folder + "/parts.txt")
+                << "file '" << folder << "/320x240.ts'\nfile '" << folder << "/640x360.ts'\n";
+            ASSERT_EQ(FfmpegProgram::Make("-f concat -safe 0 -i '" + folder +
+                                          "/parts.txt' -c copy -f hls -hls_time 2 -hls_playlist_type vod "
+                                          "-hls_segment_filename '" +
+                                          folder + "/s%d.ts' '" + folder + "/index.m3u8'"),
                       "");
-        std::ofstream(folder + "/parts.txt")
-            << "file '" << folder << "/320x240.ts'\nfile '" << folder << "/640x360.ts'\n";
-        ASSERT_EQ(FfmpegProgram::Make("-f concat -safe 0 -i '" + folder +
-                                      "/parts.txt' -c copy -f hls -hls_time 2 -hls_playlist_type vod "
-                                      "-hls_segment_filename '" +
-                                      folder + "/s%d.ts' '" + folder + "/index.m3u8'"),
-                  "");
-        s_resizeMd5 = FfmpegProgram::PictureMd5(folder + "/index.m3u8");
+            s_resizedMd5[shape.folder] = FfmpegProgram::PictureMd5(folder + "/index.m3u8");
+        }
     }
     // The clear twin of the AES recording, the same with upper-case IV attributes, and playlists
     // written by hand around the muxer's segments.
@@ -404,7 +426,7 @@ public:
     static std::vector<std::string> s_x265FixedMd5;
     static std::vector<std::string> s_x265SoundMd5;
     static std::vector<std::string> s_x265Fmp4Md5;
-    static std::vector<std::string> s_resizeMd5;
+    static std::map<std::string, std::vector<std::string>> s_resizedMd5; // by folder
     static std::vector<std::string> s_openGopMd5;
 };
 
@@ -414,7 +436,7 @@ std::vector<std::string> HlsRecordings::s_x265Md5;
 std::vector<std::string> HlsRecordings::s_x265FixedMd5;
 std::vector<std::string> HlsRecordings::s_x265SoundMd5;
 std::vector<std::string> HlsRecordings::s_x265Fmp4Md5;
-std::vector<std::string> HlsRecordings::s_resizeMd5;
+std::map<std::string, std::vector<std::string>> HlsRecordings::s_resizedMd5;
 std::vector<std::string> HlsRecordings::s_openGopMd5;
 NginxRtmpServer* HlsRecordings::s_server = nullptr;
 const ::testing::Environment* const g_recordings = ::testing::AddGlobalTestEnvironment(new HlsRecordings);
@@ -526,24 +548,47 @@ TEST_F(HlsPlayTest, OpenGopKeyPicturesAreDecodedAndRecorded)
     EXPECT_EQ(FfmpegProgram::PictureMd5(mp4), reference);
 }
 
-// An MP4 recorded across a change of picture size holds every picture of both sizes as ffmpeg
-// decodes the source: the key pictures after the change carry their parameter sets.
-TEST_F(HlsPlayTest, ARecordingAcrossASizeChangeHoldsBothSizes)
+// Every picture up to a change of picture size is shown, those the decoder held back for
+// reordering too, then every picture of the new size; and an MP4 recorded across the change holds
+// every picture of both sizes as ffmpeg decodes the source: the key pictures after the change
+// carry their parameter sets.
+// "" when both hold the same pictures, else where they part.
+std::string PictureDifference(const std::vector<std::string>& shown, const std::vector<std::string>& reference)
 {
-    const std::vector<std::string>& reference = HlsRecordings::s_resizeMd5;
+    size_t same = 0;
+    while (same < shown.size() && same < reference.size() && shown[same] == reference[same])
+        ++same;
+    if (same == shown.size() && same == reference.size())
+        return "";
+    return std::to_string(shown.size()) + " pictures of " + std::to_string(reference.size()) +
+           ", the first " + std::to_string(same) + " the same";
+}
+
+class HlsResized : public HlsPlayTest, public ::testing::WithParamInterface<ResizedShape>
+{};
+
+TEST_P(HlsResized, ShowsAndRecordsEveryPictureOfBothSizes)
+{
+    const std::vector<std::string>& reference = HlsRecordings::s_resizedMd5[GetParam().folder];
     ASSERT_EQ(reference.size(), 150u);
     registry.SetStreamCallBack(nullptr, nullptr);
     PlayerOutput output;
-    const int port = registry.OpenHLS(Url("resize/index.m3u8").c_str(), -1, 0);
+    const int port = registry.OpenHLS(Url(std::string(GetParam().folder) + "/index.m3u8").c_str(), -1, 0);
     ASSERT_GT(port, 0);
-    const std::string mp4 = s_root + "/resize.mp4";
+    const std::string mp4 = s_root + "/" + GetParam().folder + ".mp4";
     ASSERT_TRUE(registry.StartConvMp4(port, mp4.c_str()));
     ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE));
     EXPECT_TRUE(registry.StopConvMp4(port));
     registry.close(port);
+    EXPECT_EQ(PictureDifference(output.PictureMd5(), reference), "");
     EXPECT_EQ(FfmpegProgram::DecodeMessages(mp4), "");
-    EXPECT_EQ(FfmpegProgram::PictureMd5(mp4), reference);
+    EXPECT_EQ(PictureDifference(FfmpegProgram::PictureMd5(mp4), reference), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Shapes, HlsResized, ::testing::ValuesIn(kResizedShapes),
+                         [](const ::testing::TestParamInfo<ResizedShape>& info) {
+                             return std::string(info.param.folder);
+                         });
 
 // Into a player: the B-frames' pictures are shown in presentation order with their own times,
 // every one to the last before the end is reported, so a caller closing the stream at the end

@@ -1,5 +1,5 @@
-// Seeks in recordings from nginx's vod, before and after nginx has sent the whole file and long
-// after the end was shown, with and without a key-frame index, played with their sound at its
+// Seeks in recordings from nginx's vod, before and after nginx has sent the whole file, while its
+// end is on its way and long after the end was shown, with and without a key-frame index, played with their sound at its
 // pace: each shows the key picture at or before its target and then every picture to the last,
 // as ffmpeg decodes them, and the MP4 file recorded across it holds pictures that all decode, in
 // display order.
@@ -9,6 +9,7 @@
 #include "NginxRtmpServer.h"
 #include "PlayerOutput.h"
 #include "PullEvents.h"
+#include "TcpCutRelay.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,8 @@ std::vector<std::string> FromKeyPicture(const Recording& recording, int target_m
 enum When {
     kAtPicture,       // once atPicture pictures were shown
     kOnceAllWasSent,  // once nginx has sent the whole file
+    kWhileTheEndIsOnItsWay, // nginx has sent its end, the unit has not read it yet: what it has
+                            // was sent well before the last two seconds
     kLongAfterTheEnd, // once the end was shown and nginx has been silent past the silence limit
 };
 
@@ -136,12 +139,16 @@ class RecordingSeek : public RecordingSeekTest, public ::testing::WithParamInter
 // Event 4 once, then the recording from the key picture on, nothing corrupt or lost, then the end.
 // nginx plays a file without a key-frame index from its start, one with an index from the key
 // picture after the position asked for, and it has ended the file once it has sent all of it.
+// The seek is made on the connection there is: the end nginx sent for the position left (its
+// "NetStream.Play.Stop" too) does not end it.
 TEST_P(RecordingSeek, ShowsTheKeyPictureAtOrBeforeTheTargetAndEveryPictureAfter)
 {
     const SeekCase& c = GetParam();
     const Recording& recording = (*s_recordings)[c.file];
     ASSERT_EQ(recording.md5.size(), static_cast<size_t>(kPictures));
-    const int port = registry.open(s_server->Url("vod", Name(c.file)).c_str(), false, kNoKey, kNoKey, 0, 0);
+    TcpCutRelay link(s_server->Port());
+    const std::string url = "rtmp://127.0.0.1:" + std::to_string(link.Port()) + "/vod/" + Name(c.file);
+    const int port = registry.open(url.c_str(), false, kNoKey, kNoKey, 0, 0);
     m_mp4 = "/tmp/corvpullseek-" + std::to_string(getpid()) + "-" + c.name + ".mp4";
     ASSERT_TRUE(registry.StartConvMp4(port, m_mp4.c_str()));
     const std::string noPacket = "port=" + std::to_string(port) + ", no packet";
@@ -151,6 +158,12 @@ TEST_P(RecordingSeek, ShowsTheKeyPictureAtOrBeforeTheTargetAndEveryPictureAfter)
         break;
     case kOnceAllWasSent:
         ASSERT_TRUE(events.WaitForLog("port=" + std::to_string(port) + ", NetStream.Play.Complete received"));
+        break;
+    case kWhileTheEndIsOnItsWay:
+        CStreamUnit::SetSilenceLimit(60000); // the held link is slow, not lost
+        ASSERT_TRUE(output.WaitForPictures(1));
+        link.HoldServerBytes(true);
+        ASSERT_TRUE(link.WaitForHeldText("NetStream.Play.Stop", 30000));
         break;
     case kLongAfterTheEnd:
         CStreamUnit::SetSilenceLimit(kShortSilenceLimit_ms);
@@ -163,6 +176,10 @@ TEST_P(RecordingSeek, ShowsTheKeyPictureAtOrBeforeTheTargetAndEveryPictureAfter)
     const size_t shownBefore = output.Pictures().size();
     registry.seek(port, c.target_ms);
     const size_t shownAtSeek = output.Pictures().size();
+    if (c.when == kWhileTheEndIsOnItsWay) {
+        ASSERT_TRUE(link.WaitForHeldText("NetStream.Seek.Notify"));
+        link.HoldServerBytes(false);
+    }
     ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE, endsBefore + 1, 60000));
     EXPECT_TRUE(registry.StopConvMp4(port));
     registry.close(port);
@@ -177,6 +194,7 @@ TEST_P(RecordingSeek, ShowsTheKeyPictureAtOrBeforeTheTargetAndEveryPictureAfter)
     EXPECT_EQ(events.Count(port, CORV_EVENT_SEEK_DONE), 1);
     EXPECT_EQ(events.Count(port, CORV_EVENT_PLAY_COMPLETE), endsBefore + 1);
     EXPECT_EQ(events.Count(port, CORV_EVENT_STREAM_LOST), 0);
+    EXPECT_EQ(link.Accepted(), 1);
 
     // The file: every picture decodes, in display order: later in ffmpeg's decode each, but for
     // the one step back of a backward seek; the last is the recording's.
@@ -205,6 +223,9 @@ INSTANTIATE_TEST_SUITE_P(Seeks, RecordingSeek,
                                            SeekCase{"forwardOnceAllWasSent", kPlain, kOnceAllWasSent, 0, 7000},
                                            SeekCase{"backwardWithAnIndexOnceAllWasSent", kIndexed, kOnceAllWasSent, 0,
                                                     1500},
+                                           SeekCase{"whileTheEndIsOnItsWay", kPlain, kWhileTheEndIsOnItsWay, 0, 6000},
+                                           SeekCase{"withAnIndexWhileTheEndIsOnItsWay", kIndexed,
+                                                    kWhileTheEndIsOnItsWay, 0, 6500},
                                            SeekCase{"beforeTheFirstKeyPicture", kPlain, kAtPicture, 25, 0},
                                            SeekCase{"backwardLongAfterTheEnd", kPlain, kLongAfterTheEnd, 0, 3000}),
                          [](const ::testing::TestParamInfo<SeekCase>& info) { return std::string(info.param.name); });

@@ -263,13 +263,15 @@ class SizeChangeTest : public ::testing::TestWithParam<SizeChangeCase>
 
 // Pictures handed out from a megabyte on lie on memory of their own (huge pages), smaller ones
 // on the heap: a stream whose size crosses that bound both ways, or moves between two sizes above
-// it, keeps showing libavcodec's own pictures at the new size.
+// it, keeps showing libavcodec's own pictures at the new size. Every picture before a change is
+// shown too: those the decoder held back when the new parameter sets came.
 TEST_P(SizeChangeTest, PicturesEqualLibavcodecsOwnAcrossSizeChanges)
 {
     const SizeChangeCase& c = GetParam();
     constexpr int kFramesPerSize = 6;
     Graph g;
     uint64_t start_ms = 1000;
+    std::vector<std::string> reference;
     for (const auto& size : c.sizes) {
         CorvTestStreamSpec spec;
         spec.encType = c.encType;
@@ -282,22 +284,20 @@ TEST_P(SizeChangeTest, PicturesEqualLibavcodecsOwnAcrossSizeChanges)
         start_ms += kFramesPerSize * 40;
         std::vector<CorvTestFrame> frames = CorvTestStreams::Encode(spec);
         ASSERT_EQ(frames.size(), static_cast<size_t>(kFramesPerSize));
-        const std::vector<std::string> reference = CorvTestStreams::ReferenceMd5(frames);
-        const size_t before = g.listener.pictures().size();
+        const std::vector<std::string> run = CorvTestStreams::ReferenceMd5(frames);
+        reference.insert(reference.end(), run.begin(), run.end());
         g.Immediate(frames);
         const auto pictures = g.listener.pictures();
-        const std::vector<TestDecListener::Picture> run(pictures.begin() + static_cast<std::ptrdiff_t>(before),
-                                                        pictures.end());
-        ExpectReferencePictures(run, reference, 2);
-        ASSERT_FALSE(run.empty()) << spec.width << "x" << spec.height;
-        EXPECT_EQ(run.back().width, spec.width);
-        EXPECT_EQ(run.back().height, spec.height);
+        ASSERT_GE(pictures.size() + 2, reference.size()) << spec.width << "x" << spec.height;
+        EXPECT_EQ(pictures.back().width, spec.width);
+        EXPECT_EQ(pictures.back().height, spec.height);
         int width = 0;
         int height = 0;
         g.graph->pictures().CurrentSize(width, height);
         EXPECT_EQ(width, spec.width);
         EXPECT_EQ(height, spec.height);
     }
+    ExpectReferencePictures(g.listener.pictures(), reference, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -434,6 +434,47 @@ TEST(DecodeTest, BadFramesNeverCrashAndDecodingResumesAtTheNextKeyFrame)
     EXPECT_EQ(pictures.back().width, 320);
     EXPECT_EQ(pictures.back().height, 240);
     EXPECT_EQ(pictures.back().time, 3360);
+}
+
+// A key frame that cannot be decoded (without its parameter sets and none in hand, or without a
+// slice) is dropped with what follows it, and the caller hears of it (event 2) once until a key
+// frame decodes again.
+TEST(DecodeTest, KeyFramesWithoutParameterSetsInHandAreReportedOncePerRun)
+{
+    std::vector<CorvTestFrame> frames = Stream(0, 320, 240, 10, 5);
+    // The key frame from its slice on, or up to it.
+    auto cut = [&](size_t index, bool keepSlice) {
+        CorvTestFrame frame = frames[index];
+        const std::vector<uint8_t> idr = {0, 0, 1, 0x65};
+        auto at = std::search(frame.bytes.begin(), frame.bytes.end(), idr.begin(), idr.end());
+        EXPECT_NE(at, frame.bytes.end());
+        if (at != frame.bytes.begin() && *(at - 1) == 0)
+            --at; // a four-byte start code
+        if (keepSlice)
+            frame.bytes.erase(frame.bytes.begin(), at);
+        else
+            frame.bytes.erase(at, frame.bytes.end());
+        return frame;
+    };
+    auto withoutSets = [&](size_t index) { return cut(index, true); };
+    Graph g;
+    std::vector<CorvTestFrame> input = {withoutSets(0), frames[1], withoutSets(5), frames[6]};
+    g.Immediate(input);
+    EXPECT_TRUE(g.listener.pictures().empty());
+    auto events = g.listener.events();
+    EXPECT_EQ(std::count(events.begin(), events.end(), 2), 1);
+    // The sets come with the next key frame: its run decodes, and a later key frame without a
+    // slice is reported anew.
+    std::vector<CorvTestFrame> decoding(frames.begin(), frames.begin() + 5);
+    for (size_t i = 0; i < decoding.size(); ++i)
+        decoding[i].timeStamp_ms = frames[9].timeStamp_ms + 40 * (i + 1);
+    g.Immediate(decoding);
+    EXPECT_GE(g.listener.pictures().size(), 3u);
+    std::vector<CorvTestFrame> lostAgain = {cut(5, false)};
+    lostAgain[0].timeStamp_ms = decoding.back().timeStamp_ms + 40;
+    g.Immediate(lostAgain);
+    events = g.listener.events();
+    EXPECT_EQ(std::count(events.begin(), events.end(), 2), 2);
 }
 
 TEST(DecodeTest, TwoFailingKeyFramesNineSecondsApartRaiseEventTwoOnce)
