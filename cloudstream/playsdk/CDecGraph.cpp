@@ -103,6 +103,7 @@ int CDecGraph::StopConvMp4()
         RecordSound(m_soundInHand.pcm, m_soundInHand.size, m_soundInHand.time_ms, m_soundInHand.rate,
                     m_soundInHand.channels);
     }
+    CutMp4Video();
     m_recordingSound.Flush(*m_mp4Writer);
     SdkLog(2, kPlaySdkLogTag, "StopConvMp4, fmtOut_write_trailer!!!!");
     const int result = m_mp4Writer->WriteTrailer();
@@ -159,9 +160,31 @@ void CDecGraph::RecordVideoFrame(const uint8_t* sample, int size, bool keyFrame,
         m_recordingSound.Rebase(timeStamp, time_ms - m_mp4FirstTime_ms, *m_mp4Writer);
     }
     m_mp4Rebase = false;
-    m_mp4LastTime_ms = std::max(m_mp4LastTime_ms, time_ms);
-    m_mp4Writer->fmtOut_add_video_frame(sample, size, time_ms, decode_ms, keyFrame);
-    m_recordingSound.PicturesTo(time_ms - m_mp4FirstTime_ms, *m_mp4Writer);
+    m_mp4Tail.Push(sample, size, time_ms, decode_ms, keyFrame);
+    WriteMp4Video(false);
+}
+
+void CDecGraph::WriteMp4Video(bool everyPictureArrived)
+{
+    if (!m_mp4Writer)
+        return;
+    Mp4VideoTail::Sample sample;
+    while (everyPictureArrived ? m_mp4Tail.PopAny(sample) : m_mp4Tail.PopReady(sample)) {
+        m_mp4LastTime_ms = std::max(m_mp4LastTime_ms, sample.time_ms);
+        m_mp4Writer->fmtOut_add_video_frame(sample.bytes.data(), static_cast<int>(sample.bytes.size()), sample.time_ms,
+                                            sample.decode_ms, sample.key);
+        m_recordingSound.PicturesTo(sample.time_ms - m_mp4FirstTime_ms, *m_mp4Writer);
+    }
+}
+
+void CDecGraph::CutMp4Video()
+{
+    WriteMp4Video(false);
+    const int dropped = m_mp4Tail.Cut();
+    WriteMp4Video(true);
+    if (dropped > 0)
+        SdkLog(2, kPlaySdkLogTag, "port=%d, recording cut: %d pictures left out, pictures shown before them never came",
+               m_port, dropped);
 }
 
 void CDecGraph::Init(int port, IDecListener* listener, int queueCapacity, int transmode)
@@ -208,6 +231,7 @@ void CDecGraph::Reset()
     {
         std::lock_guard<std::mutex> lock(m_mp4Lock);
         m_recordingSound.ForgetKept();
+        CutMp4Video();
         m_mp4Rebase = true;
         // The sound being handed out belongs to the old position.
         m_soundInHand.recorded = true;
@@ -594,6 +618,9 @@ bool CDecGraph::PlayTail(uint64_t now, DecDelivery& delivery)
         // Draining is set before the end is taken: RemainingFrames always sees one of the two.
         m_draining.store(true);
         m_endPending.store(false);
+        // Every frame was decoded: the recording holds all of them.
+        std::lock_guard<std::mutex> lock(m_mp4Lock);
+        WriteMp4Video(true);
     }
     if (!m_tail) {
         CDecPictureStore::Lease picture = m_pictures.TakeFree();

@@ -5,6 +5,7 @@
 #include "CorvPlayFrame.h"
 #include "DecDelivery.h"
 #include "H264VideoRender.h"
+#include "Mp4VideoTail.h"
 #include "Mp4Writer.h"
 #include "ParamSetTable.h"
 #include "RecordingSound.h"
@@ -172,6 +173,11 @@ private:
     // an H.265 RASL picture.
     void RecordVideoFrame(const uint8_t* sample, int size, bool keyFrame, bool rasl, uint64_t timeStamp,
                           uint64_t decodeTime);
+    // Under m_mp4Lock: writes the samples waiting whose earlier pictures have all arrived, or all
+    // of them when every picture has.
+    void WriteMp4Video(bool everyPictureArrived);
+    // Under m_mp4Lock, at a cut: what can be written is, the rest dropped.
+    void CutMp4Video();
     // Input thread: a video frame of size 0, the end of the stream.
     int EndOfStream(bool immediate);
     // Decode lock held: a decoded picture in the request's output becomes the leased one.
@@ -263,6 +269,7 @@ private:
     // are not recorded.
     bool m_mp4SkipsRasl = false;
     RecordingSound m_recordingSound;
+    Mp4VideoTail m_mp4Tail;
     // The PCM the audio thread is handing out to the listener (a recording's), until its call
     // comes back: a stop waits for it.
     struct SoundInHand

@@ -760,8 +760,10 @@ TEST_P(HlsX265SeekRecording, HoldsTwoRunsOfPicturesThatAllDecode)
     const std::vector<std::string> recorded = FfmpegProgram::PictureMd5(mp4);
     EXPECT_EQ(FfmpegProgram::PacketCount(mp4, "v:0"), static_cast<int>(recorded.size()));
     // In display order: later in ffmpeg's decode each, but for the one step back of a backward
-    // seek; every picture is one of ffmpeg's decode, and the last its last.
+    // seek; every picture is one of ffmpeg's decode, and the last its last. No picture is missing
+    // but where the forward seek leaps: each run ends whole, at the seek and at the stop.
     int stepsBack = 0;
+    int leaps = 0;
     long previous = -1;
     for (const std::string& picture : recorded) {
         const auto found = std::find(reference.begin(), reference.end(), picture);
@@ -769,9 +771,12 @@ TEST_P(HlsX265SeekRecording, HoldsTwoRunsOfPicturesThatAllDecode)
         const long index = found - reference.begin();
         if (index <= previous)
             ++stepsBack;
+        else if (previous >= 0 && index > previous + 1)
+            ++leaps;
         previous = index;
     }
     EXPECT_EQ(stepsBack, c.target_ms < c.seekAt_ms ? 1 : 0);
+    EXPECT_LE(leaps, c.target_ms < c.seekAt_ms ? 0 : 1);
     if (c.stopAfterPictures == 0)
         EXPECT_EQ(previous, static_cast<long>(reference.size()) - 1);
 }

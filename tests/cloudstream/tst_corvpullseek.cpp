@@ -202,16 +202,21 @@ TEST_P(RecordingSeek, ShowsTheKeyPictureAtOrBeforeTheTargetAndEveryPictureAfter)
     const std::vector<std::string> recorded = FfmpegProgram::PictureMd5(m_mp4);
     EXPECT_EQ(FfmpegProgram::PacketCount(m_mp4, "v:0"), static_cast<int>(recorded.size()));
     int stepsBack = 0;
+    int leaps = 0; // pictures of the source passed over
     long previous = -1;
     for (const std::string& picture : recorded) {
         const auto found = std::find(recording.md5.begin(), recording.md5.end(), picture);
         ASSERT_NE(found, recording.md5.end());
         if (found - recording.md5.begin() <= previous)
             ++stepsBack;
+        else if (found - recording.md5.begin() > previous + 1)
+            ++leaps;
         previous = found - recording.md5.begin();
     }
+    // The position left ends whole: no picture before its last one is missing.
     const bool backward = expected.size() > recording.md5.size() - shownBefore;
     EXPECT_EQ(stepsBack, backward ? 1 : 0);
+    EXPECT_LE(leaps, backward ? 0 : 1);
     EXPECT_EQ(previous, static_cast<long>(recording.md5.size()) - 1);
 }
 
