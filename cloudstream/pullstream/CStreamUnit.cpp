@@ -106,8 +106,9 @@ bool CStreamUnit::Seek(int position_ms)
 {
     m_bCompletePending = false;
     m_bSourceEnded = false; // the server plays on from the new position
-    Corv_Play_Reset(m_nPlayerHandle);
     m_nLastSeek = position_ms;
+    std::unique_lock<std::mutex> feed(m_playerFeedLock); // see InputToPlayer
+    Corv_Play_Reset(m_nPlayerHandle);
     if (m_bHls) {
         m_nPendingSeek = position_ms;
         m_bHlsSeekPending = true;
@@ -115,18 +116,17 @@ bool CStreamUnit::Seek(int position_ms)
     }
     if (m_nRealtime == 1)
         return false;
+    if (!CallbackMode())
+        Corv_Play_Pause(m_nPlayerHandle, 0);
     // A recording carried by the P2P link seeks there, also after the relay was closed.
     if (m_bP2pConnected) {
-        if (!CallbackMode())
-            Corv_Play_Pause(m_nPlayerHandle, 0);
+        feed.unlock();
         char text[64] = {};
         snprintf(text, sizeof(text), "playback:seek:%d", position_ms);
         Ali_peerConn_sendData(m_nP2pConnection, text, 0);
         return true;
     }
     // Also while a lost connection is being opened again: the receiving thread seeks once it is.
-    if (!CallbackMode())
-        Corv_Play_Pause(m_nPlayerHandle, 0);
     m_nPendingSeek = position_ms;
     return false;
 }

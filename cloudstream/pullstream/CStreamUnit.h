@@ -187,6 +187,13 @@ private:
     void HandToPlayer(const Corv_Play_Frame& frame);
     // Offers the held frames in order; true when none is left.
     bool OfferHeldFrames();
+    // What was held belongs to a position a seek has left.
+    void ForgetHeldFrames();
+    // The frame into the player, unless a caller's seek waits for the feeding thread: checked
+    // and handed in one step under m_playerFeedLock, under which the seek resets the player and
+    // marks itself waiting, so that nothing of the position left enters after the reset.
+    bool InputToPlayer(const Corv_Play_Frame& frame);
+    bool SeekWaiting() const { return m_bHls ? m_bHlsSeekPending.load() : m_nPendingSeek.load() >= 0; }
     // Video frames waiting in the player and held in front of it.
     int QueuedFrames() const;
     void HandOnVideo(const Corv_Play_Frame& frame);
@@ -233,6 +240,7 @@ private:
     std::atomic<bool> m_bUserPaused{false};
     std::atomic<bool> m_bSourcePaused{false};
     std::atomic<int> m_nPendingSeek{-1};
+    std::mutex m_playerFeedLock; // see InputToPlayer
     int m_nLastSeek = 0;
     std::atomic<uint64_t> m_nLastRecvTime_ms{0};
     // A recording in a player that the server has ended: event 6 waits for its last picture to

@@ -31,9 +31,7 @@ void CStreamUnit::SendCallersSeek(RTMP* rtmp, int position_ms)
     m_reposition.Seek(static_cast<uint64_t>(position_ms));
     m_bAwaitingUnpause = false;
     DropKept();
-    m_held.clear();
-    m_nHeldBytes = 0;
-    m_nHeldVideoFrames = 0;
+    ForgetHeldFrames();
 }
 
 void CStreamUnit::AskServerIfDue()

@@ -384,14 +384,28 @@ void CStreamUnit::CallStreamCallBack(const Corv_Play_Frame& frame, int codec)
 
 void CStreamUnit::HandToPlayer(const Corv_Play_Frame& frame)
 {
-    if (m_held.empty() && Corv_Play_InputFrame(m_nPlayerHandle, &frame, 0))
+    if (m_held.empty() && InputToPlayer(frame))
         return;
     m_held.emplace_back(frame);
     m_nHeldBytes += m_held.back().bytes.size();
     if (frame.isVideo)
         ++m_nHeldVideoFrames;
-    while (m_nHeldBytes > kHeldLimitBytes && !m_bStop && !OfferHeldFrames())
+    // A waiting seek is this thread's to send: the frames held are forgotten then.
+    while (m_nHeldBytes > kHeldLimitBytes && !m_bStop && !SeekWaiting() && !OfferHeldFrames())
         std::this_thread::sleep_for(std::chrono::milliseconds(kIdleSleep_ms));
+}
+
+bool CStreamUnit::InputToPlayer(const Corv_Play_Frame& frame)
+{
+    std::lock_guard<std::mutex> guard(m_playerFeedLock);
+    return !SeekWaiting() && Corv_Play_InputFrame(m_nPlayerHandle, &frame, 0);
+}
+
+void CStreamUnit::ForgetHeldFrames()
+{
+    m_held.clear();
+    m_nHeldBytes = 0;
+    m_nHeldVideoFrames = 0;
 }
 
 bool CStreamUnit::OfferHeldFrames()
@@ -399,7 +413,7 @@ bool CStreamUnit::OfferHeldFrames()
     while (!m_held.empty()) {
         const HeldFrame& held = m_held.front();
         const Corv_Play_Frame frame = held.Frame();
-        if (!Corv_Play_InputFrame(m_nPlayerHandle, &frame, 0))
+        if (!InputToPlayer(frame))
             return false;
         m_nHeldBytes -= held.bytes.size();
         if (frame.isVideo)

@@ -70,7 +70,7 @@ int CStreamUnit::OnHLSFrame(Corv_Play_Frame* frame)
         }
         return callback(m_nPort, &info, user) ? 0 : -1;
     }
-    return Corv_Play_InputFrame(m_nPlayerHandle, frame, 0) ? 0 : -1;
+    return InputToPlayer(*frame) ? 0 : -1;
 }
 
 bool CStreamUnit::PlayHlsSegment(CHlsClient& client)
@@ -104,6 +104,7 @@ void CStreamUnit::HlsThreadFunc()
     while (!m_bStop) {
         if (m_bHlsSeekPending) {
             Corv_Play_Reset(m_nPlayerHandle);
+            ForgetHeldFrames();
             client.Seek(m_nPendingSeek);
             m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_SEEK_DONE);
             m_bHlsSeekPending = false;
