@@ -131,7 +131,12 @@ private:
     int StartRecordChecked(const CPlayWndInfo& wnd);
     // Resets every live and alarm window showing the device; whether any did.
     bool ResetDeviceWindows(int devId, bool resetCells);
+    // Posts the window's stop; its video stops drawing at once (see StopDrawingInto).
     void PostStopWindow(const CPlayWndInfo& wnd, int wndNo);
+    // The widget (its key in CHandleRegistry) shows no more of its closed stream: the frame
+    // player lets go of it now on the GUI thread, or as soon as the GUI thread runs when the
+    // message pump closes it.
+    static void StopDrawingInto(int32_t widgetKey);
     // The stop request of the window's view, built without posting it.
     static Inner_Msg_t StopWindowMsg(const CPlayWndInfo& wnd, int wndNo);
     // Ends the views of a channel after a failure: cells reset with the text, channel idle; a

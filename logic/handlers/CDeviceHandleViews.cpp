@@ -4,6 +4,7 @@
 
 #include "CDataCenter.h"
 #include "CGlobalContext.h"
+#include "CHandleRegistry.h"
 #include "ChannelKey.h"
 #include "DeviceRef.h"
 #include "DeviceStatus.h"
@@ -11,9 +12,12 @@
 #include "HandlerMessages.h"
 #include "IMainWindowCalls.h"
 #include "LoginMessages.h"
+#include "NewPlayer.h"
 #include "RealPlayMessages.h"
 #include "RealPlayOpenNotification.h"
 #include "WndKind.h"
+
+#include <QCoreApplication>
 
 namespace {
 
@@ -144,10 +148,23 @@ void CDeviceHandle::SwitchStream(int wndNo)
     Post(message);
 }
 
+void CDeviceHandle::StopDrawingInto(int32_t widgetKey)
+{
+    const auto stop = [widgetKey] {
+        if (const QWidget* widget = CHandleRegistry::Resolve<QWidget>(widgetKey))
+            NewPlayer::GetInstance()->StopDrawingInto(widget);
+    };
+    if (IsGuiThread())
+        stop();
+    else
+        QMetaObject::invokeMethod(qApp, stop, Qt::QueuedConnection);
+}
+
 void CDeviceHandle::PostStopWindow(const CPlayWndInfo& wnd, int wndNo)
 {
     Inner_Msg_t message = StopWindowMsg(wnd, wndNo);
     Post(message);
+    StopDrawingInto(wnd.m_nWndKey);
 }
 
 Inner_Msg_t CDeviceHandle::StopWindowMsg(const CPlayWndInfo& wnd, int wndNo)
@@ -213,6 +230,7 @@ void CDeviceHandle::CloseAllWindows()
         Inner_Msg_t message = MakeHandlerMsg(MSG_REALPLAY_STOP, INNER_MSG_REQUEST);
         WriteMsg(stop, message);
         Post(message);
+        StopDrawingInto(wnd.m_nWndKey);
         wnd.Reset();
     });
 }

@@ -146,6 +146,15 @@ void CWndInfo::CreateRender()
     m_videoRender = std::move(render);
 }
 
+void CWndInfo::StopDrawing()
+{
+    m_renderRetry.stop();
+    Slot_StopTimer();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_nState = STATE_STOPPED;
+    m_videoRender.reset();
+}
+
 bool CWndInfo::HasFrameSize(int width, int height) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -42,6 +42,9 @@ public:
     int State() const { return m_nState; }
     void SetState(int state) { m_nState = state; }
     bool HasFrameSize(int width, int height) const;
+    // GUI thread: stopped for good; the renderer lets go of the window, which shows its own
+    // content again.
+    void StopDrawing();
 
     // Keeps a copy of the picture (up to the buffer's size) and draws it.
     bool InputFrame(const uchar* data, int length);

@@ -78,6 +78,8 @@ int GLVideoRender::Bind(QWidget* window)
         m_bStop = false;
         m_bPending = false;
         m_bRedraw = false;
+        m_bShowAsked = false;
+        m_bExposed = false;
         m_outputSize = window->size();
         m_bVisible = window->isVisible() && !window->window()->isMinimized();
     }
@@ -90,7 +92,6 @@ int GLVideoRender::Bind(QWidget* window)
     }
     m_pThread->start();
     m_glWindow->installEventFilter(this);
-    m_glWindow->show();
     return 0;
 }
 
@@ -133,6 +134,7 @@ int GLVideoRender::Render(const uchar* y, const uchar* u, const uchar* v, int wi
         return 0;
     const qint64 lumaSize = qint64(width) * height;
     const qint64 chromaSize = qint64(I420Picture::ChromaWidth(width)) * I420Picture::ChromaHeight(height);
+    bool showAsked = true;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_bBound)
@@ -151,7 +153,19 @@ int GLVideoRender::Render(const uchar* y, const uchar* u, const uchar* v, int wi
         next.source = source ? std::optional<VideoRect>(*source) : std::nullopt;
         next.overlay = m_overlay;
         m_bPending = true;
+        showAsked = m_bShowAsked;
+        m_bShowAsked = true;
     }
+    // Mapped only once it has a picture to show: a new drawing window holds whatever the screen
+    // showed there (the last picture of the stream the window showed before) until it is drawn.
+    if (!showAsked)
+        QMetaObject::invokeMethod(
+            this,
+            [this]() {
+                if (m_glWindow)
+                    m_glWindow->show();
+            },
+            Qt::QueuedConnection);
     m_wake.notify_one();
     return m_nLastResult;
 }
@@ -197,7 +211,7 @@ void GLVideoRender::DrawLoop()
                 m_bPending = false;
             }
             m_bRedraw = false;
-            output = m_bVisible ? m_outputSize : QSize();
+            output = m_bVisible && m_bExposed ? m_outputSize : QSize();
         }
         if (picture.planes.isEmpty() || output.isEmpty())
             continue;
@@ -236,8 +250,15 @@ bool GLVideoRender::eventFilter(QObject* watched, QEvent* event)
     // Mapped or uncovered, the drawing window has lost what was drawn into it: the last picture
     // is drawn again.
     if (m_glWindow && watched == m_glWindow.get()) {
-        if (event->type() == QEvent::Expose && m_glWindow->isExposed())
-            Redraw();
+        if (event->type() == QEvent::Expose) {
+            const bool exposed = m_glWindow->isExposed();
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_bExposed = exposed;
+            }
+            if (exposed)
+                Redraw();
+        }
         return false;
     }
     if (watched != m_widget)

@@ -85,6 +85,8 @@ private:
     bool m_bBound = false;
     bool m_bStop = false;
     bool m_bVisible = true;
+    bool m_bExposed = false;   // the drawing window is mapped and can be seen: it is drawn into
+    bool m_bShowAsked = false; // the drawing window's mapping was asked for, with the first picture
     QSize m_outputSize;
     std::atomic<int> m_nLastResult{0};
     std::atomic<quint64> m_nDrawn{0};

@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -183,6 +184,21 @@ int NewPlayer::StopWindow(WndEntry_t* entry)
     emit window->sig_StopTimer();
     window->SetState(CWndInfo::STATE_STOPPED);
     return 0;
+}
+
+void NewPlayer::StopDrawingInto(const QWidget* widget)
+{
+    ASSERT_GUI_THREAD();
+    std::vector<std::shared_ptr<CWndInfo>> drawing;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const auto& [key, window] : m_windows) {
+            if (static_cast<WndEntry_t*>(key)->window == widget)
+                drawing.push_back(window);
+        }
+    }
+    for (const std::shared_ptr<CWndInfo>& window : drawing)
+        window->StopDrawing();
 }
 
 void NewPlayer::DrawRect(WndEntry_t* entry, QPoint p1, QPoint p2)

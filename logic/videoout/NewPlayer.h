@@ -13,6 +13,7 @@
 #include <mutex>
 
 class CWndInfo;
+class QWidget;
 
 // The process-wide frame player between the decode channels and the renderers: one CWndInfo per
 // window, keyed by the decode channel's window entry. Window management travels as signals to
@@ -43,6 +44,11 @@ public:
     int InputData(WndEntry_t* entry, const uchar* data, int length);
     // Stops drawing at once; -1 for an unknown window.
     int StopWindow(WndEntry_t* entry);
+    // GUI thread. The program closes the stream shown in the widget: its windows stop drawing
+    // and let go of it now, not once the decoder has the stop, so that a layout changed
+    // meanwhile (a tour's next split) does not draw the last picture again at the widget's new
+    // size and place. Only the address is compared.
+    void StopDrawingInto(const QWidget* widget);
     // Points in window pixels; equal points switch the rectangle off.
     void DrawRect(WndEntry_t* entry, QPoint p1, QPoint p2);
     void SetDisplayRegion(WndEntry_t* entry, QPoint p1, QPoint p2, bool enable);

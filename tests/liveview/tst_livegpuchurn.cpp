@@ -36,7 +36,8 @@ Cells CellsOf(const CLiveViewWidget& page)
     return cells;
 }
 
-bool AllDrawnByTheHardware(const Cells& cells)
+template <typename Windows>
+bool AllDrawnByTheHardware(const Windows& cells)
 {
     for (QWidget* cell : cells) {
         if (!cell->property(kHardwareVideoProperty).toBool())
@@ -61,6 +62,7 @@ private slots:
     void cleanupTestCase();
     void openAllAndCloseAllInTurn();
     void pageTornOffAndClosedWhileDrawing();
+    void closedWindowsLetGoOfTheirVideoAtOnce();
 
 private:
     ClosingCellsRig m_rig;
@@ -126,6 +128,34 @@ void tst_LiveGpuChurn::pageTornOffAndClosedWhileDrawing()
         QVERIFY2(m_rig.NoneDrawn(cells), where.constData());
         QVERIFY2(m_rig.WaitStreamsClosed(kWindows), where.constData());
     }
+}
+
+// A window the program closes lets go of its video at once, before the decoder has the stop: a
+// split changed meanwhile (a tour's next task) draws no old picture at the windows' new sizes and
+// places.
+void tst_LiveGpuChurn::closedWindowsLetGoOfTheirVideoAtOnce()
+{
+    CLiveViewWidget page(0);
+    page.resize(900, 600);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    page.Grid()->SetShowWndNo(4);
+    const Cells cells = CellsOf(page);
+    const std::array<QWidget*, 4> closed{cells[0], cells[1], cells[2], cells[3]};
+    for (int index = 0; index < int(closed.size()); ++index)
+        CDeviceHandle::GetInstance()->OpenRealPlay(m_rig.DeviceId(), index, kSubStream, index, kOperatorKind);
+    QVERIFY(m_rig.WaitAllDrawn(closed));
+    QTRY_VERIFY_WITH_TIMEOUT(AllDrawnByTheHardware(closed), kWait_ms);
+    for (int index = 0; index < int(closed.size()); ++index) {
+        CDeviceHandle::GetInstance()->CloseWindow(index, kOperatorKind);
+        QVERIFY2(!closed[size_t(index)]->property(kHardwareVideoProperty).toBool(),
+                 qPrintable(QStringLiteral("window %1").arg(index)));
+    }
+    page.Grid()->SetShowWndNo(9);
+    QVERIFY(m_rig.WaitStreamsClosed(int(closed.size())));
+    QTRY_VERIFY_WITH_TIMEOUT(m_rig.NoneDrawn(closed), kWait_ms);
+    for (QWidget* cell : closed)
+        QVERIFY(!cell->property(kHardwareVideoProperty).toBool());
 }
 
 int main(int argc, char** argv)

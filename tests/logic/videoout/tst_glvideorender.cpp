@@ -272,6 +272,28 @@ private slots:
                                  10000);
     }
 
+    // A window's next renderer (a tour's next channel) maps its drawing window with its first
+    // picture: until then the window shows its own content, not the previous renderer's last
+    // picture, which the screen still holds where a new window is mapped undrawn.
+    void nextRendererShowsNothingOldBeforeItsFirstPicture()
+    {
+        Bound bound = Bind(QSize(176, 144));
+        QVERIFY(bound.render);
+        QVERIFY(Show(bound, TestColourBars::I420(176, 144), 176, 144, nullptr));
+        bound.render = std::make_unique<GLVideoRender>();
+        QCOMPARE(bound.render->Init(0, bound.window.get(), 176, 144, true), 0);
+        const auto showsBars = [&]() {
+            const QImage shown = Grab(bound.window.get());
+            return ColoursNear(shown.pixel(5, 72) & 0xFFFFFF, TestColourBars::Rgb(0), kTolerance) ||
+                   ColoursNear(shown.pixel(170, 72) & 0xFFFFFF, TestColourBars::Rgb(7), kTolerance);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!showsBars(), 10000);
+        const std::vector<uint8_t> red = SolidPicture(176, 144, 81, 90, 240);
+        QVERIFY(Show(bound, red, 176, 144, nullptr));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ColoursNear(Grab(bound.window.get()).pixel(88, 72) & 0xFFFFFF, 0xFF0000, kTolerance), 10000);
+    }
+
     // The mark of a recording window stays visible over the picture the hardware draws, whether
     // the recording started before the renderer bound or after.
     void recordMarkShowsOverHardwareVideo_data()
