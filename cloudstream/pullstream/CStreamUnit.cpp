@@ -107,7 +107,7 @@ bool CStreamUnit::Seek(int position_ms)
     m_bCompletePending = false;
     m_bSourceEnded = false; // the server plays on from the new position
     m_nLastSeek = position_ms;
-    std::unique_lock<std::mutex> feed(m_playerFeedLock); // see InputToPlayer
+    std::unique_lock<std::recursive_mutex> feed(m_playerFeedLock); // see InputToPlayer
     Corv_Play_Reset(m_nPlayerHandle);
     if (m_bHls) {
         m_nPendingSeek = position_ms;

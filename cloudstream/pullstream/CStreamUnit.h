@@ -240,7 +240,9 @@ private:
     std::atomic<bool> m_bUserPaused{false};
     std::atomic<bool> m_bSourcePaused{false};
     std::atomic<int> m_nPendingSeek{-1};
-    std::mutex m_playerFeedLock; // see InputToPlayer
+    // See InputToPlayer. Recursive: the player raises events on the feeding thread as it takes a
+    // frame ("playing" after running dry), and a caller may seek from its event callback.
+    std::recursive_mutex m_playerFeedLock;
     int m_nLastSeek = 0;
     std::atomic<uint64_t> m_nLastRecvTime_ms{0};
     // A recording in a player that the server has ended: event 6 waits for its last picture to

@@ -397,7 +397,7 @@ void CStreamUnit::HandToPlayer(const Corv_Play_Frame& frame)
 
 bool CStreamUnit::InputToPlayer(const Corv_Play_Frame& frame)
 {
-    std::lock_guard<std::mutex> guard(m_playerFeedLock);
+    std::lock_guard<std::recursive_mutex> guard(m_playerFeedLock);
     return !SeekWaiting() && Corv_Play_InputFrame(m_nPlayerHandle, &frame, 0);
 }
 
