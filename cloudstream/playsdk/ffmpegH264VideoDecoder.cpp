@@ -388,17 +388,19 @@ void ffmpegH264VideoDecoder::KeepInPool(DecodeRequest& request)
 void ffmpegH264VideoDecoder::HoldBackBeforeReopening()
 {
     DecodeRequest scratch;
-    while (TakeFromPool(scratch))
+    const auto holdBack = [&]() {
         m_heldBack.push_back({std::move(scratch.newBuffer), scratch.outputWidth, scratch.outputHeight,
                               scratch.outputTimeStamp});
+    };
+    while (TakeFromPool(scratch))
+        holdBack();
     if (!m_context || !m_fed || m_draining)
         return;
     avcodec_send_packet(m_context, nullptr);
     while (avcodec_receive_frame(m_context, m_frame) == 0) {
         CopyPicture(scratch);
         av_frame_unref(m_frame);
-        m_heldBack.push_back({std::move(scratch.newBuffer), scratch.outputWidth, scratch.outputHeight,
-                              scratch.outputTimeStamp});
+        holdBack();
     }
 }
 
