@@ -4,6 +4,7 @@
 #include "DayCopyBoxes.h"
 #include "DaySections.h"
 #include "InformationBox.h"
+#include "WheelNeedsFocus.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -64,6 +65,7 @@ CDefTimeSet::CDefTimeSet(QWidget* parent)
 {
     BuildForm(AddContentForm(QStringLiteral("CDefTimeSet"), QSize(330, 314)));
     SetTitle(TranslateKey("EventCfg.Defence Time"));
+    WheelNeedsFocus(this);
 }
 
 CDefTimeSet::~CDefTimeSet() = default;

@@ -55,9 +55,12 @@ public:
             return false;
         auto* widget = static_cast<QWidget*>(watched);
         if (type == QEvent::FocusIn) {
-            // Also on a control's inner editor, which takes the focus for it.
-            if (InMarkedPage(widget))
-                widget->setProperty(kFocusByOperator, GivenByOperator(static_cast<QFocusEvent*>(event)->reason()));
+            // Also on a control's inner editor, which takes the focus for it. The focus that comes
+            // back as a pop-up closes (the list of a combo box the operator clicked and picked
+            // from) is the one it had before: its mark stays.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::PopupFocusReason && InMarkedPage(widget))
+                widget->setProperty(kFocusByOperator, GivenByOperator(reason));
             return false;
         }
         if (!ChangesOnWheel(widget) || !InMarkedPage(widget))

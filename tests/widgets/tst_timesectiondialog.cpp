@@ -25,6 +25,7 @@ private slots:
     void openedDayIsAlwaysWritten();
     void copyDays_data();
     void copyDays();
+    void wheelChangesOnlyAClickedTime();
 };
 
 namespace {
@@ -50,6 +51,19 @@ bool PressOk(CDefTimeSet& dialog)
 QCheckBox* Box(const CDefTimeSet& dialog, const QString& name)
 {
     return dialog.findChild<QCheckBox*>(name);
+}
+
+// As the mouse turns it over the editor: spontaneous, so that what the editor does not take
+// goes on to the dialog.
+void TurnWheel(QWidget* editor, int delta)
+{
+    const QPoint inside = editor->rect().center();
+    QWidget* under = editor->childAt(inside) ? editor->childAt(inside) : editor;
+    const QPoint at = under->mapFrom(editor, inside);
+    QWheelEvent event(at, under->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    qApp->notify(under, &event);
 }
 
 const char* const kDayBoxNames[kScheduleDays] = {"m_ckSun",  "m_skMon", "m_cktue", "m_ckwed",
@@ -215,6 +229,34 @@ void tst_TimeSectionDialog::copyDays()
         QCOMPARE(Box(dialog, QLatin1String(kDayBoxNames[day]))->isEnabled(), day != 1);
     }
     QCOMPARE(days, expectedDays);
+}
+
+// The twelve times under a wheel turned on the way past: none changes, none takes the focus;
+// the one the operator clicked takes the wheel.
+void tst_TimeSectionDialog::wheelChangesOnlyAClickedTime()
+{
+    WidgetFixture fixture;
+    const Time_Section_t empty[kSectionsPerDay] = {};
+    CDefTimeSet dialog(nullptr);
+    dialog.SetSections(empty);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    for (const char* kind : {"beg", "end"}) {
+        for (int row = 1; row <= kSectionsPerDay; ++row) {
+            QTimeEdit* editor = Editor(dialog, kind, row);
+            editor->clearFocus();
+            const QTime before = editor->time();
+            for (int delta : {120, -120}) {
+                TurnWheel(editor, delta);
+                QCOMPARE(editor->time(), before);
+                QVERIFY2(!editor->hasFocus(), editor->objectName().toLatin1().constData());
+            }
+        }
+    }
+    QTimeEdit* clicked = Editor(dialog, "end", 4);
+    clicked->setFocus(Qt::MouseFocusReason);
+    TurnWheel(clicked, 120);
+    QVERIFY2(clicked->time() != QTime(0, 0), qPrintable(clicked->time().toString()));
 }
 
 QTEST_MAIN(tst_TimeSectionDialog)

@@ -4,6 +4,7 @@
 // without the rule keeps the wheel on its controls (the live PTZ speed, picture adjustment).
 #include "WheelNeedsFocus.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -102,6 +103,8 @@ private slots:
     void wheelScrollsPastAnUnclickedControl_data();
     void wheelScrollsPastAnUnclickedControl();
     void focusTheWindowGaveIsNotTheOperators();
+    void comboBoxPickedFromTakesTheWheel_data();
+    void comboBoxPickedFromTakesTheWheel();
     void pageWithoutTheRuleKeepsTheWheel();
 };
 
@@ -175,6 +178,45 @@ void tst_WheelNeedsFocus::focusTheWindowGaveIsNotTheOperators()
     control->setFocus(Qt::TabFocusReason);
     TurnWheel(control, 120);
     QVERIFY2(Value(control) != before, qPrintable(Value(control).toString()));
+}
+
+void tst_WheelNeedsFocus::comboBoxPickedFromTakesTheWheel_data()
+{
+    QTest::addColumn<bool>("clicked");
+    QTest::newRow("clicked, then an entry picked") << true;
+    // The list opened from the keyboard while the window's focus was on it: still not his.
+    QTest::newRow("list opened on the window's focus") << false;
+}
+
+// A click on a combo box opens its list; the operator picks an entry and the list closes. The
+// click was the focus he gave: the wheel over the box now changes it, as after Tab.
+void tst_WheelNeedsFocus::comboBoxPickedFromTakesTheWheel()
+{
+    QFETCH(bool, clicked);
+    ScrolledPage page;
+    auto* combo = static_cast<QComboBox*>(MakeComboBox(page.holder));
+    page.Add(combo);
+    WheelNeedsFocus(page.page);
+    QVERIFY(page.Show());
+    page.area.ensureWidgetVisible(combo, 0, 0);
+    if (clicked) {
+        combo->clearFocus();
+        QTest::mouseClick(combo, Qt::LeftButton);
+    } else {
+        combo->setFocus(Qt::ActiveWindowFocusReason);
+        combo->showPopup();
+    }
+    QTRY_VERIFY(combo->view()->isVisible());
+    QTest::keyClick(combo->view(), Qt::Key_Up);
+    QTest::keyClick(combo->view(), Qt::Key_Return);
+    QTRY_VERIFY(!combo->view()->isVisible());
+    QTRY_VERIFY(combo->hasFocus());
+    QCOMPARE(combo->currentIndex(), 0);
+
+    const int top = page.area.verticalScrollBar()->value();
+    TurnWheel(combo, -120);
+    QCOMPARE(combo->currentIndex(), clicked ? 1 : 0);
+    QCOMPARE(page.area.verticalScrollBar()->value() > top, !clicked);
 }
 
 void tst_WheelNeedsFocus::pageWithoutTheRuleKeepsTheWheel()

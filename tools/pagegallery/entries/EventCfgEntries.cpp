@@ -1,9 +1,11 @@
 // The alarm-linkage page with Demo DVR channel 1 picked, its motion linkage and sound switched
-// on and its channels linked: once on the Notify tab and once on the Link Video tab.
+// on and its channels linked: once on the Notify tab and once on the Link Video tab; and the day
+// dialog of its arming time, with a working day's two periods.
 #include "PageGalleryHost.h"
 #include "PageGalleryRegistry.h"
 
 #include "CDataCenter.h"
+#include "CDefTimeSet.h"
 #include "CDeviceTreeWidget.h"
 #include "CEventCfg.h"
 #include "CLoginDeviceTree.h"
@@ -56,8 +58,21 @@ QWidget* DemoPage(int tab)
     return page;
 }
 
+QWidget* ArmingDay(PageGalleryHost&)
+{
+    Time_Section_t day[kSectionsPerDay] = {};
+    day[0] = {8, 0, 0, 12, 0, 0};
+    day[1] = {13, 30, 0, 18, 0, 0};
+    auto* dialog = new CDefTimeSet(nullptr);
+    dialog->SetSections(day);
+    dialog->SetDay(1);
+    return dialog;
+}
+
 } // namespace
 
-REGISTER_GALLERY_PAGE("event_cfg_page", QSize(1100, 700), true, [](PageGalleryHost&) -> QWidget* { return DemoPage(0); });
+REGISTER_GALLERY_PAGE("event_cfg_page", QSize(1100, 700), true,
+                      [](PageGalleryHost&) -> QWidget* { return DemoPage(0); });
 REGISTER_GALLERY_PAGE("event_cfg_links", QSize(1100, 700), true,
                       [](PageGalleryHost&) -> QWidget* { return DemoPage(1); });
+REGISTER_GALLERY_PAGE("event_cfg_arming_day", QSize(), false, ArmingDay);
