@@ -7,8 +7,8 @@
 #include "CInitLanguage.h"
 #include "CLoginDeviceTree.h"
 #include "CMosaiq.h"
-#include "CentredTableItem.h"
 #include "CPortTable.h"
+#include "CentredTableItem.h"
 #include "CmbStreamDelegate.h"
 #include "DeviceRef.h"
 #include "InformationBox.h"
@@ -49,8 +49,8 @@ struct ColumnForm
 };
 
 const ColumnForm kColumns[CTaskEditDialog::COLUMNS] = {
-    {LANG_KEY("TourTask.No."), 90},           {LANG_KEY("TourTask.Device Name"), 140},
-    {LANG_KEY("TourTask.Channel No"), 90},    {LANG_KEY("TourTask.Stay Time(s)"), 120},
+    {LANG_KEY("TourTask.No."), 90},          {LANG_KEY("TourTask.Device Name"), 140},
+    {LANG_KEY("TourTask.Channel No"), 90},   {LANG_KEY("TourTask.Stay Time(s)"), 120},
     {LANG_KEY("TourTask.Stream Type"), 140}, {LANG_KEY("TourTask.Operation"), 140},
 };
 
@@ -217,7 +217,8 @@ void CTaskEditDialog::BuildTable()
     m_pTable->setStyleSheet(
         ReadSkinStyleSheet(context->m_strQssPath + QStringLiteral("/tourtasksheet.qss"), context->m_strSkinPath));
     m_pTable->setItemDelegateForColumn(COL_STAY, new TimeDelegate(m_pTable));
-    m_pTable->setItemDelegateForColumn(COL_STREAM, new CmbStreamDelegate(m_pTable));
+    m_pTable->setItemDelegateForColumn(
+        COL_STREAM, new CmbStreamDelegate(m_pTable, LANG_KEY("TourTask.Main Stream"), LANG_KEY("TourTask.Sub Stream")));
 }
 
 void CTaskEditDialog::BuildToolBarWidgets()

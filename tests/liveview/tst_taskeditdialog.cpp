@@ -42,6 +42,8 @@ private slots:
     void staySumQuestion();
     void channelsOfDeletedDevicesVanish();
     void reloadingDropsTheLastTable();
+    void streamCellEditorKeepsTheRowsStream_data();
+    void streamCellEditorKeepsTheRowsStream();
 
 private:
     // A task of the text's layout whose letter channels all belong to m_devices.
@@ -228,10 +230,14 @@ void tst_TaskEditDialog::rowButtons_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("order");
     QTest::addColumn<int>("selected");
-    QTest::newRow("first row up") << 0 << "btnMoveup" << "012" << 0;
-    QTest::newRow("last row down") << 2 << "btnMovedown" << "012" << 2;
-    QTest::newRow("row 2 up") << 2 << "btnMoveup" << "021" << 1;
-    QTest::newRow("row 0 down") << 0 << "btnMovedown" << "102" << 1;
+    QTest::newRow("first row up") << 0 << "btnMoveup"
+                                  << "012" << 0;
+    QTest::newRow("last row down") << 2 << "btnMovedown"
+                                   << "012" << 2;
+    QTest::newRow("row 2 up") << 2 << "btnMoveup"
+                              << "021" << 1;
+    QTest::newRow("row 0 down") << 0 << "btnMovedown"
+                                << "102" << 1;
 }
 
 void tst_TaskEditDialog::rowButtons()
@@ -293,12 +299,20 @@ void tst_TaskEditDialog::okChecks_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("time");
     QTest::addColumn<QString>("message");
-    QTest::newRow("empty name") << "" << "10" << "TourTask.input Task Name!";
-    QTest::newRow("empty time") << "lobby" << "" << "TourTask.input Task Time!";
-    QTest::newRow("50 characters") << QString(50, 'n') << "10" << "";
-    QTest::newRow("51 characters") << QString(51, 'n') << "10" << "TourTask.Task Name too long!";
-    QTest::newRow("21 characters of 63 bytes") << QString(21, QChar(0x20AC)) << "10" << "";
-    QTest::newRow("32 characters of 64 bytes") << QString(32, QChar(0xE9)) << "10" << "TourTask.Task Name too long!";
+    QTest::newRow("empty name") << ""
+                                << "10"
+                                << "TourTask.input Task Name!";
+    QTest::newRow("empty time") << "lobby"
+                                << ""
+                                << "TourTask.input Task Time!";
+    QTest::newRow("50 characters") << QString(50, 'n') << "10"
+                                   << "";
+    QTest::newRow("51 characters") << QString(51, 'n') << "10"
+                                   << "TourTask.Task Name too long!";
+    QTest::newRow("21 characters of 63 bytes") << QString(21, QChar(0x20AC)) << "10"
+                                               << "";
+    QTest::newRow("32 characters of 64 bytes") << QString(32, QChar(0xE9)) << "10"
+                                               << "TourTask.Task Name too long!";
 }
 
 void tst_TaskEditDialog::okChecks()
@@ -384,6 +398,52 @@ void tst_TaskEditDialog::reloadingDropsTheLastTable()
     // nine windows would show again.
     QCOMPARE(second->GetWindow(8)->GetChannelCount(), 0);
     QCOMPARE(second->GetWindow(0)->GetChannelCount(), 1);
+}
+
+void tst_TaskEditDialog::streamCellEditorKeepsTheRowsStream_data()
+{
+    QTest::addColumn<int>("initial");
+    QTest::addColumn<int>("pick"); // the entry picked, -1: the cell left without a choice
+    QTest::addColumn<int>("stream");
+    QTest::newRow("sub stream, left") << 2 << -1 << 2;
+    QTest::newRow("main stream, left") << 1 << -1 << 1;
+    QTest::newRow("sub stream, main picked") << 2 << 0 << 1;
+    QTest::newRow("main stream, sub picked") << 1 << 1 << 2;
+}
+
+// The stream cell's editor opens on the row's stream, though the table words it otherwise than
+// other tables do; a cell left without a new choice keeps its stream, and a choice is shown in
+// the table's words and saved.
+void tst_TaskEditDialog::streamCellEditorKeepsTheRowsStream()
+{
+    QFETCH(int, initial);
+    QFETCH(int, pick);
+    QFETCH(int, stream);
+    auto task = Task("n=4;time=60;w0=A20");
+    task->GetWindow(0)->GetFirstChannel()->subStream = initial;
+    m_dialog->SetTask(task.get());
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+    CPortTable* table = m_dialog->Table();
+    const int before = table->item(0, CTaskEditDialog::COL_STREAM)->data(Qt::UserRole).toInt();
+    QCOMPARE(before, initial);
+
+    table->setCurrentCell(0, CTaskEditDialog::COL_STREAM);
+    table->editItem(table->item(0, CTaskEditDialog::COL_STREAM));
+    QComboBox* editor = table->viewport()->findChild<QComboBox*>();
+    QVERIFY(editor);
+    QCOMPARE(editor->currentData().toInt(), before);
+    if (pick >= 0)
+        editor->setCurrentIndex(pick);
+    // Elsewhere: the editor is closed and what it holds is written.
+    table->setCurrentCell(0, CTaskEditDialog::COL_STAY);
+    QTRY_VERIFY(!table->viewport()->findChild<QComboBox*>());
+
+    const QTableWidgetItem* cell = table->item(0, CTaskEditDialog::COL_STREAM);
+    QCOMPARE(cell->data(Qt::UserRole).toInt(), stream);
+    QCOMPARE(cell->text(), TranslateKey(stream == 1 ? "TourTask.Main Stream" : "TourTask.Sub Stream"));
+    m_dialog->slot_saveTable(0);
+    QCOMPARE(task->GetWindow(0)->GetFirstChannel()->subStream, stream);
 }
 
 QTEST_MAIN(tst_TaskEditDialog)

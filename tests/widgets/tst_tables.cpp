@@ -39,6 +39,8 @@ private slots:
     void comboDelegates_data();
     void comboDelegates();
     void streamDelegateWritesStreamNumber();
+    void streamDelegateOpensOnTheCellsStream_data();
+    void streamDelegateOpensOnTheCellsStream();
     void editDelegate_data();
     void editDelegate();
 };
@@ -439,6 +441,47 @@ void tst_Tables::streamDelegateWritesStreamNumber()
     delegate.setModelData(combo, &model, model.index(0, 0));
     QCOMPARE(model.data(model.index(0, 0)).toString(), QStringLiteral("EventCfg.Sub Stream"));
     QCOMPARE(model.data(model.index(0, 0), Qt::UserRole).toInt(), 2);
+}
+
+void tst_Tables::streamDelegateOpensOnTheCellsStream_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QVariant>("stream");
+    QTest::addColumn<int>("selected");
+    // Another table's words for the same streams.
+    QTest::newRow("sub stream, worded otherwise") << "Sub stream" << QVariant(2) << 1;
+    QTest::newRow("main stream, worded otherwise") << "Main stream" << QVariant(1) << 0;
+    QTest::newRow("no number, the entry's text") << "EventCfg.Sub Stream" << QVariant() << 1;
+    QTest::newRow("no stream") << "" << QVariant(0) << -1;
+    QTest::newRow("an unknown number") << "Third stream" << QVariant(3) << -1;
+}
+
+// The editor opens on the cell's stream number; left without a choice, it changes nothing.
+void tst_Tables::streamDelegateOpensOnTheCellsStream()
+{
+    QFETCH(QString, text);
+    QFETCH(QVariant, stream);
+    QFETCH(int, selected);
+    WidgetFixture fixture;
+    QStandardItemModel model(1, 1);
+    const QModelIndex cell = model.index(0, 0);
+    model.setData(cell, text);
+    model.setData(cell, stream, Qt::UserRole);
+    CmbStreamDelegate delegate(nullptr);
+    QWidget parent;
+    std::unique_ptr<QWidget> editor(delegate.createEditor(&parent, CellOption(QRect(0, 0, 120, 24)), cell));
+    auto* combo = qobject_cast<QComboBox*>(editor.get());
+    delegate.setEditorData(combo, cell);
+    QCOMPARE(combo->currentIndex(), selected);
+
+    delegate.setModelData(combo, &model, cell);
+    if (selected < 0) {
+        QCOMPARE(model.data(cell).toString(), text);
+        QCOMPARE(model.data(cell, Qt::UserRole), stream);
+    } else {
+        QCOMPARE(model.data(cell).toString(), combo->itemText(selected));
+        QCOMPARE(model.data(cell, Qt::UserRole).toInt(), selected + 1);
+    }
 }
 
 void tst_Tables::editDelegate_data()
