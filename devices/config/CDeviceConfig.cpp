@@ -10,6 +10,7 @@
 #include "SkinStyleSheet.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace {
@@ -18,6 +19,14 @@ constexpr int kTreeMode = 2;
 constexpr int kAddressKindExcluded = 9;
 constexpr int kAddressKindFlagged = 3;
 
+// "Demo DVR (127.0.0.1:17001)": the address alone does not tell devices on one host apart.
+QString DeviceTitle(const DEVICEINFO& device)
+{
+    return QStringLiteral("%1 (%2:%3)")
+        .arg(QString::fromUtf8(device.DevName), QString::fromUtf8(device.Adress))
+        .arg(device.Port);
+}
+
 } // namespace
 
 CDeviceConfig::CDeviceConfig(QWidget* parent)
@@ -25,8 +34,8 @@ CDeviceConfig::CDeviceConfig(QWidget* parent)
 {
     ASSERT_GUI_THREAD();
     const CGlobalContext* context = CGlobalContext::GetInstance();
-    setStyleSheet(ReadSkinStyleSheet(context->m_strQssPath + QStringLiteral("/devicecfgsheet.qss"),
-                                     context->m_strSkinPath));
+    setStyleSheet(
+        ReadSkinStyleSheet(context->m_strQssPath + QStringLiteral("/devicecfgsheet.qss"), context->m_strSkinPath));
     BuildForm();
     treeWnd = new CLoginDeviceTree(treewidget, kTreeMode);
     treeWnd->setObjectName(QStringLiteral("treeWnd"));
@@ -34,6 +43,9 @@ CDeviceConfig::CDeviceConfig(QWidget* parent)
     treeWnd->SetDragEnable(false);
     connect(treeWnd, &CLoginDeviceTree::sig_disable, this, &CDeviceConfig::slot_disable);
     connect(treeWnd, &CLoginDeviceTree::sig_currentCHNNL, this, &CDeviceConfig::slot_currentCHNNL);
+    // Nothing to configure until a device is chosen.
+    SubRenoteCfgwnd->setEnabled(false);
+    labConfigDevice->setText(TranslateKey(QStringLiteral("Config.Choose a device in the tree to configure it.")));
 }
 
 void CDeviceConfig::BuildForm()
@@ -60,6 +72,10 @@ void CDeviceConfig::BuildForm()
     verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
     verticalLayout->setSpacing(6);
     verticalLayout->setContentsMargins(11, 11, 11, 11);
+    labConfigDevice = new QLabel(widget_2);
+    labConfigDevice->setObjectName(QStringLiteral("labConfigDevice"));
+    labConfigDevice->setWordWrap(true);
+    verticalLayout->addWidget(labConfigDevice);
     SubRenoteCfgwnd = new CSubRemoteCfg(widget_2);
     SubRenoteCfgwnd->setObjectName(QStringLiteral("SubRenoteCfgwnd"));
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -71,11 +87,16 @@ void CDeviceConfig::BuildForm()
     horizontalLayout->addWidget(widget_2);
 }
 
-bool CDeviceConfig::IsConfigurable(int addressKind, int loginClass, int loginFlag)
+CDeviceConfig::Refusal CDeviceConfig::WhyNotConfigurable(int addressKind, int loginClass, int loginFlag)
 {
-    if (addressKind == kAddressKindExcluded || (loginClass != 0 && loginClass != 5))
-        return false;
-    return addressKind != kAddressKindFlagged || loginFlag == 1;
+    if (addressKind == kAddressKindExcluded || (addressKind == kAddressKindFlagged && loginFlag != 1))
+        return Refusal::Link;
+    return loginClass == 0 || loginClass == 5 ? Refusal::None : Refusal::DeviceKind;
+}
+
+QString CDeviceConfig::DeviceLine() const
+{
+    return labConfigDevice->text();
 }
 
 void CDeviceConfig::SelectDevice(int devId)
@@ -95,15 +116,26 @@ void CDeviceConfig::slot_disable()
 
 void CDeviceConfig::slot_currentCHNNL(int devId, int, int)
 {
-    bool configurable = false;
+    Refusal refusal = Refusal::None;
+    QString title;
     {
         const DeviceRef device(CDataCenter::GetInstance()->GetDevice(devId));
         if (!device)
             return;
-        configurable = IsConfigurable(device->bIp, device->DevClass, device->ServiceFlag);
+        refusal = WhyNotConfigurable(device->bIp, device->DevClass, device->ServiceFlag);
+        title = DeviceTitle(*device);
     }
-    if (!configurable)
+    if (refusal != Refusal::None) {
+        // The screen must not go on showing, and writing to, the device chosen before.
+        SubRenoteCfgwnd->Unbind();
+        SubRenoteCfgwnd->setEnabled(false);
+        const QString why =
+            TranslateKey(refusal == Refusal::Link ? QStringLiteral("Config.%1 cannot be configured here: its link")
+                                                  : QStringLiteral("Config.%1 cannot be configured here: its kind"));
+        labConfigDevice->setText(why.arg(title));
         return;
+    }
+    labConfigDevice->setText(title);
     SubRenoteCfgwnd->setEnabled(true);
     SubRenoteCfgwnd->SetDevice(devId);
     SubRenoteCfgwnd->MoveWindow(true);

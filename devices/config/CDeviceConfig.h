@@ -7,11 +7,15 @@
 class CLoginDeviceTree;
 class CSubRemoteCfg;
 class QHBoxLayout;
+class QLabel;
 class QVBoxLayout;
 
 // The device configuration page: the tree of the logged-in devices on the left, the host of the
-// configuration screen on the right. The tree's current device binds the screen. GUI thread,
-// except for the parameter replies, which the dispatcher hands over on the pump thread.
+// configuration screen on the right, under a line that names the device the screen shows. The
+// tree's current device binds the screen; a device the screen cannot configure leaves it bound
+// to none, greyed, and the line says why, so nothing is read from or written to another device.
+// GUI thread, except for the parameter replies, which the dispatcher hands over on the pump
+// thread.
 class CDeviceConfig : public QWidget, public IDeviceConfigReplies, public IDeviceConfigPage
 {
     Q_OBJECT
@@ -25,9 +29,18 @@ public:
     CSubRemoteCfg* Host() const { return SubRenoteCfgwnd; }
     CLoginDeviceTree* Tree() const { return treeWnd; }
 
-    // A device the screen can configure: not address kind 9, login class 0 or 5, and, for
-    // address kind 3, a login flag of 1.
-    static bool IsConfigurable(int addressKind, int loginClass, int loginFlag);
+    // Why the screen cannot configure a device, or None: address kind 9 and address kind 3 with
+    // a login flag other than 1 are links it cannot use, and only login classes 0 and 5 are
+    // kinds of device it serves.
+    enum class Refusal { None, Link, DeviceKind };
+    static Refusal WhyNotConfigurable(int addressKind, int loginClass, int loginFlag);
+    static bool IsConfigurable(int addressKind, int loginClass, int loginFlag)
+    {
+        return WhyNotConfigurable(addressKind, loginClass, loginFlag) == Refusal::None;
+    }
+    // The line above the screen: the bound device, why the chosen one cannot be configured, or
+    // what to do while none is chosen.
+    QString DeviceLine() const;
 
     void OnGetParamReply(int seq, int command, int bufferKey, int result) override;
     void OnSetParamReply(int seq, int command, int bufferKey, int result) override;
@@ -44,6 +57,7 @@ private:
     QVBoxLayout* verticalLayout_2 = nullptr;
     QWidget* widget_2 = nullptr;
     QVBoxLayout* verticalLayout = nullptr;
+    QLabel* labConfigDevice = nullptr;
     CSubRemoteCfg* SubRenoteCfgwnd = nullptr;
     CLoginDeviceTree* treeWnd = nullptr;
 };

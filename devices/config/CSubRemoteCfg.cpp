@@ -80,9 +80,22 @@ CSubRemoteCfg::~CSubRemoteCfg()
 
 void CSubRemoteCfg::SetDevice(int devId)
 {
+    // A preview of the device left would go on under the new one's name.
+    if (devId != m_nBoundDevice)
+        StopPreview();
     m_nBoundDevice = devId;
     if (const DeviceRef device{CDataCenter::GetInstance()->GetDevice(devId)})
         Configure_IP(device->bIp, QString::fromUtf8(device->Adress));
+    Configure_Refresh();
+}
+
+void CSubRemoteCfg::Unbind()
+{
+    if (m_nBoundDevice == 0)
+        return;
+    StopPreview();
+    m_nBoundDevice = 0;
+    Configure_IP(0, QString());
     Configure_Refresh();
 }
 
@@ -119,6 +132,9 @@ int CSubRemoteCfg::GetParam(int type, int channel, int, void* buffer, int d)
         std::memcpy(buffer, &summary, sizeof(summary));
         return 0;
     }
+    // No device to ask: a request for device 0 would only wait for its failure.
+    if (m_nBoundDevice == 0)
+        return -1;
     std::unique_ptr<StagedBuffer> staged = Stage(ConfigureGetBytes(type));
     if (!staged)
         return -1;

@@ -31,6 +31,9 @@ public:
     ~CSubRemoteCfg() override;
 
     void SetDevice(int devId);
+    // Binds no device: the screen is cleared of the one it showed, and its reads and writes fail
+    // at once, asking no device. Nothing happens when none is bound.
+    void Unbind();
     bool MoveWindow(bool flag);
     int BoundDevice() const { return m_nBoundDevice.load(); }
     // The host's key in the handle registry: the user value of its upgrade progress.

@@ -38,7 +38,8 @@ void Post(Inner_Msg_t& message)
 int CSubRemoteCfg::SetParam(int type, int channel, void* target, char* data)
 {
     ASSERT_GUI_THREAD();
-    if (m_bWaiting)
+    // Nothing to write to, log in again or upgrade while no device is bound.
+    if (m_bWaiting || (m_nBoundDevice == 0 && type != CONFIGURE_PREVIEW))
         return -1;
     switch (type) {
     case CONFIGURE_RELOGIN:

@@ -207,7 +207,10 @@ int ConfigureScreen::Set(int type, int channel, void* target, char* data)
 
 void ConfigureScreen::SetDevice(int addressKind, const QString& address)
 {
-    m_pDevice->setText(Text("Configure.Device") + QStringLiteral(": %1 (%2)").arg(address).arg(addressKind));
+    // No address: no device.
+    m_pDevice->setText(address.isEmpty()
+                           ? QString()
+                           : Text("Configure.Device") + QStringLiteral(": %1 (%2)").arg(address).arg(addressKind));
 }
 
 void ConfigureScreen::Refresh()

@@ -32,9 +32,9 @@ using namespace DataXmlText;
 namespace {
 
 // Root 0 > A 2; devices 10 and 11 in A, 12 in the root (not logged in).
-const QByteArray kDataFile = File(20, Org(0, 0, "Root", Org(2, 0, "A")),
-                                  Device(10, 2, "10.0.0.10", 80) + Device(11, 2, "10.0.0.11", 80) +
-                                      Device(12, 0, "10.0.0.12", 80));
+const QByteArray kDataFile =
+    File(20, Org(0, 0, "Root", Org(2, 0, "A")),
+         Device(10, 2, "10.0.0.10", 80) + Device(11, 2, "10.0.0.11", 80) + Device(12, 0, "10.0.0.12", 80));
 
 // The main window's posts for the host: each request is numbered and handed to the test's
 // answer, which runs inside the post, so an answer may arrive before the post returns.
@@ -129,6 +129,8 @@ private slots:
     void bindingCallsTheLibraryInOrder();
     void channelBindsItsDevice();
     void organisationDisablesTheHost();
+    void deviceTheScreenCannotServeUnbindsIt_data();
+    void deviceTheScreenCannotServeUnbindsIt();
     void selectingADeviceNotLoggedInSelectsNothing();
     void summary_data();
     void summary();
@@ -180,6 +182,9 @@ void tst_SubRemoteCfg::configurableDevices()
     fixture.page->SelectDevice(11);
     QCOMPARE(fixture.host()->BoundDevice(), configurable ? 11 : 0);
     QCOMPARE(fixture.Log().isEmpty(), !configurable);
+    // Chosen first, one it cannot serve leaves the screen greyed and says why.
+    QCOMPARE(fixture.host()->isEnabled(), configurable);
+    QCOMPARE(fixture.page->DeviceLine().contains("dev11 (10.0.0.11:80) cannot be configured here"), !configurable);
 }
 
 void tst_SubRemoteCfg::bindingCallsTheLibraryInOrder()
@@ -221,6 +226,62 @@ void tst_SubRemoteCfg::organisationDisablesTheHost()
     QVERIFY(fixture.Log().isEmpty());
     fixture.page->SelectDevice(11);
     QVERIFY(fixture.host()->isEnabled());
+}
+
+void tst_SubRemoteCfg::deviceTheScreenCannotServeUnbindsIt_data()
+{
+    QTest::addColumn<int>("addressKind");
+    QTest::addColumn<int>("loginClass");
+    QTest::addColumn<int>("loginFlag");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("an NVR") << 0 << 1 << 0 << "Config.%1 cannot be configured here: its kind";
+    QTest::newRow("a camera") << 0 << 2 << 0 << "Config.%1 cannot be configured here: its kind";
+    QTest::newRow("a cloud device") << 9 << 0 << 1 << "Config.%1 cannot be configured here: its link";
+    QTest::newRow("a P2P device without the flag") << 3 << 0 << 0 << "Config.%1 cannot be configured here: its link";
+}
+
+// Chosen after a device the screen showed, a device it cannot serve leaves it bound to none:
+// the screen no longer shows the former device, reads and writes ask no device and fail, and
+// the page says which device was chosen and why it cannot be configured.
+void tst_SubRemoteCfg::deviceTheScreenCannotServeUnbindsIt()
+{
+    QFETCH(int, addressKind);
+    QFETCH(int, loginClass);
+    QFETCH(int, loginFlag);
+    QFETCH(QString, why);
+    PageFixture fixture;
+    {
+        const DeviceRef device = PageFixture::Device(11);
+        device->bIp = addressKind;
+        device->DevClass = loginClass;
+        device->ServiceFlag = loginFlag;
+    }
+    QCOMPARE(fixture.page->DeviceLine(), QString("Config.Choose a device in the tree to configure it."));
+    QVERIFY(!fixture.host()->isEnabled());
+    fixture.page->SelectDevice(10);
+    QCOMPARE(fixture.page->DeviceLine(), QString("dev10 (10.0.0.10:80)"));
+    QVERIFY(fixture.host()->isEnabled());
+    fixture.ClearLog();
+    fixture.window.Clear();
+
+    fixture.page->SelectDevice(11);
+    QCOMPARE(fixture.host()->BoundDevice(), 0);
+    QVERIFY(!fixture.host()->isEnabled());
+    QCOMPARE(fixture.page->DeviceLine(), why.arg("dev11 (10.0.0.11:80)"));
+    QCOMPARE(fixture.Log(), (QStringList{"Configure_IP gui 0 ", "Configure_Refresh gui"}));
+    QCOMPARE(fixture.page->findChild<QLabel*>("summaryText")->text(), QString("No device"));
+    QCOMPARE(fixture.page->findChild<QLabel*>("deviceAddress")->text(), QString());
+    QByteArray options(kConfigureOptionsBytes, '\x05');
+    QCOMPARE(fixture.Set(CONFIGURE_OPTIONS, options.data(), nullptr, -1), -1);
+    QCOMPARE(fixture.Get(CONFIGURE_OPTIONS, options.data()), -1);
+    QCOMPARE(fixture.Set(CONFIGURE_RELOGIN, nullptr, nullptr), -1);
+    QVERIFY(fixture.window.Posted().empty());
+
+    // Back on a device it serves.
+    fixture.page->SelectDevice(10);
+    QCOMPARE(fixture.host()->BoundDevice(), 10);
+    QVERIFY(fixture.host()->isEnabled());
+    QCOMPARE(fixture.page->DeviceLine(), QString("dev10 (10.0.0.10:80)"));
 }
 
 void tst_SubRemoteCfg::selectingADeviceNotLoggedInSelectsNothing()
@@ -562,6 +623,6 @@ void tst_SubRemoteCfg::upgradeProgressReachesTheLibraryOnTheGuiThread()
 }
 
 QTEST_MAIN(tst_SubRemoteCfg)
-}  // namespace tst_subremotecfg
+} // namespace tst_subremotecfg
 
 #include "tst_subremotecfg.moc"
