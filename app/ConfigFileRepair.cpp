@@ -4,6 +4,7 @@
 #include "ConfigDefaults.h"
 #include "PasswordCipher.h"
 #include "SetAsideName.h"
+#include "SiteKeyLines.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -119,9 +120,13 @@ SortedLines SortLines(const QByteArray& content)
 }
 
 // Writes the file only when it lacked some default, so a complete file is left as it is. The
-// defaults written go to `added`.
+// defaults written go to `added`. Nor is a file written that holds several differing password
+// keys: the settings reader would write back the one it took and drop the others, which may be
+// the one the passwords open with; the login's choice of key adds the defaults then.
 void AddDefaultsWhereMissing(const QString& path, QStringList* added = nullptr)
 {
+    if (SiteKeyLines(path).size() > 1)
+        return;
     CIniFile settings(path);
     if (AddMissingConfigDefaults(settings, added) && !settings.Sync())
         qWarning("The defaults of settings missing from %s cannot be written", qPrintable(path));

@@ -3,8 +3,8 @@
 #include "CDataCenter.h"
 #include "CGlobalContext.h"
 #include "CGuiCenter.h"
-#include "CIniFile.h"
 #include "CInformation.h"
+#include "CIniFile.h"
 #include "CInitLanguage.h"
 #include "CInitialization.h"
 #include "CLogin.h"
@@ -20,6 +20,7 @@
 #include "MessageTypes.h"
 #include "NewPlayer.h"
 #include "PageFactories.h"
+#include "PasswordKeyNotice.h"
 #include "QtMessageRoute.h"
 #include "SetAsideNotices.h"
 #include "SkinStyleSheet.h"
@@ -132,7 +133,8 @@ int RunClient(QApplication& app, const QString& programFolder)
     const QString configPath = orgFolder + QStringLiteral("/Config.ini");
     // Before anything reads the settings, so a damaged file loses nothing it still holds.
     const ConfigRepair configRepair = RepairConfigFile(configPath);
-    SetDebugLinesWanted(CIniFile(configPath).Text(QStringLiteral("Logs"), QStringLiteral("DebugLines")) == QLatin1String("true"));
+    SetDebugLinesWanted(CIniFile(configPath).Text(QStringLiteral("Logs"), QStringLiteral("DebugLines")) ==
+                        QLatin1String("true"));
     CInitLanguage* language = CInitLanguage::GetInstance();
     language->Init(programFolder);
     language->Load(configPath);
@@ -150,6 +152,15 @@ int RunClient(QApplication& app, const QString& programFolder)
     InstanceLock instanceLock(orgFolder);
     if (!instanceLock.Acquire())
         return 1;
+    // Of several key lines the settings reader took one; the one the passwords open with is
+    // taken before anything deciphers with it, and the secrets of the settings read again.
+    const SiteKeyChoice siteKey = ChooseSiteKey(context->ConfigFilePath());
+    if (siteKey.kept != 0) {
+        context->LoadConfig();
+        CInformation notice(nullptr);
+        notice.SetText(SiteKeyChoiceNotice(siteKey));
+        notice.exec();
+    }
     CreateStartupServices();
 
     Road road = Road::Login;

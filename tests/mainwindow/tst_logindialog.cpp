@@ -1,11 +1,13 @@
 // The local login against the user store, typed into the real form: who gets in, what a login
 // leaves in the context, the data store and Config.ini, and what a refused one leaves alone.
+#include "CIniFile.h"
 #include "CInitLanguage.h"
 #include "CLogin.h"
 #include "ConfigFileRepair.h"
 #include "LoginFixture.h"
 #include "ModalAnswer.h"
 #include "PasswordKeyNotice.h"
+#include "SiteKeyLines.h"
 #include "XMLUserInfo.h"
 
 #include <QDir>
@@ -80,6 +82,8 @@ private slots:
     void forgetButtonOnlyForAdmin();
     void damagedSettingsWithTheSiteKey_data();
     void damagedSettingsWithTheSiteKey();
+    void twoKeyLinesInTheSecuritySection_data();
+    void twoKeyLinesInTheSecuritySection();
 };
 
 void tst_LoginDialog::rightPasswordGetsIn_data()
@@ -90,8 +94,8 @@ void tst_LoginDialog::rightPasswordGetsIn_data()
     QTest::addColumn<QVariantMap>("channels");
     QTest::newRow("administrator") << "admin" << kAdminPassword << int(ALL_MENU_RIGHTS)
                                    << QVariantMap{{"admin", "admin"}};
-    QTest::newRow("restricted user of a role") << "guard" << kGuardPassword << 0x8001
-                                               << QVariantMap{{"5:1", "3"}, {"5:2", "1"}};
+    QTest::newRow("restricted user of a role")
+        << "guard" << kGuardPassword << 0x8001 << QVariantMap{{"5:1", "3"}, {"5:2", "1"}};
 }
 
 void tst_LoginDialog::rightPasswordGetsIn()
@@ -133,9 +137,11 @@ void tst_LoginDialog::refusedLeavesEverythingAlone_data()
     QTest::newRow("name with a trailing blank") << "admin " << kAdminPassword;
     QTest::newRow("unknown name") << "nobody" << kAdminPassword;
     QTest::newRow("password with a trailing blank") << "admin" << kAdminPassword + " ";
-    QTest::newRow("wrong password") << "admin" << "Gate-k33pe";
+    QTest::newRow("wrong password") << "admin"
+                                    << "Gate-k33pe";
     QTest::newRow("another user's password") << "guard" << kAdminPassword;
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("empty") << ""
+                           << "";
     QTest::newRow("password too long to be stored") << "admin" << kAdminPassword + QString(30, 'x');
 }
 
@@ -180,7 +186,8 @@ void tst_LoginDialog::rememberedPassword()
 {
     QFETCH(bool, remember);
     // An earlier login left a remembered password.
-    LoginFixture fixture("[Login]\nUser=admin\nRemeberPW=true\nPW=" + LoginFixture::Cipher(kAdminPassword, "admin").toLatin1() + "\n");
+    LoginFixture fixture(
+        "[Login]\nUser=admin\nRemeberPW=true\nPW=" + LoginFixture::Cipher(kAdminPassword, "admin").toLatin1() + "\n");
     AddUsers();
     {
         CLogin login;
@@ -217,8 +224,8 @@ void tst_LoginDialog::autoLogin()
     QFETCH(bool, accepted);
     QFETCH(QStringList, messages);
     QFETCH(int, dialogsShown);
-    LoginFixture fixture("[Login]\nUser=admin\nRemeberPW=true\nAutoLogin=true\nPW="
-                         + LoginFixture::Cipher(remembered, "admin").toLatin1() + "\n");
+    LoginFixture fixture("[Login]\nUser=admin\nRemeberPW=true\nAutoLogin=true\nPW=" +
+                         LoginFixture::Cipher(remembered, "admin").toLatin1() + "\n");
     AddUsers();
 
     MessageBoxAnswer boxes;
@@ -241,8 +248,8 @@ void tst_LoginDialog::rememberedFields_data()
     QTest::addColumn<bool>("remember");
     QTest::addColumn<bool>("autoLogin");
     QTest::newRow("no Login group") << QByteArray() << "" << false << false;
-    QTest::newRow("flase reads unchecked") << QByteArray("[Login]\nUser=guard\nRemeberPW=flase\nAutoLogin=flase\n")
-                                           << "guard" << false << false;
+    QTest::newRow("flase reads unchecked")
+        << QByteArray("[Login]\nUser=guard\nRemeberPW=flase\nAutoLogin=flase\n") << "guard" << false << false;
     QTest::newRow("True is not true") << QByteArray("[Login]\nUser=guard\nRemeberPW=True\nAutoLogin=TRUE\n") << "guard"
                                       << false << false;
     QTest::newRow("both on") << QByteArray("[Login]\nUser=guard\nRemeberPW=true\nAutoLogin=true\n") << "guard" << true
@@ -308,16 +315,19 @@ void tst_LoginDialog::damagedSettingsWithTheSiteKey_data()
 {
     QTest::addColumn<QByteArray>("damaged");
     QTest::addColumn<bool>("keyRead");
+    // The damaged copy is named as where the key may be taken from only while it holds a whole
+    // key line.
+    QTest::addColumn<bool>("copyNamed");
     const QByteArray key = "CipherKey=" + kSiteKey + "\n";
     const QByteArray rest = "[System]\nLanguage=English\n[Login]\nUser=admin\n";
-    QTest::newRow("damage elsewhere") << "[Security]\n" + key + rest + "\x01\xfe\x02\n" << true;
+    QTest::newRow("damage elsewhere") << "[Security]\n" + key + rest + "\x01\xfe\x02\n" << true << false;
     // Its section line damaged, the key line whole: the one setting taken from under it.
-    QTest::newRow("the section line damaged") << "[Sec\x01urity]\n" + key + rest << true;
-    QTest::newRow("among random bytes") << RandomBytes(300) + "\n" + key + RandomBytes(300) << true;
+    QTest::newRow("the section line damaged") << "[Sec\x01urity]\n" + key + rest << true << false;
+    QTest::newRow("among random bytes") << RandomBytes(300) + "\n" + key + RandomBytes(300) << true << false;
     QTest::newRow("two differing key lines")
-        << "[Se\x01curity]\n" + key + "[Sec\x02urity]\nCipherKey=00112233\n" + rest << false;
-    QTest::newRow("the key line cut off") << rest + "[Security]\n" + key.left(20) << false;
-    QTest::newRow("random bytes only") << RandomBytes(1000) << false;
+        << "[Se\x01curity]\n" + key + "[Sec\x02urity]\nCipherKey=00112233\n" + rest << false << true;
+    QTest::newRow("the key line cut off") << rest + "[Security]\n" + key.left(20) << false << false;
+    QTest::newRow("random bytes only") << RandomBytes(1000) << false << false;
 }
 
 // The site's own key for stored passwords and a Config.ini damaged after it was set: a key that can
@@ -328,6 +338,7 @@ void tst_LoginDialog::damagedSettingsWithTheSiteKey()
 {
     QFETCH(QByteArray, damaged);
     QFETCH(bool, keyRead);
+    QFETCH(bool, copyNamed);
     const auto restoreKey = qScopeGuard([] { SetPasswordCipherKeyHex(QString()); });
     QVERIFY(SetPasswordCipherKeyHex(QString::fromLatin1(kSiteKey)));
     LoginFixture fixture("[Security]\nCipherKey=" + kSiteKey + "\n");
@@ -354,14 +365,76 @@ void tst_LoginDialog::damagedSettingsWithTheSiteKey()
     }
     QCOMPARE(boxes.texts.size(), 1);
     const QString notice = boxes.texts.constFirst();
-    QCOMPARE(notice, PasswordKeyNoticeText(repair.keptAs));
-    QVERIFY2(notice.contains(QDir::toNativeSeparators(repair.keptAs)), qPrintable(notice));
+    QCOMPARE(notice, PasswordKeyNoticeText(copyNamed ? repair.keptAs : QString()));
+    QVERIFY2(notice.contains(QDir::toNativeSeparators(repair.keptAs)) == copyNamed, qPrintable(notice));
     QVERIFY(!notice.contains(kFailed));
     QVERIFY(login.isVisible());
 
     // The answers are enciphered under the same key: the reset says the same, not blank questions.
     QTest::mouseClick(Child<QPushButton>(login, "butForget"), Qt::LeftButton);
     QCOMPARE(boxes.texts, QStringList({notice, notice}));
+}
+
+void tst_LoginDialog::twoKeyLinesInTheSecuritySection_data()
+{
+    QTest::addColumn<QByteArray>("security");
+    QTest::addColumn<int>("kept"); // the line taken, from 1; 0: none opens the passwords
+    const QByteArray site = "CipherKey=" + kSiteKey + "\n";
+    const QByteArray other = "CipherKey=00112233\n";
+    // The settings reader takes the last of them.
+    QTest::newRow("the site's key first") << site + other << 1;
+    QTest::newRow("the site's key last") << other + site << 2;
+    QTest::newRow("neither is the site's") << other + "CipherKey=0A0B0C0D0E\n" << 0;
+}
+
+// Config.ini holds two differing CipherKey lines in its Security section, sound otherwise: the one
+// that opens the stored passwords is taken and left alone in the file, and admin gets in; when
+// neither does, the login says that there are two lines and that none opens them, and names no
+// damaged copy, there being none.
+void tst_LoginDialog::twoKeyLinesInTheSecuritySection()
+{
+    QFETCH(QByteArray, security);
+    QFETCH(int, kept);
+    const auto restoreKey = qScopeGuard([] { SetPasswordCipherKeyHex(QString()); });
+    QVERIFY(SetPasswordCipherKeyHex(QString::fromLatin1(kSiteKey)));
+    LoginFixture fixture("[Security]\nCipherKey=" + kSiteKey + "\n");
+    AddUsers();
+    CGlobalContext::ReleaseInstance();
+    QVERIFY(SetPasswordCipherKeyHex(QString()));
+    const QByteArray config = "[System]\nLanguage=English\n[Security]\n" + security + "[Login]\nUser=admin\n";
+    fixture.Tree().WriteConfig(config);
+    const QString configPath = fixture.OrgFile("Config.ini");
+    // A copy set aside at an earlier start, which holds no key.
+    fixture.Tree().WriteFile("Organization/Config.ini.corrupt-20260101-120000", "\x01\x02\n[Basic]\nInit=1\n");
+    QCOMPARE(RepairConfigFile(configPath).keptAs, QString());
+    // Written as it was: the settings reader would have kept only one of the two lines.
+    QCOMPARE(fixture.Tree().ReadFile("Organization/Config.ini"), config);
+    CGlobalContext::CreateInstance(fixture.Tree().ProgramFolder());
+
+    const SiteKeyChoice choice = ChooseSiteKey(configPath);
+    const int lines = SiteKeyLines(configPath).size();
+    QCOMPARE(choice.kept, kept);
+    MessageBoxAnswer boxes;
+    CLogin login;
+    login.show();
+    TypeAndLogin(login, "admin", kAdminPassword, false);
+    if (kept != 0) {
+        QCOMPARE(choice.lines, 2);
+        QCOMPARE(boxes.texts, QStringList());
+        QCOMPARE(login.result(), int(QDialog::Accepted));
+        QCOMPARE(SiteKeyLines(configPath), QStringList(QString::fromLatin1(kSiteKey)));
+        QCOMPARE(CIniFile(configPath).Text("Logs", "AlarmLogSaveTime"), QString("30"));
+        QVERIFY(!SiteKeyChoiceNotice(choice).isEmpty());
+        return;
+    }
+    QCOMPARE(SiteKeyChoiceNotice(choice), QString());
+    QCOMPARE(boxes.texts.size(), 1);
+    const QString notice = boxes.texts.constFirst();
+    QCOMPARE(notice, PasswordKeyNoticeText(QString(), lines));
+    QVERIFY2(!notice.contains("corrupt"), qPrintable(notice));
+    QVERIFY(!notice.contains(kFailed));
+    // The file is left as it was.
+    QCOMPARE(fixture.Tree().ReadFile("Organization/Config.ini"), config);
 }
 
 QTEST_MAIN(tst_LoginDialog)
