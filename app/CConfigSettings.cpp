@@ -16,8 +16,8 @@ struct AlarmSoundSlot
     int slot;
 };
 
-using FieldRef =
-    std::variant<bool CConfigSettings::*, CSharedFlag CConfigSettings::*, int CConfigSettings::*, QString CConfigSettings::*, AlarmSoundSlot>;
+using FieldRef = std::variant<bool CConfigSettings::*, CSharedFlag CConfigSettings::*, int CConfigSettings::*,
+                              QString CConfigSettings::*, AlarmSoundSlot>;
 
 struct ConfigKey
 {
@@ -186,6 +186,14 @@ int ReadConfigVariantNumber(const CIniFile& file, const QString& group, const QS
 void WriteConfigFlag(CIniFile& file, const QString& group, const QString& key, bool value)
 {
     file.SetValue(group, key, value ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+QStringList ConfigSettingNames()
+{
+    QStringList names;
+    for (const ConfigKey& k : kConfigKeys)
+        names << QLatin1String(k.group) + QLatin1Char('/') + QLatin1String(k.key);
+    return names;
 }
 
 void CConfigSettings::LoadSettings(const CIniFile& file)

@@ -105,6 +105,9 @@ struct CConfigSettings
     int EffectiveHandlePackInterval() const;
 };
 
+// Every setting the context loads, as "Group/Key", in the order of its groups.
+QStringList ConfigSettingNames();
+
 // Reading and writing one value in a given form.
 bool ReadConfigFlag(const CIniFile& file, const QString& group, const QString& key);
 int ReadConfigTextNumber(const CIniFile& file, const QString& group, const QString& key);

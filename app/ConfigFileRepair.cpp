@@ -1,5 +1,6 @@
 #include "ConfigFileRepair.h"
 
+#include "CConfigSettings.h"
 #include "CIniFile.h"
 #include "ConfigDefaults.h"
 #include "PasswordCipher.h"
@@ -8,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringDecoder>
 #include <QtDebug>
 
@@ -48,6 +50,13 @@ struct SortedLines
     int unnamedLeftOut = 0;
     // The values of whole CipherKey lines whose section is not known.
     QStringList cipherKeys;
+    // What the unread lines may have held: the sections read whole up to the cut or damage, in
+    // lower case.
+    QSet<QString> sectionsSeen;
+    QSet<QString> sectionsWithUnreadLines;
+    bool unreadLineOfUnknownSection = false;
+    bool cutOff = false;
+    QString cutSection;
 };
 
 // The key a setting line names, when the text before its "=" is a plain name; empty otherwise.
@@ -86,17 +95,27 @@ SortedLines SortLines(const QByteArray& content)
         // inside its value, which would then be taken short (3 days of logs instead of 30).
         if (last || !IsSoundLine(line)) {
             sorted.damaged = true;
-            if (section)
+            if (last) {
+                sorted.cutOff = true;
+                sorted.cutSection = groupKnown ? group.toLower() : QString();
+            }
+            if (section) {
                 groupKnown = false;
-            else if (name.isEmpty())
+            } else if (name.isEmpty()) {
                 ++sorted.unnamedLeftOut;
-            else
+                if (groupKnown)
+                    sorted.sectionsWithUnreadLines << group.toLower();
+                else
+                    sorted.unreadLineOfUnknownSection = true;
+            } else {
                 sorted.namesLeftOut << namedAs;
+            }
             continue;
         }
         if (section) {
             groupKnown = true;
             group = QString::fromUtf8(trimmed.mid(1, trimmed.size() - 2)).trimmed();
+            sorted.sectionsSeen << group.toLower();
         }
         const bool setting = !section && !trimmed.isEmpty() && !trimmed.startsWith(';') && !trimmed.startsWith('#');
         // A whole key line whose section is not known: under a damaged section line, or before
@@ -130,6 +149,31 @@ void AddDefaultsWhereMissing(const QString& path, QStringList* added = nullptr)
     CIniFile settings(path);
     if (AddMissingConfigDefaults(settings, added) && !settings.Sync())
         qWarning("The defaults of settings missing from %s cannot be written", qPrintable(path));
+}
+
+// The settings the notice may name as maybe lost: the context's, and those read elsewhere. The
+// password key is left to the login, which tells when the stored passwords do not open.
+QStringList KnownSettings()
+{
+    return ConfigSettingNames() + QStringList{QStringLiteral("style/style"), QStringLiteral("Video/Renderer"),
+                                              QStringLiteral("Logs/DebugLines")};
+}
+
+// The known settings the repaired file lacks that what could not be read may have held.
+QStringList SettingsMaybeLost(const QString& path, const SortedLines& sorted, const QStringList& named)
+{
+    const CIniFile repaired(path);
+    QStringList maybe;
+    for (const QString& setting : KnownSettings()) {
+        const QString group = setting.section(QLatin1Char('/'), 0, 0);
+        const QString key = setting.section(QLatin1Char('/'), 1);
+        const QString section = group.toLower();
+        const bool unread = sorted.unreadLineOfUnknownSection || sorted.sectionsWithUnreadLines.contains(section) ||
+                            (sorted.cutOff && (section == sorted.cutSection || !sorted.sectionsSeen.contains(section)));
+        if (unread && !repaired.Contains(group, key) && !named.contains(setting, Qt::CaseInsensitive))
+            maybe << setting;
+    }
+    return maybe;
 }
 
 // Puts back the one password key found under a damaged section line; several differing ones
@@ -181,7 +225,9 @@ ConfigRepair RepairConfigFile(const QString& path)
     QFile repaired(path);
     if (!repaired.open(QIODevice::WriteOnly) || repaired.write(sound) != sound.size()) {
         qWarning("%s is damaged and cannot be written again", qPrintable(path));
-        return {keptAs, false, {}, 0, false};
+        ConfigRepair unwritten;
+        unwritten.keptAs = keptAs;
+        return unwritten;
     }
     repaired.close();
     ConfigRepair repair;
@@ -198,9 +244,13 @@ ConfigRepair RepairConfigFile(const QString& path)
     AddDefaultsWhereMissing(path, &defaulted);
     repair.settingsReset = sorted.namesLeftOut + defaulted;
     repair.settingsReset.removeDuplicates();
+    repair.cutOff = sorted.cutOff;
+    repair.settingsMaybeLost = SettingsMaybeLost(path, sorted, repair.settingsReset);
     if (sorted.keys > 0)
-        qWarning("%s is damaged; kept as %s, the %d settings it still held are in use; back to their defaults: %s",
-                 qPrintable(path), qPrintable(keptAs), sorted.keys, qPrintable(repair.settingsReset.join(u", ")));
+        qWarning("%s is damaged; kept as %s, the %d settings it still held are in use; back to their defaults: %s; "
+                 "maybe lost: %s",
+                 qPrintable(path), qPrintable(keptAs), sorted.keys, qPrintable(repair.settingsReset.join(u", ")),
+                 qPrintable(repair.settingsMaybeLost.join(u", ")));
     else
         qWarning("%s is damaged; kept as %s, no setting in it could be read", qPrintable(path), qPrintable(keptAs));
     return repair;

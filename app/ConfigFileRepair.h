@@ -27,6 +27,13 @@ struct ConfigRepair
     QStringList settingsReset;
     // Lines left out that named no setting (bytes that are no text, a cut section line).
     int unnamedLinesLeftOut = 0;
+    // The file ends inside a line: whatever followed that line is lost.
+    bool cutOff = false;
+    // Settings of the client's that the file lacks now and that what could not be read may have
+    // held: those of a section where a line without a readable name stood (of every section,
+    // when that section's own line was damaged), and, in a file cut off, those of the section it
+    // was cut in and of the sections it did not reach. They take their defaults. "Group/Key".
+    QStringList settingsMaybeLost;
     // The password key came from a line under a damaged section line.
     bool cipherKeyRecovered = false;
 };

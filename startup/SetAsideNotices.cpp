@@ -22,26 +22,35 @@ void AddNotice(QStringList& notices, const QString& kept, const char* whatKey, c
     AddNotice(notices, kept, whatKey, TranslateKey(QLatin1String(nowKey)));
 }
 
-// What became of the settings of a Config.ini read in part.
+// What became of the settings of a Config.ini read in part. "Every setting was kept" only when
+// nothing that could not be read may have held one.
 QString SettingsOutcome(const ConfigRepair& repair)
 {
     if (!repair.settingsKept)
         return TranslateKey(QStringLiteral("Main.No setting in it could be read: all are back to their defaults."));
-    QString text = repair.settingsReset.isEmpty()
-                       ? TranslateKey(QStringLiteral("Main.Every setting in it could be read and is kept."))
-                       : TranslateKey(QStringLiteral(
-                             "Main.The settings still readable in it are kept. These are back to their defaults:")) +
-                             QLatin1Char(' ') + repair.settingsReset.join(QStringLiteral(", ")) + QLatin1Char('.');
+    const bool allKept = repair.settingsReset.isEmpty() && repair.settingsMaybeLost.isEmpty() &&
+                         repair.unnamedLinesLeftOut == 0 && !repair.cutOff;
+    if (allKept && !repair.cipherKeyRecovered)
+        return TranslateKey(QStringLiteral("Main.Every setting in it could be read and is kept."));
+    QStringList sentences;
+    sentences << TranslateKey(allKept ? QStringLiteral("Main.Every setting in it could be read and is kept.")
+                                      : QStringLiteral("Main.The settings still readable in it are kept."));
     if (!repair.settingsReset.isEmpty())
-        text += QLatin1Char(' ') + TranslateKey(QStringLiteral("Main.Check them in the system settings."));
+        sentences << TranslateKey(QStringLiteral("Main.These could not be read and are back to their defaults:")) +
+                         QLatin1Char(' ') + repair.settingsReset.join(QStringLiteral(", ")) + QLatin1Char('.');
+    if (repair.cutOff)
+        sentences << TranslateKey(QStringLiteral("Main.It ends inside a line: whatever followed that line is lost."));
     if (repair.unnamedLinesLeftOut > 0)
-        text += QLatin1Char(' ') +
-                TranslateKey(QStringLiteral("Main.Damaged lines that named no setting were left out: %1."))
-                    .arg(repair.unnamedLinesLeftOut);
+        sentences << TranslateKey(QStringLiteral("Main.Damaged lines that named no setting were left out: %1."))
+                         .arg(repair.unnamedLinesLeftOut);
+    if (!repair.settingsMaybeLost.isEmpty())
+        sentences << TranslateKey(QStringLiteral("Main.What could not be read may have held these:")) +
+                         QLatin1Char(' ') + repair.settingsMaybeLost.join(QStringLiteral(", ")) + QLatin1Char('.');
+    if (!repair.settingsReset.isEmpty() || !repair.settingsMaybeLost.isEmpty())
+        sentences << TranslateKey(QStringLiteral("Main.Check them in the system settings."));
     if (repair.cipherKeyRecovered)
-        text += QLatin1Char(' ') +
-                TranslateKey(QStringLiteral("Main.The key of the stored passwords was read from it and is kept."));
-    return text;
+        sentences << TranslateKey(QStringLiteral("Main.The key of the stored passwords was read from it and is kept."));
+    return sentences.join(QLatin1Char(' '));
 }
 
 } // namespace

@@ -49,6 +49,8 @@ private slots:
     void deviceFileNotice();
     void settingsFileNotice_data();
     void settingsFileNotice();
+    void setUpFileDamaged_data();
+    void setUpFileDamaged();
 };
 
 void tst_SetAsideNotices::deviceFileNotice_data()
@@ -104,28 +106,43 @@ QByteArray WholeSettings()
     return tree.ReadFile(QStringLiteral("Organization/Config.ini"));
 }
 
+// The settings of the sections a file cut at its end never reached, as the notice names them.
+const QStringList kUnreachedSections = {
+    "Device/AutoFill",  "Device/Port",          "Device/UserName", "Device/PassWord", "tarko/ServerIP",
+    "tarko/ServerPort", "tarko/LoginName",      "tarko/LoginPwd",  "tarko/type",      "P2P/p2p",
+    "Cloud/DeviceUser", "Cloud/DevicePassword", "About/Name",      "About/Version",   "About/RealseData",
+    "About/Email",      "About/Home",           "About/Contact",   "Video/Renderer"};
+
 void tst_SetAsideNotices::settingsFileNotice_data()
 {
     QTest::addColumn<QByteArray>("configFile");
     QTest::addColumn<bool>("settingsKept");
-    // The settings the notice names as back to their defaults; empty: every one was kept.
+    // The settings the notice names as back to their defaults.
     QTest::addColumn<QStringList>("named");
-    QTest::newRow("random bytes") << RandomBytes(4096) << false << QStringList();
-    QTest::newRow("empty") << QByteArray() << false << QStringList();
-    QTest::newRow("cut inside the first value") << QByteArray("[Login]\nFirst=fal") << false << QStringList();
+    // Those it names as maybe held by what could not be read.
+    QTest::addColumn<QStringList>("maybeLost");
+    // It says every setting was kept.
+    QTest::addColumn<bool>("allKept");
+    QTest::newRow("random bytes") << RandomBytes(4096) << false << QStringList() << QStringList() << false;
+    QTest::newRow("empty") << QByteArray() << false << QStringList() << QStringList() << false;
+    QTest::newRow("cut inside the first value")
+        << QByteArray("[Login]\nFirst=fal") << false << QStringList() << QStringList() << false;
     const QByteArray whole = WholeSettings();
-    QTest::newRow("cut inside a value") << whole + "[Site]\nName=Gate hou" << true << QStringList{"Site/Name"};
+    QTest::newRow("cut inside a value") << whole + "[Site]\nName=Gate hou" << true << QStringList{"Site/Name"}
+                                        << kUnreachedSections << false;
     const int days = whole.indexOf("AlarmLogSaveTime=90");
     QByteArray damagedValue = whole;
     damagedValue.replace("PopEmap=true", "PopEmap=tr\x01ue");
-    QTest::newRow("a damaged value") << damagedValue << true << QStringList{"Alarm/PopEmap"};
-    // Bytes that are no text on a line of their own: every setting is still there.
+    QTest::newRow("a damaged value") << damagedValue << true << QStringList{"Alarm/PopEmap"} << QStringList() << false;
+    // Bytes that are no text on a line of their own, among the logs' settings: those it may have
+    // been are named, the rest of the file being whole.
     QTest::newRow("a damaged line between the settings")
-        << whole.left(days) + "\x01\x02\xff\n" + whole.mid(days) << true << QStringList();
+        << whole.left(days) + "\x01\x02\xff\n" + whole.mid(days) << true << QStringList()
+        << QStringList{"Logs/DebugLines"} << false;
     const int alarm = whole.indexOf("[Alarm]");
     QTest::newRow("a damaged section line")
         << whole.left(alarm) + "[Al\x01arm]" + whole.mid(alarm + 7) << true
-        << QStringList{"Alarm_Motion", "PopDialog", "PopEmap"};
+        << QStringList{"Alarm_Motion", "PopDialog", "PopEmap"} << QStringList() << false;
 }
 
 // As start-up does it: the file is repaired before the language is read, the shipped English texts.
@@ -134,6 +151,8 @@ void tst_SetAsideNotices::settingsFileNotice()
     QFETCH(QByteArray, configFile);
     QFETCH(bool, settingsKept);
     QFETCH(QStringList, named);
+    QFETCH(QStringList, maybeLost);
+    QFETCH(bool, allKept);
     const QString source = qEnvironmentVariable("WELO_SOURCE_DIR");
     QVERIFY2(!source.isEmpty(), "WELO_SOURCE_DIR is not set");
     QFile english(source + "/resources/Language/English.ini");
@@ -161,11 +180,19 @@ void tst_SetAsideNotices::settingsFileNotice()
     QCOMPARE(notice.contains("No setting in it could be read"), !settingsKept);
     if (settingsKept) {
         QCOMPARE(repair.settingsReset, named);
-        QCOMPARE(notice.contains("still readable in it are kept"), !named.isEmpty());
-        QCOMPARE(notice.contains("Every setting in it could still be read and is kept"), named.isEmpty());
-        QCOMPARE(notice.contains("Check them in the system settings."), !named.isEmpty());
+        QCOMPARE(repair.settingsMaybeLost, maybeLost);
+        QCOMPARE(notice.contains("still readable in it are kept"), !allKept);
+        QCOMPARE(notice.contains("Every setting in it could still be read and is kept"), allKept);
+        QCOMPARE(notice.contains("Check them in the system settings."), !named.isEmpty() || !maybeLost.isEmpty());
         if (!named.isEmpty())
             QVERIFY2(notice.contains(named.join(", ") + '.'), qPrintable(notice));
+        if (!maybeLost.isEmpty())
+            QVERIFY2(notice.contains("may have held these settings") && notice.contains(maybeLost.join(", ") + '.'),
+                     qPrintable(notice));
+        // Each one named is missing from the file as rewritten.
+        const CIniFile rewritten(configPath);
+        for (const QString& setting : maybeLost)
+            QVERIFY2(!rewritten.Contains(setting.section('/', 0, 0), setting.section('/', 1)), qPrintable(setting));
         return;
     }
     // What the operator must set again is named, and sent where it can be set: the settings pages
@@ -178,6 +205,97 @@ void tst_SetAsideNotices::settingsFileNotice()
     QVERIFY2(notice.contains(QLatin1String("skin")), qPrintable(notice));
     QVERIFY2(notice.contains(QLatin1String("Config.ini")), qPrintable(notice));
     QVERIFY2(notice.contains(QLatin1String("section style, key style")), qPrintable(notice));
+}
+
+// Config.ini of a client whose every setting was set, its key among them, in the order a site's
+// own writing may leave it.
+QByteArray SetUpFile()
+{
+    return "[Login]\nAutoLogin=false\nUser=admin\n"
+           "[Basic]\nInit=1\nAutoPower=false\nStartRecordPlan=true\nRecoverPreview=true\nReplayTime=5\n"
+           "Disableltcloud=false\nDisablezqcloud=false\n"
+           "[Alarm]\nPopDialog=true\nPopEmap=true\nAcceptAll=true\nEventDialog=true\nAlarm_Alarm=Sound/alarm.wav\n"
+           "Alarm_Analyze=Sound/analyze.wav\nAlarm_Disconnect=Sound/disconnect.wav\n"
+           "Alarm_DiskError=Sound/diskerror.wav\nAlarm_DiskFul=Sound/diskfull.wav\nAlarm_Lost=Sound/lost.wav\n"
+           "Alarm_Motion=Sound/motion-001.wav\nAlarm_Shelter=Sound/shelter.wav\n"
+           "Alarm_SoundDetect=Sound/sound.wav\nAlarm_Sys=Sound/sys.wav\nAlarm_VideoFace=Sound/face.wav\n"
+           "Alarm_VideoHuman=Sound/human.wav\n"
+           "[Device]\nAutoFill=true\nPort=9000\nUserName=admin\nPassWord=\n"
+           "[System]\nMaxtype=false\nLanguage=English\nisCheck=false\nCheckDate=0\nCheckTime=03:00\n"
+           "[Logs]\nAlarmLogSaveTime=90\nSystemLogSaveTime=60\nDebugLines=false\n"
+           "[Security]\nCipherKey=5EC0DE0F5173AB12\n"
+           "[Storage]\nPicturePath=Organization/Picture\nHandleRecordPath=Organization/HandleRecord\n"
+           "RemoteRecordPath=Organization/RemoteRecord\nBackupRecordPath=Organization/BackupRecordPath\n"
+           "Picture=0\nRecord=0\nMiniLimitSpace=5\nHandlePackInterval=30\nTimePackInterval=30\nisCover=true\n"
+           "[tarko]\nServerIP=127.0.0.1\nServerPort=8888\nLoginName=\nLoginPwd=\ntype=0\n"
+           "[P2P]\np2p=0\n[Cloud]\nDeviceUser=\nDevicePassword=\n"
+           "[About]\nName=Welo\nVersion=1.0.0\nRealseData=2026-12-13\nEmail=support@localhost\n"
+           "Home=http://127.0.0.1/\nContact=\n[style]\nstyle=2\n[Video]\nRenderer=software\n";
+}
+
+void tst_SetAsideNotices::setUpFileDamaged_data()
+{
+    QTest::addColumn<QByteArray>("configFile");
+    QTest::addColumn<QStringList>("named");
+    QTest::addColumn<QStringList>("maybeLost");
+    const QByteArray file = SetUpFile();
+    // 60 bytes that are no text over the two lines, up to the newline of the second.
+    QByteArray garbled = file;
+    const int lost = file.indexOf("Alarm_Lost=");
+    const int motionEnd = file.indexOf('\n', file.indexOf("Alarm_Motion="));
+    QCOMPARE(motionEnd + 1 - lost, 60);
+    garbled.replace(lost, 59, QByteArray(59, '\xa7'));
+    QTest::newRow("60 garbled bytes over two alarm sounds")
+        << garbled << QStringList() << QStringList{"Alarm/Alarm_Motion", "Alarm/Alarm_Lost"};
+    // Cut inside the key line: what followed it, sections the file never reached, is lost; the
+    // defaults of a new installation stand in for some.
+    QTest::newRow("cut inside the key line")
+        << file.left(file.indexOf("CipherKey=") + 14)
+        << QStringList{"Security/CipherKey",         "style/style",
+                       "Storage/PicturePath",        "Storage/HandleRecordPath",
+                       "Storage/RemoteRecordPath",   "Storage/BackupRecordPath",
+                       "Storage/HandlePackInterval", "Storage/TimePackInterval"}
+        << QStringList{"Storage/Picture", "Storage/Record",   "Storage/MiniLimitSpace", "Storage/isCover",
+                       "tarko/ServerIP",  "tarko/ServerPort", "tarko/LoginName",        "tarko/LoginPwd",
+                       "tarko/type",      "P2P/p2p",          "Cloud/DeviceUser",       "Cloud/DevicePassword",
+                       "About/Name",      "About/Version",    "About/RealseData",       "About/Email",
+                       "About/Home",      "About/Contact",    "Video/Renderer"};
+}
+
+// A set-up client's Config.ini damaged: the notice names what went back to its default and what
+// the damage may have taken, never that every setting was kept.
+void tst_SetAsideNotices::setUpFileDamaged()
+{
+    QFETCH(QByteArray, configFile);
+    QFETCH(QStringList, named);
+    QFETCH(QStringList, maybeLost);
+    FixtureTree tree;
+    tree.WriteConfig(configFile);
+    const QString configPath = tree.OrgFolder() + QStringLiteral("/Config.ini");
+    const ConfigRepair repair = RepairConfigFile(configPath);
+    QVERIFY(repair.settingsKept);
+    QCOMPARE(repair.settingsReset, named);
+    QCOMPARE(repair.settingsMaybeLost, maybeLost);
+    SetAsideFiles files;
+    files.config = repair;
+    const QString notice = SetAsideNoticeTexts(files).join('\n');
+    QVERIFY2(!notice.contains("Main.Every setting in it could be read and is kept."), qPrintable(notice));
+    QVERIFY2(notice.contains("Main.The settings still readable in it are kept."), qPrintable(notice));
+    for (const QString& setting : named + maybeLost)
+        QVERIFY2(notice.contains(setting), qPrintable(setting));
+    // What the rewritten file lacks of the client's settings is named.
+    const CIniFile rewritten(configPath);
+    const QStringList everySetting = QString::fromLatin1(SetUpFile()).split('\n');
+    QString group;
+    for (const QString& line : everySetting) {
+        if (line.startsWith('[')) {
+            group = line.mid(1, line.size() - 2);
+        } else if (line.contains('=')) {
+            const QString key = line.section('=', 0, 0);
+            if (!rewritten.Contains(group, key))
+                QVERIFY2(notice.contains(group + '/' + key), qPrintable(group + '/' + key));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_SetAsideNotices)

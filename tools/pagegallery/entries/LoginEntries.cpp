@@ -27,10 +27,28 @@ REGISTER_GALLERY_PAGE("login", QSize(754, 478), false, [](PageGalleryHost&) -> Q
 // The stored passwords open with no key in hand: the login says why.
 REGISTER_GALLERY_PAGE("login_password_key_notice", QSize(), false, [](PageGalleryHost&) -> QWidget* {
     auto* box = new CInformation(nullptr);
-    box->SetText(PasswordKeyNoticeText(QStringLiteral("/home/operator/Welo/Organization/Config.ini.corrupt-20261216-004849")));
+    box->SetText(
+        PasswordKeyNoticeText(QStringLiteral("/home/operator/Welo/Organization/Config.ini.corrupt-20261216-004849")));
     return box;
 });
-REGISTER_GALLERY_PAGE("login_splash", QSize(754, 478), false, [](PageGalleryHost&) -> QWidget* { return new CLogining; });
+namespace {
+QWidget* Notice(const QString& text)
+{
+    auto* box = new CInformation(nullptr);
+    box->SetText(text);
+    return box;
+}
+} // namespace
+
+// Two key lines in Config.ini, and neither opens the stored passwords.
+REGISTER_GALLERY_PAGE("login_password_key_notice_two_lines", QSize(), false,
+                      [](PageGalleryHost&) { return Notice(PasswordKeyNoticeText(QString(), 2)); });
+// Two key lines, the second of which opens them: taken, and the operator told so at start.
+REGISTER_GALLERY_PAGE("site_key_chosen_notice", QSize(), false, [](PageGalleryHost&) {
+    return Notice(SiteKeyChoiceNotice(SiteKeyChoice{2, 2}));
+});
+REGISTER_GALLERY_PAGE("login_splash", QSize(754, 478), false,
+                      [](PageGalleryHost&) -> QWidget* { return new CLogining; });
 REGISTER_GALLERY_PAGE("first_run_wizard", QSize(568, 376), false,
                       [](PageGalleryHost&) { return OnPage<CInitialization>(CInitialization::PAGE_PASSWORD); });
 // Two classes typed: two strength bars lit, the third unlit beside them.

@@ -25,7 +25,8 @@ QWidget* Notice(const SetAsideFiles& files)
     return notice;
 }
 
-QWidget* SettingsNotice(bool kept, const QStringList& reset, int unnamedLines, bool keyRecovered)
+QWidget* SettingsNotice(bool kept, const QStringList& reset, int unnamedLines, bool keyRecovered,
+                        const QStringList& maybeLost = {}, bool cutOff = false)
 {
     SetAsideFiles files;
     files.config.keptAs = kConfigSetAside;
@@ -33,7 +34,23 @@ QWidget* SettingsNotice(bool kept, const QStringList& reset, int unnamedLines, b
     files.config.settingsReset = reset;
     files.config.unnamedLinesLeftOut = unnamedLines;
     files.config.cipherKeyRecovered = keyRecovered;
+    files.config.settingsMaybeLost = maybeLost;
+    files.config.cutOff = cutOff;
     return Notice(files);
+}
+
+// Cut inside its key line, as a full disk leaves it: what followed is named as maybe lost.
+QWidget* CutSettingsNotice(PageGalleryHost&)
+{
+    const QStringList reset = {QStringLiteral("Security/CipherKey"), QStringLiteral("style/style"),
+                               QStringLiteral("Storage/PicturePath"), QStringLiteral("Storage/HandleRecordPath")};
+    QStringList maybeLost;
+    for (const char* setting : {"Storage/Picture", "Storage/Record", "Storage/MiniLimitSpace", "Storage/isCover",
+                                "tarko/ServerIP", "tarko/ServerPort", "tarko/LoginName", "tarko/LoginPwd", "tarko/type",
+                                "P2P/p2p", "Cloud/DeviceUser", "Cloud/DevicePassword", "About/Name", "About/Version",
+                                "About/RealseData", "About/Email", "About/Home", "About/Contact", "Video/Renderer"})
+        maybeLost << QLatin1String(setting);
+    return SettingsNotice(true, reset, 0, false, maybeLost, true);
 }
 
 } // namespace
@@ -45,7 +62,13 @@ REGISTER_GALLERY_PAGE("notice_settings_set_aside", QSize(), false, [](PageGaller
                           2, true);
 });
 REGISTER_GALLERY_PAGE("notice_settings_set_aside_all_kept", QSize(), false,
-                      [](PageGalleryHost&) { return SettingsNotice(true, {}, 1, false); });
+                      [](PageGalleryHost&) { return SettingsNotice(true, {}, 0, false); });
+// Garbled bytes over two alarm sound lines: nothing named, two settings maybe lost.
+REGISTER_GALLERY_PAGE("notice_settings_set_aside_garbled", QSize(), false, [](PageGalleryHost&) {
+    return SettingsNotice(true, {}, 1, false,
+                          {QStringLiteral("Alarm/Alarm_Motion"), QStringLiteral("Alarm/Alarm_Lost")});
+});
+REGISTER_GALLERY_PAGE("notice_settings_set_aside_cut", QSize(), false, CutSettingsNotice);
 REGISTER_GALLERY_PAGE("notice_settings_set_aside_nothing_read", QSize(), false,
                       [](PageGalleryHost&) { return SettingsNotice(false, {}, 0, false); });
 REGISTER_GALLERY_PAGE("notice_device_file_set_aside", QSize(), false, [](PageGalleryHost&) {
