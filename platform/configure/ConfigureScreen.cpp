@@ -216,7 +216,8 @@ void ConfigureScreen::SetDevice(int addressKind, const QString& address)
 void ConfigureScreen::Refresh()
 {
     unsigned char summary[kConfigureSummaryBytes] = {};
-    if (Get(CONFIGURE_SUMMARY, 0, summary) != 0) {
+    const bool device = Get(CONFIGURE_SUMMARY, 0, summary) == 0;
+    if (!device) {
         m_pSummary->setText(Text("Configure.No device"));
     } else {
         m_pSummary->setText(QStringLiteral("%1: %2\n%3: %4\n%5: %6\n%7: %8\n%9: %10")
@@ -239,7 +240,8 @@ void ConfigureScreen::Refresh()
     m_pSettingsState->clear();
     m_pProgress->setValue(0);
     m_pUpgradeState->clear();
-    if (m_pTabs->currentWidget() == m_pSettingsTab)
+    // Without a device there is nothing to read.
+    if (device && m_pTabs->currentWidget() == m_pSettingsTab)
         ReadSettings();
 }
 

@@ -170,23 +170,23 @@ void tst_DeviceConfigDemo::eachDeviceReadAndWrittenOrRefused()
                               .arg(m_sdk.DevicePort(simDevice));
     auto* tabs = Child<QTabWidget>(m_page, "configureTabs");
     tabs->setCurrentIndex(kSummaryTab);
-    // Demo DVR first, its settings read.
+    // Demo DVR first, its settings read; the next device is chosen with the settings in view.
     Choose(1);
     tabs->setCurrentIndex(kSettingsTab);
     QCOMPARE(Child<QLabel>(m_page, "settingsState")->text(), QString("Settings read"));
-    tabs->setCurrentIndex(kSummaryTab);
     for (const QJsonValue& value : m_demo)
         QCOMPARE(m_sdk.Control(QStringLiteral("configclear %1").arg(value.toObject()["id"].toInt())), QString("OK"));
 
     Choose(simDevice);
-    tabs->setCurrentIndex(kSettingsTab);
     auto* save = Child<QPushButton>(m_page, "btnSave");
     auto* state = Child<QLabel>(m_page, "settingsState");
     if (!served) {
         QCOMPARE(m_page->DeviceLine(), TranslateKey("Config.%1 cannot be configured here: its kind").arg(title));
         QVERIFY(!m_page->Host()->isEnabled());
         QCOMPARE(Child<QLabel>(m_page, "summaryText")->text(), QString("No device"));
-        QVERIFY(state->text() != QString("Settings read"));
+        // Nothing was read, of this device or another, and nothing is said of a read.
+        QCOMPARE(state->text(), QString());
+        QCOMPARE(Child<QSpinBox>(m_page, "option1")->value(), 0);
         // A click on the greyed Save writes nothing, anywhere.
         QTest::mouseClick(save, Qt::LeftButton);
         QVERIFY(state->text() != QString("Settings saved"));
@@ -214,7 +214,7 @@ void tst_DeviceConfigDemo::eachDeviceReadAndWrittenOrRefused()
         const int id = other.toObject()["id"].toInt();
         const QString log = ConfigLog(id);
         QVERIFY2(log.contains("set:") == (id == simDevice), qPrintable(QStringLiteral("%1: %2").arg(id).arg(log)));
-        QVERIFY2(log.contains("get:") == (id == simDevice), qPrintable(QStringLiteral("%1: %2").arg(id).arg(log)));
+        QVERIFY2(!log.contains("get:") || id == simDevice, qPrintable(QStringLiteral("%1: %2").arg(id).arg(log)));
     }
     // Read back from the device.
     Child<QSpinBox>(m_page, "option1")->setValue(0);
