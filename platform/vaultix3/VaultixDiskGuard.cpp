@@ -14,6 +14,15 @@ VaultixDiskGuard::VaultixDiskGuard(QString recordFolder, qint64 limit_mib, FreeS
 {
 }
 
+bool VaultixDiskGuard::IsOwnRecordingName(const QString& day, const QString& fileName)
+{
+    // <fac>_<device>_<channel + 1>_<day>_<hhmmss>[_<n>].mp4, the day being its folder's: the
+    // name a device session gives a file it starts in that folder.
+    static const QRegularExpression kOwnName(QStringLiteral("^\\d{2,}_.+_\\d+_(\\d{8})_\\d{6}(_\\d+)?\\.mp4$"));
+    const QRegularExpressionMatch match = kOwnName.match(fileName);
+    return match.hasMatch() && match.captured(1) == day;
+}
+
 QStringList VaultixDiskGuard::Recordings() const
 {
     static const QRegularExpression kDayFolder(QStringLiteral("^\\d{8}$"));
@@ -22,7 +31,10 @@ QStringList VaultixDiskGuard::Recordings() const
     for (const QString& day : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
         if (!kDayFolder.match(day).hasMatch())
             continue;
-        files += QDir(root.filePath(day)).entryInfoList({QStringLiteral("*.mp4")}, QDir::Files);
+        // Whatever else lies there (an operator's export, a copy) is not the program's to delete.
+        for (const QFileInfo& file : QDir(root.filePath(day)).entryInfoList({QStringLiteral("*.mp4")}, QDir::Files))
+            if (IsOwnRecordingName(day, file.fileName()))
+                files += file;
     }
     std::stable_sort(files.begin(), files.end(),
                      [](const QFileInfo& a, const QFileInfo& b) { return a.lastModified() < b.lastModified(); });

@@ -10,8 +10,8 @@
 // Keeps the recording folder within the plan's rules: recordings older than the days to keep
 // are deleted; when the disk's free space falls below the site's limit, the oldest recordings
 // make room if the plan allows covering, else recording stops until space comes back. Only the
-// program's own recordings (the day folders' MP4 files) are ever deleted, never a file being
-// written.
+// program's own recordings (the MP4 files of a day folder named as the program names the files
+// it records there) are ever deleted, never a file being written.
 //
 // Threads: the recorder's.
 class VaultixDiskGuard
@@ -21,6 +21,9 @@ public:
     using FreeSpace = std::function<qint64(const QString& folder)>;
 
     VaultixDiskGuard(QString recordFolder, qint64 limit_mib, FreeSpace freeSpace);
+
+    // Whether a file of that name in that day folder ("yyyyMMdd") is one the program recorded.
+    static bool IsOwnRecordingName(const QString& day, const QString& fileName);
 
     // One round: returns whether recording may go on; journal lines for what was done.
     bool Check(const QDateTime& now, int keep_days, bool cover, const QSet<QString>& openFiles, QStringList* journal);
