@@ -29,10 +29,8 @@ VaultixService::VaultixService(QString operatorName, bool timeRecord, VaultixFau
     , m_fault(fault)
     , m_recorder(settings)
 {
-    if (!settings.recordFolder.isEmpty() && QDir().mkpath(settings.recordFolder)) {
-        m_journalFile.setFileName(settings.recordFolder + QStringLiteral("/Vaultix3.log"));
-        m_journalFile.open(QIODevice::Append | QIODevice::Text);
-    }
+    if (!settings.recordFolder.isEmpty() && QDir().mkpath(settings.recordFolder))
+        m_journalFile.emplace(settings.recordFolder);
     connect(&m_server, &QTcpServer::newConnection, this, &VaultixService::OnConnection);
     connect(&m_recorder, &VaultixRecorder::Journal, this, &VaultixService::Journal);
 }
@@ -60,10 +58,8 @@ void VaultixService::Journal(const QString& line)
     const QByteArray bytes = line.toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     std::fflush(stdout);
-    if (m_journalFile.isOpen()) {
-        m_journalFile.write(QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() + ' ' + bytes);
-        m_journalFile.flush();
-    }
+    if (m_journalFile)
+        m_journalFile->Append(QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() + ' ' + bytes);
 }
 
 void VaultixService::OnConnection()

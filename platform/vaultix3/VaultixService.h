@@ -1,11 +1,13 @@
 #pragma once
 
 #include "VaultixFault.h"
+#include "VaultixJournalFile.h"
 #include "VaultixRecorder.h"
 
-#include <QFile>
 #include <QObject>
 #include <QTcpServer>
+
+#include <optional>
 
 class QTcpSocket;
 
@@ -35,7 +37,7 @@ private:
     QString m_strOperator;
     bool m_bRecording = false;
     VaultixFault m_fault = VaultixFault::None;
-    QFile m_journalFile;
+    std::optional<VaultixJournalFile> m_journalFile;
     VaultixRecorder m_recorder;
     QTcpServer m_server;
 };
