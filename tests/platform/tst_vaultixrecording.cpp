@@ -91,6 +91,34 @@ public:
         }
     }
 
+    // Quits the program unless it has ended; what went wrong in its run, empty when nothing did:
+    // an exit other than its own after the quit line (a crash, a sanitizer's exit code) or a
+    // sanitizer's report in its output.
+    QString Finish()
+    {
+        QStringList problems;
+        if (m_program.state() != QProcess::NotRunning) {
+            const QByteArray answer = Command("qprocess::quite");
+            if (!m_program.waitForFinished(kWait_ms)) {
+                problems << QStringLiteral("still running after the quit line (answer \"%1\")")
+                                .arg(QString::fromUtf8(answer));
+                m_program.kill();
+                m_program.waitForFinished();
+            }
+        }
+        m_output += m_program.readAll();
+        if (m_program.exitStatus() != QProcess::NormalExit || m_program.exitCode() != 0)
+            problems << QStringLiteral("ended with %1 %2")
+                            .arg(m_program.exitStatus() == QProcess::NormalExit ? QStringLiteral("exit code")
+                                                                                : QStringLiteral("signal"))
+                            .arg(m_program.exitCode());
+        static const QRegularExpression kReport(QStringLiteral("Sanitizer|runtime error:"));
+        for (const QString& line : Journal())
+            if (kReport.match(line).hasMatch())
+                problems << line;
+        return problems.join(QLatin1Char('\n'));
+    }
+
     static QByteArray Channel(int devId, int channel)
     {
         return "<Channel DevID=\"" + QByteArray::number(devId) + "\" ChannelNo=\"" + QByteArray::number(channel) +
@@ -179,17 +207,38 @@ class tst_VaultixRecording : public QObject
 {
     Q_OBJECT
 private slots:
+    // Every run of the program ends by its quit line and is judged by its exit and its output.
+    void cleanup();
     void recordsTheDueChannelsInPackets();
     void aLostDeviceEndsItsFileAndGoesOnInANewOne_data();
     void aLostDeviceEndsItsFileAndGoesOnInANewOne();
     void pauseAndQuitCloseEveryFileWhole();
     void aMotionPeriodRecordsWhileThereIsMotion();
     void outsideItsPeriodsNothingIsRecorded();
+    void itsJournalFileStaysWithinItsBound();
+
+private:
+    Install& NewInstall()
+    {
+        m_install = std::make_unique<Install>();
+        return *m_install;
+    }
+
+    std::unique_ptr<Install> m_install;
 };
+
+void tst_VaultixRecording::cleanup()
+{
+    if (!m_install)
+        return;
+    const QString problems = m_install->Finish();
+    m_install.reset();
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
+}
 
 void tst_VaultixRecording::recordsTheDueChannelsInPackets()
 {
-    Install install;
+    Install& install = NewInstall();
     QVERIFY(install.Start(Install::Channel(1, 0) + Install::Channel(1, 1) + Install::Channel(2, 0) +
                               Install::Channel(7, 0) /* a device no longer in the list */,
                           kRegular));
@@ -233,7 +282,7 @@ void tst_VaultixRecording::aLostDeviceEndsItsFileAndGoesOnInANewOne()
     QFETCH(QString, lose);
     QFETCH(QString, restore);
     QFETCH(QString, why);
-    Install install;
+    Install& install = NewInstall();
     QVERIFY(install.Start(Install::Channel(1, 0) + Install::Channel(2, 0), kRegular));
     QTRY_VERIFY_WITH_TIMEOUT(install.Count(QStringLiteral("Front DVR_1_")) >= 1 &&
                                  install.Count(QStringLiteral("Back_IPC_1_")) >= 1,
@@ -259,7 +308,7 @@ void tst_VaultixRecording::aLostDeviceEndsItsFileAndGoesOnInANewOne()
 
 void tst_VaultixRecording::pauseAndQuitCloseEveryFileWhole()
 {
-    Install install;
+    Install& install = NewInstall();
     QVERIFY(install.Start(Install::Channel(1, 0) + Install::Channel(2, 0), kRegular));
     QTRY_VERIFY_WITH_TIMEOUT(install.Count(QStringLiteral(" opened")) >= 2, kWait_ms);
 
@@ -284,7 +333,7 @@ void tst_VaultixRecording::pauseAndQuitCloseEveryFileWhole()
 
 void tst_VaultixRecording::aMotionPeriodRecordsWhileThereIsMotion()
 {
-    Install install;
+    Install& install = NewInstall();
     QVERIFY(install.Start(Install::Channel(1, 1), kMotion));
     QTRY_COMPARE_WITH_TIMEOUT(install.State(1, 1), QString(kBackupStateArmed), kWait_ms);
     QTRY_VERIFY_WITH_TIMEOUT(install.Count(QStringLiteral("login Front DVR")) == 1, kWait_ms);
@@ -301,12 +350,37 @@ void tst_VaultixRecording::aMotionPeriodRecordsWhileThereIsMotion()
 
 void tst_VaultixRecording::outsideItsPeriodsNothingIsRecorded()
 {
-    Install install;
+    Install& install = NewInstall();
     QVERIFY(install.Start(Install::Channel(1, 0), 0));
     QTRY_COMPARE_WITH_TIMEOUT(install.State(1, 0), QString(kBackupStateIdle), kWait_ms);
     QTest::qWait(2000);
     QCOMPARE(install.Count(QStringLiteral("login ")), 0);
     QVERIFY(install.Recordings().isEmpty());
+}
+
+void tst_VaultixRecording::itsJournalFileStaysWithinItsBound()
+{
+    Install& install = NewInstall();
+    // The journal an earlier run left at its full size: this run's lines begin a new one.
+    constexpr qint64 kJournalFile_bytes = 1024 * 1024;
+    QVERIFY(QDir().mkpath(install.Records()));
+    const QString journalFile = install.Records() + QStringLiteral("/Vaultix3.log");
+    {
+        QFile earlier(journalFile);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        const QByteArray line = QByteArray(63, 'x') + '\n';
+        for (qint64 written = 0; written < kJournalFile_bytes; written += line.size())
+            earlier.write(line);
+    }
+    QVERIFY(install.Start(Install::Channel(1, 0), 0));
+    QTRY_VERIFY_WITH_TIMEOUT(install.Count(QStringLiteral("listening 127.0.0.1:")) == 1, kWait_ms);
+    QCOMPARE(QFileInfo(journalFile + QStringLiteral(".1")).size(), kJournalFile_bytes);
+    QFile current(journalFile);
+    QVERIFY(current.open(QIODevice::ReadOnly));
+    const QByteArray lines = current.readAll();
+    QVERIFY(lines.size() < kJournalFile_bytes);
+    QVERIFY2(lines.split('\n').first().contains("start operator=operator mode=TimeRecord"), lines.left(200));
+    QVERIFY(lines.contains("listening 127.0.0.1:"));
 }
 
 QTEST_GUILESS_MAIN(tst_VaultixRecording)
