@@ -9,6 +9,10 @@ enum BackupState : int {
     kBackupPaused = 3,
 };
 
+// The backup program's exit code when another program holds its control port, so that the
+// client can say why it did not start.
+constexpr int kBackupExitPortTaken = 3;
+
 // The control lines of the backup program's protocol (codes 0 start, 1 pause, 2 resume, 3 quit,
 // 4 restart, 5 status); each line ends with one line feed.
 

@@ -38,8 +38,8 @@ QByteArray LineOf(int code)
 }
 } // namespace
 
-CClient::CClient(CGlobalContext& context, const CDataCenter& store, IBackupClientHost& host,
-                 Settings settings, QObject* parent)
+CClient::CClient(CGlobalContext& context, const CDataCenter& store, IBackupClientHost& host, Settings settings,
+                 QObject* parent)
     : QObject(parent)
     , m_context(context)
     , m_store(store)
@@ -47,8 +47,7 @@ CClient::CClient(CGlobalContext& context, const CDataCenter& store, IBackupClien
     , m_settings(std::move(settings))
 {
     qRegisterMetaType<QProcess::ExitStatus>("QProcess::ExitStatus");
-    connect(this, &CClient::sig_closebackupProcess, this, &CClient::slot_closebackupProcess,
-            Qt::QueuedConnection);
+    connect(this, &CClient::sig_closebackupProcess, this, &CClient::slot_closebackupProcess, Qt::QueuedConnection);
 }
 
 CClient::~CClient()
@@ -57,9 +56,28 @@ CClient::~CClient()
     // A program we started ends with its process object; that end is no breakdown.
     if (m_pProcess) {
         m_pProcess->disconnect(this);
-        m_pProcess->kill();
-        m_pProcess->waitForFinished(kStartWait_ms);
+        EndStartedProgram();
     }
+}
+
+void CClient::EndStartedProgram()
+{
+    if (m_pProcess->state() == QProcess::NotRunning)
+        return;
+    // A held process object with the quit flag set means the quit line went out; a reply since
+    // then that set the state again says the program goes on.
+    const bool quitSent = m_bQuit || Send(kCodeQuit);
+    const bool goesOn = m_bQuit && m_context.m_nBackupState != kBackupNotRunning;
+    if (quitSent && !goesOn && m_pProcess->waitForFinished(m_settings.quitWait_ms))
+        return;
+    m_pProcess->kill();
+    m_pProcess->waitForFinished(kStartWait_ms);
+}
+
+QString CClient::PortTakenText(quint16 port)
+{
+    return TranslateKey(QStringLiteral("Tip.The backup program could not start: port %1 is taken by another program."))
+        .arg(port);
 }
 
 bool CClient::StartBackup(bool bTimeRecord)
@@ -81,6 +99,10 @@ bool CClient::StartBackup(bool bTimeRecord)
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
             environment.insert(QStringLiteral("VAULTIX3_PORT"), QString::number(m_settings.port));
             m_pProcess->setProcessEnvironment(environment);
+            // Its journal is in its log file; what it prints would pile up unread in this
+            // process for as long as it runs. Its errors go where the client's own would.
+            m_pProcess->setStandardOutputFile(QProcess::nullDevice());
+            m_pProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
             m_pProcess->setWorkingDirectory(QFileInfo(m_settings.programFile).absolutePath());
             m_pProcess->start(m_settings.programFile, arguments, QIODevice::ReadWrite);
             started = m_pProcess->waitForStarted(kStartWait_ms);
@@ -241,7 +263,7 @@ void CClient::slot_OnDisconnect()
     m_bConnected = false;
 }
 
-void CClient::slot_Finished(int /*exitCode*/, QProcess::ExitStatus /*exitStatus*/)
+void CClient::slot_Finished(int exitCode, QProcess::ExitStatus exitStatus)
 {
     {
         QMutexLocker lock(&m_mutex);
@@ -259,7 +281,10 @@ void CClient::slot_Finished(int /*exitCode*/, QProcess::ExitStatus /*exitStatus*
         m_host.on_closeBtn_clicked(m_context.m_bExitApp, false);
         return;
     }
-    ShowBox("Tip.The backup progress brake down!");
+    if (exitStatus == QProcess::NormalExit && exitCode == kBackupExitPortTaken)
+        ShowText(PortTakenText(m_settings.port));
+    else
+        ShowBox("Tip.The backup progress brake down!");
 }
 
 void CClient::slot_closebackupProcess()
@@ -325,13 +350,18 @@ void CClient::WatchdogProc(void* arg)
 
 void CClient::ShowBox(const char* key)
 {
+    ShowText(TranslateKey(QString::fromLatin1(key)));
+}
+
+void CClient::ShowText(const QString& text)
+{
     CInformation box(nullptr);
-    box.SetText(TranslateKey(QString::fromLatin1(key)));
+    box.SetText(text);
     box.exec();
 }
 
 qint64 CClient::Now_ms()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }

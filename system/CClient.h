@@ -24,19 +24,30 @@ class CClient : public QObject
 {
     Q_OBJECT
 public:
-    struct Settings {
+    struct Settings
+    {
         // Absolute path of the program; it is started by this path with its argument list.
         QString programFile;
         quint16 port = 9800;
         // A program still reporting activity this long after the quit line is killed.
         int quitKill_s = 45;
+        // When the controller goes (the client ends, switches user or restarts), the program it
+        // started gets this long after the quit line to close its files and exit.
+        int quitWait_ms = 10000;
     };
 
     // The operator's name is read from the store at each start.
-    CClient(CGlobalContext& context, const CDataCenter& store, IBackupClientHost& host,
-            Settings settings, QObject* parent = nullptr);
-    // Stops and joins the watchdog first, so it never outlives the controller.
+    CClient(CGlobalContext& context, const CDataCenter& store, IBackupClientHost& host, Settings settings,
+            QObject* parent = nullptr);
+    // Stops and joins the watchdog first, so it never outlives the controller. A program it
+    // started ends as after the quit line, its files closed (sent now if it was not yet); only one
+    // that has not ended within the wait, or that answered the quit line as still running, is
+    // killed.
     ~CClient() override;
+
+    // The operator's text when the program did not start because another program (another
+    // installation's backup program, say) holds its control port.
+    static QString PortTakenText(quint16 port);
 
     // GUI thread. Always true.
     bool StartBackup(bool bTimeRecord);
@@ -70,10 +81,13 @@ private:
     void StopWatchdog();
     static void WatchdogProc(void* arg);
     void ShowBox(const char* key);
+    void ShowText(const QString& text);
     // Monotonic, so a clock step cannot kill early or never.
     static qint64 Now_ms();
     // GUI thread, m_mutex held: ends and drops the process object without reporting it.
     void ReleaseProcess();
+    // GUI thread, at the controller's end: see the destructor.
+    void EndStartedProgram();
 
     CGlobalContext& m_context;
     const CDataCenter& m_store;

@@ -1,5 +1,7 @@
 #include "VaultixService.h"
 
+#include "BackupCommands.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -35,7 +37,7 @@ VaultixService::VaultixService(QString operatorName, bool timeRecord, VaultixFau
     connect(&m_recorder, &VaultixRecorder::Journal, this, &VaultixService::Journal);
 }
 
-bool VaultixService::Start(quint16 port)
+int VaultixService::Start(quint16 port)
 {
     Journal(QStringLiteral("start operator=%1 mode=%2")
                 .arg(m_strOperator, m_bRecording ? QStringLiteral("TimeRecord") : QStringLiteral("NoTimeRecord")));
@@ -43,14 +45,14 @@ bool VaultixService::Start(quint16 port)
     m_recorder.Reload();
     if (m_fault == VaultixFault::NotListening) {
         Journal(QStringLiteral("not listening"));
-        return true;
+        return 0;
     }
     if (!m_server.listen(QHostAddress::LocalHost, port)) {
         Journal(QStringLiteral("cannot listen on 127.0.0.1:%1: %2").arg(port).arg(m_server.errorString()));
-        return false;
+        return m_server.serverError() == QAbstractSocket::AddressInUseError ? kBackupExitPortTaken : 1;
     }
     Journal(QStringLiteral("listening 127.0.0.1:%1").arg(m_server.serverPort()));
-    return true;
+    return 0;
 }
 
 void VaultixService::Journal(const QString& line)

@@ -21,8 +21,9 @@ class VaultixService : public QObject
 public:
     VaultixService(QString operatorName, bool timeRecord, VaultixFault fault, VaultixRecorder::Settings settings);
 
-    // False when the port cannot be taken; the fault NotListening returns true without listening.
-    bool Start(quint16 port);
+    // 0 when it listens (the fault NotListening: without listening), else the exit code the program
+    // ends with: kBackupExitPortTaken when another program holds the port, 1 for another failure.
+    int Start(quint16 port);
     // One journal line to stdout and, when the plan's recording folder exists, to its log.
     void Journal(const QString& line);
 

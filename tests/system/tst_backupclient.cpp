@@ -1,10 +1,14 @@
 // The backup controller against the real stand-in program, started on a free loopback port from
 // a throw-away installation, with each of its scripted faults.
+#include "BackupCommands.h"
+#include "BackupStatusFile.h"
 #include "CClient.h"
 #include "CDataCenter.h"
 #include "CGlobalContext.h"
 #include "CInitLanguage.h"
+#include "DeviceSimProcess.h"
 #include "IBackupClientHost.h"
+#include "MediaFileProbe.h"
 #include "ModalAnswer.h"
 
 #include <QDir>
@@ -25,7 +29,8 @@ const QString kBreakDown = QStringLiteral("Tip.The backup progress brake down!")
 const QString kStartError = QStringLiteral("Tip.Start backup error!");
 
 // The main window as the controller sees it: status changes and close requests, counted.
-struct RecordingHost : IBackupClientHost {
+struct RecordingHost : IBackupClientHost
+{
     void EmitBackStatusChange() override { ++statusChanges; }
     void on_closeBtn_clicked(bool bExit, bool bShowTip) override { closes.append({bExit, bShowTip}); }
     int statusChanges = 0;
@@ -97,6 +102,22 @@ public:
         CGlobalContext::ReleaseInstance();
     }
 
+    // The plan's device on the simulator, through the run tree's device library: the program
+    // records its channel.
+    bool AddRecordingDevice()
+    {
+        if (!m_sim.Start(R"({"control_port": 0, "devices": [{"id": 1, "name": "dvr", "port": 0, "user": "admin",
+                             "password": "pw", "class": 0, "analog_channels": 1}]})") ||
+            !QFile::link(RunTree::BinFolder() + QStringLiteral("/SDK"), m_dir.path() + QStringLiteral("/bin/SDK")))
+            return false;
+        WriteFile(QStringLiteral("Organization/data.xml"),
+                  "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GlobalID ID=\"2\"/>\n<DeviceInfo>\n"
+                  "<Device ID=\"1\" bIp=\"0\" MAC=\"\" DevName=\"Front DVR\" Adress=\"127.0.0.1\" Port=\"" +
+                      QByteArray::number(m_sim.DevicePort(1)) +
+                      "\" UserName=\"admin\" PassWord=\"pw\" TotalChannel=\"1\" DigitChannel=\"0\" "
+                      "AlarmChannel=\"0\" DevFac=\"0\" DevType=\"1\" OrgID=\"0\"/>\n</DeviceInfo>\n");
+        return true;
+    }
     QString ProgramFile() const { return m_dir.path() + QStringLiteral("/bin/Vaultix3"); }
     void InstallProgram() const { QVERIFY(QFile::copy(QStringLiteral(VAULTIX3_PROGRAM), ProgramFile())); }
     void WriteFile(const QString& name, const QByteArray& bytes) const
@@ -123,6 +144,15 @@ public:
         return lines;
     }
     int JournalCount(const QString& line) const { return int(Journal().count(line)); }
+    // The states the program last wrote for its plan's channels.
+    QStringList ChannelStates() const
+    {
+        QStringList states;
+        for (const BackupChannelStatus& channel :
+             ReadBackupStatus(BackupStatusFilePath(m_dir.path() + QStringLiteral("/records"))))
+            states << channel.state;
+        return states;
+    }
 
     CGlobalContext& context = *CGlobalContext::CreateInstance(QDir::tempPath());
     CDataCenter& store = *CDataCenter::GetInstance();
@@ -132,6 +162,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    DeviceSimProcess m_sim;
 };
 
 } // namespace
@@ -152,6 +183,11 @@ private slots:
     void quitWithoutProcessOrListener();
     void lingeringProgramIsKilledAfterTheQuitDelay();
     void destroyedWhileWatching();
+    void theClientsEndLetsTheProgramCloseItsFiles_data();
+    void theClientsEndLetsTheProgramCloseItsFiles();
+    void aTakenPortIsSaid_data();
+    void aTakenPortIsSaid();
+    void theProgramsOutputIsNotKeptInTheClient();
 };
 
 void TestBackupClient::startsOneProgramWithTheOperator()
@@ -161,7 +197,8 @@ void TestBackupClient::startsOneProgramWithTheOperator()
     QVERIFY(install.Client().StartBackup(true));
     QVERIFY(install.Client().StartBackup(true));
     QCOMPARE(install.context.m_nBackupState.load(), 2);
-    QTRY_COMPARE_WITH_TIMEOUT(install.JournalCount(QStringLiteral("listening 127.0.0.1:%1").arg(install.settings.port)), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(install.JournalCount(QStringLiteral("listening 127.0.0.1:%1").arg(install.settings.port)),
+                              1, 10000);
     const QList<int> pids = RunningCopies(install.ProgramFile());
     QCOMPARE(pids.size(), 1);
     QCOMPARE(CommandLine(pids[0]).mid(1), QStringList({"operator1", "TimeRecord"}));
@@ -399,6 +436,131 @@ void TestBackupClient::destroyedWhileWatching()
     install.client.reset();
     QVERIFY(RunningCopies(install.ProgramFile()).isEmpty());
     QVERIFY(install.host.closes.isEmpty());
+}
+
+void TestBackupClient::theClientsEndLetsTheProgramCloseItsFiles_data()
+{
+    QTest::addColumn<bool>("quitFirst");
+    QTest::addColumn<QString>("fault");
+    // Exit, switch user and restart send the quit line, and the client ends right after.
+    QTest::newRow("after the quit line") << true << QString();
+    // A termination signal ends the client without it.
+    QTest::newRow("without a quit line") << false << QString();
+    QTest::newRow("after the quit line, the answer split") << true << QStringLiteral("split");
+    QTest::newRow("after the quit line, no answer") << true << QStringLiteral("silent");
+}
+
+void TestBackupClient::theClientsEndLetsTheProgramCloseItsFiles()
+{
+    QFETCH(bool, quitFirst);
+    QFETCH(QString, fault);
+    BackupInstall install;
+    install.InstallProgram();
+    QVERIFY(install.AddRecordingDevice());
+    MessageBoxAnswer boxes;
+    qputenv("VAULTIX3_FAULT", fault.toUtf8());
+    install.Client().StartBackup(true);
+    QTRY_COMPARE_WITH_TIMEOUT(install.ChannelStates(), QStringList{kBackupStateRecording}, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !install.Journal().filter(QRegularExpression(QStringLiteral("^file .* opened$"))).isEmpty(), 30000);
+    if (quitFirst)
+        QVERIFY(install.Client().QuitBackup());
+    QElapsedTimer ending;
+    ending.start();
+    install.client.reset();
+    QVERIFY(ending.elapsed() < install.settings.quitWait_ms);
+    QVERIFY(RunningCopies(install.ProgramFile()).isEmpty());
+    const QStringList journal = install.Journal();
+    QVERIFY2(journal.endsWith(QStringLiteral("exit")), qPrintable(journal.join('\n')));
+    QCOMPARE(install.JournalCount(QStringLiteral("command qprocess::quite\\n")), 1);
+    QCOMPARE(install.ChannelStates(), QStringList{kBackupStateIdle});
+    // The file under way was finished whole: it plays from a key frame, every picture in it.
+    static const QRegularExpression kClosed(QStringLiteral("^file (.*) closed \\(stop\\): (\\d+) pictures"));
+    QStringList closed;
+    for (const QString& line : journal) {
+        const QRegularExpressionMatch match = kClosed.match(line);
+        if (!match.hasMatch())
+            continue;
+        const MediaFileProbe probe = MediaFileProbe::Decode(match.captured(1));
+        QVERIFY2(probe.opened && probe.first_is_key && probe.pictures == match.captured(2).toInt(), qPrintable(line));
+        closed << line;
+    }
+    QCOMPARE(closed.size(), 1);
+    QCOMPARE(boxes.Count(), 0);
+}
+
+void TestBackupClient::aTakenPortIsSaid_data()
+{
+    QTest::addColumn<bool>("anotherInstallation");
+    QTest::newRow("another installation's backup program") << true;
+    QTest::newRow("another program") << false;
+}
+
+void TestBackupClient::aTakenPortIsSaid()
+{
+    QFETCH(bool, anotherInstallation);
+    BackupInstall install;
+    install.InstallProgram();
+    QTemporaryDir elsewhere;
+    QProcess otherProgram;
+    QByteArray otherOutput;
+    QTcpServer otherListener;
+    if (anotherInstallation) {
+        const QString copy = elsewhere.path() + QStringLiteral("/Vaultix3");
+        QVERIFY(QFile::copy(QStringLiteral(VAULTIX3_PROGRAM), copy));
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("VAULTIX3_PORT"), QString::number(install.settings.port));
+        otherProgram.setProcessEnvironment(environment);
+        otherProgram.setProcessChannelMode(QProcess::MergedChannels);
+        otherProgram.start(copy, {QStringLiteral("other"), QStringLiteral("TimeRecord")});
+        QVERIFY(otherProgram.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT((otherOutput += otherProgram.readAll()).contains("listening 127.0.0.1:"), 10000);
+    } else {
+        QVERIFY(otherListener.listen(QHostAddress::LocalHost, install.settings.port));
+    }
+
+    MessageBoxAnswer boxes;
+    QVERIFY(install.Client().StartBackup(true));
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts, QStringList{CClient::PortTakenText(install.settings.port)}, 10000);
+    QVERIFY(boxes.texts[0].contains(QString::number(install.settings.port)));
+    QCOMPARE(install.context.m_nBackupState.load(), 0);
+    QCOMPARE(install.host.statusChanges, 1);
+    QVERIFY(
+        install.Journal().contains(QStringLiteral("cannot listen on 127.0.0.1:%1: The bound address is already in use")
+                                       .arg(install.settings.port)));
+    // Nothing reached the program holding the port.
+    QVERIFY(!otherListener.hasPendingConnections());
+    if (anotherInstallation) {
+        QVERIFY(!(otherOutput += otherProgram.readAll()).contains("connection"));
+        otherProgram.kill();
+        otherProgram.waitForFinished();
+    }
+    otherListener.close();
+
+    // With the port free again, the next start records.
+    install.Client().StartBackup(true);
+    QTRY_COMPARE_WITH_TIMEOUT(install.JournalCount(QStringLiteral("listening 127.0.0.1:%1").arg(install.settings.port)),
+                              1, 10000);
+    QCOMPARE(install.context.m_nBackupState.load(), 2);
+    QCOMPARE(boxes.Count(), 1);
+}
+
+void TestBackupClient::theProgramsOutputIsNotKeptInTheClient()
+{
+    BackupInstall install;
+    install.InstallProgram();
+    install.Client().StartBackup(true);
+    QTRY_VERIFY_WITH_TIMEOUT(!install.Journal().filter(QStringLiteral("listening")).isEmpty(), 10000);
+    for (int round = 1; round <= 3; ++round) {
+        QVERIFY(install.Client().SendPause());
+        QTRY_COMPARE_WITH_TIMEOUT(install.JournalCount(QStringLiteral("reply qprocess::pause\\n")), round, 10000);
+    }
+    // The journal is in its file; none of it waits unread in the client.
+    auto* process = install.Client().findChild<QProcess*>();
+    QVERIFY(process);
+    QCoreApplication::processEvents();
+    QCOMPARE(process->bytesAvailable(), 0);
+    QCOMPARE(process->readAllStandardError(), QByteArray());
 }
 
 QTEST_MAIN(TestBackupClient)

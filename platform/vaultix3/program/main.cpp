@@ -45,7 +45,7 @@ int main(int argc, char* argv[])
         port = 9800;
 
     VaultixService service(args[1], args[2] == QLatin1String("TimeRecord"), fault, settings);
-    if (!service.Start(port))
-        return 1;
+    if (const int failure = service.Start(port); failure != 0)
+        return failure;
     return app.exec();
 }

@@ -1,12 +1,14 @@
-// The record plan page on both tabs, its week editor at the size of the record plan tab, and the
-// day dialog, on the demo organisation's plan.
+// The record plan page on both tabs, its week editor at the size of the record plan tab, the
+// day dialog, on the demo organisation's plan, and what the backup controller tells the operator.
 #include "PageGalleryHost.h"
 #include "PageGalleryRegistry.h"
 
 #include "BackupCommands.h"
 #include "BackupStatusFile.h"
+#include "CClient.h"
 #include "CDataCenter.h"
 #include "CGlobalContext.h"
+#include "CInformation.h"
 #include "CRecordPlanWidget.h"
 #include "CRecordTable.h"
 #include "CRecordTimeWidget.h"
@@ -60,4 +62,10 @@ REGISTER_GALLERY_PAGE("record_plan_page_running", QSize(1000, 640), true, [](Pag
     // The other pages show the program stopped again.
     QObject::connect(page, &QObject::destroyed, [context] { context->m_nBackupState = kBackupNotRunning; });
     return page;
+});
+// The backup program could not start: another program holds its control port.
+REGISTER_GALLERY_PAGE("record_plan_backup_port_taken", QSize(), false, [](PageGalleryHost&) -> QWidget* {
+    auto* box = new CInformation(nullptr);
+    box->SetText(CClient::PortTakenText(CClient::Settings().port));
+    return box;
 });
