@@ -12,8 +12,9 @@ packages=(
   libmosquitto-dev mosquitto
   libgtest-dev libgmock-dev
   xvfb xauth xdotool sqlite3 fonts-dejavu-core tzdata
-  # The run command: ss names the program holding a demo port, setpriv ties the simulator to it.
-  iproute2 util-linux
+  # The run command: jq reads the demo's ports from the simulator's config, ss names the program
+  # holding one, setpriv ties the simulator to the run command.
+  jq iproute2 util-linux
   # Sound and microphone: the play SDK talks to PulseAudio through libpulse; Qt Multimedia's
   # PulseAudio back-end and media plug-ins ship in libqt6multimedia6; the tests run a private
   # PulseAudio server (scripts/test-audio-server.sh).

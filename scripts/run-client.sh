@@ -10,19 +10,6 @@ bash scripts/build.sh
 dist=${WELO_BUILD_DIR:-build}/dist
 sim_config=$dist/DeviceSim/devicesim.json
 
-# Says which of the simulator's ports another program already listens on, naming the program
-# where ss can tell (it can for the user's own programs, and for all when run as root).
-report_taken_ports() {
-  local port holders
-  for port in $(grep -oE '"(control_)?port": *[0-9]+' "$sim_config" | grep -oE '[0-9]+$' | sort -un); do
-    holders=$(ss -Hlntup "sport = :$port" 2>/dev/null || true)
-    [ -n "$holders" ] || continue
-    holders=$(grep -oE 'users:\(\("[^"]+",pid=[0-9]+' <<<"$holders" | sed -E 's/users:\(\("([^"]+)",pid=([0-9]+)/\1 (pid \2)/' |
-      sort -u | paste -sd, - | sed 's/,/, /g' || true)
-    echo "Demo port $port is taken by ${holders:-another program}." >&2
-  done
-}
-
 # A run tree staged before the demo devices moved below the ephemeral port range still names
 # their old ports in its organisation folder.
 org_data=$dist/Organization/data.xml
@@ -31,7 +18,9 @@ if [ -f "$org_data" ] && grep -qE 'Adress="127\.0\.0\.1" Port="3700[1-4]"' "$org
   echo "The demo devices in $org_data now use ports 17001-17004."
 fi
 
-report_taken_ports
+# The backup program's control port: the client hands it this one (CClient::Settings).
+backup_port=9800
+bash scripts/report-taken-ports.sh "$sim_config" "$backup_port"
 sim_log=$(mktemp -t welo-devicesim.XXXXXX.log)
 # The simulator dies with this script, however it ends.
 setpriv --pdeathsig KILL "$dist/bin/NyDeviceSim" --config "$sim_config" >"$sim_log" 2>&1 &
