@@ -41,17 +41,17 @@ int VaultixService::Start(quint16 port)
 {
     Journal(QStringLiteral("start operator=%1 mode=%2")
                 .arg(m_strOperator, m_bRecording ? QStringLiteral("TimeRecord") : QStringLiteral("NoTimeRecord")));
-    m_recorder.SetRecording(m_bRecording);
-    m_recorder.Reload();
-    if (m_fault == VaultixFault::NotListening) {
-        Journal(QStringLiteral("not listening"));
-        return 0;
-    }
-    if (!m_server.listen(QHostAddress::LocalHost, port)) {
+    // The port first: a program that cannot have it ends before it logs in to a device or
+    // deletes a recording. Commands are taken only once the plan has been read.
+    const bool listen = m_fault != VaultixFault::NotListening;
+    if (listen && !m_server.listen(QHostAddress::LocalHost, port)) {
         Journal(QStringLiteral("cannot listen on 127.0.0.1:%1: %2").arg(port).arg(m_server.errorString()));
         return m_server.serverError() == QAbstractSocket::AddressInUseError ? kBackupExitPortTaken : 1;
     }
-    Journal(QStringLiteral("listening 127.0.0.1:%1").arg(m_server.serverPort()));
+    m_recorder.SetRecording(m_bRecording);
+    m_recorder.Reload();
+    Journal(listen ? QStringLiteral("listening 127.0.0.1:%1").arg(m_server.serverPort())
+                   : QStringLiteral("not listening"));
     return 0;
 }
 

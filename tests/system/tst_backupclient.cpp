@@ -528,6 +528,8 @@ void TestBackupClient::aTakenPortIsSaid()
     QVERIFY(
         install.Journal().contains(QStringLiteral("cannot listen on 127.0.0.1:%1: The bound address is already in use")
                                        .arg(install.settings.port)));
+    // It ended before it read the plan, logged in to a device or deleted a recording.
+    QCOMPARE(install.JournalCount(QStringLiteral("plan channels=1 periods=7")), 0);
     // Nothing reached the program holding the port.
     QVERIFY(!otherListener.hasPendingConnections());
     if (anotherInstallation) {
