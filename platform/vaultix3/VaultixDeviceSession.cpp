@@ -32,11 +32,31 @@ VaultixDeviceSession::VaultixDeviceSession(const DEVICEFIELDS& device, CNetSdkAp
 VaultixDeviceSession::~VaultixDeviceSession()
 {
     Shutdown();
+    // The last wish handed over goes under the lock it came with.
+    std::lock_guard<std::mutex> lock(m_wishMutex);
+    m_wishedChannels.clear();
 }
 
-void VaultixDeviceSession::SetWanted(const QSet<int>& channels, bool armed)
+void VaultixDeviceSession::Want(const QSet<int>& channels, bool armed)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_wishMutex);
+        m_wishedChannels = channels;
+        m_bWishedArmed = armed;
+    }
+    QMetaObject::invokeMethod(this, &VaultixDeviceSession::TakeWish, Qt::QueuedConnection);
+}
+
+void VaultixDeviceSession::TakeWish()
 {
     Q_ASSERT(QThread::currentThread() == thread());
+    QSet<int> channels;
+    bool armed = false;
+    {
+        std::lock_guard<std::mutex> lock(m_wishMutex);
+        channels = m_wishedChannels;
+        armed = m_bWishedArmed;
+    }
     if (channels == m_wanted && armed == m_bArmed && m_tick.isActive())
         return;
     m_wanted = channels;

@@ -10,6 +10,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 
 class CNetSdkApi;
 
@@ -19,7 +20,8 @@ class CNetSdkApi;
 // pause that grows with each failed attempt, and recording goes on in new files.
 //
 // Threads: made on the recorder's thread, then moved to a thread of its own, where every slot
-// and its timer run. The device library's data thread only writes into the channel files.
+// and its timer run and where it is destroyed; Want is called on the recorder's thread. The
+// device library's data thread only writes into the channel files.
 class VaultixDeviceSession : public QObject
 {
     Q_OBJECT
@@ -41,10 +43,12 @@ public:
 
     int DeviceId() const { return m_device.ID; }
 
+    // Any thread: the channels to record now. Armed keeps the device logged in with none, so its
+    // alarms are heard. The session takes the newest wish on its own thread; the wish is handed
+    // over under a lock of ours, which a thread checker sees, not through the event queue alone.
+    void Want(const QSet<int>& channels, bool armed);
+
 public slots:
-    // The channels to record now. Armed keeps the device logged in with none, so its alarms
-    // are heard.
-    void SetWanted(const QSet<int>& channels, bool armed);
     // The device library said the link of that login is gone (queued from its thread); a
     // notice about an earlier login is ignored.
     void OnLinkLost(int login);
@@ -71,6 +75,7 @@ private:
     };
 
     static int OnData(int realPlay, int dataType, const unsigned char* buffer, int length, void* user);
+    void TakeWish();
     void Tick();
     bool LoggedInOrTrying();
     void StartStream(int channel);
@@ -89,6 +94,9 @@ private:
     qint64 m_nPacket_ms = 0;
     QSet<int> m_wanted;
     bool m_bArmed = false;
+    std::mutex m_wishMutex;
+    QSet<int> m_wishedChannels;  // guarded by m_wishMutex
+    bool m_bWishedArmed = false; // guarded by m_wishMutex
     int m_nLogin = 0;
     int m_nFailures = 0;
     qint64 m_nNextTry_ms = 0;

@@ -42,7 +42,6 @@ VaultixRecorder::VaultixRecorder(Settings settings)
     , m_plan(m_settings.organisationDir)
     , m_diskGuard(m_settings.recordFolder, m_settings.diskLimit_mib, m_settings.freeSpace)
 {
-    qRegisterMetaType<QSet<int>>();
     m_clock.start();
     m_sdks->Init();
     for (CNetSdkApi* sdk = m_sdks->FirstNetSdk(); sdk; sdk = m_sdks->NextNetSdk()) {
@@ -177,12 +176,10 @@ void VaultixRecorder::Tick()
         it = planned.contains(it.key()) ? std::next(it) : m_status.erase(it);
     for (const int devId : m_sessions.keys())
         if (!wishes.contains(devId))
-            QMetaObject::invokeMethod(m_sessions[devId].session, "SetWanted", Qt::QueuedConnection,
-                                      Q_ARG(QSet<int>, QSet<int>()), Q_ARG(bool, false));
+            m_sessions[devId].session->Want({}, false);
     // A device has a wish only with a channel wanted or armed for its events.
     for (auto it = wishes.cbegin(); it != wishes.cend(); ++it)
-        QMetaObject::invokeMethod(SessionFor(it.key()), "SetWanted", Qt::QueuedConnection,
-                                  Q_ARG(QSet<int>, it->channels), Q_ARG(bool, it->armed));
+        SessionFor(it.key())->Want(it->channels, it->armed);
     WriteStatus();
 }
 
@@ -226,9 +223,10 @@ void VaultixRecorder::EndSession(int devId)
         return;
     // Blocking: every file is whole before the program goes on (or exits).
     QMetaObject::invokeMethod(device.session, &VaultixDeviceSession::Shutdown, Qt::BlockingQueuedConnection);
+    // The session goes on its own thread as that ends, so no other thread touches it after it.
+    device.session->deleteLater();
     device.thread->quit();
     device.thread->wait();
-    delete device.session;
     delete device.thread;
     ForgetLoginsOf(devId);
 }

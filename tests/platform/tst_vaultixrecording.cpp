@@ -112,10 +112,16 @@ public:
                             .arg(m_program.exitStatus() == QProcess::NormalExit ? QStringLiteral("exit code")
                                                                                 : QStringLiteral("signal"))
                             .arg(m_program.exitCode());
+        // Each report whole, from its first line to its summary, so a failure shows where.
         static const QRegularExpression kReport(QStringLiteral("Sanitizer|runtime error:"));
-        for (const QString& line : Journal())
-            if (kReport.match(line).hasMatch())
+        bool inReport = false;
+        for (const QString& line : Journal()) {
+            inReport = inReport || kReport.match(line).hasMatch();
+            if (inReport)
                 problems << line;
+            if (line.startsWith(QLatin1String("SUMMARY:")))
+                inReport = false;
+        }
         return problems.join(QLatin1Char('\n'));
     }
 
