@@ -115,11 +115,13 @@ int CDecGraph::StopConvMp4()
 void CDecGraph::WriteMp4Header(const uint8_t* prefix, int prefixLength, const ParamSetTable& table)
 {
     std::lock_guard<std::mutex> lock(m_mp4Lock);
-    if (m_mp4Writer && !m_mp4Writer->headerWritten())
+    if (!m_mp4Writer)
+        return;
+    if (!m_mp4Writer->headerWritten())
         m_mp4Writer->fmtOut_write_header(prefix, prefixLength, table, m_videoCodec.load(), m_spsWidth, m_spsHeight,
                                          m_audioRate.load(), m_audioChannels.load());
-    else if (m_mp4Writer)
-        m_mp4Writer->KeyParameterSets(prefix, prefixLength, table);
+    // The sets go into the file with the key picture, after the samples that wait before it.
+    m_mp4KeySets = Mp4Writer::LengthPrefixedSets(prefix, table);
 }
 
 void CDecGraph::RecordVideoFrame(const uint8_t* sample, int size, bool keyFrame, bool rasl, uint64_t timeStamp,
@@ -160,7 +162,10 @@ void CDecGraph::RecordVideoFrame(const uint8_t* sample, int size, bool keyFrame,
         m_recordingSound.Rebase(timeStamp, time_ms - m_mp4FirstTime_ms, *m_mp4Writer);
     }
     m_mp4Rebase = false;
-    m_mp4Tail.Push(sample, size, time_ms, decode_ms, keyFrame);
+    std::vector<uint8_t> keySets;
+    if (keyFrame)
+        keySets.swap(m_mp4KeySets);
+    m_mp4Tail.Push(sample, size, time_ms, decode_ms, keyFrame, std::move(keySets));
     WriteMp4Video(false);
 }
 
@@ -172,7 +177,7 @@ void CDecGraph::WriteMp4Video(bool everyPictureArrived)
     while (everyPictureArrived ? m_mp4Tail.PopAny(sample) : m_mp4Tail.PopReady(sample)) {
         m_mp4LastTime_ms = std::max(m_mp4LastTime_ms, sample.time_ms);
         m_mp4Writer->fmtOut_add_video_frame(sample.bytes.data(), static_cast<int>(sample.bytes.size()), sample.time_ms,
-                                            sample.decode_ms, sample.key);
+                                            sample.decode_ms, sample.key, sample.parameterSets);
         m_recordingSound.PicturesTo(sample.time_ms - m_mp4FirstTime_ms, *m_mp4Writer);
     }
 }

@@ -167,7 +167,7 @@ private:
     // pictures late.
     void OpenDecoderEarly(const Corv_Play_Frame& frame);
     // Decode lock held, at each key frame: a recording waiting for its header writes it from
-    // this key frame; one under way learns the key frame's parameter sets.
+    // this key frame; the key frame's parameter sets wait for its sample (m_mp4KeySets).
     void WriteMp4Header(const uint8_t* prefix, int prefixLength, const ParamSetTable& table);
     // Decode lock held, after decoding: the frame's length-prefixed sample to a recording; rasl:
     // an H.265 RASL picture.
@@ -268,6 +268,7 @@ private:
     // The last key frame recorded begins the file's decoding or the player's: its RASL pictures
     // are not recorded.
     bool m_mp4SkipsRasl = false;
+    std::vector<uint8_t> m_mp4KeySets; // of the key frame being decoded, length-prefixed
     RecordingSound m_recordingSound;
     Mp4VideoTail m_mp4Tail;
     // The PCM the audio thread is handing out to the listener (a recording's), until its call

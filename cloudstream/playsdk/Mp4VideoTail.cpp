@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-void Mp4VideoTail::Push(const uint8_t* bytes, int size, uint64_t time_ms, uint64_t decode_ms, bool key)
+void Mp4VideoTail::Push(const uint8_t* bytes, int size, uint64_t time_ms, uint64_t decode_ms, bool key,
+                        std::vector<uint8_t> parameterSets)
 {
     if (m_newRun) {
         // Another run (a new position, a new file): placed afresh.
@@ -15,6 +16,7 @@ void Mp4VideoTail::Push(const uint8_t* bytes, int size, uint64_t time_ms, uint64
     sample.time_ms = time_ms;
     sample.decode_ms = decode_ms;
     sample.key = key;
+    sample.parameterSets = std::move(parameterSets);
     m_samples.push_back(std::move(sample));
     m_latestDecode_ms = m_anyDecoded ? std::max(m_latestDecode_ms, decode_ms) : decode_ms;
     m_anyDecoded = true;

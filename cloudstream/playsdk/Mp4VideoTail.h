@@ -26,9 +26,11 @@ public:
         uint64_t time_ms = 0;   // shown, on the file's clock
         uint64_t decode_ms = 0; // decoded
         bool key = false;
+        std::vector<uint8_t> parameterSets; // a key picture's, length-prefixed
     };
 
-    void Push(const uint8_t* bytes, int size, uint64_t time_ms, uint64_t decode_ms, bool key);
+    void Push(const uint8_t* bytes, int size, uint64_t time_ms, uint64_t decode_ms, bool key,
+              std::vector<uint8_t> parameterSets = {});
     // The oldest sample when every picture shown before it has arrived.
     bool PopReady(Sample& sample);
     // Every picture has arrived (the end of the stream): the oldest sample, whatever it waits for.
@@ -48,7 +50,7 @@ private:
     bool m_anyWritten = false;
     uint64_t m_lastWritten_ms = 0; // the latest picture written, shown at
     uint64_t m_step_ms = 0;        // between pictures, the least seen; 0 until known
-    bool m_newRun = false; // a cut was made: the next push begins another run
+    bool m_newRun = false;         // a cut was made: the next push begins another run
     bool m_anyPushed = false;
     uint64_t m_lastPushed_ms = 0;
 };

@@ -77,6 +77,7 @@ int Mp4Writer::fmtOut_write_header(const uint8_t* prefix, int length, const Para
 {
     m_prefix.assign(prefix, prefix + length);
     m_table = table;
+    m_setsInForce = LengthPrefixedSets(prefix, table);
     m_hevc = codec == kEncTypeH265;
     AddVideoStream(m_hevc ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264, width, height);
     AddAudioStream(audioRate > 0 ? audioRate : 8000, audioChannels > 0 ? audioChannels : 1);
@@ -122,6 +123,9 @@ void Mp4Writer::AddVideoStream(int codecId, int width, int height)
             parameters->extradata_size = recordBytes;
         }
     }
+    if (!parameters->extradata)
+        m_setsInForce.clear(); // the first key picture carries its sets
+
     m_videoGlobalHeader = WantsVideoGlobalHeader(m_format->oformat);
 }
 
@@ -196,29 +200,21 @@ bool Mp4Writer::OpenAudio()
     return true;
 }
 
-void Mp4Writer::KeyParameterSets(const uint8_t* prefix, int length, const ParamSetTable& table)
+std::vector<uint8_t> Mp4Writer::LengthPrefixedSets(const uint8_t* prefix, const ParamSetTable& table)
 {
-    m_inBand.clear();
-    if (!m_headerWritten || length <= 0)
-        return;
-    bool same = table.count == m_table.count;
-    for (int i = 0; same && i < table.count; ++i)
-        same = table.length[i] == m_table.length[i] &&
-               std::memcmp(prefix + table.position[i], m_prefix.data() + m_table.position[i],
-                           static_cast<size_t>(table.length[i])) == 0;
-    if (same)
-        return;
+    std::vector<uint8_t> sets;
     for (int i = 0; i < table.count; ++i) {
         const uint32_t unit = static_cast<uint32_t>(table.length[i]);
         const uint8_t lengthBytes[4] = {static_cast<uint8_t>(unit >> 24), static_cast<uint8_t>(unit >> 16),
                                         static_cast<uint8_t>(unit >> 8), static_cast<uint8_t>(unit)};
-        m_inBand.insert(m_inBand.end(), lengthBytes, lengthBytes + 4);
-        m_inBand.insert(m_inBand.end(), prefix + table.position[i], prefix + table.position[i] + unit);
+        sets.insert(sets.end(), lengthBytes, lengthBytes + 4);
+        sets.insert(sets.end(), prefix + table.position[i], prefix + table.position[i] + unit);
     }
+    return sets;
 }
 
 void Mp4Writer::fmtOut_add_video_frame(const uint8_t* sample, int size, uint64_t time_ms, uint64_t decodeTime_ms,
-                                       bool keyFrame)
+                                       bool keyFrame, const std::vector<uint8_t>& parameterSets)
 {
     if (!m_headerWritten || !m_videoStream || size <= 0)
         return;
@@ -230,8 +226,13 @@ void Mp4Writer::fmtOut_add_video_frame(const uint8_t* sample, int size, uint64_t
         m_videoStep_ms = static_cast<int64_t>(decodeTime_ms - m_lastVideoDecode_ms);
     }
     m_lastVideoDecode_ms = decodeTime_ms;
-    if (keyFrame && (!m_inBand.empty() || (m_newPosition && m_hevc))) {
-        m_sampleCopy = m_inBand;
+    const bool setsChange = keyFrame && !parameterSets.empty() && parameterSets != m_setsInForce;
+    if (setsChange || (keyFrame && m_newPosition && m_hevc)) {
+        m_sampleCopy.clear();
+        if (setsChange) {
+            m_sampleCopy = parameterSets;
+            m_setsInForce = parameterSets;
+        }
         m_sampleCopy.insert(m_sampleCopy.end(), sample, sample + size);
         if (m_newPosition && m_hevc)
             MarkBrokenLink(m_sampleCopy.data(), static_cast<int>(m_sampleCopy.size()));

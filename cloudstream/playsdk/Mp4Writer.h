@@ -35,14 +35,16 @@ public:
                             int height, int audioRate, int audioChannels);
     bool headerWritten() const { return m_headerWritten; }
     // One length-prefixed video sample, in decode order: shown at output time time_ms, decoded at
-    // decodeTime_ms (earlier with B-frames). The first sample is shown at 0.
+    // decodeTime_ms (earlier with B-frames). The first sample is shown at 0. A key picture comes
+    // with the parameter sets it is decoded with (length-prefixed, see LengthPrefixedSets): when
+    // they are not the sets last in force in the file (a camera re-configured to another size, and
+    // back), its sample carries them, so readers decode the pictures after each change (and after
+    // a seek to any key picture).
     void fmtOut_add_video_frame(const uint8_t* sample, int size, uint64_t time_ms, uint64_t decodeTime_ms,
-                                bool keyFrame);
-    // At each key frame after the header: when its parameter sets are not those of the file's
-    // decoder configuration (a camera re-configured to another size), the key picture's sample
-    // carries them, so readers decode the pictures after the change too (and after a seek to
-    // any key picture after it).
-    void KeyParameterSets(const uint8_t* prefix, int length, const ParamSetTable& table);
+                                bool keyFrame, const std::vector<uint8_t>& parameterSets);
+    // The parameter sets of a key frame (prefix: the bytes the table points into) as a sample
+    // carries them, each behind its 4-byte length. Any thread.
+    static std::vector<uint8_t> LengthPrefixedSets(const uint8_t* prefix, const ParamSetTable& table);
     // The next picture (a key picture) begins a new position: see MarkBrokenLink.
     void BeginNewPosition() { m_newPosition = true; }
     // One AAC access unit at output time time_ms.
@@ -73,9 +75,9 @@ private:
     AVStream* m_videoStream = nullptr;
     bool m_hevc = false;
     bool m_newPosition = false;
-    // Length-prefixed parameter sets for the next key picture's sample; empty when the file's
-    // configuration holds them.
-    std::vector<uint8_t> m_inBand;
+    // The parameter sets a reader of the file holds at the last sample written: the decoder
+    // configuration's, then those of the last key picture that carried its own.
+    std::vector<uint8_t> m_setsInForce;
     std::vector<uint8_t> m_sampleCopy; // a key picture's sample as changed for the file
     bool m_videoGlobalHeader = false;
     std::vector<uint8_t> m_prefix;

@@ -469,3 +469,86 @@ INSTANTIATE_TEST_SUITE_P(Streams, WholeFile,
                          });
 
 } // namespace
+
+namespace {
+
+struct SizeRun
+{
+    int width;
+    int height;
+    bool afterASeek = false; // the player is reset (a seek) before the run
+};
+
+struct SizeChangeCase
+{
+    const char* name;
+    int encType;
+    int bFrames;
+    std::vector<SizeRun> runs; // each a camera's encode of its own, with its parameter sets in band
+};
+
+void PrintTo(const SizeChangeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class SizeChanges : public testing::TestWithParam<SizeChangeCase>
+{};
+
+// A camera re-configured to another picture size and back, in a live stream or across a seek:
+// every picture of every size decodes from the file as from the stream, the pictures after a
+// return to an earlier size too.
+TEST_P(SizeChanges, EveryPictureOfEverySizeDecodesFromTheFile)
+{
+    const SizeChangeCase& c = GetParam();
+    constexpr int kRunFrames = 10;
+    std::vector<std::vector<CorvTestFrame>> runs;
+    std::vector<std::string> reference;
+    uint64_t start_ms = 1000;
+    for (const SizeRun& run : c.runs) {
+        CorvTestStreamSpec spec;
+        spec.encType = c.encType;
+        spec.width = run.width;
+        spec.height = run.height;
+        spec.frames = kRunFrames;
+        spec.keyInterval = 5;
+        spec.bFrames = c.bFrames;
+        spec.start_ms = start_ms;
+        start_ms += kRunFrames * 40;
+        runs.push_back(CorvTestStreams::Encode(spec));
+        ASSERT_EQ(runs.back().size(), static_cast<size_t>(kRunFrames));
+        const std::vector<std::string> pictures = CorvTestStreams::ReferenceMd5(runs.back());
+        reference.insert(reference.end(), pictures.begin(), pictures.end());
+    }
+    const std::string path = TempPath(std::string("sizes-") + c.name + ".mp4");
+    {
+        Player player;
+        ASSERT_EQ(Corv_Play_StartConvMp4(player.handle, path.c_str()), 1);
+        for (size_t i = 0; i < runs.size(); ++i) {
+            if (c.runs[i].afterASeek)
+                ASSERT_TRUE(Corv_Play_Reset(player.handle));
+            for (CorvTestFrame& frame : runs[i])
+                ASSERT_TRUE(player.Video(frame));
+        }
+        ASSERT_TRUE(Corv_Play_StopConvMp4(player.handle));
+    }
+    EXPECT_EQ(FfmpegProgram::DecodeMessages(path), "");
+    EXPECT_EQ(FfmpegProgram::PictureMd5(path), reference);
+    std::remove(path.c_str());
+}
+
+const SizeRun kSmall{320, 240};
+const SizeRun kLarge{640, 360};
+const SizeRun kSmallAfterASeek{320, 240, true};
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, SizeChanges,
+    testing::Values(SizeChangeCase{"h264_back_and_forth", 0, 0, {kSmall, kLarge, kSmall, kLarge}},
+                    SizeChangeCase{"h264_bframes_back", 0, 2, {kSmall, kLarge, kSmall}},
+                    SizeChangeCase{"h265_back_and_forth", 1, 0, {kSmall, kLarge, kSmall, kLarge}},
+                    SizeChangeCase{"h265_bframes_back", 1, 2, {kSmall, kLarge, kSmall}},
+                    SizeChangeCase{"h264_back_through_a_seek", 0, 0, {kSmall, kLarge, kSmallAfterASeek}},
+                    SizeChangeCase{"h265_back_through_a_seek", 1, 0, {kSmall, kLarge, kSmallAfterASeek}}),
+    [](const testing::TestParamInfo<SizeChangeCase>& info) { return std::string(info.param.name); });
+
+} // namespace
