@@ -142,40 +142,67 @@ void Mp4Writer::AddAudioStream(int rate, int channels)
         return;
     }
     m_audioStream->id = static_cast<int>(m_format->nb_streams) - 1;
-    m_audioEncoder = avcodec_alloc_context3(encoder);
-    if (!m_audioEncoder) {
-        std::fprintf(stderr, "Could not alloc an encoding context\n");
-        return;
-    }
     m_rate = rate;
     m_channels = channels;
-    m_audioEncoder->sample_fmt = encoder->sample_fmts ? encoder->sample_fmts[0] : AV_SAMPLE_FMT_FLTP;
-    m_audioEncoder->bit_rate = kAudioBitRate;
-    m_audioEncoder->sample_rate = rate;
-    av_channel_layout_default(&m_audioEncoder->ch_layout, channels);
-    m_audioEncoder->time_base = AVRational{1, rate};
     m_audioStream->time_base = AVRational{1, rate};
-    if (m_format->oformat->flags & AVFMT_GLOBALHEADER)
-        m_audioEncoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (!OpenAudioEncoder(encoder))
+        SdkLog(4, kPlaySdkLogTag, "the recording's sound (%d channels at %d Hz) cannot be encoded", channels, rate);
+}
+
+bool Mp4Writer::OpenAudioEncoder(const AVCodec* encoder)
+{
+    // The channels' own layout first; of more channels than the encoder has a layout for, the
+    // first 8 (7.1), 6 (5.1), 2 or 1 go in, whichever it takes first.
+    std::vector<int> counts{m_channels};
+    for (int fewer : {8, 6, 2, 1})
+        if (fewer < m_channels)
+            counts.push_back(fewer);
+    for (int count : counts) {
+        m_audioEncoder = avcodec_alloc_context3(encoder);
+        if (!m_audioEncoder) {
+            std::fprintf(stderr, "Could not alloc an encoding context\n");
+            return false;
+        }
+        m_audioEncoder->sample_fmt = encoder->sample_fmts ? encoder->sample_fmts[0] : AV_SAMPLE_FMT_FLTP;
+        m_audioEncoder->bit_rate = kAudioBitRate;
+        m_audioEncoder->sample_rate = m_rate;
+        av_channel_layout_default(&m_audioEncoder->ch_layout, count);
+        m_audioEncoder->time_base = AVRational{1, m_rate};
+        if (m_format->oformat->flags & AVFMT_GLOBALHEADER)
+            m_audioEncoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        if (avcodec_open2(m_audioEncoder, nullptr, nullptr) >= 0) {
+            if (count != m_channels)
+                SdkLog(3, kPlaySdkLogTag, "the recording's sound of %d channels keeps its first %d", m_channels, count);
+            m_recordedChannels = count;
+            return true;
+        }
+        avcodec_free_context(&m_audioEncoder);
+    }
+    return false;
 }
 
 bool Mp4Writer::OpenAudio()
 {
-    if (!m_audioEncoder || avcodec_open2(m_audioEncoder, nullptr, nullptr) < 0)
+    if (!m_audioEncoder)
         return false;
     const int frameSize = (m_audioEncoder->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE)
                               ? kVariableFrameSamples
                               : m_audioEncoder->frame_size;
     m_frameSamples = frameSize;
+    // Every channel's chunk fits, however many channels there are.
+    m_pcm.assign(static_cast<size_t>(std::max(kPcmBufferBytes, frameSize * m_channels * 2)), 0);
     m_audioFrame = av_frame_alloc();
     m_tmpFrame = av_frame_alloc();
     if (!m_audioFrame || !m_tmpFrame) {
         std::fprintf(stderr, "Error allocating an audio frame\n");
         return false;
     }
+    AVChannelLayout pcmLayout{}; // a native layout: nothing to free
+    av_channel_layout_default(&pcmLayout, m_recordedChannels);
     for (AVFrame* frame : {m_audioFrame, m_tmpFrame}) {
-        frame->format = frame == m_audioFrame ? m_audioEncoder->sample_fmt : AV_SAMPLE_FMT_S16;
-        av_channel_layout_copy(&frame->ch_layout, &m_audioEncoder->ch_layout);
+        const bool pcm = frame == m_tmpFrame;
+        frame->format = pcm ? AV_SAMPLE_FMT_S16 : m_audioEncoder->sample_fmt;
+        av_channel_layout_copy(&frame->ch_layout, pcm ? &pcmLayout : &m_audioEncoder->ch_layout);
         frame->sample_rate = m_rate;
         frame->nb_samples = frameSize;
         if (av_frame_get_buffer(frame, 0) < 0) {
@@ -187,8 +214,8 @@ bool Mp4Writer::OpenAudio()
         std::fprintf(stderr, "Could not copy the stream parameters\n");
         return false;
     }
-    if (swr_alloc_set_opts2(&m_resampler, &m_audioEncoder->ch_layout, m_audioEncoder->sample_fmt, m_rate,
-                            &m_audioEncoder->ch_layout, AV_SAMPLE_FMT_S16, m_rate, 0, nullptr) < 0 ||
+    if (swr_alloc_set_opts2(&m_resampler, &m_audioEncoder->ch_layout, m_audioEncoder->sample_fmt, m_rate, &pcmLayout,
+                            AV_SAMPLE_FMT_S16, m_rate, 0, nullptr) < 0 ||
         !m_resampler) {
         std::fprintf(stderr, "Could not allocate resampler context\n");
         return false;
@@ -292,13 +319,12 @@ void Mp4Writer::AddPcm(const uint8_t* data, int size)
     if (!m_headerWritten || !m_audioReady || !data || size <= 0)
         return;
     const int chunkBytes = m_frameSamples * m_channels * 2;
-    if (chunkBytes > kPcmBufferBytes)
-        return; // an encoder wanting frames larger than the buffer cannot be fed from it
+    const int capacity = static_cast<int>(m_pcm.size());
     // Whatever the addition's size, the buffer only ever takes what fits, and every complete
     // chunk is encoded before more is taken.
     while (size > 0) {
-        const int taken = std::min(size, kPcmBufferBytes - m_pcmBytes);
-        std::memcpy(m_pcm + m_pcmBytes, data, static_cast<size_t>(taken));
+        const int taken = std::min(size, capacity - m_pcmBytes);
+        std::memcpy(m_pcm.data() + m_pcmBytes, data, static_cast<size_t>(taken));
         m_pcmBytes += taken;
         data += taken;
         size -= taken;
@@ -318,11 +344,18 @@ void Mp4Writer::EncodeChunk(int samples)
     const bool copied = av_frame_make_writable(m_tmpFrame) >= 0;
     if (copied) {
         m_tmpFrame->nb_samples = samples;
-        std::memcpy(m_tmpFrame->data[0], m_pcm, static_cast<size_t>(chunkBytes));
+        if (m_recordedChannels == m_channels) {
+            std::memcpy(m_tmpFrame->data[0], m_pcm.data(), static_cast<size_t>(chunkBytes));
+        } else {
+            const size_t kept = static_cast<size_t>(m_recordedChannels) * 2;
+            for (int i = 0; i < samples; ++i)
+                std::memcpy(m_tmpFrame->data[0] + static_cast<size_t>(i) * kept,
+                            m_pcm.data() + static_cast<size_t>(i) * m_channels * 2, kept);
+        }
     }
     // Taken from the buffer in any case: a chunk that cannot be encoded is lost, not retried.
     m_pcmBytes -= chunkBytes;
-    std::memmove(m_pcm, m_pcm + chunkBytes, static_cast<size_t>(m_pcmBytes));
+    std::memmove(m_pcm.data(), m_pcm.data() + chunkBytes, static_cast<size_t>(m_pcmBytes));
     if (!copied)
         return;
     m_tmpFrame->pts = m_nextPts;

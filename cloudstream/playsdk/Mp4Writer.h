@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+struct AVCodec;
 struct AVCodecContext;
 struct AVFormatContext;
 struct AVFrame;
@@ -21,6 +22,7 @@ class Mp4Writer
 public:
     // AAC frames hold this many samples per channel; PCM is encoded in chunks of it.
     static constexpr int kAacFrameSamples = 1024;
+    // The PCM buffer holds at least this much, and at least a chunk of every channel.
     static constexpr int kPcmBufferBytes = 8192;
 
     // Null (with the reason printed) when the container is unknown or the file cannot be opened.
@@ -64,6 +66,8 @@ private:
     Mp4Writer() = default;
     void AddVideoStream(int codecId, int width, int height);
     void AddAudioStream(int rate, int channels);
+    // The encoder opened for the PCM's channels, or for the first of them that it takes.
+    bool OpenAudioEncoder(const AVCodec* encoder);
     bool OpenAudio();
     // Encodes the first samples of the PCM buffer (per channel; at most a frame) and removes them.
     void EncodeChunk(int samples);
@@ -91,11 +95,12 @@ private:
     bool m_audioReady = false;
     int64_t m_nextPts = 0;
     int64_t m_samplesCount = 0;
-    int64_t m_pcmStartPts = 0; // in samples
-    int m_channels = 1;
+    int64_t m_pcmStartPts = 0;  // in samples
+    int m_channels = 1;         // of the PCM added
+    int m_recordedChannels = 1; // the first ones of them, as many as the encoder takes
     int m_rate = 8000;
     int m_frameSamples = 0; // per channel, of each chunk encoded
-    uint8_t m_pcm[kPcmBufferBytes] = {};
+    std::vector<uint8_t> m_pcm;
     int m_pcmBytes = 0;
 
     bool m_headerWritten = false;

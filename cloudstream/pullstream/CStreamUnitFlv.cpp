@@ -542,7 +542,9 @@ int CStreamUnit::OnAudioTag(const uint8_t* body, int len, Corv_Play_Frame& frame
             return -1;
         const int objectType = body[2] >> 3;
         const int index = (body[2] & 7) << 1 | body[3] >> 7;
-        const int channels = (body[3] >> 3) & 15;
+        // The channel configuration: 1 to 6 channels as many, 7 for 7.1's eight.
+        const int configuration = (body[3] >> 3) & 15;
+        const int channels = configuration == 7 ? 8 : configuration;
         const int formerRate = m_nSamplesPerSec;
         const int formerChannels = m_nChannels;
         if (channels > 0)

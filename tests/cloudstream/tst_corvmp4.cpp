@@ -15,8 +15,10 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <unistd.h>
@@ -550,5 +552,114 @@ INSTANTIATE_TEST_SUITE_P(
                     SizeChangeCase{"h264_back_through_a_seek", 0, 0, {kSmall, kLarge, kSmallAfterASeek}},
                     SizeChangeCase{"h265_back_through_a_seek", 1, 0, {kSmall, kLarge, kSmallAfterASeek}}),
     [](const testing::TestParamInfo<SizeChangeCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+struct ChannelsCase
+{
+    const char* name;
+    int channels;
+    int rate;
+    int recordedChannels; // what the file holds
+};
+
+void PrintTo(const ChannelsCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class SoundChannels : public testing::TestWithParam<ChannelsCase>
+{};
+
+// PCM of channels and rate: a second of a 40 Hz tone (which the AAC encoder keeps on an LFE
+// channel at every rate), each channel louder than the one before by the first's level.
+constexpr double kToneHz = 40;
+constexpr double kChannelLevel = 1500;
+
+std::vector<int16_t> Tones(int channels, int rate, int samples, int64_t first)
+{
+    std::vector<int16_t> pcm;
+    for (int64_t i = first; i < first + samples; ++i)
+        for (int channel = 0; channel < channels; ++channel)
+            pcm.push_back(static_cast<int16_t>(kChannelLevel * (channel + 1) *
+                                               std::sin(2 * M_PI * kToneHz * static_cast<double>(i) / rate)));
+    return pcm;
+}
+
+// The level (RMS) of each channel of the file's sound as ffmpeg decodes it, over its middle half.
+std::vector<double> ChannelLevels(const std::string& path, int channels)
+{
+    const std::string raw = path + ".raw";
+    FfmpegProgram::Run("ffmpeg -nostdin -v error -y -i " + FfmpegProgram::Quoted(path) +
+                       " -map 0:a:0 -f s16le -c:a pcm_s16le " + FfmpegProgram::Quoted(raw));
+    std::ifstream in(raw, std::ios::binary);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::remove(raw.c_str());
+    const size_t frames = bytes.size() / 2 / static_cast<size_t>(channels);
+    std::vector<double> sums(static_cast<size_t>(channels), 0);
+    const auto* samples = reinterpret_cast<const int16_t*>(bytes.data());
+    for (size_t frame = frames / 4; frame < frames * 3 / 4; ++frame)
+        for (int channel = 0; channel < channels; ++channel) {
+            const double value = samples[frame * static_cast<size_t>(channels) + static_cast<size_t>(channel)];
+            sums[static_cast<size_t>(channel)] += value * value;
+        }
+    std::vector<double> levels;
+    for (double sum : sums)
+        levels.push_back(frames > 0 ? std::sqrt(sum / static_cast<double>(frames / 2)) : 0);
+    return levels;
+}
+
+// Sound of any channel count and rate is recorded: the file has its sound track, of the sound's
+// rate and channels (the first 8 of more than AAC has a layout for), a second long, each channel
+// at its own level.
+TEST_P(SoundChannels, TheSoundIsRecordedWithItsChannelsAndRate)
+{
+    const ChannelsCase& c = GetParam();
+    const std::string path = TempPath(std::string("channels-") + c.name + ".mp4");
+    {
+        Player player;
+        ASSERT_EQ(Corv_Play_StartConvMp4(player.handle, path.c_str()), 1);
+        const int samples = c.rate / 25; // 40 ms
+        for (size_t i = 0; i < 25; ++i) {
+            std::vector<int16_t> pcm = Tones(c.channels, c.rate, samples, static_cast<int64_t>(i) * samples);
+            Corv_Play_Frame frame{};
+            frame.data = reinterpret_cast<uint8_t*>(pcm.data());
+            frame.size = static_cast<int>(pcm.size() * 2);
+            frame.encType = CORV_ENC_PCM;
+            frame.timeStamp = 1000 + 40 * i;
+            frame.bitsPerSample = 16;
+            frame.samplesPerSec = c.rate;
+            frame.channels = c.channels;
+            if (i == 0) // the stream's sound format is known before the first picture, as from a puller
+                ASSERT_TRUE(Corv_Play_InputFrame(player.handle, &frame, 0));
+            ASSERT_TRUE(player.Video(i, 1000 + 40 * i));
+            if (i > 0)
+                ASSERT_TRUE(Corv_Play_InputFrame(player.handle, &frame, 0));
+        }
+        ASSERT_TRUE(Corv_Play_StopConvMp4(player.handle));
+    }
+    ASSERT_EQ(FfmpegProgram::Codecs(path), (std::vector<std::string>{"h264", "aac"}));
+    EXPECT_EQ(FfmpegProgram::DecodeMessages(path), "");
+    const std::string format = FfmpegProgram::Run("ffprobe -v error -select_streams a:0 -show_entries "
+                                                  "stream=channels,sample_rate -of csv=p=0 " +
+                                                  FfmpegProgram::Quoted(path));
+    EXPECT_EQ(format, std::to_string(c.rate) + "," + std::to_string(c.recordedChannels) + "\n");
+    EXPECT_NEAR(FfmpegProgram::StreamDuration_s(path, "a:0"), 1.0, 0.05);
+    const std::vector<double> levels = ChannelLevels(path, c.recordedChannels);
+    ASSERT_EQ(levels.size(), static_cast<size_t>(c.recordedChannels));
+    for (int channel = 0; channel < c.recordedChannels; ++channel)
+        EXPECT_NEAR(levels[static_cast<size_t>(channel)] / (kChannelLevel * (channel + 1) / std::sqrt(2.0)), 1.0, 0.25)
+            << "channel " << channel;
+    std::remove(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SoundChannels,
+                         testing::Values(ChannelsCase{"mono_8k", 1, 8000, 1}, ChannelsCase{"stereo_44k", 2, 44100, 2},
+                                         ChannelsCase{"six_48k", 6, 48000, 6}, ChannelsCase{"six_8k", 6, 8000, 6},
+                                         ChannelsCase{"eight_48k", 8, 48000, 8}, ChannelsCase{"seven_32k", 7, 32000, 7},
+                                         ChannelsCase{"ten_48k", 10, 48000, 8}),
+                         [](const testing::TestParamInfo<ChannelsCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -75,6 +75,21 @@ public:
         std::string error;
         for (const auto& file : files)
             ASSERT_TRUE(FlashBeepClip::Write(file.target, file.duration_s, file.muxer, error)) << error;
+        // Two seconds of sound of many channels, with its pictures, over HLS and RTMP.
+        mkdir((s_root + "/channels").c_str(), 0755);
+        for (const int channels : {6, 8}) {
+            const std::string name = std::to_string(channels) + "ch";
+            const std::string sources = "-f lavfi -i testsrc2=size=160x120:rate=25:duration=2 -f lavfi -i "
+                                        "sine=frequency=440:sample_rate=48000:duration=2 -c:v libx264 -preset "
+                                        "ultrafast -g 25 -pix_fmt yuv420p -c:a aac -b:a 256k -ac " +
+                                        std::to_string(channels);
+            ASSERT_EQ(FfmpegProgram::Make("-y " + sources + " -f flv " +
+                                          FfmpegProgram::Quoted(s_server->VodFolder() + "/" + name + ".flv")),
+                      "");
+            ASSERT_EQ(FfmpegProgram::Make("-y " + sources + " " + hls + s_root + "/channels/" + name + "%d.ts " +
+                                          FfmpegProgram::Quoted(s_root + "/channels/" + name + ".m3u8")),
+                      "");
+        }
         // Two seconds of 48 kHz stereo with a key frame every ten pictures.
         FlvPublishSpec shortClip;
         shortClip.keyInterval = 10;
@@ -265,6 +280,52 @@ INSTANTIATE_TEST_SUITE_P(Sources, SoundInStepAcrossSeeks,
                          ::testing::Values(StepCase{"hlsTs", Source::HlsTs}, StepCase{"hlsFmp4", Source::HlsFmp4},
                                            StepCase{"rtmpVod", Source::RtmpVod}),
                          [](const ::testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
+
+struct ChannelsCase
+{
+    const char* name;
+    bool hls;
+    int channels;
+};
+
+void PrintTo(const ChannelsCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ManyChannels : public RecordSoundTest, public ::testing::WithParamInterface<ChannelsCase>
+{};
+
+// Sound of 5.1 and 7.1 channels, as AAC over HLS and RTMP: the recording holds it whole, with
+// its channels, beside its pictures.
+TEST_P(ManyChannels, TheRecordingHoldsTheSoundWithItsChannels)
+{
+    const ChannelsCase& c = GetParam();
+    // A sound card's few kilobytes are only milliseconds of so many channels.
+    output.TakeSoundAtOnce();
+    const std::string name = std::to_string(c.channels) + "ch";
+    const int port = c.hls ? registry.OpenHLS((s_server->HttpBase() + "/channels/" + name + ".m3u8").c_str(), -1, 0)
+                           : registry.open(s_server->Url("vod", name + ".flv").c_str(), false, kNoKey, kNoKey, 0, 0);
+    ASSERT_GT(port, 0);
+    ASSERT_TRUE(registry.StartConvMp4(port, m_mp4.c_str()));
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE, 1, 60000));
+    EXPECT_TRUE(registry.StopConvMp4(port));
+    registry.close(port);
+    ASSERT_EQ(FfmpegProgram::Codecs(m_mp4), (std::vector<std::string>{"h264", "aac"}));
+    EXPECT_EQ(FfmpegProgram::DecodeMessages(m_mp4), "");
+    EXPECT_EQ(FfmpegProgram::Run("ffprobe -v error -select_streams a:0 -show_entries stream=channels,sample_rate -of "
+                                 "csv=p=0 " +
+                                 FfmpegProgram::Quoted(m_mp4)),
+              "48000," + std::to_string(c.channels) + "\n");
+    // From the first key picture to the end: the sound ends with the pictures.
+    EXPECT_NEAR(FfmpegProgram::StreamEnd_s(m_mp4, "a:0"), FfmpegProgram::StreamEnd_s(m_mp4, "v:0"), 0.1);
+    EXPECT_GT(FfmpegProgram::StreamDuration_s(m_mp4, "a:0"), 1.8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, ManyChannels,
+                         ::testing::Values(ChannelsCase{"hls6", true, 6}, ChannelsCase{"rtmp6", false, 6},
+                                           ChannelsCase{"hls8", true, 8}, ChannelsCase{"rtmp8", false, 8}),
+                         [](const ::testing::TestParamInfo<ChannelsCase>& info) { return std::string(info.param.name); });
 
 class StoppedDuringPlay : public RecordSoundTest, public ::testing::WithParamInterface<StepCase>
 {};
