@@ -231,9 +231,13 @@ void CDecGraph::Stop()
 
 void CDecGraph::Reset()
 {
-    m_render.frames().Clear();
-    m_render.audioPool().Reset();
-    {
+    // A frame of the old position taken for decoding (by the render thread, or input at once)
+    // goes into a recording before its cut, not after it as the new position's first: there it
+    // would follow pictures the cut left out, or stand for pictures missing before it.
+    std::lock_guard<std::mutex> input(m_inputLock);
+    m_render.BetweenSteps([this] {
+        m_render.frames().Clear();
+        m_render.audioPool().Reset();
         std::lock_guard<std::mutex> lock(m_mp4Lock);
         m_recordingSound.ForgetKept();
         CutMp4Video();
@@ -241,7 +245,7 @@ void CDecGraph::Reset()
         // The sound being handed out belongs to the old position.
         m_soundInHand.recorded = true;
         m_resets.fetch_add(1);
-    }
+    });
     m_endPending.store(false);
     m_streamEnded.store(false);
     m_tailCancelled.store(true);

@@ -62,7 +62,9 @@ public:
     void StartRenderThread();
     // Caller's thread: stops and joins the render and audio threads.
     void Stop();
-    // Caller's thread: drops everything waiting; P-frames are dropped until the next key frame.
+    // Caller's thread (not within the graph's own input or render step): drops everything
+    // waiting, after the frame being decoded, if any; P-frames are dropped until the next key
+    // frame.
     void Reset();
     // Caller's thread: 0..6; other values are ignored.
     void SetSpeed(int speedIndex);

@@ -47,6 +47,14 @@ public:
     // Input thread, after a frame due at renderTick_ms was queued: the render thread looks at it
     // by then.
     void FrameQueued(uint64_t renderTick_ms) { m_timer.WakeBy(renderTick_ms); }
+    // Any thread but the render thread within a step: body runs between two render steps, so
+    // that a frame the step took is decoded and recorded wholly before body or wholly after.
+    template <typename Body>
+    void BetweenSteps(Body body)
+    {
+        std::lock_guard<std::mutex> lock(m_renderLock);
+        body();
+    }
     // Caller's thread.
     void StartRenderThread();
     // Input thread, at the first audio for the pool.

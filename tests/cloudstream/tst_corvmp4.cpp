@@ -15,12 +15,14 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -661,5 +663,64 @@ INSTANTIATE_TEST_SUITE_P(Formats, SoundChannels,
                                          ChannelsCase{"eight_48k", 8, 48000, 8}, ChannelsCase{"seven_32k", 7, 32000, 7},
                                          ChannelsCase{"ten_48k", 10, 48000, 8}),
                          [](const testing::TestParamInfo<ChannelsCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// A seek while the render thread decodes a frame of the position left: that frame goes into the
+// recording before the seek's cut, never after it as the new position's first picture. Here the
+// frame is a P picture whose B pictures never come (the seek left them out): the cut leaves it
+// out too, and the file shows the pictures before it, then the new position whole, nothing
+// missing between them.
+TEST(Mp4, AFrameBeingDecodedAtASeekIsRecordedBeforeTheCut)
+{
+    CorvTestStreamSpec left;
+    left.width = 1920;
+    left.height = 1080;
+    left.textured = true; // slow to decode: the seek comes while it is
+    left.frames = 7;
+    left.keyInterval = 25;
+    left.bFrames = 2;
+    std::vector<CorvTestFrame> leftFrames = CorvTestStreams::Encode(left);
+    ASSERT_EQ(leftFrames.size(), 7u);
+    // In decode order I0 P3 B1 B2 P6 B4 B5: the seek comes while P6 is decoded.
+    constexpr size_t kFed = 5;
+    ASSERT_TRUE(leftFrames[0].key);
+    ASSERT_GT(leftFrames[kFed - 1].timeStamp_ms, leftFrames[kFed].timeStamp_ms);
+    CorvTestStreamSpec target;
+    target.frames = 10;
+    target.keyInterval = 25;
+    target.bFrames = 2;
+    target.start_ms = 9000;
+    std::vector<CorvTestFrame> targetFrames = CorvTestStreams::Encode(target);
+    ASSERT_EQ(targetFrames.size(), 10u);
+    const std::vector<std::string> leftPictures = CorvTestStreams::ReferenceMd5(leftFrames);
+    ASSERT_EQ(leftPictures.size(), 7u);
+    std::vector<std::string> expected(leftPictures.begin(), leftPictures.begin() + 4);
+    for (const std::string& picture : CorvTestStreams::ReferenceMd5(targetFrames))
+        expected.push_back(picture);
+
+    const std::string path = TempPath("seekwhiledecoding.mp4");
+    {
+        Player player;
+        ASSERT_EQ(Corv_Play_StartConvMp4(player.handle, path.c_str()), 1);
+        for (size_t i = 0; i < kFed; ++i) {
+            const Corv_Play_Frame record = CorvTestStreams::PlayFrame(leftFrames[i]);
+            ASSERT_TRUE(Corv_Play_InputFrame(player.handle, &record, 0));
+        }
+        // The last one fed is taken for decoding: seek then.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (Corv_Play_GetRemainFrameCount(player.handle) > 0 && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::yield();
+        ASSERT_TRUE(Corv_Play_Reset(player.handle));
+        for (CorvTestFrame& frame : targetFrames)
+            ASSERT_TRUE(player.Video(frame));
+        ASSERT_TRUE(Corv_Play_StopConvMp4(player.handle));
+    }
+    EXPECT_EQ(FfmpegProgram::DecodeMessages(path), "");
+    EXPECT_EQ(FfmpegProgram::PictureMd5(path), expected);
+    std::remove(path.c_str());
+}
 
 } // namespace

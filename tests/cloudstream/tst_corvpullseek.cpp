@@ -83,7 +83,11 @@ protected:
     void TearDown() override
     {
         CStreamUnit::SetSilenceLimit(CStreamUnit::kSilenceLimit_ms);
-        std::remove(m_mp4.c_str());
+        // A failed case keeps its file to be looked at.
+        if (HasFailure())
+            std::printf("the MP4 file is kept: %s\n", m_mp4.c_str());
+        else
+            std::remove(m_mp4.c_str());
     }
 
     static std::string Name(File file) { return file == kPlain ? "plain.flv" : "indexed.flv"; }
@@ -204,9 +208,11 @@ TEST_P(RecordingSeek, ShowsTheKeyPictureAtOrBeforeTheTargetAndEveryPictureAfter)
     int stepsBack = 0;
     int leaps = 0; // pictures of the source passed over
     long previous = -1;
-    for (const std::string& picture : recorded) {
-        const auto found = std::find(recording.md5.begin(), recording.md5.end(), picture);
-        ASSERT_NE(found, recording.md5.end());
+    for (size_t i = 0; i < recorded.size(); ++i) {
+        const auto found = std::find(recording.md5.begin(), recording.md5.end(), recorded[i]);
+        ASSERT_NE(found, recording.md5.end())
+            << "picture " << i << " of " << recorded.size()
+            << " in the file is none of the source's; the picture before it is " << previous << " of the source";
         if (found - recording.md5.begin() <= previous)
             ++stepsBack;
         else if (found - recording.md5.begin() > previous + 1)
