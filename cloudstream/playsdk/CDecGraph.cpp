@@ -145,22 +145,33 @@ void CDecGraph::RecordVideoFrame(const uint8_t* sample, int size, bool keyFrame,
         m_mp4VideoTime.Map(decodeTime, "fmtOut_add_video_frame time change, time_stamp=%llu, last_time=%llu");
     uint64_t time_ms = decode_ms + (timeStamp > decodeTime ? timeStamp - decodeTime : 0);
     SdkLog(3, kPlaySdkLogTag, "fmtOut_add_video_frame, time=%llu", static_cast<unsigned long long>(time_ms));
+    // Placed no earlier than earliest_ms, the mapping going on from there.
+    const auto placeFrom = [&](uint64_t earliest_ms) {
+        if (time_ms >= earliest_ms)
+            return;
+        m_mp4VideoTime.output_ms += earliest_ms - time_ms;
+        decode_ms += earliest_ms - time_ms;
+        time_ms = earliest_ms;
+    };
     if (!m_recordingSound.started()) {
         m_recordingSound.Start(timeStamp, *m_mp4Writer);
         m_mp4FirstTime_ms = time_ms;
         m_mp4LastTime_ms = time_ms;
+        m_mp4LatestTime_ms = time_ms;
     } else if (m_mp4Rebase) {
         // The new position is shown after every picture of the old one, B-frames shown late
-        // among them; the mapping goes on from there.
+        // among them.
         m_mp4Writer->BeginNewPosition();
-        const uint64_t earliest_ms = m_mp4LastTime_ms + kMp4StepMs;
-        if (time_ms < earliest_ms) {
-            m_mp4VideoTime.output_ms += earliest_ms - time_ms;
-            decode_ms += earliest_ms - time_ms;
-            time_ms = earliest_ms;
-        }
+        placeFrom(m_mp4LastTime_ms + kMp4StepMs);
+        m_mp4LatestTime_ms = time_ms; // what the cut left out is not in the file
         m_recordingSound.Rebase(timeStamp, time_ms - m_mp4FirstTime_ms, *m_mp4Writer);
+    } else if (keyFrame && time_ms <= m_mp4LatestTime_ms) {
+        // Every picture before a key picture in decode order is shown before it: after a
+        // publisher started again with its stamps back, or mid-GOP (a P picture whose B pictures
+        // never came shown last), the new pictures go on a picture after the last ones.
+        placeFrom(m_mp4LatestTime_ms + m_mp4VideoTime.input.step_ms());
     }
+    m_mp4LatestTime_ms = std::max(m_mp4LatestTime_ms, time_ms);
     m_mp4Rebase = false;
     std::vector<uint8_t> keySets;
     if (keyFrame)

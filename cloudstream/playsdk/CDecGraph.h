@@ -265,8 +265,9 @@ private:
     // A reset (a seek): the new position's first picture is placed after every picture the
     // running recording holds, and its sound with it.
     bool m_mp4Rebase = false;
-    uint64_t m_mp4FirstTime_ms = 0; // the recording's first picture, on the output clock
-    uint64_t m_mp4LastTime_ms = 0;  // the latest picture it shows
+    uint64_t m_mp4FirstTime_ms = 0;  // the recording's first picture, on the output clock
+    uint64_t m_mp4LastTime_ms = 0;   // the latest picture it shows
+    uint64_t m_mp4LatestTime_ms = 0; // the latest picture given to it, waiting to be written too
     // The last key frame recorded begins the file's decoding or the player's: its RASL pictures
     // are not recorded.
     bool m_mp4SkipsRasl = false;

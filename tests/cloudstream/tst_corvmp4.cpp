@@ -724,3 +724,86 @@ TEST(Mp4, AFrameBeingDecodedAtASeekIsRecordedBeforeTheCut)
 }
 
 } // namespace
+
+namespace {
+
+struct StampStepCase
+{
+    const char* name;
+    int encType;
+    int bFrames;
+    bool restarted;   // a new encode after the step (a publisher started again), else the same one goes on
+    int64_t shift_ms; // of the stamps after the step, from where they would be
+    size_t leftOut;   // frames before a restart never sent (the publisher stopped mid-GOP)
+};
+
+void PrintTo(const StampStepCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class StampSteps : public testing::TestWithParam<StampStepCase>
+{};
+
+// A publisher's stamps step back (or jump ahead), its encoder started again or going on mid-GOP:
+// the file shows every picture it was sent once, in order, each at a time of its own.
+TEST_P(StampSteps, EveryPictureIsShownOnceInOrder)
+{
+    const StampStepCase& c = GetParam();
+    constexpr size_t kRunFrames = 20;
+    CorvTestStreamSpec spec;
+    spec.encType = c.encType;
+    spec.frames = c.restarted ? static_cast<int>(kRunFrames) : static_cast<int>(2 * kRunFrames);
+    spec.keyInterval = 10;
+    spec.bFrames = c.bFrames;
+    spec.start_ms = 5000;
+    std::vector<std::vector<CorvTestFrame>> runs{CorvTestStreams::Encode(spec)};
+    ASSERT_EQ(runs[0].size(), static_cast<size_t>(spec.frames));
+    if (c.restarted) {
+        spec.start_ms = static_cast<uint64_t>(5000 + static_cast<int64_t>(kRunFrames) * 40 + c.shift_ms);
+        runs.push_back(CorvTestStreams::Encode(spec));
+        ASSERT_EQ(runs[1].size(), kRunFrames);
+        runs[0].resize(runs[0].size() - c.leftOut);
+    }
+    std::vector<std::string> reference;
+    for (const std::vector<CorvTestFrame>& run : runs) {
+        const std::vector<std::string> pictures = CorvTestStreams::ReferenceMd5(run);
+        reference.insert(reference.end(), pictures.begin(), pictures.end());
+    }
+    if (!c.restarted) {
+        // Mid-GOP, in decode order: the step comes after a P picture whose B pictures follow it.
+        for (size_t i = 15; i < runs[0].size(); ++i) {
+            runs[0][i].timeStamp_ms = static_cast<uint64_t>(static_cast<int64_t>(runs[0][i].timeStamp_ms) + c.shift_ms);
+            runs[0][i].decodeTime_ms =
+                static_cast<uint64_t>(static_cast<int64_t>(runs[0][i].decodeTime_ms) + c.shift_ms);
+        }
+    }
+    const std::string path = TempPath(std::string("stampsteps-") + c.name + ".mp4");
+    {
+        Player player;
+        ASSERT_EQ(Corv_Play_StartConvMp4(player.handle, path.c_str()), 1);
+        for (std::vector<CorvTestFrame>& run : runs)
+            for (CorvTestFrame& frame : run)
+                ASSERT_TRUE(player.Video(frame));
+        ASSERT_TRUE(Corv_Play_StopConvMp4(player.handle));
+    }
+    EXPECT_EQ(FfmpegProgram::DecodeMessages(path), "");
+    EXPECT_EQ(FfmpegProgram::PictureMd5(path), reference);
+    std::remove(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, StampSteps,
+    testing::Values(StampStepCase{"h264_restarted_back", 0, 0, true, -4000, 0},
+                    StampStepCase{"h264_bframes_restarted_back", 0, 2, true, -4000, 0},
+                    StampStepCase{"h264_bframes_restarted_back_mid_gop", 0, 2, true, -4000, 2},
+                    StampStepCase{"h264_bframes_restarted_a_little_back_mid_gop", 0, 2, true, -200, 2},
+                    StampStepCase{"h264_bframes_restarted_ahead_mid_gop", 0, 2, true, 20000, 2},
+                    StampStepCase{"h264_bframes_restarted_in_step_mid_gop", 0, 2, true, 0, 2},
+                    StampStepCase{"h265_bframes_restarted_back_mid_gop", 1, 2, true, -4000, 2},
+                    StampStepCase{"h264_bframes_back_mid_gop", 0, 2, false, -4000, 0},
+                    StampStepCase{"h264_bframes_ahead_mid_gop", 0, 2, false, 20000, 0},
+                    StampStepCase{"h265_bframes_back_mid_gop", 1, 2, false, -4000, 0}),
+    [](const testing::TestParamInfo<StampStepCase>& info) { return std::string(info.param.name); });
+
+} // namespace
