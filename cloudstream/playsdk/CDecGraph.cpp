@@ -249,6 +249,7 @@ void CDecGraph::Reset()
     m_render.BetweenSteps([this] {
         m_render.frames().Clear();
         m_render.audioPool().Reset();
+        m_shownTime_ms.store(0); // the new position's pictures are not shown yet
         std::lock_guard<std::mutex> lock(m_mp4Lock);
         m_recordingSound.ForgetKept();
         CutMp4Video();
@@ -604,6 +605,7 @@ void CDecGraph::ShowPicture(CDecPictureStore::Lease& picture, uint64_t timeStamp
     delivery.time = CallbackTime_ms(timeStamp);
     m_shownTimeStamp = timeStamp;
     m_shownTick = SdkGetTickMs();
+    m_shownTime_ms.store(timeStamp);
 }
 
 int CDecGraph::EndOfStream(bool immediate)

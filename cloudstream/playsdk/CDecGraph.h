@@ -79,6 +79,8 @@ public:
     void HandingOutSound(const uint8_t* pcm, int size, uint64_t time_ms, int rate, int channels, uint64_t resets);
     // Any thread: how many times the player was reset (a seek, a reopen).
     uint64_t Resets() const { return m_resets.load(); }
+    // Any thread: the stream time of the picture shown last; 0 before one, and after a reset.
+    uint64_t ShownTime() const { return m_shownTime_ms.load(); }
     // Audio thread: the listener's call with the PCM came back; taken: the listener took it.
     void SoundReturned(bool taken);
 
@@ -220,6 +222,7 @@ private:
     // The last picture shown: the held-back pictures at the end keep its pace.
     uint64_t m_shownTimeStamp = 0;
     uint64_t m_shownTick = 0;
+    std::atomic<uint64_t> m_shownTime_ms{0}; // for the audio thread, which keeps the sound in step
     // The end of the stream: set by its input, taken by the render thread once the queue is
     // empty; the held-back pictures are then drained from the decoder one by one.
     std::atomic<bool> m_endPending{false};

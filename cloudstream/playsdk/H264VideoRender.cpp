@@ -6,6 +6,7 @@
 #include "SdkLog.h"
 #include "SdkTick.h"
 #include "SoundHoles.h"
+#include "SoundLead.h"
 #include "SpeedScale.h"
 #include "StreamTimeLine.h"
 
@@ -158,6 +159,7 @@ void H264VideoRender::AudioThread()
     uint64_t resets = 0;   // the player's resets when the buffer was taken from the pool
     uint64_t holeEnd = 0;  // tick until which a hole in the sound is waited out
     SoundHoles holes;
+    SoundLead lead;
     while (!m_audioStop.load()) {
         if (m_graph.audioPaused()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(kAudioIdleSleepMs));
@@ -187,22 +189,37 @@ void H264VideoRender::AudioThread()
             continue;
         }
         holeEnd = 0;
+        // The pool holds 16-bit PCM.
+        const int bytesPerSecond = 2 * slot.value2 * slot.value3;
+        const uint64_t duration_ms = bytesPerSecond > 0 ? static_cast<uint64_t>(slot.size) * 1000 / bytesPerSecond : 0;
+        // At another speed than the sound's, and back from it, the sound keeps step with the pictures.
+        const int speedIndex = m_graph.speedIndex();
+        const bool normalSpeed = speedIndex == kSpeedIndexNormal;
+        const uint64_t shown_ms = m_graph.ShownTime();
+        const SoundLead::Step step = lead.Gated(normalSpeed)
+                                         ? lead.At(slot.time, duration_ms, now, shown_ms, speedIndex)
+                                         : SoundLead::Step::HandOut;
+        if (step == SoundLead::Step::Wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kAudioIdleSleepMs));
+            continue;
+        }
         bool taken = true;
         m_graph.HandingOutSound(buffer.data(), slot.size, slot.time, slot.value2, slot.value3, resets);
-        try {
-            taken = !m_listener || m_listener->onAudioData(buffer.data(), slot.size, CallbackTime_ms(slot.time),
-                                                           slot.value1, slot.value2, slot.value3);
-        } catch (const std::exception&) {
-            taken = true;
+        if (step == SoundLead::Step::HandOut) {
+            try {
+                taken = !m_listener || m_listener->onAudioData(buffer.data(), slot.size, CallbackTime_ms(slot.time),
+                                                               slot.value1, slot.value2, slot.value3);
+            } catch (const std::exception&) {
+                taken = true;
+            }
         }
+        // Sound skipped to keep up with the pictures still goes into a recording.
         m_graph.SoundReturned(taken);
         if (taken) {
             held = false;
-            // The pool holds 16-bit PCM.
-            const int bytesPerSecond = 2 * slot.value2 * slot.value3;
-            holes.HandedOut(slot.time,
-                            bytesPerSecond > 0 ? static_cast<uint64_t>(slot.size) * 1000 / bytesPerSecond : 0, resets,
-                            now);
+            holes.HandedOut(slot.time, duration_ms, resets, now);
+            if (step == SoundLead::Step::HandOut)
+                lead.HandedOut(slot.time, duration_ms, now, shown_ms, normalSpeed);
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(kAudioIdleSleepMs));
         }

@@ -63,6 +63,12 @@ long PlayerOutput::SoundBytes() const
     return m_soundBytes;
 }
 
+std::vector<PlayerOutput::Sound> PlayerOutput::Sounds() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_sounds;
+}
+
 double PlayerOutput::SoundStart_s() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -107,7 +113,7 @@ void PlayerOutput::OnPicture(int, uint8_t* picture, int size, int, int, int time
     self->m_changed.notify_all();
 }
 
-bool PlayerOutput::OnSound(int, const void* data, int size, int, int kind, void* user)
+bool PlayerOutput::OnSound(int, const void* data, int size, int time, int kind, void* user)
 {
     auto* self = static_cast<PlayerOutput*>(user);
     std::lock_guard<std::mutex> guard(self->m_lock);
@@ -129,6 +135,8 @@ bool PlayerOutput::OnSound(int, const void* data, int size, int, int kind, void*
         return false;
     self->m_cardEnd_s = cardEnd_s + size / bytesPerSecond;
     self->m_soundBytes += size;
+    self->m_sounds.push_back(
+        {time, self->m_pictures.empty() ? 0 : self->m_pictures.back().time, !self->m_pictures.empty()});
     self->m_changed.notify_all();
     return true;
 }

@@ -21,6 +21,15 @@ public:
         double shown_s = 0; // when it was shown, from the making of the output
     };
 
+    // A sound buffer the card took, against the pictures: its time and the latest picture's, on
+    // the stream's clock (ms).
+    struct Sound
+    {
+        int time = 0;
+        int pictureTime = 0;
+        bool afterAPicture = false; // a picture was shown before it
+    };
+
     PlayerOutput();
     ~PlayerOutput();
     PlayerOutput(const PlayerOutput&) = delete;
@@ -36,6 +45,7 @@ public:
     std::vector<Picture> Pictures() const;
     std::vector<std::string> PictureMd5() const;
     long SoundBytes() const;
+    std::vector<Sound> Sounds() const;
     // When the sound card began to play, and when it will have played all it took, the times it
     // ran dry counted (seconds from the making of the output); both 0 before any sound.
     double SoundStart_s() const;
@@ -54,6 +64,7 @@ private:
     mutable std::mutex m_lock;
     mutable std::condition_variable m_changed;
     std::vector<Picture> m_pictures;
+    std::vector<Sound> m_sounds;
     long m_soundBytes = 0;
     long m_bytesPerSecond = 0;
     double m_cardSpeed = 1;
