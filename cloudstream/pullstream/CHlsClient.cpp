@@ -17,10 +17,10 @@ constexpr size_t kTsPacket_bytes = 188;
 // The initialisation segment is handed to the demuxer ahead of every block.
 constexpr size_t kInitSegmentMax_bytes = 4095;
 
-bool FetchKey(const std::string& url, uint8_t key[16])
+bool FetchKey(const std::string& url, uint8_t key[16], const std::atomic<bool>* stop)
 {
     std::string body;
-    if (HlsDownload(url, HlsDownloadMode::Key, kHlsPlaylistCap_bytes, body) != 16) {
+    if (HlsDownload(url, HlsDownloadMode::Key, kHlsPlaylistCap_bytes, body, stop) != 16) {
         SdkLog(4, kPullLogTag, "Getting key-file failed.");
         return false;
     }
@@ -51,7 +51,7 @@ int CHlsClient::Open(const std::string& url)
         return -1;
     }
     std::string text;
-    if (HlsDownload(url, HlsDownloadMode::Text, kHlsPlaylistCap_bytes, text) == 0) {
+    if (HlsDownload(url, HlsDownloadMode::Text, kHlsPlaylistCap_bytes, text, m_pStop) == 0) {
         SdkLog(4, kPullLogTag, "No result from server.");
         return -1;
     }
@@ -69,7 +69,7 @@ int CHlsClient::Open(const std::string& url)
         SdkLog(2, kPullLogTag, "Choosing best quality. (Bitrate: %u)", variant.bandwidth);
         playlist->url = variant.url;
         playlist->bandwidth = variant.bandwidth;
-        if (HlsDownload(variant.url, HlsDownloadMode::Text, kHlsPlaylistCap_bytes, text) == 0) {
+        if (HlsDownload(variant.url, HlsDownloadMode::Text, kHlsPlaylistCap_bytes, text, m_pStop) == 0) {
             SdkLog(4, kPullLogTag, "No result from server.");
             return -1;
         }
@@ -83,15 +83,17 @@ int CHlsClient::Open(const std::string& url)
         SdkLog(4, kPullLogTag, "HLS stream is DRM protected. Exiting");
         return -1;
     }
-    if (kind != HlsPlaylistKind::Media || !HlsParseMediaPlaylist(text, *playlist, &FetchKey)) {
+    const auto fetchKey = [this](const std::string& keyUrl, uint8_t key[16]) { return FetchKey(keyUrl, key, m_pStop); };
+    if (kind != HlsPlaylistKind::Media || !HlsParseMediaPlaylist(text, *playlist, fetchKey)) {
         SdkLog(4, kPullLogTag, "Could not parse links. Exiting.");
         return -1;
     }
     if (!playlist->mapUri.empty()) {
         std::string init;
         const std::string mapUrl = HlsResolveUrl(playlist->url, playlist->mapUri);
-        const size_t length = mapUrl.empty() ? 0 : HlsDownload(mapUrl, HlsDownloadMode::Binary,
-                                                                 kInitSegmentMax_bytes, init);
+        const size_t length =
+            mapUrl.empty() ? 0
+                           : HlsDownload(mapUrl, HlsDownloadMode::InitSection, kInitSegmentMax_bytes, init, m_pStop);
         if (length == 0)
             SdkLog(3, kPullLogTag, "hls fmp4 error,  fmp4_mata_len =[%zu]", length);
         else

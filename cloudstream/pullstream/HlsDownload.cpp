@@ -35,9 +35,45 @@ size_t Append(char* data, size_t size, size_t count, void* target)
     return bytes;
 }
 
-int AbortWhenStopped(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+bool Stopped(const std::atomic<bool>* stop)
 {
-    return stop && static_cast<const std::atomic<bool>*>(stop)->load() ? 1 : 0;
+    return stop && stop->load();
+}
+
+// The transfer, its stop flag looked at every kHlsStopCheck_ms, also while the server is silent
+// (the easy interface's progress callback may wait a second and more then).
+CURLcode Perform(CURL* curl, const std::atomic<bool>* stop)
+{
+    CURLM* multi = curl_multi_init();
+    if (multi == nullptr)
+        return CURLE_OUT_OF_MEMORY;
+    CURLcode result = CURLE_OK;
+    if (curl_multi_add_handle(multi, curl) != CURLM_OK) {
+        curl_multi_cleanup(multi);
+        return CURLE_FAILED_INIT;
+    }
+    int running = 1;
+    while (running > 0) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running == 0)
+            break;
+        if (Stopped(stop)) {
+            result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        curl_multi_poll(multi, nullptr, 0, static_cast<int>(kHlsStopCheck_ms), nullptr);
+    }
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+        if (message->msg == CURLMSG_DONE && message->easy_handle == curl && result == CURLE_OK)
+            result = message->data.result;
+    }
+    curl_multi_remove_handle(multi, curl);
+    curl_multi_cleanup(multi);
+    return result;
 }
 
 } // namespace
@@ -65,14 +101,13 @@ size_t HlsDownload(const std::string& url, HlsDownloadMode mode, size_t cap_byte
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeout_ms);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, kLowSpeed_bytesPerSecond);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kLowSpeedTime_s);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &AbortWhenStopped);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(stop));
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    if (mode != HlsDownloadMode::Binary)
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, kHlsSmallFileTotal_ms);
     // An error page is not a segment.
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Append);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-    const CURLcode result = curl_easy_perform(curl);
+    const CURLcode result = Perform(curl, stop);
     curl_easy_cleanup(curl);
     if (result != CURLE_OK) {
         if (sink.overCap)

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -90,6 +91,11 @@ void FaultyHttpServer::Serve(int client)
             break;
         request.append(buffer, static_cast<size_t>(got));
     }
+    // A client that went before asking (a transfer ended at once) is no request.
+    if (request.find("\r\n\r\n") == std::string::npos) {
+        close(client);
+        return;
+    }
     const size_t start = request.find(' ') + 2;
     const std::string name = request.substr(start, request.find(' ', start) - start);
     Rule rule;
@@ -116,6 +122,14 @@ void FaultyHttpServer::Serve(int client)
     if (rule.fault == Fault::CutWithoutLength || rule.fault == Fault::CutWithLength) {
         // Not a whole number of transport-stream packets.
         SendAll(client, body.data(), std::min(body.size(), body.size() / 2 + 77));
+    } else if (rule.fault == Fault::Stall) {
+        // Silent until the client gives up or the server stops.
+        for (;;) {
+            pollfd gone = {client, POLLIN, 0};
+            const int ready = poll(&gone, 1, 50);
+            if (m_bStop || ready < 0 || (ready > 0 && recv(client, buffer, sizeof(buffer), 0) <= 0))
+                break;
+        }
     } else if (rule.fault == Fault::Slow && rule.bytesPerSecond > 0) {
         const size_t step = static_cast<size_t>(std::max(1, rule.bytesPerSecond / 10));
         for (size_t at = 0; at < body.size() && !m_bStop; at += step) {

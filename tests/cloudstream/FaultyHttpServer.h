@@ -9,11 +9,12 @@
 
 // A plain HTTP server on loopback that serves a folder's files and fails on purpose, as real
 // servers and links do: a file answered 404, its body cut off with or without a Content-Length,
-// or sent slowly. Each fault holds for the first `times` requests of its file (-1: all).
+// sent slowly, or stalled (its head sent, then nothing until the server or the client goes).
+// Each fault holds for the first `times` requests of its file (-1: all).
 class FaultyHttpServer
 {
 public:
-    enum class Fault { None, NotFound, CutWithoutLength, CutWithLength, Slow };
+    enum class Fault { None, NotFound, CutWithoutLength, CutWithLength, Slow, Stall };
 
     explicit FaultyHttpServer(std::string folder);
     ~FaultyHttpServer();

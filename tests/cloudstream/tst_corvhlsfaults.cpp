@@ -2,6 +2,8 @@
 // without its length, or sent slowly. A failed segment is tried again, a transfer still moving
 // is not ended by a clock, a body cut short is never played as whole, a segment given up is told
 // to the caller (event 9 with its reason) and a recording that cannot go on is lost (event 1).
+// A playlist, key or initialisation section that stalls or trickles holds neither a close nor,
+// past its cap on the whole transfer, the open.
 #include "CStreamMdl.h"
 #include "FaultyHttpServer.h"
 #include "FfmpegProgram.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <fstream>
@@ -18,6 +21,8 @@
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -144,5 +149,109 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"slowerThanItsLength", Fault::Slow, -1, 0, false, kAll, 0, false},
                       FaultCase{"everySegmentMissing", Fault::NotFound, -1, 0, true, 0, kSegments, true}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+// A recording whose open reads a master playlist, its media playlist, a key and an
+// initialisation section, in that order; each text long enough to trickle for a minute and more.
+class HlsSmallFileFault : public ::testing::TestWithParam<std::tuple<const char*, FaultyHttpServer::Fault>>
+{
+protected:
+    static constexpr int kTrickle_bytesPerSecond = 600; // above the low-speed limit of 512
+    static constexpr int kPadding_bytes = 64 * 1024;
+    static constexpr int kInit_bytes = 4000; // under the initialisation section's cap
+
+    static void SetUpTestSuite()
+    {
+        char pattern[] = "/tmp/corvhlssmall-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        s_folder = new std::string(pattern);
+        const std::string padding = Padding();
+        Write("master.m3u8", "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=100000\nmedia.m3u8\n" + padding);
+        Write("media.m3u8", "#EXTM3U\n#EXT-X-VERSION:7\n#EXT-X-TARGETDURATION:2\n#EXT-X-PLAYLIST-TYPE:VOD\n"
+                            "#EXT-X-KEY:METHOD=AES-128,URI=\"key.bin\"\n#EXT-X-MAP:URI=\"init.mp4\"\n"
+                            "#EXTINF:2.0,\ns0.m4s\n#EXT-X-ENDLIST\n" +
+                                padding);
+        Write("key.bin", std::string(16, 'k') + padding);
+        Write("init.mp4", std::string(kInit_bytes, 'i'));
+    }
+    static void TearDownTestSuite()
+    {
+        std::system(("rm -rf '" + *s_folder + "'").c_str());
+        delete s_folder;
+    }
+    static std::string Padding()
+    {
+        std::string text;
+        while (text.size() < kPadding_bytes)
+            text += "# a comment line that only makes the text longer\n";
+        return text;
+    }
+    static void Write(const std::string& name, const std::string& text)
+    {
+        std::ofstream(*s_folder + "/" + name, std::ios::binary) << text;
+    }
+    // Until the server has had a request for the file; false after a minute.
+    static bool WaitForRequest(const FaultyHttpServer& server, const std::string& name)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (server.Requests(name) == 0) {
+            if (std::chrono::steady_clock::now() > until)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    }
+
+    static std::string* s_folder;
+};
+
+std::string* HlsSmallFileFault::s_folder = nullptr;
+
+bool TakeEveryFrame(int, const Corv_Stream_FrameInfo*, void*)
+{
+    return true;
+}
+
+// Close returns within 2 s (checked with room for a loaded machine) while the file is on its way.
+TEST_P(HlsSmallFileFault, HoldsNoClose)
+{
+    const std::string file = std::get<0>(GetParam());
+    FaultyHttpServer server(*s_folder);
+    server.SetFault(file, std::get<1>(GetParam()), -1, kTrickle_bytesPerSecond);
+    CStreamMdl registry;
+    PullEvents events(registry);
+    registry.SetStreamCallBack(&TakeEveryFrame, nullptr);
+    const int port = registry.OpenHLS(server.Url("master.m3u8").c_str(), -1, 0);
+    ASSERT_TRUE(WaitForRequest(server, file));
+    // Well into the transfer: its head, and for a trickle some of its body, has come.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto before = std::chrono::steady_clock::now();
+    registry.close(port);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HlsSmallFileFault,
+                         ::testing::Combine(::testing::Values("master.m3u8", "media.m3u8", "key.bin", "init.mp4"),
+                                            ::testing::Values(Fault::Stall, Fault::Slow)),
+                         [](const ::testing::TestParamInfo<HlsSmallFileFault::ParamType>& info) {
+                             std::string name = std::get<0>(info.param);
+                             name = name.substr(0, name.find('.'));
+                             return name + (std::get<1>(info.param) == Fault::Stall ? "Stalled" : "Trickled");
+                         });
+
+// A media playlist trickled for minutes fails at its cap on the whole transfer: the recording
+// ends (event 6) instead of waiting for it.
+TEST_F(HlsSmallFileFault, ATrickledPlaylistEndsAtItsCap)
+{
+    FaultyHttpServer server(*s_folder);
+    server.SetFault("media.m3u8", Fault::Slow, -1, kTrickle_bytesPerSecond);
+    CStreamMdl registry;
+    PullEvents events(registry);
+    registry.SetStreamCallBack(&TakeEveryFrame, nullptr);
+    const int port = registry.OpenHLS(server.Url("master.m3u8").c_str(), -1, 0);
+    // The cap is 10 s; the playlist would take nearly two minutes.
+    EXPECT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE, 1, 40000));
+    EXPECT_EQ(server.Requests("key.bin"), 0);
+    registry.close(port);
+}
 
 } // namespace
