@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <system_error>
 #include <thread>
 
 CStreamMdl* CStreamMdl::GetInstance()
@@ -27,17 +28,21 @@ CStreamMdl::~CStreamMdl()
     m_yieldWake.notify_all();
     m_yieldThread.Join();
     m_pMqttClient.reset();
-    for (auto& entry : m_units) {
-        entry.second->Close();
-        delete entry.second;
+    std::map<int, std::shared_ptr<CStreamUnit>> units;
+    {
+        std::unique_lock<std::mutex> guard(m_registryLock);
+        units.swap(m_units);
+        m_closed.wait(guard, [this] { return m_nClosing == 0; });
     }
+    for (auto& entry : units)
+        entry.second->Close();
 }
 
 int CStreamMdl::open(const char* url, bool encrypted, const uint8_t* iv, const uint8_t* key, int realtime,
                      unsigned long window)
 {
     SdkLog(2, kPullLogTag, "before CStreamMdl::open");
-    auto* unit = new CStreamUnit(this);
+    auto unit = std::make_shared<CStreamUnit>(this);
     if (encrypted)
         unit->SetKeys(iv, key);
     const int port = StartUnit(unit, [&](int port) { return unit->Start("", port, url, realtime, window); });
@@ -49,7 +54,7 @@ int CStreamMdl::p2pOpen(const char* iotId, const CorvP2PServerRecord* server, co
                         const uint8_t* iv, const uint8_t* key, int realtime, unsigned long window)
 {
     SdkLog(2, kPullLogTag, "before CStreamMdl::p2pOpen");
-    auto* unit = new CStreamUnit(this);
+    auto unit = std::make_shared<CStreamUnit>(this);
     if (encrypted)
         unit->SetKeys(iv, key);
     const int port = StartUnit(
@@ -61,7 +66,7 @@ int CStreamMdl::p2pOpen(const char* iotId, const CorvP2PServerRecord* server, co
 int CStreamMdl::OpenHLS(const char* url, int startPosition_ms, unsigned long window)
 {
     SdkLog(1, kPullLogTag, "before CStreamMdl::OpenHLS");
-    auto* unit = new CStreamUnit(this);
+    auto unit = std::make_shared<CStreamUnit>(this);
     const int port = StartUnit(unit, [&](int port) {
         unit->StartHls(port, url, startPosition_ms, window);
         return 0;
@@ -70,59 +75,103 @@ int CStreamMdl::OpenHLS(const char* url, int startPosition_ms, unsigned long win
     return port;
 }
 
-int CStreamMdl::StartUnit(CStreamUnit* unit, const std::function<int(int)>& start)
+int CStreamMdl::StartUnit(const std::shared_ptr<CStreamUnit>& unit, const std::function<int(int)>& start)
 {
     // The unit starts under the registry lock: a P2P callback for its port waits until the unit
-    // is in the map instead of missing it.
+    // is in the map instead of missing it. A start calls none of the caller's code.
     std::lock_guard<std::mutex> guard(m_registryLock);
     const int port = ++m_nPortCounter;
-    if (start(port) < 0) {
-        delete unit;
+    if (start(port) < 0)
         return 0;
-    }
     m_units[port] = unit;
     return port;
 }
 
-bool CStreamMdl::close(int port)
+std::shared_ptr<CStreamUnit> CStreamMdl::FindUnit(int port)
 {
-    SdkLog(2, kPullLogTag, "port=%d, before CStreamMdl::close", port);
-    CStreamUnit* unit = nullptr;
-    {
-        std::lock_guard<std::mutex> guard(m_registryLock);
-        auto found = m_units.find(port);
-        if (found != m_units.end()) {
-            unit = found->second;
-            m_units.erase(found);
-        }
-    }
-    if (unit) {
-        unit->Close();
-        delete unit;
-    }
-    SdkLog(2, kPullLogTag, "port=%d, after CStreamMdl::close", port);
-    return true;
+    std::lock_guard<std::mutex> guard(m_registryLock);
+    auto found = m_units.find(port);
+    return found == m_units.end() ? nullptr : found->second;
 }
 
 namespace {
 
-template <typename Result, typename Operation>
-Result OnUnit(std::mutex& lock, std::map<int, CStreamUnit*>& units, int port, Result absent, Operation operation)
+// The port whose peer connection callback this thread runs, 0 none: a close of that port from
+// it cannot wait for the peer connection's thread.
+thread_local int t_peerCallbackPort = 0;
+
+class PeerCallbackScope
 {
-    std::lock_guard<std::mutex> guard(lock);
-    auto found = units.find(port);
-    if (found == units.end())
-        return absent;
-    return operation(found->second);
-}
+public:
+    explicit PeerCallbackScope(int port)
+        : m_nOuter(t_peerCallbackPort)
+    {
+        t_peerCallbackPort = port;
+    }
+    ~PeerCallbackScope() { t_peerCallbackPort = m_nOuter; }
+    PeerCallbackScope(const PeerCallbackScope&) = delete;
+    PeerCallbackScope& operator=(const PeerCallbackScope&) = delete;
+
+private:
+    const int m_nOuter;
+};
 
 } // namespace
+
+bool CStreamMdl::close(int port)
+{
+    SdkLog(2, kPullLogTag, "port=%d, before CStreamMdl::close", port);
+    std::shared_ptr<CStreamUnit> unit;
+    {
+        std::lock_guard<std::mutex> guard(m_registryLock);
+        auto found = m_units.find(port);
+        if (found != m_units.end()) {
+            unit = std::move(found->second);
+            m_units.erase(found);
+        }
+    }
+    if (unit && (unit->OnItsOwnThread() || t_peerCallbackPort == port))
+        CloseOnAThreadOfItsOwn(std::move(unit));
+    else if (unit)
+        unit->Close();
+    // Freed here, or by the last operation still using it.
+    unit.reset();
+    SdkLog(2, kPullLogTag, "port=%d, after CStreamMdl::close", port);
+    return true;
+}
+
+void CStreamMdl::CloseOnAThreadOfItsOwn(std::shared_ptr<CStreamUnit> unit)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_registryLock);
+        ++m_nClosing;
+    }
+    const auto closeAndCount = [this](const std::shared_ptr<CStreamUnit>& closing) {
+        // Waits for the callback that closed it to return, then for the unit's threads to end.
+        closing->Close();
+        std::lock_guard<std::mutex> guard(m_registryLock);
+        --m_nClosing;
+        m_closed.notify_all();
+    };
+    try {
+        std::thread([closeAndCount, closing = std::move(unit)]() mutable {
+            closeAndCount(closing);
+            closing.reset();
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to close it on: it is stopped, never freed, as freeing it would pull the
+        // running callback's unit away.
+        SdkLog(4, kPullLogTag, "no thread to close a unit on");
+        std::lock_guard<std::mutex> guard(m_registryLock);
+        --m_nClosing;
+        m_closed.notify_all();
+    }
+}
 
 bool CStreamMdl::seek(int port, int position_ms)
 {
     SdkLog(2, kPullLogTag, "before CStreamMdl::seek");
-    const bool result =
-        OnUnit(m_registryLock, m_units, port, false, [&](CStreamUnit* unit) { return unit->Seek(position_ms); });
+    const bool result = OnUnit(port, false, [&](CStreamUnit& unit) { return unit.Seek(position_ms); });
     SdkLog(2, kPullLogTag, "after CStreamMdl::seek");
     return result;
 }
@@ -130,7 +179,7 @@ bool CStreamMdl::seek(int port, int position_ms)
 bool CStreamMdl::pause(int port, bool pause)
 {
     SdkLog(2, kPullLogTag, "before CStreamMdl::pause, %d", pause ? 1 : 0);
-    const bool result = OnUnit(m_registryLock, m_units, port, false, [&](CStreamUnit* unit) { return unit->Pause(pause); });
+    const bool result = OnUnit(port, false, [&](CStreamUnit& unit) { return unit.Pause(pause); });
     SdkLog(2, kPullLogTag, "after CStreamMdl::pause");
     return result;
 }
@@ -138,34 +187,28 @@ bool CStreamMdl::pause(int port, bool pause)
 bool CStreamMdl::SetSpeed(int port, int speed)
 {
     SdkLog(2, kPullLogTag, "CStreamMdl::SetSpeed, speed=[%d]", speed);
-    return OnUnit(m_registryLock, m_units, port, false,
-                  [&](CStreamUnit* unit) { return Corv_Play_SetSpeed(unit->PlayerHandle(), speed); });
+    return OnUnit(port, false, [&](CStreamUnit& unit) { return Corv_Play_SetSpeed(unit.PlayerHandle(), speed); });
 }
 
 double CStreamMdl::GetDuration(int port)
 {
-    return OnUnit(m_registryLock, m_units, port, 0.0, [](CStreamUnit* unit) { return unit->GetDuration(); });
+    return OnUnit(port, 0.0, [](CStreamUnit& unit) { return unit.GetDuration(); });
 }
 
 int CStreamMdl::GetCurrentDuration(int port)
 {
-    return OnUnit(m_registryLock, m_units, port, 0, [](CStreamUnit* unit) {
-        const int current = Corv_Play_GetCurTime(unit->PlayerHandle());
-        return current != 0 ? current : unit->LastSeek();
-    });
+    return OnUnit(port, 0, [](CStreamUnit& unit) { return unit.Position(); });
 }
 
 bool CStreamMdl::GetPlayInfo(int port, int* info)
 {
-    return OnUnit(m_registryLock, m_units, port, false,
-                  [&](CStreamUnit* unit) { return Corv_Play_GetPlayInfo(unit->PlayerHandle(), info); });
+    return OnUnit(port, false, [&](CStreamUnit& unit) { return Corv_Play_GetPlayInfo(unit.PlayerHandle(), info); });
 }
 
 bool CStreamMdl::StartConvMp4(int port, const char* path)
 {
     SdkLog(2, kPullLogTag, "before CStreamMdl::StartConvMp4");
-    const bool result =
-        OnUnit(m_registryLock, m_units, port, false, [&](CStreamUnit* unit) { return unit->StartConvMp4(path); });
+    const bool result = OnUnit(port, false, [&](CStreamUnit& unit) { return unit.StartConvMp4(path); });
     SdkLog(2, kPullLogTag, "after CStreamMdl::StartConvMp4");
     return result;
 }
@@ -173,79 +216,87 @@ bool CStreamMdl::StartConvMp4(int port, const char* path)
 bool CStreamMdl::StopConvMp4(int port)
 {
     SdkLog(2, kPullLogTag, "before CStreamMdl::StopConvMp4");
-    const bool result = OnUnit(m_registryLock, m_units, port, false,
-                               [](CStreamUnit* unit) { return Corv_Play_StopConvMp4(unit->PlayerHandle()); });
+    const bool result =
+        OnUnit(port, false, [](CStreamUnit& unit) { return Corv_Play_StopConvMp4(unit.PlayerHandle()); });
     SdkLog(2, kPullLogTag, "after CStreamMdl::StopConvMp4");
     return result;
 }
 
 bool CStreamMdl::SetTalkFormat(int port, int format, int bitsPerSample, int samplesPerSec, int channels)
 {
-    return OnUnit(m_registryLock, m_units, port, false, [&](CStreamUnit* unit) {
-        return unit->SetTalkFormat(bitsPerSample, samplesPerSec, channels, format);
+    return OnUnit(port, false, [&](CStreamUnit& unit) {
+        return unit.SetTalkFormat(bitsPerSample, samplesPerSec, channels, format);
     });
 }
 
 bool CStreamMdl::SendTalkData(int port, const void* data, int len, uint32_t time_ms)
 {
-    return OnUnit(m_registryLock, m_units, port, false,
-                  [&](CStreamUnit* unit) { return unit->SendTalkData(data, len, time_ms); });
+    return OnUnit(port, false, [&](CStreamUnit& unit) { return unit.SendTalkData(data, len, time_ms); });
 }
 
 bool CStreamMdl::SetColor(int port, int brightness, int contrast, int saturation, int hue)
 {
-    OnUnit(m_registryLock, m_units, port, true, [&](CStreamUnit* unit) {
-        return Corv_Play_SetColor(unit->PlayerHandle(), brightness, contrast, saturation, hue);
+    OnUnit(port, true, [&](CStreamUnit& unit) {
+        return Corv_Play_SetColor(unit.PlayerHandle(), brightness, contrast, saturation, hue);
     });
     return true;
 }
 
 bool CStreamMdl::GetColor(int port, int* brightness, int* contrast, int* saturation, int* hue)
 {
-    OnUnit(m_registryLock, m_units, port, true, [&](CStreamUnit* unit) {
-        return Corv_Play_GetColor(unit->PlayerHandle(), brightness, contrast, saturation, hue);
+    OnUnit(port, true, [&](CStreamUnit& unit) {
+        return Corv_Play_GetColor(unit.PlayerHandle(), brightness, contrast, saturation, hue);
     });
     return true;
 }
 
 int CStreamMdl::GetDecType(int port)
 {
-    return OnUnit(m_registryLock, m_units, port, 0,
-                  [](CStreamUnit* unit) { return Corv_Play_GetDecType(unit->PlayerHandle()); });
+    return OnUnit(port, 0, [](CStreamUnit& unit) { return Corv_Play_GetDecType(unit.PlayerHandle()); });
 }
 
 uint8_t* CStreamMdl::LockAndGetBuffer(int port, int* width, int* height)
 {
-    m_registryLock.lock();
-    auto found = m_units.find(port);
-    if (found == m_units.end())
+    const std::shared_ptr<CStreamUnit> unit = FindUnit(port);
+    if (!unit)
         return nullptr;
-    return Corv_Play_LockAndGetBuffer(found->second->PlayerHandle(), width, height);
+    // Waits for another hold of the port alone, outside the registry lock.
+    uint8_t* picture = unit->LockAndGetBuffer(width, height);
+    std::lock_guard<std::mutex> guard(m_registryLock);
+    m_bufferHolds[{port, std::this_thread::get_id()}] = unit;
+    return picture;
 }
 
 bool CStreamMdl::ReleaseBuffer(int port)
 {
-    auto found = m_units.find(port);
-    const bool known = found != m_units.end();
-    if (known)
-        Corv_Play_ReleaseBuffer(found->second->PlayerHandle());
-    m_registryLock.unlock();
+    std::shared_ptr<CStreamUnit> unit;
+    bool known = false;
+    {
+        std::lock_guard<std::mutex> guard(m_registryLock);
+        auto held = m_bufferHolds.find({port, std::this_thread::get_id()});
+        if (held != m_bufferHolds.end()) {
+            unit = std::move(held->second);
+            m_bufferHolds.erase(held);
+        }
+        known = unit || m_units.count(port) > 0;
+    }
+    if (unit)
+        unit->ReleaseBuffer();
     return known;
 }
 
 bool CStreamMdl::PlaySound(int port)
 {
-    return OnUnit(m_registryLock, m_units, port, false,
-                  [](CStreamUnit* unit) { return Corv_Play_PlaySound(unit->PlayerHandle()); });
+    return OnUnit(port, false, [](CStreamUnit& unit) { return Corv_Play_PlaySound(unit.PlayerHandle()); });
 }
 
 int CStreamMdl::p2pGetConnType(int port)
 {
     SdkLog(1, kPullLogTag, "before CStreamMdl::p2pGetConnType");
-    const int type = OnUnit(m_registryLock, m_units, port, 2, [](CStreamUnit* unit) {
-        if (!unit->P2pConnected())
+    const int type = OnUnit(port, 2, [](CStreamUnit& unit) {
+        if (!unit.P2pConnected())
             return 2;
-        const int connectType = Ali_peerConn_getConnectType(unit->P2pConnection());
+        const int connectType = Ali_peerConn_getConnectType(unit.P2pConnection());
         return connectType == 0 || connectType == 1 ? connectType : 2;
     });
     SdkLog(1, kPullLogTag, "after CStreamMdl::p2pGetConnType");
@@ -460,7 +511,7 @@ void CStreamMdl::OnMessage(int kind, std::string payload)
     RaiseEvent(port, CORV_EVENT_THING_MESSAGE, payload.data(), static_cast<int>(payload.size()));
 }
 
-void CStreamMdl::CallEventCallBack(int port, int code, const char* text, int len)
+void CStreamMdl::RaiseEvent(int port, int code, const char* text, int len)
 {
     Corv_Stream_EventCallBack callback = nullptr;
     void* user = nullptr;
@@ -473,16 +524,9 @@ void CStreamMdl::CallEventCallBack(int port, int code, const char* text, int len
         callback(port, code, text, len, user);
 }
 
-void CStreamMdl::RaiseEvent(int port, int code, const char* text, int len)
-{
-    std::lock_guard<std::mutex> guard(m_callbackLock);
-    CallEventCallBack(port, code, text, len);
-}
-
 void CStreamMdl::RaiseAuthFailed(const char* text, int len)
 {
-    std::lock_guard<std::mutex> guard(m_registryLock);
-    CallEventCallBack(0, CORV_EVENT_AUTH_FAILED, text, len);
+    RaiseEvent(0, CORV_EVENT_AUTH_FAILED, text, len);
 }
 
 bool CStreamMdl::GetStreamCallBack(Corv_Stream_StreamCallBack* cb, void** user) const
@@ -567,26 +611,21 @@ void CStreamMdl::PlayEventRelay(int handle, int type, const char* text, int valu
 void CStreamMdl::OnConnect(int result, int port)
 {
     SdkLog(2, kPullLogTag, "before p2p OnConnect");
-    {
-        std::lock_guard<std::mutex> guard(m_registryLock);
-        auto found = m_units.find(port);
-        if (found != m_units.end() && result >= 0)
-            found->second->p2pOnConnect_Imp(result);
-    }
+    const PeerCallbackScope scope(port);
+    const std::shared_ptr<CStreamUnit> unit = FindUnit(port);
+    if (unit && result >= 0)
+        unit->p2pOnConnect_Imp(result);
     SdkLog(2, kPullLogTag, "after p2p OnConnect");
 }
 
 void CStreamMdl::OnDisconnect(int port)
 {
     SdkLog(3, kPullLogTag, "before p2p OnDisconnect");
+    const PeerCallbackScope scope(port);
     bool hadIFrame = false;
-    {
-        std::lock_guard<std::mutex> guard(m_registryLock);
-        auto found = m_units.find(port);
-        if (found != m_units.end()) {
-            hadIFrame = found->second->P2pFirstIFrame();
-            found->second->SetP2pLost();
-        }
+    if (const std::shared_ptr<CStreamUnit> unit = FindUnit(port)) {
+        hadIFrame = unit->P2pFirstIFrame();
+        unit->SetP2pLost();
     }
     if (hadIFrame) {
         SdkLog(3, kPullLogTag, "p2p time out, and had recv I Frame");
@@ -597,10 +636,9 @@ void CStreamMdl::OnDisconnect(int port)
 
 void CStreamMdl::OnData(int type, const PeerConnFrame* frame, int port)
 {
-    std::lock_guard<std::mutex> guard(m_registryLock);
-    auto found = m_units.find(port);
-    if (found != m_units.end())
-        found->second->OnP2pFrame(type, frame);
+    const PeerCallbackScope scope(port);
+    if (const std::shared_ptr<CStreamUnit> unit = FindUnit(port))
+        unit->OnP2pFrame(type, frame);
 }
 
 void CStreamMdl::OnSignalData(const char* text)

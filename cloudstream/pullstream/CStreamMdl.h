@@ -15,6 +15,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 
 class CMqttClient;
 class CStreamUnit;
@@ -22,11 +24,23 @@ class CStreamUnit;
 // The registry behind the puller's exports: ports, the unit of each port, the caller's
 // callbacks, the relays of the player's callbacks and the peer connection library's callbacks.
 //
-// Locks, always taken in this order: the registry lock (port counter and unit map; held while
-// a per-port operation runs and from LockAndGetBuffer to ReleaseBuffer), then the callback lock
-// (held while the caller's event callback runs). The stored callbacks, the handle map and the
-// dump settings have a lock of their own, never held while calling out, so the player's relays
-// never wait for a caller that holds the registry lock across LockAndGetBuffer.
+// Every function may be called from every callback of the caller (event, display, audio,
+// stream) on the SDK's threads, while other threads call any other function on the same port or
+// another. No lock of the registry or of a unit is held while a caller's callback runs:
+// - the registry lock guards the port counter, the unit map and the map of picture holds only:
+//   a per-port operation takes a reference to the unit under it and runs without it, so one
+//   unit's slow operation holds no other port's calls (a unit also starts under it: it calls
+//   no caller's code then);
+// - close takes the unit out of the map, then stops it; the unit is freed once no operation holds
+//   it. A close on the unit's own thread (from a callback it raised) cannot wait for that thread:
+//   the unit is stopped at once and closed on a thread of its own, which the registry's
+//   destructor waits for;
+// - the picture hold from LockAndGetBuffer to ReleaseBuffer is the unit's own and holds no other
+//   port; a close of that port waits for its release;
+// - the stored callbacks, the handle map and the dump settings have a lock of their own, never
+//   held while calling out; the event callback and its user pointer are read together.
+// Order: the registry lock, then a unit's locks (CStreamUnit), then the player's; the settings
+// lock and the MQTT, auth and renewal locks each alone.
 //
 // The account's MQTT link: StartMqtt (caller's thread) makes and connects a client and makes it
 // current; the yield thread drives whichever client is current and holds its own reference
@@ -51,10 +65,11 @@ public:
                 const uint8_t* iv, const uint8_t* key, int realtime, unsigned long window);
     // Caller's thread. Always a port: the unit reports trouble through events.
     int OpenHLS(const char* url, int startPosition_ms, unsigned long window);
-    // Caller's thread, without the registry lock held. Always true.
+    // Any thread, from the caller's callbacks too. Always true; on return the unit's threads and
+    // player have ended, unless it was called on the unit's own thread (see above).
     bool close(int port);
 
-    // Per-port operations, caller's thread; the value after the name is the one returned when no
+    // Per-port operations, any thread; the value after the name is the one returned when no
     // unit has the port.
     bool seek(int port, int position_ms);              // false
     bool pause(int port, bool pause);                  // false
@@ -69,8 +84,9 @@ public:
     bool SetColor(int port, int brightness, int contrast, int saturation, int hue);                // true
     bool GetColor(int port, int* brightness, int* contrast, int* saturation, int* hue);            // true
     int GetDecType(int port);                          // 0
-    // Returns with the registry lock held, unit or not (null then); ReleaseBuffer on the same
-    // thread releases it and is false when no unit has the port.
+    // Holds the port's current picture until ReleaseBuffer on the same thread (null without a
+    // unit or a picture); another hold of the same port waits for it, other ports never do.
+    // ReleaseBuffer is false when neither a hold of this thread nor a unit has the port.
     uint8_t* LockAndGetBuffer(int port, int* width, int* height);
     bool ReleaseBuffer(int port);
     bool PlaySound(int port);                          // false
@@ -107,9 +123,9 @@ public:
     // caller as event 11. The yield thread.
     void OnMessage(int kind, std::string payload) override;
 
-    // What the units use. Any thread.
+    // What the units use. Any thread; the caller's callback runs without a lock held.
     void RaiseEvent(int port, int code, const char* text = "", int len = 0);
-    // Event 12 (the cloud refused the account): under the registry lock, not the callback lock.
+    // Event 12 (the cloud refused the account), port 0.
     void RaiseAuthFailed(const char* text, int len);
     bool GetStreamCallBack(Corv_Stream_StreamCallBack* cb, void** user) const;
     void AddPlayerHandle(int handle, int port);
@@ -136,13 +152,27 @@ public:
 
 private:
     // Takes the next port and starts the unit with it; the port, or 0 (the unit deleted).
-    int StartUnit(CStreamUnit* unit, const std::function<int(int)>& start);
-    void CallEventCallBack(int port, int code, const char* text, int len);
+    int StartUnit(const std::shared_ptr<CStreamUnit>& unit, const std::function<int(int)>& start);
+    // The port's unit, held for the caller; null when no unit has the port.
+    std::shared_ptr<CStreamUnit> FindUnit(int port);
+    // A close on the unit's own thread: stopped and closed on a thread of its own.
+    void CloseOnAThreadOfItsOwn(std::shared_ptr<CStreamUnit> unit);
+    template <typename Result, typename Operation>
+    Result OnUnit(int port, Result absent, Operation operation)
+    {
+        const std::shared_ptr<CStreamUnit> unit = FindUnit(port);
+        return unit ? operation(*unit) : absent;
+    }
 
     int m_nPortCounter = 0;
-    std::map<int, CStreamUnit*> m_units;
+    std::map<int, std::shared_ptr<CStreamUnit>> m_units;
+    // The units whose picture a caller holds, by port and holding thread: ReleaseBuffer finds
+    // them after a close, and never ends another thread's hold.
+    std::map<std::pair<int, std::thread::id>, std::shared_ptr<CStreamUnit>> m_bufferHolds;
     std::mutex m_registryLock;
-    std::mutex m_callbackLock;
+    // Closes running on threads of their own, and their end.
+    int m_nClosing = 0;
+    std::condition_variable m_closed;
 
     mutable std::mutex m_settingsLock;
     Corv_Stream_StreamCallBack m_streamCallBack = nullptr;

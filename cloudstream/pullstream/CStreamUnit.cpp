@@ -49,7 +49,10 @@ int CStreamUnit::Start(const char* deviceId, int port, const char* url, int real
         m_nPlayerHandle = Corv_Play_OpenStream(realtime, window);
         m_pRegistry->AddPlayerHandle(m_nPlayerHandle, m_nPort);
     }
-    if (!m_recvThread.started() && !m_recvThread.Start([this] { RecvThreadFunc(); })) {
+    if (!m_recvThread.started() && !m_recvThread.Start([this] {
+            m_workerThread = std::this_thread::get_id();
+            RecvThreadFunc();
+        })) {
         if (m_nPlayerHandle > 0)
             Corv_Play_CloseStream(m_nPlayerHandle);
         m_nPlayerHandle = 0;
@@ -96,6 +99,15 @@ int CStreamUnit::Close()
     const int connection = m_nP2pConnection.exchange(0);
     if (connection > 0)
         Ali_peerConn_close(connection);
+    {
+        // The picture a caller holds stays until the hold ends; a caller that closes the stream
+        // while it holds the picture itself lets go of it.
+        std::unique_lock<std::mutex> hold(m_bufferHoldLock);
+        m_bufferReleased.wait(hold, [this] { return !m_bBufferHeld || m_bufferHolder == std::this_thread::get_id(); });
+        if (m_bBufferHeld)
+            Corv_Play_ReleaseBuffer(m_nPlayerHandle);
+        m_bBufferHeld = false;
+    }
     if (!CallbackMode())
         Corv_Play_CloseStream(m_nPlayerHandle);
     CloseRtmp();
@@ -107,28 +119,54 @@ bool CStreamUnit::Seek(int position_ms)
     m_bCompletePending = false;
     m_bSourceEnded = false; // the server plays on from the new position
     m_nLastSeek = position_ms;
-    std::unique_lock<std::recursive_mutex> feed(m_playerFeedLock); // see InputToPlayer
-    Corv_Play_Reset(m_nPlayerHandle);
-    if (m_bHls) {
-        m_nPendingSeek = position_ms;
-        m_bHlsSeekPending = true;
-        return false;
+    const bool relay = !m_bHls && m_nRealtime != 1 && !m_bP2pConnected;
+    {
+        std::lock_guard<std::mutex> feed(m_feedLock); // see InputToPlayer
+        // The worker thread carries the seek out: an HLS unit's, or a recording's receiving
+        // thread, also while a lost connection is being opened again.
+        if (m_bHls || relay)
+            m_nPendingSeek = position_ms;
+        ResetPlayerForSeek();
     }
-    if (m_nRealtime == 1)
+    if (m_bHls || m_nRealtime == 1)
         return false;
     if (!CallbackMode())
         Corv_Play_Pause(m_nPlayerHandle, 0);
+    if (relay)
+        return false;
     // A recording carried by the P2P link seeks there, also after the relay was closed.
-    if (m_bP2pConnected) {
-        feed.unlock();
-        char text[64] = {};
-        snprintf(text, sizeof(text), "playback:seek:%d", position_ms);
-        Ali_peerConn_sendData(m_nP2pConnection, text, 0);
-        return true;
+    char text[64] = {};
+    snprintf(text, sizeof(text), "playback:seek:%d", position_ms);
+    Ali_peerConn_sendData(m_nP2pConnection, text, 0);
+    return true;
+}
+
+int CStreamUnit::Position() const
+{
+    const int current = m_bSeekResetOwed ? 0 : Corv_Play_GetCurTime(m_nPlayerHandle);
+    return current != 0 ? current : m_nLastSeek.load();
+}
+
+uint8_t* CStreamUnit::LockAndGetBuffer(int* width, int* height)
+{
+    {
+        std::unique_lock<std::mutex> hold(m_bufferHoldLock);
+        m_bufferReleased.wait(hold, [this] { return !m_bBufferHeld; });
+        m_bBufferHeld = true;
+        m_bufferHolder = std::this_thread::get_id();
     }
-    // Also while a lost connection is being opened again: the receiving thread seeks once it is.
-    m_nPendingSeek = position_ms;
-    return false;
+    return Corv_Play_LockAndGetBuffer(m_nPlayerHandle, width, height);
+}
+
+bool CStreamUnit::ReleaseBuffer()
+{
+    std::lock_guard<std::mutex> hold(m_bufferHoldLock);
+    if (!m_bBufferHeld)
+        return false;
+    Corv_Play_ReleaseBuffer(m_nPlayerHandle);
+    m_bBufferHeld = false;
+    m_bufferReleased.notify_all();
+    return true;
 }
 
 bool CStreamUnit::Pause(bool pause)

@@ -9,12 +9,14 @@
 #include "RecordingReposition.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct RTMP;
@@ -29,8 +31,14 @@ class CHlsClient;
 // frame to the unit's player, or to the caller's stream callback when one is set.
 //
 // Threads: the receive thread runs RecvThreadFunc and the tag parsers; the caller's threads run
-// the control operations through the registry, which holds its registry lock for each call;
-// the peer connection library's threads run p2pOnConnect_Imp and OnP2pFrame under that lock.
+// the control operations through the registry, which holds a reference to the unit (not its
+// registry lock) for each call, so they may come at once, from the caller's callbacks too, and
+// while Close runs on another thread; the peer connection library's threads run
+// p2pOnConnect_Imp and OnP2pFrame the same way.
+//
+// Locks, in the order they may be taken: m_feedLock (never held while the player takes a frame,
+// whose callbacks come on the feeding thread), then the player's own locks; m_rtmpLock, then the
+// library's socket; m_bufferHoldLock alone. None of them is held while a caller's callback runs.
 class CStreamUnit
 {
 public:
@@ -83,11 +91,16 @@ public:
     // The HLS thread: the unit's sink for its client's frames. 0 taken, -1 not taken (try again),
     // -2 stop feeding (closing, or a seek is pending).
     int OnHLSFrame(Corv_Play_Frame* frame);
-    // Caller's thread, after the unit left the registry: ends the thread, the P2P link, the
-    // player and the connection. Aborts a blocked read by shutting the socket down.
+    // After the unit left the registry, on a thread that is not the unit's own (see
+    // OnItsOwnThread): ends the thread, the P2P link, the player and the connection. Aborts a
+    // blocked read by shutting the socket down, and a download by the stop flag. Waits for a
+    // caller's hold of the picture (LockAndGetBuffer) to end, unless this thread holds it.
     int Close();
+    // The unit's own worker thread (the caller's callbacks run on it too), which Close cannot wait
+    // for. Any thread.
+    bool OnItsOwnThread() const { return m_workerThread.load() == std::this_thread::get_id(); }
 
-    // Caller's thread under the registry lock.
+    // Caller's threads, any number at once, also while Close runs.
     bool Seek(int position_ms);
     bool Pause(bool pause);
     double GetDuration();
@@ -95,9 +108,16 @@ public:
     bool SetTalkFormat(int bitsPerSample, int samplesPerSec, int channels, int format);
     bool SendTalkData(const void* data, int len, uint32_t time_ms);
     int PlayerHandle() const { return m_nPlayerHandle; }
-    int LastSeek() const { return m_nLastSeek; }
+    // The player's position; the last seek's target while the seek has not reset the player yet
+    // or the player has shown nothing since.
+    int Position() const;
+    // The player's current picture, held unchanged until ReleaseBuffer: one hold at a time
+    // (another caller's waits), and Close waits for it. Null with no picture (held all the same).
+    uint8_t* LockAndGetBuffer(int* width, int* height);
+    // Ends the hold; false when there was none.
+    bool ReleaseBuffer();
 
-    // Peer connection library's threads, under the registry lock.
+    // Peer connection library's threads, with a reference to the unit.
     void p2pOnConnect_Imp(int result);
     void OnP2pFrame(int type, const PeerConnFrame* frame);
     int P2pConnection() const { return m_nP2pConnection; }
@@ -189,11 +209,16 @@ private:
     bool OfferHeldFrames();
     // What was held belongs to a position a seek has left.
     void ForgetHeldFrames();
-    // The frame into the player, unless a caller's seek waits for the feeding thread: checked
-    // and handed in one step under m_playerFeedLock, under which the seek resets the player and
-    // marks itself waiting, so that nothing of the position left enters after the reset.
+    // The frame into the player, unless a caller's seek waits for the feeding thread. The check
+    // and the count of inputs in flight change together under m_feedLock, under which the seek
+    // marks itself waiting and resets the player, or, with an input in flight, leaves the reset
+    // to that input's end: nothing of the position left stays in the player after the seek, and
+    // no lock is held while the player takes the frame (it raises events then, and a caller may
+    // seek or close from them).
     bool InputToPlayer(const Corv_Play_Frame& frame);
-    bool SeekWaiting() const { return m_bHls ? m_bHlsSeekPending.load() : m_nPendingSeek.load() >= 0; }
+    // Under m_feedLock: the player reset now, or once the input in flight has ended.
+    void ResetPlayerForSeek();
+    bool SeekWaiting() const { return m_nPendingSeek.load() >= 0; }
     // Video frames waiting in the player and held in front of it.
     int QueuedFrames() const;
     void HandOnVideo(const Corv_Play_Frame& frame);
@@ -232,18 +257,26 @@ private:
     unsigned long m_window = 0;
     int m_nPlayerHandle = 0;
     COSThread m_recvThread; // the receive thread, or the HLS thread of an HLS unit
+    std::atomic<std::thread::id> m_workerThread{};
     bool m_bHls = false;
     std::unique_ptr<CHlsClient> m_pHlsClient;
-    std::atomic<bool> m_bHlsSeekPending{false}; // its position in m_nPendingSeek
 
     std::atomic<bool> m_bStop{false};
     std::atomic<bool> m_bUserPaused{false};
     std::atomic<bool> m_bSourcePaused{false};
+    // A caller's seek not yet taken by the worker thread (RTMP or HLS), -1 none; the worker takes
+    // it and its position in one exchange, so a later seek is never lost, the latest wins.
     std::atomic<int> m_nPendingSeek{-1};
-    // See InputToPlayer. Recursive: the player raises events on the feeding thread as it takes a
-    // frame ("playing" after running dry), and a caller may seek from its event callback.
-    std::recursive_mutex m_playerFeedLock;
-    int m_nLastSeek = 0;
+    // See InputToPlayer.
+    std::mutex m_feedLock;
+    int m_nInputsInFlight = 0;                 // under m_feedLock
+    std::atomic<bool> m_bSeekResetOwed{false}; // changed under m_feedLock
+    std::atomic<int> m_nLastSeek{0};
+    // See LockAndGetBuffer.
+    std::mutex m_bufferHoldLock;
+    std::condition_variable m_bufferReleased;
+    bool m_bBufferHeld = false;
+    std::thread::id m_bufferHolder;
     std::atomic<uint64_t> m_nLastRecvTime_ms{0};
     // A recording in a player that the server has ended: event 6 waits for its last picture to
     // be shown; a seek takes the end back (the server ends the recording again).

@@ -395,12 +395,6 @@ void CStreamUnit::HandToPlayer(const Corv_Play_Frame& frame)
         std::this_thread::sleep_for(std::chrono::milliseconds(kIdleSleep_ms));
 }
 
-bool CStreamUnit::InputToPlayer(const Corv_Play_Frame& frame)
-{
-    std::lock_guard<std::recursive_mutex> guard(m_playerFeedLock);
-    return !SeekWaiting() && Corv_Play_InputFrame(m_nPlayerHandle, &frame, 0);
-}
-
 void CStreamUnit::ForgetHeldFrames()
 {
     m_held.clear();

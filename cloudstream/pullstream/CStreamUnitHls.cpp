@@ -28,24 +28,25 @@ bool CStreamUnit::StartHls(int port, const char* url, int startPosition_ms, unsi
     m_window = window;
     m_bHls = true;
     m_nRealtime = 0;
-    if (startPosition_ms >= 0) {
+    if (startPosition_ms >= 0)
         m_nPendingSeek = startPosition_ms;
-        m_bHlsSeekPending = true;
-    }
     m_pHlsClient = std::make_unique<CHlsClient>([this](Corv_Play_Frame* frame) { return OnHLSFrame(frame); });
     m_pHlsClient->SetStopFlag(&m_bStop);
     if (!m_pRegistry->GetStreamCallBack(nullptr, nullptr)) {
         m_nPlayerHandle = Corv_Play_OpenStream(0, window);
         m_pRegistry->AddPlayerHandle(m_nPlayerHandle, m_nPort);
     }
-    if (!m_recvThread.Start([this] { HlsThreadFunc(); }))
+    if (!m_recvThread.Start([this] {
+            m_workerThread = std::this_thread::get_id();
+            HlsThreadFunc();
+        }))
         SdkLog(4, kPullLogTag, "port=%d, the HLS thread could not be started", m_nPort);
     return true;
 }
 
 int CStreamUnit::OnHLSFrame(Corv_Play_Frame* frame)
 {
-    if (m_bStop || m_bHlsSeekPending)
+    if (m_bStop || SeekWaiting())
         return -2;
     if (!frame->isVideo && (frame->data == nullptr || frame->size <= 0))
         return 0;
@@ -102,16 +103,19 @@ void CStreamUnit::HlsThreadFunc()
     bool ended = false;     // the player was told that the recording ends
     bool completed = false; // and the caller that it played to its end
     while (!m_bStop) {
-        if (m_bHlsSeekPending) {
+        // The seek and its position in one step: one made from here on (event 4's callback, a
+        // page scrubbing) stays pending for the next pass.
+        const int seekTarget_ms = m_nPendingSeek.exchange(-1);
+        if (seekTarget_ms >= 0) {
             Corv_Play_Reset(m_nPlayerHandle);
             ForgetHeldFrames();
-            client.Seek(m_nPendingSeek);
-            m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_SEEK_DONE);
-            m_bHlsSeekPending = false;
+            client.Seek(seekTarget_ms);
             first = true;
             ended = false;
             completed = false;
             m_nHlsSegmentsSkippedInARow = 0;
+            m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_SEEK_DONE);
+            continue;
         }
         if (completed) {
             // Played to its end, the recording stays for a seek back, as over RTMP.

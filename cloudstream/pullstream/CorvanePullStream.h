@@ -3,8 +3,9 @@
 
 /* libCorvanePullStream.so: the stream puller of the cloud-streaming SDK. Streams are named by
    ports from 1 upwards, never reused; 0 means failure. Callbacks run on the library's own
-   threads; the event callback runs with an internal lock held and must not call back into the
-   library. Plain C99. */
+   threads, with no lock of the library held: any function may be called from any callback, while
+   other threads call any other. A port closed from a callback on its own stream's thread ends once
+   that callback has returned. Plain C99. */
 
 #include "CorvaneGetUrl.h"
 #include "CorvanePlaysdk.h"
@@ -140,8 +141,9 @@ CORV_STREAM_API bool Corv_Stream_SetColor(int port, int brightness, int contrast
 CORV_STREAM_API bool Corv_Stream_GetColor(int port, int* brightness, int* contrast, int* saturation,
                                           int* hue);                                   /* true */
 CORV_STREAM_API int Corv_Stream_GetDecType(int port);                                  /* 0 */
-/* Keeps an internal lock, unit or not, until Corv_Stream_ReleaseBuffer on the same thread, which
-   must always follow; no other call of this library on that thread in between. */
+/* Holds the port's current picture unchanged until Corv_Stream_ReleaseBuffer of the port on the
+   same thread, which must follow; another hold of the same port, and its close from another
+   thread, wait for it meanwhile; other ports do not. */
 CORV_STREAM_API uint8_t* Corv_Stream_LockAndGetBuffer(int port, int* width, int* height); /* null */
 CORV_STREAM_API bool Corv_Stream_ReleaseBuffer(int port);                              /* false */
 CORV_STREAM_API bool Corv_Stream_PlaySound(int port);                                  /* false */

@@ -95,16 +95,60 @@ TEST_F(RegistryTest, UnknownPortsGiveTheDocumentedValues)
     EXPECT_EQ(registry.p2pGetConnType(9), 2);
 }
 
-TEST_F(RegistryTest, LockAndGetBufferOfAnUnknownPortKeepsTheLockUntilRelease)
+TEST_F(RegistryTest, APictureHoldHoldsItsOwnPortAloneUntilRelease)
 {
     int width = -1;
     int height = -1;
     EXPECT_EQ(registry.LockAndGetBuffer(5, &width, &height), nullptr);
-    // Another thread needing the registry lock waits until the release.
-    auto other = std::async(std::launch::async, [this] { return registry.PortCounter(); });
-    EXPECT_EQ(other.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
     EXPECT_FALSE(registry.ReleaseBuffer(5));
-    EXPECT_EQ(other.get(), 0);
+
+    const int held = OpenRefused();
+    const int other = OpenRefused();
+    // No picture yet: null, held all the same.
+    EXPECT_EQ(registry.LockAndGetBuffer(held, &width, &height), nullptr);
+    // Other ports and the registry go on meanwhile.
+    auto others = std::async(std::launch::async, [&] {
+        registry.GetCurrentDuration(other);
+        registry.seek(other, 1000);
+        return registry.close(other) && registry.PortCounter() == 2;
+    });
+    ASSERT_EQ(others.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_TRUE(others.get());
+    // A second hold of the port and its close wait for the release.
+    auto second = std::async(std::launch::async, [&] {
+        int w = 0;
+        int h = 0;
+        registry.LockAndGetBuffer(held, &w, &h);
+        return registry.ReleaseBuffer(held);
+    });
+    EXPECT_EQ(second.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    auto closing = std::async(std::launch::async, [&] { return registry.close(held); });
+    EXPECT_EQ(closing.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    // Another thread's release ends no hold of this one.
+    std::async(std::launch::async, [&] { return registry.ReleaseBuffer(held); }).get();
+    EXPECT_EQ(second.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+    EXPECT_EQ(closing.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+    EXPECT_TRUE(registry.ReleaseBuffer(held));
+    ASSERT_EQ(second.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_TRUE(second.get());
+    ASSERT_EQ(closing.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_FALSE(registry.ReleaseBuffer(held));
+}
+
+TEST_F(RegistryTest, AThreadThatHoldsThePictureMayCloseItsPort)
+{
+    const int port = OpenRefused();
+    int width = 0;
+    int height = 0;
+    registry.LockAndGetBuffer(port, &width, &height);
+    auto closing = std::async(std::launch::async, [&] {
+        registry.LockAndGetBuffer(port, &width, &height);
+        registry.close(port);
+        return registry.ReleaseBuffer(port);
+    });
+    EXPECT_TRUE(registry.ReleaseBuffer(port));
+    ASSERT_EQ(closing.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_TRUE(closing.get());
 }
 
 void CollectDisplay(int port, uint8_t*, int, int, int, int, void* user)
