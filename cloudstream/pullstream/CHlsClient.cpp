@@ -112,9 +112,10 @@ int CHlsClient::Seek(int64_t target_ms)
     const int block = HlsSeekSegment(m_timeline, target_ms);
     if (block < 0)
         return -1;
-    if (!m_frames.empty() && block == m_nCurrentSegment) {
-        m_bSeekInBlock = true;
-    } else {
+    // A seek into another block after one into the held block, before that was played, leaves
+    // the held block.
+    m_bSeekInBlock = !m_frames.empty() && block == m_nCurrentSegment;
+    if (!m_bSeekInBlock) {
         m_nCurrentSegment = block;
         // The sound goes on from elsewhere: nothing of the last block's is decoded into it.
         m_bAudioRestart = true;
