@@ -436,6 +436,33 @@ void CStreamMdl::SendSignal(const std::string& text)
 void CStreamMdl::StartMqtt(const std::string& productKey, const std::string& deviceName,
                            const std::string& deviceSecret)
 {
+    MqttIdentity identity{productKey, deviceName, deviceSecret};
+    if (std::this_thread::get_id() == m_yieldThreadId.load()) {
+        {
+            std::lock_guard<std::mutex> guard(m_mqttLock);
+            m_pMqttAskedFromCallback = std::make_unique<MqttIdentity>(std::move(identity));
+        }
+        SdkLog(2, kPullLogTag, "MQTT link asked for from its own callback: made once it has returned");
+        return;
+    }
+    ReplaceMqtt(identity);
+}
+
+bool CStreamMdl::ReplaceMqttAskedFromCallback()
+{
+    std::unique_ptr<MqttIdentity> identity;
+    {
+        std::lock_guard<std::mutex> guard(m_mqttLock);
+        identity = std::move(m_pMqttAskedFromCallback);
+    }
+    if (!identity)
+        return false;
+    ReplaceMqtt(*identity);
+    return true;
+}
+
+void CStreamMdl::ReplaceMqtt(const MqttIdentity& identity)
+{
     // Both links use the same client id: the old one ends before the new one connects, or the
     // two would take the id from each other. The yield thread lets go of it within a pass.
     std::weak_ptr<CMqttClient> replaced;
@@ -451,7 +478,7 @@ void CStreamMdl::StartMqtt(const std::string& productKey, const std::string& dev
         std::this_thread::sleep_for(std::chrono::milliseconds(kReplaceWaitStep_ms));
 
     auto client = std::make_shared<CMqttClient>(this);
-    if (client->Connect(productKey, deviceName, deviceSecret, this) >= 0) {
+    if (client->Connect(identity.productKey, identity.deviceName, identity.deviceSecret, this) >= 0) {
         char nonce[64] = {};
         Corvane_GetGUID(32, nonce, sizeof(nonce));
         cJSON* bind = cJSON_CreateObject();
@@ -484,16 +511,18 @@ bool CStreamMdl::MqttYieldStarted()
 
 void CStreamMdl::MqttYieldThread()
 {
+    m_yieldThreadId = std::this_thread::get_id();
     while (!m_bStop) {
         std::shared_ptr<CMqttClient> client;
         {
             std::lock_guard<std::mutex> guard(m_mqttLock);
             client = m_pMqttClient;
         }
-        if (client && client->Yield())
+        const bool yielded = client && client->Yield();
+        client.reset();
+        if (ReplaceMqttAskedFromCallback() || yielded)
             continue;
         // No client to drive: wait for one instead of spinning.
-        client.reset();
         std::unique_lock<std::mutex> lock(m_mqttLock);
         m_yieldWake.wait_for(lock, std::chrono::milliseconds(CMqttClient::kYield_ms), [this] { return m_bStop.load(); });
     }

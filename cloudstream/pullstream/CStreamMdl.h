@@ -44,7 +44,9 @@ class CStreamUnit;
 //
 // The account's MQTT link: StartMqtt (caller's thread) makes and connects a client and makes it
 // current; the yield thread drives whichever client is current and holds its own reference
-// while it does, so a replaced client is released only after the yield thread has left it.
+// while it does, so a replaced client is released only after the yield thread has left it. A
+// StartMqtt from a callback on the yield thread (a login from event 11) cannot wait for that: the
+// yield thread makes the new link once the callback has returned.
 class CStreamMdl : public IMsgListener
 {
 public:
@@ -116,7 +118,7 @@ public:
     // The peer connection library's threads.
     void SendSignal(const std::string& text);
     // Makes a client for the device identity, connects it, announces the account on the bind
-    // topic, makes it current and starts the yield thread once. Caller's thread.
+    // topic, makes it current and starts the yield thread once. Any thread (see above).
     void StartMqtt(const std::string& productKey, const std::string& deviceName, const std::string& deviceSecret);
     bool MqttYieldStarted();
     // The link's messages: P2P signalling to the peer connection library, thing messages to the
@@ -188,12 +190,24 @@ private:
     Corv_Stream_EventCallBack m_eventCallBack = nullptr;
     void* m_eventUser = nullptr;
 
+    struct MqttIdentity
+    {
+        std::string productKey;
+        std::string deviceName;
+        std::string deviceSecret;
+    };
+    void ReplaceMqtt(const MqttIdentity& identity);
+    // The yield thread, holding no client: the link asked for from its callback, if any; true
+    // when one was made.
+    bool ReplaceMqttAskedFromCallback();
     void MqttYieldThread();
     static constexpr int kReplaceWaitStep_ms = 5;
 
-    std::mutex m_mqttLock; // the current client and the yield thread's start and wake-up
+    std::mutex m_mqttLock; // the current client, the link asked for, the yield thread's start and wake-up
     std::shared_ptr<CMqttClient> m_pMqttClient;
+    std::unique_ptr<MqttIdentity> m_pMqttAskedFromCallback;
     COSThread m_yieldThread;
+    std::atomic<std::thread::id> m_yieldThreadId{};
     std::atomic<bool> m_bStop{false};
     std::condition_variable m_yieldWake;
 

@@ -14,9 +14,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -277,6 +281,84 @@ TEST_F(SessionTest, SecondLoginReplacesTheLink)
     // The replaced client never comes back to take the client id from the new one.
     EXPECT_FALSE(events.Logged("MQTT disconnect."));
     EXPECT_EQ(ThingTexts().size(), 3u);
+}
+
+// Logs in again from the callback of the first thing message (event 11), on the link's own
+// thread; collects the texts of the thing messages.
+class LoginFromThingMessage
+{
+public:
+    explicit LoginFromThingMessage(const CorvSessionRecord& session)
+        : m_session(session)
+    {
+    }
+
+    static void OnEvent(int, int code, const char* text, int len, void* user)
+    {
+        auto* self = static_cast<LoginFromThingMessage*>(user);
+        if (code != CORV_EVENT_THING_MESSAGE)
+            return;
+        bool login = false;
+        {
+            std::lock_guard<std::mutex> guard(self->m_lock);
+            self->m_texts.emplace_back(text, static_cast<size_t>(std::max(len, 0)));
+            login = !self->m_bLoginStarted;
+            self->m_bLoginStarted = true;
+        }
+        self->m_changed.notify_all();
+        if (!login)
+            return;
+        const bool loggedIn = Corv_Stream_CreateSessionByAuth(&self->m_session);
+        {
+            std::lock_guard<std::mutex> guard(self->m_lock);
+            self->m_bLoginReturned = true;
+            self->m_bLoggedIn = loggedIn;
+        }
+        self->m_changed.notify_all();
+    }
+    bool WaitForLoginReturned()
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        return m_changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_bLoginReturned; }) && m_bLoggedIn;
+    }
+    bool WaitForText(const std::string& text)
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        return m_changed.wait_for(lock, std::chrono::seconds(20),
+                                  [&] { return std::find(m_texts.begin(), m_texts.end(), text) != m_texts.end(); });
+    }
+
+private:
+    CorvSessionRecord m_session;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::vector<std::string> m_texts;
+    bool m_bLoginStarted = false;
+    bool m_bLoginReturned = false;
+    bool m_bLoggedIn = false;
+};
+
+// The login cannot wait for the link whose callback it runs in: it returns, and the new link
+// follows once the callback has returned.
+TEST_F(SessionTest, ALoginFromAThingMessageReplacesTheLinkAfterItsCallback)
+{
+    const std::string bindTopic = kTopicBase + "/app/up/account/bind";
+    const size_t binds = Binds() + 1;
+    CorvSessionRecord session = Session();
+    ASSERT_TRUE(Corv_Stream_CreateSessionByAuth(&session));
+    ASSERT_EQ(s_peer->WaitFor(bindTopic, binds).size(), binds);
+    LoginFromThingMessage login(Session());
+    registry.SetEventCallBack(&LoginFromThingMessage::OnEvent, &login);
+    ASSERT_TRUE(s_peer->Publish(kTopicBase + "/app/down/thing/status", "before"));
+    if (!login.WaitForLoginReturned()) {
+        // The link's thread is stuck for good: nothing after this could run.
+        std::fprintf(stderr, "the login from the thing message's callback did not return\n");
+        std::_Exit(1);
+    }
+    ASSERT_EQ(s_peer->WaitFor(bindTopic, binds + 1).size(), binds + 1);
+    ASSERT_TRUE(s_peer->Publish(kTopicBase + "/app/down/thing/status", "after"));
+    EXPECT_TRUE(login.WaitForText("after"));
+    registry.SetEventCallBack(nullptr, nullptr);
 }
 
 TEST_F(SessionTest, SignalsBeforeTheLinkAreLost)
