@@ -37,8 +37,9 @@ class CHlsClient;
 // p2pOnConnect_Imp and OnP2pFrame the same way.
 //
 // Locks, in the order they may be taken: m_feedLock (never held while the player takes a frame,
-// whose callbacks come on the feeding thread), then the player's own locks; m_rtmpLock, then the
-// library's socket; m_bufferHoldLock alone. None of them is held while a caller's callback runs.
+// whose callbacks come on the feeding thread), then the player's own locks; m_bufferHoldLock,
+// then the player's; m_rtmpLock, then the library's socket. None of them is held while a caller's
+// callback runs, and the player holds none of its own while it calls back.
 class CStreamUnit
 {
 public:
