@@ -153,14 +153,17 @@ void CStreamMdl::CloseOnAThreadOfItsOwn(std::shared_ptr<CStreamUnit> unit)
         --m_nClosing;
         m_closed.notify_all();
     };
+    // Let go of here only after the closing thread has it: never freed on its own thread.
+    const std::shared_ptr<CStreamUnit> kept = unit;
     try {
         std::thread([closeAndCount, closing = std::move(unit)]() mutable {
             closeAndCount(closing);
             closing.reset();
         }).detach();
     } catch (const std::system_error&) {
-        // No thread to close it on: it is stopped, never freed, as freeing it would pull the
+        // No thread to close it on: it is left running, never freed, as freeing it would pull the
         // running callback's unit away.
+        new std::shared_ptr<CStreamUnit>(kept);
         SdkLog(4, kPullLogTag, "no thread to close a unit on");
         std::lock_guard<std::mutex> guard(m_registryLock);
         --m_nClosing;
