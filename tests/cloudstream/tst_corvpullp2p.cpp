@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -110,6 +111,41 @@ TEST_F(P2pTest, ARefusedRelayLeavesTheLinkAlone)
     EXPECT_EQ(events.Count(port, CORV_EVENT_RTMP_OPEN_FAILED), 0);
     EXPECT_EQ(events.Count(port, CORV_EVENT_RTMP_OPEN), 0);
     registry.close(port);
+}
+
+// The stream callback closes its port from the link's own thread: the close returns at once and
+// the unit ends on a thread of its own once the callback has returned.
+struct CloseFromTheLink
+{
+    CStreamMdl* registry = nullptr;
+    std::atomic<int> port{0};
+    std::atomic<bool> closing{false};
+    std::atomic<bool> closed{false};
+
+    static bool OnFrame(int port, const Corv_Stream_FrameInfo*, void* user)
+    {
+        auto* self = static_cast<CloseFromTheLink*>(user);
+        if (port == self->port && !self->closing.exchange(true)) {
+            self->registry->close(port);
+            self->closed = true;
+        }
+        return true;
+    }
+};
+
+TEST_F(P2pTest, AStreamCallbackOnTheLinkMayCloseItsPort)
+{
+    CloseFromTheLink closer;
+    closer.registry = &registry;
+    registry.SetStreamCallBack(&CloseFromTheLink::OnFrame, &closer);
+    const int refused = FreeLoopbackPort();
+    const int port = Open("closefromlink", "rtmp://127.0.0.1:" + std::to_string(refused) + "/relay/none");
+    closer.port = port;
+    ASSERT_TRUE(events.WaitForLog(Line(port, "close")));
+    EXPECT_TRUE(events.WaitForLog("port=" + std::to_string(port) + ", after CStreamMdl::close"));
+    EXPECT_TRUE(closer.closed.load());
+    EXPECT_EQ(registry.p2pGetConnType(port), 2);
+    registry.SetStreamCallBack(nullptr, nullptr);
 }
 
 TEST_F(P2pTest, ALinkThatNeverConnectsIsClosedAfterFiveSeconds)
