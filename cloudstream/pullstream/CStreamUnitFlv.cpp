@@ -278,7 +278,7 @@ int CStreamUnit::OnVideoTag(const uint8_t* body, int len, Corv_Play_Frame& frame
         return -1;
     }
     // Where a recording goes on after a seek, resume or reopen.
-    const RecordingReposition::Step step = m_reposition.OnVideo(decodeTime, frame.timeStamp, key);
+    const RecordingReposition::Step step = m_reposition.OnVideo(decodeTime, key);
     // An ask for another position is the receive loop's to send.
     if (step == RecordingReposition::Step::Skip || step == RecordingReposition::Step::AskAgain) {
         SdkLog(1, kPullLogTag, "port=%d, video dts=%llu skipped", m_nPort, static_cast<unsigned long long>(decodeTime));

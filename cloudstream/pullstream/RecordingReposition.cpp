@@ -104,7 +104,7 @@ bool RecordingReposition::Jumped(uint64_t decode_ms) const
     return decode_ms > m_nLastVideo_ms + m_nFrameStep_ms + m_nFrameStep_ms / 2;
 }
 
-RecordingReposition::Step RecordingReposition::OnVideo(uint64_t decode_ms, uint64_t present_ms, bool key)
+RecordingReposition::Step RecordingReposition::OnVideo(uint64_t decode_ms, bool key)
 {
     if (key) {
         if (m_bAnyKey && decode_ms > m_nLastKey_ms)
@@ -134,9 +134,11 @@ RecordingReposition::Step RecordingReposition::OnVideo(uint64_t decode_ms, uint6
         break;
     }
     m_bFirstVideo = false;
-    // Kept from the last key picture shown at or before the target, up to the first frame
-    // decoded past it.
-    if (key && present_ms <= m_nTarget_ms) {
+    // Kept from the last key picture at or before the target, up to the first frame decoded past
+    // it. A position is a decode time stamp, as the server's seek and key-frame index take it: a
+    // key picture of B-frames is shown a little after its stamp, and is still the one the target
+    // names.
+    if (key && decode_ms <= m_nTarget_ms) {
         PassedVideo(decode_ms, key);
         m_bHolding = true;
         return Step::HoldAnew;

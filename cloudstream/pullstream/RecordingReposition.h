@@ -55,9 +55,8 @@ public:
     // The interval of the video frames handed on (40 ms until two were).
     uint64_t FrameStep() const { return m_nFrameStep_ms; }
 
-    // A video frame (its decode and presentation times) or a sound frame (its time) from the
-    // server.
-    Step OnVideo(uint64_t decode_ms, uint64_t present_ms, bool key);
+    // A video frame (its decode time) or a sound frame (its time) from the server.
+    Step OnVideo(uint64_t decode_ms, bool key);
     Step OnAudio(uint64_t time_ms);
 
 private:

@@ -77,8 +77,7 @@ struct Op
 {
     enum Kind { Seek, Resume, Restarted, Video, Audio, Ended, ReopenFrom };
     Kind kind;
-    uint64_t time = 0;    // target, position, decode time or sound time
-    uint64_t present = 0; // video: presentation time
+    uint64_t time = 0; // target, position, decode time or sound time
     bool key = false;
     Step step = Step::Pass; // video and sound
     bool result = false;    // restarted, ended
@@ -100,32 +99,27 @@ Op ReopensFrom(uint64_t position)
 }
 Op Restart(bool firstOfSeek)
 {
-    return {Op::Restarted, 0, 0, false, Step::Pass, firstOfSeek};
+    return {Op::Restarted, 0, false, Step::Pass, firstOfSeek};
 }
 Op End(bool flush)
 {
-    return {Op::Ended, 0, 0, false, Step::Pass, flush};
+    return {Op::Ended, 0, false, Step::Pass, flush};
 }
 Op Key(uint64_t time, Step step)
 {
-    return {Op::Video, time, time, true, step};
+    return {Op::Video, time, true, step};
 }
 Op Picture(uint64_t time, Step step)
 {
-    return {Op::Video, time, time, false, step};
-}
-// A key picture decoded at decode, shown at present (B-frames).
-Op KeyShownAt(uint64_t decode, uint64_t present, Step step)
-{
-    return {Op::Video, decode, present, true, step};
+    return {Op::Video, time, false, step};
 }
 Op Sound(uint64_t time, Step step)
 {
-    return {Op::Audio, time, 0, false, step};
+    return {Op::Audio, time, false, step};
 }
 Op AskedAgainFrom(uint64_t time, uint64_t askFrom)
 {
-    return {Op::Video, time, time, true, Step::AskAgain, false, askFrom};
+    return {Op::Video, time, true, Step::AskAgain, false, askFrom};
 }
 
 // Pictures from first to last, 40 ms apart, a key picture every second, all with one step.
@@ -175,7 +169,7 @@ TEST_P(Reposition, GivesEachFrameItsStep)
                 EXPECT_EQ(reposition.ReopenFrom(), op.time);
                 break;
             case Op::Video:
-                ASSERT_EQ(reposition.OnVideo(op.time, op.present, op.key), op.step);
+                ASSERT_EQ(reposition.OnVideo(op.time, op.key), op.step);
                 EXPECT_EQ(reposition.TakeAsk(), op.step == Step::AskAgain);
                 if (op.step == Step::AskAgain)
                     EXPECT_EQ(reposition.AskFrom(), op.askFrom);
@@ -218,15 +212,18 @@ INSTANTIATE_TEST_SUITE_P(
                         Pictures(2000, 2520, Step::Skip),
                         {Picture(2560, Step::Pass), ReopensFrom(1500)}}},
         RepositionCase{"aReopenStartingAGroupEarlierSkipsUpToTheLastFrame",
-                       {Pictures(0, 2520, Step::Pass), {ResumeFrom(1500)}, Pictures(1000, 2520, Step::Skip),
+                       {Pictures(0, 2520, Step::Pass),
+                        {ResumeFrom(1500)},
+                        Pictures(1000, 2520, Step::Skip),
                         {Picture(2560, Step::Pass)}}},
-        RepositionCase{"aReopenBeforeAnyKeyPictureIsAskedFromTheStart",
-                       {{ReopensFrom(0), Picture(40, Step::Pass), Picture(80, Step::Pass), ReopensFrom(0),
-                         ResumeFrom(0)},
-                        Pictures(0, 80, Step::Skip),
-                        {Picture(120, Step::Pass)}}},
+        RepositionCase{
+            "aReopenBeforeAnyKeyPictureIsAskedFromTheStart",
+            {{ReopensFrom(0), Picture(40, Step::Pass), Picture(80, Step::Pass), ReopensFrom(0), ResumeFrom(0)},
+             Pictures(0, 80, Step::Skip),
+             {Picture(120, Step::Pass)}}},
         RepositionCase{"aReopenDuringASeekAsksForItsTarget",
-                       {Pictures(0, 3000, Step::Pass), {SeekTo(5500), ReopensFrom(5500), ResumeFrom(5500)},
+                       {Pictures(0, 3000, Step::Pass),
+                        {SeekTo(5500), ReopensFrom(5500), ResumeFrom(5500)},
                         {Key(5000, Step::HoldAnew), Picture(5520, Step::Flush), ReopensFrom(4000)}}},
         RepositionCase{"aSeekKeepsFromTheKeyPictureAtOrBeforeItsTarget",
                        {Pictures(0, 1000, Step::Pass),
@@ -236,10 +233,11 @@ INSTANTIATE_TEST_SUITE_P(
                         {Key(1000, Step::HoldAnew), Key(2000, Step::HoldAnew)},
                         Pictures(2040, 2480, Step::Hold),
                         {Picture(2520, Step::Flush), Picture(2560, Step::Pass), Sound(2560, Step::Pass)}}},
-        // With B-frames a key picture decoded before the target may be shown after it.
-        RepositionCase{"aSeekWithBFramesKeepsTheKeyPictureShownBeforeTheTarget",
-                       {{SeekTo(5000), Restart(true), KeyShownAt(3960, 4040, Step::HoldAnew),
-                         KeyShownAt(4960, 5040, Step::Hold), Picture(5000, Step::Hold), Picture(5040, Step::Flush)}}},
+        // With B-frames a key picture decoded at or before the target is shown a little after it
+        // (at 5040 here): the target still names it, not the key picture a group before.
+        RepositionCase{"aSeekWithBFramesKeepsTheKeyPictureDecodedAtOrBeforeTheTarget",
+                       {{SeekTo(5000), Restart(true), Key(3960, Step::HoldAnew), Key(4960, Step::HoldAnew),
+                         Picture(5000, Step::Hold), Picture(5040, Step::Flush)}}},
         // nginx with an index starts at the key picture after the position asked for.
         RepositionCase{
             "aSeekLandingPastItsTargetAsksFromFurtherBack",

@@ -30,9 +30,10 @@ constexpr uint64_t kShortSilenceLimit_ms = 1000;
 
 struct Recording
 {
-    std::vector<std::string> md5; // the pictures as ffmpeg decodes them, in presentation order
-    std::vector<double> times_s;  // when each is shown, in that order
-    std::vector<double> keyTimes_s;
+    std::vector<std::string> md5;         // the pictures as ffmpeg decodes them, in presentation order
+    std::vector<double> times_s;          // when each is shown, in that order
+    std::vector<double> keyTimes_s;       // when each key picture is shown
+    std::vector<double> keyDecodeTimes_s; // and its decode time stamp, the one a seek names
 };
 
 bool Make(const std::string& arguments, const std::string& path, Recording& recording)
@@ -46,7 +47,20 @@ bool Make(const std::string& arguments, const std::string& path, Recording& reco
             recording.keyTimes_s.push_back(packet.time_s);
     }
     std::sort(recording.times_s.begin(), recording.times_s.end());
-    return recording.md5.size() == recording.times_s.size();
+    double decode_s = 0;
+    char flags[8] = {};
+    const std::string keys =
+        FfmpegProgram::Run("ffprobe -v error -select_streams v:0 -show_entries packet=dts_time,flags "
+                           "-of csv=p=0 " +
+                           FfmpegProgram::Quoted(path));
+    for (size_t at = 0; at < keys.size(); at = keys.find('\n', at) + 1) {
+        if (std::sscanf(keys.c_str() + at, "%lf,%7[^\n]", &decode_s, flags) == 2 && flags[0] == 'K')
+            recording.keyDecodeTimes_s.push_back(decode_s);
+        if (keys.find('\n', at) == std::string::npos)
+            break;
+    }
+    return recording.md5.size() == recording.times_s.size() &&
+           recording.keyDecodeTimes_s.size() == recording.keyTimes_s.size();
 }
 
 enum File { kPlain, kIndexed };
@@ -104,23 +118,23 @@ protected:
 NginxRtmpServer* RecordingSeekTest::s_server = nullptr;
 std::vector<Recording>* RecordingSeekTest::s_recordings = nullptr;
 
-// The pictures from the key picture shown at or before target_ms to the last.
+// The pictures from the key picture at or before target_ms (by its decode time stamp) to the last.
 std::vector<std::string> FromKeyPicture(const Recording& recording, int target_ms)
 {
     double key_s = recording.keyTimes_s.front();
-    for (double time_s : recording.keyTimes_s)
-        if (time_s * 1000 <= target_ms + 0.5)
-            key_s = std::max(key_s, time_s);
+    for (size_t i = 0; i < recording.keyTimes_s.size(); ++i)
+        if (recording.keyDecodeTimes_s[i] * 1000 <= target_ms + 0.5)
+            key_s = std::max(key_s, recording.keyTimes_s[i]);
     const auto key = std::find(recording.times_s.begin(), recording.times_s.end(), key_s);
     return std::vector<std::string>(recording.md5.begin() + (key - recording.times_s.begin()), recording.md5.end());
 }
 
 enum When {
-    kAtPicture,       // once atPicture pictures were shown
-    kOnceAllWasSent,  // once nginx has sent the whole file
+    kAtPicture,             // once atPicture pictures were shown
+    kOnceAllWasSent,        // once nginx has sent the whole file
     kWhileTheEndIsOnItsWay, // nginx has sent its end, the unit has not read it yet: what it has
                             // was sent well before the last two seconds
-    kLongAfterTheEnd, // once the end was shown and nginx has been silent past the silence limit
+    kLongAfterTheEnd,       // once the end was shown and nginx has been silent past the silence limit
 };
 
 struct SeekCase
@@ -226,19 +240,172 @@ TEST_P(RecordingSeek, ShowsTheKeyPictureAtOrBeforeTheTargetAndEveryPictureAfter)
     EXPECT_EQ(previous, static_cast<long>(recording.md5.size()) - 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeks, RecordingSeek,
-                         ::testing::Values(SeekCase{"forward", kPlain, kAtPicture, 25, 5000},
-                                           SeekCase{"forwardBetweenKeyPictures", kPlain, kAtPicture, 25, 5500},
-                                           SeekCase{"forwardWithAnIndex", kIndexed, kAtPicture, 25, 5500},
-                                           SeekCase{"backwardOnceAllWasSent", kPlain, kOnceAllWasSent, 0, 2000},
-                                           SeekCase{"forwardOnceAllWasSent", kPlain, kOnceAllWasSent, 0, 7000},
-                                           SeekCase{"backwardWithAnIndexOnceAllWasSent", kIndexed, kOnceAllWasSent, 0,
-                                                    1500},
-                                           SeekCase{"whileTheEndIsOnItsWay", kPlain, kWhileTheEndIsOnItsWay, 0, 6000},
-                                           SeekCase{"withAnIndexWhileTheEndIsOnItsWay", kIndexed,
-                                                    kWhileTheEndIsOnItsWay, 0, 6500},
-                                           SeekCase{"beforeTheFirstKeyPicture", kPlain, kAtPicture, 25, 0},
-                                           SeekCase{"backwardLongAfterTheEnd", kPlain, kLongAfterTheEnd, 0, 3000}),
-                         [](const ::testing::TestParamInfo<SeekCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Seeks, RecordingSeek,
+    ::testing::Values(SeekCase{"forward", kPlain, kAtPicture, 25, 5000},
+                      SeekCase{"forwardBetweenKeyPictures", kPlain, kAtPicture, 25, 5500},
+                      SeekCase{"forwardWithAnIndex", kIndexed, kAtPicture, 25, 5500},
+                      SeekCase{"backwardOnceAllWasSent", kPlain, kOnceAllWasSent, 0, 2000},
+                      SeekCase{"forwardOnceAllWasSent", kPlain, kOnceAllWasSent, 0, 7000},
+                      SeekCase{"backwardWithAnIndexOnceAllWasSent", kIndexed, kOnceAllWasSent, 0, 1500},
+                      SeekCase{"whileTheEndIsOnItsWay", kPlain, kWhileTheEndIsOnItsWay, 0, 6000},
+                      SeekCase{"withAnIndexWhileTheEndIsOnItsWay", kIndexed, kWhileTheEndIsOnItsWay, 0, 6500},
+                      SeekCase{"beforeTheFirstKeyPicture", kPlain, kAtPicture, 25, 0},
+                      SeekCase{"backwardLongAfterTheEnd", kPlain, kLongAfterTheEnd, 0, 3000}),
+    [](const ::testing::TestParamInfo<SeekCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// Longer recordings of several key picture shapes, each with and without a key-frame index.
+enum Shape { kEvery2sB, kEvery2s, kEvery1sB, kIrregular, kShapes };
+constexpr int kLandingSeconds = 30;
+
+std::string ShapeName(Shape shape, bool indexed)
+{
+    static const char* const names[kShapes] = {"every2sB", "every2s", "every1sB", "irregular"};
+    return std::string(names[shape]) + (indexed ? "-indexed.flv" : ".flv");
+}
+
+struct LandingCase
+{
+    const char* name;
+    Shape shape;
+    bool indexed;
+    int keyIndex; // the target lies offset_ms from this key picture's decode time; -1: at offset_ms
+    int offset_ms;
+    int backFrom; // -1: the seek is made from the start; else first to this key picture, then back
+    int playFirst_s;
+};
+
+void PrintTo(const LandingCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class SeekLanding : public ::testing::TestWithParam<LandingCase>
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_server = new NginxRtmpServer;
+        if (!s_server->Start())
+            return;
+        s_recordings = new std::vector<Recording>(2 * kShapes);
+        const std::string seconds = std::to_string(kLandingSeconds);
+        const std::string pictures = "-f lavfi -i testsrc2=size=160x120:rate=25:duration=" + seconds;
+        const std::string sound =
+            " -f lavfi -i sine=frequency=1000:sample_rate=8000:duration=" + seconds + " -c:a aac -ac 1";
+        const std::string video = " -pix_fmt yuv420p -c:v libx264 -preset veryfast -sc_threshold 0 ";
+        const std::string shapes[kShapes] = {
+            video + "-g 50 -keyint_min 50", // libx264's B-frames, no sound
+            sound + video + "-bf 0 -g 50 -keyint_min 50",
+            sound + video + "-bf 3 -g 25 -keyint_min 25",
+            sound + video + "-bf 0 -g 1000 -force_key_frames 0,1.4,4,4.6,7.2,11.8,12.4,16,19.2,23,27.4",
+        };
+        for (int shape = 0; shape < kShapes; ++shape) {
+            const std::string plain = Path(static_cast<Shape>(shape), false);
+            if (!Make(pictures + shapes[shape] + " -f flv", plain, (*s_recordings)[2 * shape]) ||
+                !Make("-i " + FfmpegProgram::Quoted(plain) + " -c copy -flvflags add_keyframe_index -f flv",
+                      Path(static_cast<Shape>(shape), true), (*s_recordings)[2 * shape + 1]))
+                (*s_recordings)[2 * shape] = Recording();
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_server;
+        delete s_recordings;
+        s_server = nullptr;
+        s_recordings = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(s_server->ErrorText().empty()) << s_server->ErrorText(); }
+
+    static std::string Path(Shape shape, bool indexed)
+    {
+        return s_server->VodFolder() + "/" + ShapeName(shape, indexed);
+    }
+    static const Recording& RecordingOf(const LandingCase& c)
+    {
+        return (*s_recordings)[2 * c.shape + (c.indexed ? 1 : 0)];
+    }
+    static int KeyDecode_ms(const Recording& recording, int key)
+    {
+        return static_cast<int>(recording.keyDecodeTimes_s[static_cast<size_t>(key)] * 1000 + 0.5);
+    }
+
+    // Seeks to target_ms: true when, after at most one picture of the position left, the pictures
+    // shown are the recording's from the key picture at or before the target on.
+    ::testing::AssertionResult SeekLands(int port, int target_ms)
+    {
+        const Recording& recording = RecordingOf(GetParam());
+        const std::vector<std::string> expected = FromKeyPicture(recording, target_ms);
+        const size_t judged = std::min<size_t>(expected.size(), 3);
+        const size_t shownAtSeek = output.Pictures().size();
+        const int seeksBefore = events.Count(port, CORV_EVENT_SEEK_DONE);
+        registry.seek(port, target_ms);
+        if (!events.WaitFor(port, CORV_EVENT_SEEK_DONE, seeksBefore + 1, 30000) ||
+            !output.WaitForPictures(shownAtSeek + judged + 1))
+            return ::testing::AssertionFailure() << "no pictures after the seek to " << target_ms << " ms";
+        const std::vector<std::string> shown = output.PictureMd5();
+        for (size_t left = 0; left <= 1; ++left)
+            if (std::equal(expected.begin(), expected.begin() + static_cast<long>(judged),
+                           shown.begin() + static_cast<long>(shownAtSeek + left)))
+                return ::testing::AssertionSuccess();
+        ::testing::AssertionResult failure = ::testing::AssertionFailure();
+        failure << "seek to " << target_ms << " ms: expected from the picture of "
+                << recording.times_s[recording.md5.size() - expected.size()] << " s, shown:";
+        for (size_t i = shownAtSeek; i < shownAtSeek + judged + 1; ++i) {
+            const auto found = std::find(recording.md5.begin(), recording.md5.end(), shown[i]);
+            failure << " " << (found == recording.md5.end() ? -1.0 : recording.times_s[found - recording.md5.begin()]);
+        }
+        return failure;
+    }
+
+    static NginxRtmpServer* s_server;
+    static std::vector<Recording>* s_recordings;
+    CStreamMdl registry;
+    PullEvents events{registry};
+    PlayerOutput output;
+};
+
+NginxRtmpServer* SeekLanding::s_server = nullptr;
+std::vector<Recording>* SeekLanding::s_recordings = nullptr;
+
+// nginx plays a file without a key-frame index from its start, one with an index from the key
+// picture after the position asked for: either way the pictures after a seek start at the key
+// picture at or before its target (on it, just after it, just before the next), also after a
+// seek back, for regular and irregular key pictures, with and without B-frames.
+TEST_P(SeekLanding, StartsAtTheKeyPictureAtOrBeforeTheTarget)
+{
+    const LandingCase& c = GetParam();
+    const Recording& recording = RecordingOf(c);
+    ASSERT_EQ(recording.md5.size(), static_cast<size_t>(kLandingSeconds * 25));
+    const std::string url = s_server->Url("vod", ShapeName(c.shape, c.indexed));
+    const int port = registry.open(url.c_str(), false, kNoKey, kNoKey, 0, 0);
+    ASSERT_TRUE(output.WaitForPictures(static_cast<size_t>(c.playFirst_s * 25)));
+    if (c.backFrom >= 0)
+        ASSERT_TRUE(SeekLands(port, KeyDecode_ms(recording, c.backFrom)));
+    EXPECT_TRUE(SeekLands(port, c.keyIndex < 0 ? c.offset_ms : KeyDecode_ms(recording, c.keyIndex) + c.offset_ms));
+    registry.close(port);
+    EXPECT_EQ(events.Count(port, CORV_EVENT_STREAM_LOST), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, SeekLanding,
+                         ::testing::Values(LandingCase{"bFramesFrom5sTo12s", kEvery2sB, false, -1, 12000, -1, 5},
+                                           LandingCase{"bFramesIndexedFrom5sTo12s", kEvery2sB, true, -1, 12000, -1, 5},
+                                           LandingCase{"every2sOnAKeyPicture", kEvery2s, false, 6, 0, -1, 1},
+                                           LandingCase{"every2sJustAfter", kEvery2s, false, 6, 40, -1, 1},
+                                           LandingCase{"every2sIndexedJustBefore", kEvery2s, true, 6, -40, -1, 1},
+                                           LandingCase{"every2sBackward", kEvery2s, false, 3, 0, 10, 1},
+                                           LandingCase{"every1sBOnAKeyPicture", kEvery1sB, false, 12, 0, -1, 1},
+                                           LandingCase{"every1sBIndexedJustBefore", kEvery1sB, true, 12, -40, -1, 1},
+                                           LandingCase{"irregularOnAKeyPicture", kIrregular, false, 6, 0, -1, 1},
+                                           LandingCase{"irregularJustBefore", kIrregular, false, 6, -40, -1, 1},
+                                           LandingCase{"irregularIndexedJustAfter", kIrregular, true, 5, 40, -1, 1},
+                                           LandingCase{"irregularIndexedBackward", kIrregular, true, 3, 40, 8, 1}),
+                         [](const ::testing::TestParamInfo<LandingCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
