@@ -242,6 +242,9 @@ private:
     // its reason), and false after kHlsSegmentsLostInARow in a row, once event 1 is raised.
     bool PlayHlsSegment(CHlsClient& client);
     int OnPlainAlawTag(const uint8_t* body, int len, Corv_Play_Frame& frame);
+    // The receive thread: a sound format the unit does not decode (MP3, mu-law) is dropped; the
+    // caller hears of it once (event 9 with the reason).
+    void TellSoundNotPlayed(int soundFormat);
     bool DecodeAac(const uint8_t* data, int len, int sampleRate, int channels, std::vector<uint8_t>& pcm,
                    int* pcmBytes);
     // Units opened while a stream callback was set have no player and feed the callback.
@@ -357,6 +360,7 @@ private:
     // How the stream frames its A-law tags, told by the first one.
     enum class AlawFraming { Unknown, Device, Plain };
     AlawFraming m_alawFraming = AlawFraming::Unknown;
+    bool m_bSoundNotPlayedTold = false;  // the receive thread
     int m_nHlsSegmentsSkippedInARow = 0; // the HLS thread
     uint8_t m_iv[16] = {};
     uint8_t m_key[16] = {};

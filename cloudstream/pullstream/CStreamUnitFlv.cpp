@@ -14,7 +14,9 @@
 
 #include <librtmp/rtmp.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -472,6 +474,19 @@ int CStreamUnit::OnPlainAlawTag(const uint8_t* body, int len, Corv_Play_Frame& f
     return 0;
 }
 
+void CStreamUnit::TellSoundNotPlayed(int soundFormat)
+{
+    // The caller would hear silence and not know why: told once.
+    if (m_bSoundNotPlayedTold)
+        return;
+    m_bSoundNotPlayedTold = true;
+    char text[128] = {};
+    const int len = snprintf(text, sizeof(text), "the stream's sound (FLV sound format %d, %s) is not played",
+                             soundFormat, FlvSoundFormatName(soundFormat));
+    SdkLog(3, kPullLogTag, "port=%d, %s", m_nPort, text);
+    m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_DECODE_ERRORS, text, std::min<int>(len, sizeof(text) - 1));
+}
+
 int CStreamUnit::OnAudioTag(const uint8_t* body, int len, Corv_Play_Frame& frame)
 {
     if (!body || len <= 0)
@@ -525,8 +540,10 @@ int CStreamUnit::OnAudioTag(const uint8_t* body, int len, Corv_Play_Frame& frame
         PassSound(frame, step);
         return 0;
     }
-    if (soundFormat != kFlvSoundFormatAac)
+    if (soundFormat != kFlvSoundFormatAac) {
+        TellSoundNotPlayed(soundFormat);
         return -1;
+    }
     if (m_bP2pFirstIFrame) {
         SdkLog(3, kPullLogTag, "rtmp recv aac frame, but p2p is ok");
         return -1;

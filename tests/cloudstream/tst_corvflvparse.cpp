@@ -9,11 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -505,6 +507,79 @@ TEST_F(FlvParseTest, AnFfmpegFlvOfAlawLosesNoSample)
     EXPECT_EQ(got.size(), reference.size());
     EXPECT_TRUE(got == reference);
 }
+
+struct SoundFormatCase
+{
+    const char* name;
+    const char* encoder;  // ffmpeg's options for the sound
+    const char* toldName; // in event 9's text; nullptr: played, nothing told
+};
+
+void PrintTo(const SoundFormatCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class SoundFormatTest : public FlvParseTest, public ::testing::WithParamInterface<SoundFormatCase>
+{};
+
+// A sound format the unit does not decode is dropped and the caller told once, with the reason,
+// however many of its tags come; the pictures go on. Sound that is played is told nothing.
+TEST_P(SoundFormatTest, ASoundNotPlayedIsToldOnce)
+{
+    const SoundFormatCase& c = GetParam();
+    const std::string flv = "/tmp/corvflvparse-" + std::to_string(getpid()) + "-" + c.name + ".flv";
+    ASSERT_EQ(FfmpegProgram::Make("-f lavfi -i testsrc2=size=160x120:rate=25 -f lavfi -i sine=frequency=300 -t 2 "
+                                  "-c:v libx264 -preset ultrafast -pix_fmt yuv420p " +
+                                  std::string(c.encoder) + " -f flv " + FfmpegProgram::Quoted(flv)),
+              "");
+    std::ifstream file(flv, std::ios::binary);
+    const Bytes bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::remove(flv.c_str());
+    int soundTags = 0;
+    for (size_t at = 13; at + 11 <= bytes.size();) {
+        const size_t size = size_t(bytes[at + 1]) << 16 | size_t(bytes[at + 2]) << 8 | bytes[at + 3];
+        if (at + 11 + size > bytes.size())
+            break;
+        const Bytes body(bytes.begin() + static_cast<long>(at + 11), bytes.begin() + static_cast<long>(at + 11 + size));
+        if (bytes[at] == 8) {
+            Audio(body);
+            ++soundTags;
+        } else if (bytes[at] == 9) {
+            Video(body);
+        }
+        at += 11 + size + 4;
+    }
+    ASSERT_GT(soundTags, 10);
+    int pictures = 0;
+    int sound = 0;
+    for (const Captured& frame : frames)
+        (frame.info.isAudio ? sound : pictures) += 1;
+    EXPECT_EQ(pictures, 50);
+    const std::vector<PullEvents::Event> all = events.Events();
+    const long told = std::count_if(all.begin(), all.end(),
+                                    [](const PullEvents::Event& e) { return e.code == CORV_EVENT_DECODE_ERRORS; });
+    if (!c.toldName) {
+        EXPECT_GT(sound, 0);
+        EXPECT_EQ(told, 0);
+        return;
+    }
+    EXPECT_EQ(sound, 0);
+    ASSERT_EQ(told, 1);
+    for (const PullEvents::Event& event : all)
+        if (event.code == CORV_EVENT_DECODE_ERRORS)
+            EXPECT_NE(event.text.find(c.toldName), std::string::npos) << event.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SoundFormatTest,
+                         ::testing::Values(SoundFormatCase{"mp3", "-c:a libmp3lame -ar 44100", "MP3"},
+                                           SoundFormatCase{"mulaw", "-c:a pcm_mulaw -ar 8000", "G.711 mu-law"},
+                                           SoundFormatCase{"nellymoser", "-c:a nellymoser -ar 16000", "Nellymoser"},
+                                           SoundFormatCase{"alaw", "-c:a pcm_alaw -ar 8000", nullptr},
+                                           SoundFormatCase{"aac", "-c:a aac -ar 16000", nullptr}),
+                         [](const ::testing::TestParamInfo<SoundFormatCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(FlvParseTest, AnAacSequenceHeaderOfAnotherObjectTypeKeepsTheRate)
 {
