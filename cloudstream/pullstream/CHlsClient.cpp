@@ -112,6 +112,7 @@ int CHlsClient::Seek(int64_t target_ms)
     const int block = HlsSeekSegment(m_timeline, target_ms);
     if (block < 0)
         return -1;
+    m_bPlayedThrough = false;
     // A seek into another block after one into the held block, before that was played, leaves
     // the held block.
     m_bSeekInBlock = !m_frames.empty() && block == m_nCurrentSegment;
@@ -142,8 +143,9 @@ bool CHlsClient::TakeSeekInBlock()
     return inBlock;
 }
 
-bool CHlsClient::DownloadSegment(const HlsSegment& segment, int index, std::string& data)
+bool CHlsClient::LoadSegment(const HlsSegment& segment, int index)
 {
+    const bool last = index + 1 == static_cast<int>(m_playlist->segments.size());
     for (int attempt = 1; attempt <= kSegmentAttempts; ++attempt) {
         if (attempt > 1) {
             SdkLog(3, kPullLogTag, "hls block %d: %s, tried again", index, m_strSegmentFailure.c_str());
@@ -152,6 +154,7 @@ bool CHlsClient::DownloadSegment(const HlsSegment& segment, int index, std::stri
         }
         if (Stopped())
             return false;
+        std::string data;
         std::string why;
         if (HlsDownload(segment.url, HlsDownloadMode::Binary, kHlsSegmentCap_bytes, data, m_pStop, &why) == 0) {
             m_strSegmentFailure = why.empty() ? "no data" : why;
@@ -163,8 +166,21 @@ bool CHlsClient::DownloadSegment(const HlsSegment& segment, int index, std::stri
             m_strSegmentFailure = "cut off after " + std::to_string(data.size()) + " bytes";
             continue;
         }
-        return true;
+        if (m_playlist->encrypted && m_playlist->method == 1 && !DecryptBlock(segment, data)) {
+            m_strSegmentFailure = "not whole cipher blocks";
+            continue;
+        }
+        // Cut on a packet boundary, it demultiplexes cleanly, short of its end.
+        const int demuxed = DemuxBlock(reinterpret_cast<const uint8_t*>(data.data()), static_cast<int>(data.size()));
+        const std::string cut = demuxed < 0 ? "cannot be demultiplexed" : m_extent.CutReason(segment, last);
+        if (cut.empty())
+            return true;
+        m_strSegmentFailure = "cut off after " + std::to_string(data.size()) + " bytes: " + cut;
+        // The sound decoder took the cut block's sound: the next try starts it anew.
+        m_bAudioRestart = true;
     }
+    // Nothing of a block given up is held for a seek into it.
+    CloseBlock();
     return false;
 }
 
@@ -175,37 +191,37 @@ int CHlsClient::PlaySegment(int index)
         return -1;
     const HlsSegment& segment = m_playlist->segments[static_cast<size_t>(index)];
     SdkLog(2, kPullLogTag, "Downloading part %d", index);
-    std::string data;
-    const bool downloaded = DownloadSegment(segment, index, data);
+    BeginBlock();
+    const bool loaded = LoadSegment(segment, index);
     SdkLog(2, kPullLogTag, "after Downloading part %d", index);
-    if (!downloaded) {
+    if (!loaded) {
         // The sound after a block skipped does not follow the sound before it.
         m_bAudioRestart = true;
+        m_bPlayedThrough = false;
         return Stopped() ? 0 : kSegmentSkipped;
     }
-    if (m_playlist->encrypted && m_playlist->method == 1 && !DecryptBlock(segment, data)) {
-        SdkLog(4, kPullLogTag, "hls block %d is not whole cipher blocks, skipped", index);
-        m_strSegmentFailure = "not whole cipher blocks";
-        m_bAudioRestart = true;
-        return kSegmentSkipped;
-    }
-    HandleHlsData(reinterpret_cast<const uint8_t*>(data.data()), static_cast<int>(data.size()));
+    PlayFrames();
     return 0;
+}
+
+void CHlsClient::BeginBlock()
+{
+    m_bBlockContinues = m_bPlayedThrough;
+    m_bPlayedThrough = false;
 }
 
 int CHlsClient::PlayFrames()
 {
     size_t start = 0;
-    if (m_nSeekTarget_ms > 0 && !m_keyFrames.empty()) {
-        if (m_nSeekTarget_ms >= m_keyFrames.back().time_ms) {
-            start = m_keyFrames.back().frameIndex;
-        } else {
-            for (size_t i = 0; i + 1 < m_keyFrames.size(); ++i)
-                if (m_keyFrames[i].time_ms <= m_nSeekTarget_ms && m_nSeekTarget_ms < m_keyFrames[i + 1].time_ms)
-                    start = m_keyFrames[i].frameIndex;
-        }
+    if (m_nSeekTarget_ms >= 0 && !m_keyFrames.empty()) {
+        // A seek starts at the key picture at or before its target, else at the block's first.
+        start = m_keyFrames.front().frameIndex;
+        for (const KeyFrameEntry& entry : m_keyFrames)
+            if (entry.time_ms <= m_nSeekTarget_ms)
+                start = entry.frameIndex;
     }
     m_nSeekTarget_ms = -1;
+    m_bPlayedThrough = false;
     for (size_t i = start; i < m_frames.size(); ++i) {
         Corv_Play_Frame frame = m_frames[i].frame;
         frame.data = frame.size > 0 ? m_store.data() + m_frames[i].offset : nullptr;
@@ -220,6 +236,8 @@ int CHlsClient::PlayFrames()
             std::this_thread::sleep_for(std::chrono::milliseconds(kRetrySleep_ms));
         }
     }
+    // The pictures run on into the next block only from one that had a key picture.
+    m_bPlayedThrough = !m_keyFrames.empty();
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CorvPlayFrame.h"
+#include "HlsBlockExtent.h"
 #include "HlsPlaylist.h"
 
 #include <atomic>
@@ -60,8 +61,8 @@ public:
     // Downloads and the tries between them end when *stop turns true.
     void SetStopFlag(const std::atomic<bool>* stop) { m_pStop = stop; }
     // Downloads, decrypts and demultiplexes one block, then feeds it; -1 for an index outside the
-    // playlist. A block that cannot be downloaded whole after kSegmentAttempts tries, or cannot
-    // be decrypted, is skipped: kSegmentSkipped, nothing fed.
+    // playlist. A block that cannot be had whole after kSegmentAttempts tries (not downloaded,
+    // cut off, not deciphered or demultiplexed) is skipped: kSegmentSkipped, nothing fed.
     int PlaySegment(int index);
     // Why the last block played was skipped.
     const std::string& SegmentFailure() const { return m_strSegmentFailure; }
@@ -105,8 +106,15 @@ private:
     // Opens the block's sound decoder, or keeps the one of the last block when the sound is
     // the same.
     bool OpenAudioDecoder();
-    // The block's whole body in data; false when every try failed (or the unit stopped).
-    bool DownloadSegment(const HlsSegment& segment, int index, std::string& data);
+    // The block downloaded, deciphered and demultiplexed whole into the store; false when every
+    // try failed (or the unit stopped), with the last try's failure in m_strSegmentFailure.
+    bool LoadSegment(const HlsSegment& segment, int index);
+    // A new block is taken: it goes on from the last one when that was fed to its end.
+    void BeginBlock();
+    // Demultiplexes one block into the store (after CloseBlock); 0, or a negative error when it
+    // could not be opened.
+    int DemuxBlock(const uint8_t* data, int len);
+    void AddToExtent(const AVPacket* packet);
     bool Stopped() const { return m_pStop && m_pStop->load(); }
     bool AudioDecoderFits(const AVCodecParameters* parameters) const;
     void CloseAudioDecoder();
@@ -154,6 +162,10 @@ private:
     int32_t m_nBaseDiscontinuity = 0;
     bool m_bRebase = false;
     bool m_bKeyFrameSeen = false;
+    // The held block was fed to its last frame; the block being demultiplexed goes on from the
+    // one fed before it (no open, seek or skip in between).
+    bool m_bPlayedThrough = false;
+    bool m_bBlockContinues = false;
     int64_t m_nLastTime_ms = 0;
     std::vector<uint8_t> m_conversion;
     std::vector<uint8_t> m_paramSets; // Annex B parameter sets of length-prefixed video
@@ -166,4 +178,5 @@ private:
     std::vector<uint8_t> m_store;
     std::vector<StoredFrame> m_frames;
     std::vector<KeyFrameEntry> m_keyFrames;
+    HlsBlockExtent m_extent; // of the block demultiplexed
 };

@@ -59,6 +59,7 @@ int CHlsClient::CloseBlock()
     m_store.clear();
     m_frames.clear();
     m_keyFrames.clear();
+    m_extent.Clear();
     return 0;
 }
 
@@ -146,6 +147,15 @@ bool CHlsClient::OpenAudioDecoder()
 
 int CHlsClient::HandleHlsData(const uint8_t* data, int len)
 {
+    BeginBlock();
+    const int result = DemuxBlock(data, len);
+    if (result == 0)
+        PlayFrames();
+    return result;
+}
+
+int CHlsClient::DemuxBlock(const uint8_t* data, int len)
+{
     CloseBlock();
     m_pBlock = data;
     m_nBlockLeft = data && len > 0 ? static_cast<size_t>(len) : 0;
@@ -174,6 +184,8 @@ int CHlsClient::HandleHlsData(const uint8_t* data, int len)
     m_store.reserve(kStoreStart_bytes);
     AVPacket* packet = av_packet_alloc();
     while (packet && av_read_frame(m_pFormat, packet) >= 0) {
+        if (packet->stream_index == m_nVideoStream || packet->stream_index == m_nAudioStream)
+            AddToExtent(packet);
         if (m_bRebase && (packet->stream_index == m_nVideoStream || packet->stream_index == m_nAudioStream))
             RebaseOn(packet);
         if (packet->stream_index == m_nVideoStream)
@@ -184,8 +196,24 @@ int CHlsClient::HandleHlsData(const uint8_t* data, int len)
     }
     av_packet_free(&packet);
     SdkLog(1, kPullLogTag, "after av_read_frame, frames=[%zu]", m_frames.size());
-    PlayFrames();
     return 0;
+}
+
+void CHlsClient::AddToExtent(const AVPacket* packet)
+{
+    const AVStream* stream = m_pFormat->streams[packet->stream_index];
+    const int64_t time = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+    if (time == AV_NOPTS_VALUE)
+        return;
+    int64_t duration = packet->duration;
+    const AVRational rate = stream->r_frame_rate;
+    if (duration <= 0 && packet->stream_index == m_nVideoStream && rate.num > 0 && rate.den > 0)
+        duration = av_rescale_q(1, AVRational{rate.den, rate.num}, stream->time_base);
+    constexpr AVRational kMs{1, 1000};
+    const int64_t start_ms = av_rescale_q(time, stream->time_base, kMs);
+    m_extent.Add(packet->stream_index == m_nVideoStream ? HlsBlockExtent::kVideo : HlsBlockExtent::kSound, start_ms,
+                 start_ms + av_rescale_q(std::max<int64_t>(duration, 0), stream->time_base, kMs), packet->pos >= 0,
+                 (packet->flags & AV_PKT_FLAG_CORRUPT) != 0);
 }
 
 int64_t CHlsClient::SegmentStart_ms() const
@@ -310,7 +338,9 @@ void CHlsClient::ConvertAudio(AVPacket* packet)
                                           const_cast<const uint8_t**>(m_pAudioFrame->extended_data), samples);
         const int64_t time_ms = AudioTime(m_pAudioFrame->best_effort_timestamp);
         av_frame_unref(m_pAudioFrame);
-        if (converted <= 0 || !m_bKeyFrameSeen)
+        // A muxer may put sound ahead of a block's first key picture: it is dropped only where
+        // the pictures start there (after an open or a seek), not in continuous play.
+        if (converted <= 0 || (!m_bKeyFrameSeen && !m_bBlockContinues))
             continue;
         Corv_Play_Frame frame = {};
         frame.isVideo = 0;

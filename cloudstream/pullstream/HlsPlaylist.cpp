@@ -2,6 +2,8 @@
 // hostile playlist can only be refused, never overrun a buffer.
 #include "HlsPlaylist.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -67,6 +69,16 @@ void SequenceIv(int32_t sequence, uint8_t iv[16])
     const uint32_t value = static_cast<uint32_t>(sequence);
     for (int i = 0; i < 4; ++i)
         iv[15 - i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// Half a unit of the last digit of the number from text to end: "2" 0.5, "2.0" 0.05.
+float DurationRounding_s(const char* text, const char* end)
+{
+    const char* point = std::find(text, end, '.');
+    float unit_s = 1.0f;
+    for (const char* digit = point + 1; digit < end && std::isdigit(static_cast<unsigned char>(*digit)); ++digit)
+        unit_s /= 10.0f;
+    return unit_s / 2.0f;
 }
 
 } // namespace
@@ -178,6 +190,7 @@ bool HlsParseMediaPlaylist(const std::string& text, HlsPlaylist& playlist, const
     playlist.mapUri.clear();
     playlist.segments.clear();
     float duration_s = 0.0f;
+    float durationRounding_s = 0.0f;
     int32_t discontinuity = 0;
     for (const std::string& line : Lines(text)) {
         if (StartsWith(line, "#EXT-X-KEY:METHOD=AES-128")) {
@@ -200,8 +213,10 @@ bool HlsParseMediaPlaylist(const std::string& text, HlsPlaylist& playlist, const
             if (fetchKey(keyUrl, key))
                 std::memcpy(playlist.key, key, sizeof key);
         } else if (StartsWith(line, "#EXTINF:")) {
-            const float value = std::strtof(line.c_str() + 8, nullptr);
+            char* end = nullptr;
+            const float value = std::strtof(line.c_str() + 8, &end);
             duration_s = std::isfinite(value) && value > 0.0f ? value : 0.0f;
+            durationRounding_s = DurationRounding_s(line.c_str() + 8, end);
         } else if (StartsWith(line, "#EXT-X-DISCONTINUITY") && !StartsWith(line, "#EXT-X-DISCONTINUITY-SEQUENCE")) {
             ++discontinuity;
         } else if (StartsWith(line, "#EXT-X-MAP:")) {
@@ -216,8 +231,10 @@ bool HlsParseMediaPlaylist(const std::string& text, HlsPlaylist& playlist, const
                 return false;
             segment.sequence = firstSequence + static_cast<int32_t>(playlist.segments.size());
             segment.duration_s = duration_s;
+            segment.durationRounding_s = durationRounding_s;
             segment.discontinuity = discontinuity;
             duration_s = 0.0f;
+            durationRounding_s = 0.0f;
             if (playlist.encrypted) {
                 std::memcpy(segment.key, playlist.key, 16);
                 if (playlist.ivGiven)

@@ -16,6 +16,8 @@ struct HlsSegment
     std::string url; // absolute
     int32_t sequence = 0;
     float duration_s = 0.0f;
+    // Half a unit of #EXTINF's last digit: how far the duration may lie off the segment's own.
+    float durationRounding_s = 0.0f;
     // Segments after the same number of discontinuity tags share one encode's time stamps.
     int32_t discontinuity = 0;
     uint8_t iv[16] = {};

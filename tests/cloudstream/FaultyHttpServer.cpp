@@ -57,10 +57,10 @@ std::string FaultyHttpServer::Url(const std::string& name) const
     return "http://127.0.0.1:" + std::to_string(m_nPort) + "/" + name;
 }
 
-void FaultyHttpServer::SetFault(const std::string& name, Fault fault, int times, int bytesPerSecond)
+void FaultyHttpServer::SetFault(const std::string& name, Fault fault, int times, int bytesPerSecond, size_t cutAt_bytes)
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    m_rules[name] = Rule{fault, times, bytesPerSecond};
+    m_rules[name] = Rule{fault, times, bytesPerSecond, cutAt_bytes};
 }
 
 int FaultyHttpServer::Requests(const std::string& name) const
@@ -120,8 +120,9 @@ void FaultyHttpServer::Serve(int client)
     head += "\r\n";
     SendAll(client, head.data(), head.size());
     if (rule.fault == Fault::CutWithoutLength || rule.fault == Fault::CutWithLength) {
-        // Not a whole number of transport-stream packets.
-        SendAll(client, body.data(), std::min(body.size(), body.size() / 2 + 77));
+        // By default not a whole number of transport-stream packets.
+        const size_t cut = rule.cutAt_bytes > 0 ? rule.cutAt_bytes : body.size() / 2 + 77;
+        SendAll(client, body.data(), std::min(body.size(), cut));
     } else if (rule.fault == Fault::Stall) {
         // Silent until the client gives up or the server stops.
         for (;;) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <map>
 #include <mutex>
 #include <string>
@@ -22,8 +23,9 @@ public:
     FaultyHttpServer& operator=(const FaultyHttpServer&) = delete;
 
     std::string Url(const std::string& name) const;
-    // Slow: bytesPerSecond; the cuts send half the body and a little more.
-    void SetFault(const std::string& name, Fault fault, int times, int bytesPerSecond = 0);
+    // Slow: bytesPerSecond; the cuts send cutAt_bytes of the body, or when 0 half the body and a
+    // little more.
+    void SetFault(const std::string& name, Fault fault, int times, int bytesPerSecond = 0, size_t cutAt_bytes = 0);
     int Requests(const std::string& name) const;
 
 private:
@@ -32,6 +34,7 @@ private:
         Fault fault = Fault::None;
         int times = 0;
         int bytesPerSecond = 0;
+        size_t cutAt_bytes = 0;
     };
     void AcceptLoop();
     void Serve(int client);

@@ -12,8 +12,10 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -122,27 +124,103 @@ TEST_F(HlsClientTest, OverlongUrlIsRefused)
     EXPECT_EQ(client.Open(Url("high/index.m3u8?" + std::string(2100, 'q'))), -1);
 }
 
+// The sound frames a transport stream segment holds ahead of its first picture, as ffmpeg reads it.
+size_t SoundFramesAheadOfPictures(const std::string& segment)
+{
+    const std::string types = FfmpegProgram::Run("ffprobe -v error -show_entries packet=codec_type -of csv=p=0 " +
+                                                 FfmpegProgram::Quoted(segment));
+    size_t frames = 0;
+    for (size_t at = types.find("audio"); at < types.find("video"); at = types.find("audio", at + 1))
+        ++frames;
+    return frames;
+}
+
+// Blocks played one after the other keep the sound ffmpeg's muxer put ahead of their first
+// picture; a seek, into the held block or another one, still starts at a key picture.
+TEST_F(HlsClientTest, ASeekStartsAtAKeyPictureWhereContinuousPlayKeptTheSoundAheadOfIt)
+{
+    mkdir((s_root + "/six").c_str(), 0755);
+    ASSERT_EQ(FfmpegProgram::Make("-f lavfi -i testsrc2=size=320x240:rate=15 -f lavfi -i "
+                                  "sine=frequency=440:beep_factor=3:sample_rate=44100 -t 9 "
+                                  "-c:v libx264 -preset ultrafast -g 30 -pix_fmt yuv420p -c:a aac -ac 6 -b:a 384k "
+                                  "-f hls -hls_time 2 -hls_playlist_type vod -hls_segment_filename " +
+                                  FfmpegProgram::Quoted(s_root + "/six/s%d.ts") + " " +
+                                  FfmpegProgram::Quoted(s_root + "/six/index.m3u8")),
+              "");
+    ASSERT_GT(SoundFramesAheadOfPictures(s_root + "/six/s2.ts"), 0u);
+    std::vector<bool> firstIsKeyPicture; // of each feeding
+    bool feedingStarts = true;
+    CHlsClient client([&](Corv_Play_Frame* frame) {
+        if (feedingStarts)
+            firstIsKeyPicture.push_back(frame->isVideo && frame->keyFrame);
+        feedingStarts = false;
+        return 0;
+    });
+    ASSERT_EQ(client.Open(Url("six/index.m3u8")), 0);
+    const auto play = [&] {
+        feedingStarts = true;
+        if (client.TakeSeekInBlock())
+            client.PlayFrames();
+        else
+            client.PlaySegment(client.CurrentSegment());
+    };
+    play();
+    client.NextSegment();
+    play();
+    client.NextSegment();
+    play(); // block 2 goes on from block 1: its sound ahead of its first picture is fed first
+    ASSERT_EQ(client.Seek(client.Timeline().starts_ms[2]), 0);
+    ASSERT_EQ(client.HeldFrames() > 0 && client.CurrentSegment() == 2, true);
+    play(); // the held block again
+    ASSERT_EQ(client.Seek(client.Timeline().starts_ms[3] + 100), 0);
+    play();
+    EXPECT_EQ(firstIsKeyPicture, (std::vector<bool>{true, true, false, true, true}));
+}
+
+struct SoundShape
+{
+    const char* name;
+    int rate;
+    int channels;
+    const char* bitrate;
+    int pictureRate;
+    bool soundAheadOfPictures; // in the blocks after the first, as ffmpeg's muxer writes them
+    bool firstBlockSoundAhead;
+};
+
+void PrintTo(const SoundShape& shape, std::ostream* out)
+{
+    *out << shape.name;
+}
+
 // The sound of blocks fed one after the other equals ffmpeg's decode of the whole playlist,
-// sample for sample: no block starts with a gap where its first frame lost the one before it.
-class HlsSoundAcrossBlocks : public ::testing::TestWithParam<int>
+// sample for sample: no block starts with a gap where its first frame lost the one before it,
+// and none loses the sound ffmpeg's muxer puts ahead of its first picture (at some shapes of
+// six-channel sound); only the first block starts at its first picture.
+class HlsSoundAcrossBlocks : public ::testing::TestWithParam<SoundShape>
 {};
 
 TEST_P(HlsSoundAcrossBlocks, EqualsTheContinuousDecode)
 {
-    const int rate = GetParam();
+    const SoundShape& shape = GetParam();
     char pattern[] = "/tmp/corvhlssound-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string folder = pattern;
     const std::string playlist = folder + "/sound.m3u8";
-    const std::string made = FfmpegProgram::Make(
-        "-f lavfi -i testsrc2=size=160x120:rate=25 -f lavfi -i sine=frequency=440:beep_factor=3:sample_rate=" +
-        std::to_string(rate) +
-        " -t 9 -c:v libx264 -preset ultrafast -g 50 -pix_fmt yuv420p -c:a aac -ac 1 -f hls "
-        "-hls_time 2 -hls_playlist_type vod -hls_segment_filename " +
-        FfmpegProgram::Quoted(folder + "/s%d.ts") + " " + FfmpegProgram::Quoted(playlist));
+    const std::string made =
+        FfmpegProgram::Make("-f lavfi -i testsrc2=size=320x240:rate=" + std::to_string(shape.pictureRate) +
+                            " -f lavfi -i sine=frequency=440:beep_factor=3:sample_rate=" + std::to_string(shape.rate) +
+                            " -t 9 -c:v libx264 -preset ultrafast -g " + std::to_string(2 * shape.pictureRate) +
+                            " -pix_fmt yuv420p -c:a aac -ac " + std::to_string(shape.channels) + " -b:a " +
+                            shape.bitrate + " -f hls -hls_time 2 -hls_playlist_type vod -hls_segment_filename " +
+                            FfmpegProgram::Quoted(folder + "/s%d.ts") + " " + FfmpegProgram::Quoted(playlist));
     ASSERT_EQ(made, "");
-    const std::string reference =
+    std::string reference =
         FfmpegProgram::Run("ffmpeg -v error -i " + FfmpegProgram::Quoted(playlist) + " -map 0:a -f s16le -");
+    // The first block's sound ahead of its first picture is not played: 1024 samples a frame.
+    const size_t leading_bytes = SoundFramesAheadOfPictures(folder + "/s0.ts") * 1024 * 2 * shape.channels;
+    reference.erase(0, std::min(reference.size(), leading_bytes));
+    size_t aheadOfPictures = 0; // sound frames the later blocks put ahead of their first picture
 
     std::string pcm;
     CHlsClient client([&pcm](Corv_Play_Frame* frame) {
@@ -156,11 +234,15 @@ TEST_P(HlsSoundAcrossBlocks, EqualsTheContinuousDecode)
         if (!file)
             break;
         const std::string block((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        if (blocks > 0)
+            aheadOfPictures += SoundFramesAheadOfPictures(folder + "/s" + std::to_string(blocks) + ".ts");
         ASSERT_EQ(client.HandleHlsData(reinterpret_cast<const uint8_t*>(block.data()), static_cast<int>(block.size())),
                   0);
     }
     std::system(("rm -rf '" + folder + "'").c_str());
     ASSERT_GE(blocks, 4);
+    EXPECT_EQ(aheadOfPictures > 0, shape.soundAheadOfPictures);
+    EXPECT_EQ(leading_bytes > 0, shape.firstBlockSoundAhead);
     ASSERT_EQ(pcm.size(), reference.size());
     const auto* got = reinterpret_cast<const int16_t*>(pcm.data());
     const auto* want = reinterpret_cast<const int16_t*>(reference.data());
@@ -173,7 +255,15 @@ TEST_P(HlsSoundAcrossBlocks, EqualsTheContinuousDecode)
     EXPECT_EQ(differing, 0u) << "first at sample " << first;
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, HlsSoundAcrossBlocks, ::testing::Values(8000, 16000, 44100, 48000));
+INSTANTIATE_TEST_SUITE_P(Shapes, HlsSoundAcrossBlocks,
+                         ::testing::Values(SoundShape{"mono8k", 8000, 1, "24k", 25, false, false},
+                                           SoundShape{"mono16k", 16000, 1, "32k", 25, false, false},
+                                           SoundShape{"mono44k", 44100, 1, "64k", 25, false, false},
+                                           SoundShape{"stereo48k128k", 48000, 2, "128k", 25, false, false},
+                                           SoundShape{"sixChannels48k384k", 48000, 6, "384k", 25, false, false},
+                                           SoundShape{"sixChannels44k384kAt15", 44100, 6, "384k", 15, true, true},
+                                           SoundShape{"sixChannels48k512k", 48000, 6, "512k", 25, false, true}),
+                         [](const ::testing::TestParamInfo<SoundShape>& info) { return std::string(info.param.name); });
 
 TEST(HlsBlockCipher, BlockDecryptsToTheClearSegment)
 {

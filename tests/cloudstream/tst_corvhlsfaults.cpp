@@ -1,9 +1,9 @@
 // HLS recordings from a server that fails on purpose: a segment answered 404, cut off with or
-// without its length, or sent slowly. A failed segment is tried again, a transfer still moving
-// is not ended by a clock, a body cut short is never played as whole, a segment given up is told
-// to the caller (event 9 with its reason) and a recording that cannot go on is lost (event 1).
-// A playlist, key or initialisation section that stalls or trickles holds neither a close nor,
-// past its cap on the whole transfer, the open.
+// without its length (also on a transport-stream packet boundary), or sent slowly. A failed
+// segment is tried again, a transfer still moving is not ended by a clock, a body cut short is
+// never played as whole, a segment given up is told to the caller (event 9 with its reason) and
+// a recording that cannot go on is lost (event 1). A playlist, key or initialisation section
+// that stalls or trickles holds neither a close nor, past its cap on the whole transfer, the open.
 #include "CStreamMdl.h"
 #include "FaultyHttpServer.h"
 #include "FfmpegProgram.h"
@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <ostream>
 #include <set>
@@ -30,17 +31,18 @@ namespace {
 constexpr int kSegments = 3;
 constexpr int kPicturesPerSegment = 50;
 
-// The video frames' times, taken as the caller's stream callback.
+// The video frames' times and the sound's length, taken as the caller's stream callback.
 class VideoTimes
 {
 public:
     static bool OnFrame(int, const Corv_Stream_FrameInfo* info, void* user)
     {
         auto* self = static_cast<VideoTimes*>(user);
-        if (!info->isAudio) {
-            std::lock_guard<std::mutex> guard(self->m_lock);
+        std::lock_guard<std::mutex> guard(self->m_lock);
+        if (!info->isAudio)
             self->m_times.push_back(info->timestamp);
-        }
+        else
+            self->m_soundBytes += static_cast<size_t>(info->len);
         return true;
     }
     std::vector<uint32_t> Times() const
@@ -48,10 +50,16 @@ public:
         std::lock_guard<std::mutex> guard(m_lock);
         return m_times;
     }
+    size_t SoundBytes() const
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_soundBytes;
+    }
 
 private:
     mutable std::mutex m_lock;
     std::vector<uint32_t> m_times;
+    size_t m_soundBytes = 0;
 };
 
 struct FaultCase
@@ -253,5 +261,179 @@ TEST_F(HlsSmallFileFault, ATrickledPlaylistEndsAtItsCap)
     EXPECT_EQ(server.Requests("key.bin"), 0);
     registry.close(port);
 }
+
+// Recordings with sound whose segments are cut on a transport stream packet boundary, which
+// demultiplex cleanly: the cut is told by a last PES left unfinished or by media short of the
+// segment's #EXTINF. Never a false alarm: the playlist's last segment, #EXTINF rounded to whole
+// seconds, sound that ends before the pictures.
+enum class Cut {
+    None,
+    Middle,            // half the packets
+    FirstPacket,       // the first packet alone
+    MidSoundPes,       // in the middle of a PES of sound in the segment's second half
+    LastPacketMissing, // all but the last packet
+};
+
+struct PacketCutCase
+{
+    const char* name;
+    const char* folder;
+    Cut cut;
+    int segment; // the one cut
+    int times;   // of its requests; -1 all
+    int pictures;
+    int skippedEvents;
+};
+
+void PrintTo(const PacketCutCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+// The TS packets of a segment: their PID and whether they start a PES.
+struct TsPacket
+{
+    int pid = 0;
+    bool startsPes = false;
+};
+
+std::vector<TsPacket> TsPackets(const std::string& data)
+{
+    std::vector<TsPacket> packets;
+    for (size_t at = 0; at + 188 <= data.size(); at += 188) {
+        const auto* p = reinterpret_cast<const uint8_t*>(data.data() + at);
+        packets.push_back({(p[1] & 0x1F) << 8 | p[2], (p[1] & 0x40) != 0});
+    }
+    return packets;
+}
+
+size_t CutBytes(Cut cut, const std::string& segment)
+{
+    const std::vector<TsPacket> packets = TsPackets(segment);
+    switch (cut) {
+    case Cut::None:
+        return 0;
+    case Cut::Middle:
+        return packets.size() / 2 * 188;
+    case Cut::FirstPacket:
+        return 188;
+    case Cut::LastPacketMissing:
+        return (packets.size() - 1) * 188;
+    case Cut::MidSoundPes:
+        break;
+    }
+    // ffmpeg's muxer numbers the PIDs from 0x100 in the streams' order: the pictures, the sound.
+    constexpr int soundPid = 0x101;
+    std::vector<size_t> pes; // the packets of a PES of sound in the second half
+    for (size_t i = packets.size() / 2; i < packets.size(); ++i) {
+        if (packets[i].pid != soundPid)
+            continue;
+        if (packets[i].startsPes && !pes.empty())
+            break;
+        if (packets[i].startsPes || !pes.empty())
+            pes.push_back(i);
+    }
+    return pes.size() < 2 ? 0 : pes[pes.size() / 2] * 188;
+}
+
+class HlsPacketBoundaryCut : public ::testing::TestWithParam<PacketCutCase>
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        char pattern[] = "/tmp/corvhlscuts-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        s_folder = new std::string(pattern);
+        const std::string pictures = "-f lavfi -i testsrc2=size=320x240:rate=25:duration=6 ";
+        const std::string video = " -t 6 -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -ac 2 -b:a 128k ";
+        // Segments of 2 s; of 1.6, 2.4 and 2 s (their #EXTINF rounded to 2 below); sound for the
+        // first 3 s only.
+        const std::string shapes[][2] = {
+            {"sound", "-f lavfi -i sine=frequency=500 " + video + "-g 50 -hls_time 2"},
+            {"uneven", "-f lavfi -i sine=frequency=500 " + video + "-force_key_frames 0,1.6,4 -g 1000 -hls_time 1"},
+            {"shortsound", "-f lavfi -i sine=frequency=500:duration=3 " + video + "-g 50 -hls_time 2"},
+        };
+        for (const auto& shape : shapes) {
+            const std::string folder = *s_folder + "/" + shape[0];
+            ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+            ASSERT_EQ(FfmpegProgram::Make(pictures + shape[1] +
+                                          " -f hls -hls_playlist_type vod -hls_segment_filename " +
+                                          FfmpegProgram::Quoted(folder + "/s%d.ts") + " " +
+                                          FfmpegProgram::Quoted(folder + "/index.m3u8")),
+                      "");
+        }
+        std::ifstream uneven(*s_folder + "/uneven/index.m3u8");
+        std::string rounded;
+        for (std::string line; std::getline(uneven, line);)
+            rounded += (line.rfind("#EXTINF:", 0) == 0 ? "#EXTINF:2," : line) + "\n";
+        std::ofstream(*s_folder + "/uneven/index.m3u8") << rounded;
+    }
+    static void TearDownTestSuite()
+    {
+        std::system(("rm -rf '" + *s_folder + "'").c_str());
+        delete s_folder;
+    }
+
+    static std::string* s_folder;
+};
+
+std::string* HlsPacketBoundaryCut::s_folder = nullptr;
+
+TEST_P(HlsPacketBoundaryCut, IsToldAndTriedAgainAndNoFalseAlarm)
+{
+    const PacketCutCase& c = GetParam();
+    const std::string folder = *s_folder + "/" + c.folder;
+    FaultyHttpServer server(folder);
+    const std::string name = "s" + std::to_string(c.segment) + ".ts";
+    if (c.cut != Cut::None) {
+        std::ifstream file(folder + "/" + name, std::ios::binary);
+        const std::string segment((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const size_t cut = CutBytes(c.cut, segment);
+        ASSERT_GT(cut, 0u);
+        ASSERT_LT(cut, segment.size());
+        server.SetFault(name, FaultyHttpServer::Fault::CutWithoutLength, c.times, 0, cut);
+    }
+    CStreamMdl registry;
+    PullEvents events(registry);
+    VideoTimes frames;
+    registry.SetStreamCallBack(&VideoTimes::OnFrame, &frames);
+    const int port = registry.OpenHLS(server.Url("index.m3u8").c_str(), -1, 0);
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE, 1, 60000));
+    registry.close(port);
+
+    const std::vector<uint32_t> times = frames.Times();
+    EXPECT_EQ(static_cast<int>(times.size()), c.pictures);
+    const std::set<uint32_t> distinct(times.begin(), times.end());
+    EXPECT_EQ(distinct.size(), times.size());
+    EXPECT_EQ(events.Count(port, CORV_EVENT_DECODE_ERRORS), c.skippedEvents);
+    EXPECT_EQ(events.Count(port, CORV_EVENT_STREAM_LOST), 0);
+    for (const PullEvents::Event& event : events.Events()) {
+        if (event.code == CORV_EVENT_DECODE_ERRORS)
+            EXPECT_NE(event.text.find("cut off"), std::string::npos) << event.text;
+    }
+    if (c.pictures == kAll) {
+        // All the sound too: as much as ffmpeg decodes from the recording.
+        const std::string sound = FfmpegProgram::Run(
+            "ffmpeg -v error -i " + FfmpegProgram::Quoted(folder + "/index.m3u8") + " -map 0:a -f s16le - | wc -c");
+        EXPECT_EQ(frames.SoundBytes(), std::stoul(sound));
+    }
+    if (c.cut != Cut::None && c.times > 0)
+        EXPECT_EQ(server.Requests(name), c.times + 1);
+    if (c.cut != Cut::None && c.times < 0)
+        EXPECT_EQ(server.Requests(name), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, HlsPacketBoundaryCut,
+    ::testing::Values(PacketCutCase{"middleOnce", "sound", Cut::Middle, 1, 1, kAll, 0},
+                      PacketCutCase{"middleAlways", "sound", Cut::Middle, 1, -1, kTwo, 1},
+                      PacketCutCase{"firstPacketAlways", "sound", Cut::FirstPacket, 1, -1, kTwo, 1},
+                      PacketCutCase{"midSoundPesAlways", "sound", Cut::MidSoundPes, 1, -1, kTwo, 1},
+                      PacketCutCase{"lastPacketMissingOnce", "sound", Cut::LastPacketMissing, 1, 1, kAll, 0},
+                      PacketCutCase{"lastPacketMissingAlways", "sound", Cut::LastPacketMissing, 1, -1, kTwo, 1},
+                      PacketCutCase{"lastSegmentMidSoundPesAlways", "sound", Cut::MidSoundPes, 2, -1, kTwo, 1},
+                      PacketCutCase{"wholeWithRoundedExtinf", "uneven", Cut::None, 0, 0, kAll, 0},
+                      PacketCutCase{"wholeWithSoundEndingEarly", "shortsound", Cut::None, 0, 0, kAll, 0}),
+    [](const ::testing::TestParamInfo<PacketCutCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -141,6 +141,23 @@ TEST(HlsMediaPlaylist, ExtinfDurationsGiveStartsTotalAndSeekBlocks)
     EXPECT_EQ(HlsSeekSegment(timeline, -1), -1);
 }
 
+// How far a segment's own duration may lie off its #EXTINF: half a unit of the last digit given.
+TEST(HlsMediaPlaylist, ExtinfRoundingFollowsItsDigits)
+{
+    KeyServer server;
+    const HlsPlaylist playlist = Parse("#EXTM3U\n#EXTINF:2,\na.ts\n#EXTINF:2.0,title\nb.ts\n#EXTINF:1.960000,\nc.ts\n"
+                                       "#EXTINF:2.002\nd.ts\n#EXT-X-ENDLIST\n",
+                                       server);
+    std::vector<float> rounding_s;
+    for (const HlsSegment& segment : playlist.segments)
+        rounding_s.push_back(segment.durationRounding_s);
+    ASSERT_EQ(rounding_s.size(), 4u);
+    EXPECT_FLOAT_EQ(rounding_s[0], 0.5f);
+    EXPECT_FLOAT_EQ(rounding_s[1], 0.05f);
+    EXPECT_FLOAT_EQ(rounding_s[2], 0.0000005f);
+    EXPECT_FLOAT_EQ(rounding_s[3], 0.0005f);
+}
+
 // Segments after the same number of discontinuity tags share one encode's stamps; the
 // sequence tag of the tag's name is not one.
 TEST(HlsMediaPlaylist, DiscontinuitiesAreCountedForEachSegment)
