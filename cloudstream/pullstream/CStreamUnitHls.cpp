@@ -91,6 +91,8 @@ bool CStreamUnit::PlayHlsSegment(CHlsClient& client)
         return true;
     SdkLog(4, kPullLogTag, "port=%d, %d hls segments in a row could not be read: the recording is lost", m_nPort,
            m_nHlsSegmentsSkippedInARow);
+    // What came is shown whole, as at the recording's end.
+    EndPlayerStream();
     m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_STREAM_LOST);
     return false;
 }

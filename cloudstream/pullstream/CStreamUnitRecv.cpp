@@ -448,6 +448,9 @@ void CStreamUnit::RecvThreadFunc()
             break;
         }
         if (!lostReported && !m_bStop) {
+            // What came is shown whole while the stream is opened again: a reopened stream
+            // starts at a key picture of its own.
+            EndPlayerStream();
             m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_STREAM_LOST);
             lostReported = true;
         }
@@ -465,8 +468,9 @@ void CStreamUnit::RecvThreadFunc()
         SdkLog(3, kPullLogTag, "port=%d, rtmp reopen ok", m_nPort);
     }
     RTMPPacket_Free(&packet);
-    // Nothing more comes over the relay: the player shows what its decoder still holds.
-    if (!m_bStop && !m_bP2pFirstIFrame)
+    // Nothing more comes over the relay: the player shows what its decoder still holds (a lost
+    // live stream's was shown as it was lost).
+    if (!m_bStop && !m_bP2pFirstIFrame && !lostReported)
         EndPlayerStream();
     {
         // A recording paused for flow control is resumed before the connection goes.

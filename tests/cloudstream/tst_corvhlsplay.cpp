@@ -989,6 +989,29 @@ TEST_F(HlsPlayTest, PauseHoldsTheFeeding)
     registry.close(port);
 }
 
+// A recording lost after its first block (the three after it missing) still has every picture
+// of that block shown: the pictures the decoder holds back (B-frames) are drained as at the end.
+TEST_F(HlsPlayTest, ALostRecordingShowsEveryPictureThatCame)
+{
+    const std::vector<std::string>& reference = HlsRecordings::s_bFramesMd5;
+    ASSERT_EQ(reference.size(), 150u);
+    const std::string index = ReadFile(s_root + "/bframes/index.m3u8");
+    const size_t first = index.find("#EXTINF");
+    const size_t link = index.find('\n', first) + 1;
+    ASSERT_NE(first, std::string::npos);
+    WriteFile(s_root + "/bframes/lost.m3u8", "#EXTM3U\n" + index.substr(first, index.find('\n', link) + 1 - first) +
+                                                 "#EXTINF:2.0,\ngone1.ts\n#EXTINF:2.0,\ngone2.ts\n"
+                                                 "#EXTINF:2.0,\ngone3.ts\n#EXT-X-ENDLIST\n");
+    registry.SetStreamCallBack(nullptr, nullptr);
+    PlayerOutput output;
+    const int port = registry.OpenHLS(Url("bframes/lost.m3u8").c_str(), -1, 0);
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_STREAM_LOST, 1, 60000));
+    const bool allShown = output.WaitForPictures(50);
+    registry.close(port);
+    EXPECT_TRUE(allShown);
+    EXPECT_EQ(output.PictureMd5(), std::vector<std::string>(reference.begin(), reference.begin() + 50));
+}
+
 TEST_F(HlsPlayTest, MissingAndTruncatedSegmentsSkipTheirBlock)
 {
     PlayToEnd("ts/missing.m3u8");

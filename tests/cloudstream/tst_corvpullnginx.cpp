@@ -73,13 +73,16 @@ protected:
     }
 
     // Starts a live publisher on the stream and waits until nginx carries it. inBand: through
-    // FFmpeg's tee muxer, with the encoder's parameter sets in its key frames alone.
-    void Publish(FlvPublisher& publisher, const std::string& stream, bool inBand = false)
+    // FFmpeg's tee muxer, with the encoder's parameter sets in its key frames alone; bFrames:
+    // with B-frames, not tuned for latency.
+    void Publish(FlvPublisher& publisher, const std::string& stream, bool inBand = false, int bFrames = 0)
     {
         FlvPublishSpec live;
         live.frames = 0;
         live.paced = true;
         live.keyInterval = 5;
+        live.bFrames = bFrames;
+        live.lowLatency = bFrames == 0;
         if (inBand) {
             live.format = "tee";
             live.globalHeader = false;
@@ -305,6 +308,46 @@ TEST_F(NginxTest, TheDumpDecodesToTheStreamsPictures)
     EXPECT_EQ(decoded, *s_clipMd5);
     std::system(("rm -rf '" + std::string(folder) + "'").c_str());
 }
+
+// A live publisher (with B-frames) that ends leaves no picture in the player's decoder: every
+// video frame the unit received is shown, the last ones too, as at the end of a recording; a
+// unit opened by URL ends, one of a cloud device goes on trying to reopen meanwhile.
+class LivePublisherEnds : public NginxTest, public ::testing::WithParamInterface<bool>
+{};
+
+TEST_P(LivePublisherEnds, EveryPictureReceivedIsShown)
+{
+    const bool device = GetParam();
+    CloudSimProcess sim;
+    const std::string relay = s_server->Url("live", "");
+    if (device) {
+        ASSERT_TRUE(sim.Start(TestCloudConfig(NumberedDevices(1)).insert(1, "\"relayBaseUrl\":\"" + relay + "\",")))
+            << sim.ErrorText();
+        ASSERT_TRUE(StoreTestLogin(sim, registry));
+    }
+    FlvPublisher publisher;
+    Publish(publisher, "dev-1", false, 2);
+    PlayerOutput output;
+    CorvP2PServerRecord noP2p = {};
+    const int port = device ? registry.p2pOpen("dev-1", &noP2p, (relay + "dev-1").c_str(), false, kNoKey, kNoKey, 1, 0)
+                            : OpenLive("dev-1");
+    ASSERT_TRUE(output.WaitForPictures(25));
+    publisher.Stop();
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_STREAM_LOST));
+    if (!device)
+        ASSERT_TRUE(events.WaitForLog(Line(port, "RecvThreadFunc exit")));
+    const int received = events.CountLog(Line(port, "video rtmp packet"));
+    const bool allShown = output.WaitForPictures(static_cast<size_t>(received));
+    registry.close(port);
+    EXPECT_TRUE(allShown);
+    EXPECT_EQ(output.Pictures().size(), static_cast<size_t>(received));
+    EXPECT_TRUE(RunOf(output.PictureMd5(), publisher.ReferenceMd5()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, LivePublisherEnds, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "ofACloudDevice" : "openedByUrl");
+                         });
 
 // A live unit of a cloud device reopens with a fresh URL from the cloud every second; a 401
 // answer raises event 12 each time.
