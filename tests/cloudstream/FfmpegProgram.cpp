@@ -1,11 +1,15 @@
 #include "FfmpegProgram.h"
 
+#include "ChildProcess.h"
+
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
 namespace {
+
+// Far longer than any file a test makes or judges takes on a loaded machine.
+constexpr int kRunWait_ms = 120000;
 
 std::vector<std::string> Lines(const std::string& text)
 {
@@ -38,18 +42,7 @@ namespace FfmpegProgram {
 
 std::string Run(const std::string& command, int* status)
 {
-    std::string output;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return "cannot run: " + command;
-    char buffer[4096];
-    size_t read = 0;
-    while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        output.append(buffer, read);
-    const int result = pclose(pipe);
-    if (status)
-        *status = result;
-    return output;
+    return RunCommand(command, kRunWait_ms, status);
 }
 
 std::string Quoted(const std::string& path)
@@ -108,9 +101,8 @@ double StreamEnd_s(const std::string& path, const std::string& streamSpecifier)
 
 int PacketCount(const std::string& path, const std::string& streamSpecifier)
 {
-    return static_cast<int>(
-        Number(Run("ffprobe -v error -count_packets -select_streams " + streamSpecifier +
-                   " -show_entries stream=nb_read_packets -of csv=p=0 " + Quoted(path))));
+    return static_cast<int>(Number(Run("ffprobe -v error -count_packets -select_streams " + streamSpecifier +
+                                       " -show_entries stream=nb_read_packets -of csv=p=0 " + Quoted(path))));
 }
 
 std::vector<Packet> Packets(const std::string& path, const std::string& streamSpecifier)

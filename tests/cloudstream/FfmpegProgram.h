@@ -7,7 +7,8 @@
 // and making the streams a camera or a server would send.
 namespace FfmpegProgram {
 
-// Standard output and error of a shell command; its exit status where asked.
+// Standard output and error of a shell command; its exit status where asked (-1 when it was
+// killed for running past two minutes, which the text then says).
 std::string Run(const std::string& command, int* status = nullptr);
 // A path quoted for the shell.
 std::string Quoted(const std::string& path);

@@ -3,13 +3,9 @@
 #include "FfmpegProgram.h"
 
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace FlashBeepClip {
 
@@ -37,8 +33,8 @@ std::string During(double early_s)
     std::string expression;
     for (const double at_s : Flashes_s()) {
         char term[96];
-        std::snprintf(term, sizeof term, "%sbetween(%s,%.4f,%.4f)", expression.empty() ? "" : "+",
-                      InPeriod().c_str(), at_s - early_s, at_s + kPicture_s - early_s);
+        std::snprintf(term, sizeof term, "%sbetween(%s,%.4f,%.4f)", expression.empty() ? "" : "+", InPeriod().c_str(),
+                      at_s - early_s, at_s + kPicture_s - early_s);
         expression += term;
     }
     return expression;
@@ -49,9 +45,9 @@ std::string Inputs(double duration_s, bool realTime)
 {
     const std::string pace = realTime ? "-re " : "";
     const std::string duration = duration_s > 0 ? ":d=" + std::to_string(duration_s) : "";
-    return pace + "-f lavfi -i \"color=c=black:s=160x120:r=25" + duration +
-           ",drawbox=c=white:t=fill:enable='" + During(0.001) + "'\" " + pace +
-           "-f lavfi -i \"aevalsrc='0.5*sin(2*PI*1000*t)*(" + During(0) + ")':s=48000:c=stereo" + duration +
+    return pace + "-f lavfi -i \"color=c=black:s=160x120:r=25" + duration + ",drawbox=c=white:t=fill:enable='" +
+           During(0.001) + "'\" " + pace + "-f lavfi -i \"aevalsrc='0.5*sin(2*PI*1000*t)*(" + During(0) +
+           ")':s=48000:c=stereo" + duration +
            "\" -c:v libx264 -preset ultrafast -tune zerolatency -g 25 -pix_fmt yuv420p -c:a aac -b:a 96k ";
 }
 
@@ -116,8 +112,8 @@ std::vector<double> FlashesIn(const std::string& path)
 std::vector<double> BeepsIn(const std::string& path)
 {
     const std::string key = "lavfi.astats.Overall.Peak_level";
-    return Rises(Measured("ffmpeg -nostdin -v error -copyts -i " + Quoted(path) + " -map 0:a:0 -af asetnsamples=n=" +
-                              std::to_string(kSoundStep_samples) +
+    return Rises(Measured("ffmpeg -nostdin -v error -copyts -i " + Quoted(path) +
+                              " -map 0:a:0 -af asetnsamples=n=" + std::to_string(kSoundStep_samples) +
                               ",astats=metadata=1:reset=1,ametadata=print:key=" + key + ":file=- -f null -",
                           key),
                  kLoud_dB);
@@ -140,24 +136,12 @@ bool LivePublisher::Start(const std::string& url)
 {
     const std::string command =
         "exec ffmpeg -nostdin -v error " + Inputs(0, true) + "-f flv " + Quoted(url) + " >/dev/null 2>&1";
-    m_pid = fork();
-    if (m_pid == 0) {
-        // The publisher ends with the test, also when the test dies before stopping it.
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    return m_pid > 0;
+    return m_process.Start({"/bin/sh", "-c", command});
 }
 
 void LivePublisher::Stop()
 {
-    if (m_pid <= 0)
-        return;
-    kill(m_pid, SIGTERM);
-    int status = 0;
-    waitpid(m_pid, &status, 0);
-    m_pid = -1;
+    m_process.Stop();
 }
 
 } // namespace FlashBeepClip

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "ChildProcess.h"
+
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 // A clip of white flashes on black with a 1 kHz beep at each, one picture long (40 ms at 25
@@ -36,10 +37,11 @@ public:
     ~LivePublisher() { Stop(); }
 
     bool Start(const std::string& url);
+    // Ends the publisher within ChildProcess::kStopWait_ms.
     void Stop();
 
 private:
-    pid_t m_pid = -1;
+    ChildProcess m_process;
 };
 
 } // namespace FlashBeepClip

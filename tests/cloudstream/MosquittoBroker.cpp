@@ -5,29 +5,25 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
 constexpr const char* kMosquitto = "/usr/sbin/mosquitto";
 constexpr const char* kPasswd = "/usr/bin/mosquitto_passwd";
+constexpr int kPasswdWait_ms = 20000;
 
 bool AddPassword(const std::string& file, const std::string& name, const std::string& password)
 {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execl(kPasswd, kPasswd, "-b", file.c_str(), name.c_str(), password.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    ChildProcess tool;
+    if (!tool.Start({kPasswd, "-b", file, name, password}))
+        return false;
+    if (!tool.WaitForExit(kPasswdWait_ms))
+        tool.Kill("still running after " + std::to_string(kPasswdWait_ms) + " ms");
+    return tool.ExitedCleanly();
 }
 
 } // namespace
@@ -63,28 +59,20 @@ bool MosquittoBroker::Start(const std::vector<User>& users)
     }
     acl.close();
     m_nPort = FreeLoopbackPort();
-    std::ofstream(m_folder + "/mosquitto.conf")
-        << "listener " << m_nPort << " 127.0.0.1\n"
-        << "allow_anonymous false\n"
-        << "password_file " << passwords << "\n"
-        << "acl_file " << m_folder << "/acl\n"
-        << "persistence true\npersistence_location " << m_folder << "/\n"
-        << "log_dest file " << m_folder << "/mosquitto.log\n"
-        << "user root\n";
+    std::ofstream(m_folder + "/mosquitto.conf") << "listener " << m_nPort << " 127.0.0.1\n"
+                                                << "allow_anonymous false\n"
+                                                << "password_file " << passwords << "\n"
+                                                << "acl_file " << m_folder << "/acl\n"
+                                                << "persistence true\npersistence_location " << m_folder << "/\n"
+                                                << "log_dest file " << m_folder << "/mosquitto.log\n"
+                                                << "user root\n";
     return Launch();
 }
 
 bool MosquittoBroker::Launch()
 {
     const std::string config = m_folder + "/mosquitto.conf";
-    m_pid = fork();
-    if (m_pid == 0) {
-        // The broker ends with the test, also when the test dies before stopping it.
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        execl(kMosquitto, kMosquitto, "-c", config.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    if (m_pid < 0 || !WaitForListener(m_nPort, 10000)) {
+    if (!m_process.Start({kMosquitto, "-c", config}) || !WaitForListener(m_nPort, 10000, m_process)) {
         m_error = "mosquitto did not listen; see " + m_folder + "/mosquitto.log";
         Stop();
         return false;
@@ -94,12 +82,7 @@ bool MosquittoBroker::Launch()
 
 void MosquittoBroker::Stop()
 {
-    if (m_pid <= 0)
-        return;
-    kill(m_pid, SIGTERM);
-    int status = 0;
-    waitpid(m_pid, &status, 0);
-    m_pid = -1;
+    m_process.Stop();
 }
 
 bool MosquittoBroker::Restart()

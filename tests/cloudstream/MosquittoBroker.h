@@ -1,7 +1,8 @@
 #pragma once
 
+#include "ChildProcess.h"
+
 #include <string>
-#include <sys/types.h>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,7 @@ public:
 
     // False with ErrorText() when the broker does not listen.
     bool Start(const std::vector<User>& users);
+    // Ends the broker within ChildProcess::kStopWait_ms.
     void Stop();
     // Stops and starts again on the same port with the same saved state.
     bool Restart();
@@ -35,7 +37,7 @@ public:
 private:
     bool Launch();
 
-    pid_t m_pid = -1;
+    ChildProcess m_process;
     int m_nPort = 0;
     std::string m_folder;
     std::string m_error;

@@ -2,16 +2,13 @@
 
 #include <arpa/inet.h>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <netinet/in.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -46,13 +43,12 @@ int FreeLoopbackPort()
     return ntohs(address.sin_port);
 }
 
-bool WaitForListener(int port, int timeout_ms)
+bool WaitForListener(int port, int timeout_ms, ChildProcess& server)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (!Connects(port)) {
-        if (std::chrono::steady_clock::now() > deadline)
+        if (std::chrono::steady_clock::now() > deadline || server.WaitForExit(20))
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
 }
@@ -98,10 +94,11 @@ bool NginxRtmpServer::Start()
         m_nHttpsPort = FreeLoopbackPort();
         const std::string temp = " " + m_folder + "/";
         http = "http {\n  access_log " + m_folder + "/access.log;\n  client_body_temp_path" + temp +
-               "body;\n  proxy_temp_path" + temp + "proxy;\n  fastcgi_temp_path" + temp +
-               "fcgi;\n  uwsgi_temp_path" + temp + "uwsgi;\n  scgi_temp_path" + temp +
+               "body;\n  proxy_temp_path" + temp + "proxy;\n  fastcgi_temp_path" + temp + "fcgi;\n  uwsgi_temp_path" +
+               temp + "uwsgi;\n  scgi_temp_path" + temp +
                "scgi;\n  types { application/vnd.apple.mpegurl m3u8; video/mp2t ts; }\n"
-               "  server { listen 127.0.0.1:" + std::to_string(m_nHttpPort) + "; root " + m_filesRoot +
+               "  server { listen 127.0.0.1:" +
+               std::to_string(m_nHttpPort) + "; root " + m_filesRoot +
                "; }\n  server { listen 127.0.0.1:" + std::to_string(m_nHttpsPort) + " ssl; root " + m_filesRoot +
                "; ssl_certificate " + m_certFile + "; ssl_certificate_key " + m_keyFile + "; }\n}\n";
     }
@@ -113,19 +110,16 @@ bool NginxRtmpServer::Start()
                           << "rtmp {\n  server {\n    listen 127.0.0.1:" << m_nPort << ";\n"
                           << "    chunk_size 4096;\n"
                           << "    application live { live on; idle_streams off; }\n"
-                          << "    application vod { play " << m_vodFolder << "; }\n" << hlsApps << "  }\n}\n"
+                          << "    application vod { play " << m_vodFolder << "; }\n"
+                          << hlsApps << "  }\n}\n"
                           << http;
     const std::string errorLog = m_folder + "/error.log";
-    m_pid = fork();
-    if (m_pid == 0) {
-        // nginx ends with the test, also when the test dies before stopping it.
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        execl(kNginx, kNginx, "-p", m_folder.c_str(), "-c", config.c_str(), "-e", errorLog.c_str(),
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    if (m_pid < 0 || !WaitForListener(m_nPort, 10000) ||
-        (m_nHttpsPort != 0 && !WaitForListener(m_nHttpsPort, 10000))) {
+    // nginx runs as one process ("master_process off"), which can miss a SIGTERM that lands
+    // between its check for one and its wait for events; idle, it then sleeps for ever.
+    // ChildProcess::Stop sends the signal again until it ends.
+    if (!m_process.Start({kNginx, "-p", m_folder, "-c", config, "-e", errorLog}) ||
+        !WaitForListener(m_nPort, 10000, m_process) ||
+        (m_nHttpsPort != 0 && !WaitForListener(m_nHttpsPort, 10000, m_process))) {
         std::ifstream log(errorLog);
         m_error = "nginx did not listen: " + std::string(std::istreambuf_iterator<char>(log), {});
         Stop();
@@ -136,14 +130,10 @@ bool NginxRtmpServer::Start()
 
 void NginxRtmpServer::Stop()
 {
-    if (m_pid > 0) {
-        kill(m_pid, SIGTERM);
-        int status = 0;
-        waitpid(m_pid, &status, 0);
-        m_pid = -1;
-    }
+    m_process.Stop();
     if (!m_folder.empty()) {
-        std::system(("rm -rf '" + m_folder + "'").c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
         m_folder.clear();
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "ChildProcess.h"
+
 #include <string>
-#include <sys/types.h>
 
 // nginx with the RTMP module, started by one test from a generated config on a free loopback
 // port (never the system service). Application "live" relays what a publisher sends and drops
@@ -21,6 +22,7 @@ public:
     void ServeFiles(const std::string& root, const std::string& certFile, const std::string& keyFile);
     // False with ErrorText() when nginx or its RTMP module is missing or does not listen.
     bool Start();
+    // Ends nginx within ChildProcess::kStopWait_ms and removes its folder.
     void Stop();
 
     std::string Url(const std::string& app, const std::string& stream) const;
@@ -32,7 +34,7 @@ public:
     const std::string& ErrorText() const { return m_error; }
 
 private:
-    pid_t m_pid = -1;
+    ChildProcess m_process;
     int m_nPort = 0;
     std::string m_folder;
     std::string m_vodFolder;
@@ -46,5 +48,6 @@ private:
 
 // A free TCP port on 127.0.0.1 at the time of the call.
 int FreeLoopbackPort();
-// Waits until something accepts connections on the port; false after timeout_ms.
-bool WaitForListener(int port, int timeout_ms);
+// Waits until something accepts connections on the port; false after timeout_ms, or as soon as the
+// server that should listen there has ended.
+bool WaitForListener(int port, int timeout_ms, ChildProcess& server);

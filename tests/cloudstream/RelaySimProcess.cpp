@@ -4,12 +4,18 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sstream>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+
+namespace {
+
+constexpr int kStartWait_ms = 20000;
+
+} // namespace
 
 RelaySimProcess::~RelaySimProcess()
 {
@@ -22,24 +28,16 @@ bool RelaySimProcess::Start()
     const std::string program = std::string(dist ? dist : ".") + "/bin/CorvRelaySim";
     int input[2] = {-1, -1};
     int output[2] = {-1, -1};
-    if (pipe(input) != 0 || pipe(output) != 0)
+    if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0)
         return false;
-    m_pid = fork();
-    if (m_pid == 0) {
-        dup2(input[0], STDIN_FILENO);
-        dup2(output[1], STDOUT_FILENO);
-        close(input[1]);
-        close(output[0]);
-        execl(program.c_str(), program.c_str(), "--exit-on-eof", static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    const bool started = m_process.Start({program, "--exit-on-eof"}, {input[0], output[1], -1});
     close(input[0]);
     close(output[1]);
     m_stdin = input[1];
-    FILE* lines = fdopen(output[0], "r");
-    const bool listening = lines && fscanf(lines, "RELAY %d CONTROL %d P2P %d", &m_nPort, &m_nControlPort, &m_nP2pPort) == 3;
-    if (lines)
-        fclose(lines);
+    const std::string line = started ? ReadLineWithin(output[0], kStartWait_ms) : std::string();
+    close(output[0]);
+    const bool listening =
+        std::sscanf(line.c_str(), "RELAY %d CONTROL %d P2P %d", &m_nPort, &m_nControlPort, &m_nP2pPort) == 3;
     if (!listening)
         Stop();
     return listening;
@@ -47,13 +45,14 @@ bool RelaySimProcess::Start()
 
 bool RelaySimProcess::Stop()
 {
-    if (m_pid <= 0)
+    if (m_stdin >= 0)
+        close(m_stdin);
+    m_stdin = -1;
+    if (!m_process.Running())
         return true;
-    close(m_stdin);
-    int status = 0;
-    const bool ended = waitpid(m_pid, &status, 0) == m_pid;
-    m_pid = -1;
-    return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!m_process.WaitForExit(ChildProcess::kStopWait_ms))
+        m_process.Kill("did not end within " + std::to_string(ChildProcess::kStopWait_ms) + " ms of its input closing");
+    return m_process.ExitedCleanly();
 }
 
 std::string RelaySimProcess::Url(const std::string& stream) const
@@ -102,8 +101,7 @@ std::vector<RelaySimProcess::Message> RelaySimProcess::Log(const std::string& st
     return messages;
 }
 
-bool RelaySimProcess::WaitForLog(const std::string& stream, const std::string& kind, size_t count,
-                                 int timeout_ms) const
+bool RelaySimProcess::WaitForLog(const std::string& stream, const std::string& kind, size_t count, int timeout_ms) const
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (Log(stream, kind).size() < count) {

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "ChildProcess.h"
+
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 // A CorvRelaySim started by one test on free loopback ports; it ends when this object closes its
@@ -15,8 +16,9 @@ public:
     ~RelaySimProcess();
 
     bool Start();
-    // Ends the simulator; false when it did not end with status 0: it crashed, or a sanitizer
-    // it was built with reported a fault.
+    // Ends the simulator (killed when it has not ended ChildProcess::kStopWait_ms after its input
+    // closed); false when it did not end with status 0: it crashed, hung, or a sanitizer it was
+    // built with reported a fault.
     bool Stop();
     std::string Url(const std::string& stream) const;
     int P2pPort() const { return m_nP2pPort; }
@@ -37,7 +39,7 @@ public:
     bool WaitForLog(const std::string& stream, const std::string& kind, size_t count, int timeout_ms = 20000) const;
 
 private:
-    pid_t m_pid = -1;
+    ChildProcess m_process;
     int m_stdin = -1;
     int m_nPort = 0;
     int m_nControlPort = 0;

@@ -2,36 +2,13 @@
 
 #include <X11/Xutil.h>
 
-#include <cerrno>
-#include <csignal>
 #include <cstdlib>
-#include <poll.h>
-#include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int kStartWait_ms = 20000;
-constexpr int kTermRepeat_ms = 250;
-constexpr int kStopWait_ms = 10000;
-
-// Xvfb can lose a SIGTERM that lands between its check of the quit flag and its wait for
-// clients, and then waits for ever: the signal is sent again until it ends, and after
-// kStopWait_ms it is killed.
-void StopServer(pid_t pid)
-{
-    for (int waited_ms = 0; waited_ms < kStopWait_ms; waited_ms += 10) {
-        if (waited_ms % kTermRepeat_ms == 0)
-            kill(pid, SIGTERM);
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) != 0)
-            return;
-        usleep(10 * 1000);
-    }
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-}
 
 } // namespace
 
@@ -39,34 +16,23 @@ TestXServer::~TestXServer()
 {
     if (m_display)
         XCloseDisplay(m_display);
-    if (m_pid > 0)
-        StopServer(m_pid);
+    // Xvfb can lose a SIGTERM that lands between its check of the quit flag and its wait for
+    // clients: Stop sends it again until it ends.
+    m_process.Stop();
 }
 
 bool TestXServer::Start()
 {
     int fds[2] = {-1, -1};
-    if (pipe(fds) != 0) {
+    if (pipe2(fds, O_CLOEXEC) != 0) {
         m_error = "pipe failed";
         return false;
     }
-    m_pid = fork();
-    if (m_pid == 0) {
-        close(fds[0]);
-        const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1200x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    // The display number comes on Xvfb's standard output.
+    const bool started = m_process.Start(
+        {"Xvfb", "-displayfd", "1", "-screen", "0", "1920x1200x24", "-nolisten", "tcp"}, {-1, fds[1], -1});
     close(fds[1]);
-    std::string number;
-    pollfd wait{fds[0], POLLIN, 0};
-    while (poll(&wait, 1, kStartWait_ms) > 0) {
-        char c = 0;
-        if (read(fds[0], &c, 1) != 1 || c == '\n')
-            break;
-        number += c;
-    }
+    const std::string number = started ? ReadLineWithin(fds[0], kStartWait_ms) : std::string();
     close(fds[0]);
     if (number.empty()) {
         m_error = "Xvfb did not start (is it installed?)";

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "ChildProcess.h"
+
 #include <X11/Xlib.h>
 
 #include <string>
-#include <sys/types.h>
 
 // A private Xvfb on a display number it picks itself (-displayfd), started for one test program
 // and stopped with it. DISPLAY is pointed at it, so the player's renderers reach it too.
@@ -28,7 +29,7 @@ public:
     unsigned long PixelAt(Window window, int x, int y);
 
 private:
-    pid_t m_pid = -1;
+    ChildProcess m_process;
     Display* m_display = nullptr;
     std::string m_error;
 };

@@ -1,18 +1,21 @@
 #include "CloudSimProcess.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
-#include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 
 namespace {
+
+constexpr int kStartWait_ms = 20000;
+constexpr int kPkiWait_ms = 60000;
 
 std::string Environment(const char* name)
 {
@@ -53,11 +56,18 @@ const std::string& CloudSimProcess::PkiFolder()
         if (mkdtemp(pattern) == nullptr)
             return;
         const std::string script = Environment("WELO_SOURCE_DIR") + "/platform/cloudsim/make-test-pki.sh";
-        if (std::system(("bash '" + script + "' '" + pattern + "'").c_str()) == 0)
+        int status = -1;
+        const std::string output = RunCommand("bash '" + script + "' '" + pattern + "'", kPkiWait_ms, &status);
+        if (status == 0)
             folder = pattern;
+        else
+            std::fprintf(stderr, "%s", output.c_str());
         // The keys and the settings are this process's alone.
         static const std::string made_folder = pattern;
-        std::atexit([] { std::system(("rm -rf '" + made_folder + "'").c_str()); });
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(made_folder, ignored);
+        });
     });
     return folder;
 }
@@ -83,39 +93,30 @@ bool CloudSimProcess::Start(const std::string& configJson, const std::vector<std
     const std::string program = Environment("WELO_DIST_DIR") + "/bin/CorvCloudSim";
     int input[2] = {-1, -1};
     int output[2] = {-1, -1};
-    if (pipe(input) != 0 || pipe(output) != 0) {
+    if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) {
         m_error = "pipe failed";
         return false;
     }
-    m_pid = fork();
-    if (m_pid == 0) {
-        dup2(input[0], STDIN_FILENO);
-        dup2(output[1], STDOUT_FILENO);
-        close(input[1]);
-        close(output[0]);
-        const std::string cert = folder + "/server.pem";
-        const std::string key = folder + "/server.key";
-        const std::string loginKey = folder + "/login.key";
-        std::vector<std::string> args = {program, "--config", config, "--cert", cert, "--key", key,
-                                         "--login-key", loginKey, "--exit-on-eof"};
-        args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-        std::vector<char*> argv;
-        for (std::string& arg : args)
-            argv.push_back(&arg[0]);
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
+    std::vector<std::string> arguments = {program,
+                                          "--config",
+                                          config,
+                                          "--cert",
+                                          folder + "/server.pem",
+                                          "--key",
+                                          folder + "/server.key",
+                                          "--login-key",
+                                          folder + "/login.key",
+                                          "--exit-on-eof"};
+    arguments.insert(arguments.end(), extraArgs.begin(), extraArgs.end());
+    const bool started = m_process.Start(arguments, {input[0], output[1], -1});
     close(input[0]);
     close(output[1]);
     m_stdin = input[1];
-    FILE* lines = fdopen(output[0], "r");
+    const std::string line = started ? ReadLineWithin(output[0], kStartWait_ms) : std::string();
+    close(output[0]);
     unsigned port = 0;
     unsigned control = 0;
-    const bool listening = lines != nullptr && std::fscanf(lines, "PORT %u CONTROL %u", &port, &control) == 2;
-    if (lines != nullptr)
-        std::fclose(lines);
-    if (!listening) {
+    if (std::sscanf(line.c_str(), "PORT %u CONTROL %u", &port, &control) != 2) {
         m_error = "the simulator did not start: " + program;
         Stop();
         return false;
@@ -129,13 +130,11 @@ bool CloudSimProcess::Start(const std::string& configJson, const std::vector<std
 
 void CloudSimProcess::Stop()
 {
-    if (m_pid <= 0)
-        return;
-    close(m_stdin);
+    if (m_stdin >= 0)
+        close(m_stdin);
     m_stdin = -1;
-    int status = 0;
-    waitpid(m_pid, &status, 0);
-    m_pid = -1;
+    if (!m_process.WaitForExit(ChildProcess::kStopWait_ms))
+        m_process.Kill("did not end within " + std::to_string(ChildProcess::kStopWait_ms) + " ms of its input closing");
 }
 
 std::string CloudSimProcess::Control(const std::string& command) const

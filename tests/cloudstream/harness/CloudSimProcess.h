@@ -1,10 +1,11 @@
 #pragma once
 
+#include "ChildProcess.h"
+
 #include <cjson/cJSON.h>
 
 #include <string>
 #include <vector>
-#include <sys/types.h>
 
 // A CorvCloudSim started by one test (or benchmark) on 127.0.0.1 with free ports, its own test
 // CA and keys, and a Corvane.ini (named by CORVANE_INI) pointing the library at it. The
@@ -21,6 +22,8 @@ public:
     // Corvane.ini there, starts the simulator and waits until it listens.
     // extraArgs go to the simulator's command line after the usual ones.
     bool Start(const std::string& configJson, const std::vector<std::string>& extraArgs = {});
+    // Ends the simulator; one still running ChildProcess::kStopWait_ms after its input closed is
+    // killed.
     void Stop();
 
     int Port() const { return m_nPort; }
@@ -42,7 +45,7 @@ public:
     std::string ErrorText() const { return m_error; }
 
 private:
-    pid_t m_pid = -1;
+    ChildProcess m_process;
     int m_stdin = -1;
     int m_nPort = 0;
     int m_nControlPort = 0;
