@@ -13,6 +13,10 @@
 
 namespace {
 
+// A client that neither sends its request nor reads the answer holds its connection's thread,
+// which the server's end joins, no longer than this.
+constexpr timeval kSocketWait{10, 0};
+
 bool SendAll(int fd, const char* data, size_t size)
 {
     while (size > 0) {
@@ -76,6 +80,8 @@ void FaultyHttpServer::AcceptLoop()
         const int client = accept(m_nListener, nullptr, nullptr);
         if (client < 0)
             return;
+        setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &kSocketWait, sizeof(kSocketWait));
+        setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &kSocketWait, sizeof(kSocketWait));
         std::lock_guard<std::mutex> guard(m_lock);
         m_connections.emplace_back([this, client] { Serve(client); });
     }
