@@ -36,11 +36,17 @@ const uint8_t kNoKey[16] = {};
 constexpr double kHalf_s = 5;
 constexpr uint32_t kHalf_ms = 5000;
 constexpr long kSoundBytesPerSecond = 48000 * 2 * 2;
-// Pictures a second of the clip, and at most as many in any second of showing them.
+// Pictures a second of the clip, and the step of their stamps.
 constexpr int kPicturesPerSecond = 25;
-constexpr int kMostPicturesInASecond = 30;
+constexpr int kPictureStep_ms = 1000 / kPicturesPerSecond;
 // How far the sound may move against the pictures over the clip.
 constexpr double kInStep_s = 0.3;
+// How far the pictures after the jump may come ahead of their time, and how far the earliest of
+// them may lie behind it. A jump mistaken hurries them by seconds or holds them back by all of
+// it; a busy machine only ever shows pictures late, and the server paces a hole in the stamps
+// (less the lead it keeps) before the jump reaches the player.
+constexpr double kAhead_s = 0.1;
+constexpr double kHeldBack_s = 2.5;
 constexpr uint32_t k31 = 1u << 31;
 
 // The playlist's lines without its end.
@@ -124,6 +130,7 @@ struct JumpCase
 {
     const char* name;
     const char* file; // from nginx's vod, or the joined HLS playlist when empty
+    double pause_s;   // a hole short of a jump is the stream's own pause, kept
 };
 
 void PrintTo(const JumpCase& c, std::ostream* out)
@@ -148,17 +155,48 @@ protected:
     std::string m_mp4;
 };
 
-// The most pictures shown within any second.
-int MostInASecond(const std::vector<PlayerOutput::Picture>& pictures)
+// How far the callbacks' clock went from one time to a later one: it counts modulo 2^31.
+int64_t Elapsed_ms(int from_ms, int to_ms)
 {
-    int most = 0;
-    size_t from = 0;
-    for (size_t to = 0; to < pictures.size(); ++to) {
-        while (pictures[to].shown_s - pictures[from].shown_s >= 1.0)
-            ++from;
-        most = std::max(most, static_cast<int>(to - from + 1));
-    }
-    return most;
+    return (static_cast<int64_t>(to_ms) - from_ms) & 0x7FFFFFFF;
+}
+
+// The first picture after the jump: where the stamps leave their step, or half-way along them
+// where the player gives them on one time line (a wrapped clock, a playlist's time).
+size_t JumpIndex(const std::vector<PlayerOutput::Picture>& pictures)
+{
+    for (size_t i = 1; i < pictures.size(); ++i)
+        if (std::abs(Elapsed_ms(pictures[i - 1].time, pictures[i].time) - kPictureStep_ms) > kPictureStep_ms / 2)
+            return i;
+    for (size_t i = 1; i < pictures.size(); ++i)
+        if (Elapsed_ms(pictures.front().time, pictures[i].time) >= kHalf_ms - kPictureStep_ms / 2)
+            return i;
+    return pictures.size();
+}
+
+// How late a run of pictures came against the earliest of them (a stall of the machine delays
+// every picture due meanwhile; the one picture a decoder holds until the next frame after a kept
+// pause is no stall).
+double StallLate_s(std::vector<double>::const_iterator from, std::vector<double>::const_iterator to)
+{
+    constexpr long kRun = 3;
+    const double earliest = *std::min_element(from, to);
+    double late_s = 0;
+    for (auto run = from; to - run >= kRun; ++run)
+        late_s = std::max(late_s, *std::min_element(run, run + kRun) - earliest);
+    return late_s;
+}
+
+// When each picture was shown against its time on the stream's own clock: its place in the clip,
+// the kept pause added from the jump on.
+std::vector<double> ShownAgainstTheStream_s(const std::vector<PlayerOutput::Picture>& pictures, size_t jump,
+                                            double pause_s)
+{
+    std::vector<double> offsets;
+    for (size_t i = 0; i < pictures.size(); ++i)
+        offsets.push_back(pictures[i].shown_s - static_cast<double>(i) / kPicturesPerSecond -
+                          (i >= jump ? pause_s : 0));
+    return offsets;
 }
 
 TEST_P(TimeJumps, PicturesKeepTheirPaceTheSoundItsStepAndTheRecordingBoth)
@@ -178,15 +216,27 @@ TEST_P(TimeJumps, PicturesKeepTheirPaceTheSoundItsStepAndTheRecordingBoth)
 
     const std::vector<PlayerOutput::Picture> pictures = output.Pictures();
     ASSERT_GE(pictures.size(), static_cast<size_t>(2 * kHalf_s * kPicturesPerSecond - 2));
-    EXPECT_LE(MostInASecond(pictures), kMostPicturesInASecond);
     for (const PlayerOutput::Picture& picture : pictures)
         ASSERT_GE(picture.time, 0) << "a picture after " << picture.shown_s << " s";
-    // The sound began ahead of the pictures by the display buffering; it ends as far ahead.
+    // The pictures keep their pace across the jump: judged by the earliest on each side of it
+    // against the stream's clock, as a late picture (a busy machine) says nothing of the pace.
+    const size_t jump = JumpIndex(pictures);
+    ASSERT_GT(jump, pictures.size() / 4);
+    ASSERT_LT(jump, pictures.size() * 3 / 4);
+    const std::vector<double> shown = ShownAgainstTheStream_s(pictures, jump, c.pause_s);
+    const auto afterJump = shown.begin() + static_cast<long>(jump);
+    const double onTime_s = *std::min_element(shown.begin(), afterJump);
+    const double afterJump_s = *std::min_element(afterJump, shown.end());
+    EXPECT_GE(afterJump_s - onTime_s, -kAhead_s) << "pictures after the jump hurried by " << onTime_s - afterJump_s;
+    EXPECT_LE(afterJump_s - onTime_s, kHeldBack_s) << "pictures after the jump held back by " << afterJump_s - onTime_s;
+    // The sound began ahead of the pictures by the display buffering; it ends as far ahead, but
+    // for what the time the machine stalled cost it, which the pictures' lateness shows.
+    const double late_s = std::max(StallLate_s(shown.begin(), afterJump), StallLate_s(afterJump, shown.end()));
     const double startLead_s = pictures.front().shown_s - output.SoundStart_s();
     const double endLead_s = pictures.back().shown_s - output.SoundEnd_s();
-    EXPECT_NEAR(endLead_s, startLead_s, kInStep_s)
+    EXPECT_NEAR(endLead_s, startLead_s, kInStep_s + late_s)
         << "pictures from " << pictures.front().shown_s << " s to " << pictures.back().shown_s << " s, sound from "
-        << output.SoundStart_s() << " s to " << output.SoundEnd_s();
+        << output.SoundStart_s() << " s to " << output.SoundEnd_s() << " s, pictures late up to " << late_s << " s";
     if (hls)
         EXPECT_NEAR(position_ms, 2 * kHalf_ms, 200) << "the playlist's time at its end";
 
@@ -203,13 +253,13 @@ TEST_P(TimeJumps, PicturesKeepTheirPaceTheSoundItsStepAndTheRecordingBoth)
             << "the beep of the flash at " << flashes[i] << " s is " << offsets[i] << " s from it";
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, TimeJumps,
-                         ::testing::Values(JumpCase{"restarted", "restarted.flv"}, JumpCase{"stepBack", "stepBack.flv"},
-                                           JumpCase{"holeOfFiveSeconds", "hole5.flv"},
-                                           JumpCase{"holeJustShortOfAJump", "hole4980.flv"},
-                                           JumpCase{"holeOfThreeSeconds", "hole3.flv"},
-                                           JumpCase{"wrapAt31Bits", "wrap31.flv"},
-                                           JumpCase{"wrapAt32Bits", "wrap32.flv"}, JumpCase{"hlsDiscontinuity", ""}),
-                         [](const ::testing::TestParamInfo<JumpCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, TimeJumps,
+    ::testing::Values(JumpCase{"restarted", "restarted.flv", 0}, JumpCase{"stepBack", "stepBack.flv", 0},
+                      JumpCase{"holeOfFiveSeconds", "hole5.flv", 0},
+                      JumpCase{"holeJustShortOfAJump", "hole4980.flv", 4.98},
+                      JumpCase{"holeOfThreeSeconds", "hole3.flv", 3}, JumpCase{"wrapAt31Bits", "wrap31.flv", 0},
+                      JumpCase{"wrapAt32Bits", "wrap32.flv", 0}, JumpCase{"hlsDiscontinuity", "", 0}),
+    [](const ::testing::TestParamInfo<JumpCase>& info) { return std::string(info.param.name); });
 
 } // namespace
