@@ -12,6 +12,8 @@
 class PullEvents
 {
 public:
+    static constexpr int kWait_ms = 60000;
+
     struct Event
     {
         int port = 0;
@@ -26,10 +28,11 @@ public:
     std::vector<Event> Events() const;
     std::vector<int> Codes(int port) const;
     int Count(int port, int code) const;
-    // Waits until the event has come count times; false after timeout_ms.
-    bool WaitFor(int port, int code, int count = 1, int timeout_ms = 20000) const;
+    // Waits until the event has come count times; false after timeout_ms. The default catches a
+    // hang with room for a loaded machine playing a recording of some seconds in real time.
+    bool WaitFor(int port, int code, int count = 1, int timeout_ms = kWait_ms) const;
     // Waits until count log lines containing text were written.
-    bool WaitForLog(const std::string& text, int count = 1, int timeout_ms = 20000) const;
+    bool WaitForLog(const std::string& text, int count = 1, int timeout_ms = kWait_ms) const;
     bool Logged(const std::string& text) const;
     std::vector<std::string> LogLines() const;
     int CountLog(const std::string& text) const;

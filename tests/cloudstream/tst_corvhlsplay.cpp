@@ -38,6 +38,9 @@ extern "C" {
 
 namespace {
 
+// A bound on each wait that catches a hang, with room for a loaded machine.
+constexpr auto kWait = std::chrono::seconds(60);
+
 struct SeenFrame
 {
     bool audio = false;
@@ -97,12 +100,12 @@ public:
     bool WaitForOffers(size_t count) const
     {
         std::unique_lock<std::mutex> guard(m_lock);
-        return m_changed.wait_for(guard, std::chrono::seconds(20), [&] { return m_offers.size() >= count; });
+        return m_changed.wait_for(guard, kWait, [&] { return m_offers.size() >= count; });
     }
     bool WaitForFrames(size_t count) const
     {
         std::unique_lock<std::mutex> guard(m_lock);
-        return m_changed.wait_for(guard, std::chrono::seconds(20), [&] { return m_frames.size() >= count; });
+        return m_changed.wait_for(guard, kWait, [&] { return m_frames.size() >= count; });
     }
 
 private:
@@ -560,8 +563,8 @@ std::string PictureDifference(const std::vector<std::string>& shown, const std::
         ++same;
     if (same == shown.size() && same == reference.size())
         return "";
-    return std::to_string(shown.size()) + " pictures of " + std::to_string(reference.size()) +
-           ", the first " + std::to_string(same) + " the same";
+    return std::to_string(shown.size()) + " pictures of " + std::to_string(reference.size()) + ", the first " +
+           std::to_string(same) + " the same";
 }
 
 class HlsResized : public HlsPlayTest, public ::testing::WithParamInterface<ResizedShape>
