@@ -3,12 +3,12 @@
 #include "CPcmRender.h"
 #include "CPlayMdl.h"
 #include "CPlayUnit.h"
+#include "ChildProcess.h"
 #include "CorvanePlaysdk.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -20,17 +20,9 @@ namespace {
 constexpr auto kWait = std::chrono::seconds(30);
 constexpr auto kPoll = std::chrono::milliseconds(50);
 
-std::string Run(const std::string& command)
+std::string Run(const std::string& command, int* status = nullptr)
 {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return out;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-        out += buffer;
-    pclose(pipe);
-    return out;
+    return RunCommand(command, static_cast<int>(std::chrono::milliseconds(kWait).count()), status);
 }
 
 std::string Server()
@@ -170,7 +162,12 @@ public:
         return Answers();
     }
     void Stop() { Run("pactl --server='" + m_server + "' exit >/dev/null 2>&1"); }
-    bool Answers() { return std::system(("pactl --server='" + m_server + "' info >/dev/null 2>&1").c_str()) == 0; }
+    bool Answers()
+    {
+        int status = -1;
+        Run("pactl --server='" + m_server + "' info >/dev/null 2>&1", &status);
+        return status == 0;
+    }
     const std::string& server() const { return m_server; }
 
 private:
