@@ -57,16 +57,16 @@ std::vector<std::string> PlayerOutput::PictureMd5() const
     return md5s;
 }
 
-long PlayerOutput::SoundBytes() const
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    return m_soundBytes;
-}
-
 std::vector<PlayerOutput::Sound> PlayerOutput::Sounds() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_sounds;
+}
+
+long PlayerOutput::SoundBytes() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_soundBytes;
 }
 
 double PlayerOutput::SoundStart_s() const
@@ -103,6 +103,11 @@ bool PlayerOutput::WaitForSound(long bytes) const
     return WaitUntil([&] { return m_soundBytes >= bytes; });
 }
 
+bool PlayerOutput::WaitForSound(const std::function<bool(const std::vector<Sound>&)>& done) const
+{
+    return WaitUntil([&] { return done(m_sounds); });
+}
+
 void PlayerOutput::OnPicture(int, uint8_t* picture, int size, int, int, int time, void* user)
 {
     auto* self = static_cast<PlayerOutput*>(user);
@@ -135,8 +140,9 @@ bool PlayerOutput::OnSound(int, const void* data, int size, int time, int kind, 
         return false;
     self->m_cardEnd_s = cardEnd_s + size / bytesPerSecond;
     self->m_soundBytes += size;
-    self->m_sounds.push_back(
-        {time, self->m_pictures.empty() ? 0 : self->m_pictures.back().time, !self->m_pictures.empty()});
+    const int length_ms = static_cast<int>(1000L * size / std::max(self->m_bytesPerSecond, 1L));
+    self->m_sounds.push_back({time, length_ms, self->m_pictures.empty() ? 0 : self->m_pictures.back().time,
+                              !self->m_pictures.empty()});
     self->m_changed.notify_all();
     return true;
 }

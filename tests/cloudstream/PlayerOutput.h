@@ -20,13 +20,13 @@ public:
         int time = 0;
         double shown_s = 0; // when it was shown, from the making of the output
     };
-
-    // A sound buffer the card took, against the pictures: its time and the latest picture's, on
-    // the stream's clock (ms).
+    // A sound buffer the card took: its time on the stream's clock (as the callback gives it), how
+    // long it plays, and the latest picture's time then.
     struct Sound
     {
-        int time = 0;
-        int pictureTime = 0;
+        int time_ms = 0;
+        int length_ms = 0;
+        int pictureTime_ms = 0;
         bool afterAPicture = false; // a picture was shown before it
     };
 
@@ -44,8 +44,8 @@ public:
 
     std::vector<Picture> Pictures() const;
     std::vector<std::string> PictureMd5() const;
-    long SoundBytes() const;
     std::vector<Sound> Sounds() const;
+    long SoundBytes() const;
     // When the sound card began to play, and when it will have played all it took, the times it
     // ran dry counted (seconds from the making of the output); both 0 before any sound.
     double SoundStart_s() const;
@@ -55,6 +55,8 @@ public:
     // Until the latest picture shown is of a time from from_ms on and before to_ms.
     bool WaitForPictureBetween(int from_ms, int to_ms) const;
     bool WaitForSound(long bytes) const;
+    // Until the sound the card took meets done.
+    bool WaitForSound(const std::function<bool(const std::vector<Sound>&)>& done) const;
 
 private:
     static void OnPicture(int handle, uint8_t* picture, int size, int width, int height, int time, void* user);

@@ -74,8 +74,8 @@ int MedianLead(const std::vector<PlayerOutput::Sound>& sounds, int from_ms, int 
 {
     std::vector<int> leads;
     for (const PlayerOutput::Sound& sound : sounds)
-        if (sound.afterAPicture && sound.pictureTime >= from_ms && sound.pictureTime < to_ms)
-            leads.push_back(sound.time - sound.pictureTime);
+        if (sound.afterAPicture && sound.pictureTime_ms >= from_ms && sound.pictureTime_ms < to_ms)
+            leads.push_back(sound.time_ms - sound.pictureTime_ms);
     if (leads.empty())
         return INT32_MIN;
     std::nth_element(leads.begin(), leads.begin() + static_cast<long>(leads.size() / 2), leads.end());

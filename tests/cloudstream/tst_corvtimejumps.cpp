@@ -39,6 +39,8 @@ constexpr long kSoundBytesPerSecond = 48000 * 2 * 2;
 // Pictures a second of the clip, and the step of their stamps.
 constexpr int kPicturesPerSecond = 25;
 constexpr int kPictureStep_ms = 1000 / kPicturesPerSecond;
+// Sound buffers further apart than this (their stamps against the end of the one before) jumped.
+constexpr int64_t kSoundSlack_ms = 100;
 // How far the sound may move against the pictures over the clip.
 constexpr double kInStep_s = 0.3;
 // How far the pictures after the jump may come ahead of their time, and how far the earliest of
@@ -161,17 +163,51 @@ int64_t Elapsed_ms(int from_ms, int to_ms)
     return (static_cast<int64_t>(to_ms) - from_ms) & 0x7FFFFFFF;
 }
 
-// The first picture after the jump: where the stamps leave their step, or half-way along them
-// where the player gives them on one time line (a wrapped clock, a playlist's time).
-size_t JumpIndex(const std::vector<PlayerOutput::Picture>& pictures)
+// The first picture whose stamp leaves the step of those before it; the count when none does.
+size_t StepBreak(const std::vector<PlayerOutput::Picture>& pictures)
 {
     for (size_t i = 1; i < pictures.size(); ++i)
         if (std::abs(Elapsed_ms(pictures[i - 1].time, pictures[i].time) - kPictureStep_ms) > kPictureStep_ms / 2)
             return i;
+    return pictures.size();
+}
+
+// The first picture after the jump: where the stamps leave their step, or half-way along them
+// where the player gives them on one time line (a wrapped clock, a playlist's time).
+size_t JumpIndex(const std::vector<PlayerOutput::Picture>& pictures)
+{
+    if (StepBreak(pictures) < pictures.size())
+        return StepBreak(pictures);
     for (size_t i = 1; i < pictures.size(); ++i)
         if (Elapsed_ms(pictures.front().time, pictures[i].time) >= kHalf_ms - kPictureStep_ms / 2)
             return i;
     return pictures.size();
+}
+
+// The sound the card took is through the picture of time_ms: a buffer after the sound's last
+// jump (a hole or a step of its stamps) ends at or past it, once the sound has jumped as often
+// as the pictures did. On the callbacks' clock, modulo 2^31.
+bool SoundThrough(const std::vector<PlayerOutput::Sound>& sounds, int time_ms, int pictureJumps)
+{
+    constexpr int64_t kHalfRange_ms = int64_t(1) << 30;
+    auto difference_ms = [](int from_ms, int to_ms) {
+        const int64_t elapsed_ms = Elapsed_ms(from_ms, to_ms);
+        return elapsed_ms >= kHalfRange_ms ? elapsed_ms - 2 * kHalfRange_ms : elapsed_ms;
+    };
+    size_t afterJump = 0;
+    int jumps = 0;
+    for (size_t i = 1; i < sounds.size(); ++i)
+        if (std::abs(difference_ms(sounds[i - 1].time_ms + sounds[i - 1].length_ms, sounds[i].time_ms)) >
+            kSoundSlack_ms) {
+            afterJump = i;
+            ++jumps;
+        }
+    if (jumps < pictureJumps)
+        return false;
+    for (size_t i = afterJump; i < sounds.size(); ++i)
+        if (difference_ms(time_ms, sounds[i].time_ms + sounds[i].length_ms) >= 0)
+            return true;
+    return false;
 }
 
 // How late a run of pictures came against the earliest of them (a stall of the machine delays
@@ -209,6 +245,16 @@ TEST_P(TimeJumps, PicturesKeepTheirPaceTheSoundItsStepAndTheRecordingBoth)
     ASSERT_TRUE(registry.StartConvMp4(port, m_mp4.c_str()));
     ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE, 1, 60000));
     const int position_ms = registry.GetCurrentDuration(port);
+    // Every picture was shown; the recording stops once the player has also handed out the sound
+    // of the last one. How far the sound had come when the pictures ended is the machine's timing
+    // (its sound card is fed at its pace), not the stream's.
+    const std::vector<PlayerOutput::Picture> shownPictures = output.Pictures();
+    ASSERT_FALSE(shownPictures.empty());
+    const int pictureJumps = StepBreak(shownPictures) < shownPictures.size() ? 1 : 0;
+    EXPECT_TRUE(output.WaitForSound([&](const std::vector<PlayerOutput::Sound>& sounds) {
+        return SoundThrough(sounds, shownPictures.back().time, pictureJumps);
+    })) << "no sound through the last picture at "
+        << shownPictures.back().time << " ms";
     EXPECT_TRUE(registry.StopConvMp4(port));
     // The sound card has the clip's sound, less what the encoder's delay and the key frame wait cost.
     EXPECT_TRUE(output.WaitForSound(static_cast<long>(2 * kHalf_s * kSoundBytesPerSecond * 0.95)));
