@@ -81,6 +81,12 @@ double PlayerOutput::SoundEnd_s() const
     return m_cardEnd_s;
 }
 
+std::vector<double> PlayerOutput::DryGaps_s() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_dryGaps_s;
+}
+
 bool PlayerOutput::WaitUntil(const std::function<bool()>& done) const
 {
     std::unique_lock<std::mutex> guard(m_lock);
@@ -135,9 +141,12 @@ bool PlayerOutput::OnSound(int, const void* data, int size, int time, int kind, 
     }
     // A card that ran dry plays on from now: what it is given later is heard later.
     const double cardEnd_s = std::max(self->m_cardEnd_s, now_s);
+    const bool ranDry = now_s > self->m_cardEnd_s;
     const double bytesPerSecond = self->m_cardSpeed * static_cast<double>(std::max(self->m_bytesPerSecond, 1L));
     if (!self->m_takeAtOnce && (cardEnd_s - now_s) * bytesPerSecond + size > kSoundCardBuffer_bytes)
         return false;
+    if (ranDry)
+        self->m_dryGaps_s.push_back(now_s - self->m_cardEnd_s);
     self->m_cardEnd_s = cardEnd_s + size / bytesPerSecond;
     self->m_soundBytes += size;
     const int length_ms = static_cast<int>(1000L * size / std::max(self->m_bytesPerSecond, 1L));

@@ -50,6 +50,8 @@ public:
     // ran dry counted (seconds from the making of the output); both 0 before any sound.
     double SoundStart_s() const;
     double SoundEnd_s() const;
+    // Each time the card ran dry: how long it went without sound (seconds).
+    std::vector<double> DryGaps_s() const;
     // Each waits at most a minute; false when the count was not reached.
     bool WaitForPictures(size_t count) const;
     // Until the latest picture shown is of a time from from_ms on and before to_ms.
@@ -76,4 +78,5 @@ private:
     // m_made).
     double m_soundStart_s = 0;
     double m_cardEnd_s = 0;
+    std::vector<double> m_dryGaps_s;
 };

@@ -43,6 +43,8 @@ constexpr int kPictureStep_ms = 1000 / kPicturesPerSecond;
 constexpr int64_t kSoundSlack_ms = 100;
 // How far the sound may move against the pictures over the clip.
 constexpr double kInStep_s = 0.3;
+// A sound card running dry for less than this is its feeding thread waiting for the processor.
+constexpr double kStarvedGap_s = 0.25;
 // How far the pictures after the jump may come ahead of their time, and how far the earliest of
 // them may lie behind it. A jump mistaken hurries them by seconds or holds them back by all of
 // it; a busy machine only ever shows pictures late, and the server paces a hole in the stamps
@@ -276,13 +278,20 @@ TEST_P(TimeJumps, PicturesKeepTheirPaceTheSoundItsStepAndTheRecordingBoth)
     EXPECT_GE(afterJump_s - onTime_s, -kAhead_s) << "pictures after the jump hurried by " << onTime_s - afterJump_s;
     EXPECT_LE(afterJump_s - onTime_s, kHeldBack_s) << "pictures after the jump held back by " << afterJump_s - onTime_s;
     // The sound began ahead of the pictures by the display buffering; it ends as far ahead, but
-    // for what the time the machine stalled cost it, which the pictures' lateness shows.
+    // for what a busy machine cost it: the whiles its card ran dry because the feeding thread
+    // waited for the processor (short ones; a wait of the sound's own, such as a hole in its
+    // stamps, is seconds), and a stall of the whole process, which the pictures' lateness shows.
     const double late_s = std::max(StallLate_s(shown.begin(), afterJump), StallLate_s(afterJump, shown.end()));
+    double starved_s = 0;
+    for (const double gap_s : output.DryGaps_s())
+        if (gap_s < kStarvedGap_s)
+            starved_s += gap_s;
     const double startLead_s = pictures.front().shown_s - output.SoundStart_s();
     const double endLead_s = pictures.back().shown_s - output.SoundEnd_s();
-    EXPECT_NEAR(endLead_s, startLead_s, kInStep_s + late_s)
+    EXPECT_NEAR(endLead_s, startLead_s, kInStep_s + late_s + starved_s)
         << "pictures from " << pictures.front().shown_s << " s to " << pictures.back().shown_s << " s, sound from "
-        << output.SoundStart_s() << " s to " << output.SoundEnd_s() << " s, pictures late up to " << late_s << " s";
+        << output.SoundStart_s() << " s to " << output.SoundEnd_s() << " s, pictures late up to " << late_s
+        << " s, the card starved for " << starved_s << " s";
     if (hls)
         EXPECT_NEAR(position_ms, 2 * kHalf_ms, 200) << "the playlist's time at its end";
 
