@@ -159,7 +159,8 @@ private:
     bool RecordingMovedOnSinceLastReopen();
     // The receive thread, a recording's server silent past the limit: true while it may be alive
     // and waiting (nginx paces a recording by its stamps and is silent through a hole in them), a
-    // ping sent and its answer not yet waited out; false once a ping went unanswered.
+    // ping sent and its answer not yet waited out; false once a ping went unanswered, or once it
+    // has been silent past the wrap of the stamps (RecordingPacer::SilentPastTheWrap).
     bool SilentServerMayBeAlive(RTMP* rtmp);
     // Returns early when the unit is closed.
     void SleepUnlessStopped(int ms) const;

@@ -144,6 +144,10 @@ int CStreamUnit::QueuedFrames() const
 bool CStreamUnit::SilentServerMayBeAlive(RTMP* rtmp)
 {
     const uint64_t now = SdkGetTickMs();
+    if (m_pacer.SilentPastTheWrap(now)) {
+        SdkLog(3, kPullLogTag, "port=%d, silent past the wrap of the stamps: the server is stuck", m_nPort);
+        return false;
+    }
     // Any message since the last ping (its answer too) restarted the silence.
     if (m_nPingSent_ms <= m_nLastRecvTime_ms) {
         SdkLog(2, kPullLogTag, "port=%d, silent for %llu ms, ping", m_nPort,

@@ -339,7 +339,7 @@ void CStreamUnit::RecvThreadFunc()
                             Corv_Play_Frame frame = {};
                             frame.isVideo = 1;
                             frame.timeStamp = m_rtmpTime.Unwrap(packet.m_nTimeStamp);
-                            m_pacer.Received(SdkGetTickMs(), frame.timeStamp);
+                            m_pacer.Received(SdkGetTickMs(), frame.timeStamp, packet.m_nTimeStamp);
                             OnVideoTag(reinterpret_cast<uint8_t*>(packet.m_body),
                                        static_cast<int>(packet.m_nBodySize), frame);
                             AskServerIfDue();
@@ -354,7 +354,7 @@ void CStreamUnit::RecvThreadFunc()
                                    packet.m_nBodySize, packet.m_nTimeStamp, LogTime_ms());
                             Corv_Play_Frame frame = {};
                             frame.timeStamp = m_rtmpTime.Unwrap(packet.m_nTimeStamp);
-                            m_pacer.Received(SdkGetTickMs(), frame.timeStamp);
+                            m_pacer.Received(SdkGetTickMs(), frame.timeStamp, packet.m_nTimeStamp);
                             OnAudioTag(reinterpret_cast<uint8_t*>(packet.m_body),
                                        static_cast<int>(packet.m_nBodySize), frame);
                         } else {

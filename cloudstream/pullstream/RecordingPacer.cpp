@@ -8,6 +8,7 @@ namespace {
 
 // Messages over a span shorter than this tell nothing of their rate yet.
 constexpr uint64_t kRateSpan_ms = 500;
+constexpr uint64_t kStampWrap_ms = uint64_t{1} << 32;
 
 } // namespace
 
@@ -17,18 +18,21 @@ void RecordingPacer::Restart()
     m_nTold_ms = 0;
 }
 
-void RecordingPacer::Received(uint64_t now_ms, uint64_t time_ms)
+void RecordingPacer::Received(uint64_t now_ms, uint64_t time_ms, uint32_t stamp_ms)
 {
     if (m_bRestartPending) {
         m_bRestartPending = false;
         m_nStartTick_ms = now_ms;
         m_nStartTime_ms = time_ms;
-        m_nReceived_ms = time_ms;
-        m_nMessages = 1;
-        return;
+        m_nReceived_ms = 0;
+        m_nMessages = 0;
     }
-    m_nReceived_ms = std::max(m_nReceived_ms, time_ms);
+    if (m_nMessages == 0 || time_ms >= m_nReceived_ms) {
+        m_nReceived_ms = time_ms;
+        m_nNextWrap_ms = time_ms + (kStampWrap_ms - stamp_ms);
+    }
     ++m_nMessages;
+    m_nLatestTick_ms = now_ms;
 }
 
 bool RecordingPacer::Steer(uint64_t now_ms, uint64_t lead_ms, uint32_t* length_ms)
@@ -42,7 +46,8 @@ bool RecordingPacer::Steer(uint64_t now_ms, uint64_t lead_ms, uint32_t* length_m
     }
     // Where the server's own clock stands: it started at its first message.
     const uint64_t serverClock_ms = m_nStartTime_ms + (now_ms - m_nStartTick_ms);
-    const uint64_t wanted_ms = m_nReceived_ms + lead_ms;
+    const uint64_t wrapLimit_ms = m_nNextWrap_ms > kWrapMargin_ms ? m_nNextWrap_ms - kWrapMargin_ms : 0;
+    const uint64_t wanted_ms = std::min(m_nReceived_ms + lead_ms, wrapLimit_ms);
     const uint64_t floor_ms = serverClock_ms + kServerExtra_ms;
     const uint64_t length = wanted_ms > floor_ms ? wanted_ms - floor_ms : 0;
     const uint64_t change = length > m_nTold_ms ? length - m_nTold_ms : m_nTold_ms - length;
@@ -51,4 +56,9 @@ bool RecordingPacer::Steer(uint64_t now_ms, uint64_t lead_ms, uint32_t* length_m
     m_nTold_ms = length;
     *length_ms = static_cast<uint32_t>(std::min<uint64_t>(length, std::numeric_limits<int32_t>::max()));
     return true;
+}
+
+bool RecordingPacer::SilentPastTheWrap(uint64_t now_ms) const
+{
+    return !m_bRestartPending && now_ms - m_nLatestTick_ms > m_nNextWrap_ms - m_nReceived_ms;
 }

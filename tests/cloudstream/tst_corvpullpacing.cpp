@@ -28,13 +28,13 @@ TEST(RecordingPacer, TellsNothingBeforeTheServersFirstMessage)
 TEST(RecordingPacer, PutsTheServersEndLeadPastWhatWasReceived)
 {
     RecordingPacer pacer;
-    pacer.Received(10000, 5000);
+    pacer.Received(10000, 5000, 5000);
     uint32_t length = 0;
     ASSERT_TRUE(pacer.Steer(10000, 2000, &length));
     EXPECT_EQ(length, 1000u); // 5000 + 2000 = 5000 + 1000 + 1000
     // The server has run ahead of its clock: received 8000 after 500 ms.
     for (uint64_t time = 5040; time <= 8000; time += 40)
-        pacer.Received(10500, time);
+        pacer.Received(10500, time, static_cast<uint32_t>(time));
     ASSERT_TRUE(pacer.Steer(10500, 0, &length));
     EXPECT_EQ(length, 1500u); // 8000 = 5500 + 1000 + 1500
     // Less than a step of change is not told; its clock passing what is wanted gives 0.
@@ -50,7 +50,7 @@ TEST(RecordingPacer, NeverLetsMoreMessagesRunAheadThanHalfTheServersQueue)
 {
     RecordingPacer pacer;
     for (uint64_t time = 0; time <= 2000; time += 10)
-        pacer.Received(1000, time);
+        pacer.Received(1000, time, static_cast<uint32_t>(time));
     uint32_t length = 0;
     ASSERT_TRUE(pacer.Steer(1000, 2000, &length));
     // 201 messages over 2000 ms: 128 of them span 1273 ms, 273 past the server's second.
@@ -62,14 +62,67 @@ TEST(RecordingPacer, NeverLetsMoreMessagesRunAheadThanHalfTheServersQueue)
 TEST(RecordingPacer, StartsAgainFromTheServersNextMessage)
 {
     RecordingPacer pacer;
-    pacer.Received(1000, 0);
+    pacer.Received(1000, 0, 0);
     uint32_t length = 0;
     ASSERT_TRUE(pacer.Steer(1000, 2000, &length));
     pacer.Restart();
     EXPECT_FALSE(pacer.Steer(1100, 2000, &length));
-    pacer.Received(1200, 60000);
+    pacer.Received(1200, 60000, 60000);
     ASSERT_TRUE(pacer.Steer(1200, 2000, &length));
     EXPECT_EQ(length, 1000u);
+}
+
+// nginx compares the end it sends to with the stamps in 32 bits: an end put past their wrap at 2^32
+// while messages before it are still to come has it wait 49.7 days. The end told stays a margin
+// short of the wrap until the messages before it have come, and moves on past it after them.
+// FFmpeg's 31-bit stamps wrap far below that: nothing holds their end back.
+TEST(RecordingPacer, KeepsTheServersEndShortOfAWrapOfItsStampsUntilTheMessagesBeforeItCame)
+{
+    constexpr uint64_t kWrap = uint64_t{1} << 32;
+    constexpr uint64_t k31 = uint64_t{1} << 31;
+    constexpr uint64_t kLead = 2000;
+    // 25 pictures a second from first to last, their stamps lap_ms behind their times.
+    const auto feed = [](RecordingPacer& pacer, uint64_t first, uint64_t last, uint64_t lap_ms) {
+        for (uint64_t time = first; time <= last; time += 40)
+            pacer.Received(1500, time, static_cast<uint32_t>(time - lap_ms));
+    };
+    RecordingPacer pacer;
+    RecordingPacer ffmpegs;
+    pacer.Received(1000, kWrap - 5000, static_cast<uint32_t>(kWrap - 5000));
+    ffmpegs.Received(1000, k31 - 5000, static_cast<uint32_t>(k31 - 5000));
+    // The server ran ahead of its clock: received 1520 ms short of the wrap after 500 ms, where
+    // lead_ms more would reach past it.
+    feed(pacer, kWrap - 4960, kWrap - 1520, 0);
+    feed(ffmpegs, k31 - 4960, k31 - 1520, 0);
+    const uint64_t serverEnd = kWrap - 5000 + 500 + RecordingPacer::kServerExtra_ms;
+    uint32_t length = 0;
+    ASSERT_TRUE(pacer.Steer(1500, kLead, &length));
+    EXPECT_EQ(serverEnd + length, kWrap - RecordingPacer::kWrapMargin_ms);
+    ASSERT_TRUE(ffmpegs.Steer(1500, kLead, &length));
+    EXPECT_EQ(serverEnd - kWrap + k31 + length, k31 - 1520 + kLead);
+    // Past the wrap, the stamps small again, the end goes lead_ms past what was received.
+    feed(pacer, kWrap - 1480, kWrap + 400, kWrap);
+    ASSERT_TRUE(pacer.Steer(1500, kLead, &length));
+    EXPECT_EQ(serverEnd + length, kWrap + 400 + kLead);
+}
+
+// A hole in the stamps nginx waits out ends before they wrap at 2^32: a silence longer than the
+// stamps had left from the latest message is nginx stuck, not waiting. Far from a wrap, any
+// silence may be a hole.
+TEST(RecordingPacer, TellsASilencePastTheWrapOfTheStamps)
+{
+    constexpr uint64_t kWrap = uint64_t{1} << 32;
+    RecordingPacer pacer;
+    EXPECT_FALSE(pacer.SilentPastTheWrap(1000));
+    pacer.Received(1000, 60000, 60000);
+    pacer.Received(1040, kWrap - 300, static_cast<uint32_t>(kWrap - 300));
+    EXPECT_FALSE(pacer.SilentPastTheWrap(1340));
+    EXPECT_TRUE(pacer.SilentPastTheWrap(1341));
+    // Past the wrap, the stamps have lapped: a long way to the next.
+    pacer.Received(1400, kWrap + 60, 60);
+    EXPECT_FALSE(pacer.SilentPastTheWrap(1400 + 3600000));
+    pacer.Restart();
+    EXPECT_FALSE(pacer.SilentPastTheWrap(1400 + 3600000));
 }
 
 // One thing that happens to a reposition, and what is expected of it.
