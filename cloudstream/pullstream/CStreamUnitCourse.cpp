@@ -27,8 +27,9 @@ void CStreamUnit::SendCallersSeek(RTMP* rtmp, int position_ms)
     // The server's silence before its answer counts from the ask.
     m_nLastRecvTime_ms = SdkGetTickMs();
     // What comes next is the new position, earlier or not; what was held is left, and so is a
-    // resume whose notification has not come yet.
-    m_reposition.Seek(static_cast<uint64_t>(position_ms));
+    // resume whose notification has not come yet. The caller names it on its clock, which counts
+    // modulo 2^31; the frames come with the stream's time, which goes on across a wrap.
+    m_reposition.Seek(m_rtmpTime.TimeOf(position_ms));
     m_bAwaitingUnpause = false;
     DropKept();
     ForgetHeldFrames();

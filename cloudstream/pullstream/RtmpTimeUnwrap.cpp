@@ -26,3 +26,19 @@ uint64_t RtmpTimeUnwrap::Unwrap(uint32_t stamp_ms)
     m_last_ms = stamp_ms;
     return m_lap_ms + stamp_ms;
 }
+
+uint64_t RtmpTimeUnwrap::TimeOf(int position_ms) const
+{
+    const uint64_t latest_ms = m_lap_ms + m_last_ms;
+    const uint64_t position = static_cast<uint64_t>(position_ms) & (kWrap31_ms - 1);
+    const uint64_t sameLap_ms = latest_ms - latest_ms % kWrap31_ms + position;
+    const auto distance = [latest_ms](uint64_t time_ms) {
+        return time_ms > latest_ms ? time_ms - latest_ms : latest_ms - time_ms;
+    };
+    uint64_t nearest_ms = sameLap_ms;
+    if (sameLap_ms >= kWrap31_ms && distance(sameLap_ms - kWrap31_ms) < distance(nearest_ms))
+        nearest_ms = sameLap_ms - kWrap31_ms;
+    if (distance(sameLap_ms + kWrap31_ms) < distance(nearest_ms))
+        nearest_ms = sameLap_ms + kWrap31_ms;
+    return nearest_ms;
+}

@@ -12,6 +12,9 @@ public:
     static constexpr uint32_t kWrapStep_ms = 1u << 30;
 
     uint64_t Unwrap(uint32_t stamp_ms);
+    // The time of a position on the callers' clock, which counts modulo 2^31: of the times it may
+    // name, the one nearest the stream's latest.
+    uint64_t TimeOf(int position_ms) const;
 
 private:
     bool m_started = false;

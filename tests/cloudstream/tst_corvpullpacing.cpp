@@ -344,4 +344,45 @@ INSTANTIATE_TEST_SUITE_P(
         WrapCase{"aSeekBackIsNoWrap", {3600000, 1800000}, {3600000, 1800000}}),
     [](const ::testing::TestParamInfo<WrapCase>& info) { return std::string(info.param.name); });
 
+// A caller names a position on its clock, which counts modulo 2^31: after a wrap, and across
+// one either way, it names the time of the stream nearest where the stream is.
+struct PositionCase
+{
+    const char* name;
+    std::vector<uint32_t> stamps; // received before the seek
+    int position_ms;
+    uint64_t time;
+};
+
+void PrintTo(const PositionCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class SeekPosition : public ::testing::TestWithParam<PositionCase>
+{};
+
+TEST_P(SeekPosition, NamesTheTimeNearestTheStreams)
+{
+    RtmpTimeUnwrap unwrap;
+    for (const uint32_t stamp : GetParam().stamps)
+        unwrap.Unwrap(stamp);
+    EXPECT_EQ(unwrap.TimeOf(GetParam().position_ms), GetParam().time);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, SeekPosition,
+    ::testing::Values(
+        PositionCase{"noWrap", {1000}, 5000, 5000},
+        PositionCase{"noWrapFarAhead", {1000}, static_cast<int>(k31 - 100), k31 - 100},
+        PositionCase{"beforeAWrapAt32BitsToAfterIt", {static_cast<uint32_t>(k32 - 3000)}, 2000, k32 + 2000},
+        PositionCase{"afterAWrapAt32BitsToBeforeIt",
+                     {static_cast<uint32_t>(k32 - 3000), 1000},
+                     static_cast<int>(k31 - 4000),
+                     k32 - 4000},
+        PositionCase{"afterAWrapAt32BitsWithinIt", {static_cast<uint32_t>(k32 - 3000), 1000}, 400, k32 + 400},
+        PositionCase{"beforeAWrapAt31BitsToAfterIt", {k31 - 3000}, 2000, k31 + 2000},
+        PositionCase{"afterAWrapAt31BitsToBeforeIt", {k31 - 3000, 1000}, static_cast<int>(k31 - 4000), k31 - 4000}),
+    [](const ::testing::TestParamInfo<PositionCase>& info) { return std::string(info.param.name); });
+
 } // namespace
