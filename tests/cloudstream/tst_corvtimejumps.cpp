@@ -4,7 +4,9 @@
 // encodes joined by a discontinuity. Each is played with the sound taken at a sound card's pace
 // and recorded into an MP4 file: the pictures keep their pace and the sound its step with them,
 // the callbacks' times never go negative, and in the file every beep is heard with its flash and
-// the two tracks end together.
+// the two tracks end together. And seeks across a wrap, either way: the pictures from the key
+// picture at or before the target on the callbacks' clock, to the end; and nginx stuck at a wrap
+// of its stamps is not waited for for ever.
 #include "CStreamMdl.h"
 #include "CStreamUnit.h"
 #include "CloudSimProcess.h"
@@ -22,6 +24,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -52,6 +55,22 @@ constexpr double kStarvedGap_s = 0.25;
 constexpr double kAhead_s = 0.1;
 constexpr double kHeldBack_s = 2.5;
 constexpr uint32_t k31 = 1u << 31;
+// nginx-rtmp compares the point up to which it sends (its clock, the buffer length and a second)
+// with the stamps in 32 bits: once that point has wrapped past 2^32, a message from before the
+// wrap still to be sent is taken for one 49.7 days ahead, and nginx waits that long after it.
+// The unit keeps the point short of the wrap, but nginx's timer firing late on a busy machine
+// still carries it past the last messages before the wrap when they lie a message's interval
+// (about 20 ms) short of it. The clips that wrap at 32 bits end their first half this much short
+// of the wrap, so that only a stall of nginx longer than that trips it; the player keeps it as a
+// pause.
+constexpr uint32_t kShortOfTheWrap_ms = 300;
+constexpr double kShortOfTheWrap_s = kShortOfTheWrap_ms / 1000.0;
+// A clip starting this close to the wrap has nginx's first point past it at once.
+constexpr uint32_t kStartShortOfTheWrap_ms = 500;
+uint32_t WrappedAt32Bits(uint32_t t)
+{
+    return t < kHalf_ms ? t - kHalf_ms - kShortOfTheWrap_ms : t - kHalf_ms;
+}
 
 // The playlist's lines without its end.
 std::vector<std::string> PlaylistLines(const std::string& path)
@@ -82,6 +101,10 @@ public:
         const std::string plain = s_root + "/plain.flv";
         ASSERT_TRUE(FlashBeepClip::Write(plain, 2 * kHalf_s, "-f flv", error)) << error;
         s_sourceFlashes = FlashBeepClip::FlashesIn(plain).size();
+        // x264 takes the B-frames after its tune, which has none.
+        const std::string bFrames = s_root + "/bframes.flv";
+        ASSERT_TRUE(FlashBeepClip::Write(bFrames, 2 * kHalf_s, "-bf 2 -f flv", error)) << error;
+        ASSERT_TRUE(RetimeFlv(bFrames, s_server->VodFolder() + "/wrap32bframes.flv", WrappedAt32Bits));
         const struct
         {
             const char* file;
@@ -93,7 +116,8 @@ public:
             {"hole4980.flv", [](uint32_t t) { return t < kHalf_ms ? t : t + 4980; }},
             {"hole3.flv", [](uint32_t t) { return t < kHalf_ms ? t : t + 3000; }},
             {"wrap31.flv", [](uint32_t t) { return (t + k31 - kHalf_ms) % k31; }},
-            {"wrap32.flv", [](uint32_t t) { return t + (0u - kHalf_ms); }},
+            {"wrap32.flv", WrappedAt32Bits},
+            {"startsShortOfTheWrap.flv", [](uint32_t t) { return t - kStartShortOfTheWrap_ms; }},
         };
         for (const auto& file : files)
             ASSERT_TRUE(RetimeFlv(plain, s_server->VodFolder() + "/" + file.file, file.restamp)) << file.file;
@@ -142,20 +166,31 @@ void PrintTo(const JumpCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class TimeJumps : public ::testing::TestWithParam<JumpCase>
+// A clip played from nginx into a player.
+class ClipPlay : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_NE(Clips::s_server, nullptr);
         CStreamUnit::SetSilenceLimit(CStreamUnit::kSilenceLimit_ms);
-        m_mp4 = Clips::s_root + "/" + GetParam().name + ".mp4";
     }
-    void TearDown() override { std::remove(m_mp4.c_str()); }
 
     CStreamMdl registry;
     PullEvents events{registry};
     PlayerOutput output;
+};
+
+class TimeJumps : public ClipPlay, public ::testing::WithParamInterface<JumpCase>
+{
+protected:
+    void SetUp() override
+    {
+        ClipPlay::SetUp();
+        m_mp4 = Clips::s_root + "/" + GetParam().name + ".mp4";
+    }
+    void TearDown() override { std::remove(m_mp4.c_str()); }
+
     std::string m_mp4;
 };
 
@@ -308,13 +343,115 @@ TEST_P(TimeJumps, PicturesKeepTheirPaceTheSoundItsStepAndTheRecordingBoth)
             << "the beep of the flash at " << flashes[i] << " s is " << offsets[i] << " s from it";
 }
 
+INSTANTIATE_TEST_SUITE_P(Shapes, TimeJumps,
+                         ::testing::Values(JumpCase{"restarted", "restarted.flv", 0},
+                                           JumpCase{"stepBack", "stepBack.flv", 0},
+                                           JumpCase{"holeOfFiveSeconds", "hole5.flv", 0},
+                                           JumpCase{"holeJustShortOfAJump", "hole4980.flv", 4.98},
+                                           JumpCase{"holeOfThreeSeconds", "hole3.flv", 3},
+                                           JumpCase{"wrapAt31Bits", "wrap31.flv", 0},
+                                           JumpCase{"wrapAt32Bits", "wrap32.flv", kShortOfTheWrap_s},
+                                           JumpCase{"wrapAt32BitsWithBFrames", "wrap32bframes.flv", kShortOfTheWrap_s},
+                                           JumpCase{"hlsDiscontinuity", "", 0}),
+                         [](const ::testing::TestParamInfo<JumpCase>& info) { return std::string(info.param.name); });
+
+struct WrapSeekCase
+{
+    const char* name;
+    const char* file;
+    bool forward;     // from before the wrap to after it; else back
+    int target_ms;    // on the callbacks' clock
+    int wrapPause_ms; // the stamps' step at the wrap, less a picture's
+};
+
+void PrintTo(const WrapSeekCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class WrapSeeks : public ClipPlay, public ::testing::WithParamInterface<WrapSeekCase>
+{};
+
+// Seconds on the callbacks' clock of the stamp a clip's first half gives the picture at t_ms.
+constexpr int kWrap32Before(int t_ms)
+{
+    return static_cast<int>((0u - kHalf_ms - kShortOfTheWrap_ms + static_cast<uint32_t>(t_ms)) & 0x7FFFFFFFu);
+}
+constexpr int kWrap31Before(int t_ms)
+{
+    return static_cast<int>(k31 - kHalf_ms + static_cast<uint32_t>(t_ms));
+}
+
+// nginx plays a file without a key-frame index from its start, so the unit passes over the frames
+// up to the target, across the wrap for a seek forward, as fast as they come.
+TEST_P(WrapSeeks, ShowTheKeyPictureAtOrBeforeTheTargetAndEveryPictureAfter)
+{
+    const WrapSeekCase& c = GetParam();
+    output.SoundOff();
+    const int port = registry.open(Clips::s_server->Url("vod", c.file).c_str(), false, kNoKey, kNoKey, 0, 0);
+    ASSERT_GT(port, 0);
+    // Before the wrap its times are far from 0 on the callbacks' clock, after it a few seconds.
+    if (c.forward)
+        ASSERT_TRUE(output.WaitForPictureBetween(static_cast<int>(k31 / 2), std::numeric_limits<int>::max()));
+    else
+        ASSERT_TRUE(output.WaitForPictureBetween(400, static_cast<int>(kHalf_ms)));
+    const size_t shownAtTheSeek = output.Pictures().size();
+    registry.seek(port, c.target_ms);
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE, 1, 60000));
+    registry.close(port);
+    EXPECT_EQ(events.Count(port, CORV_EVENT_SEEK_DONE), 1);
+    EXPECT_EQ(events.Count(port, CORV_EVENT_STREAM_LOST), 0);
+
+    const std::vector<PlayerOutput::Picture> pictures = output.Pictures();
+    // One picture of the position left may have been on its way to the screen at the seek.
+    size_t first = shownAtTheSeek;
+    while (first < pictures.size() && first <= shownAtTheSeek + 1 &&
+           Elapsed_ms(pictures[first].time, c.target_ms) >= 1000)
+        ++first;
+    ASSERT_LT(first, pictures.size());
+    // A key picture a second at least.
+    EXPECT_LE(Elapsed_ms(pictures[first].time, c.target_ms), 1000)
+        << "the first picture after the seek is of " << pictures[first].time << " ms";
+    int wraps = 0;
+    for (size_t i = first + 1; i < pictures.size(); ++i) {
+        const int64_t step_ms = Elapsed_ms(pictures[i - 1].time, pictures[i].time);
+        wraps += step_ms == kPictureStep_ms + c.wrapPause_ms && c.wrapPause_ms > 0;
+        ASSERT_TRUE(step_ms == kPictureStep_ms || step_ms == kPictureStep_ms + c.wrapPause_ms)
+            << "picture " << i << " of " << pictures.size() << " after " << step_ms << " ms";
+    }
+    EXPECT_EQ(wraps, c.forward || c.wrapPause_ms == 0 ? 0 : 1);
+    // To the last picture of the clip.
+    EXPECT_LT(Elapsed_ms(pictures.back().time, kHalf_ms), kPictureStep_ms)
+        << "the last picture is of " << pictures.back().time << " ms";
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Shapes, TimeJumps,
-    ::testing::Values(JumpCase{"restarted", "restarted.flv", 0}, JumpCase{"stepBack", "stepBack.flv", 0},
-                      JumpCase{"holeOfFiveSeconds", "hole5.flv", 0},
-                      JumpCase{"holeJustShortOfAJump", "hole4980.flv", 4.98},
-                      JumpCase{"holeOfThreeSeconds", "hole3.flv", 3}, JumpCase{"wrapAt31Bits", "wrap31.flv", 0},
-                      JumpCase{"wrapAt32Bits", "wrap32.flv", 0}, JumpCase{"hlsDiscontinuity", "", 0}),
-    [](const ::testing::TestParamInfo<JumpCase>& info) { return std::string(info.param.name); });
+    Shapes, WrapSeeks,
+    ::testing::Values(WrapSeekCase{"forwardAcross32Bits", "wrap32.flv", true, 2000, kShortOfTheWrap_ms},
+                      WrapSeekCase{"backAcross32Bits", "wrap32.flv", false, kWrap32Before(2000), kShortOfTheWrap_ms},
+                      WrapSeekCase{"forwardAcross31Bits", "wrap31.flv", true, 2000, 0},
+                      WrapSeekCase{"backAcross31Bits", "wrap31.flv", false, kWrap31Before(2000), 0}),
+    [](const ::testing::TestParamInfo<WrapSeekCase>& info) { return std::string(info.param.name); });
+
+// A clip that starts half a second before its stamps wrap at 2^32 has nginx's first point (its
+// clock and a second) past the wrap at once, on every play: nginx sends its first message and
+// stops, answering pings. The unit does not wait for it for ever: silent past the wrap (longer
+// than any hole nginx waits out there), the recording is opened again, and once the opens move
+// nothing on, it is lost.
+TEST_F(ClipPlay, AServerStuckBeforeTheWrapOfItsStampsIsNotWaitedForEver)
+{
+    CStreamUnit::SetSilenceLimit(1000);
+    output.SoundOff();
+    const int port =
+        registry.open(Clips::s_server->Url("vod", "startsShortOfTheWrap.flv").c_str(), false, kNoKey, kNoKey, 0, 0);
+    ASSERT_GT(port, 0);
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_STREAM_LOST, 1, 60000));
+    registry.close(port);
+    const std::string prefix = "port=" + std::to_string(port) + ", ";
+    EXPECT_EQ(events.CountLog(prefix + "silent past the wrap of the stamps"),
+              1 + CStreamUnit::kRecordingReopenAttempts);
+    EXPECT_EQ(events.CountLog(prefix + "reopen the recording at"), CStreamUnit::kRecordingReopenAttempts);
+    EXPECT_EQ(events.Count(port, CORV_EVENT_STREAM_LOST), 1);
+}
 
 } // namespace
