@@ -372,12 +372,13 @@ void PrintTo(const WrapSeekCase& c, std::ostream* out)
 class WrapSeeks : public ClipPlay, public ::testing::WithParamInterface<WrapSeekCase>
 {};
 
-// Seconds on the callbacks' clock of the stamp a clip's first half gives the picture at t_ms.
-constexpr int kWrap32Before(int t_ms)
+// The time on the callbacks' clock of the picture at t_ms of a clip's first half, restamped to
+// end short of a wrap at 32 or at 31 bits.
+constexpr int Wrap32Before(int t_ms)
 {
     return static_cast<int>((0u - kHalf_ms - kShortOfTheWrap_ms + static_cast<uint32_t>(t_ms)) & 0x7FFFFFFFu);
 }
-constexpr int kWrap31Before(int t_ms)
+constexpr int Wrap31Before(int t_ms)
 {
     return static_cast<int>(k31 - kHalf_ms + static_cast<uint32_t>(t_ms));
 }
@@ -428,9 +429,9 @@ TEST_P(WrapSeeks, ShowTheKeyPictureAtOrBeforeTheTargetAndEveryPictureAfter)
 INSTANTIATE_TEST_SUITE_P(
     Shapes, WrapSeeks,
     ::testing::Values(WrapSeekCase{"forwardAcross32Bits", "wrap32.flv", true, 2000, kShortOfTheWrap_ms},
-                      WrapSeekCase{"backAcross32Bits", "wrap32.flv", false, kWrap32Before(2000), kShortOfTheWrap_ms},
+                      WrapSeekCase{"backAcross32Bits", "wrap32.flv", false, Wrap32Before(2000), kShortOfTheWrap_ms},
                       WrapSeekCase{"forwardAcross31Bits", "wrap31.flv", true, 2000, 0},
-                      WrapSeekCase{"backAcross31Bits", "wrap31.flv", false, kWrap31Before(2000), 0}),
+                      WrapSeekCase{"backAcross31Bits", "wrap31.flv", false, Wrap31Before(2000), 0}),
     [](const ::testing::TestParamInfo<WrapSeekCase>& info) { return std::string(info.param.name); });
 
 // A clip that starts half a second before its stamps wrap at 2^32 has nginx's first point (its
