@@ -242,14 +242,26 @@ void CDecGraph::Stop()
 
 void CDecGraph::Reset()
 {
-    // A frame of the old position taken for decoding (by the render thread, or input at once)
-    // goes into a recording before its cut, not after it as the new position's first: there it
-    // would follow pictures the cut left out, or stand for pictures missing before it.
+    // All of it between two inputs and two render steps: a frame of the old position taken for
+    // decoding (by the render thread, or input at once) goes into a recording before its cut,
+    // not after it as the new position's first, where it would follow pictures the cut left out
+    // or stand for pictures missing before it; and no render step finds the old position's end,
+    // its pictures held back or its tail still standing once the queue was emptied.
     std::lock_guard<std::mutex> input(m_inputLock);
     m_render.BetweenSteps([this] {
         m_render.frames().Clear();
         m_render.audioPool().Reset();
-        m_shownTime_ms.store(0); // the new position's pictures are not shown yet
+        m_endPending.store(false);
+        m_streamEnded.store(false);
+        m_started.store(false);
+        {
+            std::lock_guard<std::mutex> decodeLock(m_decodeLock);
+            EndTail();
+            // The pictures held back for reordering are the old position's: an end before the
+            // new position's key frame would show them.
+            m_videoDecoder.Flush();
+            m_shownTime_ms.store(0); // the new position's pictures are not shown yet
+        }
         std::lock_guard<std::mutex> lock(m_mp4Lock);
         m_recordingSound.ForgetKept();
         CutMp4Video();
@@ -258,10 +270,6 @@ void CDecGraph::Reset()
         m_soundInHand.recorded = true;
         m_resets.fetch_add(1);
     });
-    m_endPending.store(false);
-    m_streamEnded.store(false);
-    m_tailCancelled.store(true);
-    m_started.store(false);
     m_refresh.store(true);
     m_currentTime.store(0);
 }
@@ -512,8 +520,6 @@ int CDecGraph::DecodeVideo(uint8_t* data, int size, bool keyFrame, bool restart,
                            uint64_t decodeTime, DecDelivery& delivery)
 {
     std::lock_guard<std::mutex> decodeLock(m_decodeLock);
-    if (m_tailCancelled.exchange(false))
-        EndTail();
     if (m_draining.load())
         EndTail(); // frames after the end
     if (m_awaitKeyFrame) {
@@ -611,8 +617,13 @@ void CDecGraph::ShowPicture(CDecPictureStore::Lease& picture, uint64_t timeStamp
 int CDecGraph::EndOfStream(bool immediate)
 {
     SdkLog(2, kPlaySdkLogTag, "port=%d, end of the stream", m_port);
-    m_streamEnded.store(true);
-    m_endPending.store(true);
+    {
+        // Before a reset, which takes it back, or after it, the new position's end: never the
+        // old position's end standing after the reset.
+        std::lock_guard<std::mutex> input(m_inputLock);
+        m_streamEnded.store(true);
+        m_endPending.store(true);
+    }
     if (!immediate) {
         m_render.FrameQueued(SdkGetTickMs());
         return 0;
@@ -628,11 +639,9 @@ int CDecGraph::EndOfStream(bool immediate)
 
 bool CDecGraph::PlayTail(uint64_t now, DecDelivery& delivery)
 {
-    if (!m_endPending.load() && !m_draining.load() && !m_tailCancelled.load())
+    if (!m_endPending.load() && !m_draining.load())
         return false;
     std::lock_guard<std::mutex> decodeLock(m_decodeLock);
-    if (m_tailCancelled.exchange(false))
-        EndTail();
     if (!m_draining.load()) {
         // Frames still queued come first: the end is behind them.
         if (m_render.frames().Count() > 0 || !m_endPending.load())

@@ -63,8 +63,8 @@ public:
     // Caller's thread: stops and joins the render and audio threads.
     void Stop();
     // Caller's thread (not within the graph's own input or render step): drops everything
-    // waiting, after the frame being decoded, if any; P-frames are dropped until the next key
-    // frame.
+    // waiting, after the frame being decoded, if any: the queue, the pictures the decoder held
+    // back, the end of the stream; P-frames are dropped until the next key frame.
     void Reset();
     // Caller's thread: 0..6; other values are ignored.
     void SetSpeed(int speedIndex);
@@ -228,7 +228,6 @@ private:
     std::atomic<bool> m_endPending{false};
     // The end was input and nothing after it: running dry then is the end, not buffering.
     std::atomic<bool> m_streamEnded{false};
-    std::atomic<bool> m_tailCancelled{false}; // by a reset
     std::atomic<bool> m_draining{false};
     bool m_awaitKeyFrame = false;   // after a drain
     CDecPictureStore::Lease m_tail; // drained, waiting for its time

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -170,6 +171,11 @@ struct EndCase
     int bFrames;
 };
 
+void PrintTo(const EndCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class EndOfStreamTest : public ::testing::TestWithParam<EndCase>
 {};
 
@@ -204,6 +210,44 @@ TEST_P(EndOfStreamTest, ShowsEveryPictureTheDecoderHeldBack)
 INSTANTIATE_TEST_SUITE_P(Streams, EndOfStreamTest,
                          ::testing::Values(EndCase{"recording_h264", 0, 0, 0}, EndCase{"live_h265", 1, 1, 0},
                                            EndCase{"live_h264_bframes", 1, 0, 3},
+                                           EndCase{"recording_h264_bframes", 0, 0, 3},
+                                           EndCase{"recording_h265_bframes", 0, 1, 3}),
+                         [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+
+class ResetHeldBackTest : public ::testing::TestWithParam<EndCase>
+{};
+
+// What the decoder held back at a reset (a seek) belongs to the position left: an end of the
+// stream before the new position's first key frame (a seek past the last one) shows none of it,
+// and the new position's pictures then come whole, each once.
+TEST_P(ResetHeldBackTest, TheEndAfterAResetShowsNoPictureOfThePositionLeft)
+{
+    const EndCase& c = GetParam();
+    std::vector<CorvTestFrame> left = Stream(c.encType, 320, 240, 12, 6, 1000, c.bFrames);
+    std::vector<CorvTestFrame> target = Stream(c.encType, 320, 240, 12, 6, 9000, c.bFrames);
+    ASSERT_EQ(left.size(), 12u);
+    const std::vector<std::string> reference = CorvTestStreams::ReferenceMd5(target);
+    ASSERT_EQ(reference.size(), 12u);
+    Graph g(c.transmode);
+    g.Immediate(left);
+    const size_t shownBeforeReset = g.listener.pictures().size();
+    ASSERT_LT(shownBeforeReset, left.size()); // some are held back
+    g.graph->Reset();
+    g.graph->InputFrame(CorvTestStreams::EndOfStream(c.encType), true);
+    EXPECT_EQ(g.listener.pictures().size(), shownBeforeReset);
+    EXPECT_EQ(g.graph->RemainingFrames(), 0);
+    g.Immediate(target);
+    g.graph->InputFrame(CorvTestStreams::EndOfStream(c.encType), true);
+    const auto pictures = g.listener.pictures();
+    ASSERT_GE(pictures.size(), shownBeforeReset);
+    std::vector<std::string> shownAfter;
+    for (size_t i = shownBeforeReset; i < pictures.size(); ++i)
+        shownAfter.push_back(pictures[i].md5);
+    EXPECT_EQ(shownAfter, reference);
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, ResetHeldBackTest,
+                         ::testing::Values(EndCase{"recording_h264", 0, 0, 0}, EndCase{"live_h265", 1, 1, 0},
                                            EndCase{"recording_h264_bframes", 0, 0, 3},
                                            EndCase{"recording_h265_bframes", 0, 1, 3}),
                          [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
