@@ -35,6 +35,7 @@ extern "C" {
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -728,7 +729,20 @@ struct X265SeekCase
 };
 
 class HlsX265SeekRecording : public HlsPlayTest, public ::testing::WithParamInterface<X265SeekCase>
-{};
+{
+protected:
+    void TearDown() override
+    {
+        // A failed case keeps its file, out of the folder that goes with the suite, to be looked at.
+        if (!HasFailure() || m_mp4.empty())
+            return;
+        const std::string kept = "/tmp/corvhlsplay-" + std::to_string(getpid()) + "-" + GetParam().name + ".mp4";
+        if (std::rename(m_mp4.c_str(), kept.c_str()) == 0)
+            std::printf("the MP4 file is kept: %s\n", kept.c_str());
+    }
+
+    std::string m_mp4;
+};
 
 // An MP4 recording across a seek in open-GOP H.265 with B-frames, started at the first picture
 // or at a key picture in the middle, with or without sound, to the end or stopped meanwhile:
@@ -747,7 +761,8 @@ TEST_P(HlsX265SeekRecording, HoldsTwoRunsOfPicturesThatAllDecode)
     PlayerOutput output;
     const int port = registry.OpenHLS(Url(std::string(c.folder) + "/index.m3u8").c_str(), -1, 0);
     ASSERT_GT(port, 0);
-    const std::string mp4 = s_root + "/" + c.name + ".mp4";
+    m_mp4 = s_root + "/" + c.name + ".mp4";
+    const std::string& mp4 = m_mp4;
     ASSERT_TRUE(output.WaitForPictures(c.recordAfterPictures));
     ASSERT_TRUE(registry.StartConvMp4(port, mp4.c_str()));
     ASSERT_TRUE(output.WaitForPictures(c.seekAt_ms / 40));
@@ -768,9 +783,11 @@ TEST_P(HlsX265SeekRecording, HoldsTwoRunsOfPicturesThatAllDecode)
     int stepsBack = 0;
     int leaps = 0;
     long previous = -1;
-    for (const std::string& picture : recorded) {
-        const auto found = std::find(reference.begin(), reference.end(), picture);
-        ASSERT_NE(found, reference.end());
+    for (size_t i = 0; i < recorded.size(); ++i) {
+        const auto found = std::find(reference.begin(), reference.end(), recorded[i]);
+        ASSERT_NE(found, reference.end())
+            << "picture " << i << " of " << recorded.size()
+            << " in the file is none of the source's; the picture before it is " << previous << " of the source";
         const long index = found - reference.begin();
         if (index <= previous)
             ++stepsBack;
