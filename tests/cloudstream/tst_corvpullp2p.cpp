@@ -143,6 +143,10 @@ TEST_F(P2pTest, AStreamCallbackOnTheLinkMayCloseItsPort)
     closer.port = port;
     ASSERT_TRUE(events.WaitForLog(Line(port, "close")));
     EXPECT_TRUE(events.WaitForLog("port=" + std::to_string(port) + ", after CStreamMdl::close"));
+    // The close logs that line before it returns to the callback.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!closer.closed.load() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(closer.closed.load());
     EXPECT_EQ(registry.p2pGetConnType(port), 2);
     registry.SetStreamCallBack(nullptr, nullptr);
