@@ -160,14 +160,15 @@ bool CHlsClient::LoadSegment(const HlsSegment& segment, int index)
             m_strSegmentFailure = why.empty() ? "no data" : why;
             continue;
         }
-        // A transport stream is whole packets: a body cut where the server could not say its
-        // length is not played as whole.
-        if (!data.empty() && static_cast<uint8_t>(data[0]) == kTsSyncByte && data.size() % kTsPacket_bytes != 0) {
-            m_strSegmentFailure = "cut off after " + std::to_string(data.size()) + " bytes";
-            continue;
-        }
         if (m_playlist->encrypted && m_playlist->method == 1 && !DecryptBlock(segment, data)) {
             m_strSegmentFailure = "not whole cipher blocks";
+            continue;
+        }
+        // A transport stream is whole packets: a body cut where the server could not say its
+        // length is not played as whole. Counted in the clear: cipher text may begin with any
+        // byte, the sync byte too.
+        if (!data.empty() && static_cast<uint8_t>(data[0]) == kTsSyncByte && data.size() % kTsPacket_bytes != 0) {
+            m_strSegmentFailure = "cut off after " + std::to_string(data.size()) + " bytes";
             continue;
         }
         // Cut on a packet boundary, it demultiplexes cleanly, short of its end.

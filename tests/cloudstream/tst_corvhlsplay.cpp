@@ -22,6 +22,7 @@ extern "C" {
 }
 #include <openssl/evp.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -180,22 +181,34 @@ std::vector<std::string> Links(const std::string& playlist)
     return links;
 }
 
-std::string Decrypt(const std::string& data, const uint8_t key[16], int sequence)
+// AES-128-CBC with PKCS#7 padding, as HLS segments are enciphered.
+std::string Aes(const std::string& data, const uint8_t key[16], const uint8_t iv[16], bool encrypt)
 {
-    uint8_t iv[16] = {};
-    for (int i = 0; i < 4; ++i)
-        iv[15 - i] = static_cast<uint8_t>(sequence >> (8 * i));
-    std::string plain(data.size() + 16, '\0');
+    std::string out(data.size() + 16, '\0');
     int length = 0;
     int tail = 0;
     EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
-    EVP_DecryptInit_ex(context, EVP_aes_128_cbc(), nullptr, key, iv);
-    EVP_DecryptUpdate(context, reinterpret_cast<uint8_t*>(plain.data()), &length,
-                      reinterpret_cast<const uint8_t*>(data.data()), static_cast<int>(data.size()));
-    EVP_DecryptFinal_ex(context, reinterpret_cast<uint8_t*>(plain.data()) + length, &tail);
+    EVP_CipherInit_ex(context, EVP_aes_128_cbc(), nullptr, key, iv, encrypt ? 1 : 0);
+    EVP_CipherUpdate(context, reinterpret_cast<uint8_t*>(out.data()), &length,
+                     reinterpret_cast<const uint8_t*>(data.data()), static_cast<int>(data.size()));
+    EVP_CipherFinal_ex(context, reinterpret_cast<uint8_t*>(out.data()) + length, &tail);
     EVP_CIPHER_CTX_free(context);
-    plain.resize(static_cast<size_t>(length + tail));
-    return plain;
+    out.resize(static_cast<size_t>(length + tail));
+    return out;
+}
+
+// The IV a playlist's number stands for, big-endian in 16 bytes.
+std::array<uint8_t, 16> NumberIv(uint64_t number)
+{
+    std::array<uint8_t, 16> iv = {};
+    for (int i = 0; i < 8; ++i)
+        iv[15 - i] = static_cast<uint8_t>(number >> (8 * i));
+    return iv;
+}
+
+std::string Decrypt(const std::string& data, const uint8_t key[16], int sequence)
+{
+    return Aes(data, key, NumberIv(static_cast<uint64_t>(sequence)).data(), false);
 }
 
 const uint8_t kKey[16] = {0x10, 0x21, 0x32, 0x43, 0x54, 0x65, 0x76, 0x87,
@@ -369,6 +382,30 @@ public:
             s_resizedMd5[shape.folder] = FfmpegProgram::PictureMd5(folder + "/index.m3u8");
         }
     }
+    // Cipher text may begin with a transport stream's sync byte and its length not be whole
+    // packets (nginx's keys do that once in 256 publishings): each segment enciphered anew
+    // under an IV chosen so that its first byte is the sync byte.
+    static void WriteSyncByteFirstPlaylist(const std::vector<std::string>& links)
+    {
+        std::string playlist = "#EXTM3U\n";
+        int notWholePackets = 0;
+        for (const std::string& link : links) {
+            const std::string plain = ReadFile(s_root + "/clear/" + link);
+            uint64_t number = 0;
+            while (Aes(plain.substr(0, 16), kKey, NumberIv(number).data(), true)[0] != '\x47') {
+                ASSERT_LT(++number, 100000u);
+            }
+            const std::string cipher = Aes(plain, kKey, NumberIv(number).data(), true);
+            notWholePackets += cipher.size() % 188 != 0 ? 1 : 0;
+            WriteFile(s_root + "/aes/sync-" + link, cipher);
+            char iv[40] = {};
+            snprintf(iv, sizeof iv, "0x%032llx", static_cast<unsigned long long>(number));
+            playlist += std::string("#EXT-X-KEY:METHOD=AES-128,URI=\"k.key\",IV=") + iv + "\n#EXTINF:2.0,\nsync-" +
+                        link + "\n";
+        }
+        ASSERT_GT(notWholePackets, 0);
+        WriteFile(s_root + "/aes/syncfirst.m3u8", playlist + "#EXT-X-ENDLIST\n");
+    }
     // The clear twin of the AES recording, the same with upper-case IV attributes, and playlists
     // written by hand around the muxer's segments.
     static void WritePlaylists()
@@ -395,6 +432,7 @@ public:
         }
         WriteFile(s_root + "/clear/index.m3u8", clear + "#EXT-X-ENDLIST\n");
         WriteFile(s_root + "/aes/upper.m3u8", upper + "#EXT-X-ENDLIST\n");
+        WriteSyncByteFirstPlaylist(links);
         // The timeline of three blocks of 2.0, 2.5 and 3.0 s; segment links relative and "/".
         WriteFile(s_root + "/ts/extinf.m3u8", "#EXTM3U\n#EXTINF:2.0,\ns10.ts\n#EXTINF:2.5,\n/ts/s11.ts\n"
                                               "#EXTINF:3.0,\ns12.ts\n#EXT-X-ENDLIST\n");
@@ -861,12 +899,12 @@ INSTANTIATE_TEST_SUITE_P(Recordings, HlsSound,
                                            SoundCase{"fromTheMiddle", "ts/index.m3u8", 50}),
                          [](const ::testing::TestParamInfo<SoundCase>& info) { return std::string(info.param.name); });
 
-TEST_F(HlsPlayTest, AesWithoutIvAndWithUpperCaseIvGiveTheClearFrames)
+TEST_F(HlsPlayTest, AesWithoutIvWithUpperCaseIvAndWithTheSyncByteFirstGiveTheClearFrames)
 {
     PlayToEnd("clear/index.m3u8");
     const std::vector<std::string> clear = VideoMd5(sink.Frames());
     ASSERT_EQ(clear.size(), 150u);
-    for (const char* name : {"aes/noiv.m3u8", "aes/upper.m3u8"}) {
+    for (const char* name : {"aes/noiv.m3u8", "aes/upper.m3u8", "aes/syncfirst.m3u8"}) {
         FrameSink other;
         registry.SetStreamCallBack(&FrameSink::OnFrame, &other);
         PlayToEnd(name);
