@@ -146,9 +146,7 @@ void CStreamMdl::CloseOnAThreadOfItsOwn(std::shared_ptr<CStreamUnit> unit)
         std::lock_guard<std::mutex> guard(m_registryLock);
         ++m_nClosing;
     }
-    const auto closeAndCount = [this](const std::shared_ptr<CStreamUnit>& closing) {
-        // Waits for the callback that closed it to return, then for the unit's threads to end.
-        closing->Close();
+    const auto counted = [this] {
         std::lock_guard<std::mutex> guard(m_registryLock);
         --m_nClosing;
         m_closed.notify_all();
@@ -156,8 +154,10 @@ void CStreamMdl::CloseOnAThreadOfItsOwn(std::shared_ptr<CStreamUnit> unit)
     // Let go of here only after the closing thread has it: never freed on its own thread.
     const std::shared_ptr<CStreamUnit> kept = unit;
     try {
-        std::thread([closeAndCount, closing = std::move(unit)]() mutable {
-            closeAndCount(closing);
+        std::thread([counted, closing = std::move(unit)]() mutable {
+            // Waits for the callback that closed it to return, then for the unit's threads to end.
+            closing->Close();
+            counted();
             closing.reset();
         }).detach();
     } catch (const std::system_error&) {
@@ -165,9 +165,7 @@ void CStreamMdl::CloseOnAThreadOfItsOwn(std::shared_ptr<CStreamUnit> unit)
         // running callback's unit away.
         new std::shared_ptr<CStreamUnit>(kept);
         SdkLog(4, kPullLogTag, "no thread to close a unit on");
-        std::lock_guard<std::mutex> guard(m_registryLock);
-        --m_nClosing;
-        m_closed.notify_all();
+        counted();
     }
 }
 

@@ -49,16 +49,21 @@ int CStreamUnit::Start(const char* deviceId, int port, const char* url, int real
         m_nPlayerHandle = Corv_Play_OpenStream(realtime, window);
         m_pRegistry->AddPlayerHandle(m_nPlayerHandle, m_nPort);
     }
-    if (!m_recvThread.started() && !m_recvThread.Start([this] {
-            m_workerThread = std::this_thread::get_id();
-            RecvThreadFunc();
-        })) {
+    if (!m_recvThread.started() && !StartWorkerThread(&CStreamUnit::RecvThreadFunc)) {
         if (m_nPlayerHandle > 0)
             Corv_Play_CloseStream(m_nPlayerHandle);
         m_nPlayerHandle = 0;
         return -1;
     }
     return 0;
+}
+
+bool CStreamUnit::StartWorkerThread(void (CStreamUnit::*body)())
+{
+    return m_recvThread.Start([this, body] {
+        m_workerThread = std::this_thread::get_id();
+        (this->*body)();
+    });
 }
 
 int CStreamUnit::StartP2p(const char* deviceId, int port, const CorvP2PServerRecord* server, const char* url,

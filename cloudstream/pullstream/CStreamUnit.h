@@ -262,6 +262,8 @@ private:
     unsigned long m_window = 0;
     int m_nPlayerHandle = 0;
     COSThread m_recvThread; // the receive thread, or the HLS thread of an HLS unit
+    // Starts m_recvThread on body, which knows it as the unit's own (OnItsOwnThread).
+    bool StartWorkerThread(void (CStreamUnit::*body)());
     std::atomic<std::thread::id> m_workerThread{};
     bool m_bHls = false;
     std::unique_ptr<CHlsClient> m_pHlsClient;

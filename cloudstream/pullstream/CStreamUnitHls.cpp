@@ -36,10 +36,7 @@ bool CStreamUnit::StartHls(int port, const char* url, int startPosition_ms, unsi
         m_nPlayerHandle = Corv_Play_OpenStream(0, window);
         m_pRegistry->AddPlayerHandle(m_nPlayerHandle, m_nPort);
     }
-    if (!m_recvThread.Start([this] {
-            m_workerThread = std::this_thread::get_id();
-            HlsThreadFunc();
-        }))
+    if (!StartWorkerThread(&CStreamUnit::HlsThreadFunc))
         SdkLog(4, kPullLogTag, "port=%d, the HLS thread could not be started", m_nPort);
     return true;
 }
