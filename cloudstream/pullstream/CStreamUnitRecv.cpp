@@ -7,12 +7,12 @@
 #include "CorvaneGetUrl.h"
 #include "PullLogTag.h"
 #include "RtmpSocketConnect.h"
+#include "RtmpStatusCode.h"
 #include "RtmpStatusCommand.h"
 #include "ScopedSigpipeBlock.h"
 #include "SdkLog.h"
 #include "SdkTick.h"
 
-#include <librtmp/amf.h>
 #include <librtmp/rtmp.h>
 
 #include <algorithm>
@@ -40,42 +40,6 @@ constexpr int kStopCheckStep_ms = 20;
 
 const char kPlayComplete[] = "NetStream.Play.Complete";
 const char kSeekNotify[] = "NetStream.Seek.Notify";
-
-bool IsText(const AVal& value, const char* text)
-{
-    const size_t len = strlen(text);
-    return value.av_len == static_cast<int>(len) && memcmp(value.av_val, text, len) == 0;
-}
-
-// A status message: an AMF body whose first value is the string method and whose value at
-// objectIndex is an object. False for anything else; code is then its string "code", or empty.
-bool StatusCode(const RTMPPacket& packet, const char* method, int objectIndex, std::string& code)
-{
-    code.clear();
-    const char* body = packet.m_body;
-    if (packet.m_nBodySize < 1 || body[0] != AMF_STRING)
-        return false;
-    AMFObject object;
-    if (AMF_Decode(&object, body, static_cast<int>(packet.m_nBodySize), FALSE) < 0)
-        return false;
-    AVal name = {};
-    AMFProp_GetString(AMF_GetProp(&object, nullptr, 0), &name);
-    AMFObjectProperty* info = AMF_GetProp(&object, nullptr, objectIndex);
-    const bool status = IsText(name, method) && info && AMFProp_GetType(info) == AMF_OBJECT;
-    if (status) {
-        AMFObject fields = {};
-        AMFProp_GetObject(info, &fields);
-        AVal codeName = {const_cast<char*>("code"), 4};
-        AMFObjectProperty* codeProp = AMF_GetProp(&fields, &codeName, -1);
-        AVal value = {};
-        if (codeProp && AMFProp_GetType(codeProp) == AMF_STRING)
-            AMFProp_GetString(codeProp, &value);
-        if (value.av_val)
-            code.assign(value.av_val, static_cast<size_t>(value.av_len));
-    }
-    AMF_Reset(&object);
-    return status;
-}
 
 // The URL without its query (tokens, keys), for the log.
 std::string LoggableUrl(const std::string& url)
@@ -526,7 +490,7 @@ void CStreamUnit::HandleStatus(RTMPPacket* packet)
     SdkLog(1, kPullLogTag, "port=%d, pc.type=%d, bodyLen=%u", m_nPort, packet->m_packetType, packet->m_nBodySize);
     RTMP* rtmp = m_pRtmp;
     std::string code;
-    if (!StatusCode(*packet, "onStatus", 3, code))
+    if (!RtmpStatusCode(packet->m_body, packet->m_nBodySize, "onStatus", 3, code))
         return;
     // The library is told of the seek's answer alone: it closes the connection on a
     // "NetStream.Play.Stop", which a server sends for the position left when it ended it before
@@ -568,7 +532,7 @@ void CStreamUnit::HandlePlayStatus(const RTMPPacket& packet)
 {
     // Servers playing recorded files (nginx-rtmp's vod) end them with this data message instead.
     std::string code;
-    if (StatusCode(packet, "onPlayStatus", 1, code) && code == kPlayComplete)
+    if (RtmpStatusCode(packet.m_body, packet.m_nBodySize, "onPlayStatus", 1, code) && code == kPlayComplete)
         OnPlayComplete();
 }
 

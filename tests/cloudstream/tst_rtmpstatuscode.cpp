@@ -1,0 +1,137 @@
+// The code of an RTMP server's status message, as nginx-rtmp and the relay write them, and of
+// bodies no server should send: every cut of a message, other methods and shapes, deep nesting.
+#include "RtmpStatusCode.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Body = std::string;
+
+Body Short(const std::string& text)
+{
+    return Body{static_cast<char>(text.size() >> 8), static_cast<char>(text.size())} + text;
+}
+
+Body String(const std::string& text)
+{
+    return "\x02" + Short(text);
+}
+
+Body Number()
+{
+    return Body("\x00\x40\x08\x00\x00\x00\x00\x00\x00", 9);
+}
+
+Body Member(const std::string& name, const Body& value)
+{
+    return Short(name) + value;
+}
+
+Body End()
+{
+    return Body("\x00\x00\x09", 3);
+}
+
+Body Object(const std::vector<Body>& members)
+{
+    Body body = "\x03";
+    for (const Body& member : members)
+        body += member;
+    return body + End();
+}
+
+Body Info(const std::string& code)
+{
+    return Object({Member("level", String("status")), Member("code", String(code)),
+                   Member("description", String("Started playing stream."))});
+}
+
+// An onStatus invoke as servers send it: method, transaction number, null, the information.
+Body OnStatus(const Body& info)
+{
+    return String("onStatus") + Number() + Body("\x05", 1) + info;
+}
+
+struct Reading
+{
+    bool status = false;
+    std::string code;
+};
+
+Reading Read(const Body& body, const char* method, int objectIndex)
+{
+    Reading reading;
+    reading.code = "left over";
+    reading.status = RtmpStatusCode(body.data(), static_cast<uint32_t>(body.size()), method, objectIndex, reading.code);
+    return reading;
+}
+
+TEST(RtmpStatusCode, ReadsTheCodeOfStatusMessages)
+{
+    const Reading start = Read(OnStatus(Info("NetStream.Play.Start")), "onStatus", 3);
+    EXPECT_TRUE(start.status);
+    EXPECT_EQ(start.code, "NetStream.Play.Start");
+
+    const Reading complete = Read(String("onPlayStatus") + Info("NetStream.Play.Complete"), "onPlayStatus", 1);
+    EXPECT_TRUE(complete.status);
+    EXPECT_EQ(complete.code, "NetStream.Play.Complete");
+
+    // The information as an ECMA array (a count, then named values).
+    const Body array = Body("\x08\x00\x00\x00\x01", 5) + Member("code", String("NetStream.Seek.Notify")) + End();
+    const Reading seek = Read(OnStatus(array), "onStatus", 3);
+    EXPECT_TRUE(seek.status);
+    EXPECT_EQ(seek.code, "NetStream.Seek.Notify");
+}
+
+TEST(RtmpStatusCode, OtherMessagesAreNoStatus)
+{
+    const Body start = OnStatus(Info("NetStream.Play.Start"));
+    EXPECT_FALSE(Read(start, "onPlayStatus", 3).status);
+    EXPECT_FALSE(Read(start, "onStatus", 1).status); // a number there
+    EXPECT_FALSE(Read(start, "onStatus", 4).status); // past the values
+    EXPECT_TRUE(Read(start, "onStatus", 3).status);
+    EXPECT_EQ(Read(start, "onPlayStatus", 3).code, "");
+    // A code that is no string, or one inside another object, is none.
+    const Reading number = Read(OnStatus(Object({Member("code", Number())})), "onStatus", 3);
+    EXPECT_TRUE(number.status);
+    EXPECT_EQ(number.code, "");
+    const Reading nested =
+        Read(OnStatus(Object({Member("details", Object({Member("code", String("NetStream.Play.Start"))}))})),
+             "onStatus", 3);
+    EXPECT_TRUE(nested.status);
+    EXPECT_EQ(nested.code, "");
+}
+
+TEST(RtmpStatusCode, EveryCutOfAMessageIsRefused)
+{
+    const Body start = OnStatus(Info("NetStream.Play.Start"));
+    for (size_t length = 0; length < start.size(); ++length) {
+        const Reading cut = Read(start.substr(0, length), "onStatus", 3);
+        EXPECT_FALSE(cut.status) << length;
+        EXPECT_EQ(cut.code, "") << length;
+    }
+}
+
+TEST(RtmpStatusCode, DeepNestingIsRefusedWithoutExhaustingTheStack)
+{
+    // Each level an object whose one member holds the next: deep enough to overflow any stack
+    // that a level per call would take.
+    constexpr int kDepth = 200000;
+    Body info;
+    for (int depth = 0; depth < kDepth; ++depth)
+        info += "\x03" + Short("a");
+    info += Object({Member("code", String("NetStream.Play.Start"))});
+    for (int depth = 0; depth < kDepth; ++depth)
+        info += End();
+    EXPECT_FALSE(Read(OnStatus(info), "onStatus", 3).status);
+    // Nesting as deep as servers' replies go is read.
+    EXPECT_TRUE(Read(OnStatus(Object({Member("a", Object({Member("b", Object({}))}))})), "onStatus", 3).status);
+    // A strict array that counts more values than the body holds.
+    EXPECT_FALSE(Read(OnStatus(Body("\x0A\xFF\xFF\xFF\xFF\x05", 6)), "onStatus", 3).status);
+}
+
+} // namespace
