@@ -43,8 +43,11 @@ public:
     // Kind of a topic: exact comparison, 4 for any topic not handed on.
     int KindOfTopic(const std::string& topic) const;
 
-private:
+    // The kit's handler of a received message, context the client: hands it to the owner by the
+    // kind of its topic. The yield thread.
     static void TopicHandler(void* context, void* client, const IotMqttEvent* event);
+
+private:
     static void OnMqttEvent(void* context, void* client, const IotMqttEvent* event);
     void OnTopicMessage(const std::string& topic, const std::string& payload);
 

@@ -38,12 +38,6 @@ bool WriteAll(int socket, const void* buffer, size_t len)
     return true;
 }
 
-uint32_t Be32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
-           p[3];
-}
-
 } // namespace
 
 PeerConnLink::PeerConnLink(int handle, const PeerConnServer& server, std::string session, int user,
@@ -178,26 +172,16 @@ bool PeerConnLink::ReadLoop(int socket)
         uint8_t head[5] = {};
         if (!ReadAll(socket, head, sizeof(head)))
             return false;
-        const uint32_t length = Be32(head + 1);
+        const uint32_t length = PeerConnWire::Be32(head + 1);
         if (length > PeerConnWire::kMaxPayloadBytes)
             return false;
         payload.resize(length);
         if (length > 0 && !ReadAll(socket, payload.data(), length))
             return false;
-        if (head[0] != PeerConnWire::kFrame || length < PeerConnWire::kFrameHeaderBytes)
-            continue;
-        const uint8_t* p = payload.data();
         PeerConnFrame frame = {};
         frame.handle = m_nHandle;
-        frame.kind = static_cast<int32_t>(Be32(p));
-        frame.frameType = static_cast<int32_t>(Be32(p + 4));
-        frame.codec = static_cast<int32_t>(Be32(p + 8));
-        frame.bitsPerSample = static_cast<int32_t>(Be32(p + 12));
-        frame.samplesPerSec = static_cast<int32_t>(Be32(p + 16));
-        frame.channels = static_cast<int32_t>(Be32(p + 20));
-        frame.timeStamp = static_cast<uint64_t>(Be32(p + 24)) << 32 | Be32(p + 28);
-        frame.data = payload.data() + PeerConnWire::kFrameHeaderBytes;
-        frame.length = static_cast<int32_t>(length - PeerConnWire::kFrameHeaderBytes);
+        if (head[0] != PeerConnWire::kFrame || !PeerConnWire::DecodeFrame(payload.data(), length, frame))
+            continue;
         if (m_callbacks.data)
             m_callbacks.data(m_nHandle, 0, frame.kind == 1 ? PEERCONN_TYPE_AUDIO : 0, &frame, m_nUser);
     }
