@@ -358,3 +358,40 @@ function(welo_add_plain_library name kind)
   endif()
   welo_unity_build(${name})
 endfunction()
+
+# Shared libraries name every library they use. Under libFuzzer (WELO_FUZZ) they cannot: the
+# coverage hooks and the sanitizers' runtime are linked into the fuzz program, where the
+# libraries find them as they load.
+if(WELO_FUZZ)
+  set(WELO_NO_UNDEFINED "")
+else()
+  set(WELO_NO_UNDEFINED -Wl,--no-undefined)
+endif()
+
+# welo_fuzz_target(<name> CORPUS <folders...> LIBS <libs...>): tests/fuzz/<name>.cpp, which defines
+# LLVMFuzzerTestOneInput. In the normal build a plain main() feeds it every file of the corpus
+# folders, as the ctest test fuzz.<name>; with -DWELO_FUZZ=ON it is a libFuzzer program. Built
+# by the target "fuzz_targets".
+function(welo_fuzz_target name)
+  cmake_parse_arguments(ARG "" "" "CORPUS;LIBS" ${ARGN})
+  if(NOT TARGET fuzz_targets)
+    add_custom_target(fuzz_targets)
+  endif()
+  add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
+  add_dependencies(fuzz_targets ${name})
+  target_link_libraries(${name} PRIVATE fuzzsupport ${ARG_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/fuzz
+                        BUILD_RPATH "${WELO_DIST_DIR}/bin" AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  if(WELO_FUZZ)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    # The corpus folders, one a line, for scripts/run-fuzzers.sh.
+    string(REPLACE ";" "\n" folders "${ARG_CORPUS}")
+    file(WRITE ${CMAKE_BINARY_DIR}/tests/fuzz/${name}.corpus "${folders}\n")
+    return()
+  endif()
+  target_link_libraries(${name} PRIVATE fuzzreplaymain)
+  add_test(NAME fuzz.${name} COMMAND ${name} ${ARG_CORPUS})
+  welo_test_environment(environment)
+  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz ENVIRONMENT "${environment}" TIMEOUT 300
+                       FIXTURES_REQUIRED fuzzseeds)
+endfunction()

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the demo run need.
+# Installs every Debian package the build, the tests and the demo run need; with "fuzz", also
+# what scripts/run-fuzzers.sh needs (clang and its libFuzzer), which nothing else does.
 # Idempotent and quiet when everything is already present.
 set -euo pipefail
 
@@ -30,6 +31,10 @@ packages=(
   # streams (B-frames, small key frames) with the ffmpeg program.
   ffmpeg
 )
+
+if [ "${1:-}" = fuzz ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

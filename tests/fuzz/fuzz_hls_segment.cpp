@@ -1,0 +1,58 @@
+// An HLS segment as a server sends it (a transport stream, or a fragmented MP4's initialisation
+// section and a segment, as the client hands them to its demuxer together), demultiplexed into
+// the client's frame store and fed, then fed again as the next block of the same recording.
+#include "CHlsClient.h"
+#include "FuzzCheck.h"
+#include "SdkLog.h"
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include <vector>
+
+namespace {
+
+// Every frame fed is whole: its bytes are read end to end, its format sound.
+int CheckFrame(Corv_Play_Frame* frame)
+{
+    FUZZ_CHECK(frame != nullptr);
+    FUZZ_CHECK(frame->size > 0 && frame->data != nullptr);
+    unsigned sum = 0;
+    for (int i = 0; i < frame->size; ++i)
+        sum += frame->data[i];
+    static volatile unsigned s_sink = 0;
+    s_sink = s_sink + sum;
+    if (frame->isVideo) {
+        FUZZ_CHECK(frame->encType == CORV_ENC_H264 || frame->encType == CORV_ENC_H265);
+        FUZZ_CHECK(frame->compositionOffset_ms >= 0);
+    } else {
+        FUZZ_CHECK(frame->encType == CORV_ENC_PCM && frame->bitsPerSample == 16);
+        FUZZ_CHECK(frame->channels > 0 && frame->samplesPerSec > 0);
+        FUZZ_CHECK(frame->size % (2 * frame->channels) == 0);
+    }
+    return 0;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    SdkSetLogLevel(5);
+    av_log_set_level(AV_LOG_QUIET);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > static_cast<size_t>(INT32_MAX))
+        return 0;
+    CHlsClient client(&CheckFrame);
+    for (int block = 0; block < 2; ++block) {
+        // A block of its own, exactly as long as the segment: a read past it is caught.
+        const std::vector<uint8_t> bytes(data, data + size);
+        client.HandleHlsData(bytes.empty() ? nullptr : bytes.data(), static_cast<int>(bytes.size()));
+        FUZZ_CHECK(client.CloseBlock() == 0 && client.HeldFrames() == 0);
+    }
+    return 0;
+}

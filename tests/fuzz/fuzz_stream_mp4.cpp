@@ -1,0 +1,108 @@
+// A whole FLV stream played and recorded: its tags through a stream unit's parsers (in
+// stream-callback mode), every frame into a player of the play SDK, decoded at once on this thread
+// (no window, no sound device), and the player recording it all to an MP4 file through its MP4
+// writer; then the end of the stream and the recording's end.
+#include "CStreamMdl.h"
+#include "CStreamUnit.h"
+#include "CorvanePlaysdk.h"
+#include "FlvTags.h"
+#include "FuzzCheck.h"
+#include "SdkLog.h"
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct Player
+{
+    int handle = 0;
+    uint32_t tagTime_ms = 0; // of the tag being parsed
+};
+
+// Frames as the unit hands them to a caller, into the player as the unit's own player would get
+// them: video decoded at once, its composition offset read back from the tag's time.
+bool ToPlayer(int, const Corv_Stream_FrameInfo* info, void* user)
+{
+    auto* player = static_cast<Player*>(user);
+    FUZZ_CHECK(info != nullptr && info->len > 0 && info->data != nullptr);
+    Corv_Play_Frame frame = {};
+    frame.data = const_cast<uint8_t*>(info->data);
+    frame.size = info->len;
+    frame.timeStamp = info->timestamp;
+    if (info->isAudio) {
+        frame.encType = info->codec == 1 ? CORV_ENC_ALAW : CORV_ENC_PCM;
+        frame.bitsPerSample = info->bitsPerSample;
+        frame.samplesPerSec = info->samplesPerSec;
+        frame.channels = info->channels;
+        Corv_Play_InputFrame(player->handle, &frame, 0);
+        return true;
+    }
+    frame.isVideo = 1;
+    frame.keyFrame = info->keyFrame;
+    frame.encType = info->codec == 1 ? CORV_ENC_H265 : CORV_ENC_H264;
+    const int64_t offset_ms = static_cast<int64_t>(info->timestamp) - player->tagTime_ms;
+    if (offset_ms > 0 && offset_ms <= INT16_MAX)
+        frame.compositionOffset_ms = static_cast<int16_t>(offset_ms);
+    Corv_Play_InputFrame(player->handle, &frame, 1);
+    return true;
+}
+
+std::string RecordingPath()
+{
+    const char* folder = std::getenv("TMPDIR");
+    return std::string(folder && *folder ? folder : "/tmp") + "/welo-fuzz-stream-" + std::to_string(getpid()) + ".mp4";
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    SdkSetLogLevel(5);
+    Corv_Play_SetLogLevel(5);
+    av_log_set_level(AV_LOG_QUIET);
+    Corv_Play_SetDecType(1); // the software decoder: no device is probed for every input
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::vector<FlvTag> tags = ReadFlvTags(data, size);
+    static const std::string path = RecordingPath();
+    Player player;
+    player.handle = Corv_Play_OpenStream(1, 0);
+    FUZZ_CHECK(player.handle > 0);
+    FUZZ_CHECK(Corv_Play_StartConvMp4(player.handle, path.c_str()) == 1);
+    {
+        CStreamMdl registry;
+        registry.SetStreamCallBack(&ToPlayer, &player);
+        CStreamUnit unit(&registry);
+        for (const FlvTag& tag : tags) {
+            std::vector<uint8_t> body(tag.body, tag.body + tag.size);
+            const uint8_t* bytes = body.empty() ? nullptr : body.data();
+            Corv_Play_Frame frame = {};
+            frame.timeStamp = tag.time_ms;
+            player.tagTime_ms = tag.time_ms;
+            if (tag.type == FlvTag::kVideo) {
+                frame.isVideo = 1;
+                unit.OnVideoTag(bytes, tag.size, frame);
+            } else if (tag.type == FlvTag::kAudio) {
+                unit.OnAudioTag(bytes, tag.size, frame);
+            }
+        }
+    }
+    Corv_Play_Frame end = {};
+    end.isVideo = 1;
+    Corv_Play_InputFrame(player.handle, &end, 1);
+    Corv_Play_StopConvMp4(player.handle);
+    FUZZ_CHECK(Corv_Play_CloseStream(player.handle));
+    std::remove(path.c_str());
+    return 0;
+}
