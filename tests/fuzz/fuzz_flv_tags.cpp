@@ -1,12 +1,14 @@
-// FLV tags as a relay sends them, through a stream unit's tag parsers with their AVC, HEVC and
-// AAC configuration records: in the clear, and again as an encrypted relay's. The unit runs in
-// stream-callback mode, so every frame it makes reaches the check. The video configuration
-// records and samples go through the HLS client's reader of the same records too.
+// FLV tags as a relay sends them, their stamps unwrapped as the receiving thread does, through a
+// stream unit's tag parsers with their AVC, HEVC and AAC configuration records: in the clear, and
+// again as an encrypted relay's. The unit runs in stream-callback mode, so every frame it makes
+// reaches the check. The video configuration records and samples go through the HLS client's
+// reader of the same records too.
 #include "CStreamMdl.h"
 #include "CStreamUnit.h"
 #include "FlvTags.h"
 #include "FuzzCheck.h"
 #include "HlsConfigRecord.h"
+#include "RtmpTimeUnwrap.h"
 #include "SdkLog.h"
 
 #include <cstring>
@@ -68,12 +70,14 @@ void Play(const std::vector<FlvTag>& tags, bool encrypted)
     if (encrypted)
         unit.SetKeys(kIv, kKey);
     HlsRecordReader hls;
+    RtmpTimeUnwrap time;
     for (const FlvTag& tag : tags) {
         // A body of its own, exactly as long as the tag: a read past it is caught.
         std::vector<uint8_t> body(tag.body, tag.body + tag.size);
         const uint8_t* bytes = body.empty() ? nullptr : body.data();
         Corv_Play_Frame frame = {};
-        frame.timeStamp = tag.time_ms;
+        // The receiving thread's clock of the tags' stamps.
+        frame.timeStamp = time.Unwrap(tag.time_ms);
         if (tag.type == FlvTag::kVideo) {
             frame.isVideo = 1;
             unit.OnVideoTag(bytes, tag.size, frame);

@@ -1,12 +1,14 @@
-// A whole FLV stream played and recorded: its tags through a stream unit's parsers (in
-// stream-callback mode), every frame into a player of the play SDK, decoded at once on this thread
-// (no window, no sound device), and the player recording it all to an MP4 file through its MP4
-// writer; then the end of the stream and the recording's end.
+// A whole FLV stream played and recorded: its tags, their stamps unwrapped as the receiving
+// thread does, through a stream unit's parsers (in stream-callback mode), every frame into a
+// player of the play SDK, decoded at once on this thread (no window, no sound device), and the
+// player recording it all to an MP4 file through its MP4 writer; then the end of the stream and
+// the recording's end.
 #include "CStreamMdl.h"
 #include "CStreamUnit.h"
 #include "CorvanePlaysdk.h"
 #include "FlvTags.h"
 #include "FuzzCheck.h"
+#include "RtmpTimeUnwrap.h"
 #include "SdkLog.h"
 
 extern "C" {
@@ -24,7 +26,7 @@ namespace {
 struct Player
 {
     int handle = 0;
-    uint32_t tagTime_ms = 0; // of the tag being parsed
+    uint64_t tagTime_ms = 0; // of the tag being parsed
 };
 
 // Frames as the unit hands them to a caller, into the player as the unit's own player would get
@@ -36,7 +38,7 @@ bool ToPlayer(int, const Corv_Stream_FrameInfo* info, void* user)
     Corv_Play_Frame frame = {};
     frame.data = const_cast<uint8_t*>(info->data);
     frame.size = info->len;
-    frame.timeStamp = info->timestamp;
+    frame.timeStamp = player->tagTime_ms;
     if (info->isAudio) {
         frame.encType = info->codec == 1 ? CORV_ENC_ALAW : CORV_ENC_PCM;
         frame.bitsPerSample = info->bitsPerSample;
@@ -48,9 +50,12 @@ bool ToPlayer(int, const Corv_Stream_FrameInfo* info, void* user)
     frame.isVideo = 1;
     frame.keyFrame = info->keyFrame;
     frame.encType = info->codec == 1 ? CORV_ENC_H265 : CORV_ENC_H264;
-    const int64_t offset_ms = static_cast<int64_t>(info->timestamp) - player->tagTime_ms;
-    if (offset_ms > 0 && offset_ms <= INT16_MAX)
+    // The stream callback's stamp is the low 32 bits of the picture's time.
+    const int32_t offset_ms = static_cast<int32_t>(info->timestamp - static_cast<uint32_t>(player->tagTime_ms));
+    if (offset_ms > 0 && offset_ms <= INT16_MAX) {
         frame.compositionOffset_ms = static_cast<int16_t>(offset_ms);
+        frame.timeStamp += static_cast<uint64_t>(offset_ms);
+    }
     Corv_Play_InputFrame(player->handle, &frame, 1);
     return true;
 }
@@ -84,12 +89,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CStreamMdl registry;
         registry.SetStreamCallBack(&ToPlayer, &player);
         CStreamUnit unit(&registry);
+        RtmpTimeUnwrap time;
         for (const FlvTag& tag : tags) {
             std::vector<uint8_t> body(tag.body, tag.body + tag.size);
             const uint8_t* bytes = body.empty() ? nullptr : body.data();
             Corv_Play_Frame frame = {};
-            frame.timeStamp = tag.time_ms;
-            player.tagTime_ms = tag.time_ms;
+            frame.timeStamp = time.Unwrap(tag.time_ms);
+            player.tagTime_ms = frame.timeStamp;
             if (tag.type == FlvTag::kVideo) {
                 frame.isVideo = 1;
                 unit.OnVideoTag(bytes, tag.size, frame);
