@@ -1,6 +1,7 @@
 // An HLS segment as a server sends it (a transport stream, or a fragmented MP4's initialisation
 // section and a segment, as the client hands them to its demuxer together), demultiplexed into
-// the client's frame store and fed, then fed again as the next block of the same recording.
+// the client's frame store and fed, then fed again as the next block of the same recording; and
+// deciphered as an AES-128 segment's cipher text.
 #include "CHlsClient.h"
 #include "FuzzCheck.h"
 #include "SdkLog.h"
@@ -9,6 +10,8 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -47,6 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > static_cast<size_t>(INT32_MAX))
         return 0;
+    HlsSegment aes;
+    std::memcpy(aes.key, "0123456789abcdef", 16);
+    std::memcpy(aes.iv, "fedcba9876543210", 16);
+    std::string cipher = data ? std::string(reinterpret_cast<const char*>(data), size) : std::string();
+    if (CHlsClient::DecryptBlock(aes, cipher))
+        FUZZ_CHECK(cipher.size() <= size && size - cipher.size() <= 16);
     CHlsClient client(&CheckFrame);
     for (int block = 0; block < 2; ++block) {
         // A block of its own, exactly as long as the segment: a read past it is caught.

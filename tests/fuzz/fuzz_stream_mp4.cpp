@@ -1,8 +1,10 @@
-// A whole FLV stream played and recorded: its tags, their stamps unwrapped as the receiving
-// thread does, through a stream unit's parsers (in stream-callback mode), every frame into a
-// player of the play SDK, decoded at once on this thread (no window, no sound device), and the
-// player recording it all to an MP4 file through its MP4 writer; then the end of the stream and
-// the recording's end.
+// A whole stream played and recorded. An FLV stream (an input that begins with "FLV"): its tags,
+// their stamps unwrapped as the receiving thread does, through a stream unit's parsers (in
+// stream-callback mode); anything else an HLS segment, through the HLS client. Every frame goes
+// into a player of the play SDK, video decoded at once on this thread (no window, no sound
+// device), and the player records it all to an MP4 file through its MP4 writer; then the end of
+// the stream and the recording's end.
+#include "CHlsClient.h"
 #include "CStreamMdl.h"
 #include "CStreamUnit.h"
 #include "CorvanePlaysdk.h"
@@ -17,6 +19,7 @@ extern "C" {
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -66,6 +69,41 @@ std::string RecordingPath()
     return std::string(folder && *folder ? folder : "/tmp") + "/welo-fuzz-stream-" + std::to_string(getpid()) + ".mp4";
 }
 
+void PlayFlv(const uint8_t* data, size_t size, Player& player)
+{
+    CStreamMdl registry;
+    registry.SetStreamCallBack(&ToPlayer, &player);
+    CStreamUnit unit(&registry);
+    RtmpTimeUnwrap time;
+    for (const FlvTag& tag : ReadFlvTags(data, size)) {
+        std::vector<uint8_t> body(tag.body, tag.body + tag.size);
+        const uint8_t* bytes = body.empty() ? nullptr : body.data();
+        Corv_Play_Frame frame = {};
+        frame.timeStamp = time.Unwrap(tag.time_ms);
+        player.tagTime_ms = frame.timeStamp;
+        if (tag.type == FlvTag::kVideo) {
+            frame.isVideo = 1;
+            unit.OnVideoTag(bytes, tag.size, frame);
+        } else if (tag.type == FlvTag::kAudio) {
+            unit.OnAudioTag(bytes, tag.size, frame);
+        }
+    }
+}
+
+// An HLS segment, demultiplexed by the HLS client, its frames into the player as a stream unit
+// hands them on.
+void PlayHls(const uint8_t* data, size_t size, Player& player)
+{
+    if (size > static_cast<size_t>(INT32_MAX))
+        return;
+    const std::vector<uint8_t> bytes(data, data + size);
+    CHlsClient client([&player](Corv_Play_Frame* frame) {
+        Corv_Play_InputFrame(player.handle, frame, frame->isVideo ? 1 : 0);
+        return 0;
+    });
+    client.HandleHlsData(bytes.empty() ? nullptr : bytes.data(), static_cast<int>(bytes.size()));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -79,31 +117,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::vector<FlvTag> tags = ReadFlvTags(data, size);
     static const std::string path = RecordingPath();
+    // A player as a stream unit opens it: for a live RTMP stream, or for an HLS recording.
+    const bool flv = size >= 3 && std::memcmp(data, "FLV", 3) == 0;
     Player player;
-    player.handle = Corv_Play_OpenStream(1, 0);
+    player.handle = Corv_Play_OpenStream(flv ? 1 : 0, 0);
     FUZZ_CHECK(player.handle > 0);
     FUZZ_CHECK(Corv_Play_StartConvMp4(player.handle, path.c_str()) == 1);
-    {
-        CStreamMdl registry;
-        registry.SetStreamCallBack(&ToPlayer, &player);
-        CStreamUnit unit(&registry);
-        RtmpTimeUnwrap time;
-        for (const FlvTag& tag : tags) {
-            std::vector<uint8_t> body(tag.body, tag.body + tag.size);
-            const uint8_t* bytes = body.empty() ? nullptr : body.data();
-            Corv_Play_Frame frame = {};
-            frame.timeStamp = time.Unwrap(tag.time_ms);
-            player.tagTime_ms = frame.timeStamp;
-            if (tag.type == FlvTag::kVideo) {
-                frame.isVideo = 1;
-                unit.OnVideoTag(bytes, tag.size, frame);
-            } else if (tag.type == FlvTag::kAudio) {
-                unit.OnAudioTag(bytes, tag.size, frame);
-            }
-        }
-    }
+    if (flv)
+        PlayFlv(data, size, player);
+    else
+        PlayHls(data, size, player);
     Corv_Play_Frame end = {};
     end.isVideo = 1;
     Corv_Play_InputFrame(player.handle, &end, 1);
