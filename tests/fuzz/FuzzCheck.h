@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,3 +13,14 @@
             std::abort();                                                                              \
         }                                                                                              \
     } while (false)
+
+// Reads every byte handed over: a byte outside what was allocated for them is caught by the
+// address sanitizer.
+inline void FuzzReadAll(const unsigned char* data, size_t size)
+{
+    unsigned sum = 0;
+    for (size_t i = 0; i < size; ++i)
+        sum += data[i];
+    static volatile unsigned s_sink = 0;
+    s_sink = s_sink + sum;
+}

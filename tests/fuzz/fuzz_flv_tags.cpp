@@ -7,9 +7,9 @@
 #include "CStreamUnit.h"
 #include "FlvTags.h"
 #include "FuzzCheck.h"
+#include "FuzzQuiet.h"
 #include "HlsConfigRecord.h"
 #include "RtmpTimeUnwrap.h"
-#include "SdkLog.h"
 
 #include <cstring>
 #include <vector>
@@ -25,11 +25,7 @@ bool CheckFrame(int, const Corv_Stream_FrameInfo* frame, void*)
 {
     FUZZ_CHECK(frame != nullptr);
     FUZZ_CHECK(frame->len > 0 && frame->data != nullptr);
-    unsigned sum = 0;
-    for (int i = 0; i < frame->len; ++i)
-        sum += frame->data[i];
-    static volatile unsigned s_sink = 0;
-    s_sink = s_sink + sum;
+    FuzzReadAll(frame->data, static_cast<size_t>(frame->len));
     if (frame->isAudio) {
         FUZZ_CHECK(frame->codec == 0 || frame->codec == 1);
         FUZZ_CHECK(frame->channels > 0 && frame->samplesPerSec > 0);
@@ -96,7 +92,7 @@ void Play(const std::vector<FlvTag>& tags, bool encrypted)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    SdkSetLogLevel(5);
+    FuzzQuietLogs();
     return 0;
 }
 

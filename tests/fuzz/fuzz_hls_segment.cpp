@@ -4,11 +4,7 @@
 // deciphered as an AES-128 segment's cipher text.
 #include "CHlsClient.h"
 #include "FuzzCheck.h"
-#include "SdkLog.h"
-
-extern "C" {
-#include <libavutil/log.h>
-}
+#include "FuzzQuiet.h"
 
 #include <cstring>
 #include <string>
@@ -21,11 +17,7 @@ int CheckFrame(Corv_Play_Frame* frame)
 {
     FUZZ_CHECK(frame != nullptr);
     FUZZ_CHECK(frame->size > 0 && frame->data != nullptr);
-    unsigned sum = 0;
-    for (int i = 0; i < frame->size; ++i)
-        sum += frame->data[i];
-    static volatile unsigned s_sink = 0;
-    s_sink = s_sink + sum;
+    FuzzReadAll(frame->data, static_cast<size_t>(frame->size));
     if (frame->isVideo) {
         FUZZ_CHECK(frame->encType == CORV_ENC_H264 || frame->encType == CORV_ENC_H265);
         FUZZ_CHECK(frame->compositionOffset_ms >= 0);
@@ -41,8 +33,7 @@ int CheckFrame(Corv_Play_Frame* frame)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    SdkSetLogLevel(5);
-    av_log_set_level(AV_LOG_QUIET);
+    FuzzQuietLogs();
     return 0;
 }
 

@@ -9,8 +9,8 @@
 #include "CStreamMdl.h"
 #include "FuzzBytes.h"
 #include "FuzzCheck.h"
+#include "FuzzQuiet.h"
 #include "IotMqttClient.h"
-#include "SdkLog.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -53,7 +53,7 @@ std::string Topic(int index)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    SdkSetLogLevel(5);
+    FuzzQuietLogs();
     // Settings without a broker: the client's connect is refused before any connection, and the
     // link's topics are laid out all the same.
     static const std::string settings = "/tmp/welo-fuzz-mqtt-" + std::to_string(getpid()) + ".ini";

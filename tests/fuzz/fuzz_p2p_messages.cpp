@@ -7,12 +7,8 @@
 #include "CStreamUnit.h"
 #include "FuzzBytes.h"
 #include "FuzzCheck.h"
+#include "FuzzQuiet.h"
 #include "PeerConnWire.h"
-#include "SdkLog.h"
-
-extern "C" {
-#include <libavutil/log.h>
-}
 
 #include <vector>
 
@@ -22,11 +18,7 @@ bool CheckFrame(int, const Corv_Stream_FrameInfo* frame, void*)
 {
     FUZZ_CHECK(frame != nullptr);
     FUZZ_CHECK(frame->len > 0 && frame->data != nullptr);
-    unsigned sum = 0;
-    for (int i = 0; i < frame->len; ++i)
-        sum += frame->data[i];
-    static volatile unsigned s_sink = 0;
-    s_sink = s_sink + sum;
+    FuzzReadAll(frame->data, static_cast<size_t>(frame->len));
     FUZZ_CHECK(frame->codec == 0 || frame->codec == 1);
     return true;
 }
@@ -35,8 +27,7 @@ bool CheckFrame(int, const Corv_Stream_FrameInfo* frame, void*)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    SdkSetLogLevel(5);
-    av_log_set_level(AV_LOG_QUIET);
+    FuzzQuietLogs();
     return 0;
 }
 

@@ -10,12 +10,8 @@
 #include "CorvanePlaysdk.h"
 #include "FlvTags.h"
 #include "FuzzCheck.h"
+#include "FuzzQuiet.h"
 #include "RtmpTimeUnwrap.h"
-#include "SdkLog.h"
-
-extern "C" {
-#include <libavutil/log.h>
-}
 
 #include <cstdio>
 #include <cstdlib>
@@ -108,9 +104,8 @@ void PlayHls(const uint8_t* data, size_t size, Player& player)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    SdkSetLogLevel(5);
+    FuzzQuietLogs();
     Corv_Play_SetLogLevel(5);
-    av_log_set_level(AV_LOG_QUIET);
     Corv_Play_SetDecType(1); // the software decoder: no device is probed for every input
     return 0;
 }
