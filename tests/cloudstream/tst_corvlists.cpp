@@ -50,6 +50,7 @@ protected:
         ASSERT_TRUE(LogIn(&m_auth));
         m_sim.Clear();
     }
+    void TearDown() override { EXPECT_TRUE(m_sim.Stop()) << m_sim.ErrorText(); }
 
     size_t Requests(const char* path) const
     {

@@ -49,6 +49,7 @@ protected:
         ASSERT_TRUE(m_sim.Start(TestCloudConfig(NumberedDevices(1)))) << m_sim.ErrorText();
         m_auth = TestAuth(m_sim);
     }
+    void TearDown() override { EXPECT_TRUE(m_sim.Stop()) << m_sim.ErrorText(); }
 
     // The log's last entry (owned by log).
     static const cJSON* Last(const JsonPtr& log)
