@@ -67,28 +67,35 @@ protected:
         ASSERT_TRUE(m_events->Logged("subscribe success")) << "the link was not made";
     }
 
-    // Publishes count messages from a cloud client of its own, round the three thing topics, and
-    // waits until as many more event 11s came; their texts, sorted, in *texts.
+    // Publishes count messages tagged tag from a cloud client of its own, round the three thing
+    // topics, and waits until as many event 11s with the tag came; their texts, sorted, in *texts.
     bool SendThings(const std::string& tag, int count, std::vector<std::string>* texts)
     {
         MqttTestPeer cloud;
         if (!cloud.Connect(m_broker.Port(), kCloudUser, kCloudPassword))
             return false;
-        const int before = m_events->Count(0, CORV_EVENT_THING_MESSAGE);
+        int awaited = m_events->Count(0, CORV_EVENT_THING_MESSAGE) + count;
         std::vector<std::string> sent;
         for (int i = 0; i < count; ++i) {
             sent.push_back(tag + "-" + std::to_string(i));
             if (!cloud.Publish(kTopicBase + kThingTopics[i % 3], sent.back()))
                 return false;
         }
-        const bool arrived = m_events->WaitFor(0, CORV_EVENT_THING_MESSAGE, before + count);
-        texts->clear();
-        for (const PullEvents::Event& event : m_events->Events())
-            if (event.code == CORV_EVENT_THING_MESSAGE && event.text.rfind(tag + "-", 0) == 0)
-                texts->push_back(event.text);
+        // Others' messages handed on again by a broker that kept the session come in between.
+        for (;;) {
+            const bool arrived = m_events->WaitFor(0, CORV_EVENT_THING_MESSAGE, awaited);
+            texts->clear();
+            for (const PullEvents::Event& event : m_events->Events())
+                if (event.code == CORV_EVENT_THING_MESSAGE && event.text.rfind(tag + "-", 0) == 0)
+                    texts->push_back(event.text);
+            const int missing = count - static_cast<int>(texts->size());
+            if (!arrived || missing <= 0)
+                break;
+            awaited += missing;
+        }
         std::sort(texts->begin(), texts->end());
         std::sort(sent.begin(), sent.end());
-        return arrived && *texts == sent;
+        return *texts == sent;
     }
 
     int LinkLostEvents() const { return m_events->Count(0, CORV_EVENT_STREAM_LOST); }
