@@ -30,14 +30,20 @@ void KeepRendererLines(QtMsgType type, const QMessageLogContext& context, const 
     g_previousHandler(type, context, message);
 }
 
+// The window at the picture's size on the screen; whether it was shown.
+bool Show(QMyLabel& window)
+{
+    window.resize(176, 144);
+    window.show();
+    return QTest::qWaitForWindowExposed(&window);
+}
+
 // A window opened with that setting, played (its renderer made, and for a forced hardware
 // renderer tried again every 10 ms for a while), then closed.
 void OpenWindow(RendererChoice choice)
 {
     QMyLabel window;
-    window.resize(176, 144);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(Show(window));
     WndEntry_t* entry = new WndEntry_t(&window, WND_KIND_LIVE);
     {
         CWndInfo info(entry, 1000, 10, choice);
@@ -58,9 +64,7 @@ private slots:
     void noContextGivesItsCode()
     {
         QMyLabel window;
-        window.resize(176, 144);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(Show(window));
         GLVideoRender render;
         QCOMPARE(render.Init(0, &window, 176, 144, true), GLVideoPainter::kNoContext);
         // Nothing is left bound: the window keeps its own painting.
@@ -103,9 +107,7 @@ private slots:
         QFETCH(RendererChoice, choice);
         QFETCH(bool, drawn);
         QMyLabel window;
-        window.resize(176, 144);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(Show(window));
         WndEntry_t* entry = new WndEntry_t(&window, WND_KIND_LIVE);
         {
             CWndInfo info(entry, 1000, 60000, choice);
