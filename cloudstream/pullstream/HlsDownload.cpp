@@ -166,6 +166,8 @@ size_t HlsDownload(const std::string& url, HlsDownloadMode mode, size_t cap_byte
                                   : error[0] != '\0' ? error : curl_easy_strerror(code);
     else if (status < 200 || status > 299)
         result.why = "answered " + std::to_string(status);
+    else if (body.empty())
+        result.why = "an empty body";
     if (!result.why.empty()) {
         std::fprintf(stderr, "curl_easy_perform() failed: %s: %s\n", result.why.c_str(), cut.c_str());
         body.clear();

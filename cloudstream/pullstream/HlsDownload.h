@@ -36,7 +36,7 @@ struct HlsTransfer
 };
 
 // The body in body (Key: its first 16 bytes); its size, 0 on failure: a transfer error (a body
-// cut short of its Content-Length or last chunk too), an answer other than 2xx, a body over
-// cap_bytes or, in Key mode, under 16 bytes.
+// cut short of its Content-Length or last chunk too), an answer other than 2xx, an empty body, a
+// body over cap_bytes or, in Key mode, under 16 bytes.
 size_t HlsDownload(const std::string& url, HlsDownloadMode mode, size_t cap_bytes, std::string& body,
                    const std::atomic<bool>* stop = nullptr, HlsTransfer* transfer = nullptr);

@@ -137,17 +137,6 @@ size_t SoundFramesAheadOfPictures(const std::string& segment)
     return frames;
 }
 
-// The sound frames of a segment whose time is before its first picture's.
-size_t SoundFramesBeforePictures(const std::string& segment)
-{
-    const std::vector<FfmpegProgram::Packet> pictures = FfmpegProgram::Packets(segment, "v:0");
-    const std::vector<FfmpegProgram::Packet> sounds = FfmpegProgram::Packets(segment, "a:0");
-    return pictures.empty() ? sounds.size()
-                            : static_cast<size_t>(std::count_if(sounds.begin(), sounds.end(), [&](const auto& sound) {
-                                  return sound.time_s < pictures.front().time_s;
-                              }));
-}
-
 // A transport stream hands a picture out only when the next begins, so ffmpeg reads sound ahead
 // of a block's first picture that is heard after it: the blocks are fed in the order of their
 // times, each from a key picture, whether played one after the other (the sound kept, as
@@ -209,8 +198,8 @@ void PrintTo(const SoundShape& shape, std::ostream* out)
 
 // The sound of blocks fed one after the other equals ffmpeg's decode of the whole playlist,
 // sample for sample: no block starts with a gap where its first frame lost the one before it,
-// and none loses the sound ffmpeg's muxer puts ahead of its first picture (at some shapes of
-// six-channel sound); only the first block starts at its first picture.
+// none loses the sound ffmpeg's muxer puts ahead of its first picture (at some shapes of
+// six-channel sound), and the first block keeps the encoder's priming ahead of its first picture.
 class HlsSoundAcrossBlocks : public ::testing::TestWithParam<SoundShape>
 {};
 
@@ -229,11 +218,8 @@ TEST_P(HlsSoundAcrossBlocks, EqualsTheContinuousDecode)
                             shape.bitrate + " -f hls -hls_time 2 -hls_playlist_type vod -hls_segment_filename " +
                             FfmpegProgram::Quoted(folder + "/s%d.ts") + " " + FfmpegProgram::Quoted(playlist));
     ASSERT_EQ(made, "");
-    std::string reference =
+    const std::string reference =
         FfmpegProgram::Run("ffmpeg -v error -i " + FfmpegProgram::Quoted(playlist) + " -map 0:a -f s16le -");
-    // The first block's sound before its first picture is not played: 1024 samples a frame.
-    const size_t leading_bytes = SoundFramesBeforePictures(folder + "/s0.ts") * 1024 * 2 * shape.channels;
-    reference.erase(0, std::min(reference.size(), leading_bytes));
     size_t aheadOfPictures = 0; // sound frames the later blocks put ahead of their first picture
 
     std::string pcm;
@@ -256,8 +242,6 @@ TEST_P(HlsSoundAcrossBlocks, EqualsTheContinuousDecode)
     std::system(("rm -rf '" + folder + "'").c_str());
     ASSERT_GE(blocks, 4);
     EXPECT_EQ(aheadOfPictures > 0, shape.soundAheadOfPictures);
-    // The encoder's first frame (its priming) lies before the first picture in every shape.
-    EXPECT_GT(leading_bytes, 0u);
     ASSERT_EQ(pcm.size(), reference.size());
     const auto* got = reinterpret_cast<const int16_t*>(pcm.data());
     const auto* want = reinterpret_cast<const int16_t*>(reference.data());
