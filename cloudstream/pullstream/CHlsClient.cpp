@@ -225,7 +225,7 @@ bool CHlsClient::LoadSegment(const HlsSegment& segment, int index)
         // Cut on a packet boundary, it demultiplexes cleanly, short of its end; a body whose end
         // HTTP told is whole, whatever its pictures' times.
         const int demuxed = DemuxBlock(reinterpret_cast<const uint8_t*>(data.data()), static_cast<int>(data.size()));
-        const std::string cut = demuxed < 0       ? "cannot be demultiplexed"
+        const std::string cut = demuxed < 0         ? "cannot be demultiplexed"
                                 : transfer.endKnown ? std::string()
                                                     : m_extent.CutReason(segment, last);
         if (cut.empty())

@@ -216,23 +216,18 @@ void CHlsClient::InterleaveByTime()
     m_frames.clear();
     m_keyFrames.clear();
     size_t nextSound = 0;
-    // Where the pictures start at this block (a seek, a block after one lost), the sound before
-    // its first key picture has no picture to be heard with; at the recording's start (an
-    // encoder's priming lies a frame ahead of the pictures) it is heard from the first picture on.
-    std::vector<StoredFrame> early;
+    // Where the pictures start at this block (an open, a seek, a block after one lost), the sound
+    // that starts before its first key picture has no picture to be heard with (at the
+    // recording's start, the encoder's priming), as over RTMP.
     if (!m_bBlockContinues)
-        for (; nextSound < sound.size() && (pictures.empty() || time(sound[nextSound]) < time(pictures.front()));
-             ++nextSound)
-            if (m_nCurrentSegment == 0 && !pictures.empty())
-                early.push_back(sound[nextSound]);
+        while (nextSound < sound.size() && (pictures.empty() || time(sound[nextSound]) < time(pictures.front())))
+            ++nextSound;
     for (const StoredFrame& picture : pictures) {
         for (; nextSound < sound.size() && time(sound[nextSound]) < time(picture); ++nextSound)
             m_frames.push_back(sound[nextSound]);
         if (picture.frame.keyFrame)
             m_keyFrames.push_back(KeyFrameEntry{m_frames.size(), time(picture)});
         m_frames.push_back(picture);
-        m_frames.insert(m_frames.end(), early.begin(), early.end());
-        early.clear();
     }
     m_frames.insert(m_frames.end(), sound.begin() + static_cast<long>(nextSound), sound.end());
 }

@@ -34,9 +34,8 @@ std::string HlsBlockExtent::CutReason(const HlsSegment& segment, bool lastSegmen
     if (lastSegment)
         return std::string();
     const int64_t declared_ms = std::llround(segment.duration_s * 1000.0);
-    const int64_t allowed_ms =
-        std::llround(segment.durationRounding_s * 1000.0) + kShortfallAllowance_ms + 2 * m_nLongestFrame_ms +
-        m_nLongestPause_ms;
+    const int64_t allowed_ms = std::llround(segment.durationRounding_s * 1000.0) + kShortfallAllowance_ms +
+                               2 * m_nLongestFrame_ms + m_nLongestPause_ms;
     const int64_t held_ms = m_nEnd_ms - m_nStart_ms;
     if (held_ms + allowed_ms >= declared_ms)
         return std::string();

@@ -162,8 +162,9 @@ size_t HlsDownload(const std::string& url, HlsDownloadMode mode, size_t cap_byte
         result.why = "cut off after " + std::to_string(body.size()) + " bytes" +
                      (length >= 0 ? " of " + std::to_string(length) : std::string());
     else if (code != CURLE_OK)
-        result.why = sink.overCap ? "over " + std::to_string(cap_bytes) + " bytes"
-                                  : error[0] != '\0' ? error : curl_easy_strerror(code);
+        result.why = sink.overCap       ? "over " + std::to_string(cap_bytes) + " bytes"
+                     : error[0] != '\0' ? error
+                                        : curl_easy_strerror(code);
     else if (status < 200 || status > 299)
         result.why = "answered " + std::to_string(status);
     else if (body.empty())

@@ -7,9 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <chrono>
 #include <fstream>
 #include <iterator>
 
@@ -144,9 +144,9 @@ void FaultyHttpServer::Serve(int client)
     head += "\r\n";
     SendAll(client, head.data(), head.size());
     if (chunked) {
-        const size_t end = rule.fault == Fault::Chunked       ? body.size()
-                           : rule.cutAt_bytes > 0              ? std::min(body.size(), rule.cutAt_bytes)
-                                                               : body.size() / 2 + 77;
+        const size_t end = rule.fault == Fault::Chunked ? body.size()
+                           : rule.cutAt_bytes > 0       ? std::min(body.size(), rule.cutAt_bytes)
+                                                        : body.size() / 2 + 77;
         constexpr size_t kChunk_bytes = 4096;
         bool sent = true;
         for (size_t at = 0; at < end && sent; at += kChunk_bytes) {

@@ -45,26 +45,13 @@ struct Reference
     long soundBytes = 0;          // the 16-bit PCM ffmpeg decodes
 };
 
-// What ffmpeg decodes from the file or playlist; from an FLV file, the sound from its first
-// picture on: a player plays none before it (the encoder's first frame, its priming, lies a
-// frame ahead of the pictures).
-Reference Decode(const std::string& path, bool sound, bool fromFirstPicture)
+// What ffmpeg decodes from the file or playlist: every picture, and the sound from the first
+// picture on.
+Reference Decode(const std::string& path, bool sound)
 {
     Reference reference;
     reference.md5 = FfmpegProgram::PictureMd5(path);
-    if (!sound)
-        return reference;
-    reference.soundBytes = std::atol(
-        FfmpegProgram::Run("ffmpeg -nostdin -v error -i " + FfmpegProgram::Quoted(path) + " -map 0:a -f s16le - | wc -c")
-            .c_str());
-    if (fromFirstPicture) {
-        const std::vector<FfmpegProgram::Packet> sounds = FfmpegProgram::Packets(path, "a:0");
-        const std::vector<FfmpegProgram::Packet> pictures = FfmpegProgram::Packets(path, "v:0");
-        const long ahead = std::count_if(sounds.begin(), sounds.end(), [&](const FfmpegProgram::Packet& packet) {
-            return !pictures.empty() && packet.time_s < pictures.front().time_s;
-        });
-        reference.soundBytes -= sounds.empty() ? 0 : reference.soundBytes / static_cast<long>(sounds.size()) * ahead;
-    }
+    reference.soundBytes = sound ? FfmpegProgram::SoundBytesFromFirstPicture(path) : 0;
     return reference;
 }
 
@@ -120,10 +107,10 @@ private:
         if (!HealthyShapes::WriteFlv(shape, flv, error) || !HealthyShapes::WriteHls(flv, ts, false, error) ||
             !HealthyShapes::WriteHls(flv, fmp4, true, error))
             return;
-        references[Transport::RtmpVod] = Decode(flv, shape.sound, true);
+        references[Transport::RtmpVod] = Decode(flv, shape.sound);
         references[Transport::RtmpLive] = references[Transport::RtmpVod];
-        references[Transport::HlsTs] = Decode(ts + "/index.m3u8", shape.sound, false);
-        references[Transport::HlsFmp4] = Decode(fmp4 + "/index.m3u8", shape.sound, false);
+        references[Transport::HlsTs] = Decode(ts + "/index.m3u8", shape.sound);
+        references[Transport::HlsFmp4] = Decode(fmp4 + "/index.m3u8", shape.sound);
     }
 };
 
@@ -137,7 +124,8 @@ const ::testing::Environment* const g_recordings = ::testing::AddGlobalTestEnvir
 class PortOutput
 {
 public:
-    explicit PortOutput(CStreamMdl& registry) : m_registry(registry)
+    explicit PortOutput(CStreamMdl& registry)
+        : m_registry(registry)
     {
         Corv_Play_SetDisplayCallBack(&OnPicture, this);
         Corv_Play_SetAudioCallBack(&OnSound, this);
@@ -269,8 +257,9 @@ TEST_P(HealthyShapesPlay, EveryPictureAndSampleIsHandedOutAndNothingIsToldBroken
             ASSERT_TRUE(events.WaitFor(ports[shape.name], CORV_EVENT_RTMP_OPEN)) << shape.name;
         for (const Shape& shape : shapes) {
             publishers[shape.name] = std::make_unique<LivePublisher>();
-            ASSERT_TRUE(publishers[shape.name]->Start(ShapeRecordings::s_server->VodFolder() + "/" + shape.name + ".flv",
-                                                      ShapeRecordings::s_server->Url("livewaiting", shape.name)));
+            ASSERT_TRUE(
+                publishers[shape.name]->Start(ShapeRecordings::s_server->VodFolder() + "/" + shape.name + ".flv",
+                                              ShapeRecordings::s_server->Url("livewaiting", shape.name)));
         }
     }
     for (const Shape& shape : shapes) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -137,6 +138,18 @@ size_t SoundFramesAheadOfPictures(const std::string& segment)
     return frames;
 }
 
+// The sound frames of a segment that start before its first picture, to the millisecond.
+size_t SoundFramesBeforePictures(const std::string& segment)
+{
+    const std::vector<FfmpegProgram::Packet> pictures = FfmpegProgram::Packets(segment, "v:0");
+    const std::vector<FfmpegProgram::Packet> sounds = FfmpegProgram::Packets(segment, "a:0");
+    return pictures.empty()
+               ? sounds.size()
+               : static_cast<size_t>(std::count_if(sounds.begin(), sounds.end(), [&](const auto& sound) {
+                     return std::llround(sound.time_s * 1000) < std::llround(pictures.front().time_s * 1000);
+                 }));
+}
+
 // A transport stream hands a picture out only when the next begins, so ffmpeg reads sound ahead
 // of a block's first picture that is heard after it: the blocks are fed in the order of their
 // times, each from a key picture, whether played one after the other (the sound kept, as
@@ -198,8 +211,8 @@ void PrintTo(const SoundShape& shape, std::ostream* out)
 
 // The sound of blocks fed one after the other equals ffmpeg's decode of the whole playlist,
 // sample for sample: no block starts with a gap where its first frame lost the one before it,
-// none loses the sound ffmpeg's muxer puts ahead of its first picture (at some shapes of
-// six-channel sound), and the first block keeps the encoder's priming ahead of its first picture.
+// and none loses the sound ffmpeg's muxer puts ahead of its first picture (at some shapes of
+// six-channel sound) but heard after it; only the first block starts at its first picture.
 class HlsSoundAcrossBlocks : public ::testing::TestWithParam<SoundShape>
 {};
 
@@ -218,8 +231,13 @@ TEST_P(HlsSoundAcrossBlocks, EqualsTheContinuousDecode)
                             shape.bitrate + " -f hls -hls_time 2 -hls_playlist_type vod -hls_segment_filename " +
                             FfmpegProgram::Quoted(folder + "/s%d.ts") + " " + FfmpegProgram::Quoted(playlist));
     ASSERT_EQ(made, "");
-    const std::string reference =
+    std::string reference =
         FfmpegProgram::Run("ffmpeg -v error -i " + FfmpegProgram::Quoted(playlist) + " -map 0:a -f s16le -");
+    // The first block's sound that starts before its first picture (the encoder's priming) is
+    // not played: 1024 samples a frame.
+    const size_t leading_bytes = SoundFramesBeforePictures(folder + "/s0.ts") * 1024 * 2 * shape.channels;
+    EXPECT_GT(leading_bytes, 0u);
+    reference.erase(0, std::min(reference.size(), leading_bytes));
     size_t aheadOfPictures = 0; // sound frames the later blocks put ahead of their first picture
 
     std::string pcm;

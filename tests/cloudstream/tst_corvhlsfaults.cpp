@@ -10,9 +10,9 @@
 #include "CStreamMdl.h"
 #include "CorvAes.h"
 #include "FaultyHttpServer.h"
-#include "HlsDownload.h"
 #include "FfmpegProgram.h"
 #include "HealthyShapes.h"
+#include "HlsDownload.h"
 #include "PullEvents.h"
 
 #include <gtest/gtest.h>
@@ -76,12 +76,12 @@ struct FaultCase
 {
     const char* name;
     FaultyHttpServer::Fault fault;
-    int times;          // of the middle segment's requests; -1 all
-    double slow;        // Slow: the seconds the middle segment takes; under 0, -slow bytes a second
-    bool everySegment;  // the fault on every segment
-    int pictures;       // shown in all
-    int skippedEvents;  // event 9
-    bool lost;          // event 1 (and no event 6)
+    int times;         // of the middle segment's requests; -1 all
+    double slow;       // Slow: the seconds the middle segment takes; under 0, -slow bytes a second
+    bool everySegment; // the fault on every segment
+    int pictures;      // shown in all
+    int skippedEvents; // event 9
+    bool lost;         // event 1 (and no event 6)
 };
 
 void PrintTo(const FaultCase& c, std::ostream* out)
@@ -131,8 +131,8 @@ TEST_P(HlsServerFault, IsTriedAgainToldAndNeverPlayedCut)
 {
     const FaultCase& c = GetParam();
     FaultyHttpServer server(*s_folder);
-    const int bytesPerSecond = c.slow > 0 ? std::max(1, static_cast<int>(FileSize(*s_folder + "/s1.ts") / c.slow))
-                                          : static_cast<int>(-c.slow);
+    const int bytesPerSecond =
+        c.slow > 0 ? std::max(1, static_cast<int>(FileSize(*s_folder + "/s1.ts") / c.slow)) : static_cast<int>(-c.slow);
     for (int segment = c.everySegment ? 0 : 1; segment < (c.everySegment ? kSegments : 2); ++segment) {
         const std::string name = "s" + std::to_string(segment) + ".ts";
         if (c.fault == FaultyHttpServer::Fault::Redirect)
@@ -552,8 +552,8 @@ struct PacketCutCase
     const char* name;
     const char* folder;
     Cut cut;
-    int segment; // the one cut; -1 every one
-    int times;   // of its requests; -1 all
+    int segment;  // the one cut; -1 every one
+    int times;    // of its requests; -1 all
     int pictures; // -1: as many as ffmpeg decodes
     int skippedEvents;
     FaultyHttpServer::Fault fault = FaultyHttpServer::Fault::CutWithoutLength;
@@ -708,12 +708,9 @@ TEST_P(HlsPacketBoundaryCut, IsToldAndTriedAgainAndNoFalseAlarm)
         if (event.code == CORV_EVENT_DECODE_ERRORS)
             EXPECT_NE(event.text.find("cut off"), std::string::npos) << event.text;
     }
-    if (c.pictures == kAll) {
-        // All the sound too: as much as ffmpeg decodes from the recording.
-        const std::string sound = FfmpegProgram::Run(
-            "ffmpeg -v error -i " + FfmpegProgram::Quoted(folder + "/index.m3u8") + " -map 0:a -f s16le - | wc -c");
-        EXPECT_EQ(frames.SoundBytes(), std::stoul(sound));
-    }
+    if (c.pictures == kAll) // all the sound too: as much as ffmpeg decodes from the first picture on
+        EXPECT_EQ(static_cast<long>(frames.SoundBytes()),
+                  FfmpegProgram::SoundBytesFromFirstPicture(folder + "/index.m3u8"));
     // A cut segment is tried again, up to three times; a whole one once.
     for (const std::string& name : names) {
         if (c.cut == Cut::None || c.cut == Cut::Whole)
@@ -725,26 +722,25 @@ TEST_P(HlsPacketBoundaryCut, IsToldAndTriedAgainAndNoFalseAlarm)
 
 INSTANTIATE_TEST_SUITE_P(
     Cuts, HlsPacketBoundaryCut,
-    ::testing::Values(PacketCutCase{"middleOnce", "sound", Cut::Middle, 1, 1, kAll, 0},
-                      PacketCutCase{"middleAlways", "sound", Cut::Middle, 1, -1, kTwo, 1},
-                      PacketCutCase{"firstPacketAlways", "sound", Cut::FirstPacket, 1, -1, kTwo, 1},
-                      PacketCutCase{"midSoundPesAlways", "sound", Cut::MidSoundPes, 1, -1, kTwo, 1},
-                      PacketCutCase{"lastPacketMissingOnce", "sound", Cut::LastPacketMissing, 1, 1, kAll, 0},
-                      PacketCutCase{"lastPacketMissingAlways", "sound", Cut::LastPacketMissing, 1, -1, kTwo, 1},
-                      PacketCutCase{"lastSegmentMidSoundPesAlways", "sound", Cut::MidSoundPes, 2, -1, kTwo, 1},
-                      // With its length, or in chunks, a body cut short is told by HTTP itself.
-                      PacketCutCase{"middleWithLengthAlways", "sound", Cut::Middle, 1, -1, kTwo, 1, Fault::CutWithLength},
-                      PacketCutCase{"middleBeforeItsLastChunkAlways", "sound", Cut::Middle, 1, -1, kTwo, 1,
-                                    Fault::CutChunked},
-                      PacketCutCase{"wholeWithRoundedExtinf", "uneven", Cut::None, 0, 0, kAll, 0},
-                      PacketCutCase{"wholeWithSoundEndingEarly", "shortsound", Cut::None, 0, 0, kAll, 0},
-                      // Pictures that pause: whole whatever their times when HTTP tells the end,
-                      // and without a length when the block shows its pause.
-                      PacketCutCase{"pauseAtEndWithLength", "pause06AtEndSilent", Cut::None, -1, 0, -1, 0},
-                      PacketCutCase{"pauseAtEndInChunks", "pause06AtEndSilent", Cut::Whole, -1, -1, -1, 0,
-                                    Fault::Chunked},
-                      PacketCutCase{"pauseInsideWithoutLength", "pause2InsideSilent", Cut::Whole, -1, -1, -1, 0},
-                      PacketCutCase{"oneFpsWithoutLength", "oneFpsSilent", Cut::Whole, -1, -1, -1, 0}),
+    ::testing::Values(
+        PacketCutCase{"middleOnce", "sound", Cut::Middle, 1, 1, kAll, 0},
+        PacketCutCase{"middleAlways", "sound", Cut::Middle, 1, -1, kTwo, 1},
+        PacketCutCase{"firstPacketAlways", "sound", Cut::FirstPacket, 1, -1, kTwo, 1},
+        PacketCutCase{"midSoundPesAlways", "sound", Cut::MidSoundPes, 1, -1, kTwo, 1},
+        PacketCutCase{"lastPacketMissingOnce", "sound", Cut::LastPacketMissing, 1, 1, kAll, 0},
+        PacketCutCase{"lastPacketMissingAlways", "sound", Cut::LastPacketMissing, 1, -1, kTwo, 1},
+        PacketCutCase{"lastSegmentMidSoundPesAlways", "sound", Cut::MidSoundPes, 2, -1, kTwo, 1},
+        // With its length, or in chunks, a body cut short is told by HTTP itself.
+        PacketCutCase{"middleWithLengthAlways", "sound", Cut::Middle, 1, -1, kTwo, 1, Fault::CutWithLength},
+        PacketCutCase{"middleBeforeItsLastChunkAlways", "sound", Cut::Middle, 1, -1, kTwo, 1, Fault::CutChunked},
+        PacketCutCase{"wholeWithRoundedExtinf", "uneven", Cut::None, 0, 0, kAll, 0},
+        PacketCutCase{"wholeWithSoundEndingEarly", "shortsound", Cut::None, 0, 0, kAll, 0},
+        // Pictures that pause: whole whatever their times when HTTP tells the end,
+        // and without a length when the block shows its pause.
+        PacketCutCase{"pauseAtEndWithLength", "pause06AtEndSilent", Cut::None, -1, 0, -1, 0},
+        PacketCutCase{"pauseAtEndInChunks", "pause06AtEndSilent", Cut::Whole, -1, -1, -1, 0, Fault::Chunked},
+        PacketCutCase{"pauseInsideWithoutLength", "pause2InsideSilent", Cut::Whole, -1, -1, -1, 0},
+        PacketCutCase{"oneFpsWithoutLength", "oneFpsSilent", Cut::Whole, -1, -1, -1, 0}),
     [](const ::testing::TestParamInfo<PacketCutCase>& info) { return std::string(info.param.name); });
 
 } // namespace
