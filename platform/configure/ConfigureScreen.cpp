@@ -331,10 +331,22 @@ void ConfigureScreen::Upgrade(int source, const QByteArray& path)
 void ConfigureScreen::ShowProgress(int percent, int state)
 {
     m_pProgress->setValue(qBound(0, percent, 100));
-    if (state == 1)
-        m_pUpgradeState->setText(Text("Configure.Upgrade done"));
-    else if (state < 0)
-        m_pUpgradeState->setText(Text("Configure.Upgrade failed"));
-    else
+    switch (state) {
+    case CONFIGURE_UPGRADE_RUNNING:
         m_pUpgradeState->setText(Text("Configure.Upgrading"));
+        break;
+    case CONFIGURE_UPGRADE_DONE:
+        m_pUpgradeState->setText(Text("Configure.Upgrade done"));
+        break;
+    case CONFIGURE_UPGRADE_CURRENT:
+        m_pUpgradeState->setText(Text("Configure.Latest firmware"));
+        break;
+    case CONFIGURE_UPGRADE_NOT_SUPPORTED:
+        m_pUpgradeState->setText(Text("Configure.Upgrade not supported"));
+        break;
+    default:
+        // A state the screen does not know ends the upgrade too rather than leave it running.
+        m_pUpgradeState->setText(Text("Configure.Upgrade failed"));
+        break;
+    }
 }

@@ -54,6 +54,7 @@ private slots:
     void upgradeFromFileShowsProgress();
     void upgradeFromServer_data();
     void upgradeFromServer();
+    void upgradeFromAMissingFileEnds();
     void reloginBringsTheDeviceBack();
 
 private:
@@ -243,14 +244,18 @@ void tst_DeviceConfigSim::upgradeFromServer_data()
 {
     QTest::addColumn<int>("simDevice");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("nothing offered") << 1 << "Config.Device does not support!";
-    QTest::newRow("firmware offered") << 2 << "";
+    // The screen's upgrade state once the upgrade has ended.
+    QTest::addColumn<QString>("state");
+    QTest::newRow("nothing offered") << 1 << "Config.Device does not support!"
+                                     << "Not upgraded: the device does not support this upgrade";
+    QTest::newRow("firmware offered") << 2 << "" << "Upgrade done";
 }
 
 void tst_DeviceConfigSim::upgradeFromServer()
 {
     QFETCH(int, simDevice);
     QFETCH(QString, shown);
+    QFETCH(QString, state);
     const int devId = simDevice == 1 ? m_nDevice1 : m_nDevice2;
     QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(devId), kWait_ms);
     Bind(devId);
@@ -270,6 +275,20 @@ void tst_DeviceConfigSim::upgradeFromServer()
         QTRY_COMPARE_WITH_TIMEOUT(answer.Count(), 1, kWait_ms);
         QVERIFY(texts.contains(TranslateKey(shown)));
     }
+    QTRY_COMPARE_WITH_TIMEOUT(Child<QLabel>(m_page, "upgradeState")->text(), state, kWait_ms);
+    Child<QTabWidget>(m_page, "configureTabs")->setCurrentIndex(0);
+}
+
+// A firmware file the device SDK cannot send: the upgrade does not start, and the screen says so
+// rather than "Upgrading".
+void tst_DeviceConfigSim::upgradeFromAMissingFileEnds()
+{
+    Bind(m_nDevice2);
+    Child<QTabWidget>(m_page, "configureTabs")->setCurrentIndex(3);
+    Child<QLineEdit>(m_page, "firmwarePath")->setText(m_dir.filePath("no such firmware.bin"));
+    Child<QPushButton>(m_page, "btnUpgradeFile")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(Child<QLabel>(m_page, "upgradeState")->text(), QString("Upgrade failed"), kWait_ms);
+    QCOMPARE(Child<QProgressBar>(m_page, "upgradeProgress")->value(), 0);
     Child<QTabWidget>(m_page, "configureTabs")->setCurrentIndex(0);
 }
 

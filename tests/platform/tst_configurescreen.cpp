@@ -74,6 +74,8 @@ private slots:
     void previewStartAndStop_data();
     void previewStartAndStop();
     void upgradeAndRelogin();
+    void upgradeStateLine_data();
+    void upgradeStateLine();
     void textsComeFromTheLanguageFile();
     void logNamesEachCallAndItsThread();
 
@@ -208,6 +210,30 @@ void tst_ConfigureScreen::upgradeAndRelogin()
     Configure_UpgradePos(100, 1);
     QCOMPARE(progress->value(), 100);
     QCOMPARE(Find<QLabel>(m_pHost, "upgradeState")->text(), QString("Upgrade done"));
+}
+
+void tst_ConfigureScreen::upgradeStateLine_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("line"); // the key's tail: no language file is loaded
+    QTest::newRow("running") << 0 << "Upgrading";
+    QTest::newRow("done") << 1 << "Upgrade done";
+    QTest::newRow("nothing to do") << 2 << "Latest firmware";
+    QTest::newRow("failed") << -1 << "Upgrade failed";
+    QTest::newRow("not supported") << -2 << "Upgrade not supported";
+    QTest::newRow("unknown failure") << -7 << "Upgrade failed";
+    QTest::newRow("unknown state") << 9 << "Upgrade failed";
+}
+
+// Every state ends "Upgrading" but the running one.
+void tst_ConfigureScreen::upgradeStateLine()
+{
+    QFETCH(int, state);
+    QFETCH(QString, line);
+    Find<QPushButton>(m_pHost, "btnUpgradeServer")->click();
+    QCOMPARE(Find<QLabel>(m_pHost, "upgradeState")->text(), QString("Upgrading"));
+    Configure_UpgradePos(0, state);
+    QCOMPARE(Find<QLabel>(m_pHost, "upgradeState")->text(), line);
 }
 
 void tst_ConfigureScreen::textsComeFromTheLanguageFile()
