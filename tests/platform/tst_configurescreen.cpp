@@ -71,6 +71,9 @@ private slots:
     void refreshReadsTheSummary_data();
     void refreshReadsTheSummary();
     void settingsReadWhenShownAndSavedBySave();
+    void editedValueIsNotSaved();
+    void previewStateLine_data();
+    void previewStateLine();
     void previewStartAndStop_data();
     void previewStartAndStop();
     void upgradeAndRelogin();
@@ -166,6 +169,61 @@ void tst_ConfigureScreen::settingsReadWhenShownAndSavedBySave()
     g_result = -1;
     Find<QPushButton>(m_pHost, "btnSave")->click();
     QCOMPARE(Find<QLabel>(m_pHost, "settingsState")->text(), QString("Save failed"));
+}
+
+// The settings line never calls a value read or saved that was edited since: the device does not
+// hold it.
+void tst_ConfigureScreen::editedValueIsNotSaved()
+{
+    auto* state = Find<QLabel>(m_pHost, "settingsState");
+    Find<QTabWidget>(m_pHost, "configureTabs")->setCurrentIndex(1);
+    QCOMPARE(state->text(), QString("Read"));
+    auto* option = Find<QSpinBox>(m_pHost, "option2");
+    option->setValue(5);
+    QCOMPARE(state->text(), QString("Not saved yet"));
+    Find<QPushButton>(m_pHost, "btnSave")->click();
+    QCOMPARE(state->text(), QString("Saved"));
+    option->setValue(6);
+    QCOMPARE(state->text(), QString("Not saved yet"));
+    g_result = -1;
+    Find<QPushButton>(m_pHost, "btnSave")->click();
+    QCOMPARE(state->text(), QString("Save failed"));
+    // Read again: what is shown is the device's.
+    g_result = 0;
+    Find<QPushButton>(m_pHost, "btnRefresh")->click();
+    QCOMPARE(state->text(), QString("Read"));
+    QCOMPARE(option->value(), 22);
+}
+
+void tst_ConfigureScreen::previewStateLine_data()
+{
+    QTest::addColumn<int>("hostResult");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("opened") << 0 << "Started";
+    QTest::newRow("nothing opened") << -1 << "Not started";
+}
+
+// The preview says whether pictures are to come, and a screen greyed while its preview runs stops
+// it, its Stop button being greyed with it.
+void tst_ConfigureScreen::previewStateLine()
+{
+    QFETCH(int, hostResult);
+    QFETCH(QString, line);
+    auto* state = Find<QLabel>(m_pHost, "previewState");
+    g_result = hostResult;
+    Find<QPushButton>(m_pHost, "btnPreviewStart")->click();
+    QCOMPARE(state->text(), line);
+    g_calls.clear();
+    g_result = 0;
+    m_pHost->setEnabled(false);
+    if (hostResult == 0) {
+        QCOMPARE(g_calls.size(), size_t(1));
+        QVERIFY(g_calls[0].dataNull);
+        QCOMPARE(state->text(), QString("Stopped"));
+    } else {
+        QCOMPARE(g_calls.size(), size_t(0));
+        QCOMPARE(state->text(), line);
+    }
 }
 
 void tst_ConfigureScreen::previewStartAndStop_data()
