@@ -345,8 +345,7 @@ void tst_DeviceConfigSim::deviceGoneAndBack()
     QCOMPARE(m_sdk.Control("offline 1"), QString("OK"));
     QTRY_VERIFY_WITH_TIMEOUT(!m_page->Host()->isEnabled(), kWait_ms);
     QCOMPARE(m_page->DeviceLine(),
-             Title(1) + " is offline: its settings can be read and saved again once it is back, and this page then "
-                        "shows it again by itself.");
+             Title(1) + " is offline: its settings come back here by themselves once it is online again.");
     QVERIFY(m_page->Tree()->ShowsOffline(m_nDevice1));
     QCOMPARE(m_page->Host()->BoundDevice(), m_nDevice1);
     QCOMPARE(StateLine(), stateWhileAway);
