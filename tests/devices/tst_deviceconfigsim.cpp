@@ -338,6 +338,8 @@ void tst_DeviceConfigSim::deviceGoneAndBack()
     }
     if (previewing) {
         tabs->setCurrentIndex(2);
+        // Without the counter: this rig has no live-view module to take over its drawing hook.
+        Child<QCheckBox>(m_page, "previewCounter")->setChecked(false);
         Child<QPushButton>(m_page, "btnPreviewStart")->click();
         QCOMPARE(Child<QLabel>(m_page, "previewState")->text(), QString("Started"));
     }
