@@ -1,25 +1,19 @@
 // An HLS playlist as a server sends it: checked, a master's variants read and one chosen, or a
-// media playlist parsed with its keys, IVs and initialisation section, its timeline laid out and
-// sought in.
+// media playlist parsed with its key URIs, IVs and initialisation section, its timeline laid out
+// and sought in.
 #include "FuzzCheck.h"
 #include "HlsPlaylist.h"
 
-#include <cstring>
 #include <string>
 
 namespace {
 
 const char kPlaylistUrl[] = "https://127.0.0.1:8443/vod/stream/index.m3u8?token=abc";
 
-// A key server that answers some key URLs and not others, by the URL alone.
-bool FetchKey(const std::string& url, uint8_t key[16])
+bool IsUrl(const std::string& url)
 {
-    FUZZ_CHECK(url.size() <= kHlsMaxUrlChars);
-    FUZZ_CHECK(url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0);
-    if (url.size() % 3 == 0)
-        return false;
-    std::memset(key, static_cast<int>(url.size()), 16);
-    return true;
+    return !url.empty() && url.size() <= kHlsMaxUrlChars &&
+           (url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0);
 }
 
 void Master(const std::string& text)
@@ -36,20 +30,27 @@ void Media(const std::string& text)
 {
     HlsPlaylist playlist;
     playlist.url = kPlaylistUrl;
-    if (!HlsParseMediaPlaylist(text, playlist, &FetchKey))
+    std::string why;
+    if (!HlsParseMediaPlaylist(text, playlist, &why)) {
+        FUZZ_CHECK(!why.empty());
         return;
+    }
     FUZZ_CHECK(!playlist.segments.empty());
     FUZZ_CHECK(playlist.mapUri.size() <= 512);
+    for (const std::string& keyUrl : playlist.keyUrls)
+        FUZZ_CHECK(IsUrl(keyUrl));
     for (const HlsSegment& segment : playlist.segments) {
-        FUZZ_CHECK(!segment.url.empty() && segment.url.size() <= kHlsMaxUrlChars);
-        FUZZ_CHECK(segment.duration_s >= 0.0f);
+        FUZZ_CHECK(IsUrl(segment.url));
+        FUZZ_CHECK(segment.duration_s >= 0 && segment.durationRounding_s >= 0);
         FUZZ_CHECK(segment.discontinuity >= 0);
+        FUZZ_CHECK(segment.key >= -1 && segment.key < static_cast<int32_t>(playlist.keyUrls.size()));
     }
     if (!playlist.mapUri.empty())
         HlsResolveUrl(playlist.url, playlist.mapUri);
     const HlsTimeline timeline = HlsSegmentTimeline(playlist.segments);
     FUZZ_CHECK(timeline.starts_ms.size() == playlist.segments.size());
-    FUZZ_CHECK(timeline.total_ms >= 0);
+    // A recording's positions are int milliseconds at the API.
+    FUZZ_CHECK(timeline.total_ms >= 0 && timeline.total_ms <= kHlsMaxTotal_ms);
     const int64_t total_ms = timeline.total_ms;
     for (const int64_t target_ms : {int64_t{-1}, int64_t{0}, total_ms / 2, total_ms - 1, total_ms}) {
         const int block = HlsSeekSegment(timeline, target_ms);

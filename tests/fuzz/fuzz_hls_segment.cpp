@@ -6,7 +6,6 @@
 #include "FuzzCheck.h"
 #include "FuzzQuiet.h"
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -41,11 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > static_cast<size_t>(INT32_MAX))
         return 0;
-    HlsSegment aes;
-    std::memcpy(aes.key, "0123456789abcdef", 16);
-    std::memcpy(aes.iv, "fedcba9876543210", 16);
+    const uint8_t key[16] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a', 'b', 'c', 'd', 'e', 'f'};
+    const uint8_t iv[16] = {'f', 'e', 'd', 'c', 'b', 'a', '9', '8', '7', '6', '5', '4', '3', '2', '1', '0'};
     std::string cipher = data ? std::string(reinterpret_cast<const char*>(data), size) : std::string();
-    if (CHlsClient::DecryptBlock(aes, cipher))
+    if (CHlsClient::DecryptBlock(key, iv, cipher))
         FUZZ_CHECK(cipher.size() <= size && size - cipher.size() <= 16);
     CHlsClient client(&CheckFrame);
     for (int block = 0; block < 2; ++block) {
