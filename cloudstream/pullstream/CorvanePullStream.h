@@ -4,8 +4,8 @@
 /* libCorvanePullStream.so: the stream puller of the cloud-streaming SDK. Streams are named by
    ports from 1 upwards, never reused; 0 means failure. Callbacks run on the library's own
    threads, with no lock of the library held: any function may be called from any callback, while
-   other threads call any other. A port closed from a callback on its own stream's thread ends once
-   that callback has returned. Plain C99. */
+   other threads call any other. Corv_Stream_Close says when a closed port's callbacks end.
+   Plain C99. */
 
 #include "CorvaneGetUrl.h"
 #include "CorvanePlaysdk.h"
@@ -102,7 +102,10 @@ CORV_STREAM_API bool Corv_Stream_SetDisplyBuf(int n);
 CORV_STREAM_API bool Corv_Stream_SetJVM(void* vm);
 CORV_STREAM_API bool Corv_Stream_StopSound(void);
 
-/* Opening and closing: the new port, 0 on failure. window: an X11 Window id, 0 for none. */
+/* Opening and closing: the new port, 0 on failure. window: an X11 Window id, 0 for none.
+   Bounds, whatever a server sends: an RTMP open gives event 3 or event 0 within 20 s (8 s to
+   connect, 10 s to set the stream up); an open RTMP stream whose server sends no whole message for
+   8 s is lost (event 1) unless it can be opened again. */
 CORV_STREAM_API int Corv_Stream_Open(const char* url, bool encrypted, const uint8_t* iv, const uint8_t* key,
                                      int realtime, unsigned long window);
 /* url in UTF-16; it is opened as UTF-8, cut at 4,095 bytes on a character boundary. */
@@ -120,7 +123,12 @@ CORV_STREAM_API int Corv_Stream_LocalVod(const char* iotId, int beginTime, int e
    last byte is never written). Always 0. */
 CORV_STREAM_API int Corv_Stream_CloudVod(const char* iotId, const char* fileName, int* outCode, char* outUrl,
                                          int urlSize);
-/* Always true. */
+/* Always true. Once it has returned, no callback of the port begins (stream, event, display,
+   audio). Called on a thread that runs none of the library's callbacks, it returns once the port's
+   callbacks running meanwhile have returned and its threads have ended: what they use may be freed
+   then. Called from any callback of this library (this port's, another's, an account's event),
+   it waits for no thread: the port's callbacks already running on other threads at that moment
+   may still be returning, and its threads end on a thread of the library's own. */
 CORV_STREAM_API bool Corv_Stream_Close(int port);
 
 /* Control of an open stream; for a port without a stream the value in the comment. */
