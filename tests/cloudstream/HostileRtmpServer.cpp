@@ -1,14 +1,13 @@
 #include "HostileRtmpServer.h"
 
+#include "NginxRtmpServer.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <map>
 #include <random>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -155,15 +154,7 @@ std::string CutStatus(int variant)
 HostileRtmpServer::HostileRtmpServer(Behaviour behaviour)
     : m_behaviour(behaviour)
 {
-    m_nListener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(m_nListener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    listen(m_nListener, 16);
-    socklen_t len = sizeof(address);
-    getsockname(m_nListener, reinterpret_cast<sockaddr*>(&address), &len);
-    m_nPort = ntohs(address.sin_port);
+    m_nListener = ListenOnLoopback(&m_nPort);
     m_acceptThread = std::thread([this] { AcceptLoop(); });
 }
 

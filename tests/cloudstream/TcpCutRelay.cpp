@@ -1,5 +1,7 @@
 #include "TcpCutRelay.h"
 
+#include "NginxRtmpServer.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -38,13 +40,7 @@ bool WriteAll(int fd, const char* data, ssize_t size)
 TcpCutRelay::TcpCutRelay(int serverPort)
     : m_nServerPort(serverPort)
 {
-    m_nListener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address = Loopback(0);
-    bind(m_nListener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    listen(m_nListener, 16);
-    socklen_t len = sizeof(address);
-    getsockname(m_nListener, reinterpret_cast<sockaddr*>(&address), &len);
-    m_nPort = ntohs(address.sin_port);
+    m_nListener = ListenOnLoopback(&m_nPort);
     m_acceptThread = std::thread([this] { AcceptLoop(); });
 }
 

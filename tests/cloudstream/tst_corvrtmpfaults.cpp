@@ -22,9 +22,6 @@
 #include <string>
 #include <vector>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -78,24 +75,14 @@ protected:
 class SilentServer
 {
 public:
-    SilentServer()
-    {
-        m_nListener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_nListener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-        listen(m_nListener, 16); // the connections wait in the backlog, unanswered
-        socklen_t len = sizeof(address);
-        getsockname(m_nListener, reinterpret_cast<sockaddr*>(&address), &len);
-        m_nPort = ntohs(address.sin_port);
-    }
+    // The connections wait in the backlog, unanswered.
+    SilentServer() : m_nListener(ListenOnLoopback(&m_nPort)) {}
     ~SilentServer() { close(m_nListener); }
     std::string Url() const { return "rtmp://127.0.0.1:" + std::to_string(m_nPort) + "/vod/silent.flv"; }
 
 private:
-    int m_nListener = -1;
     int m_nPort = 0;
+    const int m_nListener;
 };
 
 TEST_F(RtmpFaults, AServerThatNeverLetsTheStreamBeginIsToldWithinTheBound)
