@@ -9,8 +9,6 @@
 namespace {
 
 constexpr auto kWait = std::chrono::seconds(60);
-// What a sound card holds ahead of what it has played.
-constexpr int kSoundCardBuffer_bytes = 8192;
 
 } // namespace
 
@@ -24,6 +22,12 @@ PlayerOutput::~PlayerOutput()
 {
     Corv_Play_SetDisplayCallBack(nullptr, nullptr);
     Corv_Play_SetAudioCallBack(nullptr, nullptr);
+}
+
+void PlayerOutput::SetCardBuffer(int bytes)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_nCardBuffer_bytes = bytes;
 }
 
 void PlayerOutput::SetCardSpeed(double speed)
@@ -143,7 +147,7 @@ bool PlayerOutput::OnSound(int, const void* data, int size, int time, int kind, 
     const double cardEnd_s = std::max(self->m_cardEnd_s, now_s);
     const bool ranDry = now_s > self->m_cardEnd_s;
     const double bytesPerSecond = self->m_cardSpeed * static_cast<double>(std::max(self->m_bytesPerSecond, 1L));
-    if (!self->m_takeAtOnce && (cardEnd_s - now_s) * bytesPerSecond + size > kSoundCardBuffer_bytes)
+    if (!self->m_takeAtOnce && (cardEnd_s - now_s) * bytesPerSecond + size > self->m_nCardBuffer_bytes)
         return false;
     if (ranDry)
         self->m_dryGaps_s.push_back(now_s - self->m_cardEnd_s);

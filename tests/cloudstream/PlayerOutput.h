@@ -39,6 +39,8 @@ public:
     void SetCardSpeed(double speed);
     // Every sound buffer is taken at once, as a caller without a sound card would.
     void TakeSoundAtOnce();
+    // What the sound card holds ahead of what it has played (8192 bytes unless set).
+    void SetCardBuffer(int bytes);
     // No sound is taken: the players' audio callback is unset.
     void SoundOff();
 
@@ -73,6 +75,7 @@ private:
     long m_bytesPerSecond = 0;
     double m_cardSpeed = 1;
     bool m_takeAtOnce = false;
+    int m_nCardBuffer_bytes = 8192;
     const std::chrono::steady_clock::time_point m_made = std::chrono::steady_clock::now();
     // The sound card: when it began, and when it will have played what it took (seconds from
     // m_made).
