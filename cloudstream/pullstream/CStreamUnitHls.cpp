@@ -106,7 +106,7 @@ void CStreamUnit::HlsThreadFunc()
         if (!m_bStop) {
             const std::string text = "hls open failed: " + client.OpenFailure();
             SdkLog(4, kPullLogTag, "port=%d, %s", m_nPort, text.c_str());
-            m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_RTMP_OPEN_FAILED, text.c_str(), static_cast<int>(text.size()));
+            RaiseEvent(CORV_EVENT_RTMP_OPEN_FAILED, text.c_str(), static_cast<int>(text.size()));
         }
         return;
     }

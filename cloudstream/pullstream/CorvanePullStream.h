@@ -106,10 +106,7 @@ CORV_STREAM_API bool Corv_Stream_SetDisplyBuf(int n);
 CORV_STREAM_API bool Corv_Stream_SetJVM(void* vm);
 CORV_STREAM_API bool Corv_Stream_StopSound(void);
 
-/* Opening and closing: the new port, 0 on failure. window: an X11 Window id, 0 for none.
-   Bounds, whatever a server sends: an RTMP open gives event 3 or event 0 within 20 s (8 s to
-   connect, 10 s to set the stream up); an open RTMP stream whose server sends no whole message for
-   8 s is lost (event 1) unless it can be opened again. */
+/* Opening and closing: the new port, 0 on failure. window: an X11 Window id, 0 for none. */
 CORV_STREAM_API int Corv_Stream_Open(const char* url, bool encrypted, const uint8_t* iv, const uint8_t* key,
                                      int realtime, unsigned long window);
 /* url in UTF-16; it is opened as UTF-8, cut at 4,095 bytes on a character boundary. */
@@ -121,7 +118,10 @@ CORV_STREAM_API int Corv_Stream_P2P_Open(const CorvP2PServerRecord* server, cons
    HLS: each playlist (a master and the variant it names), the initialisation section and each key
         within CORV_HLS_FILE_BOUND_MS; each segment, its tries together, within
         CORV_HLS_SEGMENT_BOUND_MS + CORV_HLS_SEGMENT_BOUND_MS_PER_S for each second of its #EXTINF
-        (a segment arriving in its own duration plays). */
+        (a segment arriving in its own duration plays).
+   RTMP: the connection within 8 s and the stream's set-up (handshake to play) within 10 s, then
+        event 3 or event 0; a stream whose server then sends no whole message for 8 s is lost
+        (event 1) unless it can be opened again. */
 #define CORV_HLS_FILE_BOUND_MS 10000
 #define CORV_HLS_SEGMENT_BOUND_MS 10000
 #define CORV_HLS_SEGMENT_BOUND_MS_PER_S 3000
