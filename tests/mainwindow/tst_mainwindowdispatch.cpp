@@ -442,7 +442,7 @@ void tst_MainWindowDispatch::noReplaySaysWhy()
     rig.Push(Notification(MSG_NOTIFY_NO_RECORD, ReplayStateMsg{kChannel, kLiveIndex, devId}, refusal));
     QVERIFY(rig.WaitDispatched());
     QCOMPARE(rig.Signals(), QStringList{"sig_showTipMessage"});
-    QCOMPARE(rig.Args("sig_showTipMessage").value(0), tip + ",0");
+    QCOMPARE(rig.Args("sig_showTipMessage").value(0), tip + ",3");
 }
 
 QTEST_MAIN(tst_MainWindowDispatch)

@@ -63,6 +63,8 @@ private slots:
     void freePlaceKeepsOffPaintedControls();
     void hidesUnderFullScreenWindow_data();
     void hidesUnderFullScreenWindow();
+    void answerShowsOverFullScreenWindow_data();
+    void answerShowsOverFullScreenWindow();
     void followsItsWindowShrunk();
 };
 
@@ -143,6 +145,7 @@ void tst_HintDialog::contentByType_data()
     QTest::newRow("plain") << 0 << 1 << false << false;
     QTest::newRow("file") << 1 << 2 << true << false;
     QTest::newRow("no longer remind") << 2 << 2 << false << true;
+    QTest::newRow("answer") << 3 << 1 << false << false;
     QTest::newRow("unknown type is plain") << 7 << 1 << false << false;
 }
 
@@ -885,6 +888,80 @@ void tst_HintDialog::hidesUnderFullScreenWindow()
     if (end != QLatin1String("close"))
         QVERIFY(!at.intersects(QRect(video->mapToGlobal(QPoint(0, 0)), video->size())));
     delete notice;
+}
+
+// An answer to what the operator did in a video raised while a window is full screen over its
+// window (that video) shows over it, inside it, where a plain notice would wait unseen under it
+// until its countdown ran out; it never stays on over the window once the full screen is over.
+void tst_HintDialog::answerShowsOverFullScreenWindow_data()
+{
+    QTest::addColumn<bool>("stateKept"); // the window system keeps the full-screen state
+    QTest::addColumn<QString>("end");    // how the full screen ends
+    QTest::newRow("full screen, left") << true << "normal";
+    QTest::newRow("full screen, closed") << true << "close";
+    QTest::newRow("no full-screen state, left") << false << "normal";
+}
+
+void tst_HintDialog::answerShowsOverFullScreenWindow()
+{
+    QFETCH(bool, stateKept);
+    QFETCH(QString, end);
+    WidgetFixture fixture(1);
+    QWidget window;
+    window.setGeometry(60, 40, 700, 500);
+    auto* page = new QWidget(&window);
+    page->setGeometry(0, 0, 700, 500);
+    auto* layout = new QHBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addSpacing(280);
+    auto* video = new QLabel(page);
+    video->setStyleSheet(QStringLiteral("background-color:#101010;"));
+    layout->addWidget(video);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    video->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    if (stateKept) {
+        video->showFullScreen();
+    } else {
+        video->setGeometry(QGuiApplication::primaryScreen()->geometry());
+        video->show();
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(video));
+
+    QPointer<CHintDialog> plain = new CHintDialog(&window);
+    plain->SetHint(QStringLiteral("Saved"), CHintDialog::PLAIN_HINT);
+    plain->BelongTo(page);
+    plain->ShowHint();
+    QPointer<CHintDialog> answer = new CHintDialog(&window);
+    answer->SetHint(QStringLiteral("Nothing to replay"), CHintDialog::ANSWER_HINT);
+    answer->BelongTo(page);
+    answer->ShowHint();
+    for (CHintDialog* notice : {plain.data(), answer.data()}) {
+        TimerWithInterval(notice, CHintDialog::STAY_MS)->stop();
+        TimerWithInterval(notice, CHintDialog::CLOSE_MS)->stop();
+    }
+    QVERIFY(!plain->isVisible());
+    QVERIFY(answer->isVisible());
+    QTRY_VERIFY(QRect(video->mapToGlobal(QPoint(0, 0)), video->size()).contains(answer->geometry()));
+    // Other windows coming and going leave it where it is.
+    QWidget other;
+    other.setGeometry(600, 400, 100, 80);
+    other.show();
+    other.hide();
+    QCoreApplication::processEvents();
+    QVERIFY(answer && answer->isVisible());
+
+    if (end == QLatin1String("close")) {
+        video->close();
+    } else {
+        video->setWindowFlags(Qt::SubWindow);
+        video->showNormal();
+    }
+    QTRY_VERIFY(plain && plain->isVisible());
+    const QRect inner(window.mapToGlobal(QPoint(0, 0)), window.size());
+    QTRY_VERIFY(!answer || !answer->isVisible() || inner.contains(answer->geometry()));
+    delete plain;
+    delete answer;
 }
 
 // A window restored from maximised while its notice shows takes the notice with it: the notice
