@@ -5,11 +5,14 @@
 // deleted. The recordings are read from the folder once; those finished later join them.
 
 #include "VaultixDiskGuard.h"
+#include "VaultixDiskSpace.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/statvfs.h>
 
 namespace tst_vaultixdiskguard {
 
@@ -83,6 +86,7 @@ private slots:
     void onlyItsOwnFinishedFilesJoin();
     void aRecordingDeletedByHandIsNotCountedOn();
     void deletingThatGivesNoSpaceBackStops();
+    void theDisksFreeSpaceIsWhatTheProgramMayWrite();
     void nothingIsJudgedBeforeTheFolderIsRead();
 };
 
@@ -347,6 +351,27 @@ void tst_VaultixDiskGuard::deletingThatGivesNoSpaceBackStops()
     QVERIFY(QFileInfo::exists(own[2]));
     QVERIFY(QFileInfo::exists(own[3]));
     QVERIFY2(journal.constLast().contains(QLatin1String("gives no space back")), qPrintable(journal.join('\n')));
+}
+
+void tst_VaultixDiskGuard::theDisksFreeSpaceIsWhatTheProgramMayWrite()
+{
+    // Not the free blocks kept for the administrator: writes fail once the rest is taken.
+    qunsetenv("VAULTIX3_DISK_MIB");
+    QTemporaryDir dir;
+    const auto available = [&dir] {
+        struct statvfs status = {};
+        return ::statvfs(QFile::encodeName(dir.path()).constData(), &status) == 0
+                   ? qint64(status.f_bavail) * qint64(status.f_frsize)
+                   : qint64(-1);
+    };
+    const qint64 before_bytes = available();
+    const VaultixDiskGuard::Space space = DiskSpaceReader()(dir.path());
+    const qint64 after_bytes = available();
+    // Other programs write meanwhile.
+    constexpr qint64 kSlack_bytes = qint64(256) << 20;
+    QVERIFY2(space.free_bytes >= std::min(before_bytes, after_bytes) - kSlack_bytes &&
+                 space.free_bytes <= std::max(before_bytes, after_bytes) + kSlack_bytes,
+             qPrintable(QStringLiteral("%1 free, %2 and %3 available").arg(space.free_bytes).arg(before_bytes).arg(after_bytes)));
 }
 
 void tst_VaultixDiskGuard::nothingIsJudgedBeforeTheFolderIsRead()
