@@ -317,6 +317,22 @@ private:
         return *m_install;
     }
 
+    // Recording stops for space, the journal says why once, and over the next checks (one a
+    // second) nothing is recorded and none of the recordings given is deleted.
+    static void ExpectStoppedKeeping(Install& install, const QStringList& own, const QString& why)
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(install.State(1, 0), QString(kBackupStateDiskFull), kWait_ms);
+        QTRY_COMPARE_WITH_TIMEOUT(install.Count(QStringLiteral("disk full: ")), 1, kWait_ms);
+        const QString full = install.Journal().filter(QStringLiteral("disk full: ")).constFirst();
+        QVERIFY2(full.contains(why), qPrintable(full));
+        QTest::qWait(2500);
+        QCOMPARE(install.Count(QStringLiteral("disk full: ")), 1);
+        QCOMPARE(install.Count(QStringLiteral("deleted ")), 0);
+        QCOMPARE(install.Count(QStringLiteral(" opened")), 0);
+        for (const QString& path : own)
+            QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+    }
+
     std::unique_ptr<Install> m_install;
 };
 
@@ -485,19 +501,11 @@ void tst_VaultixRecording::aDiskOtherFilesHoldStopsRecordingAndKeepsItsOwn()
     const QStringList own = EarlierRecordings(install.Records(), 2, kMiB);
     QVERIFY(!own.isEmpty());
     QVERIFY(install.Start(Install::Channel(1, 0), kRegular));
-    QTRY_COMPARE_WITH_TIMEOUT(install.State(1, 0), QString(kBackupStateDiskFull), kWait_ms);
-    QTRY_COMPARE_WITH_TIMEOUT(install.Count(QStringLiteral("disk full: ")), 1, kWait_ms);
-    const QString full = install.Journal().filter(QStringLiteral("disk full: ")).constFirst();
-    QVERIFY2(full.contains(QLatin1String("deleting all 2 recordings of this program (2 MiB) cannot make room: other "
-                                         "files hold 16 MiB of the disk's 1040 MiB; recordings kept; recording stops")),
-             qPrintable(full));
-    // Checked every second, said once, and nothing recorded or deleted.
-    QTest::qWait(2000);
-    QCOMPARE(install.Count(QStringLiteral("disk full: ")), 1);
-    QCOMPARE(install.Count(QStringLiteral("deleted ")), 0);
-    QCOMPARE(install.Count(QStringLiteral(" opened")), 0);
-    for (const QString& path : own)
-        QVERIFY(QFileInfo::exists(path));
+    ExpectStoppedKeeping(install, own,
+                         QStringLiteral("deleting all 2 recordings of this program (2 MiB) cannot make room: other "
+                                        "files hold 16 MiB of the disk's 1040 MiB; recordings kept; recording stops"));
+    if (QTest::currentTestFailed())
+        return;
 
     // The operator takes the export away: recording goes on, and what it kept is still there.
     QVERIFY(QFile::remove(foreign));
@@ -586,20 +594,12 @@ void tst_VaultixRecording::recordingsLinkedElsewhereAreNotDeletedForSpace()
         QCOMPARE(::link(QFile::encodeName(own[i]).constData(), QFile::encodeName(evidence.constLast()).constData()), 0);
     }
     QVERIFY(install.Start(Install::Channel(1, 0), kRegular));
-    QTRY_COMPARE_WITH_TIMEOUT(install.State(1, 0), QString(kBackupStateDiskFull), kWait_ms);
-    QTRY_COMPARE_WITH_TIMEOUT(install.Count(QStringLiteral("disk full: ")), 1, kWait_ms);
-    const QString full = install.Journal().filter(QStringLiteral("disk full: ")).constFirst();
-    QVERIFY2(full.contains(QLatin1String("deleting all 2 recordings of this program (2 MiB) cannot make room: other "
-                                         "files hold 16 MiB of the disk's 1040 MiB; 2 more (2 MiB) would free "
-                                         "nothing, having other links or lying on another disk; recordings kept")),
-             qPrintable(full));
-    // Checked every second: nothing deleted, nothing recorded.
-    QTest::qWait(2500);
-    QCOMPARE(install.Count(QStringLiteral("disk full: ")), 1);
-    QCOMPARE(install.Count(QStringLiteral("deleted ")), 0);
-    QCOMPARE(install.Count(QStringLiteral(" opened")), 0);
-    for (const QString& path : own)
-        QVERIFY(QFileInfo::exists(path));
+    ExpectStoppedKeeping(install, own,
+                         QStringLiteral("deleting all 2 recordings of this program (2 MiB) cannot make room: other "
+                                        "files hold 16 MiB of the disk's 1040 MiB; 2 more (2 MiB) would free "
+                                        "nothing, having other links or lying on another disk; recordings kept"));
+    if (QTest::currentTestFailed())
+        return;
 
     // The operator drops the evidence: the oldest free space again, and go first.
     for (const QString& path : std::as_const(evidence))
