@@ -457,7 +457,7 @@ void tst_VaultixDiskGuard::deletingThatGaveNoSpaceBackIsNotRepeated()
              qPrintable(f.journal.constLast()));
 
     for (const int kib : std::as_const(taken_kib)) {
-        f.taken_bytes += qint64(kib) << 10;
+        f.taken_bytes += qint64(kib) * 1024;
         f.guard.Check(kNow, 0, true, open, &f.journal);
     }
     if (letGo)
