@@ -260,7 +260,7 @@ void CDecGraph::Reset()
             // The pictures held back for reordering are the old position's: an end before the
             // new position's key frame would show them.
             m_videoDecoder.Flush();
-            m_shownTime_ms.store(0); // the new position's pictures are not shown yet
+            m_shownClock.Clear(); // the new position's pictures are not shown yet
         }
         std::lock_guard<std::mutex> lock(m_mp4Lock);
         m_recordingSound.ForgetKept();
@@ -278,9 +278,18 @@ void CDecGraph::SetSpeed(int speedIndex)
 {
     if (speedIndex < 0 || speedIndex > 6)
         return;
-    m_speedIndex.store(speedIndex);
-    m_refresh.store(true);
-    m_retime.store(true);
+    std::lock_guard<std::mutex> input(m_inputLock);
+    // The same speed again changes nothing: a retimed queue had its front due at once, which
+    // hurried the pictures ahead of their stamps at every call.
+    if (m_speedIndex.exchange(speedIndex) == speedIndex)
+        return;
+    // At once, and from where the next picture was due: a full queue of a recording takes no
+    // input, so a retiming at the next input waited for the next frame due at the old speed.
+    const uint64_t now = SdkGetTickMs();
+    m_render.frames().ChangeSpeed(speedIndex);
+    FollowRetimedQueue(now, static_cast<uint64_t>(std::max(0, m_displayBuffer_ms.load())), speedIndex,
+                       m_videoTimeLine.last_ms(), false);
+    m_render.FrameQueued(now);
 }
 
 bool CDecGraph::softwareDecoding() const
@@ -387,7 +396,7 @@ int CDecGraph::QueueFrame(const Corv_Play_Frame& frame, bool restart, DecDeliver
     if (retimed) {
         SdkLog(3, kPlaySdkLogTag, "Refresh!!!!!!!!!!!!!!!!!!!!!!!");
         m_render.frames().Retime(speedIndex);
-        FollowRetimedQueue(now, speedIndex, timeStamp, jumped);
+        FollowRetimedQueue(now, buffer_ms, speedIndex, timeStamp, jumped);
     }
     const uint64_t renderTime =
         m_clockBase.load() + buffer_ms + ScaleBySpeed(Elapsed(m_timeStampBase.load(), timeStamp), speedIndex);
@@ -428,20 +437,21 @@ void CDecGraph::StartTimeLine(uint64_t now, uint64_t buffer_ms, int speedIndex, 
     m_timeStampBase.store(timeStamp);
 }
 
-void CDecGraph::FollowRetimedQueue(uint64_t now, int speedIndex, uint64_t timeStamp, bool jumped)
+void CDecGraph::FollowRetimedQueue(uint64_t now, uint64_t buffer_ms, int speedIndex, uint64_t timeStamp, bool jumped)
 {
     uint64_t newestRenderTime = 0;
     uint64_t newestDecodeTime = 0;
     if (!m_render.frames().Newest(newestRenderTime, newestDecodeTime)) {
         m_clockBase.store(now);
         m_timeStampBase.store(timeStamp);
-    } else if (jumped) {
-        m_clockBase.store(newestRenderTime + ScaleBySpeed(m_videoTimeLine.step_ms(), speedIndex));
-        m_timeStampBase.store(timeStamp);
-    } else {
-        m_clockBase.store(newestRenderTime);
-        m_timeStampBase.store(newestDecodeTime);
+        return;
     }
+    // The queued frames' render times hold the display buffering already: the frames after them
+    // follow on without it again, which held the pictures back by it once the queue reached them.
+    const uint64_t base = jumped ? newestRenderTime + ScaleBySpeed(m_videoTimeLine.step_ms(), speedIndex)
+                                 : newestRenderTime;
+    m_clockBase.store(base > buffer_ms ? base - buffer_ms : 0);
+    m_timeStampBase.store(jumped ? timeStamp : newestDecodeTime);
 }
 
 int CDecGraph::DecodeQueued(const DecVideoFrame& frame, DecDelivery& delivery)
@@ -611,7 +621,7 @@ void CDecGraph::ShowPicture(CDecPictureStore::Lease& picture, uint64_t timeStamp
     delivery.time = CallbackTime_ms(timeStamp);
     m_shownTimeStamp = timeStamp;
     m_shownTick = SdkGetTickMs();
-    m_shownTime_ms.store(timeStamp);
+    m_shownClock.Shown(timeStamp, m_shownTick);
 }
 
 int CDecGraph::EndOfStream(bool immediate)
@@ -781,7 +791,7 @@ int CDecGraph::decodeAudio(const Corv_Play_Frame& frame)
     const int sampleBytes = (frame.encType == CORV_ENC_PCM ? std::max(1, frame.bitsPerSample / 8) : 1) * channels;
     const int pieceBytes = limit - limit % sampleBytes;
     const int pieces = (frame.size + pieceBytes - 1) / pieceBytes;
-    if (m_transmode == 0 && m_speedIndex.load() == kSpeedIndexNormal && m_render.audioPool().FreeCount() < pieces)
+    if (m_transmode == 0 && m_render.audioPool().FreeCount() < pieces)
         return -1;
     for (int offset = 0; offset < frame.size; offset += pieceBytes) {
         Corv_Play_Frame piece = frame;
@@ -842,8 +852,9 @@ int CDecGraph::decodeAudioPiece(const Corv_Play_Frame& frame)
     slot.value1 = frame.bitsPerSample;
     slot.value2 = frame.samplesPerSec;
     slot.value3 = frame.channels;
-    // A refused frame is offered again.
-    if (!pool.Put(pcm, pcmBytes, slot) && m_transmode == 0 && m_speedIndex.load() == kSpeedIndexNormal)
+    // A recording's refused frame is offered again, at any speed: dropped, it left a hole in the
+    // sound that stayed once back at normal speed.
+    if (!pool.Put(pcm, pcmBytes, slot) && m_transmode == 0)
         return -1;
     if (m_transmode != 0) { // a recording's sound is recorded when handed out
         std::lock_guard<std::mutex> lock(m_mp4Lock);
