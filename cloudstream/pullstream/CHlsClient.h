@@ -3,6 +3,7 @@
 #include "CorvPlayFrame.h"
 #include "HlsBlockExtent.h"
 #include "HlsPlaylist.h"
+#include "PcmFromFrame.h"
 
 #include <atomic>
 #include <cstdint>
@@ -17,7 +18,6 @@ struct AVFormatContext;
 struct AVFrame;
 struct AVIOContext;
 struct AVPacket;
-struct SwrContext;
 
 // Where the client's frames go: 0 taken, -1 not taken (offered again after kRetrySleep_ms),
 // -2 stop feeding (the unit stops or a seek is pending).
@@ -147,11 +147,12 @@ private:
     bool m_bHevc = false;
     AVCodecContext* m_pAudioDecoder = nullptr;
     AVFrame* m_pAudioFrame = nullptr;
-    SwrContext* m_pResampler = nullptr;
     // A seek to another block: the sound decoder forgets what it decoded.
     bool m_bAudioRestart = false;
     const std::atomic<bool>* m_pStop = nullptr;
     std::string m_strSegmentFailure;
+    // The sound as PCM in its own format, whatever its channels and rate change to.
+    PcmFromFrame m_pcmFromFrame;
     std::vector<uint8_t> m_pcm;
 
     // The frames' times: the video decode time m_nBaseDts (of the video stream's time base) lies
