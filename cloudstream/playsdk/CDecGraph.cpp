@@ -106,7 +106,12 @@ int CDecGraph::StopConvMp4()
     CutMp4Video();
     m_recordingSound.Flush(*m_mp4Writer);
     SdkLog(2, kPlaySdkLogTag, "StopConvMp4, fmtOut_write_trailer!!!!");
-    const int result = m_mp4Writer->WriteTrailer();
+    int result = m_mp4Writer->WriteTrailer();
+    // A file without sound it played is no success.
+    if (result == 0 && m_recordingSound.soundLost()) {
+        SdkLog(3, kPlaySdkLogTag, "port=%d, the recording left out sound it could not convert to its track", m_port);
+        result = -1;
+    }
     m_mp4Writer.reset();
     m_recordingSound.EndRecording();
     return result;
@@ -117,9 +122,15 @@ void CDecGraph::WriteMp4Header(const uint8_t* prefix, int prefixLength, const Pa
     std::lock_guard<std::mutex> lock(m_mp4Lock);
     if (!m_mp4Writer)
         return;
-    if (!m_mp4Writer->headerWritten())
+    if (!m_mp4Writer->headerWritten()) {
+        // The sound track takes the format of the sound at the first picture, not of whichever
+        // sound came in last; sound of other formats is converted to it.
+        int rate = m_audioRate.load();
+        int channels = m_audioChannels.load();
+        m_recordingSound.FormatAt(m_currentTime.load(), rate, channels);
         m_mp4Writer->fmtOut_write_header(prefix, prefixLength, table, m_videoCodec.load(), m_spsWidth, m_spsHeight,
-                                         m_audioRate.load(), m_audioChannels.load());
+                                         rate, channels);
+    }
     // The sets go into the file with the key picture, after the samples that wait before it.
     m_mp4KeySets = Mp4Writer::LengthPrefixedSets(prefix, table);
 }
