@@ -46,6 +46,7 @@ int CHlsClient::Open(const std::string& url)
     m_timeline = HlsTimeline();
     m_nTotal_ms = 0;
     m_initSegment.clear();
+    m_initSegmentUrl.clear();
     if (url.size() > kHlsMaxUrlChars) {
         SdkLog(4, kPullLogTag, "HLS playlist URL over %zu characters refused", kHlsMaxUrlChars);
         return -1;
@@ -88,17 +89,7 @@ int CHlsClient::Open(const std::string& url)
         SdkLog(4, kPullLogTag, "Could not parse links. Exiting.");
         return -1;
     }
-    if (!playlist->mapUri.empty()) {
-        std::string init;
-        const std::string mapUrl = HlsResolveUrl(playlist->url, playlist->mapUri);
-        const size_t length =
-            mapUrl.empty() ? 0
-                           : HlsDownload(mapUrl, HlsDownloadMode::InitSection, kInitSegmentMax_bytes, init, m_pStop);
-        if (length == 0)
-            SdkLog(3, kPullLogTag, "hls fmp4 error,  fmp4_mata_len =[%zu]", length);
-        else
-            m_initSegment = init;
-    }
+    LoadInitSection(playlist->segments.front().mapUrl);
     m_timeline = HlsSegmentTimeline(playlist->segments);
     m_nTotal_ms = m_timeline.total_ms;
     m_playlist = std::move(playlist);
@@ -143,6 +134,22 @@ bool CHlsClient::TakeSeekInBlock()
     return inBlock;
 }
 
+bool CHlsClient::LoadInitSection(const std::string& url)
+{
+    if (url == m_initSegmentUrl)
+        return true;
+    std::string init;
+    const size_t length =
+        url.empty() ? 0 : HlsDownload(url, HlsDownloadMode::InitSection, kInitSegmentMax_bytes, init, m_pStop);
+    if (!url.empty() && length == 0) {
+        SdkLog(3, kPullLogTag, "hls fmp4 error,  fmp4_mata_len =[%zu]", length);
+        return false;
+    }
+    m_initSegment = init;
+    m_initSegmentUrl = url;
+    return true;
+}
+
 bool CHlsClient::LoadSegment(const HlsSegment& segment, int index)
 {
     const bool last = index + 1 == static_cast<int>(m_playlist->segments.size());
@@ -154,6 +161,11 @@ bool CHlsClient::LoadSegment(const HlsSegment& segment, int index)
         }
         if (Stopped())
             return false;
+        // An encode of another format after a discontinuity comes with its own section.
+        if (!LoadInitSection(segment.mapUrl)) {
+            m_strSegmentFailure = "its initialisation section could not be had";
+            continue;
+        }
         std::string data;
         std::string why;
         if (HlsDownload(segment.url, HlsDownloadMode::Binary, kHlsSegmentCap_bytes, data, m_pStop, &why) == 0) {

@@ -109,6 +109,9 @@ private:
     // The block downloaded, deciphered and demultiplexed whole into the store; false when every
     // try failed (or the unit stopped), with the last try's failure in m_strSegmentFailure.
     bool LoadSegment(const HlsSegment& segment, int index);
+    // The initialisation section at url (none for an empty one) is the one handed to the
+    // demuxer; false when it could not be had (the one before stays).
+    bool LoadInitSection(const std::string& url);
     // A new block is taken: it goes on from the last one when that was fed to its end.
     void BeginBlock();
     // Demultiplexes one block into the store (after CloseBlock); 0, or a negative error when it
@@ -135,6 +138,7 @@ private:
     HlsTimeline m_timeline;
     std::atomic<int64_t> m_nTotal_ms{0};
     std::string m_initSegment;
+    std::string m_initSegmentUrl;
 
     int m_nCurrentSegment = 0;
     int64_t m_nSeekTarget_ms = -1;

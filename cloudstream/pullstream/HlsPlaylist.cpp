@@ -192,6 +192,7 @@ bool HlsParseMediaPlaylist(const std::string& text, HlsPlaylist& playlist, const
     float duration_s = 0.0f;
     float durationRounding_s = 0.0f;
     int32_t discontinuity = 0;
+    std::string mapUrl;
     for (const std::string& line : Lines(text)) {
         if (StartsWith(line, "#EXT-X-KEY:METHOD=AES-128")) {
             playlist.encrypted = true;
@@ -224,6 +225,9 @@ bool HlsParseMediaPlaylist(const std::string& text, HlsPlaylist& playlist, const
             if (!HlsAttribute(line, "URI", uri) || uri.size() > 512)
                 return false;
             playlist.mapUri = uri;
+            mapUrl = HlsResolveUrl(playlist.url, uri);
+            if (mapUrl.empty())
+                return false;
         } else if (IsLink(line)) {
             HlsSegment segment;
             segment.url = HlsResolveUrl(playlist.url, line);
@@ -233,6 +237,7 @@ bool HlsParseMediaPlaylist(const std::string& text, HlsPlaylist& playlist, const
             segment.duration_s = duration_s;
             segment.durationRounding_s = durationRounding_s;
             segment.discontinuity = discontinuity;
+            segment.mapUrl = mapUrl;
             duration_s = 0.0f;
             durationRounding_s = 0.0f;
             if (playlist.encrypted) {

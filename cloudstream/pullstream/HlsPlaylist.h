@@ -20,6 +20,9 @@ struct HlsSegment
     float durationRounding_s = 0.0f;
     // Segments after the same number of discontinuity tags share one encode's time stamps.
     int32_t discontinuity = 0;
+    // The initialisation section in force for it (absolute), empty for none: an encode of
+    // another format after a discontinuity comes with its own.
+    std::string mapUrl;
     uint8_t iv[16] = {};
     uint8_t key[16] = {};
 };
