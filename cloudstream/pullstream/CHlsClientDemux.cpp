@@ -318,6 +318,10 @@ void CHlsClient::ConvertAudio(AVPacket* packet)
         return;
     }
     while (avcodec_receive_frame(m_pAudioDecoder, m_pAudioFrame) == 0) {
+        // MP3's decoder gives the first frame after a change of rate the old one; its context
+        // holds the rate the frame was decoded at.
+        if (m_pAudioDecoder->sample_rate > 0)
+            m_pAudioFrame->sample_rate = m_pAudioDecoder->sample_rate;
         const int channels = m_pAudioFrame->ch_layout.nb_channels;
         const int rate = m_pAudioFrame->sample_rate;
         // Each frame in its own format: a segment whose sound changes its channels or rate on
