@@ -175,7 +175,7 @@ bool PlayerOutput::OnSound(int, const void* data, int size, int time, int kind, 
     const int length_ms = static_cast<int>(1000L * size / std::max(self->m_bytesPerSecond, 1L));
     self->m_sounds.push_back({time, length_ms, self->m_pictures.empty() ? 0 : self->m_pictures.back().time,
                               !self->m_pictures.empty(), cardEnd_s, self->m_rate, self->m_channels,
-                              self->m_pcm.size()});
+                              static_cast<size_t>(size), self->m_pcm.size()});
     if (self->m_keepPcm)
         self->m_pcm.append(static_cast<const char*>(data), static_cast<size_t>(size));
     self->m_changed.notify_all();

@@ -31,6 +31,7 @@ public:
         double heard_s = 0;         // when the card begins to play it, from the making of the output
         int rate = 0;               // its format, as the last format call told it
         int channels = 0;
+        size_t bytes = 0;
         size_t pcmOffset = 0; // where its bytes begin in SoundPcm(), when kept
     };
 
