@@ -26,6 +26,15 @@
 #include <unistd.h>
 #include <vector>
 
+namespace SoundChangeClips {
+
+void PrintTo(const Piece& piece, std::ostream* out)
+{
+    *out << piece.codec << " " << piece.rate << " Hz " << piece.channels << " ch";
+}
+
+} // namespace SoundChangeClips
+
 namespace {
 
 using SoundChangeClips::Piece;
