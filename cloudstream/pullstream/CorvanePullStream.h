@@ -21,7 +21,11 @@
 extern "C" {
 #endif
 
-/* Event codes of Corv_Stream_EventCallBack. */
+/* Event codes of Corv_Stream_EventCallBack. Events 12 and 1 on port 0 concern the account: 12 the
+   cloud refused it; 1 its MQTT link was lost and could not be made again, its subscriptions
+   included, within MqttLostLimitMs of Corvane.ini (a minute by default). Its text says so; no
+   event 11 or P2P signalling comes until Corv_Stream_CreateSessionByAuth makes a new link. A link
+   made again in time is told nothing. */
 enum {
     CORV_EVENT_RTMP_OPEN_FAILED = 0,
     CORV_EVENT_STREAM_LOST = 1,

@@ -1188,6 +1188,7 @@ TEST_F(HlsPlayTest, CloudVodUrlPlaysThroughTheExports)
     EXPECT_EQ(VideoMd5(frames.Frames()).size(), 100u); // from the second block
     Corv_Stream_Close(port);
     Corv_Stream_SetStreamCallBack(nullptr, nullptr);
+    EXPECT_TRUE(sim.Stop()) << sim.ErrorText();
 }
 
 } // namespace
