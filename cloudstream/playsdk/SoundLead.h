@@ -29,9 +29,11 @@ public:
         uint64_t trim_ms = 0; // HandOut: this much of the buffer's front is skipped
         uint64_t wait_ms = 0; // Wait: until the buffer is due, at the pictures' speed now
     };
-    // The lead is the median of this many measurements: a picture shown late, or a buffer handed
-    // out late, moves one of them.
-    static constexpr size_t kMeasurements = 9;
+    // The lead is the median of the measurements of the last second (at most this many): a
+    // picture shown late, or a buffer handed out late, moves some of them. Fewer, at 48 kHz a
+    // fifth of a second, a few late pictures of a busy machine could move it by a picture.
+    static constexpr size_t kMeasurements = 64;
+    static constexpr uint64_t kMeasuredSpan_ms = 1000;
     // At another speed the listener is given sound only while it holds less than this: what it
     // holds when the speed returns to normal was placed for the other speed, and must be played
     // out, then waited out or skipped, before the sound is in step again (four times as fast,
@@ -93,12 +95,15 @@ public:
             return;
         // What is heard now: the sound given less what the listener still holds.
         const int64_t heard_us = static_cast<int64_t>(time_ms * 1000 + duration_us - Held_us(tick));
-        m_measured[m_count % kMeasurements] = heard_us / 1000 - static_cast<int64_t>(*pictures_ms);
+        m_measured[m_count % kMeasurements] = Measurement{tick, heard_us / 1000 - static_cast<int64_t>(*pictures_ms)};
         ++m_count;
-        const size_t n = std::min(m_count, kMeasurements);
-        std::array<int64_t, kMeasurements> sorted = m_measured;
-        std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(n / 2), sorted.begin() + static_cast<long>(n));
-        m_lead_ms = sorted[n / 2];
+        std::array<int64_t, kMeasurements> recent{};
+        size_t n = 0;
+        for (size_t i = 0; i < std::min(m_count, kMeasurements); ++i)
+            if (m_measured[i].tick + kMeasuredSpan_ms >= tick)
+                recent[n++] = m_measured[i].lead_ms;
+        std::nth_element(recent.begin(), recent.begin() + static_cast<long>(n / 2), recent.begin() + static_cast<long>(n));
+        m_lead_ms = recent[n / 2];
     }
 
     int64_t lead_ms() const { return m_lead_ms; }
@@ -113,7 +118,12 @@ private:
 
     uint64_t m_heardEnd_us = 0; // when the listener will have played all it was given
     int64_t m_lead_ms = 0;
-    std::array<int64_t, kMeasurements> m_measured{};
+    struct Measurement
+    {
+        uint64_t tick = 0;
+        int64_t lead_ms = 0;
+    };
+    std::array<Measurement, kMeasurements> m_measured{};
     size_t m_count = 0;
     bool m_inStep = true; // at normal speed, the sound handed out as the lead has it
 };
