@@ -113,8 +113,20 @@ CORV_STREAM_API int Corv_Stream_Open(const char* url, bool encrypted, const uint
 CORV_STREAM_API int Corv_Stream_Open_Ext(const char16_t* url, int realtime, unsigned long window);
 CORV_STREAM_API int Corv_Stream_P2P_Open(const CorvP2PServerRecord* server, const char* url, bool encrypted,
                                          const uint8_t* iv, const uint8_t* key, int realtime, unsigned long window);
+/* How long an open may wait on a server before the caller hears of it: each open reaches its first
+   picture or a failure event within the sum of the bounds of the steps it takes.
+   HLS: each playlist (a master and the variant it names), the initialisation section and each key
+        within CORV_HLS_FILE_BOUND_MS; each segment, its tries together, within
+        CORV_HLS_SEGMENT_BOUND_MS + CORV_HLS_SEGMENT_BOUND_MS_PER_S for each second of its #EXTINF
+        (a segment arriving in its own duration plays). */
+#define CORV_HLS_FILE_BOUND_MS 10000
+#define CORV_HLS_SEGMENT_BOUND_MS 10000
+#define CORV_HLS_SEGMENT_BOUND_MS_PER_S 3000
+
 /* An HLS recording (M3U8 over http or https) from startPosition ms, negative for its start. Never 0:
-   trouble is reported by the events (6 when nothing, or nothing more, can be played). */
+   trouble is reported by the events: 0 with the reason when its playlist cannot be had or read (a
+   duration no recording has, a link too long, a wrong IV); 9 with the reason for a segment skipped
+   (it or its key could not be had, or it came cut off), three in a row 1; 6 at its end. */
 CORV_STREAM_API int Corv_Stream_Open_HLS(const char* url, int startPosition, unsigned long window);
 CORV_STREAM_API int Corv_Stream_RealPlay(const char* iotId, unsigned long window);
 CORV_STREAM_API int Corv_Stream_Talk(const char* iotId);
