@@ -16,8 +16,7 @@
 #include <cstring>
 
 CStreamUnit::CStreamUnit(CStreamMdl* registry)
-    : m_pRegistry(registry), m_frameBuffer(kFrameBufferBytes), m_pcmBuffer(kPcmBufferBytes),
-      m_p2pPcmBuffer(kPcmBufferBytes)
+    : m_pRegistry(registry), m_frameBuffer(kFrameBufferBytes)
 {
 }
 

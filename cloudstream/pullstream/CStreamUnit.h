@@ -50,7 +50,6 @@ class CStreamUnit
 public:
     static constexpr int kFrameBufferBytes = 153600;
     static constexpr int kParamSetBytes = 128;
-    static constexpr int kPcmBufferBytes = 16000;
     static constexpr int kIdleSleep_ms = 15;
     static constexpr int kRetrySleep_ms = 1000;
     static constexpr int kP2pWaitStep_ms = 5;

@@ -449,7 +449,7 @@ bool CStreamUnit::DecodeAac(const uint8_t* data, int len, int sampleRate, int ch
             return false;
         m_pAacDecoder = std::move(decoder);
     }
-    return m_pAacDecoder->Decode(data, len, pcm.data(), static_cast<int>(pcm.size()), pcmBytes) == 1 && *pcmBytes > 0;
+    return m_pAacDecoder->Decode(data, len, pcm, pcmBytes) == 1 && *pcmBytes > 0;
 }
 
 bool CStreamUnit::IsDeviceAlawHeader(const uint8_t* body, int len)
