@@ -1,9 +1,10 @@
 // Backup-program disk figures with 100,000 recordings kept (16 channels over 20 days) beside an
 // operator's files: the reading of the record folder at start, a disk check with room to spare
 // and one that deletes the two oldest recordings, at 1,000 and at 100,000 recordings kept (the
-// check must not cost more with more kept), the memory each recording kept takes, and the
-// program's control-port replies while it reads the folder at start and while it checks the disk
-// every second.
+// check must not cost more with more kept), a check short of space while every recording kept
+// is also linked elsewhere (so that deleting frees nothing), the memory each recording kept
+// takes, and the program's control-port replies while it reads the folder at start and while it
+// checks the disk every second.
 //
 //   bench_vaultixdisk [recordings]
 
@@ -14,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -89,6 +91,8 @@ struct GuardFigures
     double roomyCheck_ms = 0;
     double deletingCheck_ms = 0;
     double add_us = 0;
+    double firstLinkedCheck_ms = 0;
+    double linkedCheck_ms = 0;
     double perRecording_bytes = 0;
 };
 
@@ -151,15 +155,51 @@ GuardFigures MeasureGuard(const QString& folder)
         adds.push_back(MillisecondsSince(start) * 1000);
     }
     figures.add_us = Median(adds);
+
+    // Every recording kept also linked in an archive folder: deleting any frees nothing, and the
+    // disk is short of two. The first check finds that out file by file, the next ones know it.
+    const QString archive = folder + QStringLiteral("/archive");
+    QDir().mkpath(archive);
+    QDirIterator days(folder, {QStringLiteral("2026*")}, QDir::Dirs);
+    int linked = 0;
+    while (days.hasNext()) {
+        const QString day = days.next();
+        QDirIterator files(day, {QStringLiteral("*.mp4")}, QDir::Files);
+        while (files.hasNext()) {
+            const QString file = files.next();
+            linked +=
+                ::link(
+                    QFile::encodeName(file).constData(),
+                    QFile::encodeName(archive + QLatin1Char('/') + days.fileName() + files.fileName()).constData()) ==
+                0;
+        }
+    }
+    free_bytes = (kLimit_mib << 20) - 2 * kRecording_bytes - (keptAtStart_bytes - guard.RecordingBytes());
+    journal.clear();
+    start = BenchClock::now();
+    guard.Check(now, 0, true, {}, &journal);
+    figures.firstLinkedCheck_ms = MillisecondsSince(start);
+    std::vector<double> linkedChecks;
+    for (int check = 0; check < kChecks; ++check) {
+        start = BenchClock::now();
+        guard.Check(now, 0, true, {}, &journal);
+        linkedChecks.push_back(MillisecondsSince(start));
+    }
+    figures.linkedCheck_ms = Median(linkedChecks);
+    if (!journal.filter(QStringLiteral("deleted ")).isEmpty() || linked < guard.RecordingCount())
+        std::printf("linked %d of %d recordings, and %lld were deleted while every one was linked\n", linked,
+                    guard.RecordingCount(), qint64(journal.filter(QStringLiteral("deleted ")).size()));
+    QDir(archive).removeRecursively();
     return figures;
 }
 
 void PrintGuard(const char* label, int recordings, const GuardFigures& figures)
 {
     std::printf("%s (%d recordings): read at start %.0f ms, check with room %.1f us, check deleting two %.1f us, "
-                "a finished file joins in %.1f us, %.0f bytes a recording kept\n",
+                "a finished file joins in %.1f us, %.0f bytes a recording kept; every one linked elsewhere too: first "
+                "check %.1f ms, the next %.1f us\n",
                 label, recordings, figures.read_ms, figures.roomyCheck_ms * 1000, figures.deletingCheck_ms * 1000,
-                figures.add_us, figures.perRecording_bytes);
+                figures.add_us, figures.perRecording_bytes, figures.firstLinkedCheck_ms, figures.linkedCheck_ms * 1000);
 }
 
 quint16 FreePort()
@@ -325,6 +365,7 @@ int main(int argc, char** argv)
 
     PrintGoalBelow("vaultix_check_room_100k", many.roomyCheck_ms * 1000, "us", kCheckGoal_us);
     PrintGoalBelow("vaultix_check_deleting_100k", many.deletingCheck_ms * 1000, "us", kCheckGoal_us);
+    PrintGoalBelow("vaultix_check_all_linked_100k", many.linkedCheck_ms * 1000, "us", kCheckGoal_us);
     PrintGoalBelow("vaultix_check_100k_over_1k", many.deletingCheck_ms / std::max(1e-3, few.deletingCheck_ms), "x", 3);
     std::vector<double> allReplies = program.whileReading_ms;
     allReplies.insert(allReplies.end(), program.steady_ms.begin(), program.steady_ms.end());

@@ -25,9 +25,11 @@ namespace {
 
 // The playback windows follow the 75 live-window numbers in notification 15.
 constexpr int kFirstPlaybackWnd = 75;
-// Tips: 0 a plain hint, 1 a hint with a button for the file named at the end of the text.
+// Tips: 0 a plain hint, 1 a hint with a button for the file named at the end of the text, 3 a
+// plain hint answering what the operator did in a video window, shown also over a full screen.
 constexpr int kTipPlain = 0;
 constexpr int kTipFile = 1;
+constexpr int kTipAnswer = 3;
 
 template <typename Record>
 Record RecordAtStart(const char (&text)[256])
@@ -266,7 +268,7 @@ void FatherTabWidget::DispatchNoReplay(const Inner_Msg_t& message)
     if (const DeviceRef device{store->GetDevice(replay.deviceId)})
         title = QString::fromUtf8(FixedText(device->DevName)) + QLatin1Char(':') + title;
     EmitShowTipMessage(NoReplayTipText(message.nResult, title, CGlobalContext::GetInstance()->m_nReplayTime), true,
-                       kTipPlain);
+                       kTipAnswer);
 }
 
 void FatherTabWidget::DispatchReplay(const Inner_Msg_t& message)

@@ -3,6 +3,18 @@
 #include "CInitLanguage.h"
 #include "NotifyMessages.h"
 
+namespace {
+
+// "5 minutes"; one minute as the system settings name it, "1 minute".
+QString SpanText(int minutes)
+{
+    if (minutes == 1)
+        return TranslateKey(QStringLiteral("Main.1Minutes"));
+    return TranslateKey(QStringLiteral("Main.Replay: span")).arg(minutes);
+}
+
+} // namespace
+
 QString NoReplayTipText(int refusal, const QString& channelTitle, int replayMinutes)
 {
     switch (refusal) {
@@ -11,8 +23,8 @@ QString NoReplayTipText(int refusal, const QString& channelTitle, int replayMinu
     case REPLAY_SEARCH_BUSY:
         return TranslateKey(QStringLiteral("Main.Replay: search busy")).arg(channelTitle);
     case REPLAY_NOT_STARTED:
-        return TranslateKey(QStringLiteral("Main.Replay: not started")).arg(channelTitle).arg(replayMinutes);
+        return TranslateKey(QStringLiteral("Main.Replay: not started")).arg(channelTitle, SpanText(replayMinutes));
     default:
-        return TranslateKey(QStringLiteral("Main.Replay: no recording")).arg(channelTitle).arg(replayMinutes);
+        return TranslateKey(QStringLiteral("Main.Replay: no recording")).arg(channelTitle, SpanText(replayMinutes));
     }
 }

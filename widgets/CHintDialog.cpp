@@ -145,6 +145,7 @@ void CHintDialog::BuildForm(QWidget* centralWidget)
 
 void CHintDialog::SetHint(QString text, int type)
 {
+    m_answer = type == ANSWER_HINT;
     QWidget* hintFrame = m_hintLayout->parentWidget();
     auto* frame = new QFrame(hintFrame);
     auto* frameLayout = new QHBoxLayout(frame);
@@ -206,11 +207,17 @@ void CHintDialog::ShowHint()
     if (!m_page && parentWidget())
         BelongTo(parentWidget());
     RestartCountdown();
-    if (FullScreenOver()) {
+    QWidget* const over = FullScreenOver();
+    if (over && !m_answer) {
         m_hiddenForFullScreen = true;
         return;
     }
+    // Waiting under the video the operator acted in, it would run out unseen.
+    if (over)
+        BelongTo(over);
     show();
+    if (over)
+        raise();
 
     if (!Owner() && m_context->m_nStyle == 2)
         setStyleSheet(DialogStyleSheet() + QLatin1String(SQUARE_CORNERS_SHEET));
@@ -279,13 +286,13 @@ bool CHintDialog::eventFilter(QObject* watched, QEvent* event)
     return CTitleDialog::eventFilter(watched, event);
 }
 
-const QWidget* CHintDialog::FullScreenOver() const
+QWidget* CHintDialog::FullScreenOver() const
 {
     const QWidget* owner = Owner();
     if (!owner)
         return nullptr;
     const QRect inner(owner->mapToGlobal(QPoint(0, 0)), owner->size());
-    for (const QWidget* other : QApplication::topLevelWidgets()) {
+    for (QWidget* other : QApplication::topLevelWidgets()) {
         if (other == this || other == owner || !other->isVisible() || !other->frameGeometry().intersects(inner))
             continue;
         // Without a window manager to keep the full-screen state, a video shown full screen is a

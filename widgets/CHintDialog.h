@@ -19,12 +19,15 @@ class QVBoxLayout;
 // back, and goes with the page; raised from a dialog, it rests inside the dialog and goes when
 // the dialog closes. It never covers a window shown full screen over its window (a video): it
 // hides while one is there and shows again, placed anew, once it has gone. Its countdown runs on
-// meanwhile.
+// meanwhile. An answer to what the operator did in a video window is the exception: raised while
+// a window is full screen over its window, it shows over that window, the video the operator is
+// looking at, and goes with it.
 class CHintDialog : public CTitleDialog
 {
     Q_OBJECT
 public:
-    enum HintType { PLAIN_HINT = 0, FILE_HINT = 1, SILENCE_HINT = 2 };
+    // ANSWER_HINT: a plain notice answering what the operator did in a video window.
+    enum HintType { PLAIN_HINT = 0, FILE_HINT = 1, SILENCE_HINT = 2, ANSWER_HINT = 3 };
     static constexpr int STAY_MS = 5000;
     static constexpr int CLOSE_MS = 6000;
     static constexpr int SLIDE_MS = 1000;
@@ -34,7 +37,7 @@ public:
     ~CHintDialog() override;
 
     // Fills the notice once: the text (already translated) and, by type, a button that opens the
-    // folder of the file named by the text (1) or a "No longer remind" button (2).
+    // folder of the file named by the text (1), a "No longer remind" button (2) or none (0, 3).
     void SetHint(QString text, int type);
     // GUI thread. Called before ShowHint by a window that raises a notice for one of its pages;
     // without it a notice belongs to its parent, a page or a dialog.
@@ -63,7 +66,7 @@ private:
     // Where the notice rests now, global, and the place it rises from.
     QRect RestingPlace(int* startY) const;
     // A window shown full screen over the notice's window, null when none.
-    const QWidget* FullScreenOver() const;
+    QWidget* FullScreenOver() const;
     // Hides the notice while a window is full screen over its window, shows it again placed anew
     // once none is and its page shows.
     void FollowFullScreen();
@@ -84,6 +87,8 @@ private:
     bool m_hiddenWithPage = false;
     // Hidden, or never shown, because a window was full screen over its window.
     bool m_hiddenForFullScreen = false;
+    // Shows over a window full screen over its window when raised (ANSWER_HINT).
+    bool m_answer = false;
     // A window was shown, hidden or changed its state: FollowFullScreen runs once events settle.
     bool m_fullScreenCheckQueued = false;
     // Where the notice comes to rest, global.

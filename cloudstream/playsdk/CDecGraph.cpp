@@ -109,7 +109,12 @@ int CDecGraph::StopConvMp4()
     CutMp4Video();
     m_recordingSound.Flush(*m_mp4Writer);
     SdkLog(2, kPlaySdkLogTag, "StopConvMp4, fmtOut_write_trailer!!!!");
-    const int result = m_mp4Writer->WriteTrailer();
+    int result = m_mp4Writer->WriteTrailer();
+    // A file without sound it played is no success.
+    if (result == 0 && m_recordingSound.soundLost()) {
+        SdkLog(3, kPlaySdkLogTag, "port=%d, the recording left out sound it could not convert to its track", m_port);
+        result = -1;
+    }
     m_mp4Writer.reset();
     m_recordingSound.EndRecording();
     return result;
@@ -120,9 +125,15 @@ void CDecGraph::WriteMp4Header(const uint8_t* prefix, int prefixLength, const Pa
     std::lock_guard<std::mutex> lock(m_mp4Lock);
     if (!m_mp4Writer)
         return;
-    if (!m_mp4Writer->headerWritten())
+    if (!m_mp4Writer->headerWritten()) {
+        // The sound track takes the format of the sound at the first picture, not of whichever
+        // sound came in last; sound of other formats is converted to it.
+        int rate = m_audioRate.load();
+        int channels = m_audioChannels.load();
+        m_recordingSound.FormatAt(m_currentTime.load(), rate, channels);
         m_mp4Writer->fmtOut_write_header(prefix, prefixLength, table, m_videoCodec.load(), m_spsWidth, m_spsHeight,
-                                         m_audioRate.load(), m_audioChannels.load());
+                                         rate, channels);
+    }
     // The sets go into the file with the key picture, after the samples that wait before it.
     m_mp4KeySets = Mp4Writer::LengthPrefixedSets(prefix, table);
 }
@@ -263,7 +274,7 @@ void CDecGraph::Reset()
             // The pictures held back for reordering are the old position's: an end before the
             // new position's key frame would show them.
             m_videoDecoder.Flush();
-            m_shownTime_ms.store(0); // the new position's pictures are not shown yet
+            m_shownClock.Clear(); // the new position's pictures are not shown yet
         }
         std::lock_guard<std::mutex> lock(m_mp4Lock);
         m_recordingSound.ForgetKept();
@@ -281,9 +292,18 @@ void CDecGraph::SetSpeed(int speedIndex)
 {
     if (speedIndex < 0 || speedIndex > 6)
         return;
-    m_speedIndex.store(speedIndex);
-    m_refresh.store(true);
-    m_retime.store(true);
+    std::lock_guard<std::mutex> input(m_inputLock);
+    // The same speed again changes nothing: a retimed queue had its front due at once, which
+    // hurried the pictures ahead of their stamps at every call.
+    if (m_speedIndex.exchange(speedIndex) == speedIndex)
+        return;
+    // At once, and from where the next picture was due: a full queue of a recording takes no
+    // input, so a retiming at the next input waited for the next frame due at the old speed.
+    const uint64_t now = SdkGetTickMs();
+    m_render.frames().ChangeSpeed(speedIndex);
+    FollowRetimedQueue(now, static_cast<uint64_t>(std::max(0, m_displayBuffer_ms.load())), speedIndex,
+                       m_videoTimeLine.last_ms(), false);
+    m_render.FrameQueued(now);
 }
 
 bool CDecGraph::softwareDecoding() const
@@ -390,7 +410,7 @@ int CDecGraph::QueueFrame(const Corv_Play_Frame& frame, bool restart, DecDeliver
     if (retimed) {
         SdkLog(3, kPlaySdkLogTag, "Refresh!!!!!!!!!!!!!!!!!!!!!!!");
         m_render.frames().Retime(speedIndex);
-        FollowRetimedQueue(now, speedIndex, timeStamp, jumped);
+        FollowRetimedQueue(now, buffer_ms, speedIndex, timeStamp, jumped);
     }
     const uint64_t renderTime =
         m_clockBase.load() + buffer_ms + ScaleBySpeed(Elapsed(m_timeStampBase.load(), timeStamp), speedIndex);
@@ -431,20 +451,21 @@ void CDecGraph::StartTimeLine(uint64_t now, uint64_t buffer_ms, int speedIndex, 
     m_timeStampBase.store(timeStamp);
 }
 
-void CDecGraph::FollowRetimedQueue(uint64_t now, int speedIndex, uint64_t timeStamp, bool jumped)
+void CDecGraph::FollowRetimedQueue(uint64_t now, uint64_t buffer_ms, int speedIndex, uint64_t timeStamp, bool jumped)
 {
     uint64_t newestRenderTime = 0;
     uint64_t newestDecodeTime = 0;
     if (!m_render.frames().Newest(newestRenderTime, newestDecodeTime)) {
         m_clockBase.store(now);
         m_timeStampBase.store(timeStamp);
-    } else if (jumped) {
-        m_clockBase.store(newestRenderTime + ScaleBySpeed(m_videoTimeLine.step_ms(), speedIndex));
-        m_timeStampBase.store(timeStamp);
-    } else {
-        m_clockBase.store(newestRenderTime);
-        m_timeStampBase.store(newestDecodeTime);
+        return;
     }
+    // The queued frames' render times hold the display buffering already: the frames after them
+    // follow on without it again, which held the pictures back by it once the queue reached them.
+    const uint64_t base = jumped ? newestRenderTime + ScaleBySpeed(m_videoTimeLine.step_ms(), speedIndex)
+                                 : newestRenderTime;
+    m_clockBase.store(base > buffer_ms ? base - buffer_ms : 0);
+    m_timeStampBase.store(jumped ? timeStamp : newestDecodeTime);
 }
 
 int CDecGraph::DecodeQueued(const DecVideoFrame& frame, DecDelivery& delivery)
@@ -614,7 +635,7 @@ void CDecGraph::ShowPicture(CDecPictureStore::Lease& picture, uint64_t timeStamp
     delivery.time = CallbackTime_ms(timeStamp);
     m_shownTimeStamp = timeStamp;
     m_shownTick = SdkGetTickMs();
-    m_shownTime_ms.store(timeStamp);
+    m_shownClock.Shown(timeStamp, m_shownTick);
 }
 
 int CDecGraph::EndOfStream(bool immediate)
@@ -784,7 +805,7 @@ int CDecGraph::decodeAudio(const Corv_Play_Frame& frame)
     const int sampleBytes = (frame.encType == CORV_ENC_PCM ? std::max(1, frame.bitsPerSample / 8) : 1) * channels;
     const int pieceBytes = limit - limit % sampleBytes;
     const int pieces = (frame.size + pieceBytes - 1) / pieceBytes;
-    if (m_transmode == 0 && m_speedIndex.load() == kSpeedIndexNormal && m_render.audioPool().FreeCount() < pieces)
+    if (m_transmode == 0 && m_render.audioPool().FreeCount() < pieces)
         return -1;
     for (int offset = 0; offset < frame.size; offset += pieceBytes) {
         Corv_Play_Frame piece = frame;
@@ -848,8 +869,9 @@ int CDecGraph::decodeAudioPiece(const Corv_Play_Frame& frame)
     slot.value1 = frame.bitsPerSample;
     slot.value2 = frame.samplesPerSec;
     slot.value3 = frame.channels;
-    // A refused frame is offered again.
-    if (!pool.Put(pcm, pcmBytes, slot) && m_transmode == 0 && m_speedIndex.load() == kSpeedIndexNormal)
+    // A recording's refused frame is offered again, at any speed: dropped, it left a hole in the
+    // sound that stayed once back at normal speed.
+    if (!pool.Put(pcm, pcmBytes, slot) && m_transmode == 0)
         return -1;
     if (m_transmode != 0) { // a recording's sound is recorded when handed out
         std::lock_guard<std::mutex> lock(m_mp4Lock);

@@ -9,6 +9,7 @@
 #include "Mp4Writer.h"
 #include "ParamSetTable.h"
 #include "RecordingSound.h"
+#include "ShownPictureClock.h"
 #include "StreamTimeLine.h"
 #include "ffmpegH264VideoDecoder.h"
 
@@ -16,6 +17,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class DecVideoFrame;
@@ -66,12 +68,13 @@ public:
     // waiting, after the frame being decoded, if any: the queue, the pictures the decoder held
     // back, the end of the stream; P-frames are dropped until the next key frame.
     void Reset();
-    // Caller's thread: 0..6; other values are ignored.
+    // Caller's thread (not within the graph's own input): 0..6; other values, and the speed in
+    // force, are ignored. The queue is restamped at once.
     void SetSpeed(int speedIndex);
 
     // Input thread: 0 taken or ignored, -1 queue full.
     int InputFrame(const Corv_Play_Frame& frame, bool immediate);
-    // Input thread: 0, or -1 when the audio pool is full in transmode 0 at normal speed.
+    // Input thread: 0, or -1 when the audio pool is full in transmode 0.
     int decodeAudio(const Corv_Play_Frame& frame);
     // Audio thread: this PCM, which begins at stream time time_ms, goes to the listener now; it
     // stays untouched until SoundReturned. resets: Resets() before the PCM was taken from the
@@ -79,8 +82,9 @@ public:
     void HandingOutSound(const uint8_t* pcm, int size, uint64_t time_ms, int rate, int channels, uint64_t resets);
     // Any thread: how many times the player was reset (a seek, a reopen).
     uint64_t Resets() const { return m_resets.load(); }
-    // Any thread: the stream time of the picture shown last; 0 before one, and after a reset.
-    uint64_t ShownTime() const { return m_shownTime_ms.load(); }
+    // Any thread: where the pictures stand on the stream's clock at tick (see ShownPictureClock);
+    // none before a picture, and after a reset.
+    std::optional<uint64_t> PicturesAt(uint64_t tick) const { return m_shownClock.At(tick, m_speedIndex.load()); }
     // Audio thread: the listener's call with the PCM came back; taken: the listener took it.
     void SoundReturned(bool taken);
 
@@ -152,7 +156,7 @@ private:
     void StartTimeLine(uint64_t now, uint64_t buffer_ms, int speedIndex, uint64_t timeStamp);
     // Input lock held: after the queue was restamped from now (a new speed, a resume, a reset),
     // the frame of timeStamp goes on from its newest frame, or from now when it is empty.
-    void FollowRetimedQueue(uint64_t now, int speedIndex, uint64_t timeStamp, bool jumped);
+    void FollowRetimedQueue(uint64_t now, uint64_t buffer_ms, int speedIndex, uint64_t timeStamp, bool jumped);
     // Decode lock held: scans a key frame (without the leading byte) and hands its parameter
     // sets to the decoder; the SPS parser's result, kNoParameterSets when no slice was found,
     // kKeyWithoutParameterSets for a key picture that carries none (an open GOP's I picture,
@@ -222,7 +226,7 @@ private:
     // The last picture shown: the held-back pictures at the end keep its pace.
     uint64_t m_shownTimeStamp = 0;
     uint64_t m_shownTick = 0;
-    std::atomic<uint64_t> m_shownTime_ms{0}; // for the audio thread, which keeps the sound in step
+    ShownPictureClock m_shownClock; // for the audio thread, which keeps the sound in step
     // The end of the stream: set by its input, taken by the render thread once the queue is
     // empty; the held-back pictures are then drained from the decoder one by one.
     std::atomic<bool> m_endPending{false};

@@ -51,8 +51,12 @@ public:
     void BeginNewPosition() { m_newPosition = true; }
     // One AAC access unit at output time time_ms.
     void fmtOut_add_aac_frame(const uint8_t* data, int size, uint64_t time_ms);
-    // 16-bit interleaved PCM; every complete 1024-sample chunk is encoded.
+    // 16-bit interleaved PCM of the sound track's rate and channels (pcmRate, pcmChannels); every
+    // complete 1024-sample chunk is encoded.
     void AddPcm(const uint8_t* data, int size);
+    // The format AddPcm takes: the stream's at the header, kept to the end of the file.
+    int pcmRate() const { return m_rate; }
+    int pcmChannels() const { return m_channels; }
     // Before the first PCM: it is heard offset_ms after the first picture.
     void StartPcmAt(uint64_t offset_ms);
     // Flushes the audio encoder and writes the trailer: its result, or -1 without a header.

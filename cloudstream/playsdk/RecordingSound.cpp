@@ -79,9 +79,27 @@ void RecordingSound::Flush(Mp4Writer& writer)
     m_waiting_ms = 0;
 }
 
+bool RecordingSound::FormatAt(uint64_t time_ms, int& rate, int& channels) const
+{
+    if (m_kept.empty())
+        return false;
+    const Kept* found = &m_kept.back();
+    for (const Kept& kept : m_kept) {
+        if (kept.time_ms + Duration_ms(kept.pcm.size(), kept.rate, kept.channels) > time_ms) {
+            found = &kept;
+            break;
+        }
+    }
+    rate = found->rate;
+    channels = found->channels;
+    return true;
+}
+
 void RecordingSound::EndRecording()
 {
     m_started = false;
+    m_lost = false;
+    m_converter.Reset();
     m_flowing = false;
     m_awaitingRebase = false;
     m_placed = false;
@@ -174,6 +192,22 @@ void RecordingSound::Write(const Kept& buffer, Mp4Writer& writer)
 void RecordingSound::Write(const uint8_t* pcm, int size, uint64_t time_ms, int rate, int channels, bool fresh,
                            Mp4Writer& writer)
 {
+    if (rate != writer.pcmRate() || channels != writer.pcmChannels() || m_converter.active()) {
+        // Written unconverted, it was taken for the track's format: played too fast or too slow,
+        // and the track ran seconds past the pictures.
+        int converted = 0;
+        if (!m_converter.Convert(pcm, size, rate, channels, writer.pcmRate(), writer.pcmChannels(), m_converted,
+                                 converted)) {
+            m_lost = true;
+            return;
+        }
+        pcm = m_converted.data();
+        size = converted;
+        rate = writer.pcmRate();
+        channels = writer.pcmChannels();
+        if (size <= 0)
+            return;
+    }
     const int sampleBytes = channels * 2;
     if (!m_flowing && !m_placed) {
         // Sound far after the first picture, or far before it though it came after it, is on a

@@ -1,14 +1,17 @@
 #pragma once
 
 #include "COSThread.h"
+#include "CallbackGate.h"
 #include "CorvanePlaysdk.h"
 #include "CorvanePullStream.h"
 #include "PeerConnectionSdk.h"
 #include "RecordingPacer.h"
+#include "RtmpSocketWatch.h"
 #include "RtmpTimeUnwrap.h"
 #include "RecordingReposition.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -38,14 +41,15 @@ class CHlsClient;
 //
 // Locks, in the order they may be taken: m_feedLock (never held while the player takes a frame,
 // whose callbacks come on the feeding thread), then the player's own locks; m_bufferHoldLock,
-// then the player's; m_rtmpLock, then the library's socket. None of them is held while a caller's
-// callback runs, and the player holds none of its own while it calls back.
+// then the player's; m_rtmpLock, then the library's socket; m_socketLock alone. None of them is
+// held while a caller's callback runs, and the player holds none of its own while it calls back.
+// Every callback of the unit, and the registry's relays of its player's, pass through its door
+// (m_pCallbacks), which Stop closes.
 class CStreamUnit
 {
 public:
     static constexpr int kFrameBufferBytes = 153600;
     static constexpr int kParamSetBytes = 128;
-    static constexpr int kPcmBufferBytes = 16000;
     static constexpr int kIdleSleep_ms = 15;
     static constexpr int kRetrySleep_ms = 1000;
     static constexpr int kP2pWaitStep_ms = 5;
@@ -55,6 +59,10 @@ public:
     static constexpr uint64_t kPingAnswer_ms = 4000;
     static constexpr int kRecordingReceiveTimeout_ms = 2000;
     static constexpr int kLiveReceiveTimeout_ms = 8000;
+    // An RTMP connection's set-up (handshake, connect, play) ends within this, whatever the
+    // server sends, and so does each read of the library, a chunk of a message.
+    static constexpr std::chrono::milliseconds kRtmpSetupBound{10000};
+    static constexpr std::chrono::milliseconds kRtmpReadBound{8000};
     static constexpr int kPauseAtFrames = 150;
     static constexpr int kResumeAtFrames = 50;
     // A recording's server is steered to keep the player this many video frames ahead, by at
@@ -92,10 +100,14 @@ public:
     // The HLS thread: the unit's sink for its client's frames. 0 taken, -1 not taken (try again),
     // -2 stop feeding (closing, or a seek is pending).
     int OnHLSFrame(Corv_Play_Frame* frame);
-    // After the unit left the registry, on a thread that is not the unit's own (see
-    // OnItsOwnThread): ends the thread, the P2P link, the player and the connection. Aborts a
-    // blocked read by shutting the socket down, and a download by the stop flag. Waits for a
-    // caller's hold of the picture (LockAndGetBuffer) to end, unless this thread holds it.
+    // After the unit left the registry, any thread, from a callback too: no callback of the unit
+    // begins once it has returned, and every loop of its threads ends (a blocked read by shutting
+    // the socket down, a download by the stop flag). Waits for nothing.
+    void Stop();
+    // After Stop, on a thread that runs no callback and is not the unit's own (see OnItsOwnThread):
+    // waits for the callbacks running, then ends the thread, the P2P link, the player and the
+    // connection. Waits for a caller's hold of the picture (LockAndGetBuffer) to end, unless this
+    // thread holds it.
     int Close();
     // The unit's own worker thread (the caller's callbacks run on it too), which Close cannot wait
     // for. Any thread.
@@ -117,6 +129,9 @@ public:
     uint8_t* LockAndGetBuffer(int* width, int* height);
     // Ends the hold; false when there was none.
     bool ReleaseBuffer();
+
+    // The caller's event callback with the port's event, unless the unit is stopped. Any thread.
+    void RaiseEvent(int code, const char* text = "", int len = 0);
 
     // Peer connection library's threads, with a reference to the unit.
     void p2pOnConnect_Imp(int result);
@@ -162,6 +177,12 @@ private:
     // ping sent and its answer not yet waited out; false once a ping went unanswered, or once it
     // has been silent past the wrap of the stamps (RecordingPacer::SilentPastTheWrap).
     bool SilentServerMayBeAlive(RTMP* rtmp);
+    // The receive thread, no whole message read: true once the server has sent none for longer
+    // than a stream may be silent (a recording's server is first pinged, see
+    // SilentServerMayBeAlive; a paused or ended recording's silence is none).
+    bool SilentTooLong(RTMP* rtmp);
+    // As RTMP_ConnectStream, handing the library only whole AMF messages (see AmfStatusMessage).
+    bool ConnectStream(RTMP* rtmp, uint32_t seekTime_ms);
     // Returns early when the unit is closed.
     void SleepUnlessStopped(int ms) const;
     int ReconnectP2p();
@@ -233,7 +254,8 @@ private:
     void Keep(const Corv_Play_Frame& frame, bool anew);
     void FlushKept();
     void DropKept();
-    // The caller's stream callback with the frame; codec as Corv_Stream_FrameInfo names it.
+    // The caller's stream callback with the frame, unless the unit is stopped; codec as
+    // Corv_Stream_FrameInfo names it.
     void CallStreamCallBack(const Corv_Play_Frame& frame, int codec);
     // Under the decoder lock; the PCM stays in pcm, one buffer per thread that decodes.
     // The devices' A-law format header tag.
@@ -269,6 +291,8 @@ private:
     std::unique_ptr<CHlsClient> m_pHlsClient;
 
     std::atomic<bool> m_bStop{false};
+    // Shared with the registry's relays of the player's callbacks.
+    const std::shared_ptr<CallbackGate> m_pCallbacks = std::make_shared<CallbackGate>();
     std::atomic<bool> m_bUserPaused{false};
     std::atomic<bool> m_bSourcePaused{false};
     // A caller's seek not yet taken by the worker thread (RTMP or HLS), -1 none; the worker takes
@@ -327,9 +351,11 @@ private:
     size_t m_nKeptBytes = 0;
 
     RTMP* m_pRtmp = nullptr;
-    // A duplicate of the connection's socket: Close shuts it down to end a blocked read, and it
-    // stays valid even when the library has closed its own descriptor meanwhile.
-    int m_nSocketDup = -1;
+    // The connection's socket, by which Stop ends a blocked read and the registry's watch a read
+    // or a set-up past its bound. Replaced by the receive thread alone, under m_socketLock, which
+    // is never held while the library works.
+    std::shared_ptr<RtmpWatchedSocket> m_pSocket;
+    std::mutex m_socketLock;
     std::mutex m_rtmpLock;
     std::atomic<bool> m_bSeeking{false};
 

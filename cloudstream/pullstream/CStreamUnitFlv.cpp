@@ -309,7 +309,7 @@ int CStreamUnit::OnVideoTag(const uint8_t* body, int len, Corv_Play_Frame& frame
         return 0;
     if (!m_bFirstVideoReported) {
         m_bFirstVideoReported = true;
-        m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_FIRST_VIDEO_FRAME);
+        RaiseEvent(CORV_EVENT_FIRST_VIDEO_FRAME);
         SdkLog(2, kPullLogTag, "port=%d, recv first video frame", m_nPort);
     }
     return 0;
@@ -381,7 +381,7 @@ void CStreamUnit::CallStreamCallBack(const Corv_Play_Frame& frame, int codec)
         info.samplesPerSec = frame.samplesPerSec;
         info.channels = frame.channels;
     }
-    callback(m_nPort, &info, user);
+    m_pCallbacks->Pass([&] { callback(m_nPort, &info, user); });
 }
 
 void CStreamUnit::HandToPlayer(const Corv_Play_Frame& frame)
@@ -449,7 +449,7 @@ bool CStreamUnit::DecodeAac(const uint8_t* data, int len, int sampleRate, int ch
             return false;
         m_pAacDecoder = std::move(decoder);
     }
-    return m_pAacDecoder->Decode(data, len, pcm.data(), static_cast<int>(pcm.size()), pcmBytes) == 1 && *pcmBytes > 0;
+    return m_pAacDecoder->Decode(data, len, pcm, pcmBytes) == 1 && *pcmBytes > 0;
 }
 
 bool CStreamUnit::IsDeviceAlawHeader(const uint8_t* body, int len)
@@ -484,7 +484,7 @@ void CStreamUnit::TellSoundNotPlayed(int soundFormat)
     const int len = snprintf(text, sizeof(text), "the stream's sound (FLV sound format %d, %s) is not played",
                              soundFormat, FlvSoundFormatName(soundFormat));
     SdkLog(3, kPullLogTag, "port=%d, %s", m_nPort, text);
-    m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_DECODE_ERRORS, text, std::min<int>(len, sizeof(text) - 1));
+    RaiseEvent(CORV_EVENT_DECODE_ERRORS, text, std::min<int>(len, sizeof(text) - 1));
 }
 
 int CStreamUnit::OnAudioTag(const uint8_t* body, int len, Corv_Play_Frame& frame)
@@ -644,7 +644,7 @@ void CStreamUnit::OnP2pFrame(int type, const PeerConnFrame* record)
         if (frame.keyFrame) {
             if (!m_bP2pFirstIFrame.exchange(true)) {
                 SdkLog(2, kPullLogTag, "p2p recv first I Frame");
-                m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_P2P_FIRST_I_FRAME);
+                RaiseEvent(CORV_EVENT_P2P_FIRST_I_FRAME);
             }
             SdkLog(1, kPullLogTag, "p2p video frame, I Frame, video frame num=%d, time=%llu", frameNumber,
                    static_cast<unsigned long long>(record->timeStamp));

@@ -4,8 +4,8 @@
 /* libCorvanePullStream.so: the stream puller of the cloud-streaming SDK. Streams are named by
    ports from 1 upwards, never reused; 0 means failure. Callbacks run on the library's own
    threads, with no lock of the library held: any function may be called from any callback, while
-   other threads call any other. A port closed from a callback on its own stream's thread ends once
-   that callback has returned. Plain C99. */
+   other threads call any other. Corv_Stream_Close says when a closed port's callbacks end.
+   Plain C99. */
 
 #include "CorvaneGetUrl.h"
 #include "CorvanePlaysdk.h"
@@ -118,7 +118,10 @@ CORV_STREAM_API int Corv_Stream_P2P_Open(const CorvP2PServerRecord* server, cons
    HLS: each playlist (a master and the variant it names), the initialisation section and each key
         within CORV_HLS_FILE_BOUND_MS; each segment, its tries together, within
         CORV_HLS_SEGMENT_BOUND_MS + CORV_HLS_SEGMENT_BOUND_MS_PER_S for each second of its #EXTINF
-        (a segment arriving in its own duration plays). */
+        (a segment arriving in its own duration plays).
+   RTMP: the connection within 8 s and the stream's set-up (handshake to play) within 10 s, then
+        event 3 or event 0; a stream whose server then sends no whole message for 8 s is lost
+        (event 1) unless it can be opened again. */
 #define CORV_HLS_FILE_BOUND_MS 10000
 #define CORV_HLS_SEGMENT_BOUND_MS 10000
 #define CORV_HLS_SEGMENT_BOUND_MS_PER_S 3000
@@ -136,7 +139,12 @@ CORV_STREAM_API int Corv_Stream_LocalVod(const char* iotId, int beginTime, int e
    last byte is never written). Always 0. */
 CORV_STREAM_API int Corv_Stream_CloudVod(const char* iotId, const char* fileName, int* outCode, char* outUrl,
                                          int urlSize);
-/* Always true. */
+/* Always true. Once it has returned, no callback of the port begins (stream, event, display,
+   audio). Called on a thread that runs none of the library's callbacks, it returns once the port's
+   callbacks running meanwhile have returned and its threads have ended: what they use may be freed
+   then. Called from any callback of this library (this port's, another's, an account's event),
+   it waits for no thread: the port's callbacks already running on other threads at that moment
+   may still be returning, and its threads end on a thread of the library's own. */
 CORV_STREAM_API bool Corv_Stream_Close(int port);
 
 /* Control of an open stream; for a port without a stream the value in the comment. */

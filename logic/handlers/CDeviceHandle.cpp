@@ -22,7 +22,9 @@ namespace {
 CInstanceSlot<CDeviceHandle> g_instance;
 
 constexpr int kCaptureCommand = 14;
-constexpr int kPlainTip = 0;
+// The tip type of an answer to what the operator did in a video window: shown also over a full
+// screen.
+constexpr int kAnswerTip = 3;
 
 // Whether the logged-in user may play the channel's recordings: the menu's playback right and
 // the channel's, as the playback page asks.
@@ -182,7 +184,7 @@ void CDeviceHandle::StartInstantPlayback(int devId, int channel, int wndNo)
     // A replay plays recorded video: the rights of the playback page, whichever door it came by.
     if (!MayReplay(devId, channel)) {
         if (IMainWindowCalls* mainWindow = IMainWindowCalls::Installed())
-            mainWindow->EmitShowTipMessage(TranslateKey(QStringLiteral("toolFuction.No power!")), true, kPlainTip);
+            mainWindow->EmitShowTipMessage(TranslateKey(QStringLiteral("toolFuction.No power!")), true, kAnswerTip);
         return;
     }
     RealPlayReplayQueryMsg query;

@@ -258,6 +258,8 @@ void CRealPlayMdl::OpenRealPlay(const Inner_Msg_Envelope_t& message)
         if (session->GetSdkHandle() != 0 && session->GetLoginHandle() != device->LoginHandle) {
             if (session->IsRecording())
                 CloseRecording(*session, RECORD_DEVICE_LOST);
+            if (session->IsInstantPlayback())
+                ForgetReplay(*session);
             session->StopRealPlay(nullptr, 0);
             ClearChannelState(key);
         }
@@ -388,6 +390,10 @@ bool CRealPlayMdl::StopDeviceStreams(int deviceId, int recordingReason, bool cle
         }
         if (session.IsRecording())
             CloseRecording(session, recordingReason);
+        // The replay cannot go on without the device; left flagged, the window's replay button
+        // would ask for its end, which no worker has, for ever after.
+        if (session.IsInstantPlayback())
+            ForgetReplay(session);
         session.StopRealPlay(nullptr, 0);
         if (clearStates)
             ClearChannelState(it->first);

@@ -104,6 +104,9 @@ private:
     void StopReplay(const Inner_Msg_Envelope_t& notify);
     // Ends the channel's instant playback: flag cleared and notification 30 when it stopped.
     void EndReplay(CRealPlaySession& session);
+    // The instant playback of a worker stopped with its device's streams is over too: flag
+    // cleared and notification 30, so its window's strip closes and a replay can be asked again.
+    void ForgetReplay(const CRealPlaySession& session);
     void PauseReplay(const Inner_Msg_Envelope_t& notify);
     // Acts on the channel's worker under the table lock when the device and the worker exist.
     void ActOnReplay(const Inner_Msg_Envelope_t& notify, const std::function<void(CRealPlaySession&)>& act);

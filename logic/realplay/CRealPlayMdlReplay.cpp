@@ -117,8 +117,12 @@ void CRealPlayMdl::OnReplaySearched(const Inner_Msg_Envelope_t& request, int fil
 
 void CRealPlayMdl::EndReplay(CRealPlaySession& session)
 {
-    if (!session.StopReplay())
-        return;
+    if (session.StopReplay())
+        ForgetReplay(session);
+}
+
+void CRealPlayMdl::ForgetReplay(const CRealPlaySession& session)
+{
     CDataCenter::GetInstance()->SetChannelFlag(MakeChannelKey(session.GetDeviceId(), session.GetChannel()), false, 0);
     NotifyView(MSG_NOTIFY_REPLAY_STOP, ReplayStateMsg{session.GetChannel(), 0, session.GetDeviceId()});
 }

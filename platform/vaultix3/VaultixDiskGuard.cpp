@@ -14,16 +14,31 @@ namespace {
 
 constexpr qint64 kBytesPerMiB = qint64(1) << 20;
 
+struct FileState
+{
+    qint64 modified_ms = 0;
+    qint64 size_bytes = 0;
+    bool freesNothing = false;
+};
+
 // The file's last write and size, without the conversions of QFileInfo's times: the start reads
-// every recording kept.
-bool StatFile(const QString& path, qint64* modified_ms, qint64* size_bytes)
+// every recording kept. A link is no recording of the program's, and deleting a file with other
+// links, or on another disk than the record folder, frees nothing there.
+bool StatRecording(const QString& path, quint64 folderDevice, FileState* state)
 {
     struct stat status = {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
         return false;
-    *modified_ms = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
-    *size_bytes = qint64(status.st_size);
+    state->modified_ms = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
+    state->size_bytes = qint64(status.st_size);
+    state->freesNothing = status.st_nlink > 1 || quint64(status.st_dev) != folderDevice;
     return true;
+}
+
+quint64 DeviceOf(const QString& folder)
+{
+    struct stat status = {};
+    return ::stat(QFile::encodeName(folder).constData(), &status) == 0 ? quint64(status.st_dev) : 0;
 }
 
 bool OlderFirst(const VaultixDiskGuard::Recording& a, const VaultixDiskGuard::Recording& b)
@@ -55,6 +70,7 @@ VaultixDiskGuard::Recordings VaultixDiskGuard::ReadRecordings(const QString& rec
     static const QRegularExpression kDayFolder(QStringLiteral("^\\d{8}$"));
     Recordings recordings;
     const QDir root(recordFolder);
+    const quint64 device = DeviceOf(recordFolder);
     for (const QString& day : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         if (!kDayFolder.match(day).hasMatch())
             continue;
@@ -62,12 +78,11 @@ VaultixDiskGuard::Recordings VaultixDiskGuard::ReadRecordings(const QString& rec
         while (files.hasNext() && !stop.load()) {
             const QString path = files.next();
             const QString name = files.fileName();
-            Recording recording;
+            FileState state;
             // Whatever else lies there (an operator's export, a copy) is not the program's to delete.
-            if (IsOwnRecordingName(day, name) && StatFile(path, &recording.modified_ms, &recording.size_bytes)) {
-                recording.path = day + QLatin1Char('/') + name;
-                recordings.push_back(std::move(recording));
-            }
+            if (IsOwnRecordingName(day, name) && StatRecording(path, device, &state))
+                recordings.push_back(
+                    {state.modified_ms, state.size_bytes, day + QLatin1Char('/') + name, state.freesNothing});
         }
     }
     std::sort(recordings.begin(), recordings.end(), OlderFirst);
@@ -78,8 +93,11 @@ void VaultixDiskGuard::SetRecordings(Recordings recordings)
 {
     m_recordings = std::move(recordings);
     m_nRecording_bytes = 0;
+    m_nFreesNothing = 0;
+    m_nFreesNothing_bytes = 0;
     for (const Recording& recording : m_recordings)
-        m_nRecording_bytes += recording.size_bytes;
+        Count(recording, +1);
+    m_nFolderDevice = DeviceOf(m_strFolder);
     m_bKnown = true;
 }
 
@@ -87,13 +105,15 @@ void VaultixDiskGuard::AddRecording(const QString& path)
 {
     const QFileInfo file(path);
     const QString day = file.dir().dirName();
-    Recording recording;
+    FileState state;
     if (!IsOwnRecordingName(day, file.fileName()) ||
         QDir::cleanPath(file.absolutePath()) != m_strFolder + QLatin1Char('/') + day ||
-        !StatFile(path, &recording.modified_ms, &recording.size_bytes))
+        !StatRecording(path, m_nFolderDevice, &state))
         return;
-    recording.path = day + QLatin1Char('/') + file.fileName();
-    m_nRecording_bytes += recording.size_bytes;
+    m_nFinished_bytes += state.size_bytes;
+    Recording recording{state.modified_ms, state.size_bytes, day + QLatin1Char('/') + file.fileName(),
+                        state.freesNothing};
+    Count(recording, +1);
     // Files are finished about in the order they were last written: the place is at the end.
     const auto place = std::upper_bound(m_recordings.begin(), m_recordings.end(), recording, OlderFirst);
     m_recordings.insert(place, std::move(recording));
@@ -104,14 +124,59 @@ QString VaultixDiskGuard::FullPath(const Recording& recording) const
     return m_strFolder + QLatin1Char('/') + recording.path;
 }
 
-qint64 VaultixDiskGuard::DeleteOldest(const QString& why, const QSet<QString>& openFiles, QStringList* journal)
+void VaultixDiskGuard::Count(const Recording& recording, int sign)
 {
-    const Recording oldest = std::move(m_recordings.front());
-    m_recordings.pop_front();
-    m_nRecording_bytes -= oldest.size_bytes;
-    const QString path = FullPath(oldest);
-    if (openFiles.contains(path))
-        return 0;
+    m_nRecording_bytes += sign * recording.size_bytes;
+    if (recording.freesNothing) {
+        m_nFreesNothing += sign;
+        m_nFreesNothing_bytes += sign * recording.size_bytes;
+    }
+}
+
+void VaultixDiskGuard::Forget(size_t index)
+{
+    Count(m_recordings[index], -1);
+    m_recordings.erase(m_recordings.begin() + qsizetype(index));
+}
+
+bool VaultixDiskGuard::Refresh(Recording& recording)
+{
+    FileState state;
+    if (!StatRecording(FullPath(recording), m_nFolderDevice, &state))
+        return false;
+    Count(recording, -1);
+    recording.size_bytes = state.size_bytes;
+    recording.freesNothing = state.freesNothing;
+    Count(recording, +1);
+    return true;
+}
+
+void VaultixDiskGuard::LookAgain()
+{
+    if (m_nLookAgainFrom >= m_recordings.size())
+        m_nLookAgainFrom = 0;
+    const size_t end = std::min(m_recordings.size(), m_nLookAgainFrom + kLookAgainPerCheck);
+    // Those gone are taken out of the slice together, so the rest moves once.
+    size_t kept = m_nLookAgainFrom;
+    for (size_t index = m_nLookAgainFrom; index < end; ++index) {
+        Recording& recording = m_recordings[index];
+        if (Refresh(recording)) {
+            if (kept != index)
+                m_recordings[kept] = std::move(recording);
+            ++kept;
+            continue;
+        }
+        Count(recording, -1);
+    }
+    m_recordings.erase(m_recordings.begin() + qsizetype(kept), m_recordings.begin() + qsizetype(end));
+    m_nLookAgainFrom = kept;
+}
+
+qint64 VaultixDiskGuard::DeleteAt(size_t index, const QString& why, QStringList* journal)
+{
+    const QString path = FullPath(m_recordings[index]);
+    const qint64 size_bytes = m_recordings[index].size_bytes;
+    Forget(index);
     if (!QFile::remove(path)) {
         // One deleted by hand is simply gone; one that stays is no longer counted on.
         if (QFileInfo::exists(path))
@@ -120,68 +185,119 @@ qint64 VaultixDiskGuard::DeleteOldest(const QString& why, const QSet<QString>& o
     }
     journal->append(QStringLiteral("deleted %1 (%2)").arg(path, why));
     QDir().rmdir(QFileInfo(path).absolutePath()); // only when its day is empty
-    return oldest.size_bytes;
+    return size_bytes;
 }
 
-int VaultixDiskGuard::OldestGivingBack(qint64 bytes, const QSet<QString>& openFiles)
+size_t VaultixDiskGuard::SpanGivingBack(qint64 bytes, const QSet<QString>& openFiles)
 {
-    if (m_nRecording_bytes < bytes)
-        return 0;
-    // Each looked at before any is deleted: a recording deleted by hand, or one being written
-    // under a name that came back, gives nothing back and is forgotten (the latter comes again
-    // when it is finished).
+    // Each looked at before any is deleted: one deleted by hand gives nothing back and is
+    // forgotten; one that frees nothing, or is still named as being written (its file was just
+    // finished), is passed over and kept.
     qint64 planned_bytes = 0;
-    size_t count = 0;
-    while (planned_bytes < bytes && count < m_recordings.size()) {
-        const Recording& recording = m_recordings[count];
-        const QString path = FullPath(recording);
-        if (openFiles.contains(path) || !QFileInfo::exists(path)) {
-            m_nRecording_bytes -= recording.size_bytes;
-            m_recordings.erase(m_recordings.begin() + qsizetype(count));
+    size_t index = 0;
+    while (planned_bytes < bytes && index < m_recordings.size()) {
+        if (DeletableBytes() < bytes)
+            return 0;
+        Recording& recording = m_recordings[index];
+        if (recording.freesNothing || openFiles.contains(FullPath(recording))) {
+            ++index;
             continue;
         }
-        planned_bytes += recording.size_bytes;
-        ++count;
+        if (!Refresh(recording)) {
+            Forget(index);
+            continue;
+        }
+        if (!recording.freesNothing)
+            planned_bytes += recording.size_bytes;
+        ++index;
     }
-    return planned_bytes < bytes ? 0 : int(count);
+    return planned_bytes < bytes ? 0 : index;
+}
+
+qint64 VaultixDiskGuard::DeleteSpan(size_t span, const QSet<QString>& openFiles, QStringList* journal)
+{
+    const QString why = QStringLiteral("disk full");
+    qint64 deleted_bytes = 0;
+    for (size_t index = 0; index < span;) {
+        const Recording& recording = m_recordings[index];
+        if (recording.freesNothing || openFiles.contains(FullPath(recording))) {
+            ++index;
+            continue;
+        }
+        deleted_bytes += DeleteAt(index, why, journal);
+        --span;
+    }
+    return deleted_bytes;
+}
+
+qint64 VaultixDiskGuard::WrittenBytes(const QSet<QString>& openFiles) const
+{
+    qint64 written_bytes = m_nFinished_bytes;
+    for (const QString& path : openFiles) {
+        struct stat status = {};
+        if (::lstat(QFile::encodeName(path).constData(), &status) == 0)
+            written_bytes += qint64(status.st_size);
+    }
+    return written_bytes;
+}
+
+QString VaultixDiskGuard::NoSpaceBackWhy(const Space& space) const
+{
+    return QStringLiteral("%1 MiB free, not above the %2 MiB limit, and deleting recordings gives no space back "
+                          "(%3 MiB deleted, which something still holds: a program that has them open, a snapshot, "
+                          "a copy sharing their blocks, or a file system that frees late); no more go until the "
+                          "free space comes up")
+        .arg(space.free_bytes / kBytesPerMiB)
+        .arg(m_nLimit_bytes / kBytesPerMiB)
+        .arg(m_noSpaceBack->deleted_bytes / kBytesPerMiB);
 }
 
 QString VaultixDiskGuard::MakeRoom(Space space, const QSet<QString>& openFiles, QStringList* journal)
 {
-    const QString why = QStringLiteral("disk full");
+    if (m_noSpaceBack) {
+        const qint64 cameUp_bytes =
+            space.free_bytes - m_noSpaceBack->free_bytes + WrittenBytes(openFiles) - m_noSpaceBack->written_bytes;
+        if (cameUp_bytes * 2 < m_noSpaceBack->deleted_bytes)
+            return NoSpaceBackWhy(space);
+        m_noSpaceBack.reset();
+    }
     bool deletedAny = false;
     for (;;) {
-        const qint64 missing_bytes = m_nLimit_bytes + 1 - space.free_bytes;
-        const int count = OldestGivingBack(missing_bytes, openFiles);
-        if (count == 0) {
-            const QString others =
-                space.total_bytes < 0
-                    ? QStringLiteral("other files hold the space")
-                    : QStringLiteral("other files hold %1 MiB of the disk's %2 MiB")
-                          .arg(std::max<qint64>(0, space.total_bytes - space.free_bytes - m_nRecording_bytes) /
-                               kBytesPerMiB)
-                          .arg(space.total_bytes / kBytesPerMiB);
+        const size_t span = SpanGivingBack(m_nLimit_bytes + 1 - space.free_bytes, openFiles);
+        if (span == 0) {
+            const qint64 others_bytes = space.total_bytes - space.free_bytes - DeletableBytes();
+            const QString others = space.total_bytes < 0
+                                       ? QStringLiteral("other files hold the space")
+                                       : QStringLiteral("other files hold %1 MiB of the disk's %2 MiB")
+                                             .arg(std::max<qint64>(0, others_bytes) / kBytesPerMiB)
+                                             .arg(space.total_bytes / kBytesPerMiB);
+            const QString freeingNothing =
+                m_nFreesNothing == 0 ? QString()
+                                     : QStringLiteral("; %1 more (%2 MiB) would free nothing, having other links or "
+                                                      "lying on another disk")
+                                           .arg(m_nFreesNothing)
+                                           .arg(m_nFreesNothing_bytes / kBytesPerMiB);
             return QStringLiteral("%1 MiB free, not above the %2 MiB limit, and deleting all %3 recordings of this "
-                                  "program (%4 MiB) cannot make room: %5%6")
+                                  "program (%4 MiB) cannot make room: %5%6%7")
                 .arg(space.free_bytes / kBytesPerMiB)
                 .arg(m_nLimit_bytes / kBytesPerMiB)
-                .arg(m_recordings.size())
-                .arg(m_nRecording_bytes / kBytesPerMiB)
-                .arg(others, deletedAny ? QString() : QStringLiteral("; recordings kept"));
+                .arg(m_recordings.size() - size_t(m_nFreesNothing))
+                .arg(DeletableBytes() / kBytesPerMiB)
+                .arg(others, freeingNothing, deletedAny ? QString() : QStringLiteral("; recordings kept"));
         }
-        for (int deleted = 0; deleted < count; ++deleted)
-            DeleteOldest(why, openFiles, journal);
-        deletedAny = true;
+        // Read just before, so that what others write meanwhile is not taken for what deleting did.
+        const Space before = m_space(m_strFolder);
+        const qint64 deleted_bytes = DeleteSpan(span, openFiles, journal);
+        deletedAny = deletedAny || deleted_bytes > 0;
         const Space after = m_space(m_strFolder);
         if (after.free_bytes < 0 || after.free_bytes > m_nLimit_bytes)
             return QString();
-        // The files were deleted and the space did not come back (another link to them, say):
-        // deleting on would only lose recordings.
-        if (after.free_bytes <= space.free_bytes)
-            return QStringLiteral(
-                       "%1 MiB free, not above the %2 MiB limit, and deleting recordings gives no space back")
-                .arg(after.free_bytes / kBytesPerMiB)
-                .arg(m_nLimit_bytes / kBytesPerMiB);
+        // The files were deleted and the space did not come back: deleting on would only lose
+        // recordings.
+        if (deleted_bytes > 0 && after.free_bytes <= before.free_bytes) {
+            m_noSpaceBack = NoSpaceBack{after.free_bytes, WrittenBytes(openFiles), deleted_bytes};
+            return NoSpaceBackWhy(after);
+        }
         space = after;
     }
 }
@@ -191,11 +307,17 @@ bool VaultixDiskGuard::Check(const QDateTime& now, int keep_days, bool cover, co
 {
     if (!m_bKnown)
         return !m_bFull;
+    m_nFolderDevice = DeviceOf(m_strFolder);
+    LookAgain();
     if (keep_days > 0) {
         const qint64 oldest_ms = now.addDays(-keep_days).toMSecsSinceEpoch();
         const QString why = QStringLiteral("older than %1 days").arg(keep_days);
-        while (!m_recordings.empty() && m_recordings.front().modified_ms < oldest_ms)
-            DeleteOldest(why, openFiles, journal);
+        for (size_t index = 0; index < m_recordings.size() && m_recordings[index].modified_ms < oldest_ms;) {
+            if (openFiles.contains(FullPath(m_recordings[index])))
+                ++index;
+            else
+                DeleteAt(index, why, journal);
+        }
     }
 
     const Space space = m_space(m_strFolder);
@@ -203,6 +325,8 @@ bool VaultixDiskGuard::Check(const QDateTime& now, int keep_days, bool cover, co
     if (space.free_bytes >= 0 && space.free_bytes <= m_nLimit_bytes)
         whyFull = cover ? MakeRoom(space, openFiles, journal)
                         : QStringLiteral("less than %1 MiB free").arg(m_nLimit_bytes / kBytesPerMiB);
+    else if (space.free_bytes > m_nLimit_bytes)
+        m_noSpaceBack.reset(); // room came back, however
     const bool full = !whyFull.isEmpty();
     if (full != m_bFull)
         journal->append(full ? QStringLiteral("disk full: %1; recording stops").arg(whyFull)

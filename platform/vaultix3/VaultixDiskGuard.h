@@ -8,16 +8,23 @@
 #include <atomic>
 #include <deque>
 #include <functional>
+#include <optional>
 
 // Keeps the recording folder within the plan's rules: recordings older than the days to keep
 // are deleted; when the disk's free space falls below the site's limit, the oldest recordings
 // make room if the plan allows covering and deleting them can make it, else recording stops
 // until space comes back. Only the program's own recordings (the MP4 files of a day folder named
 // as the program names the files it records there) are ever deleted, never a file being written.
+// Nothing is deleted for space in vain: a recording with other links, or on another disk, frees
+// nothing and is passed over; when deleting gave no space back all the same (a program holding
+// the files open, a snapshot, a copy sharing their blocks), no more is deleted until the free
+// space comes up again.
 //
 // The folder is read once, at start, before anything is recorded; each file the program finishes
 // joins what was read, in the order it was last written. A check therefore costs what it
-// deletes, not what is kept, and what is kept in memory is a name and a size a recording.
+// deletes, not what is kept, and what is kept in memory is a name and a size a recording; each
+// check also looks again at a slice of what is kept, in turn, so that recordings deleted by hand
+// leave the memory and links made or removed elsewhere are seen.
 //
 // Threads: the recorder's; ReadRecordings runs on any thread.
 class VaultixDiskGuard
@@ -36,9 +43,15 @@ public:
         qint64 modified_ms = 0;
         qint64 size_bytes = 0;
         QString path; // "<yyyyMMdd>/<name>", under the record folder
+        // Deleting it frees nothing on the record folder's disk: it has other links, or lies on
+        // another disk.
+        bool freesNothing = false;
     };
     // Oldest first.
     using Recordings = std::deque<Recording>;
+
+    // Recordings looked at again each check.
+    static constexpr int kLookAgainPerCheck = 500;
 
     VaultixDiskGuard(QString recordFolder, qint64 limit_mib, SpaceReader space);
 
@@ -61,15 +74,38 @@ public:
     bool Check(const QDateTime& now, int keep_days, bool cover, const QSet<QString>& openFiles, QStringList* journal);
 
 private:
+    // Deleting that gave no space back, remembered until the free space comes up by half of what
+    // was deleted (what held it let go, or a file system that frees late did), net of what the
+    // program wrote meanwhile, or above the limit.
+    struct NoSpaceBack
+    {
+        qint64 free_bytes = 0;
+        qint64 written_bytes = 0;
+        qint64 deleted_bytes = 0;
+    };
+
     // Why recording must stop, empty once there is room: deletes the oldest recordings as far
     // as that brings the free space above the limit, and nothing when deleting all cannot.
     QString MakeRoom(Space space, const QSet<QString>& openFiles, QStringList* journal);
-    // How many of the oldest recordings, still there and not being written, together hold that
-    // many bytes; 0 when all of them do not.
-    int OldestGivingBack(qint64 bytes, const QSet<QString>& openFiles);
-    // Deletes the oldest recording (one being written is only forgotten: it comes back when it
-    // is finished); the bytes that gave back.
-    qint64 DeleteOldest(const QString& why, const QSet<QString>& openFiles, QStringList* journal);
+    QString NoSpaceBackWhy(const Space& space) const;
+    // How many recordings from the oldest must be gone through to delete that many bytes,
+    // passing over those that free nothing or are being written; 0 when all that may be deleted
+    // cannot give them back.
+    size_t SpanGivingBack(qint64 bytes, const QSet<QString>& openFiles);
+    // Deletes the recordings of that span that free space; the bytes deleted.
+    qint64 DeleteSpan(size_t span, const QSet<QString>& openFiles, QStringList* journal);
+    // Deletes one recording, which is forgotten whether it goes or not; the bytes that went.
+    qint64 DeleteAt(size_t index, const QString& why, QStringList* journal);
+    // The next slice of what is kept looked at again, in turn.
+    void LookAgain();
+    // Whether the recording is still there; its size and what deleting it frees brought up to date.
+    bool Refresh(Recording& recording);
+    void Forget(size_t index);
+    // Adds the recording to the sums of what is kept (sign +1) or takes it out (-1).
+    void Count(const Recording& recording, int sign);
+    // What the program has written: every file it finished and the size of those it writes.
+    qint64 WrittenBytes(const QSet<QString>& openFiles) const;
+    qint64 DeletableBytes() const { return m_nRecording_bytes - m_nFreesNothing_bytes; }
     QString FullPath(const Recording& recording) const;
 
     const QString m_strFolder;
@@ -78,5 +114,11 @@ private:
     bool m_bKnown = false;
     Recordings m_recordings;
     qint64 m_nRecording_bytes = 0;
+    int m_nFreesNothing = 0;
+    qint64 m_nFreesNothing_bytes = 0;
+    qint64 m_nFinished_bytes = 0;
+    size_t m_nLookAgainFrom = 0;
+    quint64 m_nFolderDevice = 0;
+    std::optional<NoSpaceBack> m_noSpaceBack;
     bool m_bFull = false;
 };

@@ -46,8 +46,14 @@ constexpr int kPictureStep_ms = 1000 / kPicturesPerSecond;
 constexpr int64_t kSoundSlack_ms = 100;
 // How far the sound may move against the pictures over the clip.
 constexpr double kInStep_s = 0.3;
-// A sound card running dry for less than this is its feeding thread waiting for the processor.
+// The sound card holds 170 ms ahead of what it plays, as a sound server's buffer does: a feeding
+// thread kept from the processor on a busy machine (under a sanitizer most) does not starve it.
+constexpr int kCardBuffer_bytes = 32768;
+// A sound card running dry for less than this is its feeding thread waiting for the processor, or
+// a short pause of the stream's own; over the clip those whiles add up to no more than the
+// stream's pause and this. A fault that starves the card in many short gaps goes past it.
 constexpr double kStarvedGap_s = 0.25;
+constexpr double kStarvedLimit_s = 0.1;
 // How far the pictures after the jump may come ahead of their time, and how far the earliest of
 // them may lie behind it. A jump mistaken hurries them by seconds or holds them back by all of
 // it; a busy machine only ever shows pictures late, and the server paces a hole in the stamps
@@ -188,16 +194,18 @@ protected:
     {
         ClipPlay::SetUp();
         m_mp4 = Clips::s_root + "/" + GetParam().name + ".mp4";
+        output.SetCardBuffer(kCardBuffer_bytes);
     }
     void TearDown() override { std::remove(m_mp4.c_str()); }
 
     std::string m_mp4;
 };
 
-// How far the callbacks' clock went from one time to a later one: it counts modulo 2^31.
-int64_t Elapsed_ms(int from_ms, int to_ms)
+// How far the callbacks' clock went from one time to a later one: it counts modulo 2^31. Times
+// with a length added to them may lie past the int range.
+int64_t Elapsed_ms(int64_t from_ms, int64_t to_ms)
 {
-    return (static_cast<int64_t>(to_ms) - from_ms) & 0x7FFFFFFF;
+    return (to_ms - from_ms) & 0x7FFFFFFF;
 }
 
 // The first picture whose stamp leaves the step of those before it; the count when none does.
@@ -227,14 +235,14 @@ size_t JumpIndex(const std::vector<PlayerOutput::Picture>& pictures)
 bool SoundThrough(const std::vector<PlayerOutput::Sound>& sounds, int time_ms, int pictureJumps)
 {
     constexpr int64_t kHalfRange_ms = int64_t(1) << 30;
-    auto difference_ms = [](int from_ms, int to_ms) {
+    auto difference_ms = [](int64_t from_ms, int64_t to_ms) {
         const int64_t elapsed_ms = Elapsed_ms(from_ms, to_ms);
         return elapsed_ms >= kHalfRange_ms ? elapsed_ms - 2 * kHalfRange_ms : elapsed_ms;
     };
     size_t afterJump = 0;
     int jumps = 0;
     for (size_t i = 1; i < sounds.size(); ++i)
-        if (std::abs(difference_ms(sounds[i - 1].time_ms + sounds[i - 1].length_ms, sounds[i].time_ms)) >
+        if (std::abs(difference_ms(int64_t{sounds[i - 1].time_ms} + sounds[i - 1].length_ms, sounds[i].time_ms)) >
             kSoundSlack_ms) {
             afterJump = i;
             ++jumps;
@@ -242,7 +250,7 @@ bool SoundThrough(const std::vector<PlayerOutput::Sound>& sounds, int time_ms, i
     if (jumps < pictureJumps)
         return false;
     for (size_t i = afterJump; i < sounds.size(); ++i)
-        if (difference_ms(time_ms, sounds[i].time_ms + sounds[i].length_ms) >= 0)
+        if (difference_ms(time_ms, int64_t{sounds[i].time_ms} + sounds[i].length_ms) >= 0)
             return true;
     return false;
 }
@@ -313,9 +321,9 @@ TEST_P(TimeJumps, PicturesKeepTheirPaceTheSoundItsStepAndTheRecordingBoth)
     EXPECT_GE(afterJump_s - onTime_s, -kAhead_s) << "pictures after the jump hurried by " << onTime_s - afterJump_s;
     EXPECT_LE(afterJump_s - onTime_s, kHeldBack_s) << "pictures after the jump held back by " << afterJump_s - onTime_s;
     // The sound began ahead of the pictures by the display buffering; it ends as far ahead, but
-    // for what a busy machine cost it: the whiles its card ran dry because the feeding thread
-    // waited for the processor (short ones; a wait of the sound's own, such as a hole in its
-    // stamps, is seconds), and a stall of the whole process, which the pictures' lateness shows.
+    // for what a busy machine cost it: the short whiles its card ran dry (bounded; a wait of the
+    // sound's own, such as a hole in its stamps, is seconds), and a stall of the whole process,
+    // which the pictures' lateness shows.
     const double late_s = std::max(StallLate_s(shown.begin(), afterJump), StallLate_s(afterJump, shown.end()));
     double starved_s = 0;
     for (const double gap_s : output.DryGaps_s())
@@ -323,6 +331,7 @@ TEST_P(TimeJumps, PicturesKeepTheirPaceTheSoundItsStepAndTheRecordingBoth)
             starved_s += gap_s;
     const double startLead_s = pictures.front().shown_s - output.SoundStart_s();
     const double endLead_s = pictures.back().shown_s - output.SoundEnd_s();
+    EXPECT_LE(starved_s, c.pause_s + kStarvedLimit_s) << "the card ran dry in short gaps for " << starved_s << " s";
     EXPECT_NEAR(endLead_s, startLead_s, kInStep_s + late_s + starved_s)
         << "pictures from " << pictures.front().shown_s << " s to " << pictures.back().shown_s << " s, sound from "
         << output.SoundStart_s() << " s to " << output.SoundEnd_s() << " s, pictures late up to " << late_s

@@ -680,7 +680,9 @@ TEST(AudioTest, A21stInputWithThreeBuffersWaitingForASecondEmptiesThePool)
     g.listener.ReleaseAudio();
 }
 
-TEST(AudioTest, FullPoolRefusesInTransmodeZeroAtNormalSpeed)
+// A recording's sound refused is offered again, at any speed: sound dropped at another speed
+// left a hole that stayed once back at normal speed.
+TEST(AudioTest, FullPoolRefusesInTransmodeZeroAtEverySpeed)
 {
     std::vector<CorvTestFrame> frames = Stream(0, 320, 240, 1);
     Graph g(0);
@@ -692,8 +694,12 @@ TEST(AudioTest, FullPoolRefusesInTransmodeZeroAtNormalSpeed)
     for (int i = 0; i < H264VideoRender::kAudioSlots; ++i)
         EXPECT_EQ(g.graph->decodeAudio(AudioFrame(pcm, CORV_ENC_PCM, 1000)), 0);
     EXPECT_EQ(g.graph->decodeAudio(AudioFrame(pcm, CORV_ENC_PCM, 1000)), -1);
-    g.graph->SetSpeed(5);
-    EXPECT_EQ(g.graph->decodeAudio(AudioFrame(pcm, CORV_ENC_PCM, 1000)), 0);
+    std::vector<uint8_t> longer(3 * CDecGraph::kMaxAudioFrameBytes, 1); // goes on in pieces, all or none
+    for (const int speed : {5, 6, 3, 0}) {
+        g.graph->SetSpeed(speed);
+        EXPECT_EQ(g.graph->decodeAudio(AudioFrame(pcm, CORV_ENC_PCM, 1000)), -1) << "at speed " << speed;
+        EXPECT_EQ(g.graph->decodeAudio(AudioFrame(longer, CORV_ENC_PCM, 1000)), -1) << "at speed " << speed;
+    }
     g.listener.ReleaseAudio();
 }
 

@@ -1,22 +1,36 @@
-// The body of an RTMP server's status message (an "onStatus" invoke or an "onPlayStatus" data
-// message), read for its code as a stream unit reads it.
+// The body of an RTMP server's AMF message (an "onStatus" invoke or an "onPlayStatus" data
+// message), judged whole or not before librtmp may decode it, and read for its code as a stream
+// unit reads it. A body judged whole is decoded by librtmp too, as the receiving thread lets it:
+// it must decode, and leave nothing behind once freed.
+#include "AmfStatusMessage.h"
 #include "FuzzCheck.h"
-#include "RtmpStatusCode.h"
 
+#include <librtmp/amf.h>
+
+#include <climits>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // A body of its own, exactly as long as the message: a read past it is caught.
-    const std::vector<char> body(data, data + size);
-    const char* bytes = body.empty() ? nullptr : body.data();
-    std::string code = "left over";
-    if (!RtmpStatusCode(bytes, static_cast<uint32_t>(body.size()), "onStatus", 3, code))
-        FUZZ_CHECK(code.empty());
-    FUZZ_CHECK(code.size() <= body.size());
-    if (!RtmpStatusCode(bytes, static_cast<uint32_t>(body.size()), "onPlayStatus", 1, code))
-        FUZZ_CHECK(code.empty());
-    FUZZ_CHECK(code.size() <= body.size());
+    const std::vector<uint8_t> body(data, data + size);
+    const uint8_t* bytes = body.empty() ? nullptr : body.data();
+    const bool whole = AmfBodyWhole(bytes, body.size());
+    for (const auto& [method, objectIndex] : {std::pair<const char*, int>{"onStatus", 3}, {"onPlayStatus", 1}}) {
+        std::string code = "left over";
+        const bool status = AmfStatusCode(bytes, body.size(), method, objectIndex, code);
+        FUZZ_CHECK(status || code.empty());
+        // Only a whole body is a status message.
+        FUZZ_CHECK(!status || whole);
+        FUZZ_CHECK(code.size() <= body.size());
+    }
+    if (whole && body.size() <= INT_MAX) {
+        AMFObject object;
+        const int decoded = AMF_Decode(&object, reinterpret_cast<const char*>(bytes), static_cast<int>(body.size()), FALSE);
+        AMF_Reset(&object);
+        FUZZ_CHECK(decoded >= 0);
+    }
     return 0;
 }

@@ -412,37 +412,42 @@ void tst_MainWindowDispatch::noReplaySaysWhy_data()
 {
     QTest::addColumn<int>("refusal");
     QTest::addColumn<bool>("deviceKept");
+    QTest::addColumn<int>("minutes");
     QTest::addColumn<QString>("tip");
-    QTest::newRow("nothing recorded") << int(REPLAY_NOTHING_RECORDED) << true
+    QTest::newRow("nothing recorded") << int(REPLAY_NOTHING_RECORDED) << true << 7
                                       << "Nothing to replay: Gate:Channel2 has no recording in the last 7 minutes.";
-    QTest::newRow("search failed") << int(REPLAY_SEARCH_FAILED) << true
-                                   << "Nothing to replay: the device did not answer the search for the recordings "
-                                      "of Gate:Channel2.";
-    QTest::newRow("search busy") << int(REPLAY_SEARCH_BUSY) << true
+    QTest::newRow("nothing recorded in a minute")
+        << int(REPLAY_NOTHING_RECORDED) << true << 1
+        << "Nothing to replay: Gate:Channel2 has no recording in the last 1 minute.";
+    QTest::newRow("search failed") << int(REPLAY_SEARCH_FAILED) << true << 7
+                                   << "No replay of Gate:Channel2: the device's search for its recordings failed.";
+    QTest::newRow("search busy") << int(REPLAY_SEARCH_BUSY) << true << 7
                                  << "No replay of Gate:Channel2: another search of recordings is running. Try again in a "
                                     "moment.";
-    QTest::newRow("not started") << int(REPLAY_NOT_STARTED) << true
+    QTest::newRow("not started") << int(REPLAY_NOT_STARTED) << true << 7
                                  << "No replay of Gate:Channel2: the device played none of its recordings of the last 7 "
                                     "minutes.";
-    QTest::newRow("device deleted") << int(REPLAY_NOTHING_RECORDED) << false
+    QTest::newRow("device deleted") << int(REPLAY_NOTHING_RECORDED) << false << 7
                                     << "Nothing to replay: Channel2 has no recording in the last 7 minutes.";
 }
 
+// Told as an answer to the operator's click, which shows also over a video shown full screen.
 void tst_MainWindowDispatch::noReplaySaysWhy()
 {
     QFETCH(int, refusal);
     QFETCH(bool, deviceKept);
+    QFETCH(int, minutes);
     QFETCH(QString, tip);
     MainWindowRig rig;
     QVERIFY(rig.WaitDispatched());
     rig.ClearSignals();
-    rig.Context()->m_nReplayTime = 7;
+    rig.Context()->m_nReplayTime = minutes;
     const int devId = deviceKept ? AddStoredDevice("Gate") : 9999;
     QVERIFY(devId > 0);
     rig.Push(Notification(MSG_NOTIFY_NO_RECORD, ReplayStateMsg{kChannel, kLiveIndex, devId}, refusal));
     QVERIFY(rig.WaitDispatched());
     QCOMPARE(rig.Signals(), QStringList{"sig_showTipMessage"});
-    QCOMPARE(rig.Args("sig_showTipMessage").value(0), tip + ",0");
+    QCOMPARE(rig.Args("sig_showTipMessage").value(0), tip + ",3");
 }
 
 QTEST_MAIN(tst_MainWindowDispatch)

@@ -424,7 +424,7 @@ QStringList tst_MenuRights::ShutInstantReplay(int rights)
     };
     // A stop of another channel follows each door: once it has arrived, so has whatever the door sent.
     constexpr int kMarkerChannel = 9;
-    const QString answer = TranslateKey(QStringLiteral("toolFuction.No power!")) + QStringLiteral(",0");
+    const QString answer = TranslateKey(QStringLiteral("toolFuction.No power!")) + QStringLiteral(",3");
     QStringList shut;
     size_t seen = 0;
     for (const auto& [door, open] : doors) {

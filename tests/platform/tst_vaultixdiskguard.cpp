@@ -2,14 +2,24 @@
 // the disk is full and the plan allows it, as far as that makes room and not at all when deleting
 // every one cannot (other files hold the space), recording stopped when it does not; nothing but
 // the program's own finished recordings (named as it names them, in their day's folder) is ever
-// deleted. The recordings are read from the folder once; those finished later join them.
+// deleted. Nothing is deleted for space in vain: a recording with other links, or on another
+// disk, is passed over, and once deleting gave no space back (something else holds the files)
+// no more is deleted until the free space comes up by half of it, net of what the program
+// wrote, or above the limit. The recordings are read from the folder once; those finished
+// later join them, and each check looks again at a slice of them, so that what is kept in memory
+// follows the folder.
 
 #include "VaultixDiskGuard.h"
+#include "VaultixDiskSpace.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace tst_vaultixdiskguard {
 
@@ -21,12 +31,15 @@ QString Own(const QString& day, const QString& device)
     return QStringLiteral("%1/00_%2_1_%1_120000.mp4").arg(day, device);
 }
 
-// A record folder on a pretend disk of fixed size: the free space is what the files leave.
+// A record folder on a pretend disk of fixed size: the free space is what the files leave (a file
+// with several links taking its space once), what another program takes outside the folder, and
+// what files deleted but still held by something else (a snapshot, a program that has them
+// open) keep.
 struct Fixture
 {
     explicit Fixture(qint64 disk_mib = 20)
         : guard(dir.path(), kLimit_mib, [this, disk_mib](const QString&) {
-            return VaultixDiskGuard::Space{(disk_mib << 20) - UsedBytes(), disk_mib << 20};
+            return VaultixDiskGuard::Space{(disk_mib << 20) - UsedBytes() - taken_bytes - HeldBytes(), disk_mib << 20};
         })
     {
     }
@@ -42,27 +55,56 @@ struct Fixture
     void Finish(const QString& name) { guard.AddRecording(dir.filePath(name)); }
 
     // A file of that many MiB, last written that many days before now.
-    QString Add(const QString& name, int mib, double daysOld)
+    QString Add(const QString& name, int mib, double daysOld) { return AddBytes(name, qint64(mib) << 20, daysOld); }
+    QString AddBytes(const QString& name, qint64 bytes, double daysOld)
     {
         const QString path = dir.filePath(name);
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile file(path);
         file.open(QIODevice::WriteOnly);
-        file.resize(qint64(mib) << 20);
+        file.resize(bytes);
         file.setFileTime(kNow.addSecs(qint64(-daysOld * 86400)), QFileDevice::FileModificationTime);
         return QFileInfo(path).absoluteFilePath();
     }
+    // Something else holds the file: deleting it frees nothing until it lets go.
+    void Hold(const QString& name) { held.insert(dir.filePath(name), QFileInfo(dir.filePath(name)).size()); }
+    void LetGo() { held.clear(); }
+
     qint64 UsedBytes() const
     {
         qint64 bytes = 0;
+        QSet<QPair<quint64, quint64>> inodes;
         QDirIterator it(dir.path(), QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            bytes += QFileInfo(it.next()).size();
+        while (it.hasNext()) {
+            struct stat status = {};
+            if (::lstat(QFile::encodeName(it.next()).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+                continue;
+            const QPair<quint64, quint64> inode{quint64(status.st_dev), quint64(status.st_ino)};
+            if (status.st_nlink > 1 && inodes.contains(inode))
+                continue;
+            inodes.insert(inode);
+            bytes += status.st_size;
+        }
+        return bytes;
+    }
+    qint64 HeldBytes() const
+    {
+        qint64 bytes = 0;
+        for (auto it = held.cbegin(); it != held.cend(); ++it)
+            if (!QFileInfo::exists(it.key()))
+                bytes += it.value();
         return bytes;
     }
     bool Exists(const QString& name) const { return QFileInfo::exists(dir.filePath(name)); }
+    int Deleted() const
+    {
+        return int(std::count_if(journal.cbegin(), journal.cend(),
+                                 [](const QString& line) { return line.startsWith(QLatin1String("deleted ")); }));
+    }
 
     QTemporaryDir dir;
+    qint64 taken_bytes = 0;
+    QHash<QString, qint64> held;
     VaultixDiskGuard guard;
     QStringList journal;
 };
@@ -83,6 +125,14 @@ private slots:
     void onlyItsOwnFinishedFilesJoin();
     void aRecordingDeletedByHandIsNotCountedOn();
     void deletingThatGivesNoSpaceBackStops();
+    void deletingThatGaveNoSpaceBackIsNotRepeated_data();
+    void deletingThatGaveNoSpaceBackIsNotRepeated();
+    void recordingsWithOtherLinksArePassedOver();
+    void aRecordingOnAnotherDiskIsPassedOver();
+    void aLinkToARecordingIsNotOne();
+    void aRecordingStillNamedAsWrittenIsKeptForLater();
+    void whatIsKeptFollowsTheFolder();
+    void theDisksFreeSpaceIsWhatTheProgramMayWrite();
     void nothingIsJudgedBeforeTheFolderIsRead();
 };
 
@@ -324,7 +374,8 @@ void tst_VaultixDiskGuard::aRecordingDeletedByHandIsNotCountedOn()
 
 void tst_VaultixDiskGuard::deletingThatGivesNoSpaceBackStops()
 {
-    // Recordings linked elsewhere too: deleting them here frees nothing.
+    // Recordings something else holds (a snapshot, a program that has them open): deleting them
+    // here frees nothing.
     QTemporaryDir dir;
     VaultixDiskGuard guard(dir.path(), 10, [](const QString&) {
         return VaultixDiskGuard::Space{qint64(5) << 20, qint64(20) << 20};
@@ -347,6 +398,235 @@ void tst_VaultixDiskGuard::deletingThatGivesNoSpaceBackStops()
     QVERIFY(QFileInfo::exists(own[2]));
     QVERIFY(QFileInfo::exists(own[3]));
     QVERIFY2(journal.constLast().contains(QLatin1String("gives no space back")), qPrintable(journal.join('\n')));
+}
+
+void tst_VaultixDiskGuard::deletingThatGaveNoSpaceBackIsNotRepeated_data()
+{
+    QTest::addColumn<QList<int>>("taken_kib"); // another program's space, changed before a check each
+    QTest::addColumn<bool>("letGo");           // what held the deleted recordings lets go
+    QTest::addColumn<int>("grown_kib");        // the file being written grows
+    QTest::addColumn<int>("deleted");          // recordings deleted after the first round
+    QTest::addColumn<bool>("recording");
+    // 4 MiB deleted in vain, 7 MiB free of the 10 MiB to be kept free.
+    QTest::newRow("nothing changes") << QList<int>{} << false << 0 << 0 << false;
+    QTest::newRow("another program takes more") << QList<int>{3072} << false << 0 << 0 << false;
+    QTest::newRow("another program takes space and gives it back")
+        << QList<int>{3072, -3072} << false << 0 << 0 << false;
+    QTest::newRow("another program frees less than half of it") << QList<int>{-1536} << false << 0 << 0 << false;
+    QTest::newRow("the file being written takes the space") << QList<int>{} << false << 3072 << 0 << false;
+    // Something moved: one more round, which gives nothing back either.
+    QTest::newRow("another program frees half of it, short of the limit")
+        << QList<int>{-2048} << false << 0 << 1 << false;
+    QTest::newRow("room from elsewhere, then full again") << QList<int>{-4096, 4096} << false << 0 << 1 << false;
+    // Room.
+    QTest::newRow("another program frees enough") << QList<int>{-4096} << false << 0 << 0 << true;
+    QTest::newRow("what held them lets go") << QList<int>{} << true << 0 << 0 << true;
+    QTest::newRow("what held them lets go while the file being written grows")
+        << QList<int>{} << true << 3072 << 1 << true;
+}
+
+void tst_VaultixDiskGuard::deletingThatGaveNoSpaceBackIsNotRepeated()
+{
+    QFETCH(QList<int>, taken_kib);
+    QFETCH(bool, letGo);
+    QFETCH(int, grown_kib);
+    QFETCH(int, deleted);
+    QFETCH(bool, recording);
+    // A 30 MiB disk: four recordings of 4 MiB that a snapshot holds and 7 MiB of another program's.
+    Fixture f(30);
+    QStringList own;
+    for (int i = 0; i < 4; ++i) {
+        own << Own(QStringLiteral("2026120%1").arg(i + 1), QStringLiteral("dvr"));
+        f.Add(own.constLast(), 4, 16 - i);
+        f.Hold(own.constLast());
+    }
+    f.taken_bytes = qint64(7) << 20;
+    f.ReadFolder();
+    const QString writing = Own(QStringLiteral("20261217"), QStringLiteral("dvr"));
+    const QSet<QString> open{f.AddBytes(writing, 0, 0)};
+
+    // The oldest goes and gives nothing back: recording stops, and checks that see nothing move
+    // delete nothing more and say nothing more.
+    QVERIFY(!f.guard.Check(kNow, 0, true, open, &f.journal));
+    QVERIFY(!f.Exists(own[0]));
+    for (int check = 0; check < 3; ++check)
+        QVERIFY(!f.guard.Check(kNow, 0, true, open, &f.journal));
+    QCOMPARE(f.Deleted(), 1);
+    QCOMPARE(f.journal.size(), 2);
+    QVERIFY2(f.journal.constLast().contains(QLatin1String("gives no space back (4 MiB deleted")),
+             qPrintable(f.journal.constLast()));
+
+    for (const int kib : std::as_const(taken_kib)) {
+        f.taken_bytes += qint64(kib) * 1024;
+        f.guard.Check(kNow, 0, true, open, &f.journal);
+    }
+    if (letGo)
+        f.LetGo();
+    if (grown_kib > 0)
+        f.AddBytes(writing, qint64(grown_kib) << 10, 0);
+    QCOMPARE(f.guard.Check(kNow, 0, true, open, &f.journal), recording);
+    QCOMPARE(f.Deleted() - 1, deleted);
+    // The oldest first, and never the file being written.
+    for (int i = 1; i < own.size(); ++i)
+        QCOMPARE(f.Exists(own[i]), i > deleted);
+    QVERIFY(f.Exists(writing));
+    // Told once each time recording stops.
+    const bool roomBetween = taken_kib.size() == 2 && taken_kib[0] == -4096;
+    QCOMPARE(f.journal.filter(QStringLiteral("disk full: ")).size(), roomBetween ? 2 : 1);
+    if (recording)
+        QCOMPARE(f.journal.constLast(), QStringLiteral("disk space back; recording goes on"));
+}
+
+// Hard links in the record folder, as an operator keeps evidence: the disk holds each once.
+void tst_VaultixDiskGuard::recordingsWithOtherLinksArePassedOver()
+{
+    Fixture f;
+    QStringList own;
+    for (int i = 0; i < 4; ++i) {
+        own << Own(QStringLiteral("2026120%1").arg(i + 1), QStringLiteral("dvr"));
+        f.Add(own.constLast(), 3, 16 - i);
+    }
+    QVERIFY(QDir(f.dir.path()).mkpath(QStringLiteral("evidence")));
+    const QStringList evidence{f.dir.filePath(QStringLiteral("evidence/a.mp4")),
+                               f.dir.filePath(QStringLiteral("evidence/b.mp4"))};
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(
+            ::link(QFile::encodeName(f.dir.filePath(own[i])).constData(), QFile::encodeName(evidence[i]).constData()),
+            0);
+    f.ReadFolder();
+
+    // 12 MiB used, 8 free: the two oldest would free nothing, so the third makes room.
+    QVERIFY(f.guard.Check(kNow, 0, true, {}, &f.journal));
+    QVERIFY(f.Exists(own[0]) && f.Exists(own[1]) && !f.Exists(own[2]) && f.Exists(own[3]));
+
+    // Another 6 MiB taken: the one left that frees space cannot make room, and nothing goes.
+    f.Add(QStringLiteral("operator export.mkv"), 6, 0);
+    QVERIFY(!f.guard.Check(kNow, 0, true, {}, &f.journal));
+    QCOMPARE(f.Deleted(), 1);
+    QVERIFY2(f.journal.constLast().contains(QLatin1String(
+                 "deleting all 1 recordings of this program (3 MiB) cannot make room: other files hold 12 MiB of the "
+                 "disk's 20 MiB; 2 more (6 MiB) would free nothing, having other links or lying on another disk; "
+                 "recordings kept")),
+             qPrintable(f.journal.constLast()));
+    QVERIFY(!f.guard.Check(kNow, 0, true, {}, &f.journal));
+    QCOMPARE(f.Deleted(), 1);
+
+    // The operator removes the evidence: the oldest two free space again and go first.
+    for (const QString& path : evidence)
+        QVERIFY(QFile::remove(path));
+    QVERIFY(f.guard.Check(kNow, 0, true, {}, &f.journal));
+    QVERIFY(!f.Exists(own[0]) && !f.Exists(own[1]) && f.Exists(own[3]));
+    QCOMPARE(f.Deleted(), 3);
+}
+
+void tst_VaultixDiskGuard::aRecordingOnAnotherDiskIsPassedOver()
+{
+    // A day moved to another disk and linked back in its place.
+    QTemporaryDir elsewhere(QStringLiteral("/dev/shm/vaultix-XXXXXX"));
+    Fixture f;
+    struct stat here = {};
+    struct stat there = {};
+    if (!elsewhere.isValid() || ::stat(QFile::encodeName(f.dir.path()).constData(), &here) != 0 ||
+        ::stat(QFile::encodeName(elsewhere.path()).constData(), &there) != 0 || here.st_dev == there.st_dev)
+        QSKIP("no second file system at /dev/shm");
+    QVERIFY(QFile::link(elsewhere.path(), f.dir.filePath(QStringLiteral("20261201"))));
+    const QString moved = Own(QStringLiteral("20261201"), QStringLiteral("dvr"));
+    f.Add(moved, 6, 16);
+    const QString kept = Own(QStringLiteral("20261202"), QStringLiteral("dvr"));
+    f.Add(kept, 3, 15);
+    f.Add(QStringLiteral("operator export.mkv"), 9, 0);
+    f.ReadFolder();
+    QCOMPARE(f.guard.RecordingCount(), 2);
+    // 12 MiB used here, 8 free: the day elsewhere frees nothing here.
+    QVERIFY(f.guard.Check(kNow, 0, true, {}, &f.journal));
+    QVERIFY(f.Exists(moved));
+    QVERIFY(!f.Exists(kept));
+}
+
+void tst_VaultixDiskGuard::aLinkToARecordingIsNotOne()
+{
+    Fixture f;
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("00_dvr_1_20261201_120000.mp4"));
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(qint64(12) << 20));
+    file.close();
+    const QString link = Own(QStringLiteral("20261201"), QStringLiteral("dvr"));
+    QVERIFY(QDir(f.dir.path()).mkpath(QStringLiteral("20261201")));
+    QVERIFY(QFile::link(target, f.dir.filePath(link)));
+    f.Add(QStringLiteral("operator export.mkv"), 12, 0);
+    f.ReadFolder();
+    QCOMPARE(f.guard.RecordingCount(), 0);
+    QVERIFY(!f.guard.Check(kNow.addYears(1), 5, true, {}, &f.journal));
+    QCOMPARE(f.Deleted(), 0);
+    QVERIFY(QFileInfo(f.dir.filePath(link)).isSymLink());
+    QVERIFY(QFileInfo::exists(target));
+}
+
+// The status names a channel's file until the session's next report, so a check can see a file
+// already finished, and joined, named as being written.
+void tst_VaultixDiskGuard::aRecordingStillNamedAsWrittenIsKeptForLater()
+{
+    Fixture f;
+    f.ReadFolder();
+    const QString name = Own(QStringLiteral("20261217"), QStringLiteral("dvr"));
+    const QString path = f.Add(name, 12, 0);
+    f.Finish(name);
+    QVERIFY(!f.guard.Check(kNow, 0, true, {path}, &f.journal));
+    QVERIFY(f.Exists(name));
+    QCOMPARE(f.guard.RecordingCount(), 1);
+    QVERIFY(f.guard.Check(kNow, 0, true, {}, &f.journal));
+    QVERIFY(!f.Exists(name));
+}
+
+void tst_VaultixDiskGuard::whatIsKeptFollowsTheFolder()
+{
+    constexpr int kRecordings = 2500;
+    constexpr int kDeletedByHand = 2000;
+    Fixture f(1000);
+    QStringList names;
+    for (int i = 0; i < kRecordings; ++i) {
+        names << Own(QStringLiteral("20261210"), QStringLiteral("dvr%1").arg(i, 4, 10, QLatin1Char('0')));
+        f.AddBytes(names.constLast(), 1024, 7);
+    }
+    f.ReadFolder();
+    QCOMPARE(f.guard.RecordingCount(), kRecordings);
+    // Every other of the first 4,000 names, say, deleted, moved away or archived by hand.
+    for (int i = 0; i < kDeletedByHand; ++i)
+        QVERIFY(QFile::remove(
+            f.dir.filePath(names[i < kDeletedByHand / 2 ? i : kRecordings - 1 - i + kDeletedByHand / 2])));
+    f.AddBytes(names[kDeletedByHand / 2], 5 * 1024, 7); // one kept is rewritten larger
+
+    // Checks with room to spare forget them, a slice each.
+    const int checks = (kRecordings + VaultixDiskGuard::kLookAgainPerCheck - 1) / VaultixDiskGuard::kLookAgainPerCheck;
+    for (int check = 0; check < checks; ++check)
+        QVERIFY(f.guard.Check(kNow, 0, true, {}, &f.journal));
+    QCOMPARE(f.guard.RecordingCount(), kRecordings - kDeletedByHand);
+    QCOMPARE(f.guard.RecordingBytes(), qint64(kRecordings - kDeletedByHand + 4) * 1024);
+    QVERIFY(f.journal.isEmpty());
+}
+
+void tst_VaultixDiskGuard::theDisksFreeSpaceIsWhatTheProgramMayWrite()
+{
+    // Not the free blocks kept for the administrator: writes fail once the rest is taken.
+    qunsetenv("VAULTIX3_DISK_MIB");
+    QTemporaryDir dir;
+    const auto available = [&dir] {
+        struct statvfs status = {};
+        return ::statvfs(QFile::encodeName(dir.path()).constData(), &status) == 0
+                   ? qint64(status.f_bavail) * qint64(status.f_frsize)
+                   : qint64(-1);
+    };
+    const qint64 before_bytes = available();
+    const VaultixDiskGuard::Space space = DiskSpaceReader()(dir.path());
+    const qint64 after_bytes = available();
+    // Other programs write meanwhile.
+    constexpr qint64 kSlack_bytes = qint64(256) << 20;
+    QVERIFY2(
+        space.free_bytes >= std::min(before_bytes, after_bytes) - kSlack_bytes &&
+            space.free_bytes <= std::max(before_bytes, after_bytes) + kSlack_bytes,
+        qPrintable(
+            QStringLiteral("%1 free, %2 and %3 available").arg(space.free_bytes).arg(before_bytes).arg(after_bytes)));
 }
 
 void tst_VaultixDiskGuard::nothingIsJudgedBeforeTheFolderIsRead()

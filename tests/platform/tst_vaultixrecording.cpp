@@ -5,7 +5,10 @@
 // lasts, and says what each channel is doing in the status file the record plan page reads.
 // Its disk rules run on a record folder of a pretend disk (VAULTIX3_DISK_MIB) that other files
 // fill: its own recordings, those of earlier runs and those it records, make room as far as they
-// can, and when they cannot none is deleted and recording stops until space comes back.
+// can, and when they cannot none is deleted and recording stops until space comes back. Those
+// that would free nothing (linked elsewhere too) are never deleted for space, what the operator
+// deletes by hand or other programs free or take is followed, and a limit the client changed
+// holds from the program's next start.
 
 #include "BackupStatusFile.h"
 #include "DeviceSimProcess.h"
@@ -19,6 +22,8 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <unistd.h>
 
 namespace tst_vaultixrecording {
 
@@ -85,8 +90,7 @@ public:
             !QFile::link(RunTree::BinFolder() + QStringLiteral("/SDK"), tree + QStringLiteral("/bin/SDK")) ||
             !m_sim.Start(kSimConfig))
             return false;
-        Write(QStringLiteral("Organization/Config.ini"),
-              "[Storage]\nBackupRecordPath=" + Records().toUtf8() + "\nMiniLimitSpace=1\n");
+        WriteConfig();
         QByteArray devices = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GlobalID ID=\"3\"/>\n<DeviceInfo>\n" +
                              Device(1, "Front DVR", "pw1");
         if (withDevice2)
@@ -104,17 +108,18 @@ public:
         Write(QStringLiteral("Organization/backupPeriod.xml"), week + "</Weeks></BackupManager>\n");
 
         m_port = FreePort();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("VAULTIX3_PORT"), QString::number(m_port));
-        env.insert(QStringLiteral("VAULTIX3_PACKET_S"), QString::number(kPacket_s));
-        for (const QString& name : m_environment.keys())
-            env.insert(name, m_environment.value(name));
-        m_program.setProcessEnvironment(env);
-        m_program.setProcessChannelMode(QProcess::MergedChannels);
-        QObject::connect(&m_program, &QProcess::readyRead, [this] { m_output += m_program.readAll(); });
-        m_program.start(tree + QStringLiteral("/bin/Vaultix3"),
-                        {QStringLiteral("operator"), QStringLiteral("TimeRecord")});
-        return m_program.waitForStarted();
+        return StartProgram();
+    }
+    // The client's way to a new disk limit: Config.ini changed, the program quit and started again.
+    bool StartAgain(int diskLimit_gib)
+    {
+        const bool quit = Command("qprocess::quite") == "qprocess::quite" && m_program.waitForFinished(kWait_ms);
+        m_output += m_program.readAll();
+        if (!quit || m_program.exitStatus() != QProcess::NormalExit || m_program.exitCode() != 0)
+            return false;
+        m_diskLimit_gib = diskLimit_gib;
+        WriteConfig();
+        return StartProgram();
     }
     ~Install()
     {
@@ -162,6 +167,7 @@ public:
     // program's environment.
     void SetMainInfo(const QByteArray& attributes) { m_mainInfo = "<Maininfo " + attributes + "/>"; }
     void SetEnvironment(const QString& name, const QString& value) { m_environment.insert(name, value); }
+    void SetDiskLimit_gib(int diskLimit_gib) { m_diskLimit_gib = diskLimit_gib; }
 
     static QByteArray Channel(int devId, int channel)
     {
@@ -226,12 +232,35 @@ public:
     QProcess& Program() { return m_program; }
 
 private:
+    bool StartProgram()
+    {
+        const QString tree = m_dir.path();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VAULTIX3_PORT"), QString::number(m_port));
+        env.insert(QStringLiteral("VAULTIX3_PACKET_S"), QString::number(kPacket_s));
+        for (const QString& name : m_environment.keys())
+            env.insert(name, m_environment.value(name));
+        m_program.setProcessEnvironment(env);
+        m_program.setProcessChannelMode(QProcess::MergedChannels);
+        if (!m_bReading)
+            QObject::connect(&m_program, &QProcess::readyRead, [this] { m_output += m_program.readAll(); });
+        m_bReading = true;
+        m_program.start(tree + QStringLiteral("/bin/Vaultix3"),
+                        {QStringLiteral("operator"), QStringLiteral("TimeRecord")});
+        return m_program.waitForStarted();
+    }
     QByteArray Device(int id, const QByteArray& name, const QByteArray& password) const
     {
         return "<Device ID=\"" + QByteArray::number(id) + "\" bIp=\"0\" MAC=\"\" DevName=\"" + name +
                "\" Adress=\"127.0.0.1\" Port=\"" + QByteArray::number(m_sim.DevicePort(id)) +
                "\" UserName=\"admin\" PassWord=\"" + password +
                "\" TotalChannel=\"2\" DigitChannel=\"0\" AlarmChannel=\"2\" DevFac=\"0\" DevType=\"1\" OrgID=\"0\"/>\n";
+    }
+    void WriteConfig() const
+    {
+        Write(QStringLiteral("Organization/Config.ini"), "[Storage]\nBackupRecordPath=" + Records().toUtf8() +
+                                                             "\nMiniLimitSpace=" + QByteArray::number(m_diskLimit_gib) +
+                                                             "\n");
     }
     void Write(const QString& name, const QByteArray& bytes) const
     {
@@ -246,7 +275,9 @@ private:
     QByteArray m_mainInfo;
     QProcessEnvironment m_environment;
     QByteArray m_output;
+    bool m_bReading = false;
     quint16 m_port = 0;
+    int m_diskLimit_gib = 1;
 };
 
 class tst_VaultixRecording : public QObject
@@ -265,6 +296,9 @@ private slots:
     void aDiskOtherFilesHoldStopsRecordingAndKeepsItsOwn();
     void coverDeletesOnlyAsFarAsItMakesRoom();
     void whatItRecordsMakesRoomAfterWhatWasThere();
+    void recordingsLinkedElsewhereAreNotDeletedForSpace();
+    void coverFollowsWhatOthersAndTheOperatorDo();
+    void aLimitChangedByTheClientHoldsFromTheNextStart();
 
 private:
     // An install whose plan covers old recordings, on the pretend disk, checked every second.
@@ -281,6 +315,22 @@ private:
     {
         m_install = std::make_unique<Install>();
         return *m_install;
+    }
+
+    // Recording stops for space, the journal says why once, and over the next checks (one a
+    // second) nothing is recorded and none of the recordings given is deleted.
+    static void ExpectStoppedKeeping(Install& install, const QStringList& own, const QString& why)
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(install.State(1, 0), QString(kBackupStateDiskFull), kWait_ms);
+        QTRY_COMPARE_WITH_TIMEOUT(install.Count(QStringLiteral("disk full: ")), 1, kWait_ms);
+        const QString full = install.Journal().filter(QStringLiteral("disk full: ")).constFirst();
+        QVERIFY2(full.contains(why), qPrintable(full));
+        QTest::qWait(2500);
+        QCOMPARE(install.Count(QStringLiteral("disk full: ")), 1);
+        QCOMPARE(install.Count(QStringLiteral("deleted ")), 0);
+        QCOMPARE(install.Count(QStringLiteral(" opened")), 0);
+        for (const QString& path : own)
+            QVERIFY2(QFileInfo::exists(path), qPrintable(path));
     }
 
     std::unique_ptr<Install> m_install;
@@ -451,19 +501,11 @@ void tst_VaultixRecording::aDiskOtherFilesHoldStopsRecordingAndKeepsItsOwn()
     const QStringList own = EarlierRecordings(install.Records(), 2, kMiB);
     QVERIFY(!own.isEmpty());
     QVERIFY(install.Start(Install::Channel(1, 0), kRegular));
-    QTRY_COMPARE_WITH_TIMEOUT(install.State(1, 0), QString(kBackupStateDiskFull), kWait_ms);
-    QTRY_COMPARE_WITH_TIMEOUT(install.Count(QStringLiteral("disk full: ")), 1, kWait_ms);
-    const QString full = install.Journal().filter(QStringLiteral("disk full: ")).constFirst();
-    QVERIFY2(full.contains(QLatin1String("deleting all 2 recordings of this program (2 MiB) cannot make room: other "
-                                         "files hold 16 MiB of the disk's 1040 MiB; recordings kept; recording stops")),
-             qPrintable(full));
-    // Checked every second, said once, and nothing recorded or deleted.
-    QTest::qWait(2000);
-    QCOMPARE(install.Count(QStringLiteral("disk full: ")), 1);
-    QCOMPARE(install.Count(QStringLiteral("deleted ")), 0);
-    QCOMPARE(install.Count(QStringLiteral(" opened")), 0);
-    for (const QString& path : own)
-        QVERIFY(QFileInfo::exists(path));
+    ExpectStoppedKeeping(install, own,
+                         QStringLiteral("deleting all 2 recordings of this program (2 MiB) cannot make room: other "
+                                        "files hold 16 MiB of the disk's 1040 MiB; recordings kept; recording stops"));
+    if (QTest::currentTestFailed())
+        return;
 
     // The operator takes the export away: recording goes on, and what it kept is still there.
     QVERIFY(QFile::remove(foreign));
@@ -533,6 +575,124 @@ void tst_VaultixRecording::whatItRecordsMakesRoomAfterWhatWasThere()
     const QString firstClosed = install.Journal().filter(QStringLiteral(" closed (packet)")).constFirst();
     QVERIFY2(firstClosed.contains(deleted[3].mid(8, deleted[3].size() - 8 - 12)), qPrintable(deleted[3]));
     QVERIFY(QFileInfo::exists(foreign));
+    QCOMPARE(install.Count(QStringLiteral("disk full: ")), 0);
+}
+
+void tst_VaultixRecording::recordingsLinkedElsewhereAreNotDeletedForSpace()
+{
+    Install& install = NewCoveringInstall();
+    // Four recordings of 1 MiB, the two oldest also kept as evidence by the operator (the disk
+    // holds them once), and 14 MiB of an export: 1,022 MiB free, 3 MiB needed.
+    const QString foreign = install.Records() + QStringLiteral("/operator export.mkv");
+    QVERIFY(MakeFile(foreign, 14 * kMiB, 0));
+    const QStringList own = EarlierRecordings(install.Records(), 4, kMiB);
+    QVERIFY(!own.isEmpty());
+    QVERIFY(QDir(install.Records()).mkpath(QStringLiteral("evidence")));
+    QStringList evidence;
+    for (int i = 0; i < 2; ++i) {
+        evidence << install.Records() + QStringLiteral("/evidence/%1.mp4").arg(i);
+        QCOMPARE(::link(QFile::encodeName(own[i]).constData(), QFile::encodeName(evidence.constLast()).constData()), 0);
+    }
+    QVERIFY(install.Start(Install::Channel(1, 0), kRegular));
+    ExpectStoppedKeeping(install, own,
+                         QStringLiteral("deleting all 2 recordings of this program (2 MiB) cannot make room: other "
+                                        "files hold 16 MiB of the disk's 1040 MiB; 2 more (2 MiB) would free "
+                                        "nothing, having other links or lying on another disk; recordings kept"));
+    if (QTest::currentTestFailed())
+        return;
+
+    // The operator drops the evidence: the oldest free space again, and go first.
+    for (const QString& path : std::as_const(evidence))
+        QVERIFY(QFile::remove(path));
+    QTRY_COMPARE_WITH_TIMEOUT(install.Count(QStringLiteral("disk space back; recording goes on")), 1, kWait_ms);
+    const QStringList deleted = install.Journal().filter(QStringLiteral("deleted "));
+    QCOMPARE(deleted.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(deleted[i], QStringLiteral("deleted %1 (disk full)").arg(own[i]));
+    QVERIFY(QFileInfo::exists(own[3]));
+    QTRY_VERIFY_WITH_TIMEOUT(install.Count(QStringLiteral(" closed (packet)")) >= 1, kWait_ms);
+    QCOMPARE(install.Count(QStringLiteral("deleted ")), 3);
+}
+
+void tst_VaultixRecording::coverFollowsWhatOthersAndTheOperatorDo()
+{
+    Install& install = NewCoveringInstall();
+    const QStringList own = EarlierRecordings(install.Records(), 6, kMiB);
+    QVERIFY(!own.isEmpty());
+    QVERIFY(install.Start(Install::Channel(1, 0), kRegular));
+    QTRY_VERIFY_WITH_TIMEOUT(install.Count(QStringLiteral(" closed (packet)")) >= 2, kWait_ms);
+
+    // The operator deletes the two oldest by hand; then another program takes the space down to
+    // 1.5 MiB under the limit.
+    QVERIFY(QFile::remove(own[0]) && QFile::remove(own[1]));
+    qint64 used = 0;
+    QDirIterator files(install.Records(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        files.next();
+        used += files.fileInfo().size();
+    }
+    const QString foreign = install.Records() + QStringLiteral("/operator export.mkv");
+    QVERIFY(MakeFile(foreign, (kDisk_mib - kLimit_mib) * kMiB - used + 3 * kMiB / 2, 0));
+    QTRY_VERIFY_WITH_TIMEOUT(install.Count(QStringLiteral("deleted ")) >= 2, kWait_ms);
+    QStringList deleted = install.Journal().filter(QStringLiteral("deleted "));
+    QCOMPARE(deleted[0], QStringLiteral("deleted %1 (disk full)").arg(own[2]));
+    QCOMPARE(deleted[1], QStringLiteral("deleted %1 (disk full)").arg(own[3]));
+
+    // The other program gives its space back: nothing more goes, and recording never stopped.
+    QVERIFY(QFile::remove(foreign));
+    const int deletedBefore = install.Count(QStringLiteral("deleted "));
+    const int closedBefore = install.Count(QStringLiteral(" closed (packet)"));
+    QTRY_VERIFY_WITH_TIMEOUT(install.Count(QStringLiteral(" closed (packet)")) >= closedBefore + 2, kWait_ms);
+    QCOMPARE(install.Count(QStringLiteral("deleted ")), deletedBefore);
+    QCOMPARE(install.Count(QStringLiteral("disk full: ")), 0);
+    QCOMPARE(install.Count(QStringLiteral("cannot delete")), 0);
+    QCOMPARE(install.State(1, 0), QString(kBackupStateRecording));
+    // Only what was there or was finished before it went, never the file being written nor one
+    // the operator had deleted.
+    deleted = install.Journal().filter(QStringLiteral("deleted "));
+    const QStringList journal = install.Journal();
+    for (const QString& line : std::as_const(deleted)) {
+        const QString path = line.mid(8, line.size() - 8 - 12);
+        QVERIFY2(path != own[0] && path != own[1], qPrintable(line));
+        const int closedAt = journal.indexOf(
+            QRegularExpression(QStringLiteral("^file %1 closed ").arg(QRegularExpression::escape(path))));
+        QVERIFY2(own.contains(path) || (closedAt >= 0 && closedAt < journal.indexOf(line)), qPrintable(line));
+    }
+}
+
+void tst_VaultixRecording::aLimitChangedByTheClientHoldsFromTheNextStart()
+{
+    // A pretend disk of 2 GiB and 12 MiB holding eight recordings of 2 MiB of an earlier run.
+    Install& install = NewCoveringInstall();
+    install.SetEnvironment(QStringLiteral("VAULTIX3_DISK_MIB"), QString::number(2048 + 12));
+    const QStringList own = EarlierRecordings(install.Records(), 8, 2 * kMiB);
+    QVERIFY(!own.isEmpty());
+    QVERIFY(install.Start(Install::Channel(1, 0), kRegular));
+    QTRY_VERIFY_WITH_TIMEOUT(install.Count(QStringLiteral(" closed (packet)")) >= 1, kWait_ms);
+    QCOMPARE(install.Count(QStringLiteral("deleted ")), 0);
+
+    // 2 GiB to be kept free from now on: the oldest go as far as that takes, the rest stays.
+    const int linesBefore = install.Journal().size();
+    QVERIFY(install.StartAgain(2));
+    QTRY_VERIFY_WITH_TIMEOUT(install.Count(QStringLiteral(" closed (packet)")) >= 2 &&
+                                 install.Journal().mid(linesBefore).filter(QStringLiteral(" closed (packet)")).size() >=
+                                     1,
+                             kWait_ms);
+    const QStringList deleted = install.Journal().filter(QStringLiteral("deleted "));
+    QVERIFY2(deleted.size() >= 2 && deleted.size() < own.size(), qPrintable(deleted.join(QLatin1Char('\n'))));
+    for (int i = 0; i < own.size(); ++i) {
+        QCOMPARE(QFileInfo::exists(own[i]), i >= deleted.size());
+        if (i < deleted.size())
+            QCOMPARE(deleted[i], QStringLiteral("deleted %1 (disk full)").arg(own[i]));
+    }
+    QCOMPARE(install.Count(QStringLiteral("disk full: ")), 0);
+
+    // Back to 1 GiB: nothing more goes.
+    const int linesThen = install.Journal().size();
+    QVERIFY(install.StartAgain(1));
+    QTRY_VERIFY_WITH_TIMEOUT(install.Journal().mid(linesThen).filter(QStringLiteral(" closed (packet)")).size() >= 1,
+                             kWait_ms);
+    QCOMPARE(install.Count(QStringLiteral("deleted ")), deleted.size());
     QCOMPARE(install.Count(QStringLiteral("disk full: ")), 0);
 }
 

@@ -63,6 +63,8 @@ private slots:
     void freePlaceKeepsOffPaintedControls();
     void hidesUnderFullScreenWindow_data();
     void hidesUnderFullScreenWindow();
+    void answerShowsOverFullScreenWindow_data();
+    void answerShowsOverFullScreenWindow();
     void followsItsWindowShrunk();
 };
 
@@ -96,6 +98,73 @@ void FlushDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+// The pointer held over a notice: its countdown stands still.
+void HoldPointerOver(CHintDialog* notice)
+{
+    TimerWithInterval(notice, CHintDialog::STAY_MS)->stop();
+    TimerWithInterval(notice, CHintDialog::CLOSE_MS)->stop();
+}
+
+// Another window coming and going, as a dialog does.
+void ShowAndHideAnotherWindow()
+{
+    QWidget other;
+    other.setGeometry(600, 400, 100, 80);
+    other.show();
+    other.hide();
+    QCoreApplication::processEvents();
+}
+
+// A window whose page has an empty column on the left and its video grid filling the rest. The
+// grid becomes a window of its own for the full screen; where no window manager keeps the
+// full-screen state, it covers the screen instead.
+struct VideoPageWindow
+{
+    QWidget window;
+    QWidget* page = nullptr;
+    QLabel* video = nullptr;
+
+    VideoPageWindow()
+    {
+        window.setGeometry(60, 40, 700, 500);
+        page = new QWidget(&window);
+        page->setGeometry(0, 0, 700, 500);
+        auto* layout = new QHBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addSpacing(280);
+        video = new QLabel(page);
+        video->setStyleSheet(QStringLiteral("background-color:#101010;"));
+        layout->addWidget(video);
+        window.show();
+    }
+
+    void GoFullScreen(bool stateKept)
+    {
+        video->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+        if (stateKept) {
+            video->showFullScreen();
+        } else {
+            video->setGeometry(QGuiApplication::primaryScreen()->geometry());
+            video->show();
+        }
+    }
+
+    // "close" closes the full-screen grid; anything else brings it back into its page, as the
+    // grid goes.
+    void EndFullScreen(const QString& end)
+    {
+        if (end == QLatin1String("close")) {
+            video->close();
+            return;
+        }
+        video->setWindowFlags(Qt::SubWindow);
+        video->showNormal();
+    }
+
+    QRect WindowPlace() const { return QRect(window.mapToGlobal(QPoint(0, 0)), window.size()); }
+    QRect VideoPlace() const { return QRect(video->mapToGlobal(QPoint(0, 0)), video->size()); }
+};
 
 // Receives the URLs the desktop services are asked to open.
 class UrlCatcher : public QObject
@@ -143,6 +212,7 @@ void tst_HintDialog::contentByType_data()
     QTest::newRow("plain") << 0 << 1 << false << false;
     QTest::newRow("file") << 1 << 2 << true << false;
     QTest::newRow("no longer remind") << 2 << 2 << false << true;
+    QTest::newRow("answer") << 3 << 1 << false << false;
     QTest::newRow("unknown type is plain") << 7 << 1 << false << false;
 }
 
@@ -817,74 +887,84 @@ void tst_HintDialog::hidesUnderFullScreenWindow()
     QFETCH(bool, stateKept);
     QFETCH(QString, end);
     WidgetFixture fixture(1);
-    QWidget window;
-    window.setGeometry(60, 40, 700, 500);
-    // A page with an empty column on the left and its video grid filling the rest.
-    auto* page = new QWidget(&window);
-    page->setGeometry(0, 0, 700, 500);
-    auto* layout = new QHBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addSpacing(280);
-    auto* video = new QLabel(page);
-    video->setStyleSheet(QStringLiteral("background-color:#101010;"));
-    layout->addWidget(video);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    // The grid becomes a window of its own for the full screen; where no window manager keeps
-    // the full-screen state, it covers the screen instead.
-    const auto goFullScreen = [video, stateKept] {
-        video->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-        if (stateKept) {
-            video->showFullScreen();
-        } else {
-            video->setGeometry(QGuiApplication::primaryScreen()->geometry());
-            video->show();
-        }
-    };
+    VideoPageWindow rig;
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
 
-    QPointer<CHintDialog> notice = new CHintDialog(&window);
+    QPointer<CHintDialog> notice = new CHintDialog(&rig.window);
     notice->SetHint(QStringLiteral("Saved"), 0);
     notice->resize(250, 120);
-    const auto holdPointerOver = [&notice] {
-        TimerWithInterval(notice, CHintDialog::STAY_MS)->stop();
-        TimerWithInterval(notice, CHintDialog::CLOSE_MS)->stop();
-    };
     if (shownFirst) {
         notice->ShowHint();
-        holdPointerOver();
+        HoldPointerOver(notice);
         QVERIFY(notice->isVisible());
-        goFullScreen();
-        QVERIFY(QTest::qWaitForWindowExposed(video));
+        rig.GoFullScreen(stateKept);
+        QVERIFY(QTest::qWaitForWindowExposed(rig.video));
         QTRY_VERIFY(notice && !notice->isVisible());
     } else {
-        goFullScreen();
-        QVERIFY(QTest::qWaitForWindowExposed(video));
+        rig.GoFullScreen(stateKept);
+        QVERIFY(QTest::qWaitForWindowExposed(rig.video));
         notice->ShowHint();
-        holdPointerOver();
+        HoldPointerOver(notice);
         QVERIFY(!notice->isVisible());
     }
     // Other windows coming and going leave it hidden.
-    QWidget other;
-    other.setGeometry(600, 400, 100, 80);
-    other.show();
-    other.hide();
-    QCoreApplication::processEvents();
+    ShowAndHideAnotherWindow();
     QVERIFY(notice && !notice->isVisible());
 
-    if (end == QLatin1String("close")) {
-        video->close();
-    } else {
-        // Back into its page, as the grid goes.
-        video->setWindowFlags(Qt::SubWindow);
-        video->showNormal();
-    }
+    rig.EndFullScreen(end);
     QTRY_VERIFY(notice && notice->isVisible());
     const QRect at = notice->geometry();
-    QVERIFY(QRect(window.mapToGlobal(QPoint(0, 0)), window.size()).contains(at));
+    QVERIFY(rig.WindowPlace().contains(at));
     // Placed by the page as it is laid out again: over its empty column, off the video.
     if (end != QLatin1String("close"))
-        QVERIFY(!at.intersects(QRect(video->mapToGlobal(QPoint(0, 0)), video->size())));
+        QVERIFY(!at.intersects(rig.VideoPlace()));
     delete notice;
+}
+
+// An answer to what the operator did in a video raised while a window is full screen over its
+// window (that video) shows over it, inside it, where a plain notice would wait unseen under it
+// until its countdown ran out; it never stays on over the window once the full screen is over.
+void tst_HintDialog::answerShowsOverFullScreenWindow_data()
+{
+    QTest::addColumn<bool>("stateKept"); // the window system keeps the full-screen state
+    QTest::addColumn<QString>("end");    // how the full screen ends
+    QTest::newRow("full screen, left") << true << "normal";
+    QTest::newRow("full screen, closed") << true << "close";
+    QTest::newRow("no full-screen state, left") << false << "normal";
+}
+
+void tst_HintDialog::answerShowsOverFullScreenWindow()
+{
+    QFETCH(bool, stateKept);
+    QFETCH(QString, end);
+    WidgetFixture fixture(1);
+    VideoPageWindow rig;
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+    rig.GoFullScreen(stateKept);
+    QVERIFY(QTest::qWaitForWindowExposed(rig.video));
+
+    QPointer<CHintDialog> plain = new CHintDialog(&rig.window);
+    plain->SetHint(QStringLiteral("Saved"), CHintDialog::PLAIN_HINT);
+    plain->BelongTo(rig.page);
+    plain->ShowHint();
+    QPointer<CHintDialog> answer = new CHintDialog(&rig.window);
+    answer->SetHint(QStringLiteral("Nothing to replay"), CHintDialog::ANSWER_HINT);
+    answer->BelongTo(rig.page);
+    answer->ShowHint();
+    HoldPointerOver(plain);
+    HoldPointerOver(answer);
+    QVERIFY(!plain->isVisible());
+    QVERIFY(answer->isVisible());
+    QTRY_VERIFY(rig.VideoPlace().contains(answer->geometry()));
+    // Other windows coming and going leave it where it is.
+    ShowAndHideAnotherWindow();
+    QVERIFY(answer && answer->isVisible());
+
+    rig.EndFullScreen(end);
+    QTRY_VERIFY(plain && plain->isVisible());
+    QTRY_VERIFY(!answer || !answer->isVisible() || rig.WindowPlace().contains(answer->geometry()));
+    delete plain;
+    delete answer;
 }
 
 // A window restored from maximised while its notice shows takes the notice with it: the notice

@@ -2,9 +2,9 @@
 #define CORVANE_PLAYSDK_H
 
 /* libCorvanePlaysdk.so: the player of the cloud-streaming SDK. Players are named by handles
-   from 1 upwards, never reused. Every function may be called from any thread; callbacks run on
-   the player's own render and audio threads, must return promptly and must not close their own
-   player. No exception leaves a function. Plain C99. */
+   from 1 upwards, never reused. Every function may be called from any thread, from the callbacks
+   too; callbacks run on the player's own render and audio threads (a frame given with immediate
+   set: on the caller's) and must return promptly. No exception leaves a function. Plain C99. */
 
 #include "CorvPlayFrame.h"
 
@@ -34,6 +34,11 @@ CORV_PLAY_API bool Corv_Play_SetEventCallBack(Corv_Play_EventCallBack cb, void* 
 /* transmode 0 recordings (400 queued frames, buffering notices), 1 live (150), 2 live with audio
    before the first key frame. window: an X11 Window id to draw into, 0 for none. Never fails. */
 CORV_PLAY_API int Corv_Play_OpenStream(int transmode, unsigned long window);
+/* Once it has returned, no callback of the player begins. Called on a thread that runs no callback
+   of this library, it returns once the callbacks of the player running meanwhile have returned and
+   its threads have ended. Called from a callback (of any player), it waits for no thread: the
+   player's callbacks already running on other threads may still be returning, and its threads end
+   on a thread of the library's own. */
 CORV_PLAY_API bool Corv_Play_CloseStream(int handle);
 /* True when taken; false for an unknown handle or a full queue or audio pool. immediate (low
    byte): decode and deliver a video frame at once on the calling thread. A video frame of size

@@ -68,6 +68,8 @@ private slots:
     void replayReportsPositionsSeeksAndReturnsToLive();
     void endOfSpanReturnsToLiveOnce();
     void seekPastTheLastRecordingReturnsToLive();
+    void replayEndsWithTheDevicesStreams_data();
+    void replayEndsWithTheDevicesStreams();
 
 private:
     void OpenLive(int channel);
@@ -275,6 +277,55 @@ void tst_RealPlayReplay::seekPastTheLastRecordingReturnsToLive()
     QVERIFY(m_rig.DecodeChannelOf(&m_window->Widget()) >= 0);
     QVERIFY(m_hub->Drain());
     QCOMPARE(m_hub->Count(MSG_NOTIFY_REPLAY_STOP), 1);
+}
+
+void tst_RealPlayReplay::replayEndsWithTheDevicesStreams_data()
+{
+    QTest::addColumn<bool>("lost");
+    QTest::newRow("the device is lost") << true;
+    QTest::newRow("the device's streams are stopped") << false;
+}
+
+// A replay whose device goes away ends with it: its window is told (30) and the channel's flag
+// cleared, so once the device is back a replay asked for is searched for and plays, where the
+// flag left set had the window's replay button ask for the end of a replay no worker had.
+void tst_RealPlayReplay::replayEndsWithTheDevicesStreams()
+{
+    QFETCH(bool, lost);
+    const QString key = QStringLiteral("1:0");
+    OpenLive(0);
+    StartReplay(0);
+    m_hub->WaitFor(MSG_NOTIFY_REPLAY_START);
+    QVERIFY(CDataCenter::GetInstance()->GetChannelFlag(key));
+    if (lost) {
+        const DeviceRef device(CDataCenter::GetInstance()->GetDevice(1));
+        QVERIFY(device);
+        Inner_Msg_t message = Notice(MSG_REALPLAY_DEVICE_LOST, 1, 0);
+        WriteMsg(DeviceDisconnectMsg{1, device->LoginHandle}, message);
+        m_hub->Post(message);
+    } else {
+        m_hub->Post(Request(MSG_REALPLAY_STOP_DEVICE, 1, 0));
+        QCOMPARE(m_hub->WaitFor(MSG_REALPLAY_STOP_DEVICE).nResult, 0);
+    }
+    const ReplayStateMsg stopped = ReadMsg<ReplayStateMsg>(m_hub->WaitFor(MSG_NOTIFY_REPLAY_STOP));
+    QCOMPARE(stopped.deviceId, 1);
+    QCOMPARE(stopped.channel, 0);
+    // The streams are stopped once the notice has been handled whole.
+    QVERIFY(m_hub->Drain());
+    QVERIFY(!CDataCenter::GetInstance()->GetChannelFlag(key));
+    QCOMPARE(CDataCenter::GetInstance()->GetChannelFlagValue(key), kWindowNumber);
+    QCOMPARE(m_rig.DecodeChannelOf(&m_window->Widget()), -1);
+
+    m_rig.Sim().Control(QStringLiteral("searchclear 1"));
+    OpenLive(0);
+    StartReplay(0);
+    m_hub->WaitFor(MSG_NOTIFY_REPLAY_START, 2);
+    QVERIFY(m_rig.Sim().Control(QStringLiteral("searches 1")).contains(QLatin1String(" 0:0:")));
+    QVERIFY(CDataCenter::GetInstance()->GetChannelFlag(key));
+    Send(MSG_REALPLAY_REPLAY_STOP, 0);
+    m_hub->WaitFor(MSG_NOTIFY_REPLAY_STOP, 2);
+    QVERIFY(m_hub->Drain());
+    QCOMPARE(m_hub->Count(MSG_NOTIFY_REPLAY_STOP), 2);
 }
 
 QTEST_MAIN(tst_RealPlayReplay)

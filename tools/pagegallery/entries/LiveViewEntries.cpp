@@ -1,19 +1,22 @@
 // The live-view page with four windows playing the demo NVR, its organisation tree's menu on
 // the NVR, the window menu of a playing window, a window with its instant replay strip, the
-// image adjust dialog, the PTZ panel on each function page bound to a playing window, and the
-// PTZ tour editor.
+// notice of each reason an instant replay asked for did not come, the image adjust dialog, the
+// PTZ panel on each function page bound to a playing window, and the PTZ tour editor.
 #include "PageGalleryHost.h"
 #include "PageGalleryRegistry.h"
 
 #include "CDeviceHandle.h"
 #include "CGlobalContext.h"
 #include "CGuiCenter.h"
+#include "CHintDialog.h"
 #include "CImageAdjustDialog.h"
 #include "CLiveViewWidget.h"
 #include "CMosaiq.h"
 #include "COrganizationswnd.h"
 #include "CPTZwnd.h"
 #include "CToollistdialog.h"
+#include "NoReplayTip.h"
+#include "NotifyMessages.h"
 
 #include <QDeadlineTimer>
 #include <QComboBox>
@@ -98,6 +101,17 @@ QWidget* ReplayStripShot(bool paused)
     return picture;
 }
 
+// The notice a window's replay button gets when no replay came, for a channel of the demo NVR as
+// its window's title names it.
+QWidget* NoReplayNotice(int refusal)
+{
+    auto* notice = new CHintDialog(nullptr);
+    notice->SetHint(NoReplayTipText(refusal, QStringLiteral("Demo NVR:CH01"),
+                                    CGlobalContext::GetInstance()->m_nReplayTime),
+                    CHintDialog::ANSWER_HINT);
+    return notice;
+}
+
 } // namespace
 
 REGISTER_GALLERY_PAGE("liveview_page", QSize(1024, 640), true,
@@ -125,6 +139,14 @@ REGISTER_GALLERY_PAGE("liveview_replay_strip", QSize(1024, 640), true,
                       [](PageGalleryHost&) -> QWidget* { return ReplayStripShot(false); });
 REGISTER_GALLERY_PAGE("liveview_replay_strip_paused", QSize(1024, 640), true,
                       [](PageGalleryHost&) -> QWidget* { return ReplayStripShot(true); });
+REGISTER_GALLERY_PAGE("liveview_no_replay_nothing_recorded", QSize(), false,
+                      [](PageGalleryHost&) { return NoReplayNotice(REPLAY_NOTHING_RECORDED); });
+REGISTER_GALLERY_PAGE("liveview_no_replay_search_failed", QSize(), false,
+                      [](PageGalleryHost&) { return NoReplayNotice(REPLAY_SEARCH_FAILED); });
+REGISTER_GALLERY_PAGE("liveview_no_replay_search_busy", QSize(), false,
+                      [](PageGalleryHost&) { return NoReplayNotice(REPLAY_SEARCH_BUSY); });
+REGISTER_GALLERY_PAGE("liveview_no_replay_not_started", QSize(), false,
+                      [](PageGalleryHost&) { return NoReplayNotice(REPLAY_NOT_STARTED); });
 REGISTER_GALLERY_PAGE("liveview_image_adjust", QSize(), false,
                       [](PageGalleryHost&) -> QWidget* { return new CImageAdjustDialog(0, nullptr); });
 REGISTER_GALLERY_PAGE("ptz_panel_0_presets", QSize(), true, [](PageGalleryHost&) { return PtzPanel(0); });

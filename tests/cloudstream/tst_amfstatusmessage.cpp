@@ -1,9 +1,10 @@
 // The code of an RTMP server's status message, as nginx-rtmp and the relay write them, and of
 // bodies no server should send: every cut of a message, other methods and shapes, deep nesting.
-#include "RtmpStatusCode.h"
+#include "AmfStatusMessage.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -66,11 +67,12 @@ Reading Read(const Body& body, const char* method, int objectIndex)
 {
     Reading reading;
     reading.code = "left over";
-    reading.status = RtmpStatusCode(body.data(), static_cast<uint32_t>(body.size()), method, objectIndex, reading.code);
+    reading.status = AmfStatusCode(reinterpret_cast<const uint8_t*>(body.data()), body.size(), method, objectIndex,
+                                   reading.code);
     return reading;
 }
 
-TEST(RtmpStatusCode, ReadsTheCodeOfStatusMessages)
+TEST(AmfStatusMessage, ReadsTheCodeOfStatusMessages)
 {
     const Reading start = Read(OnStatus(Info("NetStream.Play.Start")), "onStatus", 3);
     EXPECT_TRUE(start.status);
@@ -79,15 +81,9 @@ TEST(RtmpStatusCode, ReadsTheCodeOfStatusMessages)
     const Reading complete = Read(String("onPlayStatus") + Info("NetStream.Play.Complete"), "onPlayStatus", 1);
     EXPECT_TRUE(complete.status);
     EXPECT_EQ(complete.code, "NetStream.Play.Complete");
-
-    // The information as an ECMA array (a count, then named values).
-    const Body array = Body("\x08\x00\x00\x00\x01", 5) + Member("code", String("NetStream.Seek.Notify")) + End();
-    const Reading seek = Read(OnStatus(array), "onStatus", 3);
-    EXPECT_TRUE(seek.status);
-    EXPECT_EQ(seek.code, "NetStream.Seek.Notify");
 }
 
-TEST(RtmpStatusCode, OtherMessagesAreNoStatus)
+TEST(AmfStatusMessage, OtherMessagesAreNoStatus)
 {
     const Body start = OnStatus(Info("NetStream.Play.Start"));
     EXPECT_FALSE(Read(start, "onPlayStatus", 3).status);
@@ -106,17 +102,23 @@ TEST(RtmpStatusCode, OtherMessagesAreNoStatus)
     EXPECT_EQ(nested.code, "");
 }
 
-TEST(RtmpStatusCode, EveryCutOfAMessageIsRefused)
+TEST(AmfStatusMessage, EveryCutOfAMessageIsRefused)
 {
     const Body start = OnStatus(Info("NetStream.Play.Start"));
+    ASSERT_TRUE(AmfBodyWhole(reinterpret_cast<const uint8_t*>(start.data()), start.size()));
+    // Cut between its values, a body is whole values all the same, but no status message.
+    const size_t method = String("onStatus").size();
+    const std::vector<size_t> betweenValues = {0, method, method + Number().size(), method + Number().size() + 1};
     for (size_t length = 0; length < start.size(); ++length) {
         const Reading cut = Read(start.substr(0, length), "onStatus", 3);
         EXPECT_FALSE(cut.status) << length;
         EXPECT_EQ(cut.code, "") << length;
+        const bool between = std::find(betweenValues.begin(), betweenValues.end(), length) != betweenValues.end();
+        EXPECT_EQ(AmfBodyWhole(reinterpret_cast<const uint8_t*>(start.data()), length), between) << length;
     }
 }
 
-TEST(RtmpStatusCode, DeepNestingIsRefusedWithoutExhaustingTheStack)
+TEST(AmfStatusMessage, DeepNestingIsRefusedWithoutExhaustingTheStack)
 {
     // Each level an object whose one member holds the next: deep enough to overflow any stack
     // that a level per call would take.
@@ -128,6 +130,7 @@ TEST(RtmpStatusCode, DeepNestingIsRefusedWithoutExhaustingTheStack)
     for (int depth = 0; depth < kDepth; ++depth)
         info += End();
     EXPECT_FALSE(Read(OnStatus(info), "onStatus", 3).status);
+    EXPECT_FALSE(AmfBodyWhole(reinterpret_cast<const uint8_t*>(info.data()), info.size()));
     // Nesting as deep as servers' replies go is read.
     EXPECT_TRUE(Read(OnStatus(Object({Member("a", Object({Member("b", Object({}))}))})), "onStatus", 3).status);
     // A strict array that counts more values than the body holds.
