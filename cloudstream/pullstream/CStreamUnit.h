@@ -109,8 +109,9 @@ public:
     bool SetTalkFormat(int bitsPerSample, int samplesPerSec, int channels, int format);
     bool SendTalkData(const void* data, int len, uint32_t time_ms);
     int PlayerHandle() const { return m_nPlayerHandle; }
-    // The player's position; the last seek's target while the seek has not reset the player yet
-    // or the player has shown nothing since.
+    // The player's position, for an RTMP recording from its start (its first frame); the last
+    // seek's target while the seek has not reset the player yet or the player has shown nothing
+    // since.
     int Position() const;
     // The player's current picture, held unchanged until ReleaseBuffer: one hold at a time
     // (another caller's waits), and Close waits for it. Null with no picture (held all the same).
@@ -186,8 +187,17 @@ private:
     void AskServerFrom(uint64_t position_ms);
     // The receive thread: the ask the reposition has left, if any.
     void AskServerIfDue();
-    // The receive thread: sends the caller's seek to position_ms; what is held is left.
+    // The receive thread: sends the caller's seek to position_ms (from the recording's start);
+    // what is held is left.
     void SendCallersSeek(RTMP* rtmp, int position_ms);
+    // The receive thread: a message's stamp as the stream's time, which goes on across a wrap.
+    uint64_t StreamTime(uint32_t stamp_ms);
+    // Where the server is asked to play from for the stream's time time_ms: from the recording's
+    // start, as its key-frame index counts.
+    uint32_t ServerPosition(uint64_t time_ms) const;
+    // The receive thread: a caller's seek is due; a recording's waits for its first frame, which
+    // its position counts from.
+    bool CallersSeekDue() const;
     void ResumeSourceIfDrained(const char* logText);
     void FlowControl(const char* logText);
     bool RequestLiveUrl(struct CorvLiveUrlResult* result);
@@ -302,6 +312,11 @@ private:
     uint64_t m_nPingSent_ms = 0; // the last ping to a silent server (receive thread)
     RecordingPacer m_pacer;
     RtmpTimeUnwrap m_rtmpTime; // receiving thread
+    // The stream's time of a recording's first frame, once one came, and its latest: a seek's
+    // target and a position count from the first (callers name them so, whatever the stamps).
+    std::atomic<bool> m_bStartKnown{false};
+    std::atomic<uint64_t> m_nStart_ms{0};
+    std::atomic<uint64_t> m_nLatest_ms{0};
     // Frames the player refused, with their bytes; the thread that reads the source.
     struct HeldFrame
     {
