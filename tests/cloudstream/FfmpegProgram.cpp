@@ -116,6 +116,14 @@ std::vector<Packet> Packets(const std::string& path, const std::string& streamSp
     return packets;
 }
 
+std::vector<double> PictureTimes_s(const std::string& path)
+{
+    std::vector<double> times;
+    for (const std::string& line : Lines(Run(Probe(path, "v:0", "frame=pts_time"))))
+        times.push_back(Number(line));
+    return times;
+}
+
 std::vector<std::string> Codecs(const std::string& path)
 {
     return Lines(Run("ffprobe -v error -show_entries stream=codec_name -of default=nw=1:nk=1 " + Quoted(path)));

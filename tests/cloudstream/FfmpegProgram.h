@@ -36,6 +36,8 @@ struct Packet
     bool key = false;
 };
 std::vector<Packet> Packets(const std::string& path, const std::string& streamSpecifier);
+// When each picture of the file's first video stream is shown, as its decoder gives them out.
+std::vector<double> PictureTimes_s(const std::string& path);
 // The codec names of the file's streams, in order.
 std::vector<std::string> Codecs(const std::string& path);
 

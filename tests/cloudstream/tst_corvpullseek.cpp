@@ -392,7 +392,8 @@ TEST_P(SeekLanding, StartsAtTheKeyPictureAtOrBeforeTheTarget)
     const int port = registry.open(url.c_str(), false, kNoKey, kNoKey, 0, 0);
     ASSERT_TRUE(output.WaitForPictures(static_cast<size_t>(c.playFirst_s * 25)));
     if (c.backFrom >= 0)
-        ASSERT_TRUE(SeekLands(port, KeyDecode_ms(recording, c.backFrom), recording, KeyDecode_ms(recording, c.backFrom)));
+        ASSERT_TRUE(
+            SeekLands(port, KeyDecode_ms(recording, c.backFrom), recording, KeyDecode_ms(recording, c.backFrom)));
     const int target_ms = c.keyIndex < 0 ? c.offset_ms : KeyDecode_ms(recording, c.keyIndex) + c.offset_ms;
     EXPECT_TRUE(SeekLands(port, target_ms, recording, target_ms));
     registry.close(port);
@@ -510,8 +511,9 @@ protected:
             ASSERT_EQ(FfmpegProgram::Make("-y -i " + FfmpegProgram::Quoted(source) + " -c copy -f flv " +
                                           FfmpegProgram::Quoted(plain)),
                       "");
-        ASSERT_TRUE(RetimeFlv(c.indexed ? source : plain, s_server->VodFolder() + "/" + c.name + ".flv",
-                              [&c](uint32_t t_ms) { return Restamp(c.stamps, t_ms); }));
+        ASSERT_TRUE(RetimeFlv(
+            c.indexed ? source : plain, s_server->VodFolder() + "/" + c.name + ".flv",
+            [&c](uint32_t t_ms) { return Restamp(c.stamps, t_ms); }, FlvComposition::Restamped));
         std::remove(plain.c_str());
     }
 
@@ -539,8 +541,8 @@ protected:
         const int shown_ms = OwnTimeOf(output.Pictures().back());
         if (position_ms >= shown_ms - 100 && position_ms <= shown_ms + 1000)
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "position " << position_ms << " ms, the picture shown is of "
-                                             << shown_ms << " ms";
+        return ::testing::AssertionFailure()
+               << "position " << position_ms << " ms, the picture shown is of " << shown_ms << " ms";
     }
 
     static NginxRtmpServer* s_server;
@@ -559,7 +561,8 @@ TEST_P(WrappedStampsSeek, TargetsAndPositionsCountFromTheRecordingsStart)
     const Recording& recording = RecordingOf();
     ASSERT_EQ(recording.md5.size(), static_cast<size_t>(kWrapSeconds * 25));
     output.SoundOff();
-    const int port = registry.open(s_server->Url("vod", std::string(c.name) + ".flv").c_str(), false, kNoKey, kNoKey, 0, 0);
+    const int port =
+        registry.open(s_server->Url("vod", std::string(c.name) + ".flv").c_str(), false, kNoKey, kNoKey, 0, 0);
     ASSERT_TRUE(output.WaitForPictures(50));
     EXPECT_TRUE(PositionAtThePictureShown(port));
     ASSERT_TRUE(SeekLandsAt(port, 30000));
@@ -576,17 +579,13 @@ TEST_P(WrappedStampsSeek, TargetsAndPositionsCountFromTheRecordingsStart)
     EXPECT_EQ(events.Count(port, CORV_EVENT_STREAM_LOST), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stamps, WrappedStampsSeek,
-                         ::testing::Values(WrappedCase{"pass31", kPass31, false, false},
-                                           WrappedCase{"pass31BFrames", kPass31, true, false},
-                                           WrappedCase{"pass31BFramesIndexed", kPass31, true, true},
-                                           WrappedCase{"wrap31", kWrap31, false, false},
-                                           WrappedCase{"wrap31BFrames", kWrap31, true, false},
-                                           WrappedCase{"wrap32", kWrap32, false, false},
-                                           WrappedCase{"wrap32BFrames", kWrap32, true, false},
-                                           WrappedCase{"wrap32BFramesIndexed", kWrap32, true, true}),
-                         [](const ::testing::TestParamInfo<WrappedCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Stamps, WrappedStampsSeek,
+    ::testing::Values(WrappedCase{"pass31", kPass31, false, false}, WrappedCase{"pass31BFrames", kPass31, true, false},
+                      WrappedCase{"pass31BFramesIndexed", kPass31, true, true},
+                      WrappedCase{"wrap31", kWrap31, false, false}, WrappedCase{"wrap31BFrames", kWrap31, true, false},
+                      WrappedCase{"wrap32", kWrap32, false, false}, WrappedCase{"wrap32BFrames", kWrap32, true, false},
+                      WrappedCase{"wrap32BFramesIndexed", kWrap32, true, true}),
+    [](const ::testing::TestParamInfo<WrappedCase>& info) { return std::string(info.param.name); });
 
 } // namespace

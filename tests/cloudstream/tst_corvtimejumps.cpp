@@ -104,7 +104,8 @@ public:
         // x264 takes the B-frames after its tune, which has none.
         const std::string bFrames = s_root + "/bframes.flv";
         ASSERT_TRUE(FlashBeepClip::Write(bFrames, 2 * kHalf_s, "-bf 2 -f flv", error)) << error;
-        ASSERT_TRUE(RetimeFlv(bFrames, s_server->VodFolder() + "/wrap32bframes.flv", WrappedAt32Bits));
+        ASSERT_TRUE(RetimeFlv(bFrames, s_server->VodFolder() + "/wrap32bframes.flv", WrappedAt32Bits,
+                              FlvComposition::Restamped));
         const struct
         {
             const char* file;
@@ -425,13 +426,12 @@ TEST_P(WrapSeeks, ShowTheKeyPictureAtOrBeforeTheTargetAndEveryPictureAfter)
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, WrapSeeks,
-    ::testing::Values(WrapSeekCase{"forwardAcross32Bits", "wrap32.flv", true,
-                                   static_cast<int>(kHalf_ms + kShortOfTheWrap_ms) + 2000, kWrap32Start,
-                                   kShortOfTheWrap_ms},
-                      WrapSeekCase{"backAcross32Bits", "wrap32.flv", false, 2000, kWrap32Start, kShortOfTheWrap_ms},
-                      WrapSeekCase{"forwardAcross31Bits", "wrap31.flv", true, static_cast<int>(kHalf_ms) + 2000,
-                                   kWrap31Start, 0},
-                      WrapSeekCase{"backAcross31Bits", "wrap31.flv", false, 2000, kWrap31Start, 0}),
+    ::testing::Values(
+        WrapSeekCase{"forwardAcross32Bits", "wrap32.flv", true, static_cast<int>(kHalf_ms + kShortOfTheWrap_ms) + 2000,
+                     kWrap32Start, kShortOfTheWrap_ms},
+        WrapSeekCase{"backAcross32Bits", "wrap32.flv", false, 2000, kWrap32Start, kShortOfTheWrap_ms},
+        WrapSeekCase{"forwardAcross31Bits", "wrap31.flv", true, static_cast<int>(kHalf_ms) + 2000, kWrap31Start, 0},
+        WrapSeekCase{"backAcross31Bits", "wrap31.flv", false, 2000, kWrap31Start, 0}),
     [](const ::testing::TestParamInfo<WrapSeekCase>& info) { return std::string(info.param.name); });
 
 // A clip that starts half a second before its stamps wrap at 2^32 has nginx's first point (its
