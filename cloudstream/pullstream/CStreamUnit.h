@@ -126,6 +126,8 @@ public:
     bool P2pConnected() const { return m_bP2pConnected; }
     bool P2pFirstIFrame() const { return m_bP2pFirstIFrame; }
     void SetP2pLost() { m_bP2pLost = true; }
+    // The registry's relay of the player's events: the stream ended without a picture.
+    void PlayerShowedNoPicture() { m_bPlayerShowedNoPicture = true; }
 
     // The tag parsers, on the receive thread (tests call them directly). The frame carries the
     // message time stamp; -1 when the tag was refused or dropped.
@@ -174,6 +176,9 @@ private:
     // The receive thread: event 6, when the server has ended a recording and the player has
     // shown its last picture.
     void RaiseCompleteOnceShown();
+    // The receive or HLS thread, at the end of what the source sends: event 6; or, when video
+    // came and not one picture of it could be shown, the failure (event 9 with why, then 1).
+    void RaiseEndOfStream();
     // The receive or HLS thread: no more frames come; the player shows every picture left.
     void EndPlayerStream();
     void PauseSource(bool pause);
@@ -256,6 +261,10 @@ private:
     // The receive thread: a sound format the unit does not decode (MP3, mu-law) is dropped; the
     // caller hears of it once (event 9 with the reason).
     void TellSoundNotPlayed(int soundFormat);
+    // The receive thread: a video tag that cannot be played (an unknown codec, a broken
+    // configuration record or NAL unit lengths) is dropped; the caller hears of the drops at
+    // most once a second, with their count (event 9).
+    void DropVideoTag(const char* why);
     bool DecodeAac(const uint8_t* data, int len, int sampleRate, int channels, std::vector<uint8_t>& pcm,
                    int* pcmBytes);
     // Units opened while a stream callback was set have no player and feed the callback.
@@ -367,6 +376,13 @@ private:
     std::atomic<int> m_nChannels{1};
     std::atomic<int> m_nVideoFrames{0};
     bool m_bFirstVideoReported = false;
+    // The source's video: whether any came (a tag, an HLS frame) and any was handed on, the last
+    // reason a tag of it could not be played, the drops not told yet and when they were told last.
+    std::atomic<bool> m_bVideoCame{false};
+    std::atomic<bool> m_bVideoHandedOn{false};
+    std::string m_strVideoDropWhy;
+    int m_nVideoTagsDroppedUntold = 0;
+    uint64_t m_nVideoDropsTold_ms = 0;
     std::vector<uint8_t> m_frameBuffer;
     std::vector<uint8_t> m_decryptBuffer;
     std::unique_ptr<CAacDecoder> m_pAacDecoder;
@@ -384,6 +400,8 @@ private:
     uint8_t m_key[16] = {};
     std::atomic<bool> m_bTalkReady{false};
     std::unique_ptr<CTalkPacketizer> m_pTalk;
+    // The player said the stream ended without a picture (its event, relayed by the registry).
+    std::atomic<bool> m_bPlayerShowedNoPicture{false};
 
     FILE* m_pDumpFile = nullptr;
 };

@@ -49,6 +49,8 @@ int CStreamUnit::OnHLSFrame(Corv_Play_Frame* frame)
         return 0;
     if (m_bUserPaused)
         return -1;
+    if (frame->isVideo)
+        m_bVideoHandedOn = true;
     if (CallbackMode()) {
         Corv_Stream_StreamCallBack callback = nullptr;
         void* user = nullptr;
@@ -148,7 +150,9 @@ void CStreamUnit::HlsThreadFunc()
             }
             if (CallbackMode() || Corv_Play_GetRemainFrameCount(m_nPlayerHandle) <= 0) {
                 SdkLog(3, kPullLogTag, "hls play over");
-                m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_PLAY_COMPLETE);
+                if (client.VideoRead())
+                    m_bVideoCame = true; // video none of which became a frame is told too
+                RaiseEndOfStream();
                 completed = true;
                 continue;
             }

@@ -594,7 +594,7 @@ void CStreamUnit::OnPlayComplete()
     if (deferred)
         RaiseCompleteOnceShown();
     else
-        m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_PLAY_COMPLETE);
+        RaiseEndOfStream();
 }
 
 void CStreamUnit::RaiseCompleteOnceShown()
@@ -604,7 +604,26 @@ void CStreamUnit::RaiseCompleteOnceShown()
     if (!m_bCompletePending.exchange(false))
         return; // a seek took the end back
     m_nLastRecvTime_ms = SdkGetTickMs(); // the server's silence after its end counts from here
-    m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_PLAY_COMPLETE);
+    RaiseEndOfStream();
+}
+
+void CStreamUnit::RaiseEndOfStream()
+{
+    // Video that never reached the player (or the caller) had every tag dropped; the player
+    // tells of frames it had and could not make a picture of.
+    const bool noneHandedOn = m_bVideoCame && !m_bVideoHandedOn;
+    if (!noneHandedOn && !m_bPlayerShowedNoPicture) {
+        m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_PLAY_COMPLETE);
+        return;
+    }
+    if (noneHandedOn) {
+        const std::string text =
+            "the stream ended without a picture: " +
+            (m_strVideoDropWhy.empty() ? std::string("no video frame of it could be played") : m_strVideoDropWhy);
+        SdkLog(4, kPullLogTag, "port=%d, %s", m_nPort, text.c_str());
+        m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_DECODE_ERRORS, text.c_str(), static_cast<int>(text.size()));
+    }
+    m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_STREAM_LOST);
 }
 
 void CStreamUnit::EndPlayerStream()
