@@ -200,7 +200,8 @@ void CDecGraph::RecordVideoFrame(const uint8_t* sample, int size, bool keyFrame,
     // The muxer takes decode times that advance only: pictures of a clock that stands still or
     // crawls (stamps all 0, or far slower than the pictures) go a step apart, in the order they
     // came; whether that is the order they are shown in, the decoder's output tells.
-    if (m_mp4AnyDecode && decode_ms < m_mp4LastDecode_ms + kMp4LeastStep_ms) {
+    const bool retimed = m_mp4AnyDecode && decode_ms < m_mp4LastDecode_ms + kMp4LeastStep_ms;
+    if (retimed) {
         const uint64_t shift_ms = m_mp4LastDecode_ms + kMp4StepMs - decode_ms;
         m_mp4VideoTime.output_ms += shift_ms;
         decode_ms += shift_ms;
@@ -214,7 +215,7 @@ void CDecGraph::RecordVideoFrame(const uint8_t* sample, int size, bool keyFrame,
     if (keyFrame)
         keySets.swap(m_mp4KeySets);
     m_mp4Tail.Push(sample, size, time_ms, decode_ms, keyFrame, std::move(keySets));
-    m_mp4PictureTimes.emplace_back(sequence, time_ms);
+    m_mp4PictureTimes.push_back({sequence, time_ms, retimed});
     if (m_mp4PictureTimes.size() > kMp4PictureTimesKept)
         m_mp4PictureTimes.pop_front();
     WriteMp4Video(false);
@@ -225,15 +226,19 @@ void CDecGraph::CheckMp4Order(int sequence)
     std::lock_guard<std::mutex> lock(m_mp4Lock);
     if (!m_mp4Writer)
         return;
-    const auto recorded =
-        std::find_if(m_mp4PictureTimes.rbegin(), m_mp4PictureTimes.rend(),
-                     [sequence](const std::pair<int, uint64_t>& entry) { return entry.first == sequence; });
+    const auto recorded = std::find_if(m_mp4PictureTimes.rbegin(), m_mp4PictureTimes.rend(),
+                                       [sequence](const PictureTime& entry) { return entry.sequence == sequence; });
     if (recorded == m_mp4PictureTimes.rend())
         return; // not in the file (before its first key frame, a RASL picture left out)
-    const uint64_t time_ms = recorded->second;
-    // A reader shows the file's pictures in the order of their times.
+    const uint64_t time_ms = recorded->time_ms;
+    // A reader shows the file's pictures in the order of their times. Where the recording retimed
+    // pictures, those times are its own: out of order, the pictures are lost to a reader. (Times
+    // a source gave out of order are the source's, kept as they came.)
     if (m_mp4AnyOut && time_ms <= m_mp4LastOut_ms) {
-        NoteMp4Loss(1, "pictures placed not in the order they are shown in: their time stamps do not give it");
+        const bool retimedHere = std::any_of(m_mp4PictureTimes.begin(), m_mp4PictureTimes.end(),
+                                             [](const PictureTime& entry) { return entry.retimed; });
+        if (retimedHere)
+            NoteMp4Loss(1, "pictures placed not in the order they are shown in: their time stamps do not give it");
         return;
     }
     m_mp4AnyOut = true;

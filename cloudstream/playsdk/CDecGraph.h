@@ -18,7 +18,6 @@
 #include <deque>
 #include <mutex>
 #include <string>
-#include <utility>
 #include <vector>
 
 class DecVideoFrame;
@@ -311,7 +310,13 @@ private:
     uint64_t m_mp4LastDecode_ms = 0;
     // The file time of each picture recorded recently, by its frame number, and of the last
     // one the decoder gave out, which the next picture out must follow.
-    std::deque<std::pair<int, uint64_t>> m_mp4PictureTimes;
+    struct PictureTime
+    {
+        int sequence = 0;
+        uint64_t time_ms = 0;
+        bool retimed = false; // its decode time advanced too little, and was moved on
+    };
+    std::deque<PictureTime> m_mp4PictureTimes;
     bool m_mp4AnyOut = false;
     uint64_t m_mp4LastOut_ms = 0;
     // A reset (a seek): the new position's first picture is placed after every picture the
