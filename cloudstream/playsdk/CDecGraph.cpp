@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -820,27 +819,25 @@ void CDecGraph::NoteDamage(int count, const char* what)
     m_damage.what = what;
 }
 
+void CDecGraph::RaiseIfDue(Report& report, uint64_t now, int type, const char* counted, DecDelivery& delivery)
+{
+    if (!report.Due(now))
+        return;
+    const std::string what = report.what;
+    const int count = report.Take(now);
+    const std::string text = std::to_string(count) + " " + counted + ": " + what;
+    SdkLog(3, kPlaySdkLogTag, "port=%d, %s", m_port, text.c_str());
+    delivery.Raise(type, count, text);
+}
+
 void CDecGraph::ReportIfDue(DecDelivery& delivery)
 {
     const uint64_t now = SdkGetTickMs();
-    char text[256] = {};
-    if (m_damage.Due(now)) {
-        const std::string what = m_damage.what;
-        const int count = m_damage.Take(now);
-        std::snprintf(text, sizeof(text), "%d damaged or lost pictures: %s", count, what.c_str());
-        SdkLog(3, kPlaySdkLogTag, "port=%d, %s", m_port, text);
-        delivery.Raise(CORV_PLAY_EVENT_DAMAGED, count, text);
-    }
+    RaiseIfDue(m_damage, now, CORV_PLAY_EVENT_DAMAGED, "damaged or lost pictures", delivery);
     std::lock_guard<std::mutex> lock(m_mp4Lock);
     if (m_mp4Writer)
         NoteMp4Loss(m_mp4Writer->TakeRefusedSound(), "sound the encoder or the muxer refused");
-    if (m_mp4Losses.Due(now)) {
-        const std::string what = m_mp4Losses.what;
-        const int count = m_mp4Losses.Take(now);
-        std::snprintf(text, sizeof(text), "the recording lost %d frames: %s", count, what.c_str());
-        SdkLog(3, kPlaySdkLogTag, "port=%d, %s", m_port, text);
-        delivery.Raise(CORV_PLAY_EVENT_RECORDING_INCOMPLETE, count, text);
-    }
+    RaiseIfDue(m_mp4Losses, now, CORV_PLAY_EVENT_RECORDING_INCOMPLETE, "frames lost to the recording", delivery);
 }
 
 bool CDecGraph::TellNoPicture(DecDelivery& delivery)

@@ -209,6 +209,9 @@ private:
     // Decode lock held: what was counted (damage, a recording's losses) goes to the listener when
     // the last report of its kind is kReportInterval_ms old.
     void ReportIfDue(DecDelivery& delivery);
+    struct Report;
+    // The event type with the count and what was counted, when the report is due.
+    void RaiseIfDue(Report& report, uint64_t now, int type, const char* counted, DecDelivery& delivery);
     // Decode lock held, at the end of the stream's drain: true (and the event raised) when video
     // came and not one picture was shown, told once.
     bool TellNoPicture(DecDelivery& delivery);
