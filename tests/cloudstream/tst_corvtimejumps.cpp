@@ -195,10 +195,11 @@ protected:
     std::string m_mp4;
 };
 
-// How far the callbacks' clock went from one time to a later one: it counts modulo 2^31.
-int64_t Elapsed_ms(int from_ms, int to_ms)
+// How far the callbacks' clock went from one time to a later one: it counts modulo 2^31 (a time
+// and a length added may pass 2^31, hence 64 bits).
+int64_t Elapsed_ms(int64_t from_ms, int64_t to_ms)
 {
-    return (static_cast<int64_t>(to_ms) - from_ms) & 0x7FFFFFFF;
+    return (to_ms - from_ms) & 0x7FFFFFFF;
 }
 
 // The first picture whose stamp leaves the step of those before it; the count when none does.
@@ -228,14 +229,14 @@ size_t JumpIndex(const std::vector<PlayerOutput::Picture>& pictures)
 bool SoundThrough(const std::vector<PlayerOutput::Sound>& sounds, int time_ms, int pictureJumps)
 {
     constexpr int64_t kHalfRange_ms = int64_t(1) << 30;
-    auto difference_ms = [](int from_ms, int to_ms) {
+    auto difference_ms = [](int64_t from_ms, int64_t to_ms) {
         const int64_t elapsed_ms = Elapsed_ms(from_ms, to_ms);
         return elapsed_ms >= kHalfRange_ms ? elapsed_ms - 2 * kHalfRange_ms : elapsed_ms;
     };
     size_t afterJump = 0;
     int jumps = 0;
     for (size_t i = 1; i < sounds.size(); ++i)
-        if (std::abs(difference_ms(sounds[i - 1].time_ms + sounds[i - 1].length_ms, sounds[i].time_ms)) >
+        if (std::abs(difference_ms(int64_t{sounds[i - 1].time_ms} + sounds[i - 1].length_ms, sounds[i].time_ms)) >
             kSoundSlack_ms) {
             afterJump = i;
             ++jumps;
@@ -243,7 +244,7 @@ bool SoundThrough(const std::vector<PlayerOutput::Sound>& sounds, int time_ms, i
     if (jumps < pictureJumps)
         return false;
     for (size_t i = afterJump; i < sounds.size(); ++i)
-        if (difference_ms(time_ms, sounds[i].time_ms + sounds[i].length_ms) >= 0)
+        if (difference_ms(time_ms, int64_t{sounds[i].time_ms} + sounds[i].length_ms) >= 0)
             return true;
     return false;
 }
