@@ -151,6 +151,30 @@ void AddDefaultsWhereMissing(const QString& path, QStringList* added = nullptr)
         qWarning("The defaults of settings missing from %s cannot be written", qPrintable(path));
 }
 
+// Writes the first skin where the file names one the client does not have; the skin named, or
+// empty when it named one of the two.
+QString ReplaceUnknownSkin(const QString& path)
+{
+    if (SiteKeyLines(path).size() > 1)
+        return QString();
+    const QString group = QStringLiteral("style");
+    CIniFile settings(path);
+    const int skin = settings.Value(group, group).toInt();
+    if (skin == 1 || skin == 2)
+        return QString();
+    const QString named = settings.Text(group, group);
+    settings.SetValue(group, group, QStringLiteral("1"));
+    if (!settings.Sync()) {
+        qWarning("%s names the skin \"%s\", which the client does not have, and the first skin cannot be "
+                 "written in its place",
+                 qPrintable(path), qPrintable(named));
+        return QString();
+    }
+    qWarning("%s named the skin \"%s\", which the client does not have; the first skin is in use and written there",
+             qPrintable(path), qPrintable(named));
+    return named;
+}
+
 // The settings the notice may name as maybe lost: the context's, and those read elsewhere. The
 // password key is left to the login, which tells when the stored passwords do not open.
 QStringList KnownSettings()
@@ -214,7 +238,9 @@ ConfigRepair RepairConfigFile(const QString& path)
     if (!sorted.damaged && !sound.trimmed().isEmpty()) {
         // Sections or keys deleted by hand take their defaults too.
         AddDefaultsWhereMissing(path);
-        return {};
+        ConfigRepair handEdited;
+        handEdited.unknownSkin = ReplaceUnknownSkin(path);
+        return handEdited;
     }
 
     const QString keptAs = SetAsideName(path, QStringLiteral(".corrupt-"));
@@ -246,6 +272,7 @@ ConfigRepair RepairConfigFile(const QString& path)
     repair.settingsReset.removeDuplicates();
     repair.cutOff = sorted.cutOff;
     repair.settingsMaybeLost = SettingsMaybeLost(path, sorted, repair.settingsReset);
+    repair.unknownSkin = ReplaceUnknownSkin(path);
     if (sorted.keys > 0)
         qWarning("%s is damaged; kept as %s, the %d settings it still held are in use; back to their defaults: %s; "
                  "maybe lost: %s",

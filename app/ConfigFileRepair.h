@@ -36,5 +36,14 @@ struct ConfigRepair
     QStringList settingsMaybeLost;
     // The password key came from a line under a damaged section line.
     bool cipherKeyRecovered = false;
+    // The skin Config.ini named (group style, key style) when it was none of the client's two:
+    // the first one is written in its place. Empty when the skin named was one of them.
+    QString unknownSkin;
+
+    // Whether the operator is to be told of anything.
+    bool HasNotice() const { return !keptAs.isEmpty() || !unknownSkin.isEmpty(); }
 };
+// Also puts the first skin in place of a skin Config.ini names that the client does not have
+// (a hand-edited or damaged value): without a skin the client shows no title bar, tabs or quit
+// button.
 ConfigRepair RepairConfigFile(const QString& path);

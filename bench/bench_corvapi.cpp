@@ -69,5 +69,9 @@ int main()
         }
     }
     Report("1024-device list (64 requests)", list_ms);
+    if (!sim.Stop()) {
+        std::fprintf(stderr, "bench_corvapi: %s\n", sim.ErrorText().c_str());
+        return 1;
+    }
     return 0;
 }

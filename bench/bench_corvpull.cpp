@@ -384,10 +384,18 @@ bool CloudFigures()
         cloud.Publish(base + "/app/down/thing/status", std::to_string(BarcodeNow_ms()));
         g_cloud.WaitFor([&] { return g_cloud.event11_ms.size() > i; });
     }
-    std::lock_guard<std::mutex> guard(g_cloud.lock);
-    std::printf("event 11 from the cloud's publication: median %.1f ms, p95 %.1f ms (%zu messages)\n",
-                Percentile(g_cloud.event11_ms, 0.5), Percentile(g_cloud.event11_ms, 0.95), g_cloud.event11_ms.size());
-    return true;
+    {
+        std::lock_guard<std::mutex> guard(g_cloud.lock);
+        std::printf("event 11 from the cloud's publication: median %.1f ms, p95 %.1f ms (%zu messages)\n",
+                    Percentile(g_cloud.event11_ms, 0.5), Percentile(g_cloud.event11_ms, 0.95),
+                    g_cloud.event11_ms.size());
+    }
+    // A simulator that crashed or reported a sanitizer's fault spoils the figures.
+    if (!sim.Stop()) {
+        std::fprintf(stderr, "bench_corvpull: %s\n", sim.ErrorText().c_str());
+        return false;
+    }
+    return relay.Stop();
 }
 
 } // namespace

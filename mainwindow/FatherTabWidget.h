@@ -373,6 +373,8 @@ private:
     void DispatchDecodePassword(const Inner_Msg_t& message);
     void DispatchColor(const Inner_Msg_t& message);
     void DispatchReplay(const Inner_Msg_t& message);
+    // A replay asked for did not come: the operator is told why, for which channel.
+    void DispatchNoReplay(const Inner_Msg_t& message);
     // The channel keys whose recording flag is still set.
     static QStringList RecordingChannels();
 

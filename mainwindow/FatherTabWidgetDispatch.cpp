@@ -11,7 +11,10 @@
 #include "CInitLanguage.h"
 #include "ChannelKey.h"
 #include "ConfigureMessages.h"
+#include "DeviceRef.h"
+#include "FixedText.h"
 #include "MessageView.h"
+#include "NoReplayTip.h"
 #include "NotifyMessages.h"
 #include "RealPlayMessages.h"
 
@@ -198,7 +201,7 @@ void FatherTabWidget::DispatchNotify(const Inner_Msg_t& message)
         DispatchReplay(message);
         break;
     case MSG_NOTIFY_NO_RECORD:
-        EmitShowTipMessage(TranslateKey(QStringLiteral("Main.No video file")), true, kTipPlain);
+        DispatchNoReplay(message);
         break;
     case MSG_NOTIFY_IMPORT_RESULT: {
         const bool imported = ReadMsg<CloudAnswerMsg>(message).value == 0;
@@ -252,6 +255,18 @@ void FatherTabWidget::DispatchColor(const Inner_Msg_t& message)
     const ColorMsg color = ReadMsg<ColorMsg>(message);
     if (wnd && wnd->m_nDevId == color.deviceId && wnd->m_nChannel == color.channel)
         emit sig_setColor(color.brightness, color.contrast, color.saturation, color.hue);
+}
+
+void FatherTabWidget::DispatchNoReplay(const Inner_Msg_t& message)
+{
+    const ReplayStateMsg replay = ReadMsg<ReplayStateMsg>(message);
+    CDataCenter* const store = CDataCenter::GetInstance();
+    // Named as the window's title names it; the channel alone when the device is gone.
+    QString title = store->GetChannelName(replay.deviceId, replay.channel);
+    if (const DeviceRef device{store->GetDevice(replay.deviceId)})
+        title = QString::fromUtf8(FixedText(device->DevName)) + QLatin1Char(':') + title;
+    EmitShowTipMessage(NoReplayTipText(message.nResult, title, CGlobalContext::GetInstance()->m_nReplayTime), true,
+                       kTipPlain);
 }
 
 void FatherTabWidget::DispatchReplay(const Inner_Msg_t& message)

@@ -122,8 +122,12 @@ void FatherTabWidget::ArrangeAlarmWindows()
 
 void FatherTabWidget::slot_CFGEnableRefresWnd(int, bool bEnable)
 {
+    // The configuration screen's preview shows each picture as it paints, as the e-map pop-up
+    // does: with its screen updates switched off while the video plays, it stayed black.
+    if (!bEnable)
+        return;
     if (QWidget* widget = CGlobalContext::GetInstance()->GetConfigWndInfo()->m_pWnd)
-        widget->setUpdatesEnabled(bEnable);
+        widget->setUpdatesEnabled(true);
 }
 
 void FatherTabWidget::slot_EmapEnableRefresWnd(int index, bool bEnable)

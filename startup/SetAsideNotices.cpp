@@ -67,9 +67,13 @@ SetAsideFiles DeviceStoreSetAside(const CDataCenter& store)
 QStringList SetAsideNoticeTexts(const SetAsideFiles& files)
 {
     QStringList notices;
-    AddNotice(notices, files.config.keptAs,
-              LANG_KEY("Main.The settings file could not be read whole and was set aside:"),
-              SettingsOutcome(files.config));
+    for (const ConfigRepair& config : files.configs) {
+        AddNotice(notices, config.keptAs, LANG_KEY("Main.The settings file could not be read whole and was set aside:"),
+                  SettingsOutcome(config));
+        if (!config.unknownSkin.isEmpty())
+            notices << TranslateKey(QStringLiteral("Main.Config.ini named a skin the client does not have: %1"))
+                           .arg(config.unknownSkin);
+    }
     // The device file keeps what could be read of it; the two databases start anew.
     AddNotice(notices, files.deviceFile, LANG_KEY("Main.The device file could not be read and was set aside:"),
               files.devicesKept ? LANG_KEY("Main.The devices and groups still readable in it are kept.")

@@ -26,6 +26,7 @@
 #include "SkinStyleSheet.h"
 #include "StartupServices.h"
 #include "TerminationSignals.h"
+#include "UntoldConfigRepairs.h"
 #include "WindowParts.h"
 
 #include <QApplication>
@@ -94,7 +95,7 @@ bool RunLogin(const QString& title)
     return login.exec() == QDialog::Accepted;
 }
 
-int RunMainWindow(QApplication& app, const QString& title, CLogining& splash, const ConfigRepair& configRepair)
+int RunMainWindow(QApplication& app, const QString& title, CLogining& splash, UntoldConfigRepairs& untold)
 {
     FatherTabWidget mainWindow;
     mainWindow.setWindowTitle(title);
@@ -108,9 +109,11 @@ int RunMainWindow(QApplication& app, const QString& title, CLogining& splash, co
     mainWindow.show();
     splash.close();
     SetAsideFiles setAside = DeviceStoreSetAside(*CDataCenter::GetInstance());
-    setAside.config = configRepair;
+    setAside.configs = untold.All();
     setAside.recordIndex = CRecordFileStore::GetInstance()->IndexSetAside();
     ShowSetAsideNotices(&mainWindow, setAside);
+    // Told now to a user who logged in; a start that never got this far told nobody.
+    untold.Forget();
     // However the client ends (window closed, quit, a termination signal), sound and capture
     // stop while the main window and everything a callback could reach still stand.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &mainWindow,
@@ -132,7 +135,8 @@ int RunClient(QApplication& app, const QString& programFolder)
     MakeMissingOrganisationFolder(orgFolder);
     const QString configPath = orgFolder + QStringLiteral("/Config.ini");
     // Before anything reads the settings, so a damaged file loses nothing it still holds.
-    const ConfigRepair configRepair = RepairConfigFile(configPath);
+    UntoldConfigRepairs untoldRepairs(orgFolder);
+    untoldRepairs.Keep(RepairConfigFile(configPath));
     SetDebugLinesWanted(CIniFile(configPath).Text(QStringLiteral("Logs"), QStringLiteral("DebugLines")) ==
                         QLatin1String("true"));
     CInitLanguage* language = CInitLanguage::GetInstance();
@@ -192,7 +196,7 @@ int RunClient(QApplication& app, const QString& programFolder)
     CreateLogicHub(*context);
     // The page registry makes the event page at once, so it is first made here.
     CGuiCenter::GetInstance();
-    return RunMainWindow(app, title, splash, configRepair);
+    return RunMainWindow(app, title, splash, untoldRepairs);
 }
 
 } // namespace

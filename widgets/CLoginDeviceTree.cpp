@@ -126,7 +126,7 @@ void CLoginDeviceTree::ConnectBroadcasts()
 {
     const CDeviceBroadcasts* source = CDeviceBroadcasts::GetInstance();
     connect(source, &CDeviceBroadcasts::sig_LoginDevice, this, &CLoginDeviceTree::slot_AddDevice);
-    connect(source, &CDeviceBroadcasts::sig_LogoutDevice, this, &CLoginDeviceTree::slot_DelDevice);
+    connect(source, &CDeviceBroadcasts::sig_LogoutDevice, this, &CLoginDeviceTree::slot_LogoutDevice);
     connect(source, &CDeviceBroadcasts::sig_DelDevice, this, &CLoginDeviceTree::slot_DelDevice);
     connect(source, &CDeviceBroadcasts::sig_UpdateDevice, this, &CLoginDeviceTree::slot_UpDateDevice);
     connect(source, &CDeviceBroadcasts::sig_DropDevice, this, &CLoginDeviceTree::slot_DropDevice);
@@ -197,10 +197,9 @@ QTreeWidgetItem* CLoginDeviceTree::AddOrg(const ORGINFO& org)
 
 void CLoginDeviceTree::AddDevice(QTreeWidgetItem* orgItem, const DEVICEINFO& device)
 {
-    const bool ipCamera = device.DevType == 2 || device.DevType == 3;
-    const QString text = DeviceText(device);
-    QTreeWidgetItem* item = NewNode(text, TREE_NODE_DEVICE, ipCamera ? TreeIcon(3, 0) : TreeIcon(1, 0), true);
+    QTreeWidgetItem* item = NewNode(DeviceText(device), TREE_NODE_DEVICE, QIcon(), true);
     item->setData(0, TREE_ID_ROLE, device.ID);
+    ShowOnline(item, device, true);
     orgItem->addChild(item);
     if (m_mode != MODE_DEVICES_ONLY)
         slot_refreshChannel(item);
@@ -256,11 +255,44 @@ void CLoginDeviceTree::slot_refreshChannel(QTreeWidgetItem* item)
         AddChannelNodes(item, *device, kept);
 }
 
+void CLoginDeviceTree::ShowOnline(QTreeWidgetItem* item, const DEVICEINFO& device, bool online)
+{
+    const bool ipCamera = device.DevType == 2 || device.DevType == 3;
+    const int state = online ? 0 : 1;
+    item->setIcon(0, ipCamera ? TreeIcon(3, state) : TreeIcon(1, state));
+    const QString text = DeviceText(device);
+    item->setToolTip(0, online ? text : TranslateKey(QStringLiteral("Tree.%1 (offline)")).arg(text));
+    item->setData(0, TREE_OFFLINE_ROLE, !online);
+    item->setForeground(0, online ? QBrush() : m_treeWidget->palette().brush(QPalette::Disabled, QPalette::Text));
+}
+
+bool CLoginDeviceTree::ShowsOffline(long devId) const
+{
+    const QTreeWidgetItem* item = FindDeviceItem(devId, 0);
+    return item && item->data(0, TREE_OFFLINE_ROLE).toBool();
+}
+
+void CLoginDeviceTree::slot_LogoutDevice(long devId, long orgId)
+{
+    if (!m_bKeepLoggedOut) {
+        slot_DelDevice(devId, orgId);
+        return;
+    }
+    const DeviceRef device = StoredDevice(devId);
+    if (QTreeWidgetItem* item = FindDeviceItem(devId, orgId); item && device)
+        ShowOnline(item, *device, false);
+}
+
 void CLoginDeviceTree::slot_AddDevice(long devId)
 {
     const DeviceRef device = StoredDevice(devId);
-    if (!device || FindDeviceItem(devId, device->OrgID))
+    if (!device)
         return;
+    // A kept device back online: only its look changes.
+    if (QTreeWidgetItem* item = FindDeviceItem(devId, device->OrgID)) {
+        ShowOnline(item, *device, true);
+        return;
+    }
     const std::optional<ORGINFO> org = StoredOrg(device->OrgID);
     if (!org)
         return;
@@ -296,7 +328,7 @@ void CLoginDeviceTree::slot_UpDateDevice(long devId)
     const QString text = DeviceText(*device);
     if (text != item->text(0)) {
         item->setText(0, text);
-        item->setToolTip(0, text);
+        ShowOnline(item, *device, !item->data(0, TREE_OFFLINE_ROLE).toBool());
     }
     slot_refreshChannel(item);
 }

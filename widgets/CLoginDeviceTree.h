@@ -23,6 +23,11 @@ public:
 
     void SetDragEnable(bool enable);
     void SetCurrentDevice(long devId);
+    // On: a device that logs out stays, shown offline, and shows online again when it logs back
+    // in; only its deletion takes it out. Off (the default): it goes when it logs out.
+    void KeepLoggedOutDevices(bool keep) { m_bKeepLoggedOut = keep; }
+    // Whether the device's item shows it offline; false for a device not in the tree.
+    bool ShowsOffline(long devId) const;
 
     CDeviceTreeWidget* TreeWidget() const { return m_treeWidget; }
     CSearchEdit* SearchEdit() const { return m_lineSearch; }
@@ -31,6 +36,7 @@ public slots:
     void slot_refreshChannel(QTreeWidgetItem* item);
     void slot_AddDevice(long devId);
     void slot_DelDevice(long devId, long orgId);
+    void slot_LogoutDevice(long devId, long orgId);
     void slot_UpDateDevice(long devId);
     void slot_DropDevice(long devId, long newOrgId);
     void slot_DelGroup(long orgId);
@@ -57,8 +63,10 @@ private:
     void AddChannelNodes(QTreeWidgetItem* deviceItem, const DEVICEINFO& device, int firstChannel);
     void AddAlarmNodes(QTreeWidgetItem* deviceItem, const DEVICEINFO& device);
     void RemoveItem(QTreeWidgetItem* item);
+    void ShowOnline(QTreeWidgetItem* item, const DEVICEINFO& device, bool online);
 
     int m_mode = 0;
+    bool m_bKeepLoggedOut = false;
     QTreeWidgetItem* m_rootItem = nullptr;
     CSearchEdit* m_lineSearch = nullptr;
     CDeviceTreeWidget* m_treeWidget = nullptr;

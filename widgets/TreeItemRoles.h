@@ -11,6 +11,8 @@ enum TreeItemRole {
     TREE_DEVICE_ROLE = Qt::UserRole + 2,
     // One of TreeNodeKind.
     TREE_KIND_ROLE = Qt::UserRole + 3,
+    // True on a device item kept while its device is logged out.
+    TREE_OFFLINE_ROLE = Qt::UserRole + 4,
 };
 
 enum TreeNodeKind {

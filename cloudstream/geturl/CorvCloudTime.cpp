@@ -4,6 +4,12 @@
 #include <ctime>
 
 namespace corv {
+namespace {
+
+constexpr int kFirstYear = 1900;
+constexpr int kLastYear = 9999;
+
+} // namespace
 
 int32_t CloudTimeOf(const char* text)
 {
@@ -12,6 +18,9 @@ int32_t CloudTimeOf(const char* text)
     std::tm local{};
     if (std::sscanf(text, "%d-%d-%d %d:%d:%d", &local.tm_year, &local.tm_mon, &local.tm_mday, &local.tm_hour,
                     &local.tm_min, &local.tm_sec) != 6)
+        return 0;
+    // A year of no recording, which the shift to 1900 could also overflow, counts as unreadable.
+    if (local.tm_year < kFirstYear || local.tm_year > kLastYear)
         return 0;
     local.tm_year -= 1900;
     local.tm_mon -= 1;

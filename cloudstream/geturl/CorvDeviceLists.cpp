@@ -26,10 +26,8 @@ void ParseDeviceItem(const cJSON* element, CorvDeviceItem* item)
     CopyText(element, "netType", item->netType, sizeof item->netType);
     CopyText(element, "thingType", item->thingType, sizeof item->thingType);
     CopyText(element, "nodeType", item->nodeType, sizeof item->nodeType);
-    if (const cJSON* status = cJSON_GetObjectItem(element, "status"); cJSON_IsNumber(status))
-        item->status = status->valueint;
-    if (const cJSON* owned = cJSON_GetObjectItem(element, "owned"); cJSON_IsNumber(owned))
-        item->owned = owned->valueint;
+    ReadInt32(element, "status", &item->status);
+    ReadInt32(element, "owned", &item->owned);
     CopyText(element, "identityAlias", item->identityAlias, sizeof item->identityAlias);
 }
 
@@ -41,10 +39,19 @@ cJSON* PageParams(int page_no)
     return params;
 }
 
+// The service's "total": how many pages to ask for, never how many devices the caller gets.
 int TotalOf(const cJSON* data)
 {
-    const cJSON* total = cJSON_GetObjectItem(data, "total");
-    return cJSON_IsNumber(total) ? total->valueint : 0;
+    int32_t total = 0;
+    ReadInt32(data, "total", &total);
+    return total;
+}
+
+// The page's "data" array; null for anything else.
+const cJSON* PageItems(const cJSON* data)
+{
+    const cJSON* items = cJSON_GetObjectItem(data, "data");
+    return cJSON_IsArray(items) ? items : nullptr;
 }
 
 bool IsGatewayAttached(const cJSON* element)
@@ -63,14 +70,14 @@ void Corvane_GetDeviceList(const CorvAuthRecord* auth, CorvDeviceListResult* res
     int stored = 0;
     for (;;) {
         ++page_no;
-        std::string response;
-        if (PostApi(*auth, "/uc/listBindingByAccount", "1.0.2", PageParams(page_no), &response) < 0) {
+        HttpAnswer answer;
+        if (PostApi(*auth, "/uc/listBindingByAccount", "1.0.2", PageParams(page_no), &answer) < 0) {
             result->code = 0;
             break;
         }
-        const JsonPtr root(cJSON_Parse(response.c_str()));
+        const JsonPtr root = ParseAnswer(answer);
         int32_t code = 0;
-        if (ReadCode(root.get(), &code)) {
+        if (AnswerCode(answer, root.get(), &code)) {
             result->code = code;
             if (code != 200) {
                 total = 0;
@@ -78,11 +85,13 @@ void Corvane_GetDeviceList(const CorvAuthRecord* auth, CorvDeviceListResult* res
                 const cJSON* data = ObjectMember(root.get(), "data");
                 total = TotalOf(data);
                 const cJSON* element = nullptr;
-                cJSON_ArrayForEach(element, cJSON_GetObjectItem(data, "data"))
+                cJSON_ArrayForEach(element, PageItems(data))
                 {
                     if (stored >= CORV_DEVICE_LIST_MAX)
                         break;
                     ++seen;
+                    if (!cJSON_IsObject(element))
+                        continue; // no device
                     if (IsGatewayAttached(element)) {
                         // Listed by the gateway's sub-device list instead.
                         std::printf("sub device\n");
@@ -104,37 +113,41 @@ void Corvane_GetDeviceList(const CorvAuthRecord* auth, CorvDeviceListResult* res
 void Corvane_GetSubDeviceList(const CorvAuthRecord* auth, const char* gatewayIotId, CorvDeviceListResult* result)
 {
     int page_no = 0;
+    int total = 0;
     int stored = 0;
     for (;;) {
         ++page_no;
         cJSON* params = PageParams(page_no);
         cJSON_AddStringToObject(params, "iotId", TextOf(gatewayIotId).c_str());
-        std::string response;
-        if (PostApi(*auth, "/subdevices/list", "1.0.2", params, &response) < 0) {
+        HttpAnswer answer;
+        if (PostApi(*auth, "/subdevices/list", "1.0.2", params, &answer) < 0) {
             result->code = 0;
             result->count = 0;
             return;
         }
-        const JsonPtr root(cJSON_Parse(response.c_str()));
+        const JsonPtr root = ParseAnswer(answer);
         int32_t code = 0;
-        if (ReadCode(root.get(), &code)) {
+        if (AnswerCode(answer, root.get(), &code)) {
             result->code = code;
             if (code != 200) {
                 result->count = 0;
-            } else {
-                const cJSON* data = ObjectMember(root.get(), "data");
-                result->count = TotalOf(data);
-                const cJSON* element = nullptr;
-                cJSON_ArrayForEach(element, cJSON_GetObjectItem(data, "data"))
-                {
-                    if (stored >= CORV_DEVICE_LIST_MAX)
-                        break;
-                    ParseDeviceItem(element, &result->items[stored]);
-                    ++stored;
-                }
+                return;
+            }
+            const cJSON* data = ObjectMember(root.get(), "data");
+            total = TotalOf(data);
+            const cJSON* element = nullptr;
+            cJSON_ArrayForEach(element, PageItems(data))
+            {
+                if (stored >= CORV_DEVICE_LIST_MAX)
+                    break;
+                if (!cJSON_IsObject(element))
+                    continue; // no device
+                ParseDeviceItem(element, &result->items[stored]);
+                ++stored;
             }
         }
-        if (stored >= result->count || stored >= CORV_DEVICE_LIST_MAX || page_no >= kMaxPages)
-            return;
+        if (stored >= total || stored >= CORV_DEVICE_LIST_MAX || page_no >= kMaxPages)
+            break;
     }
+    result->count = stored;
 }

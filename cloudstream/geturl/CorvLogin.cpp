@@ -166,16 +166,17 @@ void Corvane_GetOAToken(CorvAuthRecord* auth)
     HeaderMap headers;
     SignRequest(kLoginPath, "loginRequest=" + login_text, app_key, FieldText(auth->appSecret), &headers, true,
                 sent_body);
-    std::string response;
-    const int rc = HttpsPost(settings.loginBaseUrl + kLoginPath, headers, sent_body, &response, settings);
+    HttpAnswer answer;
+    const int rc = HttpsPost(settings.loginBaseUrl + kLoginPath, headers, sent_body, &answer, settings);
     if (rc < 0) {
         std::printf("post error, ret=%d\n", rc);
+        SetMessage(auth, ("no answer from the login service: " + answer.error).c_str());
         return;
     }
-    const JsonPtr root(cJSON_Parse(response.c_str()));
+    const JsonPtr root = ParseAnswer(answer);
     const cJSON* data = ObjectMember(root.get(), "data");
     int32_t code = 0;
-    if (data == nullptr || !ReadCode(data, &code))
+    if (!AnswerCode(answer, data, &code))
         return;
     auth->code = code;
     if (code == 1) {
@@ -183,6 +184,6 @@ void Corvane_GetOAToken(CorvAuthRecord* auth)
         ReplaceText(success, "token", auth->authCode, sizeof auth->authCode);
         ReplaceText(success, "refreshToken", auth->refreshToken, sizeof auth->refreshToken);
     } else {
-        ReplaceText(data, "message", auth->message, sizeof auth->message);
+        ReplaceMessage(answer, data, "message", auth->message, sizeof auth->message);
     }
 }

@@ -4,10 +4,10 @@
 
 #include "CorvCloudTime.h"
 #include "CorvRequest.h"
+#include "CorvThingCalls.h"
 
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 using namespace corv;
 
@@ -15,12 +15,12 @@ namespace {
 
 constexpr int kCloudPageSize = 128;
 constexpr int kMaxQuerySize = 128;
-constexpr int kCardAnswer_bytes = 131072;
 
-void ReadNumber(const cJSON* object, const char* name, int32_t* field)
+// The named array member; null for anything else.
+const cJSON* ArrayMember(const cJSON* object, const char* name)
 {
-    if (const cJSON* member = cJSON_GetObjectItem(object, name); cJSON_IsNumber(member))
-        *field = member->valueint;
+    const cJSON* member = cJSON_GetObjectItem(object, name);
+    return cJSON_IsArray(member) ? member : nullptr;
 }
 
 } // namespace
@@ -29,42 +29,44 @@ void Corvane_QueryCloudRecordList(const CorvAuthRecord* auth, const char* iotId,
                                   CorvRecordListResult* result)
 {
     result->count = 0;
+    int stored = 0;
     for (int page = 0;; ++page) {
         cJSON* params = IotIdParams(iotId);
         cJSON_AddNumberToObject(params, "beginTime", query->beginTime);
         cJSON_AddNumberToObject(params, "endTime", query->endTime);
         cJSON_AddNumberToObject(params, "pageStart", page);
         cJSON_AddNumberToObject(params, "pageSize", kCloudPageSize);
-        std::string response;
-        if (PostApi(*auth, "/vision/customer/record/query", "2.0.0", params, &response) < 0)
+        HttpAnswer answer;
+        if (PostApi(*auth, "/vision/customer/record/query", "2.0.0", params, &answer) < 0)
             return;
-        const JsonPtr root(cJSON_Parse(response.c_str()));
+        const JsonPtr root = ParseAnswer(answer);
         int32_t code = 0;
-        if (!ReadCode(root.get(), &code))
+        if (!AnswerCode(answer, root.get(), &code))
             return;
         result->code = code;
         if (code != 200)
             return;
-        const cJSON* files = cJSON_GetObjectItem(ObjectMember(root.get(), "data"), "recordFileList");
-        if (!cJSON_IsArray(files))
+        const cJSON* files = ArrayMember(ObjectMember(root.get(), "data"), "recordFileList");
+        if (files == nullptr)
             return;
         const int n = cJSON_GetArraySize(files);
-        int index = result->count;
         const cJSON* element = nullptr;
         cJSON_ArrayForEach(element, files)
         {
-            if (index >= CORV_RECORD_LIST_MAX)
+            if (stored >= CORV_RECORD_LIST_MAX)
                 break;
-            CorvRecordItem& item = result->items[index++];
+            if (!cJSON_IsObject(element))
+                continue; // no recording
+            CorvRecordItem& item = result->items[stored++];
             CopyText(element, "fileName", item.fileName, sizeof item.fileName);
-            ReadNumber(element, "recordType", &item.type);
+            ReadInt32(element, "recordType", &item.type);
             if (const cJSON* begin = cJSON_GetObjectItem(element, "beginTime"); cJSON_IsString(begin))
                 item.beginTime = CloudTimeOf(begin->valuestring);
             if (const cJSON* end = cJSON_GetObjectItem(element, "endTime"); cJSON_IsString(end))
                 item.endTime = CloudTimeOf(end->valuestring);
         }
-        result->count = result->count + n < CORV_RECORD_LIST_MAX ? result->count + n : CORV_RECORD_LIST_MAX;
-        if (n < kCloudPageSize || result->count >= CORV_RECORD_LIST_MAX)
+        result->count = stored;
+        if (n < kCloudPageSize || stored >= CORV_RECORD_LIST_MAX)
             return;
     }
 }
@@ -72,46 +74,42 @@ void Corvane_QueryCloudRecordList(const CorvAuthRecord* auth, const char* iotId,
 void Corvane_QueryRecordList(const CorvAuthRecord* auth, const char* iotId, const CorvRecordQuery* query,
                              CorvRecordListResult* result)
 {
-    const JsonPtr args(cJSON_CreateObject());
-    cJSON_AddNumberToObject(args.get(), "BeginTime", query->beginTime);
-    cJSON_AddNumberToObject(args.get(), "EndTime", query->endTime);
-    cJSON_AddNumberToObject(args.get(), "Type", query->type);
-    cJSON_AddNumberToObject(args.get(), "QuerySize",
-                            query->querySize < kMaxQuerySize ? query->querySize : kMaxQuerySize);
-    char* printed = cJSON_Print(args.get());
-    const std::string args_text = printed != nullptr ? printed : "";
-    cJSON_free(printed);
+    cJSON* args = cJSON_CreateObject();
+    cJSON_AddNumberToObject(args, "BeginTime", query->beginTime);
+    cJSON_AddNumberToObject(args, "EndTime", query->endTime);
+    cJSON_AddNumberToObject(args, "Type", query->type);
+    cJSON_AddNumberToObject(args, "QuerySize", query->querySize < kMaxQuerySize ? query->querySize : kMaxQuerySize);
 
-    std::vector<char> answer(kCardAnswer_bytes, '\0');
-    const bool sent = Corvane_ThingService(auth, iotId, "QueryRecordTimeList", args_text.c_str(), answer.data(),
-                                           kCardAnswer_bytes - 1);
+    HttpAnswer answer;
+    const int rc = InvokeService(*auth, iotId, "QueryRecordTimeList", args, &answer);
     result->count = 0;
-    if (!sent) {
+    if (rc < 0) {
         std::printf("post error\n");
         result->code = 400;
         return;
     }
-    const JsonPtr root(cJSON_Parse(answer.data()));
+    const JsonPtr root = ParseAnswer(answer);
     int32_t code = 0;
-    if (!ReadCode(root.get(), &code))
+    if (!AnswerCode(answer, root.get(), &code))
         return;
     result->code = code;
     if (code != 200) {
-        ReplaceText(root.get(), "message", result->message, sizeof result->message);
+        ReplaceMessage(answer, root.get(), "message", result->message, sizeof result->message);
         return;
     }
-    const cJSON* times = cJSON_GetObjectItem(ObjectMember(root.get(), "data"), "TimeList");
-    const int n = cJSON_GetArraySize(times);
-    result->count = n < CORV_RECORD_LIST_MAX ? n : CORV_RECORD_LIST_MAX;
-    int index = 0;
+    const cJSON* times = ArrayMember(ObjectMember(root.get(), "data"), "TimeList");
+    int stored = 0;
     const cJSON* element = nullptr;
     cJSON_ArrayForEach(element, times)
     {
-        if (index >= result->count)
+        if (stored >= CORV_RECORD_LIST_MAX)
             break;
-        CorvRecordItem& item = result->items[index++];
-        ReadNumber(element, "Type", &item.type);
-        ReadNumber(element, "BeginTime", &item.beginTime);
-        ReadNumber(element, "EndTime", &item.endTime);
+        if (!cJSON_IsObject(element))
+            continue; // no recording
+        CorvRecordItem& item = result->items[stored++];
+        ReadInt32(element, "Type", &item.type);
+        ReadInt32(element, "BeginTime", &item.beginTime);
+        ReadInt32(element, "EndTime", &item.endTime);
     }
+    result->count = stored;
 }

@@ -5,6 +5,8 @@
 #include "CorvSettings.h"
 #include "CorvSignature.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -30,13 +32,13 @@ std::string BuildRequestBody(cJSON* params, const std::string& iot_token, const 
     return body;
 }
 
-int PostApi(const CorvAuthRecord& auth, const char* path, const char* api_ver, cJSON* params, std::string* response)
+int PostApi(const CorvAuthRecord& auth, const char* path, const char* api_ver, cJSON* params, HttpAnswer* answer)
 {
     const std::string body = BuildRequestBody(params, FieldText(auth.iotToken), api_ver);
     HeaderMap headers;
     SignRequest(path, body, FieldText(auth.appKey), FieldText(auth.appSecret), &headers, false, std::string());
     const std::string url = FieldText(auth.apiBaseUrl) + path;
-    const int rc = HttpsPost(url, headers, body, response, LoadCorvSettings());
+    const int rc = HttpsPost(url, headers, body, answer, LoadCorvSettings());
     if (rc < 0)
         std::printf("post error, ret=%d\n", rc);
     return rc;
@@ -49,13 +51,35 @@ cJSON* IotIdParams(const char* iotId)
     return params;
 }
 
-bool ReadCode(const cJSON* object, int32_t* code)
+JsonPtr ParseAnswer(const HttpAnswer& answer)
 {
-    const cJSON* member = cJSON_GetObjectItem(object, "code");
+    return JsonPtr(cJSON_ParseWithLength(answer.body.data(), answer.body.size()));
+}
+
+bool ReadInt32(const cJSON* object, const char* name, int32_t* value)
+{
+    const cJSON* member = cJSON_GetObjectItem(object, name);
     if (!cJSON_IsNumber(member))
         return false;
-    *code = member->valueint;
+    const double number = member->valuedouble;
+    if (!(number >= double(INT32_MIN) && number <= double(INT32_MAX)) || std::trunc(number) != number)
+        return false;
+    *value = int32_t(number);
     return true;
+}
+
+bool ReadCode(const cJSON* object, int32_t* code)
+{
+    return ReadInt32(object, "code", code);
+}
+
+bool AnswerCode(const HttpAnswer& answer, const cJSON* object, int32_t* code)
+{
+    if (!answer.StatusOk()) {
+        *code = int32_t(answer.status);
+        return true;
+    }
+    return ReadCode(object, code);
 }
 
 void CopyText(const cJSON* object, const char* name, char* field, size_t field_size)
@@ -74,6 +98,15 @@ void ReplaceText(const cJSON* object, const char* name, char* field, size_t fiel
         return;
     std::memset(field, 0, field_size);
     CopyText(object, name, field, field_size);
+}
+
+void ReplaceMessage(const HttpAnswer& answer, const cJSON* object, const char* name, char* field, size_t field_size)
+{
+    if (answer.StatusOk() || cJSON_IsString(cJSON_GetObjectItem(object, name))) {
+        ReplaceText(object, name, field, field_size);
+        return;
+    }
+    std::snprintf(field, field_size, "the service answered HTTP status %ld", answer.status);
 }
 
 const cJSON* ObjectMember(const cJSON* object, const char* name)

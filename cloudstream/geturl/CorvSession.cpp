@@ -51,12 +51,14 @@ void Corvane_GetIotToken(CorvAuthRecord* auth)
         cJSON_AddStringToObject(params, "accountType", "OA_TOKEN");
     }
     const char* path = refresh ? "/user/account/session/refresh" : "/user/account/session/createbyauthcode";
-    std::string response;
-    if (PostApi(*auth, path, "1.0.0", params, &response) < 0)
+    HttpAnswer answer;
+    if (PostApi(*auth, path, "1.0.0", params, &answer) < 0) {
+        std::snprintf(auth->message, sizeof auth->message, "no answer from the cloud: %s", answer.error.c_str());
         return;
-    const JsonPtr root(cJSON_Parse(response.c_str()));
+    }
+    const JsonPtr root = ParseAnswer(answer);
     int32_t code = 0;
-    if (!ReadCode(root.get(), &code))
+    if (!AnswerCode(answer, root.get(), &code))
         return;
     auth->code = code;
     if (code == 200) {
@@ -65,7 +67,7 @@ void Corvane_GetIotToken(CorvAuthRecord* auth)
         CopyText(data, "iotToken", auth->iotToken, sizeof auth->iotToken);
         CopyText(data, "refreshToken", auth->refreshToken, sizeof auth->refreshToken);
     } else {
-        ReplaceText(root.get(), "message", auth->message, sizeof auth->message);
+        ReplaceMessage(answer, root.get(), "message", auth->message, sizeof auth->message);
     }
 }
 
@@ -90,15 +92,15 @@ bool Corvane_AEPAuth(CorvAepAuthRecord* record)
     SignRequest(kAepPath, body, app_key, app_secret, &headers, false, std::string());
 
     const CorvSettings settings = LoadCorvSettings();
-    std::string response;
-    const int rc = HttpsPost(settings.aepBaseUrl + kAepPath, headers, body, &response, settings);
+    HttpAnswer answer;
+    const int rc = HttpsPost(settings.aepBaseUrl + kAepPath, headers, body, &answer, settings);
     if (rc < 0) {
         std::printf("post error, ret=%d\n", rc);
         return true;
     }
-    const JsonPtr root(cJSON_Parse(response.c_str()));
+    const JsonPtr root = ParseAnswer(answer);
     int32_t code = 0;
-    if (!ReadCode(root.get(), &code))
+    if (!AnswerCode(answer, root.get(), &code))
         return true;
     record->code = code;
     const cJSON* data = ObjectMember(root.get(), "data");

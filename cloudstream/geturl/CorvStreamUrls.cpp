@@ -52,39 +52,39 @@ int TypeListBits(const cJSON* list)
 }
 
 void RequestUrl(const CorvAuthRecord* auth, const char* path, const char* api_ver, cJSON* params,
-                const UrlAnswer& answer, CorvLiveUrlResult* result)
+                const UrlAnswer& members, CorvLiveUrlResult* result)
 {
-    std::string response;
-    if (PostApi(*auth, path, api_ver, params, &response) < 0) {
+    HttpAnswer answer;
+    if (PostApi(*auth, path, api_ver, params, &answer) < 0) {
         result->code = 0;
         return;
     }
-    const JsonPtr root(cJSON_Parse(response.c_str()));
+    const JsonPtr root = ParseAnswer(answer);
     int32_t code = 0;
-    if (!ReadCode(root.get(), &code))
+    if (!AnswerCode(answer, root.get(), &code))
         return;
     result->code = code;
     const cJSON* data = ObjectMember(root.get(), "data");
     if (code == 200 && data != nullptr) {
-        if (answer.live) {
+        if (members.live) {
             CopyText(data, "path", result->url, sizeof result->url);
             CopyText(data, "relayUrl", result->url, sizeof result->url);
             CopyText(data, "stunUrl", result->stunUrl, sizeof result->stunUrl);
             CopyText(data, "signalUrl", result->signalUrl, sizeof result->signalUrl);
         } else {
-            CopyText(data, answer.urlMember, result->url, sizeof result->url);
+            CopyText(data, members.urlMember, result->url, sizeof result->url);
         }
-        if (answer.keyMember != nullptr) {
-            if (const cJSON* keys = cJSON_GetObjectItem(data, answer.keyMember); keys != nullptr) {
+        if (members.keyMember != nullptr) {
+            if (const cJSON* keys = cJSON_GetObjectItem(data, members.keyMember); keys != nullptr) {
                 DecodeKeyField(keys, "iv", result->iv);
                 DecodeKeyField(keys, "key", result->key);
             }
         }
-        if (answer.live)
+        if (members.live)
             result->typeList = TypeListBits(cJSON_GetObjectItem(data, "typeList"));
     }
-    if (code != 200 && answer.live) {
-        ReplaceText(root.get(), "message", result->message, sizeof result->message);
+    if (code != 200 && members.live) {
+        ReplaceMessage(answer, root.get(), "message", result->message, sizeof result->message);
         ReplaceText(root.get(), "localizedMsg", result->localizedMsg, sizeof result->localizedMsg);
     }
 }

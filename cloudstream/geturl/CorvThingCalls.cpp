@@ -1,6 +1,6 @@
 // Device property and service calls: the answer text passes through to the caller unchanged.
 
-#include "CorvaneGetUrl.h"
+#include "CorvThingCalls.h"
 
 #include "CorvRequest.h"
 
@@ -22,13 +22,23 @@ void CopyAnswer(const std::string& answer, char* out, int out_size)
     std::memset(out + copied, 0, size - copied);
 }
 
+// An answer with an HTTP error status is handed on all the same, for its message, but is no
+// success whatever its text says.
 bool Call(const CorvAuthRecord* auth, const char* path, cJSON* params, char* out, int out_size)
 {
-    std::string response;
-    if (PostApi(*auth, path, "1.0.2", params, &response) < 0)
+    HttpAnswer answer;
+    if (PostApi(*auth, path, "1.0.2", params, &answer) < 0)
         return false;
-    CopyAnswer(response, out, out_size);
-    return true;
+    CopyAnswer(answer.body, out, out_size);
+    return answer.StatusOk();
+}
+
+cJSON* ServiceParams(const char* iotId, const char* identifier, cJSON* args)
+{
+    cJSON* params = IotIdParams(iotId);
+    cJSON_AddStringToObject(params, "identifier", TextOf(identifier).c_str());
+    cJSON_AddItemToObject(params, "args", args);
+    return params;
 }
 
 // The caller's JSON text, parsed; null (and the message) when it is not JSON.
@@ -41,6 +51,12 @@ cJSON* ParsedArgument(const char* json)
 }
 
 } // namespace
+
+int corv::InvokeService(const CorvAuthRecord& auth, const char* iotId, const char* identifier, cJSON* args,
+                        HttpAnswer* answer)
+{
+    return PostApi(auth, "/thing/service/invoke", "1.0.2", ServiceParams(iotId, identifier, args), answer);
+}
 
 bool Corvane_ThingSetProperty(const CorvAuthRecord* auth, const char* iotId, const char* itemsJson, char* out,
                               int outSize)
@@ -81,8 +97,5 @@ bool Corvane_ThingService(const CorvAuthRecord* auth, const char* iotId, const c
     cJSON* args = ParsedArgument(argsJson);
     if (args == nullptr)
         return false;
-    cJSON* params = IotIdParams(iotId);
-    cJSON_AddStringToObject(params, "identifier", TextOf(identifier).c_str());
-    cJSON_AddItemToObject(params, "args", args);
-    return Call(auth, "/thing/service/invoke", params, out, outSize);
+    return Call(auth, "/thing/service/invoke", ServiceParams(iotId, identifier, args), out, outSize);
 }

@@ -4,6 +4,12 @@
 // the caller's thread and blocks until the answer or the transfer time-out (10 s by default);
 // the library starts no threads and keeps no pointer to a record after returning.
 //
+// Answers: one larger than 512 KiB is refused as it arrives and counts as a failed post ("code"
+// 0 where the operation sets one). An answer whose HTTP status is not 2xx is a failure whatever
+// its body says: the operation's "code" is then that status (its "message" the body's, or one
+// naming the status). A "code" or other number is taken only when it is a whole number within
+// 32 bits ("code":1.9 is no code).
+//
 // Deployment settings come from "Corvane.ini" beside the library, or from the file named by
 // the environment variable CORVANE_INI (see CorvSettings.h).
 
@@ -69,6 +75,8 @@ typedef struct CorvDeviceItem
 
 enum { CORV_DEVICE_LIST_MAX = 1024, CORV_RECORD_LIST_MAX = 512 };
 
+// count is the number of items filled, from items[0]: 0..CORV_DEVICE_LIST_MAX, whatever "total"
+// the service claims, so items[0..count) may always be read.
 typedef struct CorvDeviceListResult
 {
     int32_t code;
@@ -93,7 +101,8 @@ typedef struct CorvRecordItem
     int32_t endTime;
 } CorvRecordItem;
 
-// The result of both record lists (139528 bytes).
+// The result of both record lists (139528 bytes). count is the number of items filled, from
+// items[0]: 0..CORV_RECORD_LIST_MAX.
 typedef struct CorvRecordListResult
 {
     int32_t code;
@@ -123,7 +132,8 @@ CORVANE_API void Corvane_GetLocalVodUrl(const CorvAuthRecord* auth, const char* 
                                         int32_t endTime, int32_t seekTimeMs, CorvLiveUrlResult* result);
 
 // Device properties and services: the answer text goes to out (outSize bytes, no terminator
-// when it fills them). False when nothing could be sent or no answer came.
+// when it fills them). False when nothing could be sent or no answer came (out untouched), or
+// when the answer came with an HTTP error status (its text still in out, for its message).
 CORVANE_API bool Corvane_ThingSetProperty(const CorvAuthRecord* auth, const char* iotId, const char* itemsJson,
                                           char* out, int outSize);
 CORVANE_API bool Corvane_ThingGetProperty(const CorvAuthRecord* auth, const char* iotId, char* out, int outSize);
@@ -134,14 +144,14 @@ CORVANE_API bool Corvane_ThingGetExtProperty(const CorvAuthRecord* auth, const c
 CORVANE_API bool Corvane_ThingService(const CorvAuthRecord* auth, const char* iotId, const char* identifier,
                                       const char* argsJson, char* out, int outSize);
 
-// Login, session token and the MQTT identity.
+// Login, session token and the MQTT identity. When no answer comes, message says why.
 CORVANE_API void Corvane_GetOAToken(CorvAuthRecord* auth);
 CORVANE_API void Corvane_GetIotToken(CorvAuthRecord* auth);
 CORVANE_API bool Corvane_AEPAuth(CorvAepAuthRecord* record);
 CORVANE_API bool Corvane_GetGUID(int32_t unused, char* dst, int32_t dstSize);
 CORVANE_API void Corvane_P2PUpStream(void* unused);
 
-// Lists; the caller clears the result and reads code and count.
+// Lists; the caller clears the result and reads code and count (see the records above).
 CORVANE_API void Corvane_GetDeviceList(const CorvAuthRecord* auth, CorvDeviceListResult* result);
 CORVANE_API void Corvane_GetSubDeviceList(const CorvAuthRecord* auth, const char* gatewayIotId,
                                           CorvDeviceListResult* result);

@@ -17,9 +17,12 @@ namespace {
 
 // Initial size of the assembly buffer for queued frames, in KB.
 constexpr size_t kAssemblyInitialKb = 256;
-// Audio backlog trimming: this many ready buffers count as a backlog, for this many inputs in a row.
+// Audio backlog trimming: this many ready buffers count as a backlog, for this many inputs in a row
+// and this long: a burst of inputs (a server's start, a link catching up) while the audio thread
+// has yet to run is no latency to trim.
 constexpr int kAudioBacklogBuffers = 3;
 constexpr int kAudioBacklogInputs = 20;
+constexpr uint64_t kAudioBacklogSpan_ms = 1000;
 constexpr int kAudioBacklogLogged = 5;
 
 uint64_t Elapsed(uint64_t from, uint64_t to)
@@ -933,9 +936,12 @@ int CDecGraph::decodeAudioPiece(const Corv_Play_Frame& frame)
         const int waiting = pool.ReadyCount();
         if (waiting > kAudioBacklogLogged)
             SdkLog(3, kPlaySdkLogTag, "audio buf count = %d", waiting);
+        const uint64_t now = SdkGetTickMs();
         if (waiting < kAudioBacklogBuffers) {
             m_audioBacklog = 0;
-        } else if (++m_audioBacklog > kAudioBacklogInputs) {
+        } else if (m_audioBacklog++ == 0) {
+            m_audioBacklogSince_ms = now;
+        } else if (m_audioBacklog > kAudioBacklogInputs && now - m_audioBacklogSince_ms >= kAudioBacklogSpan_ms) {
             m_audioBacklog = 0;
             pool.Reset();
             SdkLog(3, kPlaySdkLogTag, "audio buf reset");

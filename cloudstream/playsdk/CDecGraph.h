@@ -278,6 +278,7 @@ private:
     AudioDecoder m_audioDecoder;
     std::vector<uint8_t> m_audioOutput;
     int m_audioBacklog = 0;
+    uint64_t m_audioBacklogSince_ms = 0; // when the backlog began
     std::atomic<bool> m_audioPaused{false};
 
     // Flags and clock shared by the input, render and caller threads.

@@ -5,7 +5,9 @@
 #include "PullLogTag.h"
 #include "SdkLog.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <thread>
 
@@ -17,15 +19,13 @@ constexpr size_t kTsPacket_bytes = 188;
 // The initialisation segment is handed to the demuxer ahead of every block.
 constexpr size_t kInitSegmentMax_bytes = 4095;
 
-bool FetchKey(const std::string& url, uint8_t key[16], const std::atomic<bool>* stop)
+// A transfer given less than this of its segment's time is not begun.
+constexpr int64_t kLeastTry_ms = 1000;
+
+int64_t SteadyMs()
 {
-    std::string body;
-    if (HlsDownload(url, HlsDownloadMode::Key, kHlsPlaylistCap_bytes, body, stop) != 16) {
-        SdkLog(4, kPullLogTag, "Getting key-file failed.");
-        return false;
-    }
-    std::memcpy(key, body.data(), 16);
-    return true;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 } // namespace
@@ -46,47 +46,56 @@ int CHlsClient::Open(const std::string& url)
     m_timeline = HlsTimeline();
     m_nTotal_ms = 0;
     m_initSegment.clear();
-    if (url.size() > kHlsMaxUrlChars) {
-        SdkLog(4, kPullLogTag, "HLS playlist URL over %zu characters refused", kHlsMaxUrlChars);
-        return -1;
-    }
+    m_keys.clear();
+    m_strOpenFailure.clear();
+    if (url.size() > kHlsMaxUrlChars)
+        return OpenFailed("its URL is over " + std::to_string(kHlsMaxUrlChars) + " characters");
     std::string text;
-    if (HlsDownload(url, HlsDownloadMode::Text, kHlsPlaylistCap_bytes, text, m_pStop) == 0) {
+    HlsTransfer transfer;
+    if (HlsDownload(url, HlsDownloadMode::Text, kHlsPlaylistCap_bytes, text, m_pStop, &transfer) == 0) {
         SdkLog(4, kPullLogTag, "No result from server.");
-        return -1;
+        return OpenFailed("the playlist could not be had: " + transfer.why);
     }
     auto playlist = std::make_unique<HlsPlaylist>();
-    playlist->url = url;
+    // Links are relative to where the playlist came from.
+    playlist->url = transfer.url.empty() ? url : transfer.url;
     HlsPlaylistKind kind = HlsCheckPlaylist(text);
     if (kind == HlsPlaylistKind::Master) {
-        const std::vector<HlsVariant> variants = HlsMasterVariants(text, url);
+        const std::vector<HlsVariant> variants = HlsMasterVariants(text, playlist->url);
         const int best = HlsChooseVariant(variants);
         if (best < 0) {
             SdkLog(4, kPullLogTag, "Could not parse links. Exiting.");
-            return -1;
+            return OpenFailed("a master playlist without a readable variant");
         }
         const HlsVariant& variant = variants[static_cast<size_t>(best)];
         SdkLog(2, kPullLogTag, "Choosing best quality. (Bitrate: %u)", variant.bandwidth);
         playlist->url = variant.url;
         playlist->bandwidth = variant.bandwidth;
-        if (HlsDownload(variant.url, HlsDownloadMode::Text, kHlsPlaylistCap_bytes, text, m_pStop) == 0) {
+        if (HlsDownload(variant.url, HlsDownloadMode::Text, kHlsPlaylistCap_bytes, text, m_pStop, &transfer) == 0) {
             SdkLog(4, kPullLogTag, "No result from server.");
-            return -1;
+            return OpenFailed("the variant's playlist could not be had: " + transfer.why);
         }
+        if (!transfer.url.empty())
+            playlist->url = transfer.url;
         kind = HlsCheckPlaylist(text);
+        // A variant is a media playlist; a master naming a master would be followed for ever.
+        if (kind == HlsPlaylistKind::Master) {
+            SdkLog(4, kPullLogTag, "Could not parse links. Exiting.");
+            return OpenFailed("a master playlist whose variant is a master playlist");
+        }
     }
     if (kind == HlsPlaylistKind::Invalid) {
         SdkLog(4, kPullLogTag, "Not a valid M3U8 file. Exiting.");
-        return -1;
+        return OpenFailed("not a playlist");
     }
     if (kind == HlsPlaylistKind::Protected) {
         SdkLog(4, kPullLogTag, "HLS stream is DRM protected. Exiting");
-        return -1;
+        return OpenFailed("protected by DRM");
     }
-    const auto fetchKey = [this](const std::string& keyUrl, uint8_t key[16]) { return FetchKey(keyUrl, key, m_pStop); };
-    if (kind != HlsPlaylistKind::Media || !HlsParseMediaPlaylist(text, *playlist, fetchKey)) {
+    std::string why;
+    if (!HlsParseMediaPlaylist(text, *playlist, &why)) {
         SdkLog(4, kPullLogTag, "Could not parse links. Exiting.");
-        return -1;
+        return OpenFailed("a bad playlist: " + why);
     }
     if (!playlist->mapUri.empty()) {
         std::string init;
@@ -103,6 +112,12 @@ int CHlsClient::Open(const std::string& url)
     m_nTotal_ms = m_timeline.total_ms;
     m_playlist = std::move(playlist);
     return 0;
+}
+
+int CHlsClient::OpenFailed(const std::string& why)
+{
+    m_strOpenFailure = why;
+    return -1;
 }
 
 int CHlsClient::Seek(int64_t target_ms)
@@ -143,9 +158,40 @@ bool CHlsClient::TakeSeekInBlock()
     return inBlock;
 }
 
+bool CHlsClient::SegmentKey(const HlsSegment& segment, uint8_t key[16])
+{
+    const auto held = m_keys.find(segment.key);
+    if (held != m_keys.end()) {
+        std::memcpy(key, held->second.data(), 16);
+        return true;
+    }
+    std::string body;
+    HlsTransfer transfer;
+    if (HlsDownload(m_playlist->keyUrls[static_cast<size_t>(segment.key)], HlsDownloadMode::Key, kHlsPlaylistCap_bytes,
+                    body, m_pStop, &transfer) != 16) {
+        SdkLog(4, kPullLogTag, "Getting key-file failed.");
+        m_strSegmentFailure = "its key could not be had: " + transfer.why;
+        return false;
+    }
+    std::memcpy(m_keys[segment.key].data(), body.data(), 16);
+    std::memcpy(key, body.data(), 16);
+    return true;
+}
+
+int64_t CHlsClient::SegmentBound_ms(const HlsSegment& segment)
+{
+    return CORV_HLS_SEGMENT_BOUND_MS +
+           static_cast<int64_t>(std::llround(segment.duration_s * CORV_HLS_SEGMENT_BOUND_MS_PER_S));
+}
+
 bool CHlsClient::LoadSegment(const HlsSegment& segment, int index)
 {
     const bool last = index + 1 == static_cast<int>(m_playlist->segments.size());
+    uint8_t key[16] = {};
+    if (segment.key >= 0 && !SegmentKey(segment, key))
+        return false;
+    // Every try of the segment together is bounded, in proportion to what it holds.
+    const int64_t deadline_ms = SteadyMs() + SegmentBound_ms(segment);
     for (int attempt = 1; attempt <= kSegmentAttempts; ++attempt) {
         if (attempt > 1) {
             SdkLog(3, kPullLogTag, "hls block %d: %s, tried again", index, m_strSegmentFailure.c_str());
@@ -154,29 +200,38 @@ bool CHlsClient::LoadSegment(const HlsSegment& segment, int index)
         }
         if (Stopped())
             return false;
+        const int64_t left_ms = deadline_ms - SteadyMs();
+        if (attempt > 1 && left_ms < kLeastTry_ms)
+            break;
         std::string data;
-        std::string why;
-        if (HlsDownload(segment.url, HlsDownloadMode::Binary, kHlsSegmentCap_bytes, data, m_pStop, &why) == 0) {
-            m_strSegmentFailure = why.empty() ? "no data" : why;
+        HlsTransfer transfer;
+        transfer.total_ms = static_cast<long>(std::max(left_ms, kLeastTry_ms));
+        if (HlsDownload(segment.url, HlsDownloadMode::Binary, kHlsSegmentCap_bytes, data, m_pStop, &transfer) == 0) {
+            m_strSegmentFailure = transfer.why.empty() ? "no data" : transfer.why;
             continue;
         }
-        if (m_playlist->encrypted && m_playlist->method == 1 && !DecryptBlock(segment, data)) {
+        if (segment.key >= 0 && !DecryptBlock(key, segment.iv, data)) {
             m_strSegmentFailure = "not whole cipher blocks";
             continue;
         }
         // A transport stream is whole packets: a body cut where the server could not say its
         // length is not played as whole. Counted in the clear: cipher text may begin with any
         // byte, the sync byte too.
-        if (!data.empty() && static_cast<uint8_t>(data[0]) == kTsSyncByte && data.size() % kTsPacket_bytes != 0) {
+        const bool ts = !data.empty() && static_cast<uint8_t>(data[0]) == kTsSyncByte;
+        if (!transfer.endKnown && ts && data.size() % kTsPacket_bytes != 0) {
             m_strSegmentFailure = "cut off after " + std::to_string(data.size()) + " bytes";
             continue;
         }
-        // Cut on a packet boundary, it demultiplexes cleanly, short of its end.
+        // Cut on a packet boundary, it demultiplexes cleanly, short of its end; a body whose end
+        // HTTP told is whole, whatever its pictures' times.
         const int demuxed = DemuxBlock(reinterpret_cast<const uint8_t*>(data.data()), static_cast<int>(data.size()));
-        const std::string cut = demuxed < 0 ? "cannot be demultiplexed" : m_extent.CutReason(segment, last);
+        const std::string cut = demuxed < 0         ? "cannot be demultiplexed"
+                                : transfer.endKnown ? std::string()
+                                                    : m_extent.CutReason(segment, last);
         if (cut.empty())
             return true;
-        m_strSegmentFailure = "cut off after " + std::to_string(data.size()) + " bytes: " + cut;
+        m_strSegmentFailure =
+            (transfer.endKnown ? std::string() : "cut off after " + std::to_string(data.size()) + " bytes: ") + cut;
         // The sound decoder took the cut block's sound: the next try starts it anew.
         m_bAudioRestart = true;
     }
@@ -242,12 +297,12 @@ int CHlsClient::PlayFrames()
     return 0;
 }
 
-bool CHlsClient::DecryptBlock(const HlsSegment& segment, std::string& data)
+bool CHlsClient::DecryptBlock(const uint8_t key[16], const uint8_t iv[16], std::string& data)
 {
     if (data.empty() || data.size() % 16 != 0)
         return false;
     auto* bytes = reinterpret_cast<uint8_t*>(data.data());
-    if (!CorvAesCbcDecrypt(segment.key, segment.iv, bytes, data.size()))
+    if (!CorvAesCbcDecrypt(key, iv, bytes, data.size()))
         return false;
     const int padding = CorvPkcs7PaddingBytes(bytes, data.size());
     if (padding > 0)

@@ -4,9 +4,11 @@
 #include "HlsBlockExtent.h"
 #include "HlsPlaylist.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,10 +42,12 @@ public:
     CHlsClient& operator=(const CHlsClient&) = delete;
     ~CHlsClient();
 
-    // 0 when a playable media playlist was read, -1 otherwise (no playlist is kept then).
+    // 0 when a playable media playlist was read, -1 otherwise (no playlist is kept then), with
+    // OpenFailure saying why.
     int Open(const std::string& url);
-    // Total duration in ms (low 32 bits); 0 before a successful Open.
-    int32_t GetDuration() const { return static_cast<int32_t>(m_nTotal_ms.load()); }
+    const std::string& OpenFailure() const { return m_strOpenFailure; }
+    // Total duration in ms (at most kHlsMaxTotal_ms); 0 before a successful Open.
+    int64_t GetDuration() const { return m_nTotal_ms.load(); }
 
     const HlsPlaylist* MediaPlaylist() const { return m_playlist.get(); }
     const HlsTimeline& Timeline() const { return m_timeline; }
@@ -61,8 +65,9 @@ public:
     // Downloads and the tries between them end when *stop turns true.
     void SetStopFlag(const std::atomic<bool>* stop) { m_pStop = stop; }
     // Downloads, decrypts and demultiplexes one block, then feeds it; -1 for an index outside the
-    // playlist. A block that cannot be had whole after kSegmentAttempts tries (not downloaded,
-    // cut off, not deciphered or demultiplexed) is skipped: kSegmentSkipped, nothing fed.
+    // playlist. A block that cannot be had whole after kSegmentAttempts tries, or within its bound
+    // (SegmentBound_ms) for all of them (not downloaded, cut off, not deciphered or
+    // demultiplexed), or whose key cannot be had, is skipped: kSegmentSkipped, nothing fed.
     int PlaySegment(int index);
     // Why the last block played was skipped.
     const std::string& SegmentFailure() const { return m_strSegmentFailure; }
@@ -86,24 +91,36 @@ public:
     // The blocks demultiplexed held video, whether or not any of it became a frame.
     bool VideoRead() const { return m_bVideoRead; }
 
-    // Decrypts one downloaded AES-128 block in place with the segment's key and IV and removes
+    // Decrypts one downloaded AES-128 block in place with its segment's key and IV and removes
     // its padding. False for a length that is not whole cipher blocks (a truncated download),
     // which is skipped rather than decrypted past its end.
-    static bool DecryptBlock(const HlsSegment& segment, std::string& data);
+    static bool DecryptBlock(const uint8_t key[16], const uint8_t iv[16], std::string& data);
+    // What the tries of one segment may take together: a slow link that brings a segment in its
+    // own duration has time to spare; one trickling it over hours does not hold the recording.
+    static int64_t SegmentBound_ms(const HlsSegment& segment);
 
 private:
     struct StoredFrame
     {
         size_t offset = 0;
         Corv_Play_Frame frame = {};
+        // When it is decoded (a picture) or heard (sound), on the playlist's clock: before its
+        // start too, where the frame's own stamp stops at 0.
+        int64_t time_ms = 0;
+        int64_t soundPts = INT64_MIN; // of sound, on its stream's clock; INT64_MIN: none
     };
     struct KeyFrameEntry
     {
         size_t frameIndex = 0;
         int64_t time_ms = 0;
+        int64_t soundPts = INT64_MIN; // of sound, on its stream's clock; INT64_MIN: none
     };
 
     static int ReadBlock(void* opaque, uint8_t* buffer, int size);
+    int OpenFailed(const std::string& why);
+    // The segment's key, fetched once for all the segments it enciphers; false, with the
+    // segment's failure said, when it cannot be had.
+    bool SegmentKey(const HlsSegment& segment, uint8_t key[16]);
     bool OpenDemuxer();
     // Opens the block's sound decoder, or keeps the one of the last block when the sound is
     // the same.
@@ -130,13 +147,21 @@ private:
     void RebaseOn(const AVPacket* packet);
     // A decoded sound frame's own time on the video's clock (ms), from its pts.
     int64_t AudioTime(int64_t pts) const;
-    void StoreFrame(const Corv_Play_Frame& frame, const uint8_t* data, size_t size);
+    void StoreFrame(const Corv_Play_Frame& frame, int64_t time_ms, const uint8_t* data, size_t size,
+                    int64_t soundPts = INT64_MIN);
+    // A transport stream hands a picture out only once the next one begins, so a block of few
+    // pictures a second demultiplexes with its sound up to a picture's length ahead of them:
+    // the block's frames are put in the order they are heard and seen, each sound frame before
+    // the first picture decoded after it, and the key frame index made from that order.
+    void InterleaveByTime();
 
     HlsFrameSink m_sink;
     std::unique_ptr<HlsPlaylist> m_playlist;
     HlsTimeline m_timeline;
     std::atomic<int64_t> m_nTotal_ms{0};
     std::string m_initSegment;
+    std::string m_strOpenFailure;
+    std::map<int32_t, std::array<uint8_t, 16>> m_keys; // by index into the playlist's keyUrls
 
     int m_nCurrentSegment = 0;
     int64_t m_nSeekTarget_ms = -1;

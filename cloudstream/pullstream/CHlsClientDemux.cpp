@@ -196,8 +196,41 @@ int CHlsClient::DemuxBlock(const uint8_t* data, int len)
         av_packet_unref(packet);
     }
     av_packet_free(&packet);
+    InterleaveByTime();
     SdkLog(1, kPullLogTag, "after av_read_frame, frames=[%zu]", m_frames.size());
     return 0;
+}
+
+void CHlsClient::InterleaveByTime()
+{
+    const auto time = [](const StoredFrame& stored) { return stored.time_ms; };
+    std::vector<StoredFrame> pictures;
+    std::vector<StoredFrame> sound;
+    for (StoredFrame& stored : m_frames) {
+        // Sound decoded before the block's first key picture had no clock to be placed on.
+        if (!stored.frame.isVideo && stored.soundPts != AV_NOPTS_VALUE) {
+            stored.time_ms = AudioTime(stored.soundPts);
+            stored.frame.timeStamp = static_cast<uint64_t>(std::max<int64_t>(stored.time_ms, 0));
+        }
+        (stored.frame.isVideo ? pictures : sound).push_back(stored);
+    }
+    m_frames.clear();
+    m_keyFrames.clear();
+    size_t nextSound = 0;
+    // Where the pictures start at this block (an open, a seek, a block after one lost), the sound
+    // that starts before its first key picture has no picture to be heard with (at the
+    // recording's start, the encoder's priming), as over RTMP.
+    if (!m_bBlockContinues)
+        while (nextSound < sound.size() && (pictures.empty() || time(sound[nextSound]) < time(pictures.front())))
+            ++nextSound;
+    for (const StoredFrame& picture : pictures) {
+        for (; nextSound < sound.size() && time(sound[nextSound]) < time(picture); ++nextSound)
+            m_frames.push_back(sound[nextSound]);
+        if (picture.frame.keyFrame)
+            m_keyFrames.push_back(KeyFrameEntry{m_frames.size(), time(picture)});
+        m_frames.push_back(picture);
+    }
+    m_frames.insert(m_frames.end(), sound.begin() + static_cast<long>(nextSound), sound.end());
 }
 
 void CHlsClient::AddToExtent(const AVPacket* packet)
@@ -290,7 +323,7 @@ void CHlsClient::ConvertVideo(AVPacket* packet)
     if (!m_bKeyFrameSeen)
         return;
     if (m_nLengthSize == 0) {
-        StoreFrame(frame, packet->data, static_cast<size_t>(packet->size));
+        StoreFrame(frame, m_nLastTime_ms, packet->data, static_cast<size_t>(packet->size));
         return;
     }
     // Length-prefixed samples become Annex B, each key frame behind the parameter sets.
@@ -302,7 +335,7 @@ void CHlsClient::ConvertVideo(AVPacket* packet)
         SdkLog(4, kPullLogTag, "hls video sample with a bad NAL length dropped");
         return;
     }
-    StoreFrame(frame, m_conversion.data(), m_conversion.size());
+    StoreFrame(frame, m_nLastTime_ms, m_conversion.data(), m_conversion.size());
 }
 
 int64_t CHlsClient::AudioTime(int64_t pts) const
@@ -337,11 +370,12 @@ void CHlsClient::ConvertAudio(AVPacket* packet)
         uint8_t* planes[1] = {m_pcm.data()};
         const int converted = swr_convert(m_pResampler, planes, samples + 32,
                                           const_cast<const uint8_t**>(m_pAudioFrame->extended_data), samples);
-        const int64_t time_ms = AudioTime(m_pAudioFrame->best_effort_timestamp);
+        const int64_t pts = m_pAudioFrame->best_effort_timestamp;
+        const int64_t time_ms = AudioTime(pts);
         av_frame_unref(m_pAudioFrame);
-        // A muxer may put sound ahead of a block's first key picture: it is dropped only where
-        // the pictures start there (after an open or a seek), not in continuous play.
-        if (converted <= 0 || (!m_bKeyFrameSeen && !m_bBlockContinues))
+        // Sound demultiplexed ahead of the block's first key picture is kept for now: whether it
+        // is heard before that picture is told by its time (InterleaveByTime).
+        if (converted <= 0)
             continue;
         Corv_Play_Frame frame = {};
         frame.isVideo = 0;
@@ -351,22 +385,22 @@ void CHlsClient::ConvertAudio(AVPacket* packet)
         frame.samplesPerSec = rate;
         frame.channels = channels;
         frame.timeStamp = static_cast<uint64_t>(std::max<int64_t>(time_ms, 0));
-        StoreFrame(frame, m_pcm.data(), static_cast<size_t>(2 * channels * converted));
+        StoreFrame(frame, time_ms, m_pcm.data(), static_cast<size_t>(2 * channels * converted), pts);
     }
 }
 
-void CHlsClient::StoreFrame(const Corv_Play_Frame& frame, const uint8_t* data, size_t size)
+void CHlsClient::StoreFrame(const Corv_Play_Frame& frame, int64_t time_ms, const uint8_t* data, size_t size,
+                            int64_t soundPts)
 {
     if (size == 0 || size > static_cast<size_t>(INT32_MAX))
         return;
-    if (frame.isVideo && frame.keyFrame)
-        m_keyFrames.push_back(
-            KeyFrameEntry{m_frames.size(), static_cast<int64_t>(frame.timeStamp) - frame.compositionOffset_ms});
     StoredFrame stored;
     stored.offset = m_store.size();
     stored.frame = frame;
     stored.frame.data = nullptr;
     stored.frame.size = static_cast<int32_t>(size);
+    stored.time_ms = time_ms;
+    stored.soundPts = soundPts;
     if (m_store.size() + size > m_store.capacity())
         m_store.reserve((m_store.size() + size) * 3 / 2);
     m_store.insert(m_store.end(), data, data + size);

@@ -3,7 +3,11 @@
 #include "IMsgListener.h"
 #include "IotMqttClient.h"
 #include "PullLogTag.h"
+#include "SdkIniFile.h"
 #include "SdkLog.h"
+#include "SdkTick.h"
+
+#include <cstdlib>
 
 CMqttClient::CMqttClient(IMsgListener* owner)
     : m_pOwner(owner), m_writeBuffer(kBufferBytes), m_readBuffer(kBufferBytes)
@@ -29,6 +33,11 @@ int CMqttClient::Connect(const std::string& productKey, const std::string& devic
     m_strEventsTopic = base + "/app/down/thing/events";
     m_strStatusTopic = base + "/app/down/thing/status";
 
+    const std::string limit = SdkReadCorvaneIni().Text("MqttLostLimitMs");
+    const long long limit_ms = std::strtoll(limit.c_str(), nullptr, 10);
+    if (limit_ms > 0)
+        m_nLostLimit_ms = static_cast<uint64_t>(limit_ms);
+
     IotConnInfo info = {};
     if (IOT_SetupConnInfo(productKey.c_str(), deviceName.c_str(), deviceSecret.c_str(), &info) != 0) {
         SdkLog(4, kPullLogTag, "AUTH request failed!");
@@ -44,7 +53,7 @@ int CMqttClient::Connect(const std::string& productKey, const std::string& devic
     param.readBuf = m_readBuffer.data();
     param.readBufSize = m_readBuffer.size();
     param.handler = &CMqttClient::OnMqttEvent;
-    param.context = nullptr;
+    param.context = this;
     m_pMqtt = IOT_MQTT_Construct(&param);
     if (!m_pMqtt) {
         SdkLog(3, kPullLogTag, "MQTT construct failed");
@@ -71,7 +80,8 @@ int CMqttClient::Subscribe(const char* topic)
 
 int CMqttClient::Publish(const std::string& topic, const std::string& payload)
 {
-    if (!m_pMqtt || topic.empty()) {
+    // A given-up link would only queue the message for ever.
+    if (!m_pMqtt || topic.empty() || m_bGivenUp) {
         SdkLog(4, kPullLogTag, "publish failed");
         return -2;
     }
@@ -87,10 +97,33 @@ int CMqttClient::Publish(const std::string& topic, const std::string& payload)
 
 bool CMqttClient::Yield()
 {
-    if (!m_pMqtt)
+    if (!m_pMqtt || m_bGivenUp)
         return false;
     IOT_MQTT_Yield(m_pMqtt, kYield_ms);
-    return true;
+    if (!m_bLost || SdkGetTickMs() - m_nLostSince_ms <= m_nLostLimit_ms)
+        return true;
+    GiveUp("not restored within " + std::to_string(m_nLostLimit_ms) + " ms");
+    return false;
+}
+
+void CMqttClient::FollowLink(int eventType)
+{
+    // Restored only once every subscription is made again: a broker that is back but refuses one
+    // keeps the link lost.
+    if (eventType == IOT_MQTT_EVENT_DISCONNECT && !m_bLost) {
+        m_bLost = true;
+        m_nLostSince_ms = SdkGetTickMs();
+    } else if (eventType == IOT_MQTT_EVENT_RECONNECT) {
+        m_bLost = false;
+    }
+}
+
+void CMqttClient::GiveUp(const std::string& why)
+{
+    m_bGivenUp = true;
+    SdkLog(4, kPullLogTag, "MQTT link given up: %s", why.c_str());
+    if (m_pOwner)
+        m_pOwner->OnLinkLost("MQTT link lost: " + why);
 }
 
 std::string CMqttClient::GetClientId() const
@@ -129,8 +162,10 @@ void CMqttClient::OnTopicMessage(const std::string& topic, const std::string& pa
     m_pOwner->OnMessage(KindOfTopic(topic), payload);
 }
 
-void CMqttClient::OnMqttEvent(void*, void*, const IotMqttEvent* event)
+void CMqttClient::OnMqttEvent(void* context, void*, const IotMqttEvent* event)
 {
+    if (context && event)
+        static_cast<CMqttClient*>(context)->FollowLink(event->type);
     const unsigned id = event ? event->packetId : 0;
     switch (event ? event->type : -1) {
     case IOT_MQTT_EVENT_UNDEFINED: SdkLog(3, kPullLogTag, "undefined event occur."); break;

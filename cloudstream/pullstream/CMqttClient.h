@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -9,8 +11,14 @@ struct IotMqttEvent;
 // The account's MQTT link for the puller's device identity: six topics under
 // "/sys/<productKey>/<deviceName>", messages handed to the owner by kind.
 //
+// A lost link is made again by the kit, subscriptions included. One not restored within the
+// limit (MqttLostLimitMs in Corvane.ini, default kLostLimit_ms; a broker that is back but refuses
+// a subscription does not restore it) is given up: the owner is told once (OnLinkLost) and the
+// client does nothing more; a new client makes a new link.
+//
 // Threads: Connect runs on the thread that starts the link, before the yield thread drives the
-// client; Yield on the yield thread only; Publish on any thread.
+// client; Yield, and with it the owner's OnMessage and OnLinkLost, on the yield thread only;
+// Publish on any thread.
 class CMqttClient
 {
 public:
@@ -18,6 +26,7 @@ public:
     static constexpr unsigned kRequestTimeout_ms = 2000;
     static constexpr unsigned kKeepaliveInterval_ms = 60000;
     static constexpr int kYield_ms = 200;
+    static constexpr uint64_t kLostLimit_ms = 60000;
 
     explicit CMqttClient(IMsgListener* owner);
     CMqttClient(const CMqttClient&) = delete;
@@ -31,9 +40,9 @@ public:
     int Connect(const std::string& productKey, const std::string& deviceName, const std::string& deviceSecret,
                 IMsgListener* owner);
     int Subscribe(const char* topic);
-    // The kit's result; -2 without a client or with an empty topic.
+    // The kit's result; -2 without a client, with an empty topic or once the link was given up.
     int Publish(const std::string& topic, const std::string& payload);
-    // One pass of the kit's work; false without a client.
+    // One pass of the kit's work; false without a client or once the link was given up.
     bool Yield();
     std::string GetClientId() const;
 
@@ -47,6 +56,10 @@ private:
     static void TopicHandler(void* context, void* client, const IotMqttEvent* event);
     static void OnMqttEvent(void* context, void* client, const IotMqttEvent* event);
     void OnTopicMessage(const std::string& topic, const std::string& payload);
+    // What a kit's event means for the link: lost or restored.
+    void FollowLink(int eventType);
+    // Tells the owner once and stops driving the kit.
+    void GiveUp(const std::string& why);
 
     IMsgListener* m_pOwner = nullptr;
     void* m_pMqtt = nullptr;
@@ -60,4 +73,10 @@ private:
     std::string m_strPropertiesTopic;
     std::string m_strEventsTopic;
     std::string m_strStatusTopic;
+
+    // The link's state; the yield thread's (Connect's before it drives the client).
+    uint64_t m_nLostLimit_ms = kLostLimit_ms;
+    bool m_bLost = false;
+    uint64_t m_nLostSince_ms = 0;
+    std::atomic<bool> m_bGivenUp{false};
 };

@@ -541,6 +541,12 @@ void CStreamMdl::OnMessage(int kind, std::string payload)
     RaiseEvent(port, CORV_EVENT_THING_MESSAGE, payload.data(), static_cast<int>(payload.size()));
 }
 
+void CStreamMdl::OnLinkLost(const std::string& why)
+{
+    // Port 0: the account's, as event 12 is; no stream's port is 0.
+    RaiseEvent(0, CORV_EVENT_STREAM_LOST, why.c_str(), static_cast<int>(why.size()));
+}
+
 void CStreamMdl::RaiseEvent(int port, int code, const char* text, int len)
 {
     Corv_Stream_EventCallBack callback = nullptr;

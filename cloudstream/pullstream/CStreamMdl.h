@@ -124,6 +124,8 @@ public:
     // The link's messages: P2P signalling to the peer connection library, thing messages to the
     // caller as event 11. The yield thread.
     void OnMessage(int kind, std::string payload) override;
+    // A link that could not be made again: event 1 on port 0, why as its text. The yield thread.
+    void OnLinkLost(const std::string& why) override;
 
     // What the units use. Any thread; the caller's callback runs without a lock held.
     void RaiseEvent(int port, int code, const char* text = "", int len = 0);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <thread>
 
 namespace {
@@ -99,7 +100,15 @@ bool CStreamUnit::PlayHlsSegment(CHlsClient& client)
 void CStreamUnit::HlsThreadFunc()
 {
     CHlsClient& client = *m_pHlsClient;
-    client.Open(m_strUrl);
+    if (client.Open(m_strUrl) != 0) {
+        // A recording that cannot be opened is told as such, not as one played to its end.
+        if (!m_bStop) {
+            const std::string text = "hls open failed: " + client.OpenFailure();
+            SdkLog(4, kPullLogTag, "port=%d, %s", m_nPort, text.c_str());
+            m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_RTMP_OPEN_FAILED, text.c_str(), static_cast<int>(text.size()));
+        }
+        return;
+    }
     bool first = true;
     bool ended = false;     // the player was told that the recording ends
     bool completed = false; // and the caller that it played to its end

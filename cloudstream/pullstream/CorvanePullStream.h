@@ -21,7 +21,11 @@
 extern "C" {
 #endif
 
-/* Event codes of Corv_Stream_EventCallBack. text is empty and len 0 unless the code says. */
+/* Event codes of Corv_Stream_EventCallBack. text is empty and len 0 unless the code says. Events
+   12 and 1 on port 0 concern the account: 12 the cloud refused it; 1 its MQTT link was lost and
+   could not be made again, its subscriptions included, within MqttLostLimitMs of Corvane.ini (a
+   minute by default). Its text says so; no event 11 or P2P signalling comes until
+   Corv_Stream_CreateSessionByAuth makes a new link. A link made again in time is told nothing. */
 enum {
     CORV_EVENT_RTMP_OPEN_FAILED = 0,
     /* The stream is lost: its link could not be restored, or a recording cannot go on. Also
@@ -38,8 +42,9 @@ enum {
        says what and, for counted losses, how many since the last such text of its kind: pictures
        the decoder reported damaged or could not decode, video tags that cannot be played
        (each kind at most once a second), the stream ended without a picture, frames an MP4
-       recording left out (then Corv_Stream_StopConvMp4 returns false), an HLS segment skipped,
-       a sound format that is not played. Healthy streams never raise it. */
+       recording lost (left out, or placed out of the order shown; Corv_Stream_StopConvMp4 then
+       returns false), an HLS segment skipped, a sound format that is not played. Healthy streams
+       never raise it. */
     CORV_EVENT_DECODE_ERRORS = 9,
     CORV_EVENT_FIRST_VIDEO_FRAME = 10,
     CORV_EVENT_THING_MESSAGE = 11,
@@ -118,8 +123,20 @@ CORV_STREAM_API int Corv_Stream_Open(const char* url, bool encrypted, const uint
 CORV_STREAM_API int Corv_Stream_Open_Ext(const char16_t* url, int realtime, unsigned long window);
 CORV_STREAM_API int Corv_Stream_P2P_Open(const CorvP2PServerRecord* server, const char* url, bool encrypted,
                                          const uint8_t* iv, const uint8_t* key, int realtime, unsigned long window);
+/* How long an open may wait on a server before the caller hears of it: each open reaches its first
+   picture or a failure event within the sum of the bounds of the steps it takes.
+   HLS: each playlist (a master and the variant it names), the initialisation section and each key
+        within CORV_HLS_FILE_BOUND_MS; each segment, its tries together, within
+        CORV_HLS_SEGMENT_BOUND_MS + CORV_HLS_SEGMENT_BOUND_MS_PER_S for each second of its #EXTINF
+        (a segment arriving in its own duration plays). */
+#define CORV_HLS_FILE_BOUND_MS 10000
+#define CORV_HLS_SEGMENT_BOUND_MS 10000
+#define CORV_HLS_SEGMENT_BOUND_MS_PER_S 3000
+
 /* An HLS recording (M3U8 over http or https) from startPosition ms, negative for its start. Never 0:
-   trouble is reported by the events (6 when nothing, or nothing more, can be played). */
+   trouble is reported by the events: 0 with the reason when its playlist cannot be had or read (a
+   duration no recording has, a link too long, a wrong IV); 9 with the reason for a segment skipped
+   (it or its key could not be had, or it came cut off), three in a row 1; 6 at its end. */
 CORV_STREAM_API int Corv_Stream_Open_HLS(const char* url, int startPosition, unsigned long window);
 CORV_STREAM_API int Corv_Stream_RealPlay(const char* iotId, unsigned long window);
 CORV_STREAM_API int Corv_Stream_Talk(const char* iotId);

@@ -4,6 +4,8 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <mutex>
 
@@ -13,6 +15,8 @@ constexpr long kConnectTimeout_ms = 10000;
 constexpr long kLowSpeed_bytesPerSecond = 512;
 constexpr long kLowSpeedTime_s = 15;
 constexpr size_t kKeyBytes = 16;
+// Redirects followed, from one server to another or in a circle, before the transfer fails.
+constexpr long kRedirects = 5;
 
 std::once_flag g_curlInit;
 
@@ -32,6 +36,26 @@ size_t Append(char* data, size_t size, size_t count, void* target)
         return 0; // ends the transfer
     }
     sink->body->append(data, bytes);
+    return bytes;
+}
+
+// Whether the last answer's body is sent in chunks, whose last one says where it ends. The
+// answers before it (redirects, interim answers) each begin with a status line.
+struct Framing
+{
+    bool chunked = false;
+};
+
+size_t ReadHeader(char* data, size_t size, size_t count, void* target)
+{
+    auto* framing = static_cast<Framing*>(target);
+    const size_t bytes = size * count;
+    std::string line(data, bytes);
+    std::transform(line.begin(), line.end(), line.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (line.compare(0, 5, "http/") == 0)
+        framing->chunked = false;
+    else if (line.compare(0, 18, "transfer-encoding:") == 0 && line.find("chunked") != std::string::npos)
+        framing->chunked = true;
     return bytes;
 }
 
@@ -79,18 +103,30 @@ CURLcode Perform(CURL* curl, const std::atomic<bool>* stop)
 } // namespace
 
 size_t HlsDownload(const std::string& url, HlsDownloadMode mode, size_t cap_bytes, std::string& body,
-                   const std::atomic<bool>* stop, std::string* why)
+                   const std::atomic<bool>* stop, HlsTransfer* transfer)
 {
+    HlsTransfer ignored;
+    HlsTransfer& result = transfer ? *transfer : ignored;
+    result.why.clear();
+    result.endKnown = false;
+    result.url.clear();
     body.clear();
     std::call_once(g_curlInit, [] { curl_global_init(CURL_GLOBAL_ALL); });
     CURL* curl = curl_easy_init();
-    if (curl == nullptr)
+    if (curl == nullptr) {
+        result.why = "no transfer could be made";
         return 0;
+    }
     const std::string cut = url.substr(0, url.find('\r'));
     const std::string caFile = SdkReadCorvaneIni().Path("CaFile");
     Sink sink{&body, cap_bytes, false};
+    Framing framing;
+    char error[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(curl, CURLOPT_URL, cut.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kRedirects);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!caFile.empty())
@@ -101,28 +137,48 @@ size_t HlsDownload(const std::string& url, HlsDownloadMode mode, size_t cap_byte
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeout_ms);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, kLowSpeed_bytesPerSecond);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kLowSpeedTime_s);
-    if (mode != HlsDownloadMode::Binary)
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, kHlsSmallFileTotal_ms);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, std::max(result.total_ms, 1L));
     // An error page is not a segment.
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Append);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-    const CURLcode result = Perform(curl, stop);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &ReadHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &framing);
+    const CURLcode code = Perform(curl, stop);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_off_t length = -1;
+    curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    long version = 0;
+    curl_easy_getinfo(curl, CURLINFO_HTTP_VERSION, &version);
+    long redirects = 0;
+    curl_easy_getinfo(curl, CURLINFO_REDIRECT_COUNT, &redirects);
+    char* effective = nullptr;
+    curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective);
+    result.url = redirects > 0 && effective ? effective : cut;
     curl_easy_cleanup(curl);
-    if (result != CURLE_OK) {
-        if (sink.overCap)
-            std::fprintf(stderr, "download over %zu bytes refused: %s\n", cap_bytes, cut.c_str());
-        else
-            std::fprintf(stderr, "curl_easy_perform() failed: %s\n", curl_easy_strerror(result));
-        if (why)
-            *why = sink.overCap ? "over " + std::to_string(cap_bytes) + " bytes" : curl_easy_strerror(result);
+    if (code == CURLE_PARTIAL_FILE)
+        result.why = "cut off after " + std::to_string(body.size()) + " bytes" +
+                     (length >= 0 ? " of " + std::to_string(length) : std::string());
+    else if (code != CURLE_OK)
+        result.why = sink.overCap       ? "over " + std::to_string(cap_bytes) + " bytes"
+                     : error[0] != '\0' ? error
+                                        : curl_easy_strerror(code);
+    else if (status < 200 || status > 299)
+        result.why = "answered " + std::to_string(status);
+    else if (body.empty())
+        result.why = "an empty body";
+    if (!result.why.empty()) {
+        std::fprintf(stderr, "curl_easy_perform() failed: %s: %s\n", result.why.c_str(), cut.c_str());
         body.clear();
         return 0;
     }
+    // HTTP/2 and later frame every body.
+    result.endKnown = length >= 0 || framing.chunked || version >= CURL_HTTP_VERSION_2_0;
     if (mode == HlsDownloadMode::Key) {
         if (body.size() < kKeyBytes) {
-            if (why)
-                *why = "a key of under 16 bytes";
+            result.why = "a key of under 16 bytes";
             body.clear();
             return 0;
         }

@@ -63,22 +63,47 @@ bool ParseIv(const std::string& text, uint8_t iv[16])
     return true;
 }
 
-void SequenceIv(int32_t sequence, uint8_t iv[16])
+void SequenceIv(uint64_t sequence, uint8_t iv[16])
 {
     std::memset(iv, 0, 16);
-    const uint32_t value = static_cast<uint32_t>(sequence);
-    for (int i = 0; i < 4; ++i)
-        iv[15 - i] = static_cast<uint8_t>(value >> (8 * i));
+    for (int i = 0; i < 8; ++i)
+        iv[15 - i] = static_cast<uint8_t>(sequence >> (8 * i));
 }
 
 // Half a unit of the last digit of the number from text to end: "2" 0.5, "2.0" 0.05.
-float DurationRounding_s(const char* text, const char* end)
+double DurationRounding_s(const char* text, const char* end)
 {
     const char* point = std::find(text, end, '.');
-    float unit_s = 1.0f;
+    double unit_s = 1.0;
     for (const char* digit = point + 1; digit < end && std::isdigit(static_cast<unsigned char>(*digit)); ++digit)
-        unit_s /= 10.0f;
-    return unit_s / 2.0f;
+        unit_s /= 10.0;
+    return unit_s / 2.0;
+}
+
+int64_t Milliseconds(double seconds)
+{
+    return static_cast<int64_t>(std::llround(seconds * 1000.0));
+}
+
+// The decimal number at text; false when it has more than 64 bits. Text that is no number
+// reads as 0.
+bool ReadSequence(const char* text, uint64_t& sequence)
+{
+    sequence = 0;
+    for (; std::isdigit(static_cast<unsigned char>(*text)); ++text) {
+        const uint64_t digit = static_cast<uint64_t>(*text - '0');
+        if (sequence > (UINT64_MAX - digit) / 10)
+            return false;
+        sequence = sequence * 10 + digit;
+    }
+    return true;
+}
+
+bool Refuse(std::string* why, const std::string& reason)
+{
+    if (why)
+        *why = reason;
+    return false;
 }
 
 } // namespace
@@ -181,62 +206,77 @@ int HlsChooseVariant(const std::vector<HlsVariant>& variants)
     return best;
 }
 
-bool HlsParseMediaPlaylist(const std::string& text, HlsPlaylist& playlist, const HlsKeyFetcher& fetchKey)
+bool HlsParseMediaPlaylist(const std::string& text, HlsPlaylist& playlist, std::string* why)
 {
-    int32_t firstSequence = 0;
+    uint64_t firstSequence = 0;
     const size_t sequenceTag = text.find("#EXT-X-MEDIA-SEQUENCE:");
-    if (sequenceTag != std::string::npos)
-        firstSequence = static_cast<int32_t>(std::strtol(text.c_str() + sequenceTag + 22, nullptr, 10));
+    if (sequenceTag != std::string::npos && !ReadSequence(text.c_str() + sequenceTag + 22, firstSequence))
+        return Refuse(why, "a media sequence number over 64 bits");
     playlist.mapUri.clear();
+    playlist.keyUrls.clear();
     playlist.segments.clear();
-    float duration_s = 0.0f;
-    float durationRounding_s = 0.0f;
+    double duration_s = 0;
+    double durationRounding_s = 0;
+    int64_t total_ms = 0;
     int32_t discontinuity = 0;
+    int32_t key = -1;
     for (const std::string& line : Lines(text)) {
-        if (StartsWith(line, "#EXT-X-KEY:METHOD=AES-128")) {
+        if (StartsWith(line, "#EXT-X-KEY:")) {
+            std::string method;
+            HlsAttribute(line, "METHOD", method);
+            playlist.ivGiven = false;
+            if (method == "NONE") {
+                key = -1;
+                continue;
+            }
+            if (method != "AES-128")
+                return Refuse(why, "a key method that cannot be deciphered: " + method.substr(0, 32));
             playlist.encrypted = true;
             playlist.method = 1;
-            playlist.ivGiven = false;
             std::string uri;
             if (!HlsAttribute(line, "URI", uri))
-                return false;
+                return Refuse(why, "a key without a readable URI");
             std::string iv;
             if (HlsAttribute(line, "IV", iv)) {
                 if (!ParseIv(iv, playlist.iv))
-                    return false;
+                    return Refuse(why, "an IV that is not 32 hexadecimal digits");
                 playlist.ivGiven = true;
             }
             const std::string keyUrl = HlsResolveUrl(playlist.url, uri);
             if (keyUrl.empty())
-                return false;
-            uint8_t key[16] = {};
-            if (fetchKey(keyUrl, key))
-                std::memcpy(playlist.key, key, sizeof key);
+                return Refuse(why, "a key URI too long");
+            if (playlist.keyUrls.empty() || playlist.keyUrls.back() != keyUrl)
+                playlist.keyUrls.push_back(keyUrl);
+            key = static_cast<int32_t>(playlist.keyUrls.size() - 1);
         } else if (StartsWith(line, "#EXTINF:")) {
             char* end = nullptr;
-            const float value = std::strtof(line.c_str() + 8, &end);
-            duration_s = std::isfinite(value) && value > 0.0f ? value : 0.0f;
+            const double value = std::strtod(line.c_str() + 8, &end);
+            if (!std::isfinite(value) || value < 0 || value * 1000.0 > static_cast<double>(kHlsMaxTotal_ms - total_ms))
+                return Refuse(why, "a duration no recording has: " + line.substr(0, 64));
+            duration_s = value;
             durationRounding_s = DurationRounding_s(line.c_str() + 8, end);
         } else if (StartsWith(line, "#EXT-X-DISCONTINUITY") && !StartsWith(line, "#EXT-X-DISCONTINUITY-SEQUENCE")) {
             ++discontinuity;
         } else if (StartsWith(line, "#EXT-X-MAP:")) {
             std::string uri;
             if (!HlsAttribute(line, "URI", uri) || uri.size() > 512)
-                return false;
+                return Refuse(why, "an initialisation section URI that cannot be read");
             playlist.mapUri = uri;
         } else if (IsLink(line)) {
             HlsSegment segment;
             segment.url = HlsResolveUrl(playlist.url, line);
             if (segment.url.empty())
-                return false;
-            segment.sequence = firstSequence + static_cast<int32_t>(playlist.segments.size());
+                return Refuse(why, "a segment link too long");
+            // Unsigned: a number near the top of 64 bits wraps as the IVs it stands for do.
+            segment.sequence = firstSequence + static_cast<uint64_t>(playlist.segments.size());
             segment.duration_s = duration_s;
             segment.durationRounding_s = durationRounding_s;
             segment.discontinuity = discontinuity;
-            duration_s = 0.0f;
-            durationRounding_s = 0.0f;
-            if (playlist.encrypted) {
-                std::memcpy(segment.key, playlist.key, 16);
+            total_ms += Milliseconds(duration_s);
+            duration_s = 0;
+            durationRounding_s = 0;
+            segment.key = key;
+            if (key >= 0) {
                 if (playlist.ivGiven)
                     std::memcpy(segment.iv, playlist.iv, 16);
                 else
@@ -245,7 +285,7 @@ bool HlsParseMediaPlaylist(const std::string& text, HlsPlaylist& playlist, const
             playlist.segments.push_back(std::move(segment));
         }
     }
-    return !playlist.segments.empty();
+    return !playlist.segments.empty() || Refuse(why, "no segment");
 }
 
 HlsTimeline HlsSegmentTimeline(const std::vector<HlsSegment>& segments)
@@ -253,8 +293,8 @@ HlsTimeline HlsSegmentTimeline(const std::vector<HlsSegment>& segments)
     HlsTimeline timeline;
     timeline.starts_ms.reserve(segments.size());
     for (const HlsSegment& segment : segments) {
-        timeline.starts_ms.push_back(static_cast<int32_t>(timeline.total_ms));
-        timeline.total_ms += static_cast<int64_t>(segment.duration_s * 1000.0f);
+        timeline.starts_ms.push_back(timeline.total_ms);
+        timeline.total_ms += Milliseconds(segment.duration_s);
     }
     return timeline;
 }
@@ -263,9 +303,7 @@ int HlsSeekSegment(const HlsTimeline& timeline, int64_t target_ms)
 {
     if (target_ms < 0 || target_ms >= timeline.total_ms || timeline.starts_ms.empty())
         return -1;
-    int block = 0;
-    for (size_t i = 0; i < timeline.starts_ms.size(); ++i)
-        if (timeline.starts_ms[i] <= target_ms)
-            block = static_cast<int>(i);
-    return block;
+    // The last segment that starts at or before the target.
+    const auto after = std::upper_bound(timeline.starts_ms.begin(), timeline.starts_ms.end(), target_ms);
+    return static_cast<int>(after - timeline.starts_ms.begin()) - 1;
 }

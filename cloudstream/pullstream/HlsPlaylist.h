@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,17 +10,21 @@
 
 constexpr size_t kHlsMaxUrlChars = 2047;
 
+// A recording's positions are int milliseconds at the API: no longer playlist is played.
+constexpr int64_t kHlsMaxTotal_ms = INT32_MAX;
+
 struct HlsSegment
 {
     std::string url; // absolute
-    int32_t sequence = 0;
-    float duration_s = 0.0f;
+    uint64_t sequence = 0;
+    double duration_s = 0;
     // Half a unit of #EXTINF's last digit: how far the duration may lie off the segment's own.
-    float durationRounding_s = 0.0f;
+    double durationRounding_s = 0;
     // Segments after the same number of discontinuity tags share one encode's time stamps.
     int32_t discontinuity = 0;
+    // The AES-128 key in force: an index into the playlist's keyUrls; -1 in the clear.
+    int32_t key = -1;
     uint8_t iv[16] = {};
-    uint8_t key[16] = {};
 };
 
 struct HlsPlaylist
@@ -32,7 +35,9 @@ struct HlsPlaylist
     int32_t method = 0; // 1 AES-128
     bool ivGiven = false;
     uint8_t iv[16] = {};
-    uint8_t key[16] = {};
+    // The keys' absolute URLs, fetched when a segment needs one: an open waits for none, and a
+    // key that cannot be had costs only the segments it enciphers.
+    std::vector<std::string> keyUrls;
     std::string mapUri;
     std::vector<HlsSegment> segments;
 };
@@ -64,17 +69,16 @@ std::vector<HlsVariant> HlsMasterVariants(const std::string& text, const std::st
 // The variant with the greatest bandwidth, the first on a tie; -1 when there is none.
 int HlsChooseVariant(const std::vector<HlsVariant>& variants);
 
-// Fetches the 16-byte key at an absolute URL; false on failure.
-using HlsKeyFetcher = std::function<bool(const std::string& url, uint8_t key[16])>;
+// Parses a media playlist that passed the check into playlist (whose url is set). False, with why,
+// when a link or key URI cannot be read, a key method is not AES-128, an IV or the media
+// sequence number cannot be, or a duration is none a recording can have (negative, not finite, or
+// the whole over kHlsMaxTotal_ms); and when it lists no segment.
+bool HlsParseMediaPlaylist(const std::string& text, HlsPlaylist& playlist, std::string* why = nullptr);
 
-// Parses a media playlist that passed the check into playlist (whose url is set). False when a
-// link or key URI cannot be read; a key that cannot be fetched leaves the previous one in force.
-bool HlsParseMediaPlaylist(const std::string& text, HlsPlaylist& playlist, const HlsKeyFetcher& fetchKey);
-
-// Start of every segment in ms and the total, summed in single precision and truncated.
+// Start of every segment in ms and the total: each #EXTINF rounded to the millisecond, summed.
 struct HlsTimeline
 {
-    std::vector<int32_t> starts_ms;
+    std::vector<int64_t> starts_ms;
     int64_t total_ms = 0;
 };
 HlsTimeline HlsSegmentTimeline(const std::vector<HlsSegment>& segments);

@@ -9,4 +9,6 @@ class IMsgListener
 public:
     virtual ~IMsgListener() = default;
     virtual void OnMessage(int kind, std::string payload) = 0;
+    // The link was lost and could not be made again; no message follows. why: for the caller.
+    virtual void OnLinkLost(const std::string& why) = 0;
 };

@@ -1,6 +1,8 @@
 #include "CDeviceConfig.h"
 
 #include "CDataCenter.h"
+#include "CDeviceBroadcasts.h"
+#include "DeviceStatus.h"
 #include "CGlobalContext.h"
 #include "CInitLanguage.h"
 #include "CLoginDeviceTree.h"
@@ -41,11 +43,14 @@ CDeviceConfig::CDeviceConfig(QWidget* parent)
     treeWnd->setObjectName(QStringLiteral("treeWnd"));
     verticalLayout_2->addWidget(treeWnd);
     treeWnd->SetDragEnable(false);
+    treeWnd->KeepLoggedOutDevices(true);
     connect(treeWnd, &CLoginDeviceTree::sig_disable, this, &CDeviceConfig::slot_disable);
     connect(treeWnd, &CLoginDeviceTree::sig_currentCHNNL, this, &CDeviceConfig::slot_currentCHNNL);
+    const CDeviceBroadcasts* broadcasts = CDeviceBroadcasts::GetInstance();
+    connect(broadcasts, &CDeviceBroadcasts::sig_LogoutDevice, this, [this](long devId) { OnDeviceLoggedOut(devId); });
+    connect(broadcasts, &CDeviceBroadcasts::sig_LoginDevice, this, [this](long devId) { OnDeviceLoggedIn(devId); });
     // Nothing to configure until a device is chosen.
-    SubRenoteCfgwnd->setEnabled(false);
-    labConfigDevice->setText(TranslateKey(QStringLiteral("Config.Choose a device in the tree to configure it.")));
+    slot_disable();
 }
 
 void CDeviceConfig::BuildForm()
@@ -112,18 +117,31 @@ void CDeviceConfig::ShowConfigScreen()
 void CDeviceConfig::slot_disable()
 {
     SubRenoteCfgwnd->setEnabled(false);
+    m_nChosenDevice = 0;
+    m_bShowsOffline = false;
+    labConfigDevice->setText(TranslateKey(QStringLiteral("Config.Choose a device in the tree to configure it.")));
 }
 
 void CDeviceConfig::slot_currentCHNNL(int devId, int, int)
 {
     Refusal refusal = Refusal::None;
     QString title;
+    bool online = false;
     {
-        const DeviceRef device(CDataCenter::GetInstance()->GetDevice(devId));
+        CDataCenter* const store = CDataCenter::GetInstance();
+        const DeviceRef device(store->GetDevice(devId));
         if (!device)
             return;
         refusal = WhyNotConfigurable(device->bIp, device->DevClass, device->ServiceFlag);
         title = DeviceTitle(*device);
+        // A lost link is seen in the status before the login handle is let go.
+        online = device->LoginHandle != 0 && store->GetDeviceStatus(devId) != DEVICE_RECONNECTING;
+    }
+    m_nChosenDevice = devId;
+    m_bShowsOffline = false;
+    if (!online) {
+        ShowOffline(devId, title);
+        return;
     }
     if (refusal != Refusal::None) {
         // The screen must not go on showing, and writing to, the device chosen before.
@@ -139,6 +157,32 @@ void CDeviceConfig::slot_currentCHNNL(int devId, int, int)
     SubRenoteCfgwnd->setEnabled(true);
     SubRenoteCfgwnd->SetDevice(devId);
     SubRenoteCfgwnd->MoveWindow(true);
+}
+
+void CDeviceConfig::ShowOffline(int devId, const QString& title)
+{
+    // The device's own values and whether they were saved stay in view; another's would not.
+    if (SubRenoteCfgwnd->BoundDevice() != devId)
+        SubRenoteCfgwnd->Unbind();
+    SubRenoteCfgwnd->setEnabled(false);
+    m_bShowsOffline = true;
+    labConfigDevice->setText(TranslateKey(QStringLiteral("Config.%1 is offline")).arg(title));
+}
+
+void CDeviceConfig::OnDeviceLoggedOut(long devId)
+{
+    if (devId != m_nChosenDevice || m_bShowsOffline)
+        return;
+    if (const DeviceRef device{CDataCenter::GetInstance()->GetDevice(static_cast<int>(devId))})
+        ShowOffline(static_cast<int>(devId), DeviceTitle(*device));
+}
+
+void CDeviceConfig::OnDeviceLoggedIn(long devId)
+{
+    // Back online: bound again as if chosen again. A login announced for a device the page shows
+    // online (logged in again before its loss was seen) leaves the screen as it is.
+    if (devId == m_nChosenDevice && m_bShowsOffline)
+        slot_currentCHNNL(static_cast<int>(devId), 0, 2);
 }
 
 void CDeviceConfig::OnGetParamReply(int seq, int command, int bufferKey, int result)

@@ -14,6 +14,8 @@ class QVBoxLayout;
 // configuration screen on the right, under a line that names the device the screen shows. The
 // tree's current device binds the screen; a device the screen cannot configure leaves it bound
 // to none, greyed, and the line says why, so nothing is read from or written to another device.
+// A device that logs out stays in the tree, shown offline; while the one chosen is offline the
+// screen is greyed, the line says so, and once it logs back in the screen is bound to it again.
 // GUI thread, except for the parameter replies, which the dispatcher hands over on the pump
 // thread.
 class CDeviceConfig : public QWidget, public IDeviceConfigReplies, public IDeviceConfigPage
@@ -51,6 +53,11 @@ public slots:
 
 private:
     void BuildForm();
+    // The chosen device is offline: the screen greys (keeping what it shows of that device, and
+    // nothing of another) and the line says why.
+    void ShowOffline(int devId, const QString& title);
+    void OnDeviceLoggedOut(long devId);
+    void OnDeviceLoggedIn(long devId);
 
     QHBoxLayout* horizontalLayout = nullptr;
     QWidget* treewidget = nullptr;
@@ -60,4 +67,7 @@ private:
     QLabel* labConfigDevice = nullptr;
     CSubRemoteCfg* SubRenoteCfgwnd = nullptr;
     CLoginDeviceTree* treeWnd = nullptr;
+    // The device of the tree's current item, 0 for none; and whether the page shows it offline.
+    int m_nChosenDevice = 0;
+    bool m_bShowsOffline = false;
 };

@@ -7,6 +7,7 @@
 #include "CInformation.h"
 #include "CInitLanguage.h"
 #include "ConfigureApi.h"
+#include "ConfigureMessages.h"
 #include "ConfigureTypes.h"
 #include "DeviceRef.h"
 #include "FatherTabWidget.h"
@@ -19,9 +20,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr int kUpgradeNotSupported = -1;
-constexpr int kUpgradeLatest = -2;
 
 // The device summary of get type 0: the login record's layout, filled from the device record.
 DEVLOGININFO MakeSummary(const DEVICEINFO& device)
@@ -41,6 +39,20 @@ DEVLOGININFO MakeSummary(const DEVICEINFO& device)
     return summary;
 }
 static_assert(sizeof(DEVLOGININFO) == kConfigureSummaryBytes);
+
+// The screen's upgrade state for the answer to an upgrade request: a started upgrade runs on and
+// its progress tells the rest.
+int UpgradeStateOfResult(int result)
+{
+    switch (result) {
+    case CFG_UPGRADE_NOT_SUPPORTED:
+        return CONFIGURE_UPGRADE_NOT_SUPPORTED;
+    case CFG_UPGRADE_LATEST:
+        return CONFIGURE_UPGRADE_CURRENT;
+    default:
+        return result > 0 ? CONFIGURE_UPGRADE_RUNNING : CONFIGURE_UPGRADE_FAILED;
+    }
+}
 
 } // namespace
 
@@ -236,10 +248,14 @@ void CSubRemoteCfg::OnUpgradePos(int login, int, int percent, int state)
 
 void CSubRemoteCfg::slot_UpgradeResult(int result)
 {
+    // An upgrade that does not run ends on the screen as well: its state line said "Upgrading"
+    // on and on beside the message box.
+    if (const int state = UpgradeStateOfResult(result); state != CONFIGURE_UPGRADE_RUNNING)
+        Configure_UpgradePos(0, state);
     const char* text = nullptr;
-    if (result == kUpgradeNotSupported)
+    if (result == CFG_UPGRADE_NOT_SUPPORTED)
         text = LANG_KEY("Config.Device does not support!");
-    else if (result == kUpgradeLatest)
+    else if (result == CFG_UPGRADE_LATEST)
         text = LANG_KEY("Config.It is the latest version!");
     if (!text)
         return;

@@ -65,17 +65,21 @@ int CSubRemoteCfg::SetParam(int type, int channel, void* target, char* data)
 
 int CSubRemoteCfg::StartPreview(int channel, void* target, char* data)
 {
+    // -1 where nothing is opened, so that the screen does not wait for pictures that cannot
+    // come; 0 for a preview already playing, which goes on.
     CPlayWndInfo* wnd = CGlobalContext::GetInstance()->GetConfigWndInfo();
-    if (!wnd || wnd->m_nPlayState != PLAY_IDLE || !target)
+    if (!wnd || !target)
+        return -1;
+    if (wnd->m_nPlayState != PLAY_IDLE)
         return 0;
     const int devId = m_nBoundDevice;
     const DeviceRef device(CDataCenter::GetInstance()->GetDevice(devId));
     if (!device)
-        return 0;
+        return -1;
     auto* widget = static_cast<QWidget*>(target);
     wnd->SetWnd(widget, widget->winId());
     if (device->LoginHandle == 0)
-        return 0;
+        return -1;
     wnd->m_nDevId = devId;
     wnd->m_nChannel = channel;
     wnd->m_nStreamType = kPreviewRecordStream;

@@ -312,20 +312,24 @@ int CConfigureMdl::Upgrade(const Inner_Msg_Envelope_t& request)
     const CfgUpgradeMsg upgrade = ReadMsg<CfgUpgradeMsg>(request);
     const DeviceBinding binding = Bind(upgrade.deviceId, true);
     if (!binding)
-        return -1;
+        return CFG_UPGRADE_NOT_SUPPORTED;
     const UpgradeProgress* progress = CHandleRegistry::Resolve<UpgradeProgress>(upgrade.progressKey);
     void* callback = progress ? reinterpret_cast<void*>(progress->pCallback) : nullptr;
     void* user = reinterpret_cast<void*>(static_cast<intptr_t>(upgrade.userValue));
     const int login = binding.device->LoginHandle;
     const QByteArray path(request.szText1, static_cast<int>(strnlen(request.szText1, sizeof(request.szText1))));
+    // An upgrade that does not start is answered too (a result of 0 would send no answer), so
+    // that the screen that asked for it stops waiting for its progress.
     if (!path.isEmpty())
-        return binding.sdk->BRAV_Upgrade(login, path.constData(), 0, callback, user) ? 1 : 0;
+        return binding.sdk->BRAV_Upgrade(login, path.constData(), 0, callback, user) ? CFG_UPGRADE_STARTED
+                                                                                     : CFG_UPGRADE_NOT_STARTED;
     char answer[kUpgradeAnswerBytes] = {};
     binding.sdk->BRAV_CheckUpgradeFromServer(login, answer, kUpgradeCheckWait_ms);
     answer[kUpgradeAnswerBytes - 1] = '\0';
     if (answer[0] == '\0')
-        return -1;
-    return binding.sdk->BRAV_StartUpgradeFromServer(login, answer, callback, user);
+        return CFG_UPGRADE_NOT_SUPPORTED;
+    const int started = binding.sdk->BRAV_StartUpgradeFromServer(login, answer, callback, user);
+    return started != 0 ? started : CFG_UPGRADE_NOT_STARTED;
 }
 
 void CConfigureMdl::SyncTime(const Inner_Msg_Envelope_t& notify)

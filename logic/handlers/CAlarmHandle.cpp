@@ -63,6 +63,7 @@ CAlarmHandle::CAlarmHandle()
     : m_heapTrim(GiveBackFreedHeapMemory)
     , m_trimQuiet(kTrimQuiet)
     , m_videoStop(kVideoStop)
+    , m_clock(std::make_shared<CAlarmClock>())
 {
     Start(QThread::InheritPriority);
 }
@@ -102,17 +103,19 @@ void CAlarmHandle::PushMsg(const Inner_Msg_t& message)
     m_queueWake.notify_one();
 }
 
-void CAlarmHandle::SetHeapTrim(std::function<void()> trim, int quiet_ms, int videoStop_ms)
+void CAlarmHandle::SetHeapTrim(std::function<void()> trim, int quiet_ms, int videoStop_ms,
+                               std::shared_ptr<CAlarmClock> clock)
 {
     std::lock_guard<std::mutex> locker(m_queueMutex);
     m_heapTrim = std::move(trim);
     m_trimQuiet = std::chrono::milliseconds(quiet_ms);
     m_videoStop = std::chrono::milliseconds(videoStop_ms);
+    if (clock)
+        m_clock = std::move(clock);
 }
 
 void CAlarmHandle::run()
 {
-    using Clock = std::chrono::steady_clock;
     bool handledSinceTrim = false;
     while (!m_bStop) {
         if (ProcessOne() >= 0) {
@@ -124,7 +127,9 @@ void CAlarmHandle::run()
         std::unique_lock<std::mutex> locker(m_queueMutex);
         if (!m_queue.empty() || m_bStop)
             continue;
-        const Clock::time_point now = Clock::now();
+        // Held through the wait: the clock may be replaced meanwhile.
+        const std::shared_ptr<CAlarmClock> clock = m_clock;
+        const CAlarmClock::TimePoint now = clock->Now();
         // After a burst the quiet period, which a push starts again once the queue is empty
         // again; then the end of the pop-up video the burst opened.
         const bool videoPlays = m_videoStoppedAt > now;
@@ -132,8 +137,9 @@ void CAlarmHandle::run()
             m_queueWake.wait(locker);
             continue;
         }
-        const Clock::time_point trimAt = handledSinceTrim ? now + m_trimQuiet : m_videoStoppedAt;
-        if (m_queueWake.wait_until(locker, trimAt) == std::cv_status::timeout && m_queue.empty() && !m_bStop) {
+        const CAlarmClock::TimePoint trimAt = handledSinceTrim ? now + m_trimQuiet : m_videoStoppedAt;
+        // A push or the stop ends the wait; a wait that ran out found the queue empty.
+        if (!clock->WaitUntil(m_queueWake, locker, trimAt, [this] { return !m_queue.empty() || m_bStop; })) {
             const std::function<void()> trim = m_heapTrim;
             locker.unlock();
             if (trim)
@@ -199,12 +205,13 @@ void CAlarmHandle::NoteLinkedVideo(const CAlarmLinkChannel& linkage)
     if (longestStay_s < 0)
         return;
     std::chrono::milliseconds videoStop;
+    std::shared_ptr<CAlarmClock> clock;
     {
         std::lock_guard<std::mutex> locker(m_queueMutex);
         videoStop = m_videoStop;
+        clock = m_clock;
     }
-    m_videoStoppedAt =
-        std::max(m_videoStoppedAt, std::chrono::steady_clock::now() + std::chrono::seconds(longestStay_s) + videoStop);
+    m_videoStoppedAt = std::max(m_videoStoppedAt, clock->Now() + std::chrono::seconds(longestStay_s) + videoStop);
 }
 
 void CAlarmHandle::CheckAlarm(int devId, int channel, int alarmKind, int alarmState, int alarmTime)

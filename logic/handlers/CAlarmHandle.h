@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CAlarmClock.h"
 #include "InnerMsg.h"
 
 #include <QThread>
@@ -10,6 +11,7 @@
 #include <ctime>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 class CAlarmLinkChannel;
@@ -38,8 +40,10 @@ public:
     // What hands the heap's freed memory back (GiveBackFreedHeapMemory by default), run on the
     // handler's thread once the queue has stayed empty for quiet_ms after alarms were handled,
     // and once more when the longest stay of the pop-up windows linked alarms opened, and
-    // videoStop_ms beside, have passed with the queue empty. Any thread.
-    void SetHeapTrim(std::function<void()> trim, int quiet_ms, int videoStop_ms);
+    // videoStop_ms beside, have passed with the queue empty; those periods by the clock given
+    // (the steady clock when none is). Any thread, while the handler has no period under way.
+    void SetHeapTrim(std::function<void()> trim, int quiet_ms, int videoStop_ms,
+                     std::shared_ptr<CAlarmClock> clock = nullptr);
 
     // Whether the alarm time lies in the linkage record's schedule for its weekday: a period
     // holds both its begin and end second; a day's first empty period ends its list.
@@ -75,6 +79,7 @@ private:
     std::function<void()> m_heapTrim;
     std::chrono::milliseconds m_trimQuiet;
     std::chrono::milliseconds m_videoStop;
+    std::shared_ptr<CAlarmClock> m_clock;
     // When the pop-up video of the alarms handled has stopped; the handler's thread.
-    std::chrono::steady_clock::time_point m_videoStoppedAt;
+    CAlarmClock::TimePoint m_videoStoppedAt;
 };

@@ -195,6 +195,14 @@ struct CfgMouseClickMsg
     }
 };
 
+// 277's answer in nResult; a started upgrade then reports its progress through the callback.
+enum CfgUpgradeResult {
+    CFG_UPGRADE_STARTED = 1,
+    CFG_UPGRADE_NOT_SUPPORTED = -1, // no device to ask, or its upgrade server offers nothing
+    CFG_UPGRADE_LATEST = -2,        // the device already has the latest firmware
+    CFG_UPGRADE_NOT_STARTED = -3,   // the device SDK did not start it (a file it cannot send)
+};
+
 // 277: upgrade a device's firmware from szText1.
 struct CfgUpgradeMsg
 {

@@ -263,6 +263,14 @@ struct ReplayStateMsg
     }
 };
 
+// Why 31 came, in its result: a replay asked for ends in live view with one of these.
+enum ReplayRefusal {
+    REPLAY_NOTHING_RECORDED = 0, // the device found no recording in the span
+    REPLAY_SEARCH_FAILED = 1,    // the device's search answered an error
+    REPLAY_SEARCH_BUSY = 2,      // another search of recordings was running
+    REPLAY_NOT_STARTED = 3,      // recordings were found but their playback did not start
+};
+
 // 32: the position of an instant replay.
 struct ReplayPosMsg
 {

@@ -97,6 +97,9 @@ private:
     // Instant playback.
     void StartReplayQuery(const Inner_Msg_Envelope_t& notify);
     void OnReplaySearched(const Inner_Msg_Envelope_t& request, int fileCount);
+    // Notification 31 for the window of the query: no replay came, for the reason given
+    // (a ReplayRefusal) in its result.
+    void NotifyNoReplay(const RealPlayReplayQueryMsg& query, int refusal);
     static void ReplaySearchCallback(const void* files, int count, void* user);
     void StopReplay(const Inner_Msg_Envelope_t& notify);
     // Ends the channel's instant playback: flag cleared and notification 30 when it stopped.

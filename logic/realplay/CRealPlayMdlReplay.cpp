@@ -53,10 +53,20 @@ void CRealPlayMdl::StartReplayQuery(const Inner_Msg_Envelope_t& notify)
     const int32_t registryKey = CHandleRegistry::RegisterOwned(new ReplaySearch{this, waitingKey});
     if (netSdk->Brav_QueryRecrodFile(&condition, &CRealPlayMdl::ReplaySearchCallback, SearchUserValue(registryKey)) !=
         0) {
+        // The SDK runs one search at a time; the operator may try again once it is done.
         Inner_Msg_Envelope_t dropped;
         TakeWaitingMsg(waitingKey, dropped);
         CHandleRegistry::Release(registryKey);
+        NotifyNoReplay(query, REPLAY_SEARCH_BUSY);
     }
+}
+
+void CRealPlayMdl::NotifyNoReplay(const RealPlayReplayQueryMsg& query, int refusal)
+{
+    Notify(MSG_NOTIFY_NO_RECORD, [&query, refusal](Inner_Msg_Envelope_t& message) {
+        WriteMsg(ReplayStateMsg{query.channel, query.wndNo, query.deviceId}, message);
+        message.nResult = refusal;
+    });
 }
 
 void CRealPlayMdl::ReplaySearchCallback(const void*, int count, void* user)
@@ -84,7 +94,7 @@ void CRealPlayMdl::OnReplaySearched(const Inner_Msg_Envelope_t& request, int fil
     const int deviceId = query.deviceId;
     const int window = query.wndNo;
     if (fileCount <= 0) {
-        NotifyView(MSG_NOTIFY_NO_RECORD, ReplayStateMsg{channel, window, deviceId});
+        NotifyNoReplay(query, fileCount < 0 ? REPLAY_SEARCH_FAILED : REPLAY_NOTHING_RECORDED);
         return;
     }
     const DeviceRef device(CDataCenter::GetInstance()->GetDevice(deviceId));
@@ -96,8 +106,11 @@ void CRealPlayMdl::OnReplaySearched(const Inner_Msg_Envelope_t& request, int fil
     if (!slot)
         slot = std::make_unique<CRealPlaySession>(deviceId, channel, m_environment);
     const WId handle = static_cast<WId>(static_cast<quint32>(query.wndHandle));
-    if (slot->StartReplay(query.wndKey, handle, this) <= 0)
+    if (slot->StartReplay(query.wndKey, handle, this) <= 0) {
+        // The channel is live again; the operator asked for a replay and is told why none came.
+        NotifyNoReplay(query, REPLAY_NOT_STARTED);
         return;
+    }
     CDataCenter::GetInstance()->SetChannelFlag(key, true, window);
     NotifyView(MSG_NOTIFY_REPLAY_START, ReplayStateMsg{channel, window, deviceId});
 }

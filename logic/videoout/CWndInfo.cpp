@@ -37,15 +37,21 @@ bool DrawsNativeWindows()
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
-// Every window of a grid opened at once would say the same: a line only when the choice
-// changes, so that hours of tours add none. GUI thread.
-void SayRenderer(const QString& choice)
+// The renderer a window got, the setting that chose it and, when the setting's first choice
+// could not be had, why: said in the log when it differs from the last window's, so that the
+// windows of a grid, and hours of tours, add one line and no more. GUI thread.
+void SayRenderer(const char* renderer, RendererChoice choice, const QString& whyNotHardware = QString())
 {
     static QString s_lastSaid;
-    if (choice == s_lastSaid)
+    QString said =
+        QStringLiteral("%1 (%2 setting").arg(QLatin1String(renderer), QLatin1String(RendererChoiceText(choice)));
+    if (!whyNotHardware.isEmpty())
+        said += QStringLiteral(": ") + whyNotHardware;
+    said += QLatin1Char(')');
+    if (said == s_lastSaid)
         return;
-    s_lastSaid = choice;
-    qInfo("Video renderer: %s", qPrintable(choice));
+    s_lastSaid = said;
+    qInfo("Video renderer: %s", qPrintable(said));
 }
 
 QByteArray Now()
@@ -94,27 +100,25 @@ void CWndInfo::Play()
     m_nState = STATE_PLAYING;
 }
 
-std::unique_ptr<VideoRender> CWndInfo::CreateHardwareRender()
+std::unique_ptr<VideoRender> CWndInfo::CreateHardwareRender(QString* whyNot)
 {
     if (m_rendererChoice == RendererChoice::Auto && !DrawsNativeWindows()) {
-        SayRenderer(QStringLiteral("software (the %1 platform shows no native windows)")
-                        .arg(QGuiApplication::platformName()));
+        *whyNot = QStringLiteral("the %1 platform shows no native windows").arg(QGuiApplication::platformName());
         return nullptr;
     }
     // Mesa drawing in software costs the processor more than the software renderer does, and
     // dozens of its contexts made and destroyed at once while others draw have brought the
     // process down.
     if (m_rendererChoice == RendererChoice::Auto && !DrawsOnGraphicsHardware()) {
-        SayRenderer(QStringLiteral("software (OpenGL here draws without graphics hardware)"));
+        *whyNot = QStringLiteral("OpenGL here draws without graphics hardware");
         return nullptr;
     }
     auto render = std::make_unique<GLVideoRender>();
     const int result = render->Init(0, m_pKey->window, m_nWidth, m_nHeight, true);
     if (result != 0) {
-        SayRenderer(QStringLiteral("no graphics context for the window (code %1)").arg(result));
+        *whyNot = QStringLiteral("no graphics context for the window (code %1)").arg(result);
         return nullptr;
     }
-    SayRenderer(QStringLiteral("hardware (%1 setting)").arg(QLatin1String(RendererChoiceText(m_rendererChoice))));
     return render;
 }
 
@@ -122,17 +126,22 @@ void CWndInfo::CreateRender()
 {
     std::unique_ptr<VideoRender> render;
     if (m_rendererChoice != RendererChoice::Software) {
-        render = CreateHardwareRender();
+        QString whyNot;
+        render = CreateHardwareRender(&whyNot);
         if (render) {
+            SayRenderer("hardware", m_rendererChoice);
             m_videoRender = std::move(render);
             return;
         }
         if (m_rendererChoice == RendererChoice::Gpu) {
             // Forced: the hardware renderer is tried again later, never replaced.
+            SayRenderer("none yet", m_rendererChoice, whyNot);
             m_renderRetry.start();
             return;
         }
-        SayRenderer(QStringLiteral("software (%1 setting)").arg(QLatin1String(RendererChoiceText(m_rendererChoice))));
+        SayRenderer("software", m_rendererChoice, whyNot);
+    } else {
+        SayRenderer("software", m_rendererChoice);
     }
     render = MakeSoftwareRender(m_pKey->kind, m_repaintBatch);
     if (render->Init(0, m_pKey->window, m_nWidth, m_nHeight, true) != 0) {

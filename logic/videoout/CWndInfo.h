@@ -72,8 +72,8 @@ private:
     bool RegionInForce() const { return m_region.right != 0 && m_region.bottom != 0; }
     // One attempt; a failure schedules the next one.
     void CreateRender();
-    // The hardware renderer bound to the window, or null (logged) when it cannot be made.
-    std::unique_ptr<VideoRender> CreateHardwareRender();
+    // The hardware renderer bound to the window, or null and why when it cannot be made.
+    std::unique_ptr<VideoRender> CreateHardwareRender(QString* whyNot);
 
     WndEntry_t* const m_pKey;
     const int m_nPauseRedraw_ms;

@@ -55,8 +55,7 @@ CloudSimMqtt::~CloudSimMqtt()
 {
     if (!m_pMosq)
         return;
-    mosquitto_disconnect(m_pMosq);
-    mosquitto_loop_stop(m_pMosq, true);
+    m_pLoop.reset();
     mosquitto_destroy(m_pMosq);
 }
 
@@ -68,18 +67,20 @@ bool CloudSimMqtt::Start(quint16 port, const QString& user, const QString& passw
         *error = QStringLiteral("no MQTT client");
         return false;
     }
+    mosquitto_threaded_set(m_pMosq, true);
     mosquitto_message_callback_set(m_pMosq, &CloudSimMqtt::OnMessage);
     mosquitto_username_pw_set(m_pMosq, user.toUtf8().constData(), password.toUtf8().constData());
-    // The subscription is made again by libmosquitto's session after a reconnection.
+    // Made again at every connection: a restarted broker may have forgotten it.
     mosquitto_connect_callback_set(m_pMosq, [](mosquitto* mosq, void* self, int rc) {
         if (rc == 0)
             mosquitto_subscribe(mosq, nullptr, (static_cast<CloudSimMqtt*>(self)->m_base + kUpstream).c_str(), 1);
     });
-    if (mosquitto_connect(m_pMosq, "127.0.0.1", port, 60) != MOSQ_ERR_SUCCESS ||
-        mosquitto_loop_start(m_pMosq) != MOSQ_ERR_SUCCESS) {
+    if (mosquitto_connect(m_pMosq, "127.0.0.1", port, 60) != MOSQ_ERR_SUCCESS) {
         *error = QStringLiteral("cannot reach the MQTT broker on 127.0.0.1:%1").arg(port);
         return false;
     }
+    m_pLoop = std::make_unique<MqttLoopThread>(m_pMosq);
+    m_pLoop->Start();
     return true;
 }
 

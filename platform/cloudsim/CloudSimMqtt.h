@@ -1,11 +1,13 @@
 #pragma once
 
 #include "CloudSimConfig.h"
+#include "MqttLoopThread.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <map>
+#include <memory>
 #include <string>
 
 struct mosquitto;
@@ -15,7 +17,8 @@ struct mosquitto_message;
 // account's devices publish status, events and properties to the puller's identity on command,
 // and answer the puller's P2P offers on the downstream topic with the address of the device's
 // P2P service (the host and port of its stream answer's stunUrl), so links connect directly.
-// libmosquitto's own thread runs the connection; PublishThing may be called from any thread.
+// A thread of its own runs the connection (MqttLoopThread); PublishThing may be called from any
+// thread.
 class CloudSimMqtt
 {
 public:
@@ -35,4 +38,5 @@ private:
     std::map<std::string, std::string> m_answers; // session -> "<host> <port>"
     int m_nAnswerDelay_ms = 0;
     mosquitto* m_pMosq = nullptr;
+    std::unique_ptr<MqttLoopThread> m_pLoop;
 };

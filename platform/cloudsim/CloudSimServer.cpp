@@ -20,6 +20,16 @@ QByteArray HttpResponse(int status, const QByteArray& body)
     return QByteArray::fromStdString(FormatSimHttpResponse({status, body.toStdString()}));
 }
 
+// The answer without a length: one chunk, then the last one.
+QByteArray ChunkedResponse(int status, const QByteArray& body)
+{
+    QByteArray response = HttpResponse(status, QByteArray());
+    response.replace("Content-Length: 0\r\n", "Transfer-Encoding: chunked\r\n");
+    if (!body.isEmpty())
+        response += QByteArray::number(body.size(), 16) + "\r\n" + body + "\r\n";
+    return response + "0\r\n\r\n";
+}
+
 QJsonObject LogEntry(const CloudSimRequest& request)
 {
     QJsonArray headers;
@@ -100,6 +110,7 @@ void CloudSimServer::OnRequest(QSslSocket* socket, const CloudSimRequest& reques
     }
     entry.insert(QStringLiteral("verdict"), verdict.isEmpty() ? QStringLiteral("ok") : verdict);
     int delay_ms = 0;
+    bool chunked = false;
     for (const QByteArray& key : {request.path, QByteArray("*")}) {
         QList<Script>& queue = m_scripts[key];
         if (queue.isEmpty())
@@ -107,12 +118,14 @@ void CloudSimServer::OnRequest(QSslSocket* socket, const CloudSimRequest& reques
         const Script script = queue.takeFirst();
         answer = {script.status, script.body};
         delay_ms = script.delay_ms;
+        chunked = script.chunked;
         entry.insert(QStringLiteral("scripted"), true);
         break;
     }
     entry.insert(QStringLiteral("status"), answer.status);
     m_log.append(entry);
-    const QByteArray response = HttpResponse(answer.status, answer.body);
+    const QByteArray response =
+        chunked ? ChunkedResponse(answer.status, answer.body) : HttpResponse(answer.status, answer.body);
     QPointer<QSslSocket> guarded(socket);
     QTimer::singleShot(delay_ms, this, [guarded, response] {
         if (guarded.isNull())
@@ -148,14 +161,15 @@ QByteArray CloudSimServer::OnControlLine(const QByteArray& line)
         m_services.ExpireTokens();
         return "OK";
     }
-    if (command == "script" && (words.size() == 4 || words.size() == 5)) {
+    if (command == "script" && words.size() >= 4 && words.size() <= 6) {
         bool statusOk = false;
         bool delayOk = false;
         Script script;
         script.status = words[2].toInt(&statusOk);
         script.delay_ms = words[3].toInt(&delayOk);
+        script.chunked = words.value(5) == "chunked";
         const auto body = QByteArray::fromBase64Encoding(words.value(4), QByteArray::AbortOnBase64DecodingErrors);
-        if (!statusOk || !delayOk || script.delay_ms < 0 || !body)
+        if (!statusOk || !delayOk || script.delay_ms < 0 || !body || (words.size() == 6 && !script.chunked))
             return "ERROR bad script arguments";
         script.body = *body;
         m_scripts[words[1]].append(script);

@@ -38,6 +38,7 @@ private:
         int status = 200;
         QByteArray body;
         int delay_ms = 0;
+        bool chunked = false; // sent without a length, as a server streaming its answer does
     };
 
     void OnHttpsConnection();

@@ -93,6 +93,12 @@ QWidget* ConfigureScreen::MakeSettingsTab()
         option->setObjectName(QStringLiteral("option%1").arg(i + 1));
         option->setRange(-2147483647 - 1, 2147483647);
         m_options[static_cast<size_t>(i)] = option;
+        // A value edited since the last read or save is not on the device: "Settings saved" or
+        // "Settings read" beside it would say it was.
+        connect(option, qOverload<int>(&QSpinBox::valueChanged), this, [this] {
+            if (!m_bShowingOptions)
+                m_pSettingsState->setText(Text("Configure.Not saved yet"));
+        });
         form->addRow(Text("Configure.Option") + QStringLiteral(" %1").arg(i + 1), option);
     }
     layout->addLayout(form);
@@ -234,12 +240,14 @@ void ConfigureScreen::Refresh()
         m_pPreviewChannel->setMaximum(qMax(0, WordAt(summary, 0) - 1));
     }
     // What the other tabs showed belongs to the former device.
-    for (QSpinBox* option : m_options)
-        option->setValue(0);
+    ShowOptions(nullptr);
     m_pNetwork->clear();
     m_pSettingsState->clear();
     m_pProgress->setValue(0);
     m_pUpgradeState->clear();
+    if (m_bPreviewRunning)
+        StopPreview();
+    m_pPreviewState->clear();
     // Without a device there is nothing to read.
     if (device && m_pTabs->currentWidget() == m_pSettingsTab)
         ReadSettings();
@@ -249,8 +257,7 @@ void ConfigureScreen::ReadSettings()
 {
     unsigned char options[kConfigureOptionsBytes] = {};
     const bool read = Get(CONFIGURE_OPTIONS, kWholeDevice, options) == 0;
-    for (int i = 0; i < kConfigureOptionWords; ++i)
-        m_options[static_cast<size_t>(i)]->setValue(read ? WordAt(options, i * 4) : 0);
+    ShowOptions(read ? options : nullptr);
     unsigned char network[kConfigureNetworkBytes] = {};
     if (Get(CONFIGURE_NETWORK, kWholeDevice, network) == 0) {
         m_pNetwork->setText(QStringLiteral("%1 %2 / %3, %4 %5")
@@ -260,6 +267,14 @@ void ConfigureScreen::ReadSettings()
         m_pNetwork->clear();
     }
     m_pSettingsState->setText(read ? Text("Configure.Read") : Text("Configure.Read failed"));
+}
+
+void ConfigureScreen::ShowOptions(const unsigned char* options)
+{
+    m_bShowingOptions = true;
+    for (int i = 0; i < kConfigureOptionWords; ++i)
+        m_options[static_cast<size_t>(i)]->setValue(options ? WordAt(options, i * 4) : 0);
+    m_bShowingOptions = false;
 }
 
 void ConfigureScreen::SaveSettings()
@@ -286,15 +301,24 @@ void ConfigureScreen::StartPreview()
 {
     // The hook record is only read during the call.
     char* data = m_pPreviewHookOn->isChecked() ? reinterpret_cast<char*>(&m_hook) : kNoDrawHook;
-    Set(CONFIGURE_PREVIEW, m_pPreviewChannel->value(), m_pPreview, data);
-    m_pPreviewState->setText(Text("Configure.Started"));
+    // The host opens nothing for a device it cannot reach: no picture is to be waited for.
+    m_bPreviewRunning = Set(CONFIGURE_PREVIEW, m_pPreviewChannel->value(), m_pPreview, data) == 0;
+    m_pPreviewState->setText(m_bPreviewRunning ? Text("Configure.Started") : Text("Configure.Not started"));
 }
 
 void ConfigureScreen::StopPreview()
 {
     Set(CONFIGURE_PREVIEW, m_pPreviewChannel->value(), m_pPreview, nullptr);
+    m_bPreviewRunning = false;
     m_pPreviewState->setText(Text("Configure.Stopped"));
     m_pPreview->update();
+}
+
+void ConfigureScreen::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange && !isEnabled() && m_bPreviewRunning)
+        StopPreview();
 }
 
 void ConfigureScreen::Relogin()
@@ -331,10 +355,22 @@ void ConfigureScreen::Upgrade(int source, const QByteArray& path)
 void ConfigureScreen::ShowProgress(int percent, int state)
 {
     m_pProgress->setValue(qBound(0, percent, 100));
-    if (state == 1)
-        m_pUpgradeState->setText(Text("Configure.Upgrade done"));
-    else if (state < 0)
-        m_pUpgradeState->setText(Text("Configure.Upgrade failed"));
-    else
+    switch (state) {
+    case CONFIGURE_UPGRADE_RUNNING:
         m_pUpgradeState->setText(Text("Configure.Upgrading"));
+        break;
+    case CONFIGURE_UPGRADE_DONE:
+        m_pUpgradeState->setText(Text("Configure.Upgrade done"));
+        break;
+    case CONFIGURE_UPGRADE_CURRENT:
+        m_pUpgradeState->setText(Text("Configure.Latest firmware"));
+        break;
+    case CONFIGURE_UPGRADE_NOT_SUPPORTED:
+        m_pUpgradeState->setText(Text("Configure.Upgrade not supported"));
+        break;
+    default:
+        // A state the screen does not know ends the upgrade too rather than leave it running.
+        m_pUpgradeState->setText(Text("Configure.Upgrade failed"));
+        break;
+    }
 }

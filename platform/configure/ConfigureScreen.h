@@ -31,6 +31,10 @@ public:
     // The drawing hook of the preview: stamps the number of pictures it has drawn.
     static void DrawFrameCounter(QPainter* painter, long user);
 
+protected:
+    // A screen greyed while its preview runs stops the preview: its Stop button is greyed too.
+    void changeEvent(QEvent* event) override;
+
 private:
     QWidget* MakeSummaryTab();
     QWidget* MakeSettingsTab();
@@ -42,6 +46,8 @@ private:
     int Set(int type, int channel, void* target, char* data);
     void ReadSettings();
     void SaveSettings();
+    // Shows the option words as read; their showing is not an edit.
+    void ShowOptions(const unsigned char* options);
     void StartPreview();
     void StopPreview();
     void Relogin();
@@ -65,6 +71,9 @@ private:
     QSpinBox* m_pPreviewChannel = nullptr;
     QCheckBox* m_pPreviewHookOn = nullptr;
     QLabel* m_pPreviewState = nullptr;
+    bool m_bPreviewRunning = false;
+    // The option boxes are being filled by the screen, not edited by the operator.
+    bool m_bShowingOptions = false;
     QLineEdit* m_pFirmware = nullptr;
     QProgressBar* m_pProgress = nullptr;
     QLabel* m_pUpgradeState = nullptr;

@@ -21,6 +21,16 @@ constexpr int kConfigureOptionWords = kConfigureOptionsBytes / 4;
 // Set 151's record: one word, 0 for a file, 1 for the server.
 constexpr int kConfigureUpgradeBytes = 4;
 
+// The states Configure_UpgradePos hands the screen with the progress. Any other negative state is
+// a failure too.
+enum ConfigureUpgradeState {
+    CONFIGURE_UPGRADE_RUNNING = 0,
+    CONFIGURE_UPGRADE_DONE = 1,
+    CONFIGURE_UPGRADE_CURRENT = 2,        // nothing to do: the device runs the latest firmware
+    CONFIGURE_UPGRADE_FAILED = -1,        // it did not start or did not finish
+    CONFIGURE_UPGRADE_NOT_SUPPORTED = -2, // the device offers no such upgrade
+};
+
 // The size of the buffer of a get type; 0 for a type that has none.
 constexpr int ConfigureGetBytes(int type)
 {

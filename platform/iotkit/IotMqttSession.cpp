@@ -2,6 +2,7 @@
 
 #include <mosquitto.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstring>
@@ -79,7 +80,7 @@ int IotMqttSession::Subscribe(const char* topic, int qos, IotMqttEventHandler ha
     int mid = 0;
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        m_subscriptions.push_back({topic, handler, context});
+        m_subscriptions.push_back({topic, qos, handler, context});
         m_nSubackMid = -1;
     }
     if (mosquitto_subscribe(m_pMosq, &mid, topic, qos) != MOSQ_ERR_SUCCESS)
@@ -115,6 +116,7 @@ int IotMqttSession::Yield(int timeout_ms)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     int rc = mosquitto_loop(m_pMosq, timeout_ms, 1);
+    CheckResubscription();
     if (rc == MOSQ_ERR_NO_CONN || rc == MOSQ_ERR_CONN_LOST || rc == MOSQ_ERR_CONN_REFUSED ||
         rc == MOSQ_ERR_PROTOCOL || rc == MOSQ_ERR_ERRNO || rc == MOSQ_ERR_KEEPALIVE) {
         bool report = false;
@@ -123,6 +125,7 @@ int IotMqttSession::Yield(int timeout_ms)
             report = !m_bLostReported;
             m_bLostReported = true;
             m_bConnected = false;
+            m_resubscribing.clear();
         }
         if (report)
             Report(IOT_MQTT_EVENT_DISCONNECT, 0);
@@ -142,6 +145,47 @@ void IotMqttSession::Report(int type, unsigned packetId)
     m_handler(m_pContext, this, &event);
 }
 
+void IotMqttSession::Resubscribe()
+{
+    std::vector<Subscription> subscriptions;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        subscriptions = m_subscriptions;
+    }
+    std::vector<int> asked;
+    for (const Subscription& subscription : subscriptions) {
+        int mid = 0;
+        // Not sent: the connection is gone again, and the next pass starts over.
+        if (mosquitto_subscribe(m_pMosq, &mid, subscription.topic.c_str(), subscription.qos) != MOSQ_ERR_SUCCESS)
+            return;
+        asked.push_back(mid);
+    }
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_resubscribing = asked;
+        m_resubscribeDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_nRequestTimeout_ms);
+        if (!asked.empty())
+            return;
+        m_bLostReported = false;
+    }
+    Report(IOT_MQTT_EVENT_RECONNECT, 0);
+}
+
+void IotMqttSession::CheckResubscription()
+{
+    int late = -1;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_resubscribing.empty() || std::chrono::steady_clock::now() < m_resubscribeDeadline)
+            return;
+        late = m_resubscribing.front();
+        m_resubscribing.clear();
+    }
+    Report(IOT_MQTT_EVENT_SUBSCRIBE_TIMEOUT, static_cast<unsigned>(late));
+    // Starts over: the next pass finds no connection and makes it again.
+    mosquitto_disconnect(m_pMosq);
+}
+
 void IotMqttSession::OnConnect(mosquitto*, void* self, int rc)
 {
     auto* session = static_cast<IotMqttSession*>(self);
@@ -151,11 +195,9 @@ void IotMqttSession::OnConnect(mosquitto*, void* self, int rc)
         session->m_nConnackRc = rc;
         session->m_bConnected = rc == 0;
         reconnected = rc == 0 && session->m_bLostReported;
-        if (reconnected)
-            session->m_bLostReported = false;
     }
     if (reconnected)
-        session->Report(IOT_MQTT_EVENT_RECONNECT, 0);
+        session->Resubscribe();
 }
 
 void IotMqttSession::OnDisconnect(mosquitto*, void* self, int)
@@ -168,9 +210,30 @@ void IotMqttSession::OnDisconnect(mosquitto*, void* self, int)
 void IotMqttSession::OnSubscribe(mosquitto*, void* self, int mid, int count, const int* granted)
 {
     auto* session = static_cast<IotMqttSession*>(self);
-    std::lock_guard<std::mutex> guard(session->m_lock);
-    session->m_nSubackMid = mid;
-    session->m_nSubackQos = count > 0 ? granted[0] : -1;
+    const int qos = count > 0 ? granted[0] : -1;
+    bool refused = false;
+    bool restored = false;
+    {
+        std::lock_guard<std::mutex> guard(session->m_lock);
+        std::vector<int>& asked = session->m_resubscribing;
+        const auto found = std::find(asked.begin(), asked.end(), mid);
+        if (found == asked.end()) {
+            session->m_nSubackMid = mid;
+            session->m_nSubackQos = qos;
+            return;
+        }
+        asked.erase(found);
+        refused = qos < 0 || qos >= kSubscriptionRefused;
+        if (refused)
+            asked.clear();
+        restored = !refused && asked.empty();
+        if (restored)
+            session->m_bLostReported = false;
+    }
+    if (refused)
+        session->Report(IOT_MQTT_EVENT_SUBSCRIBE_NACK, static_cast<unsigned>(mid));
+    if (restored)
+        session->Report(IOT_MQTT_EVENT_RECONNECT, 0);
 }
 
 void IotMqttSession::OnPublish(mosquitto*, void* self, int mid)

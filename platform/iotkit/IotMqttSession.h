@@ -2,6 +2,7 @@
 
 #include "IotMqttClient.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -12,6 +13,11 @@ struct mosquitto_message;
 
 // One client of the kit over libmosquitto. Construct, Subscribe and Destroy run on the owner's
 // thread; Yield on one thread at a time (the owner's yield thread); Publish on any thread.
+// After a lost connection Yield reconnects and subscribes again to every topic (a restarted
+// broker keeps none); the link counts as restored, and RECONNECT is reported, once the broker has
+// granted them all. A refused one is reported as SUBSCRIBE_NACK and the link stays down; one
+// not answered within the request time-out as SUBSCRIBE_TIMEOUT, and the connection is made
+// again.
 class IotMqttSession
 {
 public:
@@ -30,6 +36,7 @@ private:
     struct Subscription
     {
         std::string topic;
+        int qos = 0;
         IotMqttEventHandler handler = nullptr;
         void* context = nullptr;
     };
@@ -40,6 +47,10 @@ private:
     static void OnPublish(mosquitto*, void* self, int mid);
     static void OnMessage(mosquitto*, void* self, const mosquitto_message* message);
     void Report(int type, unsigned packetId);
+    // After a reconnection: asks for every subscription again. The thread that runs the connection.
+    void Resubscribe();
+    // A subscription made again that the broker has not answered in time restarts the connection.
+    void CheckResubscription();
     // Runs the connection until done() holds or the request time-out passes.
     template <typename Done> bool RunUntil(Done done);
 
@@ -58,5 +69,9 @@ private:
     int m_nSubackMid = -1;
     int m_nSubackQos = -1;
     bool m_bConnected = false;
+    // From a lost connection until every subscription has been made again.
     bool m_bLostReported = false;
+    // The subscriptions asked for again and not yet granted, and until when they may take.
+    std::vector<int> m_resubscribing;
+    std::chrono::steady_clock::time_point m_resubscribeDeadline;
 };

@@ -4,9 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 
-VaultixChannelFile::VaultixChannelFile(PathMaker pathMaker, int64_t packet_ms, JournalSink journal)
+VaultixChannelFile::VaultixChannelFile(PathMaker pathMaker, int64_t packet_ms, JournalSink journal,
+                                       FinishedSink finished)
     : m_pathMaker(std::move(pathMaker))
     , m_journal(std::move(journal))
+    , m_finished(std::move(finished))
     , m_packet_ms(packet_ms)
 {
     // The program runs unattended for weeks: a crash or a power cut must not cost whole files.
@@ -97,6 +99,8 @@ void VaultixChannelFile::FinishLocked(const QString& why)
         if (m_pictures == 0)
             QFile::remove(m_path);
     }
+    if (m_finished && QFileInfo::exists(m_path))
+        m_finished(m_path);
     m_path.clear();
     m_pictures = 0;
 }

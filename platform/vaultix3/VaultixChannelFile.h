@@ -17,7 +17,8 @@
 // holds a hole or a loop in its time line.
 //
 // Threads: Take runs on the device library's data thread, Close and the queries on the device
-// session's thread; one mutex joins them. The journal is called on either thread.
+// session's thread; one mutex joins them. The journal and the finished sink are called on either
+// thread.
 class VaultixChannelFile
 {
 public:
@@ -26,8 +27,10 @@ public:
     // The full path a new file takes, made when its first key frame arrives.
     using PathMaker = std::function<QString()>;
     using JournalSink = std::function<void(const QString&)>;
+    // Told the path of each file finished and left on disk, whole or up to where it failed.
+    using FinishedSink = std::function<void(const QString&)>;
 
-    VaultixChannelFile(PathMaker pathMaker, int64_t packet_ms, JournalSink journal);
+    VaultixChannelFile(PathMaker pathMaker, int64_t packet_ms, JournalSink journal, FinishedSink finished = {});
     ~VaultixChannelFile();
     VaultixChannelFile(const VaultixChannelFile&) = delete;
     VaultixChannelFile& operator=(const VaultixChannelFile&) = delete;
@@ -53,6 +56,7 @@ private:
 
     const PathMaker m_pathMaker;
     const JournalSink m_journal;
+    const FinishedSink m_finished;
     std::atomic<int> m_framesTaken{0};
 
     mutable std::mutex m_mutex;

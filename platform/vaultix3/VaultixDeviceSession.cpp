@@ -174,7 +174,8 @@ void VaultixDeviceSession::StartStream(int channel)
     Stream stream;
     const QString label = Label();
     stream.file = std::make_unique<VaultixChannelFile>([this, channel] { return NewFilePath(channel); }, m_nPacket_ms,
-                                                       [this](const QString& line) { emit Journal(line); });
+                                                       [this](const QString& line) { emit Journal(line); },
+                                                       [this](const QString& path) { emit RecordingFinished(path); });
     int error = 0;
     stream.realPlay = m_sdk->Brav_StartRealPlay(m_nLogin, channel, kMainStream, 0, &VaultixDeviceSession::OnData,
                                                 stream.file.get(), &error);

@@ -64,6 +64,8 @@ signals:
     void ChannelState(int devId, int channel, const QString& state, const QString& file);
     // The login handle the device library uses in its notices; 0 once logged out.
     void LoginChanged(int devId, int login);
+    // A file finished and left on disk; emitted on the session's or the library's data thread.
+    void RecordingFinished(const QString& path);
 
 private:
     struct Stream

@@ -40,7 +40,7 @@ VaultixRecorder::VaultixRecorder(Settings settings)
     : m_settings(std::move(settings))
     , m_sdks(std::make_unique<CSdkManager>([dir = m_settings.programDir] { return dir; }))
     , m_plan(m_settings.organisationDir)
-    , m_diskGuard(m_settings.recordFolder, m_settings.diskLimit_mib, m_settings.freeSpace)
+    , m_diskGuard(m_settings.recordFolder, m_settings.diskLimit_mib, m_settings.diskSpace)
 {
     m_clock.start();
     m_sdks->Init();
@@ -52,7 +52,7 @@ VaultixRecorder::VaultixRecorder(Settings settings)
     }
     m_tick.setInterval(kTick_ms);
     connect(&m_tick, &QTimer::timeout, this, &VaultixRecorder::Tick);
-    m_diskTimer.setInterval(kDiskCheck_ms);
+    m_diskTimer.setInterval(DiskCheck_ms());
     connect(&m_diskTimer, &QTimer::timeout, this, &VaultixRecorder::CheckDisk);
 }
 
@@ -88,9 +88,40 @@ void VaultixRecorder::Reload()
     if (!m_tick.isActive()) {
         QDir().mkpath(m_settings.recordFolder);
         m_tick.start();
-        m_diskTimer.start();
-        CheckDisk();
+        if (m_diskGuard.KnowsRecordings()) {
+            m_diskTimer.start();
+            CheckDisk();
+        } else if (!m_readThread.joinable()) {
+            StartReadingRecordings();
+        }
     }
+    Tick();
+}
+
+void VaultixRecorder::StartReadingRecordings()
+{
+    m_bStopReading = false;
+    m_readThread = std::thread([this, folder = m_settings.recordFolder] {
+        auto recordings =
+            std::make_shared<VaultixDiskGuard::Recordings>(VaultixDiskGuard::ReadRecordings(folder, m_bStopReading));
+        if (!m_bStopReading)
+            QMetaObject::invokeMethod(
+                this, [this, recordings] { TakeRecordings(recordings); }, Qt::QueuedConnection);
+    });
+}
+
+void VaultixRecorder::TakeRecordings(const std::shared_ptr<VaultixDiskGuard::Recordings>& recordings)
+{
+    if (m_readThread.joinable())
+        m_readThread.join();
+    m_diskGuard.SetRecordings(std::move(*recordings));
+    emit Journal(QStringLiteral("recordings %1 kept (%2 MiB)")
+                     .arg(m_diskGuard.RecordingCount())
+                     .arg(m_diskGuard.RecordingBytes() >> 20));
+    if (!m_tick.isActive())
+        return; // stopped meanwhile
+    m_diskTimer.start();
+    CheckDisk();
     Tick();
 }
 
@@ -105,6 +136,9 @@ void VaultixRecorder::Stop()
 {
     m_tick.stop();
     m_diskTimer.stop();
+    m_bStopReading = true;
+    if (m_readThread.joinable())
+        m_readThread.join();
     for (const int devId : m_sessions.keys())
         EndSession(devId);
     // The sessions' last journal lines (their files closed) come before whatever follows.
@@ -177,9 +211,11 @@ void VaultixRecorder::Tick()
     for (const int devId : m_sessions.keys())
         if (!wishes.contains(devId))
             m_sessions[devId].session->Want({}, false);
-    // A device has a wish only with a channel wanted or armed for its events.
-    for (auto it = wishes.cbegin(); it != wishes.cend(); ++it)
-        SessionFor(it.key())->Want(it->channels, it->armed);
+    // A device has a wish only with a channel wanted or armed for its events; nothing is recorded
+    // before the disk's rules know the recordings kept.
+    if (m_diskGuard.KnowsRecordings())
+        for (auto it = wishes.cbegin(); it != wishes.cend(); ++it)
+            SessionFor(it.key())->Want(it->channels, it->armed);
     WriteStatus();
 }
 
@@ -196,6 +232,8 @@ VaultixDeviceSession* VaultixRecorder::SessionFor(int devId)
     thread->setObjectName(QStringLiteral("vaultix-dev%1").arg(devId));
     session->moveToThread(thread);
     connect(session, &VaultixDeviceSession::Journal, this, &VaultixRecorder::Journal);
+    connect(session, &VaultixDeviceSession::RecordingFinished, this,
+            [this](const QString& path) { m_diskGuard.AddRecording(path); });
     connect(session, &VaultixDeviceSession::ChannelState, this, &VaultixRecorder::SetState);
     connect(session, &VaultixDeviceSession::LoginChanged, this, [this, fac = device.DevFac](int id, int login) {
         ForgetLoginsOf(id);
@@ -207,6 +245,13 @@ VaultixDeviceSession* VaultixRecorder::SessionFor(int devId)
     thread->start();
     m_sessions.insert(devId, {thread, session});
     return session;
+}
+
+int VaultixRecorder::DiskCheck_ms()
+{
+    if (const int check_s = qEnvironmentVariableIntValue("VAULTIX3_DISK_CHECK_S"); check_s > 0)
+        return check_s * 1000;
+    return kDiskCheck_s * 1000;
 }
 
 qint64 VaultixRecorder::PacketLength_ms() const
@@ -263,7 +308,7 @@ void VaultixRecorder::CheckDisk()
     QSet<QString> open;
     for (const BackupChannelStatus& status : std::as_const(m_status))
         if (!status.file.isEmpty())
-            open.insert(QFileInfo(status.file).absoluteFilePath());
+            open.insert(QDir::cleanPath(QFileInfo(status.file).absoluteFilePath()));
     QStringList journal;
     const bool ok =
         m_diskGuard.Check(QDateTime::currentDateTime(), m_plan.ReserveTime_days(), m_plan.Cover(), open, &journal);

@@ -12,8 +12,10 @@
 #include <QObject>
 #include <QTimer>
 
+#include <atomic>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 class CNetSdkApi;
@@ -25,6 +27,8 @@ class VaultixDeviceSession;
 // alarm or motion period with the event under way or ended less than the plan's link time
 // ago) and hands each device's session its channels; it keeps the disk within the plan's rules
 // and writes what each channel is doing into the status file the record plan page reads.
+// Recording begins once the recordings already in the record folder have been read, which a
+// thread of their own does at start, so that the control port is answered meanwhile.
 //
 // Threads: the main thread's event loop. Each device session has a thread of its own; the
 // device library's notices arrive on its threads and are passed on queued.
@@ -33,7 +37,7 @@ class VaultixRecorder : public QObject
     Q_OBJECT
 public:
     static constexpr int kTick_ms = 1000;
-    static constexpr int kDiskCheck_ms = 30000;
+    static constexpr int kDiskCheck_s = 30;
 
     struct Settings
     {
@@ -41,7 +45,7 @@ public:
         QString programDir;
         QString recordFolder;
         qint64 diskLimit_mib = 1024;
-        VaultixDiskGuard::FreeSpace freeSpace;
+        VaultixDiskGuard::SpaceReader diskSpace;
     };
 
     explicit VaultixRecorder(Settings settings);
@@ -79,10 +83,15 @@ private:
     static void OnLinkLost(int login, int event, int detail, void* user);
     void TakeAlarm(int fac, int login, int alarmType, const QByteArray& states);
     void Tick();
+    // Reads the record folder's recordings on a thread of its own; TakeRecordings takes them.
+    void StartReadingRecordings();
+    void TakeRecordings(const std::shared_ptr<VaultixDiskGuard::Recordings>& recordings);
     void CheckDisk();
     VaultixDeviceSession* SessionFor(int devId);
     // The plan's packet length, or VAULTIX3_PACKET_S seconds when that is set.
     qint64 PacketLength_ms() const;
+    // kDiskCheck_s, or VAULTIX3_DISK_CHECK_S seconds when that is set.
+    static int DiskCheck_ms();
     void EndSession(int devId);
     // Drops the device's entries from the login table the library's notices are looked up in.
     void ForgetLoginsOf(int devId);
@@ -105,6 +114,8 @@ private:
     QTimer m_tick;
     QTimer m_diskTimer;
     std::vector<std::unique_ptr<NoticeTarget>> m_noticeTargets;
+    std::thread m_readThread;
+    std::atomic<bool> m_bStopReading{false};
 
     // The device library's threads look logins up here.
     mutable QMutex m_loginMutex;

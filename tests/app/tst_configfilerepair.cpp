@@ -70,6 +70,8 @@ private slots:
     void repair();
     void missingFileTakesTheDefaults();
     void soundFileLackingKeysTakesTheDefaults();
+    void unknownSkinTakesTheFirst_data();
+    void unknownSkinTakesTheFirst();
 };
 
 void tst_ConfigFileRepair::repair_data()
@@ -183,6 +185,45 @@ void tst_ConfigFileRepair::soundFileLackingKeysTakesTheDefaults()
     QCOMPARE(file.Text("style", "style"), QString("1"));
     QCOMPARE(file.Text("Logs", "SystemLogSaveTime"), QString("30"));
     QCOMPARE(file.Text("Storage", "PicturePath"), QString("Organization/Picture"));
+}
+
+void tst_ConfigFileRepair::unknownSkinTakesTheFirst_data()
+{
+    QTest::addColumn<QByteArray>("skin");
+    QTest::addColumn<bool>("damaged");
+    QTest::addColumn<QString>("told"); // the skin named that the client does not have
+    QTest::newRow("1") << QByteArray("1") << false << "";
+    QTest::newRow("2") << QByteArray("2") << false << "";
+    QTest::newRow("3") << QByteArray("3") << false << "3";
+    QTest::newRow("0") << QByteArray("0") << false << "0";
+    QTest::newRow("negative") << QByteArray("-2") << false << "-2";
+    QTest::newRow("a word") << QByteArray("light") << false << "light";
+    QTest::newRow("a number and more") << QByteArray("2x") << false << "2x";
+    QTest::newRow("3 in a damaged file") << QByteArray("3") << true << "3";
+    QTest::newRow("2 in a damaged file") << QByteArray("2") << true << "";
+}
+
+// A skin the client does not have would start it without title bar, tabs or quit button: the
+// first skin is written in its place and the skin named is reported; the rest stays as it was.
+void tst_ConfigFileRepair::unknownSkinTakesTheFirst()
+{
+    QFETCH(QByteArray, skin);
+    QFETCH(bool, damaged);
+    QFETCH(QString, told);
+    FixtureTree tree;
+    const QByteArray sound = "[Login]\nFirst=false\n[style]\nstyle=" + skin + "\n[Logs]\nAlarmLogSaveTime=7\n";
+    tree.WriteConfig(damaged ? sound + "\x01\x02\xff\n" : sound);
+    const QString path = tree.OrgFolder() + "/Config.ini";
+    const ConfigRepair repair = RepairConfigFile(path);
+    QCOMPARE(repair.unknownSkin, told);
+    QCOMPARE(repair.HasNotice(), damaged || !told.isEmpty());
+    QCOMPARE(!repair.keptAs.isEmpty(), damaged);
+    const CIniFile file(path);
+    QCOMPARE(file.Text("style", "style"), told.isEmpty() ? QString::fromLatin1(skin) : QString("1"));
+    QCOMPARE(file.Text("Logs", "AlarmLogSaveTime"), QString("7"));
+    QCOMPARE(file.Text("Login", "First"), QString("false"));
+    // Told once: the next start finds the first skin.
+    QCOMPARE(RepairConfigFile(path).unknownSkin, QString());
 }
 
 QTEST_MAIN(tst_ConfigFileRepair)

@@ -169,7 +169,7 @@ void tst_SetAsideNotices::settingsFileNotice()
     language->Init(tree.ProgramFolder());
     QVERIFY(language->Load(configPath));
     SetAsideFiles files;
-    files.config = repair;
+    files.configs = {repair};
     const QStringList notices = SetAsideNoticeTexts(files);
     CInitLanguage::ReleaseInstance();
 
@@ -277,7 +277,7 @@ void tst_SetAsideNotices::setUpFileDamaged()
     QCOMPARE(repair.settingsReset, named);
     QCOMPARE(repair.settingsMaybeLost, maybeLost);
     SetAsideFiles files;
-    files.config = repair;
+    files.configs = {repair};
     const QString notice = SetAsideNoticeTexts(files).join('\n');
     QVERIFY2(!notice.contains("Main.Every setting in it could be read and is kept."), qPrintable(notice));
     QVERIFY2(notice.contains("Main.The settings still readable in it are kept."), qPrintable(notice));

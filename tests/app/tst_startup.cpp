@@ -27,7 +27,11 @@ namespace {
 const QString kPassword = QStringLiteral("Adm1n-pass");
 
 const QByteArray kEnglish = "[Info]\nLanguage=English\n[String]\nLogin.Login=Log in\n"
-                            "Main.The settings file could not be read whole and was set aside:=Settings kept aside as\n";
+                            "Main.The settings file could not be read whole and was set aside:=Settings kept aside as\n"
+                            "Main.Config.ini named a skin the client does not have: %1=Unknown skin %1\n";
+
+// The site's own key for the stored passwords.
+const QByteArray kSiteKeyLine = "[Security]\nCipherKey=5EC0DE0F5173AB12\n";
 
 // The administrator in the installation's user store, as the first-run wizard leaves it.
 void WriteAdministrator(const FixtureTree& tree)
@@ -64,7 +68,8 @@ T* Child(QWidget* parent, const char* name)
 class ScriptedOperator : public QObject
 {
 public:
-    enum Answer { Accept, AcceptWithoutAutoLogin, AcceptAskingRestart, Reject };
+    // AttemptThenClose: logs in once and, when the dialog is still there after, closes it.
+    enum Answer { Accept, AcceptWithoutAutoLogin, AcceptAskingRestart, Reject, AttemptThenClose };
 
     ScriptedOperator(Answer wizard, Answer login, int mainWindowExitCode)
         : m_wizard(wizard)
@@ -89,7 +94,8 @@ private:
             if (modal->objectName() == "CInitialization")
                 RespondWizard(modal, m_wizard);
             else if (modal->objectName() == "CLogin")
-                RespondLogin(modal, m_login);
+                RespondLogin(modal, m_login == AttemptThenClose && m_bAttempted ? Reject : m_login),
+                    m_bAttempted = true;
             else if (auto* box = qobject_cast<CInformation*>(modal)) {
                 notices << Child<QLabel>(box, "labtext")->text();
                 box->btnOk_click();
@@ -133,12 +139,15 @@ private:
         }
         Child<QLineEdit>(login, "lineUserName")->setText("admin");
         Child<QLineEdit>(login, "linePassword")->setText(kPassword);
-        Child<QPushButton>(login, "butLogin")->click();
+        // Queued: a failed login shows a notice of its own, which the next step answers; clicked
+        // from here, its loop would run inside this step, whose timer does not fire again meanwhile.
+        QMetaObject::invokeMethod(Child<QPushButton>(login, "butLogin"), "click", Qt::QueuedConnection);
     }
 
     QTimer m_timer;
     Answer m_wizard;
     Answer m_login;
+    bool m_bAttempted = false;
     int m_exitCode;
 };
 
@@ -158,6 +167,8 @@ private slots:
     void cutSettingsAreKeptAsideAndTold();
     void writeBackKeepsWhatTheFileHeld_data();
     void writeBackKeepsWhatTheFileHeld();
+    void damagedSettingsToldOnceSomeoneLogsIn_data();
+    void damagedSettingsToldOnceSomeoneLogsIn();
     void missingOrganisationFolderStartsAFirstRun();
     void lockRefusalSaysWhy_data();
     void lockRefusalSaysWhy();
@@ -346,6 +357,89 @@ void tst_Startup::writeBackKeepsWhatTheFileHeld()
     QCOMPARE(aside.size(), cut ? 1 : 0);
     if (cut)
         QCOMPARE(tree.ReadFile("Organization/" + aside.constFirst()), content);
+}
+
+void tst_Startup::damagedSettingsToldOnceSomeoneLogsIn_data()
+{
+    QTest::addColumn<QByteArray>("config");
+    // The first start's login: tried once (and closed when it fails), or cancelled.
+    QTest::addColumn<int>("firstLogin");
+    // The site's key line is put back by hand after the first start.
+    QTest::addColumn<bool>("keyPutBack");
+    // The start whose login is the first that succeeds, counted from 1.
+    QTest::addColumn<int>("toldAt");
+    // What the notice says, beside the copy set aside when there is one.
+    QTest::addColumn<QString>("saying");
+    QTest::addColumn<bool>("setAside");
+    using O = ScriptedOperator;
+    const QByteArray whole = "[Login]\nFirst=false\n[Basic]\nReplayTime=10\n" + kSiteKeyLine +
+                             "[Alarm]\nPopDialog=true\nPopEmap=true\n";
+    QByteArray random(3000, '\0');
+    for (int i = 0; i < random.size(); ++i)
+        random[i] = char((i * 7919 + 13) % 251 + 1);
+    QTest::newRow("random bytes: the key is lost, put back, then told")
+        << random << int(O::AttemptThenClose) << true << 2 << "Settings kept aside as" << true;
+    const int key = whole.indexOf("CipherKey=");
+    QTest::newRow("cut inside the key line: put back, then told")
+        << whole.left(key + 14) << int(O::AttemptThenClose) << true << 2 << "Settings kept aside as" << true;
+    QTest::newRow("cut after the key: told at the first login")
+        << whole.left(whole.size() - 3) << int(O::AttemptThenClose) << false << 1 << "Settings kept aside as" << true;
+    QTest::newRow("a skin the client does not have, told at the first login")
+        << QByteArray("[Login]\nFirst=false\n[style]\nstyle=3\n" + kSiteKeyLine) << int(O::AttemptThenClose)
+        << false << 1 << "Unknown skin 3" << false;
+    QTest::newRow("a skin the client does not have, the first login cancelled")
+        << QByteArray("[Login]\nFirst=false\n[style]\nstyle=dark\n" + kSiteKeyLine) << int(O::Reject) << false
+        << 2 << "Unknown skin dark" << false;
+}
+
+// What start-up did to Config.ini is told once the main window shows to a user who logged in,
+// however many starts that takes, and then no more.
+void tst_Startup::damagedSettingsToldOnceSomeoneLogsIn()
+{
+    QFETCH(QByteArray, config);
+    QFETCH(int, firstLogin);
+    QFETCH(bool, keyPutBack);
+    QFETCH(int, toldAt);
+    QFETCH(QString, saying);
+    QFETCH(bool, setAside);
+    FixtureTree tree;
+    tree.WriteFile("Language/English.ini", kEnglish);
+    // The administrator's password is kept under the site's key.
+    tree.WriteConfig(kSiteKeyLine);
+    WriteAdministrator(tree);
+    tree.WriteConfig(config);
+    const QString mainWindow = "FatherTabWidget:" + WindowTitleFromPath(QCoreApplication::applicationFilePath());
+    const auto told = [&saying](const QStringList& notices) {
+        return std::count_if(notices.cbegin(), notices.cend(),
+                             [&saying](const QString& notice) { return notice.startsWith(saying); });
+    };
+    QString keptAs;
+    for (int start = 1; start <= 3; ++start) {
+        ScriptedOperator op(ScriptedOperator::Accept,
+                            ScriptedOperator::Answer(start == 1 ? firstLogin : ScriptedOperator::Accept), 0);
+        RunStartup(*qApp, tree.ProgramFolder());
+        if (start == 1) {
+            const QStringList aside = QDir(tree.OrgFolder()).entryList({"Config.ini.corrupt-*"});
+            QCOMPARE(aside.size(), setAside ? 1 : 0);
+            if (setAside)
+                keptAs = QDir::toNativeSeparators(tree.OrgFolder() + "/" + aside.constFirst());
+            if (keyPutBack) {
+                CIniFile file(tree.OrgFolder() + "/Config.ini");
+                file.SetValue("Security", "CipherKey", "5EC0DE0F5173AB12");
+                QVERIFY(file.Sync());
+            }
+        }
+        const bool loggedIn = op.seen.contains(mainWindow);
+        QCOMPARE(loggedIn, start >= toldAt);
+        QVERIFY2(told(op.notices) == (start == toldAt ? 1 : 0),
+                 qPrintable(QStringLiteral("start %1: ").arg(start) + op.notices.join(" | ")));
+        if (start == toldAt) {
+            if (setAside)
+                QVERIFY2(op.notices.join('\n').contains(keptAs), qPrintable(op.notices.join(" | ")));
+            QCOMPARE(CGlobalContext::GetInstance()->m_nStyle, 1);
+        }
+    }
+    QVERIFY(!QFileInfo::exists(tree.OrgFolder() + "/ConfigRepairs.json"));
 }
 
 // A new installation, or one whose organisation folder was deleted, is a first run: the folder and

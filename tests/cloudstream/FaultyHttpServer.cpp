@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -67,6 +69,12 @@ void FaultyHttpServer::SetFault(const std::string& name, Fault fault, int times,
     m_rules[name] = Rule{fault, times, bytesPerSecond, cutAt_bytes};
 }
 
+void FaultyHttpServer::SetRedirect(const std::string& name, const std::string& location, int times)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_rules[name] = Rule{Fault::Redirect, times, 0, 0, location};
+}
+
 int FaultyHttpServer::Requests(const std::string& name) const
 {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -112,6 +120,13 @@ void FaultyHttpServer::Serve(int client)
         if (found != m_rules.end() && (found->second.times < 0 || seen < found->second.times))
             rule = found->second;
     }
+    if (rule.fault == Fault::Redirect) {
+        const std::string answer =
+            "HTTP/1.1 302 Found\r\nLocation: " + rule.location + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        SendAll(client, answer.data(), answer.size());
+        close(client);
+        return;
+    }
     std::ifstream file(m_folder + "/" + name, std::ios::binary);
     if (!file || rule.fault == Fault::NotFound) {
         const std::string answer = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
@@ -120,12 +135,30 @@ void FaultyHttpServer::Serve(int client)
         return;
     }
     const std::string body((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const bool chunked = rule.fault == Fault::Chunked || rule.fault == Fault::CutChunked;
     std::string head = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
-    if (rule.fault != Fault::CutWithoutLength)
+    if (chunked)
+        head += "Transfer-Encoding: chunked\r\n";
+    else if (rule.fault != Fault::CutWithoutLength)
         head += "Content-Length: " + std::to_string(body.size()) + "\r\n";
     head += "\r\n";
     SendAll(client, head.data(), head.size());
-    if (rule.fault == Fault::CutWithoutLength || rule.fault == Fault::CutWithLength) {
+    if (chunked) {
+        const size_t end = rule.fault == Fault::Chunked ? body.size()
+                           : rule.cutAt_bytes > 0       ? std::min(body.size(), rule.cutAt_bytes)
+                                                        : body.size() / 2 + 77;
+        constexpr size_t kChunk_bytes = 4096;
+        bool sent = true;
+        for (size_t at = 0; at < end && sent; at += kChunk_bytes) {
+            const size_t size = std::min(kChunk_bytes, end - at);
+            char size_line[32] = {};
+            snprintf(size_line, sizeof size_line, "%zx\r\n", size);
+            sent = SendAll(client, size_line, strlen(size_line)) && SendAll(client, body.data() + at, size) &&
+                   SendAll(client, "\r\n", 2);
+        }
+        if (sent && rule.fault == Fault::Chunked)
+            SendAll(client, "0\r\n\r\n", 5);
+    } else if (rule.fault == Fault::CutWithoutLength || rule.fault == Fault::CutWithLength) {
         // By default not a whole number of transport-stream packets.
         const size_t cut = rule.cutAt_bytes > 0 ? rule.cutAt_bytes : body.size() / 2 + 77;
         SendAll(client, body.data(), std::min(body.size(), cut));

@@ -3,6 +3,7 @@
 #include "ChildProcess.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 
@@ -122,6 +123,21 @@ std::vector<double> PictureTimes_s(const std::string& path)
     for (const std::string& line : Lines(Run(Probe(path, "v:0", "frame=pts_time"))))
         times.push_back(Number(line));
     return times;
+}
+
+long SoundBytesFromFirstPicture(const std::string& path)
+{
+    long bytes = std::atol(Run("ffmpeg -nostdin -v error -i " + Quoted(path) + " -map 0:a -f s16le - | wc -c").c_str());
+    const std::vector<Packet> sounds = Packets(path, "a:0");
+    const std::vector<Packet> pictures = Packets(path, "v:0");
+    if (sounds.empty() || pictures.empty())
+        return bytes;
+    // Told to the millisecond, as the player's stamps are.
+    const auto ms = [](double time_s) { return std::llround(time_s * 1000); };
+    const long ahead = std::count_if(sounds.begin(), sounds.end(), [&](const Packet& sound) {
+        return ms(sound.time_s) < ms(pictures.front().time_s);
+    });
+    return bytes - bytes / static_cast<long>(sounds.size()) * ahead;
 }
 
 std::vector<std::string> Codecs(const std::string& path)

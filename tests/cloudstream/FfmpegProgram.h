@@ -38,6 +38,10 @@ struct Packet
 std::vector<Packet> Packets(const std::string& path, const std::string& streamSpecifier);
 // When each picture of the file's first video stream is shown, as its decoder gives them out.
 std::vector<double> PictureTimes_s(const std::string& path);
+// The 16-bit PCM ffmpeg decodes from the file's sound, less the frames that start before its
+// first picture, to the millisecond: a player starts at the picture (an encoder's priming lies a
+// frame ahead of it).
+long SoundBytesFromFirstPicture(const std::string& path);
 // The codec names of the file's streams, in order.
 std::vector<std::string> Codecs(const std::string& path);
 

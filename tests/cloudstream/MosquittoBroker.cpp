@@ -45,19 +45,9 @@ bool MosquittoBroker::Start(const std::vector<User>& users)
         return false;
     }
     m_folder = pattern;
+    if (!SetUsers(users))
+        return false;
     const std::string passwords = m_folder + "/passwd";
-    std::ofstream(passwords, std::ios::trunc).close();
-    std::ofstream acl(m_folder + "/acl");
-    for (const User& user : users) {
-        if (!AddPassword(passwords, user.name, user.password)) {
-            m_error = "mosquitto_passwd failed";
-            return false;
-        }
-        acl << "user " << user.name << "\n";
-        for (const std::string& line : user.acl)
-            acl << line << "\n";
-    }
-    acl.close();
     m_nPort = FreeLoopbackPort();
     std::ofstream(m_folder + "/mosquitto.conf") << "listener " << m_nPort << " 127.0.0.1\n"
                                                 << "allow_anonymous false\n"
@@ -67,6 +57,23 @@ bool MosquittoBroker::Start(const std::vector<User>& users)
                                                 << "log_dest file " << m_folder << "/mosquitto.log\n"
                                                 << "user root\n";
     return Launch();
+}
+
+bool MosquittoBroker::SetUsers(const std::vector<User>& users)
+{
+    const std::string passwords = m_folder + "/passwd";
+    std::ofstream(passwords, std::ios::trunc).close();
+    std::ofstream acl(m_folder + "/acl", std::ios::trunc);
+    for (const User& user : users) {
+        if (!AddPassword(passwords, user.name, user.password)) {
+            m_error = "mosquitto_passwd failed";
+            return false;
+        }
+        acl << "user " << user.name << "\n";
+        for (const std::string& line : user.acl)
+            acl << line << "\n";
+    }
+    return true;
 }
 
 bool MosquittoBroker::Launch()
@@ -85,9 +92,14 @@ void MosquittoBroker::Stop()
     m_process.Stop();
 }
 
-bool MosquittoBroker::Restart()
+bool MosquittoBroker::Restart(Sessions sessions)
 {
     Stop();
+    // The state the broker saved as it ended.
+    if (sessions == Sessions::kLost) {
+        std::error_code ignored;
+        std::filesystem::remove(m_folder + "/mosquitto.db", ignored);
+    }
     return Launch();
 }
 

@@ -28,8 +28,12 @@ public:
     bool Start(const std::vector<User>& users);
     // Ends the broker within ChildProcess::kStopWait_ms.
     void Stop();
-    // Stops and starts again on the same port with the same saved state.
-    bool Restart();
+    // What a restarted broker knows of its clients' sessions (their subscriptions among them).
+    enum class Sessions { kKept, kLost };
+    // Stops (when running) and starts again on the same port, with the saved state or without.
+    bool Restart(Sessions sessions = Sessions::kKept);
+    // The users and their rights from the next (re)start on.
+    bool SetUsers(const std::vector<User>& users);
 
     int Port() const { return m_nPort; }
     const std::string& ErrorText() const { return m_error; }

@@ -14,6 +14,8 @@ MqttTestPeer::MqttTestPeer()
 {
     mosquitto_lib_init();
     m_pMosq = mosquitto_new(nullptr, true, this);
+    mosquitto_threaded_set(m_pMosq, true);
+    m_pLoop = std::make_unique<MqttLoopThread>(m_pMosq);
     mosquitto_connect_callback_set(m_pMosq, &MqttTestPeer::OnConnect);
     mosquitto_subscribe_callback_set(m_pMosq, &MqttTestPeer::OnSubscribe);
     mosquitto_message_callback_set(m_pMosq, &MqttTestPeer::OnMessage);
@@ -21,17 +23,16 @@ MqttTestPeer::MqttTestPeer()
 
 MqttTestPeer::~MqttTestPeer()
 {
-    mosquitto_disconnect(m_pMosq);
-    mosquitto_loop_stop(m_pMosq, true);
+    m_pLoop.reset();
     mosquitto_destroy(m_pMosq);
 }
 
 bool MqttTestPeer::Connect(int port, const std::string& user, const std::string& password)
 {
     mosquitto_username_pw_set(m_pMosq, user.c_str(), password.c_str());
-    if (mosquitto_connect(m_pMosq, "127.0.0.1", port, 60) != MOSQ_ERR_SUCCESS ||
-        mosquitto_loop_start(m_pMosq) != MOSQ_ERR_SUCCESS)
+    if (mosquitto_connect(m_pMosq, "127.0.0.1", port, 60) != MOSQ_ERR_SUCCESS)
         return false;
+    m_pLoop->Start();
     std::unique_lock<std::mutex> lock(m_lock);
     return m_changed.wait_for(lock, kAnswerWait, [this] { return m_nConnackRc >= 0; }) && m_nConnackRc == 0;
 }
@@ -42,6 +43,7 @@ bool MqttTestPeer::Subscribe(const std::string& topic)
     {
         std::lock_guard<std::mutex> guard(m_lock);
         before = m_nSubscribed;
+        m_topics.push_back(topic);
     }
     if (mosquitto_subscribe(m_pMosq, nullptr, topic.c_str(), 1) != MOSQ_ERR_SUCCESS)
         return false;
@@ -92,11 +94,14 @@ std::vector<MqttTestPeer::Message> MqttTestPeer::WaitFor(const std::string& topi
     return On(topic);
 }
 
-void MqttTestPeer::OnConnect(mosquitto*, void* self, int rc)
+void MqttTestPeer::OnConnect(mosquitto* mosq, void* self, int rc)
 {
     auto* peer = static_cast<MqttTestPeer*>(self);
     std::lock_guard<std::mutex> guard(peer->m_lock);
     peer->m_nConnackRc = rc;
+    if (rc == 0)
+        for (const std::string& topic : peer->m_topics)
+            mosquitto_subscribe(mosq, nullptr, topic.c_str(), 1);
     peer->m_changed.notify_all();
 }
 

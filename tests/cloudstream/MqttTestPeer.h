@@ -1,6 +1,9 @@
 #pragma once
 
+#include "MqttLoopThread.h"
+
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -9,7 +12,8 @@ struct mosquitto;
 struct mosquitto_message;
 
 // The cloud's side of the account link in a test: a libmosquitto client with its own network
-// thread that records what arrives on its subscriptions and publishes on command.
+// thread that records what arrives on its subscriptions and publishes on command. It joins a
+// restarted broker again, with its subscriptions.
 class MqttTestPeer
 {
 public:
@@ -44,10 +48,12 @@ private:
     std::vector<Message> On(const std::string& topic) const;
 
     mosquitto* m_pMosq = nullptr;
+    std::unique_ptr<MqttLoopThread> m_pLoop;
     mutable std::mutex m_lock;
     std::condition_variable m_changed;
     int m_nConnackRc = -1;
     int m_nSubscribed = 0;
+    std::vector<std::string> m_topics; // subscribed to, made again at every connection
     std::vector<Message> m_messages;
     std::string m_offerTopic;
     std::string m_answerTopic;

@@ -110,6 +110,7 @@ bool NginxRtmpServer::Start()
                           << "rtmp {\n  server {\n    listen 127.0.0.1:" << m_nPort << ";\n"
                           << "    chunk_size 4096;\n"
                           << "    application live { live on; idle_streams off; }\n"
+                          << "    application livewaiting { live on; }\n"
                           << "    application vod { play " << m_vodFolder << "; }\n"
                           << hlsApps << "  }\n}\n"
                           << http;

@@ -6,7 +6,9 @@
 
 // nginx with the RTMP module, started by one test from a generated config on a free loopback
 // port (never the system service). Application "live" relays what a publisher sends and drops
-// its players when the publisher goes; application "vod" plays the FLV files of VodFolder().
+// its players when the publisher goes; "livewaiting" likewise, but a player may come before the
+// publisher and then gets the stream from its first frame; application "vod" plays the FLV files
+// of VodFolder().
 class NginxRtmpServer
 {
 public:

@@ -67,6 +67,8 @@ TEST(CloudSimLink, CloudAnswersOffersAndPublishesDeviceMessages)
     EXPECT_EQ(events.Events().back().text, "{\"event\":\"motion\"}");
     EXPECT_EQ(sim.Control("thing status not-base64!"), "ERROR bad thing arguments");
     Corv_Stream_Exit();
+    EXPECT_TRUE(sim.Stop()) << sim.ErrorText();
+    EXPECT_TRUE(relay.Stop()) << "CorvRelaySim did not end cleanly";
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -81,7 +83,7 @@ TEST_F(HlsClientTest, MasterPlaysTheGreatestBandwidth)
     EXPECT_EQ(client.MediaPlaylist()->bandwidth, 1200000u);
     ASSERT_EQ(client.MediaPlaylist()->segments.size(), 3u);
     EXPECT_EQ(client.MediaPlaylist()->segments[2].url, Url("high/index.m3u8/../c.ts"));
-    EXPECT_EQ(client.Timeline().starts_ms, (std::vector<int32_t>{0, 2000, 4500}));
+    EXPECT_EQ(client.Timeline().starts_ms, (std::vector<int64_t>{0, 2000, 4500}));
     EXPECT_EQ(client.GetDuration(), 7500);
 }
 
@@ -93,11 +95,12 @@ TEST_F(HlsClientTest, TiePlaysTheFirstRelativeToTheMasterWithoutItsQuery)
     EXPECT_EQ(client.GetDuration(), 1000);
 }
 
-TEST_F(HlsClientTest, AesKeyIsFetchedAndFmp4InitSegmentKept)
+TEST_F(HlsClientTest, AesKeyIsNamedAndFmp4InitSegmentKept)
 {
     CHlsClient aes;
     ASSERT_EQ(aes.Open(Url("aes.m3u8")), 0);
-    EXPECT_EQ(std::memcmp(aes.MediaPlaylist()->segments[0].key, "0123456789abcdef", 16), 0);
+    EXPECT_EQ(aes.MediaPlaylist()->keyUrls, std::vector<std::string>{Url("aes.m3u8/../k.key")});
+    EXPECT_EQ(aes.MediaPlaylist()->segments[0].key, 0);
     EXPECT_EQ(aes.MediaPlaylist()->segments[0].iv[15], 3);
     CHlsClient fmp4;
     ASSERT_EQ(fmp4.Open(Url("fmp4.m3u8")), 0);
@@ -124,7 +127,7 @@ TEST_F(HlsClientTest, OverlongUrlIsRefused)
     EXPECT_EQ(client.Open(Url("high/index.m3u8?" + std::string(2100, 'q'))), -1);
 }
 
-// The sound frames a transport stream segment holds ahead of its first picture, as ffmpeg reads it.
+// The sound frames ffmpeg reads from a transport stream segment ahead of its first picture.
 size_t SoundFramesAheadOfPictures(const std::string& segment)
 {
     const std::string types = FfmpegProgram::Run("ffprobe -v error -show_entries packet=codec_type -of csv=p=0 " +
@@ -135,8 +138,22 @@ size_t SoundFramesAheadOfPictures(const std::string& segment)
     return frames;
 }
 
-// Blocks played one after the other keep the sound ffmpeg's muxer put ahead of their first
-// picture; a seek, into the held block or another one, still starts at a key picture.
+// The sound frames of a segment that start before its first picture, to the millisecond.
+size_t SoundFramesBeforePictures(const std::string& segment)
+{
+    const std::vector<FfmpegProgram::Packet> pictures = FfmpegProgram::Packets(segment, "v:0");
+    const std::vector<FfmpegProgram::Packet> sounds = FfmpegProgram::Packets(segment, "a:0");
+    return pictures.empty()
+               ? sounds.size()
+               : static_cast<size_t>(std::count_if(sounds.begin(), sounds.end(), [&](const auto& sound) {
+                     return std::llround(sound.time_s * 1000) < std::llround(pictures.front().time_s * 1000);
+                 }));
+}
+
+// A transport stream hands a picture out only when the next begins, so ffmpeg reads sound ahead
+// of a block's first picture that is heard after it: the blocks are fed in the order of their
+// times, each from a key picture, whether played one after the other (the sound kept, as
+// HlsSoundAcrossBlocks counts) or from a seek into the held block or another one.
 TEST_F(HlsClientTest, ASeekStartsAtAKeyPictureWhereContinuousPlayKeptTheSoundAheadOfIt)
 {
     mkdir((s_root + "/six").c_str(), 0755);
@@ -168,13 +185,13 @@ TEST_F(HlsClientTest, ASeekStartsAtAKeyPictureWhereContinuousPlayKeptTheSoundAhe
     client.NextSegment();
     play();
     client.NextSegment();
-    play(); // block 2 goes on from block 1: its sound ahead of its first picture is fed first
+    play(); // block 2 goes on from block 1: its sound read ahead is fed after its first picture
     ASSERT_EQ(client.Seek(client.Timeline().starts_ms[2]), 0);
     ASSERT_EQ(client.HeldFrames() > 0 && client.CurrentSegment() == 2, true);
     play(); // the held block again
     ASSERT_EQ(client.Seek(client.Timeline().starts_ms[3] + 100), 0);
     play();
-    EXPECT_EQ(firstIsKeyPicture, (std::vector<bool>{true, true, false, true, true}));
+    EXPECT_EQ(firstIsKeyPicture, (std::vector<bool>{true, true, true, true, true}));
 }
 
 struct SoundShape
@@ -184,8 +201,7 @@ struct SoundShape
     int channels;
     const char* bitrate;
     int pictureRate;
-    bool soundAheadOfPictures; // in the blocks after the first, as ffmpeg's muxer writes them
-    bool firstBlockSoundAhead;
+    bool soundAheadOfPictures; // read ahead of the pictures in the blocks after the first
 };
 
 void PrintTo(const SoundShape& shape, std::ostream* out)
@@ -196,7 +212,7 @@ void PrintTo(const SoundShape& shape, std::ostream* out)
 // The sound of blocks fed one after the other equals ffmpeg's decode of the whole playlist,
 // sample for sample: no block starts with a gap where its first frame lost the one before it,
 // and none loses the sound ffmpeg's muxer puts ahead of its first picture (at some shapes of
-// six-channel sound); only the first block starts at its first picture.
+// six-channel sound) but heard after it; only the first block starts at its first picture.
 class HlsSoundAcrossBlocks : public ::testing::TestWithParam<SoundShape>
 {};
 
@@ -217,8 +233,10 @@ TEST_P(HlsSoundAcrossBlocks, EqualsTheContinuousDecode)
     ASSERT_EQ(made, "");
     std::string reference =
         FfmpegProgram::Run("ffmpeg -v error -i " + FfmpegProgram::Quoted(playlist) + " -map 0:a -f s16le -");
-    // The first block's sound ahead of its first picture is not played: 1024 samples a frame.
-    const size_t leading_bytes = SoundFramesAheadOfPictures(folder + "/s0.ts") * 1024 * 2 * shape.channels;
+    // The first block's sound that starts before its first picture (the encoder's priming) is
+    // not played: 1024 samples a frame.
+    const size_t leading_bytes = SoundFramesBeforePictures(folder + "/s0.ts") * 1024 * 2 * shape.channels;
+    EXPECT_GT(leading_bytes, 0u);
     reference.erase(0, std::min(reference.size(), leading_bytes));
     size_t aheadOfPictures = 0; // sound frames the later blocks put ahead of their first picture
 
@@ -242,7 +260,6 @@ TEST_P(HlsSoundAcrossBlocks, EqualsTheContinuousDecode)
     std::system(("rm -rf '" + folder + "'").c_str());
     ASSERT_GE(blocks, 4);
     EXPECT_EQ(aheadOfPictures > 0, shape.soundAheadOfPictures);
-    EXPECT_EQ(leading_bytes > 0, shape.firstBlockSoundAhead);
     ASSERT_EQ(pcm.size(), reference.size());
     const auto* got = reinterpret_cast<const int16_t*>(pcm.data());
     const auto* want = reinterpret_cast<const int16_t*>(reference.data());
@@ -256,31 +273,31 @@ TEST_P(HlsSoundAcrossBlocks, EqualsTheContinuousDecode)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, HlsSoundAcrossBlocks,
-                         ::testing::Values(SoundShape{"mono8k", 8000, 1, "24k", 25, false, false},
-                                           SoundShape{"mono16k", 16000, 1, "32k", 25, false, false},
-                                           SoundShape{"mono44k", 44100, 1, "64k", 25, false, false},
-                                           SoundShape{"stereo48k128k", 48000, 2, "128k", 25, false, false},
-                                           SoundShape{"sixChannels48k384k", 48000, 6, "384k", 25, false, false},
-                                           SoundShape{"sixChannels44k384kAt15", 44100, 6, "384k", 15, true, true},
-                                           SoundShape{"sixChannels48k512k", 48000, 6, "512k", 25, false, true}),
+                         ::testing::Values(SoundShape{"mono8k", 8000, 1, "24k", 25, false},
+                                           SoundShape{"mono16k", 16000, 1, "32k", 25, false},
+                                           SoundShape{"mono44k", 44100, 1, "64k", 25, false},
+                                           SoundShape{"stereo48k128k", 48000, 2, "128k", 25, false},
+                                           SoundShape{"sixChannels48k384k", 48000, 6, "384k", 25, false},
+                                           SoundShape{"sixChannels44k384kAt15", 44100, 6, "384k", 15, true},
+                                           SoundShape{"sixChannels48k512k", 48000, 6, "512k", 25, false}),
                          [](const ::testing::TestParamInfo<SoundShape>& info) { return std::string(info.param.name); });
 
 TEST(HlsBlockCipher, BlockDecryptsToTheClearSegment)
 {
-    HlsSegment segment;
-    std::memcpy(segment.key, "0123456789abcdef", 16);
-    segment.iv[15] = 5;
+    const uint8_t* key = reinterpret_cast<const uint8_t*>("0123456789abcdef");
+    uint8_t iv[16] = {};
+    iv[15] = 5;
     std::string clear(188 * 7, '\0');
     for (size_t i = 0; i < clear.size(); ++i)
         clear[i] = static_cast<char>(i * 31);
     std::string data = clear + std::string(12, '\x0c'); // PKCS#7 up to whole blocks
-    ASSERT_TRUE(CorvAesCbcEncrypt(segment.key, segment.iv, reinterpret_cast<uint8_t*>(data.data()), data.size()));
+    ASSERT_TRUE(CorvAesCbcEncrypt(key, iv, reinterpret_cast<uint8_t*>(data.data()), data.size()));
     std::string truncated = data.substr(0, data.size() - 5);
-    EXPECT_TRUE(CHlsClient::DecryptBlock(segment, data));
+    EXPECT_TRUE(CHlsClient::DecryptBlock(key, iv, data));
     EXPECT_EQ(data, clear);
-    EXPECT_FALSE(CHlsClient::DecryptBlock(segment, truncated));
+    EXPECT_FALSE(CHlsClient::DecryptBlock(key, iv, truncated));
     std::string empty;
-    EXPECT_FALSE(CHlsClient::DecryptBlock(segment, empty));
+    EXPECT_FALSE(CHlsClient::DecryptBlock(key, iv, empty));
 }
 
 } // namespace

@@ -22,7 +22,9 @@ extern "C" {
 }
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -1080,19 +1082,50 @@ TEST_F(HlsPlayTest, MissingAndTruncatedSegmentsSkipTheirBlock)
     EXPECT_GE(VideoMd5(cut.Frames()).size(), 50u);
 }
 
-class HlsNeverPlays : public HlsPlayTest, public ::testing::WithParamInterface<const char*>
-{};
-
-TEST_P(HlsNeverPlays, EndsWithoutFrames)
+// A playlist that cannot be played is told as a failed open (event 0 with why), never as a
+// recording played to its end; one that opens but holds no picture ends as played.
+struct NeverPlaysCase
 {
-    const int port = PlayToEnd(GetParam());
-    EXPECT_TRUE(sink.Frames().empty());
-    EXPECT_EQ(events.Count(port, CORV_EVENT_PLAY_COMPLETE), 1);
+    const char* playlist;
+    int event;
+    const char* why; // part of the event's text
+};
+
+void PrintTo(const NeverPlaysCase& c, std::ostream* out)
+{
+    *out << c.playlist;
 }
 
-INSTANTIATE_TEST_SUITE_P(Playlists, HlsNeverPlays,
-                         ::testing::Values("drm.m3u8", "sample-aes.m3u8", "long-uri.m3u8", "oversized.m3u8",
-                                           "audio/index.m3u8", "absent.m3u8"));
+class HlsNeverPlays : public HlsPlayTest, public ::testing::WithParamInterface<NeverPlaysCase>
+{};
+
+TEST_P(HlsNeverPlays, EndsWithoutFramesAndSaysWhy)
+{
+    const NeverPlaysCase& c = GetParam();
+    const int port = registry.OpenHLS(Url(c.playlist).c_str(), -1, 0);
+    ASSERT_TRUE(events.WaitFor(port, c.event)) << c.playlist;
+    registry.close(port);
+    EXPECT_TRUE(sink.Frames().empty());
+    EXPECT_EQ(events.Codes(port), std::vector<int>{c.event});
+    for (const PullEvents::Event& event : events.Events())
+        if (event.code == CORV_EVENT_RTMP_OPEN_FAILED)
+            EXPECT_NE(event.text.find(c.why), std::string::npos) << event.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Playlists, HlsNeverPlays,
+    ::testing::Values(NeverPlaysCase{"drm.m3u8", CORV_EVENT_RTMP_OPEN_FAILED, "DRM"},
+                      NeverPlaysCase{"sample-aes.m3u8", CORV_EVENT_RTMP_OPEN_FAILED, "DRM"},
+                      NeverPlaysCase{"long-uri.m3u8", CORV_EVENT_RTMP_OPEN_FAILED, "bad playlist"},
+                      NeverPlaysCase{"oversized.m3u8", CORV_EVENT_RTMP_OPEN_FAILED, "over 1048576 bytes"},
+                      NeverPlaysCase{"audio/index.m3u8", CORV_EVENT_PLAY_COMPLETE, ""},
+                      NeverPlaysCase{"absent.m3u8", CORV_EVENT_RTMP_OPEN_FAILED, "404"}),
+    [](const ::testing::TestParamInfo<NeverPlaysCase>& info) {
+        std::string name = info.param.playlist;
+        name = name.substr(0, name.find('.'));
+        name.erase(std::remove_if(name.begin(), name.end(), [](char c) { return !std::isalnum(c); }), name.end());
+        return name;
+    });
 
 TEST_F(HlsPlayTest, HundredThousandSegmentLinesAreRead)
 {
@@ -1108,10 +1141,12 @@ TEST_F(HlsPlayTest, UnknownCertificateAuthorityPlaysNothing)
     std::ofstream(ini) << "CaFile=" << s_root << "/aes/k.key\n";
     const std::string kept = std::getenv("CORVANE_INI");
     setenv("CORVANE_INI", ini.c_str(), 1);
-    const int port = PlayToEnd("ts/index.m3u8");
+    const int port = registry.OpenHLS(Url("ts/index.m3u8").c_str(), -1, 0);
+    EXPECT_TRUE(events.WaitFor(port, CORV_EVENT_RTMP_OPEN_FAILED));
     setenv("CORVANE_INI", kept.c_str(), 1);
+    registry.close(port);
     EXPECT_TRUE(sink.Frames().empty());
-    EXPECT_EQ(events.Count(port, CORV_EVENT_PLAY_COMPLETE), 1);
+    EXPECT_EQ(events.Count(port, CORV_EVENT_PLAY_COMPLETE), 0);
 }
 
 class HlsFromNginx : public HlsPlayTest, public ::testing::WithParamInterface<const char*>
@@ -1188,6 +1223,7 @@ TEST_F(HlsPlayTest, CloudVodUrlPlaysThroughTheExports)
     EXPECT_EQ(VideoMd5(frames.Frames()).size(), 100u); // from the second block
     Corv_Stream_Close(port);
     Corv_Stream_SetStreamCallBack(nullptr, nullptr);
+    EXPECT_TRUE(sim.Stop()) << sim.ErrorText();
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <map>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -94,28 +94,11 @@ INSTANTIATE_TEST_SUITE_P(
                                   0, "https://127.0.0.1:8443/a/first.m3u8"},
                       VariantCase{"#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\n", -1, ""}));
 
-struct KeyServer
-{
-    std::map<std::string, std::string> keys;
-    std::vector<std::string> asked;
-    HlsKeyFetcher Fetcher()
-    {
-        return [this](const std::string& url, uint8_t key[16]) {
-            asked.push_back(url);
-            const auto found = keys.find(url);
-            if (found == keys.end())
-                return false;
-            std::memcpy(key, found->second.data(), 16);
-            return true;
-        };
-    }
-};
-
-HlsPlaylist Parse(const std::string& text, KeyServer& server, bool* ok = nullptr)
+HlsPlaylist Parse(const std::string& text, bool* ok = nullptr, std::string* why = nullptr)
 {
     HlsPlaylist playlist;
     playlist.url = "http://127.0.0.1:8080/rec/index.m3u8";
-    const bool parsed = HlsParseMediaPlaylist(text, playlist, server.Fetcher());
+    const bool parsed = HlsParseMediaPlaylist(text, playlist, why);
     if (ok)
         *ok = parsed;
     return playlist;
@@ -123,15 +106,13 @@ HlsPlaylist Parse(const std::string& text, KeyServer& server, bool* ok = nullptr
 
 TEST(HlsMediaPlaylist, ExtinfDurationsGiveStartsTotalAndSeekBlocks)
 {
-    KeyServer server;
     const HlsPlaylist playlist =
         Parse("#EXTM3U\n#EXT-X-TARGETDURATION:3\n#EXTINF:2.0,\na.ts\n#EXTINF:2.5,title\nb.ts\n#EXTINF:3.0,\nc.ts\n"
-              "#EXT-X-ENDLIST\n",
-              server);
+              "#EXT-X-ENDLIST\n");
     ASSERT_EQ(playlist.segments.size(), 3u);
     EXPECT_FALSE(playlist.encrypted);
     const HlsTimeline timeline = HlsSegmentTimeline(playlist.segments);
-    EXPECT_EQ(timeline.starts_ms, (std::vector<int32_t>{0, 2000, 4500}));
+    EXPECT_EQ(timeline.starts_ms, (std::vector<int64_t>{0, 2000, 4500}));
     EXPECT_EQ(timeline.total_ms, 7500);
     EXPECT_EQ(HlsSeekSegment(timeline, 4500), 2);
     EXPECT_EQ(HlsSeekSegment(timeline, 4499), 1);
@@ -144,54 +125,84 @@ TEST(HlsMediaPlaylist, ExtinfDurationsGiveStartsTotalAndSeekBlocks)
 // How far a segment's own duration may lie off its #EXTINF: half a unit of the last digit given.
 TEST(HlsMediaPlaylist, ExtinfRoundingFollowsItsDigits)
 {
-    KeyServer server;
     const HlsPlaylist playlist = Parse("#EXTM3U\n#EXTINF:2,\na.ts\n#EXTINF:2.0,title\nb.ts\n#EXTINF:1.960000,\nc.ts\n"
-                                       "#EXTINF:2.002\nd.ts\n#EXT-X-ENDLIST\n",
-                                       server);
-    std::vector<float> rounding_s;
+                                       "#EXTINF:2.002\nd.ts\n#EXT-X-ENDLIST\n");
+    std::vector<double> rounding_s;
     for (const HlsSegment& segment : playlist.segments)
         rounding_s.push_back(segment.durationRounding_s);
     ASSERT_EQ(rounding_s.size(), 4u);
-    EXPECT_FLOAT_EQ(rounding_s[0], 0.5f);
-    EXPECT_FLOAT_EQ(rounding_s[1], 0.05f);
-    EXPECT_FLOAT_EQ(rounding_s[2], 0.0000005f);
-    EXPECT_FLOAT_EQ(rounding_s[3], 0.0005f);
+    EXPECT_DOUBLE_EQ(rounding_s[0], 0.5);
+    EXPECT_DOUBLE_EQ(rounding_s[1], 0.05);
+    EXPECT_DOUBLE_EQ(rounding_s[2], 0.0000005);
+    EXPECT_DOUBLE_EQ(rounding_s[3], 0.0005);
+    // Each #EXTINF to the nearest millisecond: 1.96 s is no 1959 ms.
+    EXPECT_EQ(HlsSegmentTimeline(playlist.segments).total_ms, 2000 + 2000 + 1960 + 2002);
 }
 
 // Segments after the same number of discontinuity tags share one encode's stamps; the
 // sequence tag of the tag's name is not one.
 TEST(HlsMediaPlaylist, DiscontinuitiesAreCountedForEachSegment)
 {
-    KeyServer server;
     const HlsPlaylist playlist = Parse("#EXTM3U\n#EXT-X-DISCONTINUITY-SEQUENCE:4\n#EXTINF:2,\na.ts\n"
                                        "#EXT-X-DISCONTINUITY\n#EXTINF:2,\nb.ts\n#EXTINF:2,\nc.ts\n"
-                                       "#EXT-X-DISCONTINUITY\n#EXTINF:2,\nd.ts\n#EXT-X-ENDLIST\n",
-                                       server);
+                                       "#EXT-X-DISCONTINUITY\n#EXTINF:2,\nd.ts\n#EXT-X-ENDLIST\n");
     std::vector<int32_t> discontinuities;
     for (const HlsSegment& segment : playlist.segments)
         discontinuities.push_back(segment.discontinuity);
     EXPECT_EQ(discontinuities, (std::vector<int32_t>{0, 1, 1, 2}));
 }
 
-TEST(HlsMediaPlaylist, AesWithoutIvUsesTheMediaSequence)
+// The IV a media sequence number stands for: the number big-endian in 16 bytes.
+std::vector<uint8_t> NumberIv(uint64_t number)
 {
-    KeyServer server;
-    server.keys["http://127.0.0.1:8080/rec/index.m3u8/../k.key"] = "0123456789abcdef";
-    const HlsPlaylist playlist = Parse("#EXTM3U\n#EXT-X-MEDIA-SEQUENCE:7\n#EXT-X-KEY:METHOD=AES-128,URI=\"k.key\"\n"
-                                       "#EXTINF:2.0,\na.ts\n#EXTINF:2.0,\nb.ts\n",
-                                       server);
+    std::vector<uint8_t> iv(16, 0);
+    for (int i = 0; i < 8; ++i)
+        iv[static_cast<size_t>(15 - i)] = static_cast<uint8_t>(number >> (8 * i));
+    return iv;
+}
+
+// Without an IV attribute each segment's IV is its media sequence number, counted in 64 bits:
+// past the top of 32 bits and, wrapping as the IVs do, of 64.
+struct SequenceCase
+{
+    const char* name;
+    const char* first;
+    uint64_t expected[2];
+};
+
+void PrintTo(const SequenceCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class HlsMediaSequence : public ::testing::TestWithParam<SequenceCase>
+{};
+
+TEST_P(HlsMediaSequence, GivesEachSegmentItsNumberAndIv)
+{
+    const HlsPlaylist playlist = Parse(std::string("#EXTM3U\n#EXT-X-MEDIA-SEQUENCE:") + GetParam().first +
+                                       "\n#EXT-X-KEY:METHOD=AES-128,URI=\"k.key\"\n#EXTINF:4.0,\na.ts\n"
+                                       "#EXTINF:4.0,\nb.ts\n#EXT-X-ENDLIST\n");
     ASSERT_EQ(playlist.segments.size(), 2u);
     EXPECT_TRUE(playlist.encrypted);
     EXPECT_EQ(playlist.method, 1);
-    for (int i = 0; i < 2; ++i) {
-        const HlsSegment& segment = playlist.segments[static_cast<size_t>(i)];
-        EXPECT_EQ(segment.sequence, 7 + i);
-        EXPECT_EQ(std::memcmp(segment.key, "0123456789abcdef", 16), 0);
-        uint8_t iv[16] = {};
-        iv[15] = static_cast<uint8_t>(7 + i);
-        EXPECT_EQ(std::memcmp(segment.iv, iv, 16), 0);
+    EXPECT_EQ(playlist.keyUrls, std::vector<std::string>{"http://127.0.0.1:8080/rec/index.m3u8/../k.key"});
+    for (size_t i = 0; i < 2; ++i) {
+        const HlsSegment& segment = playlist.segments[i];
+        EXPECT_EQ(segment.sequence, GetParam().expected[i]);
+        EXPECT_EQ(segment.key, 0);
+        EXPECT_EQ(std::vector<uint8_t>(segment.iv, segment.iv + 16), NumberIv(GetParam().expected[i])) << i;
     }
+    EXPECT_EQ(HlsSegmentTimeline(playlist.segments).total_ms, 8000);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, HlsMediaSequence,
+    ::testing::Values(SequenceCase{"seven", "7", {7, 8}}, SequenceCase{"none", "x", {0, 1}},
+                      SequenceCase{"topOf31Bits", "2147483647", {2147483647, 2147483648}},
+                      SequenceCase{"topOf32Bits", "4294967295", {4294967295, 4294967296}},
+                      SequenceCase{"topOf64Bits", "18446744073709551615", {UINT64_MAX, 0}}),
+    [](const ::testing::TestParamInfo<SequenceCase>& info) { return std::string(info.param.name); });
 
 class HlsIvCase : public ::testing::TestWithParam<const char*>
 {
@@ -199,39 +210,53 @@ class HlsIvCase : public ::testing::TestWithParam<const char*>
 
 TEST_P(HlsIvCase, IvIsReadInEitherCase)
 {
-    KeyServer server;
-    server.keys["http://127.0.0.1:8080/keys/k.key"] = "fedcba9876543210";
     const HlsPlaylist playlist = Parse(std::string("#EXTM3U\n#EXT-X-KEY:METHOD=AES-128,URI=\"/keys/k.key\",IV=") +
-                                           GetParam() + "\n#EXTINF:2.0,\na.ts\n",
-                                       server);
+                                       GetParam() + "\n#EXTINF:2.0,\na.ts\n");
     ASSERT_EQ(playlist.segments.size(), 1u);
     const uint8_t expected[16] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
                                   0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
     EXPECT_EQ(std::memcmp(playlist.segments[0].iv, expected, 16), 0);
-    EXPECT_EQ(std::memcmp(playlist.segments[0].key, "fedcba9876543210", 16), 0);
+    EXPECT_EQ(playlist.keyUrls, std::vector<std::string>{"http://127.0.0.1:8080/keys/k.key"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HlsIvCase,
                          ::testing::Values("0x00112233445566778899AABBCCDDEEFF", "0x00112233445566778899aabbccddeeff"));
 
-TEST(HlsMediaPlaylist, FailedKeyLeavesThePreviousKeyInForce)
+// Each segment names the key in force when its link was read, one entry for a key named again
+// in a row, and none after METHOD=NONE; nothing is fetched while the playlist is read.
+TEST(HlsMediaPlaylist, EachSegmentNamesTheKeyInForce)
 {
-    KeyServer server;
-    server.keys["http://127.0.0.1:8080/rec/index.m3u8/../one.key"] = "1111111111111111";
     const HlsPlaylist playlist =
         Parse("#EXTM3U\n#EXT-X-KEY:METHOD=AES-128,URI=\"one.key\"\n#EXTINF:2.0,\na.ts\n"
-              "#EXT-X-KEY:METHOD=AES-128,URI=\"missing.key\"\n#EXTINF:2.0,\nb.ts\n",
-              server);
-    ASSERT_EQ(playlist.segments.size(), 2u);
-    EXPECT_EQ(server.asked.size(), 2u);
-    EXPECT_EQ(std::memcmp(playlist.segments[1].key, "1111111111111111", 16), 0);
+              "#EXT-X-KEY:METHOD=AES-128,URI=\"one.key\",IV=0x000000000000000000000000000000AA\n#EXTINF:2.0,\nb.ts\n"
+              "#EXT-X-KEY:METHOD=AES-128,URI=\"two.key\"\n#EXTINF:2.0,\nc.ts\n"
+              "#EXT-X-KEY:METHOD=NONE\n#EXTINF:2.0,\nd.ts\n");
+    ASSERT_EQ(playlist.segments.size(), 4u);
+    EXPECT_EQ(playlist.keyUrls, (std::vector<std::string>{"http://127.0.0.1:8080/rec/index.m3u8/../one.key",
+                                                          "http://127.0.0.1:8080/rec/index.m3u8/../two.key"}));
+    std::vector<int32_t> keys;
+    for (const HlsSegment& segment : playlist.segments)
+        keys.push_back(segment.key);
+    EXPECT_EQ(keys, (std::vector<int32_t>{0, 0, 1, -1}));
+    EXPECT_EQ(playlist.segments[1].iv[15], 0xAA);
+    EXPECT_EQ(playlist.segments[2].iv[15], 2); // its sequence number again
+}
+
+// 400 key lines are 400 links, fetched only when a segment is played.
+TEST(HlsMediaPlaylist, ManyKeysAreReadNotFetched)
+{
+    std::string text = "#EXTM3U\n";
+    for (int i = 0; i < 400; ++i)
+        text += "#EXT-X-KEY:METHOD=AES-128,URI=\"k" + std::to_string(i) + ".key\"\n#EXTINF:2,\ns.ts\n";
+    const HlsPlaylist playlist = Parse(text);
+    EXPECT_EQ(playlist.keyUrls.size(), 400u);
+    ASSERT_EQ(playlist.segments.size(), 400u);
+    EXPECT_EQ(playlist.segments[399].key, 399);
 }
 
 TEST(HlsMediaPlaylist, MapUriIsKept)
 {
-    KeyServer server;
-    const HlsPlaylist playlist =
-        Parse("#EXTM3U\n#EXT-X-MAP:URI=\"init.mp4\"\n#EXTINF:2.0,\nseg0.m4s\n#EXTINF:2.0,\nseg1.m4s\n", server);
+    const HlsPlaylist playlist = Parse("#EXTM3U\n#EXT-X-MAP:URI=\"init.mp4\"\n#EXTINF:2.0,\nseg0.m4s\n#EXTINF:2.0,\nseg1.m4s\n");
     EXPECT_EQ(playlist.mapUri, "init.mp4");
     EXPECT_EQ(playlist.segments.size(), 2u);
 }
@@ -239,38 +264,66 @@ TEST(HlsMediaPlaylist, MapUriIsKept)
 struct HostileCase
 {
     std::string text;
+    const char* why; // part of the reason given
 };
 
 class HlsHostile : public ::testing::TestWithParam<HostileCase>
 {
 };
 
-TEST_P(HlsHostile, RefusedCleanly)
+TEST_P(HlsHostile, RefusedCleanlyWithItsReason)
 {
-    KeyServer server;
     bool ok = true;
-    Parse(GetParam().text, server, &ok);
+    std::string why;
+    Parse(GetParam().text, &ok, &why);
     EXPECT_FALSE(ok);
-    EXPECT_TRUE(server.asked.empty());
+    EXPECT_NE(why.find(GetParam().why), std::string::npos) << why;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, HlsHostile,
-    ::testing::Values(HostileCase{"#EXTM3U\n#EXT-X-KEY:METHOD=AES-128,URI=\"" + std::string(10240, 'k') +
-                                  "\"\n#EXTINF:2.0,\na.ts\n"},
-                      HostileCase{"#EXTM3U\n#EXT-X-KEY:METHOD=AES-128,URI=\"k.key\n#EXTINF:2.0,\na.ts\n"},
-                      HostileCase{"#EXTM3U\n#EXT-X-KEY:METHOD=AES-128,URI=\"k.key\",IV=0x12\n#EXTINF:2,\na.ts\n"},
-                      HostileCase{"#EXTM3U\n#EXTINF:2.0,\n" + std::string(4000, 's') + ".ts\n"},
-                      HostileCase{"#EXTM3U\n#EXT-X-MAP:URI=\"" + std::string(600, 'm') + "\"\n#EXTINF:2,\na.ts\n"},
-                      HostileCase{"#EXTM3U\n#EXT-X-ENDLIST\n"}));
+    ::testing::Values(
+        HostileCase{"#EXTM3U\n#EXT-X-KEY:METHOD=AES-128,URI=\"" + std::string(10240, 'k') + "\"\n#EXTINF:2.0,\na.ts\n",
+                    "key without a readable URI"},
+        HostileCase{"#EXTM3U\n#EXT-X-KEY:METHOD=AES-128,URI=\"k.key\n#EXTINF:2.0,\na.ts\n", "key without a readable URI"},
+        HostileCase{"#EXTM3U\n#EXT-X-KEY:METHOD=AES-128,URI=\"k.key\",IV=0x12\n#EXTINF:2,\na.ts\n", "IV"},
+        HostileCase{"#EXTM3U\n#EXT-X-KEY:METHOD=AES-128,URI=\"k.key\",IV=0x" + std::string(34, '0') +
+                        "\n#EXTINF:2,\na.ts\n",
+                    "IV"},
+        HostileCase{"#EXTM3U\n#EXT-X-KEY:METHOD=AES-256,URI=\"k.key\"\n#EXTINF:2,\na.ts\n", "key method"},
+        HostileCase{"#EXTM3U\n#EXTINF:2.0,\n" + std::string(4000, 's') + ".ts\n", "segment link too long"},
+        HostileCase{"#EXTM3U\n#EXT-X-MAP:URI=\"" + std::string(600, 'm') + "\"\n#EXTINF:2,\na.ts\n", "initialisation"},
+        HostileCase{"#EXTM3U\n#EXT-X-ENDLIST\n", "no segment"},
+        HostileCase{"#EXTM3U\n#EXT-X-MEDIA-SEQUENCE:18446744073709551616\n#EXTINF:2,\na.ts\n", "sequence"},
+        // Durations no recording has: each alone or all together past what a position can name.
+        HostileCase{"#EXTM3U\n#EXTINF:1e30,\na.ts\n", "duration"},
+        HostileCase{"#EXTM3U\n#EXTINF:1e15,\na.ts\n", "duration"},
+        HostileCase{"#EXTM3U\n#EXTINF:9e15,\na.ts\n#EXTINF:9e15,\nb.ts\n", "duration"},
+        HostileCase{"#EXTM3U\n#EXTINF:2147483.648,\na.ts\n", "duration"},
+        HostileCase{"#EXTM3U\n#EXTINF:2147483,\na.ts\n#EXTINF:1,\nb.ts\n", "duration"},
+        HostileCase{"#EXTM3U\n#EXTINF:-2,\na.ts\n", "duration"},
+        HostileCase{"#EXTM3U\n#EXTINF:inf,\na.ts\n", "duration"},
+        HostileCase{"#EXTM3U\n#EXTINF:nan,\na.ts\n", "duration"}));
+
+// The longest playlist a position can name is played: its total to the millisecond.
+TEST(HlsMediaPlaylist, TheLongestDurationIsKept)
+{
+    bool ok = false;
+    const HlsPlaylist playlist = Parse("#EXTM3U\n#EXTINF:2147483,\na.ts\n#EXTINF:0.647,\nb.ts\n", &ok);
+    ASSERT_TRUE(ok);
+    const HlsTimeline timeline = HlsSegmentTimeline(playlist.segments);
+    EXPECT_EQ(timeline.total_ms, INT32_MAX);
+    EXPECT_EQ(timeline.starts_ms, (std::vector<int64_t>{0, 2147483000}));
+    EXPECT_EQ(HlsSeekSegment(timeline, INT32_MAX - 1), 1);
+    EXPECT_EQ(HlsSeekSegment(timeline, INT32_MAX), -1);
+}
 
 TEST(HlsMediaPlaylist, HundredThousandSegmentLines)
 {
     std::string text = "#EXTM3U\n";
     for (int i = 0; i < 100000; ++i)
         text += "#EXTINF:0.5,\ns" + std::to_string(i) + ".ts\n";
-    KeyServer server;
-    const HlsPlaylist playlist = Parse(text, server);
+    const HlsPlaylist playlist = Parse(text);
     ASSERT_EQ(playlist.segments.size(), 100000u);
     const HlsTimeline timeline = HlsSegmentTimeline(playlist.segments);
     EXPECT_EQ(timeline.total_ms, 50000000);

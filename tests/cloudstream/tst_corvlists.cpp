@@ -7,10 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -50,6 +54,7 @@ protected:
         ASSERT_TRUE(LogIn(&m_auth));
         m_sim.Clear();
     }
+    void TearDown() override { EXPECT_TRUE(m_sim.Stop()) << m_sim.ErrorText(); }
 
     size_t Requests(const char* path) const
     {
@@ -115,6 +120,84 @@ TEST_F(CorvListsTest, SubDevicesTotalThreeInOneRequest)
     EXPECT_EQ(Requests("/subdevices/list"), 1u);
 }
 
+// A page of a device list: the service's "total" as written, and items "x-<first>" onwards.
+std::string DevicePage(const std::string& total, int items, int first = 0)
+{
+    std::string page = R"({"code":200,"data":{"total":)" + total + R"(,"data":[)";
+    for (int i = 0; i < items; ++i)
+        page += (i > 0 ? "," : "") + std::string(R"({"iotId":"x-)") + std::to_string(first + i) + "\"}";
+    return page + "]}}";
+}
+
+// Answers that lie about the list or break its form, as one service or another might send; the
+// count handed out is the number of devices stored, items[0..count) the devices that came.
+struct HostileList
+{
+    const char* name;
+    std::vector<std::string> pages; // answered in turn
+    int count;
+    size_t requests;
+};
+
+std::vector<std::string> Repeated(const std::string& page, int times, bool numbered = false)
+{
+    std::vector<std::string> pages;
+    for (int i = 0; i < times; ++i)
+        pages.push_back(numbered ? DevicePage("2000", 16, i * 16) : page);
+    return pages;
+}
+
+std::string ManyItems(int items)
+{
+    return DevicePage("5000", items);
+}
+
+const HostileList kHostileLists[] = {
+    {"TotalFarAboveWhatCame", Repeated(DevicePage("100000", 0), 70), 0, 64},
+    {"NegativeTotal", {DevicePage("-5", 3)}, 3, 1},
+    {"TotalBelowWhatCame", {DevicePage("2", 5)}, 5, 1},
+    {"TotalWithAFraction", {DevicePage("40.5", 16)}, 16, 1},
+    {"TotalAsText", {DevicePage("\"40\"", 16)}, 16, 1},
+    {"TotalBeyond32Bits", {DevicePage("4294967297", 16)}, 16, 1},
+    {"PagesBeyondTheArray", Repeated("", 70, true), CORV_DEVICE_LIST_MAX, 64},
+    {"OnePageBeyondTheArray", {ManyItems(1500)}, CORV_DEVICE_LIST_MAX, 1},
+    {"ItemsAnObject", {R"({"code":200,"data":{"total":0,"data":{"iotId":"x-0","nickName":"n"}}})"}, 0, 1},
+    {"ItemsNotObjects", {R"({"code":200,"data":{"total":2,"data":[1,{"iotId":"x-0"},"x",null,[],{"iotId":"x-1"}]}})"},
+     2, 1},
+};
+
+class CorvHostileLists : public CorvListsTest,
+                         public ::testing::WithParamInterface<std::tuple<const char*, HostileList>>
+{};
+
+TEST_P(CorvHostileLists, CountNoMoreThanWasStored)
+{
+    const auto& [path, list] = GetParam();
+    StartCloud(GatewayDevices(0));
+    for (const std::string& page : list.pages)
+        ASSERT_TRUE(m_sim.Script(path, 200, page));
+    // What a caller that does not clear the record would have there.
+    std::memset(m_devices.get(), 0x5A, sizeof *m_devices);
+    if (std::strcmp(path, kListPath) == 0)
+        Corvane_GetDeviceList(&m_auth, m_devices.get());
+    else
+        Corvane_GetSubDeviceList(&m_auth, "dev-1", m_devices.get());
+    EXPECT_EQ(m_devices->code, 200);
+    EXPECT_EQ(m_devices->count, list.count);
+    EXPECT_EQ(Requests(path), list.requests);
+    for (int i = 0; i < std::min<int>(m_devices->count, CORV_DEVICE_LIST_MAX); ++i)
+        ASSERT_STREQ(m_devices->items[i].iotId, ("x-" + std::to_string(i)).c_str()) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CorvHostileLists,
+                         ::testing::Combine(::testing::Values(kListPath, "/subdevices/list"),
+                                            ::testing::ValuesIn(kHostileLists)),
+                         [](const ::testing::TestParamInfo<std::tuple<const char*, HostileList>>& info) {
+                             return std::string(std::get<0>(info.param) == std::string(kListPath) ? "Devices_"
+                                                                                                : "SubDevices_") +
+                                    std::get<1>(info.param).name;
+                         });
+
 struct CloudCase
 {
     int records;
@@ -175,6 +258,51 @@ TEST_F(CorvListsTest, CardTimeListOfSixHundredStoresFiveHundredTwelve)
     EXPECT_EQ(m_records->count, 512);
     EXPECT_EQ(m_records->items[511].beginTime, 511);
     EXPECT_EQ(m_records->items[511].type, 3);
+}
+
+// Recordings the answers hold in a form no recording has count for nothing; numbers that are no
+// whole 32-bit value and years no recording has leave their fields as they were.
+TEST_F(CorvListsTest, RecordListsCountOnlyTheRecordingsStored)
+{
+    StartCloud(GatewayDevices(0));
+    const CorvRecordQuery query{0, 1000, 1, 10};
+    ASSERT_TRUE(m_sim.Script(kCloudRecordPath, 200,
+                             R"({"code":200,"data":{"recordFileList":[1,{"fileName":"a","recordType":2.5,)"
+                             R"("beginTime":"-2147483648-1-1 0:0:0","endTime":"99999-1-1 0:0:0"},null,)"
+                             R"({"fileName":"b","recordType":4294967298}]}})"));
+    ASSERT_TRUE(m_sim.Script(kCloudRecordPath, 200, R"({"code":200,"data":{"recordFileList":{"fileName":"c"}}})"));
+    ASSERT_TRUE(m_sim.Script(kServicePath, 200, R"({"code":200,"data":{"TimeList":{"Type":1,"BeginTime":5}}})"));
+    ASSERT_TRUE(m_sim.Script(kServicePath, 200,
+                             R"({"code":200,"data":{"TimeList":[1,{"Type":1e10,"BeginTime":5,"EndTime":6.5},"x"]}})"));
+
+    std::memset(m_records.get(), 0, sizeof *m_records);
+    Corvane_QueryCloudRecordList(&m_auth, "dev-1", &query, m_records.get());
+    EXPECT_EQ(m_records->count, 2);
+    EXPECT_STREQ(m_records->items[0].fileName, "a");
+    EXPECT_EQ(m_records->items[0].type, 0);
+    EXPECT_EQ(m_records->items[0].beginTime, 0);
+    EXPECT_EQ(m_records->items[0].endTime, 0);
+    EXPECT_STREQ(m_records->items[1].fileName, "b");
+    EXPECT_EQ(m_records->items[1].type, 0);
+
+    std::memset(m_records.get(), 0, sizeof *m_records);
+    Corvane_QueryCloudRecordList(&m_auth, "dev-1", &query, m_records.get());
+    EXPECT_EQ(m_records->code, 200);
+    EXPECT_EQ(m_records->count, 0);
+
+    std::memset(m_records.get(), 0, sizeof *m_records);
+    Corvane_QueryRecordList(&m_auth, "dev-1", &query, m_records.get());
+    EXPECT_EQ(m_records->code, 200);
+    EXPECT_EQ(m_records->count, 0);
+
+    std::memset(m_records.get(), 0, sizeof *m_records);
+    Corvane_QueryRecordList(&m_auth, "dev-1", &query, m_records.get());
+    EXPECT_EQ(m_records->count, 1);
+    EXPECT_EQ(m_records->items[0].type, 0);
+    EXPECT_EQ(m_records->items[0].beginTime, 5);
+    EXPECT_EQ(m_records->items[0].endTime, 0);
+    EXPECT_EQ(Requests(kCloudRecordPath), 2u);
+    EXPECT_EQ(Requests(kServicePath), 2u);
 }
 
 TEST_F(CorvListsTest, CardQueryFailureMessageAndUnsentQuery)

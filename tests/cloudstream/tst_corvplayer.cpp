@@ -12,11 +12,13 @@
 #include "TestDecListener.h"
 #include "TestXServer.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <future>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -270,6 +272,77 @@ TEST(Registry, AudioCallbackHearsTheFormatBeforeThePcmAndAgainWhenItChanges)
     EXPECT_EQ(calls.calls[2].kind, 2);
     EXPECT_EQ(calls.calls[2].format, (std::vector<int32_t>{16, 44100, 1, 0}));
     EXPECT_EQ(calls.calls[3].kind, 1);
+}
+
+// The sound a listener takes, or refuses while told to, by bytes.
+struct SoundTaken
+{
+    static bool Take(int, const void*, int size, int, int kind, void* user)
+    {
+        auto* self = static_cast<SoundTaken*>(user);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        if (kind == 2)
+            return true;
+        if (self->refusing)
+            return false;
+        self->bytes += size;
+        self->changed.notify_all();
+        return true;
+    }
+    void Refuse(bool refuse)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        refusing = refuse;
+    }
+    // Until no more comes for a while; the bytes taken then.
+    long Settled()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (long before = -1; before != bytes;) {
+            before = bytes;
+            changed.wait_for(lock, std::chrono::milliseconds(500), [&] { return bytes != before; });
+        }
+        return bytes;
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool refusing = false;
+    long bytes = 0;
+};
+
+// A live player trims sound that waits on for a second and more (a listener falling behind), but
+// not a burst of it that comes while its audio thread has yet to run (a server's start, a link
+// catching up): every sample of the burst is handed out.
+TEST(Registry, ALiveBurstOfSoundIsHandedOutWholeAndALastingBacklogTrimmed)
+{
+    SoundTaken taken;
+    Corv_Play_SetAudioCallBack(&SoundTaken::Take, &taken);
+    std::vector<uint8_t> pcm(320, 0); // 20 ms at 8 kHz
+    constexpr int kBurst = 60;
+    long lasting = 0;
+    int inputs = 0;
+    {
+        OpenPlayer player(2);
+        Corv_Play_Frame frame = PcmFrame(pcm, 8000);
+        for (int i = 0; i < kBurst; ++i) {
+            frame.timeStamp = 1000 + 20 * static_cast<uint64_t>(i);
+            ASSERT_TRUE(Corv_Play_InputFrame(player.handle, &frame, 0));
+        }
+        EXPECT_EQ(taken.Settled(), kBurst * 320L);
+        // Sound at its pace that the listener leaves waiting for a second and a half.
+        taken.Refuse(true);
+        const auto start = std::chrono::steady_clock::now();
+        for (; std::chrono::steady_clock::now() - start < std::chrono::milliseconds(1500); ++inputs) {
+            frame.timeStamp += 20;
+            ASSERT_TRUE(Corv_Play_InputFrame(player.handle, &frame, 0));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        taken.Refuse(false);
+        lasting = taken.Settled() - kBurst * 320L;
+    }
+    Corv_Play_SetAudioCallBack(nullptr, nullptr);
+    EXPECT_GT(inputs, 40);
+    EXPECT_LT(lasting, inputs * 320L);
 }
 
 TEST(Registry, PlaySoundMovesOwnershipAndStopSoundSilencesAll)

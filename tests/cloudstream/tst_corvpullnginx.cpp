@@ -342,6 +342,7 @@ TEST_P(LivePublisherEnds, EveryPictureReceivedIsShown)
     EXPECT_TRUE(allShown);
     EXPECT_EQ(output.Pictures().size(), static_cast<size_t>(received));
     EXPECT_TRUE(RunOf(output.PictureMd5(), publisher.ReferenceMd5()));
+    EXPECT_TRUE(sim.Stop()) << sim.ErrorText();
 }
 
 INSTANTIATE_TEST_SUITE_P(Units, LivePublisherEnds, ::testing::Values(false, true),
@@ -379,6 +380,7 @@ TEST_F(NginxTest, ALostDeviceStreamReopensWithFreshUrls)
     ASSERT_TRUE(events.WaitForLog(Line(port, "rtmp reopen ok")));
     EXPECT_EQ(events.Count(port, CORV_EVENT_STREAM_LOST), 1);
     registry.close(port);
+    EXPECT_TRUE(sim.Stop()) << sim.ErrorText();
 }
 
 } // namespace

@@ -42,6 +42,7 @@ protected:
     static void TearDownTestSuite()
     {
         Ali_peerConn_exit();
+        EXPECT_TRUE(s_relay->Stop()) << "CorvRelaySim did not end cleanly";
         delete s_relay;
         s_relay = nullptr;
     }
@@ -213,6 +214,7 @@ TEST_F(P2pTest, ADroppedLinkReconnectsWithAFreshSession)
     EXPECT_TRUE(events.WaitForLog("p2p video frame, enctype", seen + 10));
     registry.close(port);
     EXPECT_EQ(events.Count(port, CORV_EVENT_STREAM_LOST), 1);
+    EXPECT_TRUE(sim.Stop()) << sim.ErrorText();
 }
 
 } // namespace

@@ -110,6 +110,8 @@ protected:
         Corv_Stream_Exit();
         delete s_peer;
         delete s_broker;
+        EXPECT_TRUE(s_sim->Stop()) << s_sim->ErrorText();
+        EXPECT_TRUE(s_relay->Stop()) << "CorvRelaySim did not end cleanly";
         delete s_sim;
         delete s_relay;
     }

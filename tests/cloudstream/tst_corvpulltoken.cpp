@@ -34,6 +34,7 @@ protected:
     static void TearDownTestSuite()
     {
         SdkSetTickSource(nullptr);
+        EXPECT_TRUE(s_sim->Stop()) << s_sim->ErrorText();
         delete s_sim;
         s_sim = nullptr;
     }

@@ -49,6 +49,7 @@ protected:
         ASSERT_TRUE(m_sim.Start(TestCloudConfig(NumberedDevices(1)))) << m_sim.ErrorText();
         m_auth = TestAuth(m_sim);
     }
+    void TearDown() override { EXPECT_TRUE(m_sim.Stop()) << m_sim.ErrorText(); }
 
     // The log's last entry (owned by log).
     static const cJSON* Last(const JsonPtr& log)
@@ -109,7 +110,8 @@ TEST_F(CorvSignatureTest, ForgedSignatureIsRefusedByTheGateway)
     ASSERT_TRUE(LogIn(&m_auth));
     std::strcpy(m_auth.appSecret, "not-the-secret");
     std::array<char, 1025> out{};
-    ASSERT_TRUE(Corvane_ThingGetProperty(&m_auth, "dev-1", out.data(), 1024));
+    // The gateway's refusal comes with HTTP status 400: no success, its text handed on all the same.
+    EXPECT_FALSE(Corvane_ThingGetProperty(&m_auth, "dev-1", out.data(), 1024));
     const JsonPtr answer(cJSON_Parse(out.data()));
     EXPECT_EQ(cJSON_GetObjectItem(answer.get(), "code")->valueint, 400);
     const JsonPtr log(m_sim.Log());

@@ -10,10 +10,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -661,7 +663,9 @@ TEST_P(AudioBeforeKeyFrameTest, DroppedUnlessTransmodeTwo)
 
 INSTANTIATE_TEST_SUITE_P(Transmodes, AudioBeforeKeyFrameTest, ::testing::Values(0, 1, 2));
 
-TEST(AudioTest, A21stInputWithThreeBuffersWaitingEmptiesThePool)
+// Three buffers waiting make a backlog; one that has lasted 20 inputs and a second is emptied by
+// the next input, one that came in a burst (a server's start) is not.
+TEST(AudioTest, A21stInputWithThreeBuffersWaitingForASecondEmptiesThePool)
 {
     Graph g(2);
     g.listener.HoldAudio();
@@ -673,11 +677,18 @@ TEST(AudioTest, A21stInputWithThreeBuffersWaitingEmptiesThePool)
     for (int i = 0; i < 3; ++i)
         g.graph->decodeAudio(AudioFrame(pcm, CORV_ENC_PCM, 1040));
     EXPECT_EQ(pool.ReadyCount(), 3);
+    const auto backlog = std::chrono::steady_clock::now();
     for (int i = 1; i <= 20; ++i)
         g.graph->decodeAudio(AudioFrame(pcm, CORV_ENC_PCM, 2000));
-    EXPECT_EQ(pool.ReadyCount(), 23);
     g.graph->decodeAudio(AudioFrame(pcm, CORV_ENC_PCM, 3000));
+    EXPECT_GE(pool.ReadyCount(), 24);
+    // Inputs at a live pace go on until the backlog has lasted its second.
+    while (pool.ReadyCount() > 1 && std::chrono::steady_clock::now() - backlog < std::chrono::seconds(30)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        g.graph->decodeAudio(AudioFrame(pcm, CORV_ENC_PCM, 3000));
+    }
     EXPECT_EQ(pool.ReadyCount(), 1);
+    EXPECT_GE(std::chrono::steady_clock::now() - backlog, std::chrono::seconds(1));
     g.listener.ReleaseAudio();
 }
 

@@ -59,6 +59,21 @@ bool HasPicture(const QImage& image)
     return false;
 }
 
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
 } // namespace
 
 class tst_DeviceConfigPreview : public QObject
@@ -110,6 +125,14 @@ void tst_DeviceConfigPreview::previewPlaysWithTheCounterAndStops()
     QTRY_VERIFY_WITH_TIMEOUT(m_sim.Draws(target), kWait_ms);
     QImage plain;
     QTRY_VERIFY_WITH_TIMEOUT(HasPicture(plain = target->grab().toImage()), kWait_ms);
+    // The pictures reach the screen through the window's own repaints, not only through a grab,
+    // which paints even a window whose screen updates are off and so stays black on screen. The
+    // counter goes on once the renderer watches the window, so that it sees each paint first.
+    {
+        PaintCounter painted(target);
+        QTRY_VERIFY2_WITH_TIMEOUT(painted.count >= 5, qPrintable(QString::number(painted.count)), kWait_ms);
+        QVERIFY(target->updatesEnabled());
+    }
     const int plainYellow = YellowPixels(plain);
     Child<QPushButton>(m_page, "btnPreviewStop")->click();
     QTRY_VERIFY_WITH_TIMEOUT(!m_sim.Draws(target), kWait_ms);

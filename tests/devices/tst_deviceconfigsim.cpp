@@ -8,6 +8,7 @@
 #include "CDeviceHandle.h"
 #include "CGuiCenter.h"
 #include "CLoginDeviceMdl.h"
+#include "CLoginDeviceTree.h"
 #include "CSubRemoteCfg.h"
 #include "DeviceRef.h"
 #include "CInitLanguage.h"
@@ -28,7 +29,9 @@ const QByteArray kSimConfig = R"({
   "devices": [
     {"id": 1, "name": "one", "port": 0, "user": "admin", "password": "good", "class": 0, "analog_channels": 4},
     {"id": 2, "name": "two", "port": 0, "user": "admin", "password": "good", "class": 0, "analog_channels": 1,
-     "server_firmware": "V2.0.0"}
+     "server_firmware": "V2.0.0"},
+    {"id": 3, "name": "three", "port": 0, "user": "admin", "password": "good", "class": 0, "analog_channels": 1,
+     "read_only_items": [65]}
   ]
 })";
 
@@ -54,7 +57,12 @@ private slots:
     void upgradeFromFileShowsProgress();
     void upgradeFromServer_data();
     void upgradeFromServer();
+    void upgradeFromAMissingFileEnds();
     void reloginBringsTheDeviceBack();
+    void deviceGoneAndBack_data();
+    void deviceGoneAndBack();
+    void offlineDeviceChosenShowsNoOther();
+    void saveTheDeviceRefusesSaysSo();
 
 private:
     int AddSimDevice(int simDevice);
@@ -71,8 +79,15 @@ private:
     std::unique_ptr<MainWindowRig> m_rig;
     CDeviceConfig* m_page = nullptr;
     QTemporaryDir m_dir;
+    QString StateLine() const { return Child<QLabel>(m_page, "settingsState")->text(); }
+    QString Title(int simDevice) const
+    {
+        return QStringLiteral("sim (127.0.0.1:%1)").arg(m_sdk.DevicePort(simDevice));
+    }
+
     int m_nDevice1 = 0;
     int m_nDevice2 = 0;
+    int m_nDevice3 = 0;
 };
 
 int tst_DeviceConfigSim::AddSimDevice(int simDevice)
@@ -121,7 +136,8 @@ void tst_DeviceConfigSim::initTestCase()
     m_page->show();
     m_nDevice1 = AddSimDevice(1);
     m_nDevice2 = AddSimDevice(2);
-    QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(m_nDevice1) && LoggedIn(m_nDevice2), kWait_ms);
+    m_nDevice3 = AddSimDevice(3);
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(m_nDevice1) && LoggedIn(m_nDevice2) && LoggedIn(m_nDevice3), kWait_ms);
 }
 
 void tst_DeviceConfigSim::cleanupTestCase()
@@ -243,14 +259,18 @@ void tst_DeviceConfigSim::upgradeFromServer_data()
 {
     QTest::addColumn<int>("simDevice");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("nothing offered") << 1 << "Config.Device does not support!";
-    QTest::newRow("firmware offered") << 2 << "";
+    // The screen's upgrade state once the upgrade has ended.
+    QTest::addColumn<QString>("state");
+    QTest::newRow("nothing offered") << 1 << "Config.Device does not support!"
+                                     << "Not upgraded: the device does not support this upgrade";
+    QTest::newRow("firmware offered") << 2 << "" << "Upgrade done";
 }
 
 void tst_DeviceConfigSim::upgradeFromServer()
 {
     QFETCH(int, simDevice);
     QFETCH(QString, shown);
+    QFETCH(QString, state);
     const int devId = simDevice == 1 ? m_nDevice1 : m_nDevice2;
     QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(devId), kWait_ms);
     Bind(devId);
@@ -270,7 +290,114 @@ void tst_DeviceConfigSim::upgradeFromServer()
         QTRY_COMPARE_WITH_TIMEOUT(answer.Count(), 1, kWait_ms);
         QVERIFY(texts.contains(TranslateKey(shown)));
     }
+    QTRY_COMPARE_WITH_TIMEOUT(Child<QLabel>(m_page, "upgradeState")->text(), state, kWait_ms);
     Child<QTabWidget>(m_page, "configureTabs")->setCurrentIndex(0);
+}
+
+// A firmware file the device SDK cannot send: the upgrade does not start, and the screen says so
+// rather than "Upgrading".
+void tst_DeviceConfigSim::upgradeFromAMissingFileEnds()
+{
+    Bind(m_nDevice2);
+    Child<QTabWidget>(m_page, "configureTabs")->setCurrentIndex(3);
+    Child<QLineEdit>(m_page, "firmwarePath")->setText(m_dir.filePath("no such firmware.bin"));
+    Child<QPushButton>(m_page, "btnUpgradeFile")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(Child<QLabel>(m_page, "upgradeState")->text(), QString("Upgrade failed"), kWait_ms);
+    QCOMPARE(Child<QProgressBar>(m_page, "upgradeProgress")->value(), 0);
+    Child<QTabWidget>(m_page, "configureTabs")->setCurrentIndex(0);
+}
+
+void tst_DeviceConfigSim::deviceGoneAndBack_data()
+{
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<bool>("previewing");
+    // The settings line while the device is away: it never calls a value saved that is not.
+    QTest::addColumn<QString>("stateWhileAway");
+    QTest::newRow("a value changed, not saved") << true << false << "Changed, not saved yet";
+    QTest::newRow("saved, nothing changed since") << false << false << "Settings saved";
+    QTest::newRow("a preview playing") << false << true << "Settings saved";
+}
+
+// The device drops while its settings are on the page: the page greys and says why, the device
+// stays in the tree shown offline, and once the device is back the page shows it again by itself.
+void tst_DeviceConfigSim::deviceGoneAndBack()
+{
+    QFETCH(bool, edited);
+    QFETCH(bool, previewing);
+    QFETCH(QString, stateWhileAway);
+    Bind(m_nDevice1);
+    auto* tabs = Child<QTabWidget>(m_page, "configureTabs");
+    tabs->setCurrentIndex(1);
+    auto* option1 = Child<QSpinBox>(m_page, "option1");
+    option1->setValue(1111);
+    Child<QPushButton>(m_page, "btnSave")->click();
+    QCOMPARE(StateLine(), QString("Settings saved"));
+    if (edited) {
+        option1->setValue(2222);
+        QCOMPARE(StateLine(), QString("Changed, not saved yet"));
+    }
+    if (previewing) {
+        tabs->setCurrentIndex(2);
+        // Without the counter: this rig has no live-view module to take over its drawing hook.
+        Child<QCheckBox>(m_page, "previewCounter")->setChecked(false);
+        Child<QPushButton>(m_page, "btnPreviewStart")->click();
+        QCOMPARE(Child<QLabel>(m_page, "previewState")->text(), QString("Started"));
+    }
+
+    QCOMPARE(m_sdk.Control("offline 1"), QString("OK"));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_page->Host()->isEnabled(), kWait_ms);
+    QCOMPARE(m_page->DeviceLine(),
+             Title(1) + " is offline: its settings come back here by themselves once it is online again.");
+    QVERIFY(m_page->Tree()->ShowsOffline(m_nDevice1));
+    QCOMPARE(m_page->Host()->BoundDevice(), m_nDevice1);
+    QCOMPARE(StateLine(), stateWhileAway);
+    QCOMPARE(option1->value(), edited ? 2222 : 1111);
+    // The greyed screen's preview is stopped: its Stop button is greyed with it.
+    QCOMPARE(Child<QLabel>(m_page, "previewState")->text(), previewing ? QString("Stopped") : QString());
+    QCOMPARE(m_rig->Context()->GetConfigWndInfo()->m_nPlayState, int(PLAY_IDLE));
+
+    QCOMPARE(m_sdk.Control("online 1"), QString("OK"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_page->Host()->isEnabled(), kWait_ms);
+    QCOMPARE(m_page->DeviceLine(), Title(1));
+    QVERIFY(!m_page->Tree()->ShowsOffline(m_nDevice1));
+    QCOMPARE(m_page->Host()->BoundDevice(), m_nDevice1);
+    // Shown again as the device holds it: what was never saved is not there.
+    tabs->setCurrentIndex(1);
+    QTRY_COMPARE_WITH_TIMEOUT(StateLine(), QString("Settings read"), kWait_ms);
+    QCOMPARE(option1->value(), 1111);
+    tabs->setCurrentIndex(0);
+}
+
+// Choosing a device that is offline shows none of the device chosen before it.
+void tst_DeviceConfigSim::offlineDeviceChosenShowsNoOther()
+{
+    Bind(m_nDevice1);
+    QCOMPARE(m_sdk.Control("offline 2"), QString("OK"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_page->Tree()->ShowsOffline(m_nDevice2), kWait_ms);
+    m_page->SelectDevice(m_nDevice2);
+    QCOMPARE(m_page->Host()->BoundDevice(), 0);
+    QVERIFY(!m_page->Host()->isEnabled());
+    QVERIFY(m_page->DeviceLine().startsWith(Title(2) + " is offline"));
+    QCOMPARE(Child<QLabel>(m_page, "summaryText")->text(), QString("No device"));
+    QCOMPARE(m_sdk.Control("online 2"), QString("OK"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_page->Host()->BoundDevice(), m_nDevice2, kWait_ms);
+    QVERIFY(m_page->Host()->isEnabled());
+    QVERIFY(Child<QLabel>(m_page, "summaryText")->text().contains("Channels: 1"));
+}
+
+// A save the device does not take says so, and keeps saying the values are not saved.
+void tst_DeviceConfigSim::saveTheDeviceRefusesSaysSo()
+{
+    Bind(m_nDevice3);
+    auto* tabs = Child<QTabWidget>(m_page, "configureTabs");
+    tabs->setCurrentIndex(1);
+    QCOMPARE(StateLine(), QString("Settings read"));
+    const QString before = m_sdk.Control("item 3 65 -1");
+    Child<QSpinBox>(m_page, "option2")->setValue(77);
+    Child<QPushButton>(m_page, "btnSave")->click();
+    QCOMPARE(StateLine(), QString("Not saved: the device did not take the settings"));
+    QCOMPARE(m_sdk.Control("item 3 65 -1"), before);
+    tabs->setCurrentIndex(0);
 }
 
 QTEST_MAIN(tst_DeviceConfigSim)

@@ -553,10 +553,10 @@ void tst_SubRemoteCfg::previewWithoutHookSendsNoDrawing()
     QCOMPARE(ReadMsg<RealPlayOpenMsg>(posted[0]).drawBackKey, 0);
     fixture.Set(CONFIGURE_PREVIEW, &target, nullptr, 0);
 
-    // A device not logged in opens nothing.
+    // A device not logged in opens nothing, and the screen is told so.
     PageFixture::Device(11)->LoginHandle = 0;
     fixture.window.Clear();
-    QCOMPARE(fixture.Set(CONFIGURE_PREVIEW, &target, reinterpret_cast<char*>(1), 0), 0);
+    QCOMPARE(fixture.Set(CONFIGURE_PREVIEW, &target, reinterpret_cast<char*>(1), 0), -1);
     QVERIFY(fixture.window.Posted().empty());
     QCOMPARE(CGlobalContext::GetInstance()->GetConfigWndInfo()->m_nPlayState, int(PLAY_IDLE));
 }

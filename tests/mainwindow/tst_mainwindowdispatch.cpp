@@ -120,6 +120,8 @@ private slots:
     void eventPageMadeAgainListsAlarms();
     void alarmLinkTakesItsEvent();
     void saveDeviceWritesTheStore();
+    void noReplaySaysWhy_data();
+    void noReplaySaysWhy();
 };
 
 void tst_MainWindowDispatch::initTestCase()
@@ -223,7 +225,7 @@ void tst_MainWindowDispatch::notifications_data()
                                        << int(ReplayFlagClear) << QStringList{"sig_ReplayChange"} << "1005,0"
                                        << QStringList();
     QTest::newRow("31 no record") << MainWindowRig::Notify(MSG_NOTIFY_NO_RECORD) << int(NoSetup)
-                                  << QStringList{"sig_showTipMessage"} << "No video file,0" << QStringList();
+                                  << QStringList{"sig_showTipMessage"} << "" << QStringList();
     QTest::newRow("32 replay position") << Notification(MSG_NOTIFY_REPLAY_POS,
                                                         ReplayPosMsg{kChannel, 40, kDevice, 1234})
                                         << int(ReplayFlagSet) << QStringList{"sig_ReplayPos"} << "1005,40,1234"
@@ -402,6 +404,45 @@ void tst_MainWindowDispatch::saveDeviceWritesTheStore()
     QFile data(rig.Context()->m_strOrgPath + "/data.xml");
     QVERIFY(data.open(QIODevice::ReadOnly));
     QVERIFY(data.readAll().contains("SavedByNotify"));
+}
+
+// A replay asked for that did not come is told, with the reason and the channel as the window's
+// title names it, the device's name left out once the device is gone.
+void tst_MainWindowDispatch::noReplaySaysWhy_data()
+{
+    QTest::addColumn<int>("refusal");
+    QTest::addColumn<bool>("deviceKept");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("nothing recorded") << int(REPLAY_NOTHING_RECORDED) << true
+                                      << "Nothing to replay: Gate:Channel2 has no recording in the last 7 minutes.";
+    QTest::newRow("search failed") << int(REPLAY_SEARCH_FAILED) << true
+                                   << "Nothing to replay: the device did not answer the search for the recordings "
+                                      "of Gate:Channel2.";
+    QTest::newRow("search busy") << int(REPLAY_SEARCH_BUSY) << true
+                                 << "No replay of Gate:Channel2: another search of recordings is running. Try again in a "
+                                    "moment.";
+    QTest::newRow("not started") << int(REPLAY_NOT_STARTED) << true
+                                 << "No replay of Gate:Channel2: the device played none of its recordings of the last 7 "
+                                    "minutes.";
+    QTest::newRow("device deleted") << int(REPLAY_NOTHING_RECORDED) << false
+                                    << "Nothing to replay: Channel2 has no recording in the last 7 minutes.";
+}
+
+void tst_MainWindowDispatch::noReplaySaysWhy()
+{
+    QFETCH(int, refusal);
+    QFETCH(bool, deviceKept);
+    QFETCH(QString, tip);
+    MainWindowRig rig;
+    QVERIFY(rig.WaitDispatched());
+    rig.ClearSignals();
+    rig.Context()->m_nReplayTime = 7;
+    const int devId = deviceKept ? AddStoredDevice("Gate") : 9999;
+    QVERIFY(devId > 0);
+    rig.Push(Notification(MSG_NOTIFY_NO_RECORD, ReplayStateMsg{kChannel, kLiveIndex, devId}, refusal));
+    QVERIFY(rig.WaitDispatched());
+    QCOMPARE(rig.Signals(), QStringList{"sig_showTipMessage"});
+    QCOMPARE(rig.Args("sig_showTipMessage").value(0), tip + ",0");
 }
 
 QTEST_MAIN(tst_MainWindowDispatch)

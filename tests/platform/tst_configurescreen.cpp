@@ -71,9 +71,14 @@ private slots:
     void refreshReadsTheSummary_data();
     void refreshReadsTheSummary();
     void settingsReadWhenShownAndSavedBySave();
+    void editedValueIsNotSaved();
+    void previewStateLine_data();
+    void previewStateLine();
     void previewStartAndStop_data();
     void previewStartAndStop();
     void upgradeAndRelogin();
+    void upgradeStateLine_data();
+    void upgradeStateLine();
     void textsComeFromTheLanguageFile();
     void logNamesEachCallAndItsThread();
 
@@ -166,6 +171,61 @@ void tst_ConfigureScreen::settingsReadWhenShownAndSavedBySave()
     QCOMPARE(Find<QLabel>(m_pHost, "settingsState")->text(), QString("Save failed"));
 }
 
+// The settings line never calls a value read or saved that was edited since: the device does not
+// hold it.
+void tst_ConfigureScreen::editedValueIsNotSaved()
+{
+    auto* state = Find<QLabel>(m_pHost, "settingsState");
+    Find<QTabWidget>(m_pHost, "configureTabs")->setCurrentIndex(1);
+    QCOMPARE(state->text(), QString("Read"));
+    auto* option = Find<QSpinBox>(m_pHost, "option2");
+    option->setValue(5);
+    QCOMPARE(state->text(), QString("Not saved yet"));
+    Find<QPushButton>(m_pHost, "btnSave")->click();
+    QCOMPARE(state->text(), QString("Saved"));
+    option->setValue(6);
+    QCOMPARE(state->text(), QString("Not saved yet"));
+    g_result = -1;
+    Find<QPushButton>(m_pHost, "btnSave")->click();
+    QCOMPARE(state->text(), QString("Save failed"));
+    // Read again: what is shown is the device's.
+    g_result = 0;
+    Find<QPushButton>(m_pHost, "btnRefresh")->click();
+    QCOMPARE(state->text(), QString("Read"));
+    QCOMPARE(option->value(), 22);
+}
+
+void tst_ConfigureScreen::previewStateLine_data()
+{
+    QTest::addColumn<int>("hostResult");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("opened") << 0 << "Started";
+    QTest::newRow("nothing opened") << -1 << "Not started";
+}
+
+// The preview says whether pictures are to come, and a screen greyed while its preview runs stops
+// it, its Stop button being greyed with it.
+void tst_ConfigureScreen::previewStateLine()
+{
+    QFETCH(int, hostResult);
+    QFETCH(QString, line);
+    auto* state = Find<QLabel>(m_pHost, "previewState");
+    g_result = hostResult;
+    Find<QPushButton>(m_pHost, "btnPreviewStart")->click();
+    QCOMPARE(state->text(), line);
+    g_calls.clear();
+    g_result = 0;
+    m_pHost->setEnabled(false);
+    if (hostResult == 0) {
+        QCOMPARE(g_calls.size(), size_t(1));
+        QVERIFY(g_calls[0].dataNull);
+        QCOMPARE(state->text(), QString("Stopped"));
+    } else {
+        QCOMPARE(g_calls.size(), size_t(0));
+        QCOMPARE(state->text(), line);
+    }
+}
+
 void tst_ConfigureScreen::previewStartAndStop_data()
 {
     QTest::addColumn<bool>("counter");
@@ -208,6 +268,30 @@ void tst_ConfigureScreen::upgradeAndRelogin()
     Configure_UpgradePos(100, 1);
     QCOMPARE(progress->value(), 100);
     QCOMPARE(Find<QLabel>(m_pHost, "upgradeState")->text(), QString("Upgrade done"));
+}
+
+void tst_ConfigureScreen::upgradeStateLine_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("line"); // the key's tail: no language file is loaded
+    QTest::newRow("running") << 0 << "Upgrading";
+    QTest::newRow("done") << 1 << "Upgrade done";
+    QTest::newRow("nothing to do") << 2 << "Latest firmware";
+    QTest::newRow("failed") << -1 << "Upgrade failed";
+    QTest::newRow("not supported") << -2 << "Upgrade not supported";
+    QTest::newRow("unknown failure") << -7 << "Upgrade failed";
+    QTest::newRow("unknown state") << 9 << "Upgrade failed";
+}
+
+// Every state ends "Upgrading" but the running one.
+void tst_ConfigureScreen::upgradeStateLine()
+{
+    QFETCH(int, state);
+    QFETCH(QString, line);
+    Find<QPushButton>(m_pHost, "btnUpgradeServer")->click();
+    QCOMPARE(Find<QLabel>(m_pHost, "upgradeState")->text(), QString("Upgrading"));
+    Configure_UpgradePos(0, state);
+    QCOMPARE(Find<QLabel>(m_pHost, "upgradeState")->text(), line);
 }
 
 void tst_ConfigureScreen::textsComeFromTheLanguageFile()

@@ -23,12 +23,14 @@ Frames Encode(int codec, int frames, int keyInterval, int64_t start_ms)
     return NyTestStream::EncodeFrames(spec);
 }
 
-// A channel file in a temporary folder that numbers its files and keeps the journal.
+// A channel file in a temporary folder that numbers its files and keeps the journal and the
+// files it said were finished.
 struct Fixture
 {
     explicit Fixture(int64_t packet_ms)
         : file([this] { return dir.filePath(QStringLiteral("f%1.mp4").arg(++made, 2, 10, QLatin1Char('0'))); },
-               packet_ms, [this](const QString& line) { journal << line; })
+               packet_ms, [this](const QString& line) { journal << line; },
+               [this](const QString& path) { finished << QFileInfo(path).fileName(); })
     {
     }
     void Feed(const Frames& frames)
@@ -41,6 +43,7 @@ struct Fixture
     QTemporaryDir dir;
     int made = 0;
     QStringList journal;
+    QStringList finished;
     VaultixChannelFile file;
 };
 
@@ -121,6 +124,8 @@ void tst_VaultixChannelFile::filesOfThePacketLength()
     }
     QCOMPARE(fixture.file.FilesFinished(), pictures.size());
     QCOMPARE(fixture.journal.filter(QStringLiteral(" closed (")).size(), pictures.size());
+    // Each told once, as it was finished: the disk's rules count on every one.
+    QCOMPARE(fixture.finished, files);
     QVERIFY(fixture.file.CurrentFile().isEmpty());
 }
 
@@ -132,6 +137,7 @@ void tst_VaultixChannelFile::closedBeforeAnyKeyFrameLeavesNoFile()
         fixture.file.Take(group[i].data(), group[i].size());
     fixture.file.Close(QStringLiteral("link lost"));
     QVERIFY(fixture.Files().isEmpty());
+    QVERIFY(fixture.finished.isEmpty());
     QCOMPARE(fixture.file.FilesFinished(), 0);
     QCOMPARE(fixture.file.FramesTaken(), 9);
 }

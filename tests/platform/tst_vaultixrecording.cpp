@@ -3,6 +3,9 @@
 // whole when a device is lost or stalls and goes on in a new one once the device is back,
 // closes every file on pause and quit, records an alarm or motion period only while the event
 // lasts, and says what each channel is doing in the status file the record plan page reads.
+// Its disk rules run on a record folder of a pretend disk (VAULTIX3_DISK_MIB) that other files
+// fill: its own recordings, those of earlier runs and those it records, make room as far as they
+// can, and when they cannot none is deleted and recording stops until space comes back.
 
 #include "BackupStatusFile.h"
 #include "DeviceSimProcess.h"
@@ -31,6 +34,34 @@ constexpr int kWait_ms = 30000;
 constexpr int kPacket_s = 3;
 constexpr int kRegular = 4;
 constexpr int kMotion = 2;
+// The site's disk limit (Config.ini's 1 GiB) and a pretend disk a little larger.
+constexpr qint64 kLimit_mib = 1024;
+constexpr qint64 kDisk_mib = kLimit_mib + 16;
+constexpr qint64 kKiB = 1024;
+constexpr qint64 kMiB = 1024 * kKiB;
+
+// A file of that size (its blocks unwritten: the pretend disk counts sizes), last written that
+// many days ago.
+bool MakeFile(const QString& path, qint64 bytes, int daysOld)
+{
+    QFile file(path);
+    return QDir().mkpath(QFileInfo(path).absolutePath()) && file.open(QIODevice::WriteOnly) && file.resize(bytes) &&
+           file.setFileTime(QDateTime::currentDateTime().addDays(-daysOld), QFileDevice::FileModificationTime);
+}
+
+// Recordings an earlier run left, oldest first, named as the program names them.
+QStringList EarlierRecordings(const QString& records, int count, qint64 bytes)
+{
+    QStringList paths;
+    for (int i = 0; i < count; ++i) {
+        const QString path = records + QStringLiteral("/20200101/00_Front DVR_1_20200101_%1.mp4")
+                                           .arg(QTime(10, i).toString(QStringLiteral("hhmmss")));
+        if (!MakeFile(path, bytes, 10 - i))
+            return {};
+        paths << path;
+    }
+    return paths;
+}
 
 quint16 FreePort()
 {
@@ -61,9 +92,9 @@ public:
         if (withDevice2)
             devices += Device(2, "Back/IPC", "pw2"); // a name that is no file name
         Write(QStringLiteral("Organization/data.xml"), devices + "</DeviceInfo>\n");
-        Write(QStringLiteral("Organization/backup.xml"),
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<BackupManager><ChannelS>" + channels +
-                  "</ChannelS></BackupManager>\n");
+        Write(QStringLiteral("Organization/backup.xml"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<BackupManager>" +
+                                                             m_mainInfo + "<ChannelS>" + channels +
+                                                             "</ChannelS></BackupManager>\n");
         QByteArray week = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<BackupManager><Weeks>";
         const int today = QDate::currentDate().dayOfWeek() % 7;
         for (int day = 0; day < 7; ++day)
@@ -76,6 +107,8 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("VAULTIX3_PORT"), QString::number(m_port));
         env.insert(QStringLiteral("VAULTIX3_PACKET_S"), QString::number(kPacket_s));
+        for (const QString& name : m_environment.keys())
+            env.insert(name, m_environment.value(name));
         m_program.setProcessEnvironment(env);
         m_program.setProcessChannelMode(QProcess::MergedChannels);
         QObject::connect(&m_program, &QProcess::readyRead, [this] { m_output += m_program.readAll(); });
@@ -124,6 +157,11 @@ public:
         }
         return problems.join(QLatin1Char('\n'));
     }
+
+    // Before Start: the plan's general values (backup.xml's Maininfo attributes) and more of the
+    // program's environment.
+    void SetMainInfo(const QByteArray& attributes) { m_mainInfo = "<Maininfo " + attributes + "/>"; }
+    void SetEnvironment(const QString& name, const QString& value) { m_environment.insert(name, value); }
 
     static QByteArray Channel(int devId, int channel)
     {
@@ -205,6 +243,8 @@ private:
     QTemporaryDir m_dir;
     DeviceSimProcess m_sim;
     QProcess m_program;
+    QByteArray m_mainInfo;
+    QProcessEnvironment m_environment;
     QByteArray m_output;
     quint16 m_port = 0;
 };
@@ -222,8 +262,21 @@ private slots:
     void aMotionPeriodRecordsWhileThereIsMotion();
     void outsideItsPeriodsNothingIsRecorded();
     void itsJournalFileStaysWithinItsBound();
+    void aDiskOtherFilesHoldStopsRecordingAndKeepsItsOwn();
+    void coverDeletesOnlyAsFarAsItMakesRoom();
+    void whatItRecordsMakesRoomAfterWhatWasThere();
 
 private:
+    // An install whose plan covers old recordings, on the pretend disk, checked every second.
+    Install& NewCoveringInstall()
+    {
+        Install& install = NewInstall();
+        install.SetMainInfo(R"(Name="" PacketTime="15" Cover="1" Reservetime="0" Linkpackettime="1")");
+        install.SetEnvironment(QStringLiteral("VAULTIX3_DISK_MIB"), QString::number(kDisk_mib));
+        install.SetEnvironment(QStringLiteral("VAULTIX3_DISK_CHECK_S"), QStringLiteral("1"));
+        return install;
+    }
+
     Install& NewInstall()
     {
         m_install = std::make_unique<Install>();
@@ -387,6 +440,100 @@ void tst_VaultixRecording::itsJournalFileStaysWithinItsBound()
     QVERIFY(lines.size() < kJournalFile_bytes);
     QVERIFY2(lines.split('\n').first().contains("start operator=operator mode=TimeRecord"), lines.left(200));
     QVERIFY(lines.contains("listening 127.0.0.1:"));
+}
+
+void tst_VaultixRecording::aDiskOtherFilesHoldStopsRecordingAndKeepsItsOwn()
+{
+    Install& install = NewCoveringInstall();
+    // 16 MiB of an operator's export and 2 MiB of recordings: 1,022 MiB free, 3 MiB missing.
+    const QString foreign = install.Records() + QStringLiteral("/operator export.mkv");
+    QVERIFY(MakeFile(foreign, 16 * kMiB, 0));
+    const QStringList own = EarlierRecordings(install.Records(), 2, kMiB);
+    QVERIFY(!own.isEmpty());
+    QVERIFY(install.Start(Install::Channel(1, 0), kRegular));
+    QTRY_COMPARE_WITH_TIMEOUT(install.State(1, 0), QString(kBackupStateDiskFull), kWait_ms);
+    QTRY_COMPARE_WITH_TIMEOUT(install.Count(QStringLiteral("disk full: ")), 1, kWait_ms);
+    const QString full = install.Journal().filter(QStringLiteral("disk full: ")).constFirst();
+    QVERIFY2(full.contains(QLatin1String("deleting all 2 recordings of this program (2 MiB) cannot make room: other "
+                                         "files hold 16 MiB of the disk's 1040 MiB; recordings kept; recording stops")),
+             qPrintable(full));
+    // Checked every second, said once, and nothing recorded or deleted.
+    QTest::qWait(2000);
+    QCOMPARE(install.Count(QStringLiteral("disk full: ")), 1);
+    QCOMPARE(install.Count(QStringLiteral("deleted ")), 0);
+    QCOMPARE(install.Count(QStringLiteral(" opened")), 0);
+    for (const QString& path : own)
+        QVERIFY(QFileInfo::exists(path));
+
+    // The operator takes the export away: recording goes on, and what it kept is still there.
+    QVERIFY(QFile::remove(foreign));
+    QTRY_COMPARE_WITH_TIMEOUT(install.Count(QStringLiteral("disk space back; recording goes on")), 1, kWait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(install.Count(QStringLiteral(" closed (packet)")) >= 1, kWait_ms);
+    QCOMPARE(install.State(1, 0), QString(kBackupStateRecording));
+    QCOMPARE(install.Count(QStringLiteral("deleted ")), 0);
+    for (const QString& path : own)
+        QVERIFY(QFileInfo::exists(path));
+}
+
+void tst_VaultixRecording::coverDeletesOnlyAsFarAsItMakesRoom()
+{
+    Install& install = NewCoveringInstall();
+    // 14 MiB of an operator's export and four recordings of 1 MiB: 1,022 MiB free, 3 MiB missing.
+    const QString foreign = install.Records() + QStringLiteral("/operator export.mkv");
+    QVERIFY(MakeFile(foreign, 14 * kMiB, 0));
+    const QStringList own = EarlierRecordings(install.Records(), 4, kMiB);
+    QVERIFY(!own.isEmpty());
+    QVERIFY(install.Start(Install::Channel(1, 0), kRegular));
+    QTRY_VERIFY_WITH_TIMEOUT(install.Count(QStringLiteral(" closed (packet)")) >= 1, kWait_ms);
+    QCOMPARE(install.Count(QStringLiteral("recordings 4 kept (4 MiB)")), 1);
+    // The check before recording began deleted the three oldest, and the export stays.
+    QStringList deletedFirst;
+    for (const QString& line : install.Journal()) {
+        if (line.startsWith(QLatin1String("file ")))
+            break;
+        if (line.startsWith(QLatin1String("deleted ")))
+            deletedFirst << line;
+    }
+    QCOMPARE(deletedFirst.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(deletedFirst[i], QStringLiteral("deleted %1 (disk full)").arg(own[i]));
+        QVERIFY(!QFileInfo::exists(own[i]));
+    }
+    QVERIFY(QFileInfo::exists(foreign));
+    QCOMPARE(install.Count(QStringLiteral("disk full: ")), 0);
+    QCOMPARE(install.State(1, 0), QString(kBackupStateRecording));
+}
+
+void tst_VaultixRecording::whatItRecordsMakesRoomAfterWhatWasThere()
+{
+    Install& install = NewCoveringInstall();
+    // An earlier run's 960 KiB, less than the MiB the export below leaves missing.
+    const QStringList own = EarlierRecordings(install.Records(), 3, 320 * kKiB);
+    QVERIFY(!own.isEmpty());
+    QVERIFY(install.Start(Install::Channel(1, 0), kRegular));
+    QTRY_VERIFY_WITH_TIMEOUT(install.Count(QStringLiteral(" closed (packet)")) >= 3, kWait_ms);
+
+    // An export that leaves the free space a MiB below the limit.
+    qint64 used = 0;
+    QDirIterator files(install.Records(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        files.next();
+        used += files.fileInfo().size();
+    }
+    const QString foreign = install.Records() + QStringLiteral("/operator export.mkv");
+    QVERIFY(MakeFile(foreign, (kDisk_mib - kLimit_mib) * kMiB - used + kMiB, 0));
+    // The earlier run's recordings go first, then the oldest of this run's, since they were
+    // counted as they were finished.
+    QTRY_VERIFY_WITH_TIMEOUT(install.Count(QStringLiteral("(disk full)")) >= 4, kWait_ms);
+    const QStringList deleted = install.Journal().filter(QStringLiteral("(disk full)"));
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(deleted[i], QStringLiteral("deleted %1 (disk full)").arg(own[i]));
+        QVERIFY(!QFileInfo::exists(own[i]));
+    }
+    const QString firstClosed = install.Journal().filter(QStringLiteral(" closed (packet)")).constFirst();
+    QVERIFY2(firstClosed.contains(deleted[3].mid(8, deleted[3].size() - 8 - 12)), qPrintable(deleted[3]));
+    QVERIFY(QFileInfo::exists(foreign));
+    QCOMPARE(install.Count(QStringLiteral("disk full: ")), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_VaultixRecording)

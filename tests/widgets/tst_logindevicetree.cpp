@@ -32,6 +32,8 @@ private slots:
     void loginAndLogout_data();
     void loginAndLogout();
     void deletedDeviceLeaves();
+    void keptDeviceShowsOfflineAndBack_data();
+    void keptDeviceShowsOfflineAndBack();
     void updateRenames();
     void channelCountFollowsUpdates_data();
     void channelCountFollowsUpdates();
@@ -284,6 +286,61 @@ void tst_LoginDeviceTree::deletedDeviceLeaves()
     emit Broadcasts()->sig_DelDevice(11, 99);
     QVERIFY(!DeviceItem(tree, 11));
     QVERIFY(OrgItem(tree, 3));
+}
+
+void tst_LoginDeviceTree::keptDeviceShowsOfflineAndBack_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("devType");
+    QTest::newRow("devices only, a DVR") << 2 << 0;
+    QTest::newRow("devices only, an IP camera") << 2 << 2;
+    QTest::newRow("with channels") << 0 << 0;
+}
+
+// Kept, a device that logs out stays in place with its channels and current, shown offline in
+// icon, tip and role; back online it shows so again, its name changes keep the offline look, and
+// only its deletion takes it out.
+void tst_LoginDeviceTree::keptDeviceShowsOfflineAndBack()
+{
+    QFETCH(int, mode);
+    QFETCH(int, devType);
+    TreeFixture fixture;
+    TreeFixture::Device(11)->DevType = devType;
+    const int iconKind = devType == 2 ? 3 : 1;
+    CLoginDeviceTree tree(nullptr, mode);
+    tree.KeepLoggedOutDevices(true);
+    QSignalSpy current(&tree, &CLoginDeviceTree::sig_currentCHNNL);
+    QSignalSpy disabled(&tree, &CLoginDeviceTree::sig_disable);
+    tree.SetCurrentDevice(11);
+    current.clear();
+
+    TreeFixture::SetLoggedIn(11, false);
+    emit Broadcasts()->sig_LogoutDevice(11, 3);
+    QTreeWidgetItem* item = DeviceItem(tree, 11);
+    QVERIFY(item);
+    QCOMPARE(item->childCount(), mode == 2 ? 0 : 4);
+    QCOMPARE(tree.TreeWidget()->currentItem(), item);
+    QVERIFY(tree.ShowsOffline(11));
+    QCOMPARE(IconImage(item), ExpectedIcon(iconKind, 1));
+    // No language file is loaded: the key's text is shown as it is.
+    QVERIFY2(item->toolTip(0).endsWith(QStringLiteral("dev11 (offline)")), qPrintable(item->toolTip(0)));
+    CopyFixedText(TreeFixture::Device(11)->DevName, "Gate");
+    emit Broadcasts()->sig_UpdateDevice(11);
+    QVERIFY2(item->toolTip(0).endsWith(QStringLiteral("Gate (offline)")), qPrintable(item->toolTip(0)));
+    QCOMPARE(current.count(), 0);
+    QCOMPARE(disabled.count(), 0);
+
+    TreeFixture::SetLoggedIn(11, true);
+    emit Broadcasts()->sig_LoginDevice(11);
+    QCOMPARE(DeviceItem(tree, 11), item);
+    QVERIFY(!tree.ShowsOffline(11));
+    QCOMPARE(IconImage(item), ExpectedIcon(iconKind, 0));
+    QCOMPARE(item->toolTip(0), QStringLiteral("Gate"));
+    QCOMPARE(ChildTexts(OrgItem(tree, 3)), QStringList{"Gate"});
+
+    emit Broadcasts()->sig_DelDevice(11, 3);
+    QVERIFY(!DeviceItem(tree, 11));
+    QVERIFY(!tree.ShowsOffline(11));
 }
 
 void tst_LoginDeviceTree::updateRenames()

@@ -1,6 +1,6 @@
 // Vaultix3: Vaultix3 <operator> TimeRecord|NoTimeRecord
 #include "CGlobalContext.h"
-#include "DiskSpace.h"
+#include "VaultixDiskSpace.h"
 #include "VaultixService.h"
 
 #include <QCoreApplication>
@@ -10,12 +10,6 @@
 
 namespace {
 constexpr qint64 kMiBPerGiB = 1024;
-
-qint64 FreeSpace_mib(const QString& folder)
-{
-    int free_mib = 0;
-    return GetDiskSpace(&free_mib, folder, 1) ? free_mib : -1;
-}
 } // namespace
 
 int main(int argc, char* argv[])
@@ -36,7 +30,7 @@ int main(int argc, char* argv[])
     settings.programDir = site->m_strProgramPath;
     settings.recordFolder = site->m_strBackupRecordPath;
     settings.diskLimit_mib = qint64(site->EffectiveMiniLimitSpace()) * kMiBPerGiB;
-    settings.freeSpace = &FreeSpace_mib;
+    settings.diskSpace = DiskSpaceReader();
 
     const VaultixFault fault = FaultFromName(qEnvironmentVariable("VAULTIX3_FAULT"));
     bool portOk = false;

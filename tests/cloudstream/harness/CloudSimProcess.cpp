@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -44,7 +45,8 @@ std::string Base64(const std::string& data)
 
 CloudSimProcess::~CloudSimProcess()
 {
-    Stop();
+    if (!Stop())
+        std::fprintf(stderr, "[harness] %s\n", m_error.c_str());
 }
 
 const std::string& CloudSimProcess::PkiFolder()
@@ -117,8 +119,8 @@ bool CloudSimProcess::Start(const std::string& configJson, const std::vector<std
     unsigned port = 0;
     unsigned control = 0;
     if (std::sscanf(line.c_str(), "PORT %u CONTROL %u", &port, &control) != 2) {
-        m_error = "the simulator did not start: " + program;
         Stop();
+        m_error = "the simulator did not start: " + program;
         return false;
     }
     m_nPort = int(port);
@@ -128,13 +130,26 @@ bool CloudSimProcess::Start(const std::string& configJson, const std::vector<std
     return true;
 }
 
-void CloudSimProcess::Stop()
+bool CloudSimProcess::Stop()
 {
     if (m_stdin >= 0)
         close(m_stdin);
     m_stdin = -1;
-    if (!m_process.WaitForExit(ChildProcess::kStopWait_ms))
+    if (!m_process.Running())
+        return true;
+    if (!m_process.WaitForExit(ChildProcess::kStopWait_ms)) {
         m_process.Kill("did not end within " + std::to_string(ChildProcess::kStopWait_ms) + " ms of its input closing");
+        m_error = "CorvCloudSim hung at its end and was killed";
+        return false;
+    }
+    if (m_process.ExitedCleanly())
+        return true;
+    const int status = m_process.WaitStatus();
+    m_error = "CorvCloudSim ended with " +
+              (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                   : "exit status " + std::to_string(WEXITSTATUS(status))) +
+              " (a crash, or a sanitizer's report in its output above)";
+    return false;
 }
 
 std::string CloudSimProcess::Control(const std::string& command) const
@@ -165,10 +180,11 @@ std::string CloudSimProcess::Control(const std::string& command) const
     return answer;
 }
 
-bool CloudSimProcess::Script(const std::string& path, int status, const std::string& body, int delay_ms) const
+bool CloudSimProcess::Script(const std::string& path, int status, const std::string& body, int delay_ms,
+                             Framing framing) const
 {
     return Control("script " + path + " " + std::to_string(status) + " " + std::to_string(delay_ms) + " " +
-                   Base64(body)) == "OK";
+                   Base64(body) + (framing == Framing::kChunked ? " chunked" : "")) == "OK";
 }
 
 cJSON* CloudSimProcess::Log() const

@@ -23,8 +23,9 @@ public:
     // extraArgs go to the simulator's command line after the usual ones.
     bool Start(const std::string& configJson, const std::vector<std::string>& extraArgs = {});
     // Ends the simulator; one still running ChildProcess::kStopWait_ms after its input closed is
-    // killed.
-    void Stop();
+    // killed. False when it did not end by itself with status 0: it crashed, hung, or a sanitizer
+    // it was built with reported a fault (ErrorText says which). True when it was not running.
+    bool Stop();
 
     int Port() const { return m_nPort; }
     std::string BaseUrl() const { return "https://127.0.0.1:" + std::to_string(m_nPort); }
@@ -36,8 +37,11 @@ public:
 
     // One control command; the answer line without its line feed, empty when none came.
     std::string Control(const std::string& command) const;
+    // How a scripted answer's body is framed: by its length, or in chunks with no length given.
+    enum class Framing { kLength, kChunked };
     // The next request on path (or "*") gets this answer after delay_ms.
-    bool Script(const std::string& path, int status, const std::string& body, int delay_ms = 0) const;
+    bool Script(const std::string& path, int status, const std::string& body, int delay_ms = 0,
+                Framing framing = Framing::kLength) const;
     // The request log as a JSON array (caller deletes), and clearing it with the scripts.
     cJSON* Log() const;
     void Clear() const;

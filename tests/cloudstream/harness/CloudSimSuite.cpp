@@ -10,6 +10,7 @@ void CloudSimSuite::SetUpTestSuite()
 
 void CloudSimSuite::TearDownTestSuite()
 {
+    EXPECT_TRUE(s_sim->Stop()) << s_sim->ErrorText();
     delete s_sim;
     s_sim = nullptr;
 }

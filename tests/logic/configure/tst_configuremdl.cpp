@@ -435,6 +435,8 @@ void tst_ConfigureMdl::upgrade_data()
     QTest::addColumn<int>("result");
     // The simulator counts a device's upgrades over the whole run: the refused one comes first.
     QTest::newRow("server offers nothing") << 1 << false << -1;
+    // Answered, not left without an answer as a result of 0 would be.
+    QTest::newRow("a file the SDK cannot send") << 1 << true << -3;
     QTest::newRow("from a local file") << 1 << true << 1;
     QTest::newRow("from the server") << 3 << false << 1;
 }
@@ -455,8 +457,10 @@ void tst_ConfigureMdl::upgrade()
     const int32_t key = CHandleRegistry::Register(&progress);
     g_progressReports = 0;
     Inner_Msg_t request = ConfigureHubFixture::Message(277, INNER_MSG_REQUEST, device);
+    // A folder in the firmware's place: the SDK cannot read it.
+    const QString path = result == -3 ? QDir::tempPath() : firmware.fileName();
     if (localFile)
-        qstrncpy(request.szText1, firmware.fileName().toUtf8().constData(), sizeof(request.szText1));
+        qstrncpy(request.szText1, path.toUtf8().constData(), sizeof(request.szText1));
     request.nParam[4] = key;
     request.nParam[7] = 4321;
     QCOMPARE(m_hub->Request(request).nResult, result);

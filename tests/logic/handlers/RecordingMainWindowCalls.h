@@ -90,10 +90,7 @@ public:
     {
         Record("ShowTipMessage", {show, type}, text);
     }
-    void EmitSetToolBtnEnable(bool playback, bool sound) override
-    {
-        Record("SetToolBtnEnable", {playback, sound});
-    }
+    void EmitSetToolBtnEnable(bool playback, bool sound) override { Record("SetToolBtnEnable", {playback, sound}); }
     void EmitShowAlarmVideoDlg() override { Record("ShowAlarmVideoDlg", {}); }
     void EmitShowEmap() override { Record("ShowEmap", {}); }
     void InsertOperateLog(Inner_Msg_t message) override

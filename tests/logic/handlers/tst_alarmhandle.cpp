@@ -1,11 +1,13 @@
 // The alarm handler: the arming schedule, the linkage record each alarm kind looks up, and the
 // linkage (4) and log (5) messages it queues for the user interface, and the heap trim once a
-// burst of alarms has drained.
+// burst of alarms has drained. The trims' periods run on a clock the tests move, so that no case
+// depends on how long the machine keeps a thread from running.
 
 #include "CAlarmHandle.h"
 #include "CHandleRegistry.h"
 #include "HandlerStoreFixture.h"
 #include "HeapSettings.h"
+#include "TestAlarmClock.h"
 
 #include <QtTest>
 
@@ -310,33 +312,35 @@ void tst_AlarmHandle::heapTrimmedAgainOnceLinkedVideoStopped()
     }
     m_store->Store()->UnlockAlarmLinks();
 
+    constexpr int kQuiet_ms = 100;
     std::mutex trimsMutex;
-    std::vector<qint64> trims_ms;
-    QElapsedTimer sincePush;
+    QList<qint64> trims_ms; // by the clock, from the alarm's push
+    const auto clock = std::make_shared<TestAlarmClock>();
     CAlarmHandle* handle = CAlarmHandle::GetInstance();
     handle->SetHeapTrim(
         [&] {
             std::lock_guard<std::mutex> locker(trimsMutex);
-            trims_ms.push_back(sincePush.elapsed());
+            trims_ms.push_back(clock->Elapsed().count());
         },
-        100, kVideoStop_ms);
-    sincePush.start();
+        kQuiet_ms, kVideoStop_ms, clock);
     handle->PushMsg(DeviceAlarm(m_device, 2, kMotion, 1, QDateTime::currentSecsSinceEpoch()));
     const auto trims = [&] {
         std::lock_guard<std::mutex> locker(trimsMutex);
         return trims_ms;
     };
-    QTRY_COMPARE_WITH_TIMEOUT(trims().size(), size_t(2), kWait_ms);
-    QVERIFY2(trims()[1] >= kStay_s * 1000 + kVideoStop_ms, qPrintable(QString::number(trims()[1])));
-    QVERIFY2(trims()[0] < trims()[1], qPrintable(QString::number(trims()[0])));
-    // Nothing more once the video stopped.
-    QTest::qWait(500);
-    QCOMPARE(trims().size(), size_t(2));
+    // Each wait of the handler passed as it begins: the quiet after the alarm, then the video.
+    QTRY_COMPARE_WITH_TIMEOUT((clock->PassDeadline(), trims().size()), 2, kWait_ms);
+    QCOMPARE(trims(), (QList<qint64>{kQuiet_ms, kStay_s * 1000 + kVideoStop_ms}));
+    // Nothing more once the video stopped: the handler waits for no time.
+    QTest::qWait(200);
+    QVERIFY(!clock->PassDeadline());
+    QCOMPARE(trims().size(), 2);
     CAlarmHandle::ReleaseInstance();
 
     for (const Inner_Msg_t& message : m_store->TakeGuiMessages()) {
         Alarm_Event_t event{};
-        if (message.nMsgId == MSG_NOTIFY_ALARM_LINK && m_store->Context()->TakeAlarmEvent(message.nParam[0], event) == 0)
+        if (message.nMsgId == MSG_NOTIFY_ALARM_LINK &&
+            m_store->Context()->TakeAlarmEvent(message.nParam[0], event) == 0)
             QVERIFY(CHandleRegistry::Release(event.nLinkageKey));
     }
 }
@@ -385,11 +389,11 @@ void tst_AlarmHandle::freedMemoryGoesBackOnceAlarmsDrain()
     for (int alarm = 0; alarm < 100; ++alarm)
         handle->PushMsg(DeviceAlarm(m_device, kUnlinkedChannel, kMotion, alarm % 2, now));
     const qint64 givenBack_bytes = qint64(kBurstBlocks * kBurstBlock_bytes) / 2;
-    QTRY_VERIFY2_WITH_TIMEOUT(AnonymousResident_bytes() < afterBurst - givenBack_bytes,
-                              qPrintable(QStringLiteral("%1 kB of %2 kB resident")
-                                             .arg(AnonymousResident_bytes() / 1024)
-                                             .arg(afterBurst / 1024)),
-                              kWait_ms * 2);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        AnonymousResident_bytes() < afterBurst - givenBack_bytes,
+        qPrintable(
+            QStringLiteral("%1 kB of %2 kB resident").arg(AnonymousResident_bytes() / 1024).arg(afterBurst / 1024)),
+        kWait_ms * 2);
     for (void* block : kept)
         std::free(block);
     CAlarmHandle::ReleaseInstance();
@@ -421,42 +425,50 @@ void tst_AlarmHandle::picturesFreedOnADecodingThreadGoBackAtOnce()
     const qint64 pictures_bytes = qint64(kPictures * kPicture_bytes);
     QVERIFY2(whilePlaying - before >= pictures_bytes / 2, "the pictures were resident while they played");
     const qint64 after = AnonymousResident_bytes();
-    QVERIFY2(after - before < pictures_bytes / 4,
-             qPrintable(QStringLiteral("%1 kB of %2 kB of pictures still resident")
-                            .arg((after - before) / 1024)
-                            .arg(pictures_bytes / 1024)));
+    QVERIFY2(after - before < pictures_bytes / 4, qPrintable(QStringLiteral("%1 kB of %2 kB of pictures still resident")
+                                                                 .arg((after - before) / 1024)
+                                                                 .arg(pictures_bytes / 1024)));
 }
 
 void tst_AlarmHandle::heapTrimmedOnceEachBurstDrains()
 {
     std::atomic<int> trims{0};
+    const auto clock = std::make_shared<TestAlarmClock>();
     CAlarmHandle* handle = CAlarmHandle::GetInstance();
-    handle->SetHeapTrim([&trims] { ++trims; }, 100, 100);
+    handle->SetHeapTrim([&trims] { ++trims; }, 100, 100, clock);
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     for (int burst = 1; burst <= 2; ++burst) {
+        // No time passes while a burst comes, however the threads run: the handler may drain
+        // part of it and wait, but its quiet cannot end before the whole burst is in.
         for (int alarm = 0; alarm < 1000; ++alarm)
             handle->PushMsg(DeviceAlarm(m_device, kUnlinkedChannel, kMotion, alarm % 2, now));
-        QTRY_COMPARE_WITH_TIMEOUT(trims.load(), burst, kWait_ms);
+        QTRY_COMPARE_WITH_TIMEOUT((clock->PassDeadline(), trims.load()), burst, kWait_ms);
     }
-    // An idle handler trims nothing more.
-    QTest::qWait(500);
+    // An idle handler waits for no time and trims nothing more.
+    QTest::qWait(200);
+    QVERIFY(!clock->PassDeadline());
     QCOMPARE(trims.load(), 2);
     CAlarmHandle::ReleaseInstance();
 }
 
 void tst_AlarmHandle::noHeapTrimWhileAlarmsKeepComing()
 {
+    constexpr std::chrono::milliseconds kQuiet{1000};
+    constexpr std::chrono::milliseconds kBetweenAlarms{20};
     std::atomic<int> trims{0};
+    const auto clock = std::make_shared<TestAlarmClock>();
     CAlarmHandle* handle = CAlarmHandle::GetInstance();
-    handle->SetHeapTrim([&trims] { ++trims; }, 1000, 100);
+    handle->SetHeapTrim([&trims] { ++trims; }, int(kQuiet.count()), 100, clock);
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    QElapsedTimer pushing;
-    pushing.start();
-    while (pushing.elapsed() < 2000) {
+    // Two seconds of alarms 20 ms apart, each handled before the next comes: the handler waits
+    // out its quiet from the moment it handled the alarm.
+    for (int alarm = 0; alarm < 100; ++alarm) {
         handle->PushMsg(DeviceAlarm(m_device, kUnlinkedChannel, kMotion, 1, now));
-        QThread::msleep(20);
+        QVERIFY(clock->AwaitWaitUntil(clock->Now() + kQuiet));
+        clock->Advance(kBetweenAlarms);
     }
     QCOMPARE(trims.load(), 0);
+    QVERIFY(clock->PassDeadline());
     QTRY_COMPARE_WITH_TIMEOUT(trims.load(), 1, kWait_ms);
     CAlarmHandle::ReleaseInstance();
 }

@@ -115,6 +115,6 @@ void tst_LiveOpenLogins::anOpenIsFoundByItsNumberUntilItFails()
 }
 
 QTEST_MAIN(tst_LiveOpenLogins)
-}  // namespace tst_liveopenlogins
+} // namespace tst_liveopenlogins
 
 #include "tst_liveopenlogins.moc"

@@ -2,11 +2,17 @@
 // picture, against the device simulator's recordings through NySDK and the play SDK.
 #include "CDataCenter.h"
 #include "CGlobalContext.h"
+#include "CNetSdkApi.h"
+#include "CSdkManager.h"
+#include "ChannelKey.h"
+#include "DeviceRef.h"
 #include "NotifyMessages.h"
+#include "PlaybackRecords.h"
 #include "RealPlayRig.h"
 #include "StoreRecords.h"
 
 #include <QDateTime>
+#include <QSemaphore>
 #include <QtTest>
 
 // Its own namespace: the tests of its folder are compiled several to a unit.
@@ -28,6 +34,24 @@ qint64 SecondOfThisMinute_s(int second)
     return now_s - now_s % 60 + second;
 }
 
+// A search of the SDK's held in its callback until the test lets it go: the SDK runs one search
+// at a time, so others are refused meanwhile.
+struct HeldSearch
+{
+    QSemaphore entered;
+    QSemaphore released;
+
+    static void Callback(const void*, int, void* user)
+    {
+        auto* held = static_cast<HeldSearch*>(user);
+        held->entered.release();
+        held->released.acquire();
+    }
+};
+
+// How a replay asked for is kept from coming.
+enum Obstacle { NoRecording, SearchRefused, SdkSearching, NothingToPlay };
+
 } // namespace
 
 class tst_RealPlayReplay : public QObject
@@ -39,6 +63,8 @@ private slots:
     void cleanup();
     void searchCoversTheReplaySpan();
     void noRecordingKeepsLiveView();
+    void replayThatDoesNotComeSaysWhy_data();
+    void replayThatDoesNotComeSaysWhy();
     void replayReportsPositionsSeeksAndReturnsToLive();
     void endOfSpanReturnsToLiveOnce();
     void seekPastTheLastRecordingReturnsToLive();
@@ -117,10 +143,72 @@ void tst_RealPlayReplay::noRecordingKeepsLiveView()
     QCOMPARE(none.nParam[0], 3);
     QCOMPARE(none.nParam[1], kWindowNumber);
     QCOMPARE(none.nParam[6], 1);
+    QCOMPARE(none.nResult, int(REPLAY_NOTHING_RECORDED));
     QVERIFY(m_hub->Drain());
     QCOMPARE(m_hub->Count(MSG_NOTIFY_REPLAY_START), 0);
     QVERIFY(m_rig.DecodeChannelOf(&m_window->Widget()) >= 0);
     QVERIFY(!CDataCenter::GetInstance()->GetChannelFlag(QStringLiteral("1:3")));
+}
+
+void tst_RealPlayReplay::replayThatDoesNotComeSaysWhy_data()
+{
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<int>("obstacle");
+    QTest::addColumn<int>("refusal");
+    QTest::newRow("no recording in the span") << 3 << int(NoRecording) << int(REPLAY_NOTHING_RECORDED);
+    QTest::newRow("the device refuses the search") << 0 << int(SearchRefused) << int(REPLAY_SEARCH_FAILED);
+    QTest::newRow("another search runs") << 0 << int(SdkSearching) << int(REPLAY_SEARCH_BUSY);
+    // A recording found that starts where the span ends: the device has none of it to play.
+    QTest::newRow("found but nothing to play") << 0 << int(NothingToPlay) << int(REPLAY_NOT_STARTED);
+}
+
+// The window asked for a replay and stays live; notification 31 says why no replay came.
+void tst_RealPlayReplay::replayThatDoesNotComeSaysWhy()
+{
+    QFETCH(int, channel);
+    QFETCH(int, obstacle);
+    QFETCH(int, refusal);
+    const QString key = MakeChannelKey(1, channel);
+    CDataCenter::GetInstance()->SetChannelFlag(key, false, 0);
+    OpenLive(channel);
+    // The SDK's search thread may still be inside the callback after it is let go.
+    static HeldSearch held;
+    const auto restore = qScopeGuard([channel, obstacle, this] {
+        if (obstacle == SdkSearching)
+            held.released.release();
+        m_rig.Sim().Control(QStringLiteral("refusesearch 1 %1 off").arg(channel));
+        CGlobalContext::GetInstance()->m_nReplayTime = kReplayMinutes;
+    });
+    if (obstacle == SearchRefused) {
+        m_rig.Sim().Control(QStringLiteral("refusesearch 1 %1 on").arg(channel));
+    } else if (obstacle == SdkSearching) {
+        const DeviceRef device(CDataCenter::GetInstance()->GetDevice(1));
+        QVERIFY(device);
+        Query_Condition_t condition;
+        condition.lLoginHandle = device->LoginHandle;
+        condition.nChannel = channel;
+        condition.tEnd = static_cast<int32_t>(QDateTime::currentSecsSinceEpoch());
+        condition.tBegin = condition.tEnd - 60;
+        condition.nMaxCount = 1;
+        CNetSdkApi* const sdk = m_rig.SdkManager().GetNetSdk(device->DevFac);
+        QVERIFY(sdk);
+        QCOMPARE(sdk->Brav_QueryRecrodFile(&condition, &HeldSearch::Callback, &held), 0);
+        QVERIFY(held.entered.tryAcquire(1, kWait_ms));
+    } else if (obstacle == NothingToPlay) {
+        m_rig.FixClock(SecondOfThisMinute_s(0));
+        CGlobalContext::GetInstance()->m_nReplayTime = 0;
+    }
+    StartReplay(channel);
+    const Inner_Msg_t none = m_hub->WaitFor(MSG_NOTIFY_NO_RECORD);
+    const ReplayStateMsg state = ReadMsg<ReplayStateMsg>(none);
+    QCOMPARE(state.channel, channel);
+    QCOMPARE(state.wndNo, kWindowNumber);
+    QCOMPARE(state.deviceId, 1);
+    QCOMPARE(none.nResult, refusal);
+    QVERIFY(m_hub->Drain());
+    QCOMPARE(m_hub->Count(MSG_NOTIFY_REPLAY_START), 0);
+    QVERIFY(m_rig.DecodeChannelOf(&m_window->Widget()) >= 0);
+    QVERIFY(!CDataCenter::GetInstance()->GetChannelFlag(key));
 }
 
 void tst_RealPlayReplay::replayReportsPositionsSeeksAndReturnsToLive()

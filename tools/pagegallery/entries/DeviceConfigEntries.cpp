@@ -1,11 +1,18 @@
-// The device configuration page bound to the first logged-in demo device, and the page once Demo
-// NVR, a kind of device the screen does not serve, is chosen after it.
+// The device configuration page bound to the first logged-in demo device, the page once Demo
+// NVR, a kind of device the screen does not serve, is chosen after it, the page of a device gone
+// offline with a value changed and not saved, and an upgrade the device does not offer.
 #include "PageGalleryHost.h"
 #include "PageGalleryRegistry.h"
 
 #include "CDataCenter.h"
+#include "CDeviceBroadcasts.h"
 #include "CDeviceConfig.h"
+#include "ConfigureApi.h"
+#include "ConfigureTypes.h"
 #include "DeviceRef.h"
+
+#include <QSpinBox>
+#include <QTabWidget>
 
 namespace {
 
@@ -28,7 +35,39 @@ QWidget* NvrChosenNext(PageGalleryHost& host)
     return page;
 }
 
+QWidget* OnTab(PageGalleryHost& host, int tab)
+{
+    auto* page = static_cast<CDeviceConfig*>(BoundToFirst(host));
+    if (auto* tabs = page->findChild<QTabWidget*>(QStringLiteral("configureTabs")))
+        tabs->setCurrentIndex(tab);
+    return page;
+}
+
+// The link lost as a value waited to be saved: the page greys and says why; the device stays in
+// the tree, shown offline. The loss is announced as the main window announces it.
+QWidget* GoneOfflineUnsaved(PageGalleryHost& host)
+{
+    constexpr int kSettingsTab = 1;
+    QWidget* page = OnTab(host, kSettingsTab);
+    if (auto* option = page->findChild<QSpinBox*>(QStringLiteral("option1")))
+        option->setValue(option->value() + 1);
+    const DeviceRef first(CDataCenter::GetInstance()->GetFirstDevice());
+    if (first)
+        emit CDeviceBroadcasts::GetInstance()->sig_LogoutDevice(first->ID, first->OrgID);
+    return page;
+}
+
+QWidget* UpgradeNotSupported(PageGalleryHost& host)
+{
+    constexpr int kMaintenanceTab = 3;
+    QWidget* page = OnTab(host, kMaintenanceTab);
+    Configure_UpgradePos(0, CONFIGURE_UPGRADE_NOT_SUPPORTED);
+    return page;
+}
+
 } // namespace
 
 REGISTER_GALLERY_PAGE("device_config_page", QSize(1024, 600), true, BoundToFirst);
+REGISTER_GALLERY_PAGE("device_config_page_offline", QSize(1024, 600), true, GoneOfflineUnsaved);
+REGISTER_GALLERY_PAGE("device_config_upgrade_not_supported", QSize(1024, 600), true, UpgradeNotSupported);
 REGISTER_GALLERY_PAGE("device_config_page_not_served", QSize(1024, 600), true, NvrChosenNext);

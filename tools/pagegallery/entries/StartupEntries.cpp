@@ -28,14 +28,26 @@ QWidget* Notice(const SetAsideFiles& files)
 QWidget* SettingsNotice(bool kept, const QStringList& reset, int unnamedLines, bool keyRecovered,
                         const QStringList& maybeLost = {}, bool cutOff = false)
 {
+    ConfigRepair config;
+    config.keptAs = kConfigSetAside;
+    config.settingsKept = kept;
+    config.settingsReset = reset;
+    config.unnamedLinesLeftOut = unnamedLines;
+    config.cipherKeyRecovered = keyRecovered;
+    config.settingsMaybeLost = maybeLost;
+    config.cutOff = cutOff;
     SetAsideFiles files;
-    files.config.keptAs = kConfigSetAside;
-    files.config.settingsKept = kept;
-    files.config.settingsReset = reset;
-    files.config.unnamedLinesLeftOut = unnamedLines;
-    files.config.cipherKeyRecovered = keyRecovered;
-    files.config.settingsMaybeLost = maybeLost;
-    files.config.cutOff = cutOff;
+    files.configs = {config};
+    return Notice(files);
+}
+
+// A skin Config.ini named that the client does not have, taken by hand or damage.
+QWidget* UnknownSkinNotice(PageGalleryHost&)
+{
+    ConfigRepair config;
+    config.unknownSkin = QStringLiteral("3");
+    SetAsideFiles files;
+    files.configs = {config};
     return Notice(files);
 }
 
@@ -71,6 +83,7 @@ REGISTER_GALLERY_PAGE("notice_settings_set_aside_garbled", QSize(), false, [](Pa
 REGISTER_GALLERY_PAGE("notice_settings_set_aside_cut", QSize(), false, CutSettingsNotice);
 REGISTER_GALLERY_PAGE("notice_settings_set_aside_nothing_read", QSize(), false,
                       [](PageGalleryHost&) { return SettingsNotice(false, {}, 0, false); });
+REGISTER_GALLERY_PAGE("notice_unknown_skin", QSize(), false, UnknownSkinNotice);
 REGISTER_GALLERY_PAGE("notice_device_file_set_aside", QSize(), false, [](PageGalleryHost&) {
     return Notice({{}, kOrganisation + QStringLiteral("data.xml") + kSetAside, true, {}, {}});
 });

@@ -1,0 +1,76 @@
+#include "HealthyShapes.h"
+
+#include "FfmpegProgram.h"
+
+namespace HealthyShapes {
+
+namespace {
+
+// The pictures of a pause: those after its first picture and before the one that ends it, in
+// each 4-second stretch.
+std::string Pause(double from_s, double to_s)
+{
+    return "between(mod(t\\," + std::to_string(kSegment_s) + ")\\," + std::to_string(from_s + 0.01) + "\\," +
+           std::to_string(to_s - 0.01) + ")";
+}
+
+std::vector<Shape> MakeShapes()
+{
+    const Shape pictures[] = {
+        {"steady", 25, ""},
+        {"pause06Inside", 25, Pause(1.8, 2.4)},
+        {"pause06AtEnd", 25, Pause(3.4, 4.0)},
+        {"pause2Inside", 25, Pause(1.0, 3.0)},
+        {"pause2AtEnd", 25, Pause(2.0, 4.0)},
+        {"oneFps", 1, ""},
+    };
+    std::vector<Shape> shapes;
+    for (bool sound : {true, false})
+        for (Shape shape : pictures) {
+            shape.sound = sound;
+            shape.name += sound ? "Sound" : "Silent";
+            shapes.push_back(shape);
+        }
+    return shapes;
+}
+
+} // namespace
+
+const std::vector<Shape>& All()
+{
+    static const std::vector<Shape> shapes = MakeShapes();
+    return shapes;
+}
+
+bool WriteFlv(const Shape& shape, const std::string& path, std::string& error)
+{
+    const std::string duration = std::to_string(kDuration_s);
+    std::string arguments = "-f lavfi -i testsrc2=size=160x120:rate=" + std::to_string(shape.fps);
+    if (shape.sound)
+        arguments += " -f lavfi -i sine=frequency=500:sample_rate=48000";
+    arguments += " -t " + duration;
+    if (!shape.dropped.empty())
+        arguments += " -vf \"select='not(" + shape.dropped + ")'\" -fps_mode vfr";
+    arguments += " -c:v libx264 -preset ultrafast -x264-params scenecut=0 -pix_fmt yuv420p -g 1000"
+                 " -force_key_frames 'expr:gte(t,n_forced*" +
+                 std::to_string(kSegment_s) + ")'";
+    if (shape.sound)
+        arguments += " -c:a aac -b:a 64k";
+    error = FfmpegProgram::Make(arguments + " -f flv " + FfmpegProgram::Quoted(path));
+    return error.empty();
+}
+
+bool WriteHls(const std::string& flv, const std::string& folder, bool fmp4, std::string& error)
+{
+    std::string arguments = "-i " + FfmpegProgram::Quoted(flv) + " -c copy -f hls -hls_time " +
+                            std::to_string(kSegment_s) + " -hls_playlist_type vod";
+    if (fmp4)
+        arguments += " -hls_segment_type fmp4 -hls_fmp4_init_filename init.mp4 -hls_segment_filename " +
+                     FfmpegProgram::Quoted(folder + "/s%d.m4s");
+    else
+        arguments += " -hls_segment_filename " + FfmpegProgram::Quoted(folder + "/s%d.ts");
+    error = FfmpegProgram::Make(arguments + " " + FfmpegProgram::Quoted(folder + "/index.m3u8"));
+    return error.empty();
+}
+
+} // namespace HealthyShapes

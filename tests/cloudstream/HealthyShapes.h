@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Healthy recordings that a careless fault rule could take for broken ones: pictures at a steady
+// 25 a second, pausing 0.6 s or 2 s inside and at the end of each 4-second stretch (a camera that
+// sends fewer pictures while the scene is still), or one picture a second; each with a tone and
+// without sound. Made by the ffmpeg program at test time as FLV (H.264 with a key picture every
+// 4 s, AAC), and copied without re-encoding into HLS recordings of 4-second segments.
+namespace HealthyShapes {
+
+constexpr int kDuration_s = 12;
+constexpr int kSegment_s = 4;
+
+struct Shape
+{
+    std::string name;
+    int fps = 25;
+    std::string dropped; // the times (t, in s) of the pictures left out, as an ffmpeg expression
+    bool sound = true;
+};
+
+const std::vector<Shape>& All();
+
+// Writes the shape into an FLV file; false with ffmpeg's messages in error.
+bool WriteFlv(const Shape& shape, const std::string& path, std::string& error);
+// Copies an FLV file into folder/index.m3u8 and its segments (transport stream or fragmented
+// MP4).
+bool WriteHls(const std::string& flv, const std::string& folder, bool fmp4, std::string& error);
+
+} // namespace HealthyShapes

@@ -1,0 +1,299 @@
+// Healthy recordings that look like faults to a careless rule (pictures that pause inside and at
+// the end of segments, one picture a second, with sound and without) played end to end into
+// players over HLS in transport streams and fragmented MP4, and over RTMP from nginx's vod and
+// live applications: every picture is shown as ffmpeg decodes it, every sound sample is handed
+// out, and none of them is told as cut, skipped or lost. The shapes of one transport play at once.
+#include "CStreamMdl.h"
+#include "CStreamUnit.h"
+#include "ChildProcess.h"
+#include "CloudSimProcess.h"
+#include "CorvanePlaysdk.h"
+#include "FfmpegProgram.h"
+#include "FlvPublisher.h"
+#include "HealthyShapes.h"
+#include "NginxRtmpServer.h"
+#include "PullEvents.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using HealthyShapes::Shape;
+
+const uint8_t kNoKey[16] = {};
+// Longer than a shape takes to play on a loaded machine, its start waited for too.
+constexpr int kPlayWait_ms = 90000;
+
+enum class Transport { HlsTs, HlsFmp4, RtmpVod, RtmpLive };
+
+struct Reference
+{
+    std::vector<std::string> md5; // the pictures as ffmpeg decodes them
+    long soundBytes = 0;          // the 16-bit PCM ffmpeg decodes
+};
+
+// What ffmpeg decodes from the file or playlist: every picture, and the sound from the first
+// picture on.
+Reference Decode(const std::string& path, bool sound)
+{
+    Reference reference;
+    reference.md5 = FfmpegProgram::PictureMd5(path);
+    reference.soundBytes = sound ? FfmpegProgram::SoundBytesFromFirstPicture(path) : 0;
+    return reference;
+}
+
+// The shapes as nginx serves them (FLV files for RTMP, HLS over HTTP) and ffmpeg's decode of
+// each, made once for every case.
+class ShapeRecordings : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/corvhealthyshapes-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        s_root = pattern;
+        const std::string& pki = CloudSimProcess::PkiFolder();
+        s_server = new NginxRtmpServer;
+        s_server->ServeFiles(s_root, pki + "/server.pem", pki + "/server.key");
+        ASSERT_TRUE(s_server->Start()) << s_server->ErrorText();
+        mkdir((s_root + "/ts").c_str(), 0755);
+        mkdir((s_root + "/fmp4").c_str(), 0755);
+        const std::vector<Shape>& shapes = HealthyShapes::All();
+        std::vector<std::string> errors(shapes.size());
+        std::vector<std::map<Transport, Reference>> references(shapes.size());
+        // Each shape on a thread of its own: the ffmpeg programs run side by side.
+        std::vector<std::thread> makers;
+        for (size_t i = 0; i < shapes.size(); ++i)
+            makers.emplace_back([&, i] { Make(shapes[i], errors[i], references[i]); });
+        for (std::thread& maker : makers)
+            maker.join();
+        for (size_t i = 0; i < shapes.size(); ++i) {
+            ASSERT_EQ(errors[i], "") << shapes[i].name;
+            s_references[shapes[i].name] = references[i];
+        }
+    }
+    void TearDown() override
+    {
+        delete s_server;
+        s_server = nullptr;
+        std::system(("rm -rf '" + s_root + "'").c_str());
+    }
+
+    static std::string s_root;
+    static NginxRtmpServer* s_server;
+    static std::map<std::string, std::map<Transport, Reference>> s_references;
+
+private:
+    static void Make(const Shape& shape, std::string& error, std::map<Transport, Reference>& references)
+    {
+        const std::string flv = s_server->VodFolder() + "/" + shape.name + ".flv";
+        const std::string ts = s_root + "/ts/" + shape.name;
+        const std::string fmp4 = s_root + "/fmp4/" + shape.name;
+        mkdir(ts.c_str(), 0755);
+        mkdir(fmp4.c_str(), 0755);
+        if (!HealthyShapes::WriteFlv(shape, flv, error) || !HealthyShapes::WriteHls(flv, ts, false, error) ||
+            !HealthyShapes::WriteHls(flv, fmp4, true, error))
+            return;
+        references[Transport::RtmpVod] = Decode(flv, shape.sound);
+        references[Transport::RtmpLive] = references[Transport::RtmpVod];
+        references[Transport::HlsTs] = Decode(ts + "/index.m3u8", shape.sound);
+        references[Transport::HlsFmp4] = Decode(fmp4 + "/index.m3u8", shape.sound);
+    }
+};
+
+std::string ShapeRecordings::s_root;
+NginxRtmpServer* ShapeRecordings::s_server = nullptr;
+std::map<std::string, std::map<Transport, Reference>> ShapeRecordings::s_references;
+const ::testing::Environment* const g_recordings = ::testing::AddGlobalTestEnvironment(new ShapeRecordings);
+
+// What the players of the process show and hand out as sound, by port; the sound is taken at
+// once, as a caller without a sound card would.
+class PortOutput
+{
+public:
+    explicit PortOutput(CStreamMdl& registry)
+        : m_registry(registry)
+    {
+        Corv_Play_SetDisplayCallBack(&OnPicture, this);
+        Corv_Play_SetAudioCallBack(&OnSound, this);
+    }
+    ~PortOutput()
+    {
+        Corv_Play_SetDisplayCallBack(nullptr, nullptr);
+        Corv_Play_SetAudioCallBack(nullptr, nullptr);
+    }
+    PortOutput(const PortOutput&) = delete;
+    PortOutput& operator=(const PortOutput&) = delete;
+
+    std::vector<std::string> Pictures(int port) const
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        const auto found = m_pictures.find(port);
+        return found == m_pictures.end() ? std::vector<std::string>() : found->second;
+    }
+    long SoundBytes(int port) const
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        const auto found = m_soundBytes.find(port);
+        return found == m_soundBytes.end() ? 0 : found->second;
+    }
+    // Until the port has shown the picture; false after a minute.
+    bool WaitForPicture(int port, const std::string& md5) const
+    {
+        std::unique_lock<std::mutex> guard(m_lock);
+        return m_changed.wait_for(guard, std::chrono::minutes(1), [&] {
+            const auto found = m_pictures.find(port);
+            return found != m_pictures.end() && !found->second.empty() && found->second.back() == md5;
+        });
+    }
+
+private:
+    static void OnPicture(int handle, uint8_t* picture, int size, int, int, int, void* user)
+    {
+        auto* self = static_cast<PortOutput*>(user);
+        const std::string md5 = BytesMd5(std::vector<uint8_t>(picture, picture + size));
+        const int port = self->m_registry.PortOfHandle(handle);
+        std::lock_guard<std::mutex> guard(self->m_lock);
+        self->m_pictures[port].push_back(md5);
+        self->m_changed.notify_all();
+    }
+    static bool OnSound(int handle, const void*, int size, int, int kind, void* user)
+    {
+        auto* self = static_cast<PortOutput*>(user);
+        if (kind == 2) // the format, ahead of the samples
+            return true;
+        const int port = self->m_registry.PortOfHandle(handle);
+        std::lock_guard<std::mutex> guard(self->m_lock);
+        self->m_soundBytes[port] += size;
+        return true;
+    }
+
+    CStreamMdl& m_registry;
+    mutable std::mutex m_lock;
+    mutable std::condition_variable m_changed;
+    std::map<int, std::vector<std::string>> m_pictures;
+    std::map<int, long> m_soundBytes;
+};
+
+// A shape published live in real time by the ffmpeg program, copied as it is. As a camera sends
+// it, the sound goes on while the pictures pause: the muxer holds none back for a picture to
+// interleave with.
+class LivePublisher
+{
+public:
+    bool Start(const std::string& flv, const std::string& url)
+    {
+        return m_process.Start({"/bin/sh", "-c",
+                                "exec ffmpeg -nostdin -v error -re -i " + FfmpegProgram::Quoted(flv) +
+                                    " -c copy -max_interleave_delta 50000 -f flv " + FfmpegProgram::Quoted(url) +
+                                    " >/dev/null 2>&1"});
+    }
+    bool WaitForEnd() { return m_process.WaitForExit(kPlayWait_ms); }
+    bool EndedCleanly() const { return m_process.ExitedCleanly(); }
+
+private:
+    ChildProcess m_process;
+};
+
+void PrintTo(Transport transport, std::ostream* out)
+{
+    const char* names[] = {"hlsTs", "hlsFmp4", "rtmpVod", "rtmpLive"};
+    *out << names[static_cast<int>(transport)];
+}
+
+class HealthyShapesPlay : public ::testing::TestWithParam<Transport>
+{
+protected:
+    int Open(const Shape& shape)
+    {
+        NginxRtmpServer& server = *ShapeRecordings::s_server;
+        switch (GetParam()) {
+        case Transport::HlsTs:
+            return registry.OpenHLS((server.HttpBase() + "/ts/" + shape.name + "/index.m3u8").c_str(), -1, 0);
+        case Transport::HlsFmp4:
+            return registry.OpenHLS((server.HttpBase() + "/fmp4/" + shape.name + "/index.m3u8").c_str(), -1, 0);
+        case Transport::RtmpVod:
+            return registry.open(server.Url("vod", shape.name + ".flv").c_str(), false, kNoKey, kNoKey, 0, 0);
+        case Transport::RtmpLive:
+            break;
+        }
+        return registry.open(server.Url("livewaiting", shape.name).c_str(), false, kNoKey, kNoKey, 1, 0);
+    }
+
+    void TearDown() override { CStreamUnit::SetSilenceLimit(CStreamUnit::kSilenceLimit_ms); }
+
+    CStreamMdl registry;
+    PullEvents events{registry};
+    PortOutput output{registry};
+};
+
+TEST_P(HealthyShapesPlay, EveryPictureAndSampleIsHandedOutAndNothingIsToldBroken)
+{
+    const Transport transport = GetParam();
+    const std::vector<Shape>& shapes = HealthyShapes::All();
+    std::map<std::string, int> ports;
+    for (const Shape& shape : shapes)
+        ports[shape.name] = Open(shape);
+    std::map<std::string, std::unique_ptr<LivePublisher>> publishers;
+    if (transport == Transport::RtmpLive) {
+        // A publisher that has ended leaves its players connected to wait for another: the
+        // silence after it is lost, but only after its limit, past the end of the case.
+        CStreamUnit::SetSilenceLimit(kPlayWait_ms);
+        // The players wait for their publishers, which they then follow from the first frame.
+        for (const Shape& shape : shapes)
+            ASSERT_TRUE(events.WaitFor(ports[shape.name], CORV_EVENT_RTMP_OPEN)) << shape.name;
+        for (const Shape& shape : shapes) {
+            publishers[shape.name] = std::make_unique<LivePublisher>();
+            ASSERT_TRUE(
+                publishers[shape.name]->Start(ShapeRecordings::s_server->VodFolder() + "/" + shape.name + ".flv",
+                                              ShapeRecordings::s_server->Url("livewaiting", shape.name)));
+        }
+    }
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        const int port = ports[shape.name];
+        const Reference& reference = ShapeRecordings::s_references[shape.name][transport];
+        ASSERT_FALSE(reference.md5.empty());
+        if (transport == Transport::RtmpLive) {
+            ASSERT_TRUE(publishers[shape.name]->WaitForEnd());
+            EXPECT_TRUE(publishers[shape.name]->EndedCleanly());
+            EXPECT_TRUE(output.WaitForPicture(port, reference.md5.back()));
+        } else {
+            EXPECT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE, 1, kPlayWait_ms));
+        }
+    }
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        const int port = ports[shape.name];
+        const Reference& reference = ShapeRecordings::s_references[shape.name][transport];
+        registry.close(port);
+        EXPECT_EQ(output.Pictures(port), reference.md5);
+        EXPECT_EQ(output.SoundBytes(port), reference.soundBytes);
+        EXPECT_EQ(events.Count(port, CORV_EVENT_DECODE_ERRORS), 0);
+        EXPECT_EQ(events.Count(port, CORV_EVENT_STREAM_LOST), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, HealthyShapesPlay,
+                         ::testing::Values(Transport::HlsTs, Transport::HlsFmp4, Transport::RtmpVod,
+                                           Transport::RtmpLive),
+                         [](const ::testing::TestParamInfo<Transport>& info) {
+                             std::ostringstream name;
+                             PrintTo(info.param, &name);
+                             return name.str();
+                         });
+
+} // namespace
