@@ -88,7 +88,7 @@ int H264VideoRender::NextStep(uint64_t now, DecDelivery& delivery)
     if (last != 0 && now > last + kDryIntervalMs && m_audioPool.ReadyCount() == 0 && m_frames.Count() == 0 &&
         m_graph.TailDueTick() == 0) {
         if (m_graph.NotifyBufferingWhenDry()) {
-            delivery.event = 0;
+            delivery.Raise(0);
             SdkLog(3, kPlaySdkLogTag, "port=%d, NotifyBuffering!!!", m_port);
         }
         m_lastRenderTick.store(0);

@@ -101,6 +101,12 @@ private:
     uint64_t PlaceInLine(const Kept& buffer) const;
     // Flowing: a buffer of stream time time_ms jumps from the sound written.
     bool JumpsFromWritten(uint64_t time_ms) const;
+    // A buffer whose stamp advanced on the last buffer's by less than half that one's length.
+    bool Lags(uint64_t time_ms) const;
+    // A buffer (bytes of hash) that lags and is not the last buffer again: the stamps lag
+    // behind the sound.
+    bool LagsBehindItsSound(uint64_t time_ms, uint64_t hash) const;
+    void NoteLast(uint64_t time_ms, uint64_t duration_ms, uint64_t hash);
     // Where the written sound ends in the file.
     uint64_t WrittenEnd_ms() const;
 
@@ -123,7 +129,10 @@ private:
     uint64_t m_startOut_ms = 0;
     int64_t m_samples = 0;
     int m_rate = 0;
-    uint64_t m_last_ms = 0; // the last buffer's time stamp
+    uint64_t m_last_ms = 0; // the last buffer's time stamp, length and bytes (a hash of them)
+    uint64_t m_lastDuration_ms = 0;
+    uint64_t m_lastHash = 0;
+    bool m_lastLagged = false;
     PcmConverter m_converter;
     std::vector<uint8_t> m_converted;
     bool m_lost = false;

@@ -88,6 +88,8 @@ public:
     // The seek target lies in the held block; reading clears it.
     bool TakeSeekInBlock();
     size_t HeldFrames() const { return m_frames.size(); }
+    // The blocks demultiplexed held video, whether or not any of it became a frame.
+    bool VideoRead() const { return m_bVideoRead; }
 
     // Decrypts one downloaded AES-128 block in place with its segment's key and IV and removes
     // its padding. False for a length that is not whole cipher blocks (a truncated download),
@@ -192,6 +194,7 @@ private:
     int32_t m_nBaseDiscontinuity = 0;
     bool m_bRebase = false;
     bool m_bKeyFrameSeen = false;
+    bool m_bVideoRead = false;
     // The held block was fed to its last frame; the block being demultiplexed goes on from the
     // one fed before it (no open, seek or skip in between).
     bool m_bPlayedThrough = false;

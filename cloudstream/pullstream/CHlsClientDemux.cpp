@@ -186,9 +186,10 @@ int CHlsClient::DemuxBlock(const uint8_t* data, int len)
             AddToExtent(packet);
         if (m_bRebase && (packet->stream_index == m_nVideoStream || packet->stream_index == m_nAudioStream))
             RebaseOn(packet);
-        if (packet->stream_index == m_nVideoStream)
+        if (packet->stream_index == m_nVideoStream) {
+            m_bVideoRead = true;
             ConvertVideo(packet);
-        else if (packet->stream_index == m_nAudioStream)
+        } else if (packet->stream_index == m_nAudioStream)
             ConvertAudio(packet);
         av_packet_unref(packet);
     }
