@@ -3,7 +3,7 @@
 // stream-callback mode); anything else an HLS segment, through the HLS client. Every frame goes
 // into a player of the play SDK, video decoded at once on this thread (no window, no sound
 // device), and the player records it all to an MP4 file through its MP4 writer; then the end of
-// the stream and the recording's end.
+// the stream and the recording's end. A recording said to have succeeded must read back.
 #include "CHlsClient.h"
 #include "CStreamMdl.h"
 #include "CStreamUnit.h"
@@ -12,6 +12,10 @@
 #include "FuzzCheck.h"
 #include "FuzzQuiet.h"
 #include "RtmpTimeUnwrap.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
 
 #include <cstdio>
 #include <cstdlib>
@@ -100,6 +104,26 @@ void PlayHls(const uint8_t* data, size_t size, Player& player)
     client.HandleHlsData(bytes.empty() ? nullptr : bytes.data(), static_cast<int>(bytes.size()));
 }
 
+// A recording said to hold what was played: a file a reader opens, with the pictures in it.
+bool RecordingReadable(const std::string& path)
+{
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0)
+        return false;
+    int pictures = 0;
+    if (avformat_find_stream_info(format, nullptr) >= 0) {
+        const int video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        AVPacket* packet = av_packet_alloc();
+        while (video >= 0 && packet && av_read_frame(format, packet) >= 0) {
+            pictures += packet->stream_index == video ? 1 : 0;
+            av_packet_unref(packet);
+        }
+        av_packet_free(&packet);
+    }
+    avformat_close_input(&format);
+    return pictures > 0;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -126,7 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Corv_Play_Frame end = {};
     end.isVideo = 1;
     Corv_Play_InputFrame(player.handle, &end, 1);
-    Corv_Play_StopConvMp4(player.handle);
+    if (Corv_Play_StopConvMp4(player.handle))
+        FUZZ_CHECK(RecordingReadable(path));
     FUZZ_CHECK(Corv_Play_CloseStream(player.handle));
     std::remove(path.c_str());
     return 0;
