@@ -1,6 +1,7 @@
 // The device configuration page bound to the first logged-in demo device, the page once Demo
 // NVR, a kind of device the screen does not serve, is chosen after it, the page of a device gone
-// offline with a value changed and not saved, and an upgrade the device does not offer.
+// offline with a value changed and not saved, the same back online with the change kept, and an
+// upgrade the device does not offer.
 #include "PageGalleryHost.h"
 #include "PageGalleryRegistry.h"
 
@@ -57,6 +58,16 @@ QWidget* GoneOfflineUnsaved(PageGalleryHost& host)
     return page;
 }
 
+// The same device back online: the page shows it again, says it is back and keeps the change.
+QWidget* BackOnlineUnsaved(PageGalleryHost& host)
+{
+    QWidget* page = GoneOfflineUnsaved(host);
+    const DeviceRef first(CDataCenter::GetInstance()->GetFirstDevice());
+    if (first)
+        emit CDeviceBroadcasts::GetInstance()->sig_LoginDevice(first->ID);
+    return page;
+}
+
 QWidget* UpgradeNotSupported(PageGalleryHost& host)
 {
     constexpr int kMaintenanceTab = 3;
@@ -69,5 +80,6 @@ QWidget* UpgradeNotSupported(PageGalleryHost& host)
 
 REGISTER_GALLERY_PAGE("device_config_page", QSize(1024, 600), true, BoundToFirst);
 REGISTER_GALLERY_PAGE("device_config_page_offline", QSize(1024, 600), true, GoneOfflineUnsaved);
+REGISTER_GALLERY_PAGE("device_config_page_back_online", QSize(1024, 600), true, BackOnlineUnsaved);
 REGISTER_GALLERY_PAGE("device_config_upgrade_not_supported", QSize(1024, 600), true, UpgradeNotSupported);
 REGISTER_GALLERY_PAGE("device_config_page_not_served", QSize(1024, 600), true, NvrChosenNext);
