@@ -8,6 +8,7 @@
 #include "CDataCenter.h"
 #include "CDeviceBroadcasts.h"
 #include "CDeviceConfig.h"
+#include "CGuiCenter.h"
 #include "ConfigureApi.h"
 #include "ConfigureTypes.h"
 #include "DeviceRef.h"
@@ -19,9 +20,15 @@ namespace {
 
 constexpr int kNotServedDemoNvr = 2;
 
+// The registry's page, as the main window has it: the replies of its requests reach that page,
+// and the registry would make a second one for them, whose host would take over the one screen
+// the configuration library draws.
 QWidget* BoundToFirst(PageGalleryHost&)
 {
-    auto* page = new CDeviceConfig;
+    auto* page = dynamic_cast<CDeviceConfig*>(CGuiCenter::GetInstance()->GetDeviceConfig());
+    if (!page)
+        return nullptr;
+    page->setParent(nullptr);
     page->resize(1024, 600);
     const DeviceRef first(CDataCenter::GetInstance()->GetFirstDevice());
     if (first)
