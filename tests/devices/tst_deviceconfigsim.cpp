@@ -353,7 +353,7 @@ void tst_DeviceConfigSim::deviceGoneAndBack()
     QCOMPARE(m_sdk.Control("offline 1"), QString("OK"));
     QTRY_VERIFY_WITH_TIMEOUT(!m_page->Host()->isEnabled(), kWait_ms);
     QCOMPARE(m_page->DeviceLine(),
-             Title(1) + " is offline: its settings come back here by themselves once it is online again.");
+             Title(1) + " is offline: this page takes it up again by itself once it is back, keeping a change not saved yet.");
     QVERIFY(m_page->Tree()->ShowsOffline(m_nDevice1));
     QCOMPARE(m_page->Host()->BoundDevice(), m_nDevice1);
     QCOMPARE(StateLine(), stateWhileAway);
