@@ -94,30 +94,6 @@ std::shared_ptr<CStreamUnit> CStreamMdl::FindUnit(int port)
     return found == m_units.end() ? nullptr : found->second;
 }
 
-namespace {
-
-// The port whose peer connection callback this thread runs, 0 none: a close of that port from
-// it cannot wait for the peer connection's thread.
-thread_local int t_peerCallbackPort = 0;
-
-class PeerCallbackScope
-{
-public:
-    explicit PeerCallbackScope(int port)
-        : m_nOuter(t_peerCallbackPort)
-    {
-        t_peerCallbackPort = port;
-    }
-    ~PeerCallbackScope() { t_peerCallbackPort = m_nOuter; }
-    PeerCallbackScope(const PeerCallbackScope&) = delete;
-    PeerCallbackScope& operator=(const PeerCallbackScope&) = delete;
-
-private:
-    const int m_nOuter;
-};
-
-} // namespace
-
 bool CStreamMdl::close(int port)
 {
     SdkLog(2, kPullLogTag, "port=%d, before CStreamMdl::close", port);
@@ -130,10 +106,14 @@ bool CStreamMdl::close(int port)
             m_units.erase(found);
         }
     }
-    if (unit && (unit->OnItsOwnThread() || t_peerCallbackPort == port))
-        CloseOnAThreadOfItsOwn(std::move(unit));
-    else if (unit)
-        unit->Close();
+    if (unit) {
+        unit->Stop();
+        // A callback may not wait for threads: the waiting is left to another.
+        if (CallbackGate::InACallback() || unit->OnItsOwnThread())
+            CloseOnAThreadOfItsOwn(std::move(unit));
+        else
+            unit->Close();
+    }
     // Freed here, or by the last operation still using it.
     unit.reset();
     SdkLog(2, kPullLogTag, "port=%d, after CStreamMdl::close", port);
@@ -161,8 +141,8 @@ void CStreamMdl::CloseOnAThreadOfItsOwn(std::shared_ptr<CStreamUnit> unit)
             closing.reset();
         }).detach();
     } catch (const std::system_error&) {
-        // No thread to close it on: it is left running, never freed, as freeing it would pull the
-        // running callback's unit away.
+        // No thread to close it on: stopped, its threads end on their own; it is never freed, as
+        // freeing it would pull the running callback's unit away.
         new std::shared_ptr<CStreamUnit>(kept);
         SdkLog(4, kPullLogTag, "no thread to close a unit on");
         counted();
@@ -556,8 +536,10 @@ void CStreamMdl::RaiseEvent(int port, int code, const char* text, int len)
         callback = m_eventCallBack;
         user = m_eventUser;
     }
-    if (callback)
-        callback(port, code, text, len, user);
+    if (!callback)
+        return;
+    const CallbackGate::Running running;
+    callback(port, code, text, len, user);
 }
 
 void CStreamMdl::RaiseAuthFailed(const char* text, int len)
@@ -575,10 +557,17 @@ bool CStreamMdl::GetStreamCallBack(Corv_Stream_StreamCallBack* cb, void** user) 
     return m_streamCallBack != nullptr;
 }
 
-void CStreamMdl::AddPlayerHandle(int handle, int port)
+void CStreamMdl::AddPlayerHandle(int handle, int port, std::shared_ptr<CallbackGate> callbacks)
 {
     std::lock_guard<std::mutex> guard(m_settingsLock);
     m_handleToPort[handle] = port;
+    m_handleCallbacks[handle] = std::move(callbacks);
+}
+
+void CStreamMdl::ForgetPlayerHandle(int handle)
+{
+    std::lock_guard<std::mutex> guard(m_settingsLock);
+    m_handleCallbacks.erase(handle);
 }
 
 int CStreamMdl::PortOfHandle(int handle) const
@@ -594,37 +583,78 @@ int CStreamMdl::PortCounter()
     return m_nPortCounter;
 }
 
+template <typename Call>
+void CStreamMdl::RelayForHandle(int handle, Call call)
+{
+    int port = 0;
+    std::shared_ptr<CallbackGate> callbacks;
+    {
+        std::lock_guard<std::mutex> guard(m_settingsLock);
+        auto found = m_handleToPort.find(handle);
+        if (found != m_handleToPort.end()) {
+            port = found->second;
+            auto open = m_handleCallbacks.find(handle);
+            if (open == m_handleCallbacks.end())
+                return; // its unit has closed
+            callbacks = open->second;
+        }
+    }
+    if (callbacks) {
+        callbacks->Pass([&] { call(port); });
+    } else {
+        const CallbackGate::Running running;
+        call(port);
+    }
+}
+
 void CStreamMdl::OnPlayDisplay(int handle, uint8_t* picture, int size, int width, int height, int time, void* user)
 {
     Corv_Play_DisplayCallBack callback = nullptr;
-    int port = 0;
     {
         std::lock_guard<std::mutex> guard(m_settingsLock);
         callback = m_displayCallBack;
-        auto found = m_handleToPort.find(handle);
-        port = found == m_handleToPort.end() ? 0 : found->second;
     }
     if (callback)
-        callback(port, picture, size, width, height, time, user);
+        RelayForHandle(handle, [&](int port) { callback(port, picture, size, width, height, time, user); });
 }
 
 bool CStreamMdl::OnPlayAudio(int handle, const void* data, int size, int time, int kind, void* user)
 {
     Corv_Play_AudioCallBack callback = nullptr;
-    int port = 0;
     {
         std::lock_guard<std::mutex> guard(m_settingsLock);
         callback = m_audioCallBack;
-        auto found = m_handleToPort.find(handle);
-        port = found == m_handleToPort.end() ? 0 : found->second;
     }
-    return callback ? callback(port, data, size, time, kind, user) : true;
+    // Sound of a closed port is taken: nobody is to be offered it again.
+    bool taken = true;
+    if (callback)
+        RelayForHandle(handle, [&](int port) { taken = callback(port, data, size, time, kind, user); });
+    return taken;
 }
 
-bool CStreamMdl::OnPlayEvent(int handle, int type, const char*, int, void*)
+bool CStreamMdl::OnPlayEvent(int handle, int type, const char* text, int, void*)
 {
-    const int code = type == 1 ? CORV_EVENT_PLAYING : type == 2 ? CORV_EVENT_DECODE_ERRORS : CORV_EVENT_BUFFERING;
-    RaiseEvent(PortOfHandle(handle), code);
+    const int len = text ? static_cast<int>(std::strlen(text)) : 0;
+    RelayForHandle(handle, [&](int port) {
+        switch (type) {
+        case CORV_PLAY_EVENT_PLAYING:
+            RaiseEvent(port, CORV_EVENT_PLAYING);
+            break;
+        case CORV_PLAY_EVENT_NO_PICTURE:
+            // Before the event: the unit ends the stream as lost, not complete, once no frame remains.
+            if (const std::shared_ptr<CStreamUnit> unit = FindUnit(port))
+                unit->PlayerShowedNoPicture();
+            RaiseEvent(port, CORV_EVENT_DECODE_ERRORS, text, len);
+            break;
+        case CORV_PLAY_EVENT_DAMAGED:
+        case CORV_PLAY_EVENT_RECORDING_INCOMPLETE:
+            RaiseEvent(port, CORV_EVENT_DECODE_ERRORS, text, len);
+            break;
+        default:
+            RaiseEvent(port, CORV_EVENT_BUFFERING);
+            break;
+        }
+    });
     return true;
 }
 
@@ -647,7 +677,6 @@ void CStreamMdl::PlayEventRelay(int handle, int type, const char* text, int valu
 void CStreamMdl::OnConnect(int result, int port)
 {
     SdkLog(2, kPullLogTag, "before p2p OnConnect");
-    const PeerCallbackScope scope(port);
     const std::shared_ptr<CStreamUnit> unit = FindUnit(port);
     if (unit && result >= 0)
         unit->p2pOnConnect_Imp(result);
@@ -657,22 +686,19 @@ void CStreamMdl::OnConnect(int result, int port)
 void CStreamMdl::OnDisconnect(int port)
 {
     SdkLog(3, kPullLogTag, "before p2p OnDisconnect");
-    const PeerCallbackScope scope(port);
-    bool hadIFrame = false;
     if (const std::shared_ptr<CStreamUnit> unit = FindUnit(port)) {
-        hadIFrame = unit->P2pFirstIFrame();
+        const bool hadIFrame = unit->P2pFirstIFrame();
         unit->SetP2pLost();
-    }
-    if (hadIFrame) {
-        SdkLog(3, kPullLogTag, "p2p time out, and had recv I Frame");
-        RaiseEvent(port, CORV_EVENT_STREAM_LOST);
+        if (hadIFrame) {
+            SdkLog(3, kPullLogTag, "p2p time out, and had recv I Frame");
+            unit->RaiseEvent(CORV_EVENT_STREAM_LOST);
+        }
     }
     SdkLog(3, kPullLogTag, "after p2p OnDisconnect");
 }
 
 void CStreamMdl::OnData(int type, const PeerConnFrame* frame, int port)
 {
-    const PeerCallbackScope scope(port);
     if (const std::shared_ptr<CStreamUnit> unit = FindUnit(port))
         unit->OnP2pFrame(type, frame);
 }

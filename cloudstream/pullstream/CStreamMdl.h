@@ -1,11 +1,13 @@
 #pragma once
 
 #include "COSThread.h"
+#include "CallbackGate.h"
 #include "CorvAuthInfo.h"
 #include "IMsgListener.h"
 #include "CorvanePlaysdk.h"
 #include "CorvanePullStream.h"
 #include "PeerConnectionSdk.h"
+#include "RtmpSocketWatch.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -31,10 +33,12 @@ class CStreamUnit;
 //   a per-port operation takes a reference to the unit under it and runs without it, so one
 //   unit's slow operation holds no other port's calls (a unit also starts under it: it calls
 //   no caller's code then);
-// - close takes the unit out of the map, then stops it; the unit is freed once no operation holds
-//   it. A close on the unit's own thread (from a callback it raised) cannot wait for that thread:
-//   the unit is stopped at once and closed on a thread of its own, which the registry's
-//   destructor waits for;
+// - close takes the unit out of the map and stops it at once: every callback of the port passes
+//   through the unit's door (CallbackGate), which the stop closes, so none begins once close has
+//   returned. From a thread that runs none of the caller's callbacks it then waits for those
+//   running and for the unit's threads. A callback cannot wait for threads (one may wait for it):
+//   a close from any callback leaves the waiting to a thread of its own, which the registry's
+//   destructor waits for; the unit is freed once no operation holds it;
 // - the picture hold from LockAndGetBuffer to ReleaseBuffer is the unit's own and holds no other
 //   port; a close of that port waits for its release;
 // - the stored callbacks, the handle map and the dump settings have a lock of their own, never
@@ -67,8 +71,9 @@ public:
                 const uint8_t* iv, const uint8_t* key, int realtime, unsigned long window);
     // Caller's thread. Always a port: the unit reports trouble through events.
     int OpenHLS(const char* url, int startPosition_ms, unsigned long window);
-    // Any thread, from the caller's callbacks too. Always true; on return the unit's threads and
-    // player have ended, unless it was called on the unit's own thread (see above).
+    // Any thread, from the caller's callbacks too. Always true; on return no callback of the port
+    // begins, and, unless called from a callback (see above), none runs and the unit's threads and
+    // player have ended.
     bool close(int port);
 
     // Per-port operations, any thread; the value after the name is the one returned when no
@@ -132,8 +137,13 @@ public:
     // Event 12 (the cloud refused the account), port 0.
     void RaiseAuthFailed(const char* text, int len);
     bool GetStreamCallBack(Corv_Stream_StreamCallBack* cb, void** user) const;
-    void AddPlayerHandle(int handle, int port);
+    // The unit of port opened the player handle; its callbacks pass through the unit's door,
+    // until the unit forgets the handle as it closes the player.
+    void AddPlayerHandle(int handle, int port, std::shared_ptr<CallbackGate> callbacks);
+    void ForgetPlayerHandle(int handle);
     int PortOfHandle(int handle) const;
+    // Bounds the units' RTMP reads and set-ups.
+    RtmpSocketWatch& SocketWatch() { return m_socketWatch; }
 
     // Relays installed in the player; the player's threads.
     void OnPlayDisplay(int handle, uint8_t* picture, int size, int width, int height, int time, void* user);
@@ -159,8 +169,12 @@ private:
     int StartUnit(const std::shared_ptr<CStreamUnit>& unit, const std::function<int(int)>& start);
     // The port's unit, held for the caller; null when no unit has the port.
     std::shared_ptr<CStreamUnit> FindUnit(int port);
-    // A close on the unit's own thread: stopped and closed on a thread of its own.
+    // A close from a callback: the unit, stopped already, is closed on a thread of its own.
     void CloseOnAThreadOfItsOwn(std::shared_ptr<CStreamUnit> unit);
+    // Calls a relay's callback for handle: through its unit's door, at once for a handle no unit
+    // opened (port 0), not at all for a handle whose unit has closed.
+    template <typename Call>
+    void RelayForHandle(int handle, Call call);
     template <typename Result, typename Operation>
     Result OnUnit(int port, Result absent, Operation operation)
     {
@@ -182,6 +196,7 @@ private:
     Corv_Stream_StreamCallBack m_streamCallBack = nullptr;
     void* m_streamUser = nullptr;
     std::map<int, int> m_handleToPort;
+    std::map<int, std::shared_ptr<CallbackGate>> m_handleCallbacks; // handles of units not yet closed
     char m_dumpDir[512] = {};
     bool m_dumpEnabled = false;
     Corv_Play_DisplayCallBack m_displayCallBack = nullptr;
@@ -218,4 +233,6 @@ private:
     bool m_bAuthStored = false;
     uint64_t m_nRenewals = 0; // finished renewal attempts
     std::mutex m_renewalLock;
+
+    RtmpSocketWatch m_socketWatch;
 };

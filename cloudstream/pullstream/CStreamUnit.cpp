@@ -14,12 +14,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <sys/socket.h>
-#include <unistd.h>
 
 CStreamUnit::CStreamUnit(CStreamMdl* registry)
-    : m_pRegistry(registry), m_frameBuffer(kFrameBufferBytes), m_pcmBuffer(kPcmBufferBytes),
-      m_p2pPcmBuffer(kPcmBufferBytes)
+    : m_pRegistry(registry), m_frameBuffer(kFrameBufferBytes)
 {
 }
 
@@ -47,11 +44,13 @@ int CStreamUnit::Start(const char* deviceId, int port, const char* url, int real
     m_strDeviceId = deviceId ? deviceId : "";
     if (!m_pRegistry->GetStreamCallBack(nullptr, nullptr)) {
         m_nPlayerHandle = Corv_Play_OpenStream(realtime, window);
-        m_pRegistry->AddPlayerHandle(m_nPlayerHandle, m_nPort);
+        m_pRegistry->AddPlayerHandle(m_nPlayerHandle, m_nPort, m_pCallbacks);
     }
     if (!m_recvThread.started() && !StartWorkerThread(&CStreamUnit::RecvThreadFunc)) {
-        if (m_nPlayerHandle > 0)
+        if (m_nPlayerHandle > 0) {
             Corv_Play_CloseStream(m_nPlayerHandle);
+            m_pRegistry->ForgetPlayerHandle(m_nPlayerHandle);
+        }
         m_nPlayerHandle = 0;
         return -1;
     }
@@ -87,18 +86,23 @@ int CStreamUnit::StartP2p(const char* deviceId, int port, const CorvP2PServerRec
     return Start(m_strDeviceId.c_str(), port, url, realtime, window);
 }
 
+void CStreamUnit::Stop()
+{
+    m_pCallbacks->Close();
+    SdkLog(2, kPullLogTag, "port=%d, close", m_nPort);
+    m_bStop = true;
+    // Ends the receive thread's wait for data; it resumes a paused recording on its way out, so
+    // that only one thread at a time drives the connection.
+    std::lock_guard<std::mutex> guard(m_socketLock);
+    if (m_pSocket)
+        m_pSocket->ShutDownReading();
+}
+
 int CStreamUnit::Close()
 {
     const ScopedSigpipeBlock noSigpipe;
-    {
-        std::lock_guard<std::mutex> guard(m_rtmpLock);
-        SdkLog(2, kPullLogTag, "port=%d, close", m_nPort);
-        m_bStop = true;
-        // Ends the receive thread's wait for data; it resumes a paused recording on its way out,
-        // so that only one thread at a time drives the connection.
-        if (m_nSocketDup >= 0)
-            shutdown(m_nSocketDup, SHUT_RD);
-    }
+    Stop();
+    m_pCallbacks->AwaitRunning();
     if (m_recvThread.started())
         m_recvThread.Join();
     const int connection = m_nP2pConnection.exchange(0);
@@ -113,10 +117,17 @@ int CStreamUnit::Close()
             Corv_Play_ReleaseBuffer(m_nPlayerHandle);
         m_bBufferHeld = false;
     }
-    if (!CallbackMode())
+    if (!CallbackMode()) {
         Corv_Play_CloseStream(m_nPlayerHandle);
+        m_pRegistry->ForgetPlayerHandle(m_nPlayerHandle);
+    }
     CloseRtmp();
     return 0;
+}
+
+void CStreamUnit::RaiseEvent(int code, const char* text, int len)
+{
+    m_pCallbacks->Pass([&] { m_pRegistry->RaiseEvent(m_nPort, code, text, len); });
 }
 
 bool CStreamUnit::Seek(int position_ms)
@@ -149,7 +160,15 @@ bool CStreamUnit::Seek(int position_ms)
 int CStreamUnit::Position() const
 {
     const int current = m_bSeekResetOwed ? 0 : Corv_Play_GetCurTime(m_nPlayerHandle);
-    return current != 0 ? current : m_nLastSeek.load();
+    if (current == 0)
+        return m_nLastSeek.load();
+    if (m_bHls || m_nRealtime == 1 || !m_bStartKnown)
+        return current;
+    // The player's clock counts the stream's time modulo 2^31; the caller's counts from the start.
+    const uint64_t time_ms =
+        RtmpTimeUnwrap::NearestTime(static_cast<uint32_t>(current), RtmpTimeUnwrap::kWrap31_ms, m_nLatest_ms);
+    const uint64_t start_ms = m_nStart_ms;
+    return time_ms > start_ms ? static_cast<int>(std::min<uint64_t>(time_ms - start_ms, INT32_MAX)) : 0;
 }
 
 uint8_t* CStreamUnit::LockAndGetBuffer(int* width, int* height)
@@ -273,6 +292,6 @@ void CStreamUnit::p2pOnConnect_Imp(int result)
     if (result < 0)
         return;
     m_bP2pConnected = true;
-    m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_P2P_CONNECTED);
+    RaiseEvent(CORV_EVENT_P2P_CONNECTED);
 }
 

@@ -1,14 +1,17 @@
 #pragma once
 
 #include "COSThread.h"
+#include "CallbackGate.h"
 #include "CorvanePlaysdk.h"
 #include "CorvanePullStream.h"
 #include "PeerConnectionSdk.h"
 #include "RecordingPacer.h"
+#include "RtmpSocketWatch.h"
 #include "RtmpTimeUnwrap.h"
 #include "RecordingReposition.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -38,14 +41,15 @@ class CHlsClient;
 //
 // Locks, in the order they may be taken: m_feedLock (never held while the player takes a frame,
 // whose callbacks come on the feeding thread), then the player's own locks; m_bufferHoldLock,
-// then the player's; m_rtmpLock, then the library's socket. None of them is held while a caller's
-// callback runs, and the player holds none of its own while it calls back.
+// then the player's; m_rtmpLock, then the library's socket; m_socketLock alone. None of them is
+// held while a caller's callback runs, and the player holds none of its own while it calls back.
+// Every callback of the unit, and the registry's relays of its player's, pass through its door
+// (m_pCallbacks), which Stop closes.
 class CStreamUnit
 {
 public:
     static constexpr int kFrameBufferBytes = 153600;
     static constexpr int kParamSetBytes = 128;
-    static constexpr int kPcmBufferBytes = 16000;
     static constexpr int kIdleSleep_ms = 15;
     static constexpr int kRetrySleep_ms = 1000;
     static constexpr int kP2pWaitStep_ms = 5;
@@ -55,6 +59,10 @@ public:
     static constexpr uint64_t kPingAnswer_ms = 4000;
     static constexpr int kRecordingReceiveTimeout_ms = 2000;
     static constexpr int kLiveReceiveTimeout_ms = 8000;
+    // An RTMP connection's set-up (handshake, connect, play) ends within this, whatever the
+    // server sends, and so does each read of the library, a chunk of a message.
+    static constexpr std::chrono::milliseconds kRtmpSetupBound{10000};
+    static constexpr std::chrono::milliseconds kRtmpReadBound{8000};
     static constexpr int kPauseAtFrames = 150;
     static constexpr int kResumeAtFrames = 50;
     // A recording's server is steered to keep the player this many video frames ahead, by at
@@ -92,10 +100,14 @@ public:
     // The HLS thread: the unit's sink for its client's frames. 0 taken, -1 not taken (try again),
     // -2 stop feeding (closing, or a seek is pending).
     int OnHLSFrame(Corv_Play_Frame* frame);
-    // After the unit left the registry, on a thread that is not the unit's own (see
-    // OnItsOwnThread): ends the thread, the P2P link, the player and the connection. Aborts a
-    // blocked read by shutting the socket down, and a download by the stop flag. Waits for a
-    // caller's hold of the picture (LockAndGetBuffer) to end, unless this thread holds it.
+    // After the unit left the registry, any thread, from a callback too: no callback of the unit
+    // begins once it has returned, and every loop of its threads ends (a blocked read by shutting
+    // the socket down, a download by the stop flag). Waits for nothing.
+    void Stop();
+    // After Stop, on a thread that runs no callback and is not the unit's own (see OnItsOwnThread):
+    // waits for the callbacks running, then ends the thread, the P2P link, the player and the
+    // connection. Waits for a caller's hold of the picture (LockAndGetBuffer) to end, unless this
+    // thread holds it.
     int Close();
     // The unit's own worker thread (the caller's callbacks run on it too), which Close cannot wait
     // for. Any thread.
@@ -109,14 +121,18 @@ public:
     bool SetTalkFormat(int bitsPerSample, int samplesPerSec, int channels, int format);
     bool SendTalkData(const void* data, int len, uint32_t time_ms);
     int PlayerHandle() const { return m_nPlayerHandle; }
-    // The player's position; the last seek's target while the seek has not reset the player yet
-    // or the player has shown nothing since.
+    // The player's position, for an RTMP recording from its start (its first frame); the last
+    // seek's target while the seek has not reset the player yet or the player has shown nothing
+    // since.
     int Position() const;
     // The player's current picture, held unchanged until ReleaseBuffer: one hold at a time
     // (another caller's waits), and Close waits for it. Null with no picture (held all the same).
     uint8_t* LockAndGetBuffer(int* width, int* height);
     // Ends the hold; false when there was none.
     bool ReleaseBuffer();
+
+    // The caller's event callback with the port's event, unless the unit is stopped. Any thread.
+    void RaiseEvent(int code, const char* text = "", int len = 0);
 
     // Peer connection library's threads, with a reference to the unit.
     void p2pOnConnect_Imp(int result);
@@ -125,6 +141,8 @@ public:
     bool P2pConnected() const { return m_bP2pConnected; }
     bool P2pFirstIFrame() const { return m_bP2pFirstIFrame; }
     void SetP2pLost() { m_bP2pLost = true; }
+    // The registry's relay of the player's events: the stream ended without a picture.
+    void PlayerShowedNoPicture() { m_bPlayerShowedNoPicture = true; }
 
     // The tag parsers, on the receive thread (tests call them directly). The frame carries the
     // message time stamp; -1 when the tag was refused or dropped.
@@ -162,6 +180,12 @@ private:
     // ping sent and its answer not yet waited out; false once a ping went unanswered, or once it
     // has been silent past the wrap of the stamps (RecordingPacer::SilentPastTheWrap).
     bool SilentServerMayBeAlive(RTMP* rtmp);
+    // The receive thread, no whole message read: true once the server has sent none for longer
+    // than a stream may be silent (a recording's server is first pinged, see
+    // SilentServerMayBeAlive; a paused or ended recording's silence is none).
+    bool SilentTooLong(RTMP* rtmp);
+    // As RTMP_ConnectStream, handing the library only whole AMF messages (see AmfStatusMessage).
+    bool ConnectStream(RTMP* rtmp, uint32_t seekTime_ms);
     // Returns early when the unit is closed.
     void SleepUnlessStopped(int ms) const;
     int ReconnectP2p();
@@ -173,6 +197,9 @@ private:
     // The receive thread: event 6, when the server has ended a recording and the player has
     // shown its last picture.
     void RaiseCompleteOnceShown();
+    // The receive or HLS thread, at the end of what the source sends: event 6; or, when video
+    // came and not one picture of it could be shown, the failure (event 9 with why, then 1).
+    void RaiseEndOfStream();
     // The receive or HLS thread: no more frames come; the player shows every picture left.
     void EndPlayerStream();
     void PauseSource(bool pause);
@@ -186,8 +213,17 @@ private:
     void AskServerFrom(uint64_t position_ms);
     // The receive thread: the ask the reposition has left, if any.
     void AskServerIfDue();
-    // The receive thread: sends the caller's seek to position_ms; what is held is left.
+    // The receive thread: sends the caller's seek to position_ms (from the recording's start);
+    // what is held is left.
     void SendCallersSeek(RTMP* rtmp, int position_ms);
+    // The receive thread: a message's stamp as the stream's time, which goes on across a wrap.
+    uint64_t StreamTime(uint32_t stamp_ms);
+    // Where the server is asked to play from for the stream's time time_ms: from the recording's
+    // start, as its key-frame index counts.
+    uint32_t ServerPosition(uint64_t time_ms) const;
+    // The receive thread: a caller's seek is due; a recording's waits for its first frame, which
+    // its position counts from.
+    bool CallersSeekDue() const;
     void ResumeSourceIfDrained(const char* logText);
     void FlowControl(const char* logText);
     bool RequestLiveUrl(struct CorvLiveUrlResult* result);
@@ -233,7 +269,8 @@ private:
     void Keep(const Corv_Play_Frame& frame, bool anew);
     void FlushKept();
     void DropKept();
-    // The caller's stream callback with the frame; codec as Corv_Stream_FrameInfo names it.
+    // The caller's stream callback with the frame, unless the unit is stopped; codec as
+    // Corv_Stream_FrameInfo names it.
     void CallStreamCallBack(const Corv_Play_Frame& frame, int codec);
     // Under the decoder lock; the PCM stays in pcm, one buffer per thread that decodes.
     // The devices' A-law format header tag.
@@ -246,6 +283,10 @@ private:
     // The receive thread: a sound format the unit does not decode (MP3, mu-law) is dropped; the
     // caller hears of it once (event 9 with the reason).
     void TellSoundNotPlayed(int soundFormat);
+    // The receive thread: a video tag that cannot be played (an unknown codec, a broken
+    // configuration record or NAL unit lengths) is dropped; the caller hears of the drops at
+    // most once a second, with their count (event 9).
+    void DropVideoTag(const char* why);
     bool DecodeAac(const uint8_t* data, int len, int sampleRate, int channels, std::vector<uint8_t>& pcm,
                    int* pcmBytes);
     // Units opened while a stream callback was set have no player and feed the callback.
@@ -269,6 +310,8 @@ private:
     std::unique_ptr<CHlsClient> m_pHlsClient;
 
     std::atomic<bool> m_bStop{false};
+    // Shared with the registry's relays of the player's callbacks.
+    const std::shared_ptr<CallbackGate> m_pCallbacks = std::make_shared<CallbackGate>();
     std::atomic<bool> m_bUserPaused{false};
     std::atomic<bool> m_bSourcePaused{false};
     // A caller's seek not yet taken by the worker thread (RTMP or HLS), -1 none; the worker takes
@@ -302,6 +345,11 @@ private:
     uint64_t m_nPingSent_ms = 0; // the last ping to a silent server (receive thread)
     RecordingPacer m_pacer;
     RtmpTimeUnwrap m_rtmpTime; // receiving thread
+    // The stream's time of a recording's first frame, once one came, and its latest: a seek's
+    // target and a position count from the first (callers name them so, whatever the stamps).
+    std::atomic<bool> m_bStartKnown{false};
+    std::atomic<uint64_t> m_nStart_ms{0};
+    std::atomic<uint64_t> m_nLatest_ms{0};
     // Frames the player refused, with their bytes; the thread that reads the source.
     struct HeldFrame
     {
@@ -327,9 +375,11 @@ private:
     size_t m_nKeptBytes = 0;
 
     RTMP* m_pRtmp = nullptr;
-    // A duplicate of the connection's socket: Close shuts it down to end a blocked read, and it
-    // stays valid even when the library has closed its own descriptor meanwhile.
-    int m_nSocketDup = -1;
+    // The connection's socket, by which Stop ends a blocked read and the registry's watch a read
+    // or a set-up past its bound. Replaced by the receive thread alone, under m_socketLock, which
+    // is never held while the library works.
+    std::shared_ptr<RtmpWatchedSocket> m_pSocket;
+    std::mutex m_socketLock;
     std::mutex m_rtmpLock;
     std::atomic<bool> m_bSeeking{false};
 
@@ -352,6 +402,13 @@ private:
     std::atomic<int> m_nChannels{1};
     std::atomic<int> m_nVideoFrames{0};
     bool m_bFirstVideoReported = false;
+    // The source's video: whether any came (a tag, an HLS frame) and any was handed on, the last
+    // reason a tag of it could not be played, the drops not told yet and when they were told last.
+    std::atomic<bool> m_bVideoCame{false};
+    std::atomic<bool> m_bVideoHandedOn{false};
+    std::string m_strVideoDropWhy;
+    int m_nVideoTagsDroppedUntold = 0;
+    uint64_t m_nVideoDropsTold_ms = 0;
     std::vector<uint8_t> m_frameBuffer;
     std::vector<uint8_t> m_decryptBuffer;
     std::unique_ptr<CAacDecoder> m_pAacDecoder;
@@ -369,6 +426,8 @@ private:
     uint8_t m_key[16] = {};
     std::atomic<bool> m_bTalkReady{false};
     std::unique_ptr<CTalkPacketizer> m_pTalk;
+    // The player said the stream ended without a picture (its event, relayed by the registry).
+    std::atomic<bool> m_bPlayerShowedNoPicture{false};
 
     FILE* m_pDumpFile = nullptr;
 };

@@ -35,7 +35,7 @@ bool CStreamUnit::StartHls(int port, const char* url, int startPosition_ms, unsi
     m_pHlsClient->SetStopFlag(&m_bStop);
     if (!m_pRegistry->GetStreamCallBack(nullptr, nullptr)) {
         m_nPlayerHandle = Corv_Play_OpenStream(0, window);
-        m_pRegistry->AddPlayerHandle(m_nPlayerHandle, m_nPort);
+        m_pRegistry->AddPlayerHandle(m_nPlayerHandle, m_nPort, m_pCallbacks);
     }
     if (!StartWorkerThread(&CStreamUnit::HlsThreadFunc))
         SdkLog(4, kPullLogTag, "port=%d, the HLS thread could not be started", m_nPort);
@@ -50,6 +50,8 @@ int CStreamUnit::OnHLSFrame(Corv_Play_Frame* frame)
         return 0;
     if (m_bUserPaused)
         return -1;
+    if (frame->isVideo)
+        m_bVideoHandedOn = true;
     if (CallbackMode()) {
         Corv_Stream_StreamCallBack callback = nullptr;
         void* user = nullptr;
@@ -67,7 +69,10 @@ int CStreamUnit::OnHLSFrame(Corv_Play_Frame* frame)
             info.samplesPerSec = frame->samplesPerSec;
             info.channels = frame->channels;
         }
-        return callback(m_nPort, &info, user) ? 0 : -1;
+        bool taken = false;
+        if (!m_pCallbacks->Pass([&] { taken = callback(m_nPort, &info, user); }))
+            return -2; // stopped
+        return taken ? 0 : -1;
     }
     return InputToPlayer(*frame) ? 0 : -1;
 }
@@ -84,14 +89,14 @@ bool CStreamUnit::PlayHlsSegment(CHlsClient& client)
     char text[256] = {};
     const int len = snprintf(text, sizeof(text), "hls segment %d skipped: %s", segment, client.SegmentFailure().c_str());
     SdkLog(4, kPullLogTag, "port=%d, %s", m_nPort, text);
-    m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_DECODE_ERRORS, text, std::min<int>(len, sizeof(text) - 1));
+    RaiseEvent(CORV_EVENT_DECODE_ERRORS, text, std::min<int>(len, sizeof(text) - 1));
     if (++m_nHlsSegmentsSkippedInARow < kHlsSegmentsLostInARow)
         return true;
     SdkLog(4, kPullLogTag, "port=%d, %d hls segments in a row could not be read: the recording is lost", m_nPort,
            m_nHlsSegmentsSkippedInARow);
     // What came is shown whole, as at the recording's end.
     EndPlayerStream();
-    m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_STREAM_LOST);
+    RaiseEvent(CORV_EVENT_STREAM_LOST);
     return false;
 }
 
@@ -103,7 +108,7 @@ void CStreamUnit::HlsThreadFunc()
         if (!m_bStop) {
             const std::string text = "hls open failed: " + client.OpenFailure();
             SdkLog(4, kPullLogTag, "port=%d, %s", m_nPort, text.c_str());
-            m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_RTMP_OPEN_FAILED, text.c_str(), static_cast<int>(text.size()));
+            RaiseEvent(CORV_EVENT_RTMP_OPEN_FAILED, text.c_str(), static_cast<int>(text.size()));
         }
         return;
     }
@@ -122,7 +127,7 @@ void CStreamUnit::HlsThreadFunc()
             ended = false;
             completed = false;
             m_nHlsSegmentsSkippedInARow = 0;
-            m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_SEEK_DONE);
+            RaiseEvent(CORV_EVENT_SEEK_DONE);
             continue;
         }
         if (completed) {
@@ -157,7 +162,9 @@ void CStreamUnit::HlsThreadFunc()
             }
             if (CallbackMode() || Corv_Play_GetRemainFrameCount(m_nPlayerHandle) <= 0) {
                 SdkLog(3, kPullLogTag, "hls play over");
-                m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_PLAY_COMPLETE);
+                if (client.VideoRead())
+                    m_bVideoCame = true; // video none of which became a frame is told too
+                RaiseEndOfStream();
                 completed = true;
                 continue;
             }

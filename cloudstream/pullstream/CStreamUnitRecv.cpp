@@ -2,23 +2,25 @@
 // hand-over to and supervision of the P2P link.
 #include "CStreamUnit.h"
 
+#include "AmfStatusMessage.h"
 #include "CStreamMdl.h"
 #include "CloudAuthRecord.h"
 #include "CorvaneGetUrl.h"
 #include "PullLogTag.h"
+#include "RtmpChunkGuard.h"
 #include "RtmpSocketConnect.h"
 #include "RtmpStatusCommand.h"
 #include "ScopedSigpipeBlock.h"
 #include "SdkLog.h"
 #include "SdkTick.h"
 
-#include <librtmp/amf.h>
 #include <librtmp/rtmp.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <poll.h>
 #include <sys/socket.h>
@@ -41,40 +43,37 @@ constexpr int kStopCheckStep_ms = 20;
 const char kPlayComplete[] = "NetStream.Play.Complete";
 const char kSeekNotify[] = "NetStream.Seek.Notify";
 
-bool IsText(const AVal& value, const char* text)
-{
-    const size_t len = strlen(text);
-    return value.av_len == static_cast<int>(len) && memcmp(value.av_val, text, len) == 0;
-}
-
-// A status message: an AMF body whose first value is the string method and whose value at
-// objectIndex is an object. False for anything else; code is then its string "code", or empty.
+// A status or data message, of the method given: see AmfStatusCode.
 bool StatusCode(const RTMPPacket& packet, const char* method, int objectIndex, std::string& code)
 {
-    code.clear();
-    const char* body = packet.m_body;
-    if (packet.m_nBodySize < 1 || body[0] != AMF_STRING)
-        return false;
-    AMFObject object;
-    if (AMF_Decode(&object, body, static_cast<int>(packet.m_nBodySize), FALSE) < 0)
-        return false;
-    AVal name = {};
-    AMFProp_GetString(AMF_GetProp(&object, nullptr, 0), &name);
-    AMFObjectProperty* info = AMF_GetProp(&object, nullptr, objectIndex);
-    const bool status = IsText(name, method) && info && AMFProp_GetType(info) == AMF_OBJECT;
-    if (status) {
-        AMFObject fields = {};
-        AMFProp_GetObject(info, &fields);
-        AVal codeName = {const_cast<char*>("code"), 4};
-        AMFObjectProperty* codeProp = AMF_GetProp(&fields, &codeName, -1);
-        AVal value = {};
-        if (codeProp && AMFProp_GetType(codeProp) == AMF_STRING)
-            AMFProp_GetString(codeProp, &value);
-        if (value.av_val)
-            code.assign(value.av_val, static_cast<size_t>(value.av_len));
+    return AmfStatusCode(reinterpret_cast<const uint8_t*>(packet.m_body), packet.m_nBodySize, method, objectIndex,
+                         code);
+}
+
+// A message the library decodes as AMF (a status, a call's answer, metadata) is handed to it only
+// when whole: see AmfBodyWhole.
+bool AmfWholeIfAny(const RTMPPacket& packet)
+{
+    const auto* body = reinterpret_cast<const uint8_t*>(packet.m_body);
+    switch (packet.m_packetType) {
+    case RTMP_PACKET_TYPE_FLEX_STREAM_SEND:
+    case RTMP_PACKET_TYPE_FLEX_MESSAGE:
+        // One byte ahead of the AMF0 values.
+        return packet.m_nBodySize >= 1 && AmfBodyWhole(body + 1, packet.m_nBodySize - 1);
+    case RTMP_PACKET_TYPE_INFO:
+    case RTMP_PACKET_TYPE_INVOKE:
+        return AmfBodyWhole(body, packet.m_nBodySize);
+    default:
+        return true;
     }
-    AMF_Reset(&object);
-    return status;
+}
+
+// librtmp sets up its process-wide TLS context at the first RTMP_Init, without a lock.
+void InitRtmp(RTMP* rtmp)
+{
+    static std::once_flag s_libraryReady;
+    std::call_once(s_libraryReady, [rtmp] { RTMP_Init(rtmp); });
+    RTMP_Init(rtmp);
 }
 
 // The URL without its query (tokens, keys), for the log.
@@ -106,7 +105,7 @@ int CStreamUnit::OpenRtmp(uint32_t seekTime_ms)
         return -1;
     RTMP* rtmp = &block->rtmp;
     memcpy(block->url, m_strUrl.c_str(), m_strUrl.size() + 1);
-    RTMP_Init(rtmp);
+    InitRtmp(rtmp);
     // A recording for a player is paced from its first frame on (PaceSource); anything else may
     // come as fast as the server sends it.
     rtmp->m_nBufferMS = PlayerRecording() ? 0 : 3600000;
@@ -121,23 +120,32 @@ int CStreamUnit::OpenRtmp(uint32_t seekTime_ms)
     // play it from its start on every reopen).
     if (m_nRealtime == 1)
         rtmp->Link.lFlags |= RTMP_LF_LIVE;
-    // Close can end the connect, the handshake and the stream's set-up (see Close).
+    // Stop can end the connect, the handshake and the stream's set-up (see Stop), and the watch
+    // ends a set-up that runs past its bound.
     const int tcpSocket = ConnectRtmpSocket(rtmp, m_bStop);
     bool connected = tcpSocket >= 0;
     if (connected) {
-        std::lock_guard<std::mutex> guard(m_rtmpLock);
+        auto socket = std::make_shared<RtmpWatchedSocket>(tcpSocket);
+        socket->Arm(kRtmpSetupBound);
+        if (!m_pRegistry->SocketWatch().Watch(socket))
+            SdkLog(4, kPullLogTag, "port=%d, no thread to bound the rtmp set-up", m_nPort);
+        std::lock_guard<std::mutex> guard(m_socketLock);
         connected = !m_bStop;
         if (connected)
-            m_nSocketDup = dup(tcpSocket);
+            m_pSocket = std::move(socket);
     }
     const auto fail = [&](const char* logText) {
-        std::lock_guard<std::mutex> guard(m_rtmpLock);
+        const bool pastBound = m_pSocket && m_pSocket->Expired();
         RTMP_Close(rtmp);
         free(block);
-        if (m_nSocketDup >= 0)
-            close(m_nSocketDup);
-        m_nSocketDup = -1;
+        {
+            std::lock_guard<std::mutex> guard(m_socketLock);
+            m_pSocket.reset();
+        }
         SdkLog(4, kPullLogTag, logText, m_nPort);
+        if (pastBound)
+            SdkLog(4, kPullLogTag, "port=%d, rtmp set-up not done within %lld ms", m_nPort,
+                   static_cast<long long>(kRtmpSetupBound.count()));
         return -1;
     };
     if (!connected || !RTMP_Connect1(rtmp, nullptr))
@@ -148,8 +156,9 @@ int CStreamUnit::OpenRtmp(uint32_t seekTime_ms)
         SendStatusCommand(rtmp, kCode, static_cast<int>(sizeof(kCode) - 1), true);
     }
     SdkLog(2, kPullLogTag, "port=%d, rtmp connect stream", m_nPort);
-    if (!RTMP_ConnectStream(rtmp, static_cast<int>(seekTime_ms)))
+    if (!ConnectStream(rtmp, seekTime_ms))
         return fail("port=%d, rtmp connect stream failed.");
+    m_pSocket->Disarm();
     SdkLog(2, kPullLogTag, "port=%d, rtmp connect stream ok.", m_nPort);
     if (m_nRealtime != 1) {
         timeval timeout = {kRecordingReceiveTimeout_ms / 1000, (kRecordingReceiveTimeout_ms % 1000) * 1000};
@@ -161,17 +170,48 @@ int CStreamUnit::OpenRtmp(uint32_t seekTime_ms)
     return 0;
 }
 
+bool CStreamUnit::ConnectStream(RTMP* rtmp, uint32_t seekTime_ms)
+{
+    // As RTMP_ConnectStream, but for the messages the library decodes as AMF: only whole ones.
+    if (seekTime_ms > 0)
+        rtmp->Link.seekTime = static_cast<int32_t>(seekTime_ms);
+    rtmp->m_mediaChannel = 0;
+    RTMPPacket packet;
+    memset(&packet, 0, sizeof(packet));
+    while (!rtmp->m_bPlaying && RTMP_IsConnected(rtmp)) {
+        // What the library does not free or keep itself was freed below.
+        memset(&packet, 0, sizeof(packet));
+        if (!RtmpNextChunkSound(rtmp) || !RTMP_ReadPacket(rtmp, &packet)) {
+            // A later chunk of a message that failed to read left the body with the library.
+            if (packet.m_nBytesRead > 0)
+                packet.m_body = nullptr;
+            break;
+        }
+        if (!RTMPPacket_IsReady(&packet))
+            continue;
+        // Media before the play has begun is none of the stream's.
+        const bool media = packet.m_packetType == RTMP_PACKET_TYPE_AUDIO ||
+                           packet.m_packetType == RTMP_PACKET_TYPE_VIDEO || packet.m_packetType == RTMP_PACKET_TYPE_INFO;
+        if (packet.m_nBodySize > 0 && !media && AmfWholeIfAny(packet))
+            RTMP_ClientPacket(rtmp, &packet);
+        RTMPPacket_Free(&packet);
+    }
+    RTMPPacket_Free(&packet);
+    return rtmp->m_bPlaying != 0;
+}
+
 void CStreamUnit::CloseRtmp()
 {
-    std::lock_guard<std::mutex> guard(m_rtmpLock);
-    if (m_pRtmp) {
-        RTMP_Close(m_pRtmp);
-        free(reinterpret_cast<RtmpWithUrl*>(m_pRtmp));
-        m_pRtmp = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(m_rtmpLock);
+        if (m_pRtmp) {
+            RTMP_Close(m_pRtmp);
+            free(reinterpret_cast<RtmpWithUrl*>(m_pRtmp));
+            m_pRtmp = nullptr;
+        }
     }
-    if (m_nSocketDup >= 0)
-        close(m_nSocketDup);
-    m_nSocketDup = -1;
+    std::lock_guard<std::mutex> guard(m_socketLock);
+    m_pSocket.reset();
 }
 
 bool CStreamUnit::RequestLiveUrl(CorvLiveUrlResult* result)
@@ -227,6 +267,17 @@ int CStreamUnit::ReconnectP2p()
     return 0;
 }
 
+bool CStreamUnit::SilentTooLong(RTMP* rtmp)
+{
+    const uint64_t silent_ms = SdkGetTickMs() - m_nLastRecvTime_ms;
+    if (m_nRealtime == 1)
+        return silent_ms > static_cast<uint64_t>(kLiveReceiveTimeout_ms);
+    // A recording's server silent after its end, or while paused, has lost nothing: the
+    // connection stays for a seek back.
+    return !m_bUserPaused && !m_bCompletePending && !m_bSourceEnded && !m_bSourcePaused &&
+           silent_ms > s_silenceLimit_ms && !SilentServerMayBeAlive(rtmp);
+}
+
 bool CStreamUnit::ReadPacket(RTMP* rtmp, RTMPPacket* packet)
 {
     // Wait for data outside the RTMP lock, so that talk and control messages go out meanwhile;
@@ -239,7 +290,7 @@ bool CStreamUnit::ReadPacket(RTMP* rtmp, RTMPPacket* packet)
     const bool playerRecording = PlayerRecording();
     while (rtmp->m_sb.sb_size <= 0) {
         // The caller's seek goes out at once, not after the silent server's time-out.
-        if (playerRecording && m_nPendingSeek >= 0)
+        if (playerRecording && CallersSeekDue())
             return false;
         const bool held = !OfferHeldFrames();
         if (playerRecording) {
@@ -247,7 +298,7 @@ bool CStreamUnit::ReadPacket(RTMP* rtmp, RTMPPacket* packet)
             PaceSource();
         }
         RaiseCompleteOnceShown();
-        pollfd readable = {m_nSocketDup, POLLIN, 0};
+        pollfd readable = {m_pSocket->Descriptor(), POLLIN, 0};
         const bool shortWaits = held || playerRecording || m_bSourcePaused || m_bCompletePending;
         const int wait_ms = shortWaits ? std::min(left_ms, kIdleSleep_ms) : left_ms;
         const int ready = poll(&readable, 1, wait_ms);
@@ -260,8 +311,17 @@ bool CStreamUnit::ReadPacket(RTMP* rtmp, RTMPPacket* packet)
             return false;
     }
     std::lock_guard<std::mutex> guard(m_rtmpLock);
-    if (RTMP_ReadPacket(rtmp, packet))
+    // A chunk that trickles in keeps the library reading: the watch ends such a read.
+    m_pSocket->Arm(kRtmpReadBound);
+    // What the library does not free or keep itself the caller has freed.
+    memset(packet, 0, sizeof(*packet));
+    const bool read = RtmpNextChunkSound(rtmp) && RTMP_ReadPacket(rtmp, packet);
+    m_pSocket->Disarm();
+    if (read)
         return true;
+    if (m_pSocket->Expired())
+        SdkLog(3, kPullLogTag, "port=%d, a read of the server's message not done within %lld ms", m_nPort,
+               static_cast<long long>(kRtmpReadBound.count()));
     // A later chunk of a message that failed to read left the body with the library, which
     // keeps it for the message's channel and frees it on close.
     if (packet->m_nBytesRead > 0)
@@ -293,10 +353,10 @@ void CStreamUnit::RecvThreadFunc()
             return;
         }
         if (!m_bStop)
-            m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_RTMP_OPEN_FAILED);
+            RaiseEvent(CORV_EVENT_RTMP_OPEN_FAILED);
         return;
     }
-    m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_RTMP_OPEN);
+    RaiseEvent(CORV_EVENT_RTMP_OPEN);
     m_nLastRecvTime_ms = SdkGetTickMs();
     bool reopenNeeded = false;
     bool lostReported = false;
@@ -315,7 +375,7 @@ void CStreamUnit::RecvThreadFunc()
                 SdkLog(4, kPullLogTag, "port=%d, p2p timeout,close it", m_nPort);
                 Ali_peerConn_close(m_nP2pConnection.exchange(0));
                 if (reopenNeeded) {
-                    m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_STREAM_LOST);
+                    RaiseEvent(CORV_EVENT_STREAM_LOST);
                     break;
                 }
             } else if (reopenNeeded) {
@@ -326,9 +386,8 @@ void CStreamUnit::RecvThreadFunc()
         RTMP* rtmp = m_pRtmp; // only this thread replaces the connection
         if (rtmp) {
             // c. A seek asked for by the caller.
-            const int pendingSeek = m_nPendingSeek.exchange(-1);
-            if (m_nRealtime != 1 && pendingSeek >= 0)
-                SendCallersSeek(rtmp, pendingSeek);
+            if (CallersSeekDue())
+                SendCallersSeek(rtmp, m_nPendingSeek.exchange(-1));
             // d. One packet, or one chunk of it.
             if (ReadPacket(rtmp, &packet)) {
                 if (RTMPPacket_IsReady(&packet)) {
@@ -338,7 +397,7 @@ void CStreamUnit::RecvThreadFunc()
                         if (ClientPacket(rtmp, &packet)) {
                             Corv_Play_Frame frame = {};
                             frame.isVideo = 1;
-                            frame.timeStamp = m_rtmpTime.Unwrap(packet.m_nTimeStamp);
+                            frame.timeStamp = StreamTime(packet.m_nTimeStamp);
                             m_pacer.Received(SdkGetTickMs(), frame.timeStamp, packet.m_nTimeStamp);
                             OnVideoTag(reinterpret_cast<uint8_t*>(packet.m_body),
                                        static_cast<int>(packet.m_nBodySize), frame);
@@ -353,7 +412,7 @@ void CStreamUnit::RecvThreadFunc()
                             SdkLog(1, kPullLogTag, "port=%d, audio rtmp packet, bodyLen=%u, dts=%u, time=%llu", m_nPort,
                                    packet.m_nBodySize, packet.m_nTimeStamp, LogTime_ms());
                             Corv_Play_Frame frame = {};
-                            frame.timeStamp = m_rtmpTime.Unwrap(packet.m_nTimeStamp);
+                            frame.timeStamp = StreamTime(packet.m_nTimeStamp);
                             m_pacer.Received(SdkGetTickMs(), frame.timeStamp, packet.m_nTimeStamp);
                             OnAudioTag(reinterpret_cast<uint8_t*>(packet.m_body),
                                        static_cast<int>(packet.m_nBodySize), frame);
@@ -362,7 +421,7 @@ void CStreamUnit::RecvThreadFunc()
                         }
                         break;
                     case RTMP_PACKET_TYPE_INFO:
-                        if (ClientPacket(rtmp, &packet))
+                        if (AmfWholeIfAny(packet) && ClientPacket(rtmp, &packet))
                             SdkLog(1, kPullLogTag, "port=%d, pc.type=%d, time=%llu, bodyLen=%u", m_nPort,
                                    packet.m_packetType, LogTime_ms(), packet.m_nBodySize);
                         else
@@ -384,6 +443,10 @@ void CStreamUnit::RecvThreadFunc()
                     RTMPPacket_Free(&packet);
                     if (PlayerRecording())
                         PaceSource();
+                } else if (SilentTooLong(rtmp)) {
+                    // Bytes come, but no message: a server trickling one, or sending garbage.
+                    SdkLog(3, kPullLogTag, "port=%d, no whole message for a long time", m_nPort);
+                    reopenNeeded = true;
                 }
             } else {
                 RTMPPacket_Free(&packet);
@@ -394,14 +457,11 @@ void CStreamUnit::RecvThreadFunc()
                 }
                 if (m_nRealtime == 1) {
                     reopenNeeded = true;
-                } else if (m_nPendingSeek >= 0) {
+                } else if (CallersSeekDue()) {
                     continue; // the wait was cut short for the caller's seek
                 } else {
                     SdkLog(1, kPullLogTag, "port=%d, no packet", m_nPort);
-                    // The server's silence after its end, or while paused, is no loss: the
-                    // connection stays for a seek back.
-                    if (!m_bUserPaused && !m_bCompletePending && !m_bSourceEnded && !m_bSourcePaused &&
-                        SdkGetTickMs() - m_nLastRecvTime_ms > s_silenceLimit_ms && !SilentServerMayBeAlive(rtmp)) {
+                    if (SilentTooLong(rtmp)) {
                         SdkLog(3, kPullLogTag, "port=%d, not recv data for a long time", m_nPort);
                         reopenNeeded = true;
                     }
@@ -443,7 +503,7 @@ void CStreamUnit::RecvThreadFunc()
             if (!m_bStop) {
                 SdkLog(3, kPullLogTag, "port=%d, the recording cannot be opened again from %llu ms", m_nPort,
                        static_cast<unsigned long long>(m_reposition.ResumePoint()));
-                m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_STREAM_LOST);
+                RaiseEvent(CORV_EVENT_STREAM_LOST);
             }
             break;
         }
@@ -451,7 +511,7 @@ void CStreamUnit::RecvThreadFunc()
             // What came is shown whole while the stream is opened again: a reopened stream
             // starts at a key picture of its own.
             EndPlayerStream();
-            m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_STREAM_LOST);
+            RaiseEvent(CORV_EVENT_STREAM_LOST);
             lostReported = true;
         }
         if (m_bStop)
@@ -544,7 +604,7 @@ void CStreamUnit::HandleStatus(RTMPPacket* packet)
             if (m_reposition.Restarted()) {
                 if (!CallbackMode())
                     Corv_Play_Reset(m_nPlayerHandle);
-                m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_SEEK_DONE);
+                RaiseEvent(CORV_EVENT_SEEK_DONE);
             }
             return;
         }
@@ -553,7 +613,7 @@ void CStreamUnit::HandleStatus(RTMPPacket* packet)
     if (code == "NetStream.TalkReady") {
         SdkLog(1, kPullLogTag, "port=%d, NetStream.TalkReady received, _talk_ready=true", m_nPort);
         m_bTalkReady = true;
-        m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_TALK_READY);
+        RaiseEvent(CORV_EVENT_TALK_READY);
     } else if (code == kPlayComplete) {
         OnPlayComplete();
     } else if (code == "NetStream.Unpause.Notify" && m_bAwaitingUnpause.exchange(false)) {
@@ -595,7 +655,7 @@ void CStreamUnit::OnPlayComplete()
     if (deferred)
         RaiseCompleteOnceShown();
     else
-        m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_PLAY_COMPLETE);
+        RaiseEndOfStream();
 }
 
 void CStreamUnit::RaiseCompleteOnceShown()
@@ -605,7 +665,26 @@ void CStreamUnit::RaiseCompleteOnceShown()
     if (!m_bCompletePending.exchange(false))
         return; // a seek took the end back
     m_nLastRecvTime_ms = SdkGetTickMs(); // the server's silence after its end counts from here
-    m_pRegistry->RaiseEvent(m_nPort, CORV_EVENT_PLAY_COMPLETE);
+    RaiseEndOfStream();
+}
+
+void CStreamUnit::RaiseEndOfStream()
+{
+    // Video that never reached the player (or the caller) had every tag dropped; the player
+    // tells of frames it had and could not make a picture of.
+    const bool noneHandedOn = m_bVideoCame && !m_bVideoHandedOn;
+    if (!noneHandedOn && !m_bPlayerShowedNoPicture) {
+        RaiseEvent(CORV_EVENT_PLAY_COMPLETE);
+        return;
+    }
+    if (noneHandedOn) {
+        const std::string text =
+            "the stream ended without a picture: " +
+            (m_strVideoDropWhy.empty() ? std::string("no video frame of it could be played") : m_strVideoDropWhy);
+        SdkLog(4, kPullLogTag, "port=%d, %s", m_nPort, text.c_str());
+        RaiseEvent(CORV_EVENT_DECODE_ERRORS, text.c_str(), static_cast<int>(text.size()));
+    }
+    RaiseEvent(CORV_EVENT_STREAM_LOST);
 }
 
 void CStreamUnit::EndPlayerStream()

@@ -4,8 +4,8 @@
 /* libCorvanePullStream.so: the stream puller of the cloud-streaming SDK. Streams are named by
    ports from 1 upwards, never reused; 0 means failure. Callbacks run on the library's own
    threads, with no lock of the library held: any function may be called from any callback, while
-   other threads call any other. A port closed from a callback on its own stream's thread ends once
-   that callback has returned. Plain C99. */
+   other threads call any other. Corv_Stream_Close says when a closed port's callbacks end.
+   Plain C99. */
 
 #include "CorvaneGetUrl.h"
 #include "CorvanePlaysdk.h"
@@ -21,20 +21,30 @@
 extern "C" {
 #endif
 
-/* Event codes of Corv_Stream_EventCallBack. Events 12 and 1 on port 0 concern the account: 12 the
-   cloud refused it; 1 its MQTT link was lost and could not be made again, its subscriptions
-   included, within MqttLostLimitMs of Corvane.ini (a minute by default). Its text says so; no
-   event 11 or P2P signalling comes until Corv_Stream_CreateSessionByAuth makes a new link. A link
-   made again in time is told nothing. */
+/* Event codes of Corv_Stream_EventCallBack. text is empty and len 0 unless the code says. Events
+   12 and 1 on port 0 concern the account: 12 the cloud refused it; 1 its MQTT link was lost and
+   could not be made again, its subscriptions included, within MqttLostLimitMs of Corvane.ini (a
+   minute by default). Its text says so; no event 11 or P2P signalling comes until
+   Corv_Stream_CreateSessionByAuth makes a new link. A link made again in time is told nothing. */
 enum {
     CORV_EVENT_RTMP_OPEN_FAILED = 0,
+    /* The stream is lost: its link could not be restored, or a recording cannot go on. Also
+       instead of 6 at the end of a stream whose video gave not one picture (9 says why). */
     CORV_EVENT_STREAM_LOST = 1,
     CORV_EVENT_P2P_CONNECTED = 2,
     CORV_EVENT_RTMP_OPEN = 3,
     CORV_EVENT_SEEK_DONE = 4,
+    /* The source has sent all of the recording and the player has shown it. */
     CORV_EVENT_PLAY_COMPLETE = 6,
     CORV_EVENT_TALK_READY = 7,
     CORV_EVENT_P2P_FIRST_I_FRAME = 8,
+    /* Something of the stream is lost or damaged; text (len bytes, no terminating zero counted)
+       says what and, for counted losses, how many since the last such text of its kind: pictures
+       the decoder reported damaged or could not decode, video tags that cannot be played
+       (each kind at most once a second), the stream ended without a picture, frames an MP4
+       recording lost (left out, or placed out of the order shown; Corv_Stream_StopConvMp4 then
+       returns false), an HLS segment skipped, a sound format that is not played. Healthy streams
+       never raise it. */
     CORV_EVENT_DECODE_ERRORS = 9,
     CORV_EVENT_FIRST_VIDEO_FRAME = 10,
     CORV_EVENT_THING_MESSAGE = 11,
@@ -118,7 +128,10 @@ CORV_STREAM_API int Corv_Stream_P2P_Open(const CorvP2PServerRecord* server, cons
    HLS: each playlist (a master and the variant it names), the initialisation section and each key
         within CORV_HLS_FILE_BOUND_MS; each segment, its tries together, within
         CORV_HLS_SEGMENT_BOUND_MS + CORV_HLS_SEGMENT_BOUND_MS_PER_S for each second of its #EXTINF
-        (a segment arriving in its own duration plays). */
+        (a segment arriving in its own duration plays).
+   RTMP: the connection within 8 s and the stream's set-up (handshake to play) within 10 s, then
+        event 3 or event 0; a stream whose server then sends no whole message for 8 s is lost
+        (event 1) unless it can be opened again. */
 #define CORV_HLS_FILE_BOUND_MS 10000
 #define CORV_HLS_SEGMENT_BOUND_MS 10000
 #define CORV_HLS_SEGMENT_BOUND_MS_PER_S 3000
@@ -136,7 +149,12 @@ CORV_STREAM_API int Corv_Stream_LocalVod(const char* iotId, int beginTime, int e
    last byte is never written). Always 0. */
 CORV_STREAM_API int Corv_Stream_CloudVod(const char* iotId, const char* fileName, int* outCode, char* outUrl,
                                          int urlSize);
-/* Always true. */
+/* Always true. Once it has returned, no callback of the port begins (stream, event, display,
+   audio). Called on a thread that runs none of the library's callbacks, it returns once the port's
+   callbacks running meanwhile have returned and its threads have ended: what they use may be freed
+   then. Called from any callback of this library (this port's, another's, an account's event),
+   it waits for no thread: the port's callbacks already running on other threads at that moment
+   may still be returning, and its threads end on a thread of the library's own. */
 CORV_STREAM_API bool Corv_Stream_Close(int port);
 
 /* Control of an open stream; for a port without a stream the value in the comment. */
@@ -148,6 +166,7 @@ CORV_STREAM_API int Corv_Stream_GetCurrentDuration(int port);                   
 /* info: two ints; the player's result. */
 CORV_STREAM_API bool Corv_Stream_GetPlayInfo(int port, int* info);                     /* false */
 CORV_STREAM_API bool Corv_Stream_StartConvMp4(int port, const char* path);             /* false */
+/* True when the file holds what the player was given while it recorded: see Corv_Play_StopConvMp4. */
 CORV_STREAM_API bool Corv_Stream_StopConvMp4(int port);                                /* false */
 CORV_STREAM_API bool Corv_Stream_SetTalkFormat(int port, int format, int bitsPerSample, int samplesPerSec,
                                                int channels);                          /* false */

@@ -50,6 +50,8 @@ private:
 
 // A free TCP port on 127.0.0.1 at the time of the call.
 int FreeLoopbackPort();
+// A socket listening on a free port of 127.0.0.1 (its number in *port), -1 when none could be made.
+int ListenOnLoopback(int* port);
 // Waits until something accepts connections on the port; false after timeout_ms, or as soon as the
 // server that should listen there has ended.
 bool WaitForListener(int port, int timeout_ms, ChildProcess& server);

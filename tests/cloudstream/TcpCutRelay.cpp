@@ -1,5 +1,7 @@
 #include "TcpCutRelay.h"
 
+#include "NginxRtmpServer.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -38,13 +40,7 @@ bool WriteAll(int fd, const char* data, ssize_t size)
 TcpCutRelay::TcpCutRelay(int serverPort)
     : m_nServerPort(serverPort)
 {
-    m_nListener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address = Loopback(0);
-    bind(m_nListener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    listen(m_nListener, 16);
-    socklen_t len = sizeof(address);
-    getsockname(m_nListener, reinterpret_cast<sockaddr*>(&address), &len);
-    m_nPort = ntohs(address.sin_port);
+    m_nListener = ListenOnLoopback(&m_nPort);
     m_acceptThread = std::thread([this] { AcceptLoop(); });
 }
 
@@ -128,6 +124,7 @@ void TcpCutRelay::Pump(int client, int server, int connection)
     char buffer[65536];
     pollfd both[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
     int64_t fromServer_bytes = 0;
+    const auto started = std::chrono::steady_clock::now();
     for (;;) {
         if (poll(both, 2, 200) < 0)
             break;
@@ -135,7 +132,14 @@ void TcpCutRelay::Pump(int client, int server, int connection)
         for (int side = 0; side < 2 && !done; ++side) {
             if (!(both[side].revents & (POLLIN | POLLHUP | POLLERR)))
                 continue;
-            const ssize_t got = recv(both[side].fd, buffer, sizeof(buffer), 0);
+            // A slow link takes a tenth of a second's bytes at a time, when their time has come.
+            const int64_t rate_Bps = both[side].fd == server ? m_nServerRate_Bps.load() : 0;
+            size_t wanted = sizeof(buffer);
+            if (rate_Bps > 0) {
+                wanted = static_cast<size_t>(std::clamp<int64_t>(rate_Bps / 10, 1, sizeof(buffer)));
+                std::this_thread::sleep_until(started + std::chrono::microseconds(fromServer_bytes * 1000000 / rate_Bps));
+            }
+            const ssize_t got = recv(both[side].fd, buffer, wanted, 0);
             if (got <= 0) {
                 done = true;
                 break;

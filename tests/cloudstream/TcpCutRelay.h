@@ -29,6 +29,9 @@ public:
     // Connections after the first pass no more of the server's bytes once that many passed, and
     // stay open: a server that answers and then stalls; 0: never.
     void StallNewAfter(int64_t serverBytes) { m_nStallAfter_bytes = serverBytes; }
+    // The server's bytes pass at most this many a second over each connection, as over a slow
+    // link; 0: as fast as they come.
+    void LimitServerRate(int64_t bytesPerSecond) { m_nServerRate_Bps = bytesPerSecond; }
     // While held, the server's bytes are taken from the server and kept, not passed on, as a
     // slow link keeps them on their way; released, what was kept is passed on first.
     void HoldServerBytes(bool hold) { m_bHold = hold; }
@@ -55,6 +58,7 @@ private:
     std::atomic<int64_t> m_nCutAfter_bytes{0};
     std::atomic<int64_t> m_nStallAfter_bytes{0};
     std::atomic<bool> m_bHold{false};
+    std::atomic<int64_t> m_nServerRate_Bps{0};
     std::thread m_acceptThread;
     mutable std::mutex m_lock;
     std::vector<int> m_sockets;

@@ -1,6 +1,7 @@
 // Callbacks that call the player back: every export, called from the display, audio and event
 // callbacks of a player fed queued and immediate frames at once, and a callback closing its own
-// player. None of it may wait for a lock the calling thread or another callback holds.
+// player or another, which calls back no more. None of it may wait for a lock the calling thread
+// or another callback holds.
 // gtest first: Xlib's macros (None, Bool) would break its templates.
 #include <gtest/gtest.h>
 
@@ -247,27 +248,61 @@ TEST_P(MixedInput, CallbacksCallingEveryExportNeverWait)
 INSTANTIATE_TEST_SUITE_P(Transmodes, MixedInput, testing::Values(InputCase{"Recorded", 0}, InputCase{"Live", 1}),
                          [](const testing::TestParamInfo<InputCase>& info) { return std::string(info.param.name); });
 
-// A display callback that closes the very player that called it, on its render thread or on the
-// thread of an immediate frame input.
+// A display callback that closes the very player that called it, or another player, on its render
+// thread or on the thread of an immediate frame input; the closed player's display callbacks are
+// counted from the close on.
 struct Closer
 {
-    int handle = 0;
+    int handle = 0;  // the player closed
+    int trigger = 0; // the player whose display callback closes it
     std::mutex lock;
     std::condition_variable changed;
+    bool closing = false;
+    bool settled = false; // from here on no callback of the closed player may begin
     bool closed = false;
+    int running = 0;         // callbacks of the closed player running now
+    int callsAfterClose = 0; // callbacks of the closed player begun once its close had returned
 
     static void OnDisplay(int handle, uint8_t*, int, int, int, int, void* user)
     {
         auto& self = *static_cast<Closer*>(user);
+        bool close = false;
         {
             std::lock_guard<std::mutex> guard(self.lock);
-            if (self.closed || handle != self.handle)
-                return;
+            if (handle == self.handle) {
+                ++self.running;
+                self.callsAfterClose += self.settled;
+            }
+            close = handle == self.trigger && !self.closing;
+            self.closing = self.closing || close;
         }
-        Corv_Play_CloseStream(handle);
+        if (close)
+            self.Close(handle == self.handle ? 1 : 0);
         std::lock_guard<std::mutex> guard(self.lock);
-        self.closed = true;
-        self.changed.notify_all();
+        if (handle == self.handle) {
+            --self.running;
+            self.changed.notify_all();
+        }
+    }
+
+    void Close(int ownRunning)
+    {
+        Corv_Play_CloseStream(handle);
+        std::unique_lock<std::mutex> guard(lock);
+        // A callback of the closed player running on another thread when the close returned may
+        // still be returning: those seen running are waited for, then a little longer for one
+        // about to be seen.
+        changed.wait_for(guard, kWait, [&] { return running <= ownRunning; });
+        guard.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        guard.lock();
+        settled = true;
+        // The closing callback holds its thread: the closed player's threads go on meanwhile.
+        guard.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        guard.lock();
+        closed = true;
+        changed.notify_all();
     }
 };
 
@@ -275,6 +310,7 @@ struct CloseCase
 {
     const char* name;
     int immediate;
+    bool anotherPlayer; // the closing callback is another player's, whose frames follow the closed one's
 };
 
 class CloseFromCallback : public testing::TestWithParam<CloseCase>
@@ -284,9 +320,10 @@ TEST_P(CloseFromCallback, ClosesThePlayerAndFreesIt)
 {
     std::vector<CorvTestFrame> frames = Stream();
     ASSERT_FALSE(frames.empty());
-    // The render thread may call back again after the close, until the stopper has joined it;
-    // the test sees that end only as the unit's expiry, which orders nothing. So every case's
-    // closer stays for the whole run, and no later case's stack takes its place.
+    // A callback already running on another thread (the render thread's, while an immediate
+    // frame's closes) may still return after the close; the test sees that end only as the unit's
+    // expiry, which orders nothing. So every case's closer stays for the whole run, and no later
+    // case's stack takes its place.
     static std::deque<Closer> closers;
     Closer& closer = closers.emplace_back();
     Corv_Play_SetDisplyBuf(0);
@@ -294,28 +331,41 @@ TEST_P(CloseFromCallback, ClosesThePlayerAndFreesIt)
     {
         std::lock_guard<std::mutex> guard(closer.lock);
         closer.handle = Corv_Play_OpenStream(1, 0);
+        closer.trigger = GetParam().anotherPlayer ? Corv_Play_OpenStream(1, 0) : closer.handle;
     }
     std::weak_ptr<CPlayUnit> unit = CPlayMdl::Instance().Find(closer.handle);
     ASSERT_FALSE(unit.expired());
+    // The closed player plays its frames at their pace while the other's come.
+    if (GetParam().anotherPlayer)
+        for (CorvTestFrame& frame : frames) {
+            const Corv_Play_Frame record = CorvTestStreams::PlayFrame(frame);
+            ASSERT_TRUE(Corv_Play_InputFrame(closer.handle, &record, 0));
+        }
     for (CorvTestFrame& frame : frames) {
         const Corv_Play_Frame record = CorvTestStreams::PlayFrame(frame);
-        if (!Corv_Play_InputFrame(closer.handle, &record, GetParam().immediate))
+        if (!Corv_Play_InputFrame(closer.trigger, &record, GetParam().immediate))
             break;
     }
     WaitOrEnd(
-        closer.lock, closer.changed, [&] { return closer.closed; }, "the callback closing its player");
+        closer.lock, closer.changed, [&] { return closer.closed; }, "the callback closing the player");
     EXPECT_EQ(CPlayMdl::Instance().Find(closer.handle), nullptr);
-    // On its own render thread the player cannot wait for itself: another thread stops and frees
-    // it once the callback has returned. The input thread waits for the render thread at once.
-    // (Waiting on the stopper's log line would also match a stopper left by an earlier case.)
-    if (!GetParam().immediate)
-        PollOrEnd([&] { return unit.expired(); }, "the closed player being stopped and freed");
+    // A callback cannot wait for threads (one of them may wait for it): another thread stops and
+    // frees the player once the callback has returned. (Waiting on the stopper's log line would
+    // also match a stopper left by an earlier case.)
+    PollOrEnd([&] { return unit.expired(); }, "the closed player being stopped and freed");
     EXPECT_TRUE(unit.expired());
+    if (GetParam().anotherPlayer)
+        Corv_Play_CloseStream(closer.trigger);
     Corv_Play_SetDisplayCallBack(nullptr, nullptr);
+    std::lock_guard<std::mutex> guard(closer.lock);
+    EXPECT_EQ(closer.callsAfterClose, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, CloseFromCallback,
-                         testing::Values(CloseCase{"OnTheRenderThread", 0}, CloseCase{"OnTheInputThread", 1}),
+                         testing::Values(CloseCase{"OnTheRenderThread", 0, false},
+                                         CloseCase{"OnTheInputThread", 1, false},
+                                         CloseCase{"AnotherOnTheRenderThread", 0, true},
+                                         CloseCase{"AnotherOnTheInputThread", 1, true}),
                          [](const testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
 } // namespace

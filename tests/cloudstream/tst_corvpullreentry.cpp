@@ -194,12 +194,12 @@ private:
             break;
         }
     }
+    // Notifies under the lock: the waiter may end the test, and this object with it, as soon as
+    // it sees the flag.
     void Signal(bool& flag)
     {
-        {
-            std::lock_guard<std::mutex> guard(m_lock);
-            flag = true;
-        }
+        std::lock_guard<std::mutex> guard(m_lock);
+        flag = true;
         m_changed.notify_all();
     }
     bool Wait(bool& flag, Clock::duration bound)

@@ -160,7 +160,8 @@ TEST_F(RegistryTest, PlayerCallbacksOfUnknownHandlesReachTheCallerWithPortZero)
 {
     int displayedPort = -1;
     registry.SetDisplayCallBack(&CollectDisplay);
-    registry.AddPlayerHandle(7, 3);
+    const auto callbacks = std::make_shared<CallbackGate>();
+    registry.AddPlayerHandle(7, 3, callbacks);
     registry.OnPlayDisplay(7, nullptr, 0, 0, 0, 0, &displayedPort);
     EXPECT_EQ(displayedPort, 3);
     registry.OnPlayDisplay(99, nullptr, 0, 0, 0, 0, &displayedPort);
@@ -172,6 +173,15 @@ TEST_F(RegistryTest, PlayerCallbacksOfUnknownHandlesReachTheCallerWithPortZero)
     EXPECT_EQ(events.Codes(0), std::vector<int>{CORV_EVENT_DECODE_ERRORS});
     EXPECT_EQ(events.Codes(3), (std::vector<int>{CORV_EVENT_PLAYING, CORV_EVENT_BUFFERING}));
     EXPECT_TRUE(registry.OnPlayAudio(99, nullptr, 0, 0, 1, nullptr));
+    // A closed unit's player calls back no more, whether or not it has forgotten the handle yet.
+    callbacks->Close();
+    displayedPort = -1;
+    registry.OnPlayDisplay(7, nullptr, 0, 0, 0, 0, &displayedPort);
+    registry.ForgetPlayerHandle(7);
+    registry.OnPlayDisplay(7, nullptr, 0, 0, 0, 0, &displayedPort);
+    EXPECT_TRUE(registry.OnPlayEvent(7, 1, "", 0, nullptr));
+    EXPECT_EQ(displayedPort, -1);
+    EXPECT_EQ(events.Codes(3), (std::vector<int>{CORV_EVENT_PLAYING, CORV_EVENT_BUFFERING}));
 }
 
 TEST_F(RegistryTest, ANegativeP2pConnectChangesNothing)

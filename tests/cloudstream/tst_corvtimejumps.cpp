@@ -5,8 +5,8 @@
 // and recorded into an MP4 file: the pictures keep their pace and the sound its step with them,
 // the callbacks' times never go negative, and in the file every beep is heard with its flash and
 // the two tracks end together. And seeks across a wrap, either way: the pictures from the key
-// picture at or before the target on the callbacks' clock, to the end; and nginx stuck at a wrap
-// of its stamps is not waited for for ever.
+// picture at or before the target (in the recording's own time), to the end; and nginx stuck at a
+// wrap of its stamps is not waited for for ever.
 #include "CStreamMdl.h"
 #include "CStreamUnit.h"
 #include "CloudSimProcess.h"
@@ -46,8 +46,14 @@ constexpr int kPictureStep_ms = 1000 / kPicturesPerSecond;
 constexpr int64_t kSoundSlack_ms = 100;
 // How far the sound may move against the pictures over the clip.
 constexpr double kInStep_s = 0.3;
-// A sound card running dry for less than this is its feeding thread waiting for the processor.
+// The sound card holds 170 ms ahead of what it plays, as a sound server's buffer does: a feeding
+// thread kept from the processor on a busy machine (under a sanitizer most) does not starve it.
+constexpr int kCardBuffer_bytes = 32768;
+// A sound card running dry for less than this is its feeding thread waiting for the processor, or
+// a short pause of the stream's own; over the clip those whiles add up to no more than the
+// stream's pause and this. A fault that starves the card in many short gaps goes past it.
 constexpr double kStarvedGap_s = 0.25;
+constexpr double kStarvedLimit_s = 0.1;
 // How far the pictures after the jump may come ahead of their time, and how far the earliest of
 // them may lie behind it. A jump mistaken hurries them by seconds or holds them back by all of
 // it; a busy machine only ever shows pictures late, and the server paces a hole in the stamps
@@ -104,7 +110,8 @@ public:
         // x264 takes the B-frames after its tune, which has none.
         const std::string bFrames = s_root + "/bframes.flv";
         ASSERT_TRUE(FlashBeepClip::Write(bFrames, 2 * kHalf_s, "-bf 2 -f flv", error)) << error;
-        ASSERT_TRUE(RetimeFlv(bFrames, s_server->VodFolder() + "/wrap32bframes.flv", WrappedAt32Bits));
+        ASSERT_TRUE(RetimeFlv(bFrames, s_server->VodFolder() + "/wrap32bframes.flv", WrappedAt32Bits,
+                              FlvComposition::Restamped));
         const struct
         {
             const char* file;
@@ -188,16 +195,18 @@ protected:
     {
         ClipPlay::SetUp();
         m_mp4 = Clips::s_root + "/" + GetParam().name + ".mp4";
+        output.SetCardBuffer(kCardBuffer_bytes);
     }
     void TearDown() override { std::remove(m_mp4.c_str()); }
 
     std::string m_mp4;
 };
 
-// How far the callbacks' clock went from one time to a later one: it counts modulo 2^31.
-int64_t Elapsed_ms(int from_ms, int to_ms)
+// How far the callbacks' clock went from one time to a later one: it counts modulo 2^31 (a time
+// and a length added may pass 2^31, hence 64 bits).
+int64_t Elapsed_ms(int64_t from_ms, int64_t to_ms)
 {
-    return (static_cast<int64_t>(to_ms) - from_ms) & 0x7FFFFFFF;
+    return (to_ms - from_ms) & 0x7FFFFFFF;
 }
 
 // The first picture whose stamp leaves the step of those before it; the count when none does.
@@ -227,14 +236,14 @@ size_t JumpIndex(const std::vector<PlayerOutput::Picture>& pictures)
 bool SoundThrough(const std::vector<PlayerOutput::Sound>& sounds, int time_ms, int pictureJumps)
 {
     constexpr int64_t kHalfRange_ms = int64_t(1) << 30;
-    auto difference_ms = [](int from_ms, int to_ms) {
+    auto difference_ms = [](int64_t from_ms, int64_t to_ms) {
         const int64_t elapsed_ms = Elapsed_ms(from_ms, to_ms);
         return elapsed_ms >= kHalfRange_ms ? elapsed_ms - 2 * kHalfRange_ms : elapsed_ms;
     };
     size_t afterJump = 0;
     int jumps = 0;
     for (size_t i = 1; i < sounds.size(); ++i)
-        if (std::abs(difference_ms(sounds[i - 1].time_ms + sounds[i - 1].length_ms, sounds[i].time_ms)) >
+        if (std::abs(difference_ms(int64_t{sounds[i - 1].time_ms} + sounds[i - 1].length_ms, sounds[i].time_ms)) >
             kSoundSlack_ms) {
             afterJump = i;
             ++jumps;
@@ -242,7 +251,7 @@ bool SoundThrough(const std::vector<PlayerOutput::Sound>& sounds, int time_ms, i
     if (jumps < pictureJumps)
         return false;
     for (size_t i = afterJump; i < sounds.size(); ++i)
-        if (difference_ms(time_ms, sounds[i].time_ms + sounds[i].length_ms) >= 0)
+        if (difference_ms(time_ms, int64_t{sounds[i].time_ms} + sounds[i].length_ms) >= 0)
             return true;
     return false;
 }
@@ -313,9 +322,9 @@ TEST_P(TimeJumps, PicturesKeepTheirPaceTheSoundItsStepAndTheRecordingBoth)
     EXPECT_GE(afterJump_s - onTime_s, -kAhead_s) << "pictures after the jump hurried by " << onTime_s - afterJump_s;
     EXPECT_LE(afterJump_s - onTime_s, kHeldBack_s) << "pictures after the jump held back by " << afterJump_s - onTime_s;
     // The sound began ahead of the pictures by the display buffering; it ends as far ahead, but
-    // for what a busy machine cost it: the whiles its card ran dry because the feeding thread
-    // waited for the processor (short ones; a wait of the sound's own, such as a hole in its
-    // stamps, is seconds), and a stall of the whole process, which the pictures' lateness shows.
+    // for what a busy machine cost it: the short whiles its card ran dry (bounded; a wait of the
+    // sound's own, such as a hole in its stamps, is seconds), and a stall of the whole process,
+    // which the pictures' lateness shows.
     const double late_s = std::max(StallLate_s(shown.begin(), afterJump), StallLate_s(afterJump, shown.end()));
     double starved_s = 0;
     for (const double gap_s : output.DryGaps_s())
@@ -323,6 +332,7 @@ TEST_P(TimeJumps, PicturesKeepTheirPaceTheSoundItsStepAndTheRecordingBoth)
             starved_s += gap_s;
     const double startLead_s = pictures.front().shown_s - output.SoundStart_s();
     const double endLead_s = pictures.back().shown_s - output.SoundEnd_s();
+    EXPECT_LE(starved_s, c.pause_s + kStarvedLimit_s) << "the card ran dry in short gaps for " << starved_s << " s";
     EXPECT_NEAR(endLead_s, startLead_s, kInStep_s + late_s + starved_s)
         << "pictures from " << pictures.front().shown_s << " s to " << pictures.back().shown_s << " s, sound from "
         << output.SoundStart_s() << " s to " << output.SoundEnd_s() << " s, pictures late up to " << late_s
@@ -360,7 +370,8 @@ struct WrapSeekCase
     const char* name;
     const char* file;
     bool forward;     // from before the wrap to after it; else back
-    int target_ms;    // on the callbacks' clock
+    int target_ms;    // in the recording's own time, from its start
+    int start_ms;     // the recording's first frame on the callbacks' clock
     int wrapPause_ms; // the stamps' step at the wrap, less a picture's
 };
 
@@ -372,22 +383,18 @@ void PrintTo(const WrapSeekCase& c, std::ostream* out)
 class WrapSeeks : public ClipPlay, public ::testing::WithParamInterface<WrapSeekCase>
 {};
 
-// The time on the callbacks' clock of the picture at t_ms of a clip's first half, restamped to
-// end short of a wrap at 32 or at 31 bits.
-constexpr int Wrap32Before(int t_ms)
-{
-    return static_cast<int>((0u - kHalf_ms - kShortOfTheWrap_ms + static_cast<uint32_t>(t_ms)) & 0x7FFFFFFFu);
-}
-constexpr int Wrap31Before(int t_ms)
-{
-    return static_cast<int>(k31 - kHalf_ms + static_cast<uint32_t>(t_ms));
-}
+// The time on the callbacks' clock of the first picture of a clip restamped to end its first
+// half short of a wrap at 32 or at 31 bits.
+constexpr int kWrap32Start = static_cast<int>((0u - kHalf_ms - kShortOfTheWrap_ms) & 0x7FFFFFFFu);
+constexpr int kWrap31Start = static_cast<int>(k31 - kHalf_ms);
 
 // nginx plays a file without a key-frame index from its start, so the unit passes over the frames
-// up to the target, across the wrap for a seek forward, as fast as they come.
+// up to the target, across the wrap for a seek forward, as fast as they come. The caller names the
+// target in the recording's own time; the pictures carry the stream's time on the callbacks' clock.
 TEST_P(WrapSeeks, ShowTheKeyPictureAtOrBeforeTheTargetAndEveryPictureAfter)
 {
     const WrapSeekCase& c = GetParam();
+    const int target_ms = static_cast<int>((static_cast<uint32_t>(c.start_ms) + c.target_ms) & 0x7FFFFFFFu);
     output.SoundOff();
     const int port = registry.open(Clips::s_server->Url("vod", c.file).c_str(), false, kNoKey, kNoKey, 0, 0);
     ASSERT_GT(port, 0);
@@ -407,11 +414,11 @@ TEST_P(WrapSeeks, ShowTheKeyPictureAtOrBeforeTheTargetAndEveryPictureAfter)
     // One picture of the position left may have been on its way to the screen at the seek.
     size_t first = shownAtTheSeek;
     while (first < pictures.size() && first <= shownAtTheSeek + 1 &&
-           Elapsed_ms(pictures[first].time, c.target_ms) >= 1000)
+           Elapsed_ms(pictures[first].time, target_ms) >= 1000)
         ++first;
     ASSERT_LT(first, pictures.size());
     // A key picture a second at least.
-    EXPECT_LE(Elapsed_ms(pictures[first].time, c.target_ms), 1000)
+    EXPECT_LE(Elapsed_ms(pictures[first].time, target_ms), 1000)
         << "the first picture after the seek is of " << pictures[first].time << " ms";
     int wraps = 0;
     for (size_t i = first + 1; i < pictures.size(); ++i) {
@@ -428,10 +435,12 @@ TEST_P(WrapSeeks, ShowTheKeyPictureAtOrBeforeTheTargetAndEveryPictureAfter)
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, WrapSeeks,
-    ::testing::Values(WrapSeekCase{"forwardAcross32Bits", "wrap32.flv", true, 2000, kShortOfTheWrap_ms},
-                      WrapSeekCase{"backAcross32Bits", "wrap32.flv", false, Wrap32Before(2000), kShortOfTheWrap_ms},
-                      WrapSeekCase{"forwardAcross31Bits", "wrap31.flv", true, 2000, 0},
-                      WrapSeekCase{"backAcross31Bits", "wrap31.flv", false, Wrap31Before(2000), 0}),
+    ::testing::Values(
+        WrapSeekCase{"forwardAcross32Bits", "wrap32.flv", true, static_cast<int>(kHalf_ms + kShortOfTheWrap_ms) + 2000,
+                     kWrap32Start, kShortOfTheWrap_ms},
+        WrapSeekCase{"backAcross32Bits", "wrap32.flv", false, 2000, kWrap32Start, kShortOfTheWrap_ms},
+        WrapSeekCase{"forwardAcross31Bits", "wrap31.flv", true, static_cast<int>(kHalf_ms) + 2000, kWrap31Start, 0},
+        WrapSeekCase{"backAcross31Bits", "wrap31.flv", false, 2000, kWrap31Start, 0}),
     [](const ::testing::TestParamInfo<WrapSeekCase>& info) { return std::string(info.param.name); });
 
 // A clip that starts half a second before its stamps wrap at 2^32 has nginx's first point (its

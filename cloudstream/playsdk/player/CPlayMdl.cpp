@@ -43,10 +43,14 @@ bool CPlayMdl::CloseStream(int handle)
             m_players.erase(it);
         }
     }
-    if (unit && H264VideoRender::IsAnyPlayerThread())
-        StopOnItsOwnThread(std::move(unit));
-    else if (unit)
-        unit->Stop();
+    if (unit) {
+        unit->StopCallbacks();
+        // A callback, and a player thread, may not wait for threads: the waiting is left to another.
+        if (H264VideoRender::IsAnyPlayerThread() || CallbackGate::InACallback())
+            StopOnItsOwnThread(std::move(unit));
+        else
+            unit->Stop();
+    }
     // Freed here, or by the last export still using it.
     unit.reset();
     SdkLog(2, kPlaySdkLogTag, "after CPlayMdl::CloseStream");
@@ -71,7 +75,8 @@ void CPlayMdl::StopOnItsOwnThread(std::shared_ptr<CPlayUnit> unit)
             SdkLog(2, kPlaySdkLogTag, "CPlayMdl::CloseStream, stopped after its callback");
         }).detach();
     } catch (const std::system_error&) {
-        // Told to stop, never freed: freeing it would pull the running callback's player away.
+        // Its callbacks stopped, its threads told to stop, never freed: freeing it would pull the
+        // running callback's player away.
         (*closing)->Stop();
         SdkLog(4, kPlaySdkLogTag, "CPlayMdl::CloseStream, no thread to stop handle=%d", (*closing)->handle());
     }

@@ -22,8 +22,9 @@ public:
     virtual ~CPlayMdl() = default;
 
     int OpenStream(int transmode, unsigned long window);
-    // From a callback on the player's own render or audio thread (or another player's), which
-    // cannot wait for its own thread, the player is stopped and freed on a thread of its own.
+    // No callback of the player begins once it has returned. From a callback, or a player's
+    // thread, which cannot wait for threads, the player is then stopped and freed on a thread of
+    // its own; otherwise the callbacks running have returned and its threads have ended.
     bool CloseStream(int handle);
     // A reference to the player, taken under the registry lock: a concurrent close cannot free
     // it while the caller uses it. Null for an unknown handle.

@@ -35,6 +35,8 @@ CPlayUnit::~CPlayUnit()
 
 void CPlayUnit::Stop()
 {
+    m_callbacks.Close();
+    m_callbacks.AwaitRunning();
     m_graph->Stop();
     m_graph->StopConvMp4();
     m_renderManager.Close();
@@ -148,7 +150,7 @@ void CPlayUnit::onVideoFrame(uint8_t* picture, int time, int width, int height)
         SdkLog(3, kPlaySdkLogTag, "_playMdl->_displayCB, data == NULL");
         return;
     }
-    m_playMdl.CallDisplay(m_handle, picture, width * height * 3 / 2, width, height, time);
+    m_callbacks.Pass([&] { m_playMdl.CallDisplay(m_handle, picture, width * height * 3 / 2, width, height, time); });
     const uint8_t* u = picture + static_cast<size_t>(width) * height;
     const uint8_t* v = u + static_cast<size_t>(width / 2) * (height / 2);
     m_renderManager.Draw(picture, u, v, width, height);
@@ -157,16 +159,21 @@ void CPlayUnit::onVideoFrame(uint8_t* picture, int time, int width, int height)
 bool CPlayUnit::onAudioData(const uint8_t* data, int size, int time, int bitsPerSample, int samplesPerSec, int channels)
 {
     if (m_playMdl.hasAudioCallback()) {
-        if (bitsPerSample != m_lastBits || samplesPerSec != m_lastRate || channels != m_lastChannels) {
-            m_lastBits = bitsPerSample;
-            m_lastRate = samplesPerSec;
-            m_lastChannels = channels;
-            const int32_t format[4] = {bitsPerSample, samplesPerSec, channels, 0};
-            m_playMdl.CallAudio(m_handle, format, sizeof format, 0, 2);
-            SdkLog(2, kPlaySdkLogTag, "CPlayUnit::onAudioData, bit_per_sample=%d, sample_per_sec=%d", bitsPerSample,
-                   samplesPerSec);
-        }
-        return m_playMdl.CallAudio(m_handle, data, size, time, 1);
+        // Sound of a closed player is taken: nobody is to be offered it again.
+        bool taken = true;
+        m_callbacks.Pass([&] {
+            if (bitsPerSample != m_lastBits || samplesPerSec != m_lastRate || channels != m_lastChannels) {
+                m_lastBits = bitsPerSample;
+                m_lastRate = samplesPerSec;
+                m_lastChannels = channels;
+                const int32_t format[4] = {bitsPerSample, samplesPerSec, channels, 0};
+                m_playMdl.CallAudio(m_handle, format, sizeof format, 0, 2);
+                SdkLog(2, kPlaySdkLogTag, "CPlayUnit::onAudioData, bit_per_sample=%d, sample_per_sec=%d",
+                       bitsPerSample, samplesPerSec);
+            }
+            taken = m_playMdl.CallAudio(m_handle, data, size, time, 1);
+        });
+        return taken;
     }
     // A failed write drops the data: offering it again would only stall the audio thread.
     if (m_soundOn.load())
@@ -176,5 +183,5 @@ bool CPlayUnit::onAudioData(const uint8_t* data, int size, int time, int bitsPer
 
 void CPlayUnit::onEvent(int type, const char* text, int value)
 {
-    m_playMdl.CallEvent(m_handle, type, text, value);
+    m_callbacks.Pass([&] { m_playMdl.CallEvent(m_handle, type, text, value); });
 }

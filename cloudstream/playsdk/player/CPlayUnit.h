@@ -2,6 +2,7 @@
 
 #include "CDecPictureStore.h"
 #include "CRenderManager.h"
+#include "CallbackGate.h"
 #include "CorvPlayFrame.h"
 #include "IDecListener.h"
 
@@ -33,7 +34,10 @@ public:
 
     // Caller's thread, once after construction.
     void Start();
-    // Caller's thread of close: threads stopped and joined, outputs closed.
+    // Any thread, from a callback too: no callback of the player begins once it has returned.
+    void StopCallbacks() { m_callbacks.Close(); }
+    // Caller's thread of close, after StopCallbacks: waits for the callbacks running (at once on
+    // a thread that runs one), then threads stopped and joined, outputs closed.
     void Stop();
 
     // Any caller's thread (the graph takes one input at a time): 0 or more when taken.
@@ -77,6 +81,8 @@ private:
     const int m_transmode;
     const unsigned long m_window;
     CPlayMdl& m_playMdl;
+    // Every callback to the caller passes through it.
+    CallbackGate m_callbacks;
     CRenderManager m_renderManager;
     std::atomic<bool> m_soundOn{false};
     int m_volume_percent = 100;

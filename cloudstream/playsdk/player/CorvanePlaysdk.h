@@ -2,10 +2,11 @@
 #define CORVANE_PLAYSDK_H
 
 /* libCorvanePlaysdk.so: the player of the cloud-streaming SDK. Players are named by handles
-   from 1 upwards, never reused. Every function may be called from any thread; callbacks run on
-   the player's own render and audio threads, must return promptly and must not close their own
-   player. No exception leaves a function. Plain C99. */
+   from 1 upwards, never reused. Every function may be called from any thread, from the callbacks
+   too; callbacks run on the player's own render and audio threads (a frame given with immediate
+   set: on the caller's) and must return promptly. No exception leaves a function. Plain C99. */
 
+#include "CorvPlayEvents.h"
 #include "CorvPlayFrame.h"
 
 #include <stdbool.h>
@@ -25,7 +26,7 @@ typedef void (*Corv_Play_DisplayCallBack)(int handle, uint8_t* picture, int size
    size 16, time 0, sent before the first PCM and after every format change; kind 1: PCM. For
    kind 1, false means "not taken": the same data is offered again 15 ms later. */
 typedef bool (*Corv_Play_AudioCallBack)(int handle, const void* data, int size, int time, int kind, void* user);
-/* type 0 buffering, 1 playing again, 2 decoding keeps failing; text is empty, value 0. */
+/* type: CORV_PLAY_EVENT_* (CorvPlayEvents.h); text and value as each type says. */
 typedef void (*Corv_Play_EventCallBack)(int handle, int type, const char* text, int value, void* user);
 
 CORV_PLAY_API bool Corv_Play_SetDisplayCallBack(Corv_Play_DisplayCallBack cb, void* user);
@@ -34,6 +35,11 @@ CORV_PLAY_API bool Corv_Play_SetEventCallBack(Corv_Play_EventCallBack cb, void* 
 /* transmode 0 recordings (400 queued frames, buffering notices), 1 live (150), 2 live with audio
    before the first key frame. window: an X11 Window id to draw into, 0 for none. Never fails. */
 CORV_PLAY_API int Corv_Play_OpenStream(int transmode, unsigned long window);
+/* Once it has returned, no callback of the player begins. Called on a thread that runs no callback
+   of this library, it returns once the callbacks of the player running meanwhile have returned and
+   its threads have ended. Called from a callback (of any player), it waits for no thread: the
+   player's callbacks already running on other threads may still be returning, and its threads end
+   on a thread of the library's own. */
 CORV_PLAY_API bool Corv_Play_CloseStream(int handle);
 /* True when taken; false for an unknown handle or a full queue or audio pool. immediate (low
    byte): decode and deliver a video frame at once on the calling thread. A video frame of size
@@ -51,7 +57,9 @@ CORV_PLAY_API int Corv_Play_GetCurTime(int handle);
 CORV_PLAY_API bool Corv_Play_GetPlayInfo(int handle, int* info);
 /* 1 when a recording writer was made for path, 0 when none could be (bad path, unknown container). */
 CORV_PLAY_API int Corv_Play_StartConvMp4(int handle, const char* path);
-/* True when a recording was closed and its trailer written. */
+/* True when a recording was closed, its trailer written, and nothing it was given was left out:
+   every picture in the order shown, and its sound. False when it left some out (event 4 said
+   so), when its file could not be begun (event 4) or when it never began (no key frame came). */
 CORV_PLAY_API bool Corv_Play_StopConvMp4(int handle);
 /* Video frames waiting to be shown; after the end of the stream (a video frame of size 0) at
    least 1 until the last picture has been shown. */

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// An RTMP server on loopback that misbehaves on purpose, one way for every connection it takes.
+// What it plays is just enough of the protocol for librtmp's client: the plain handshake, the
+// answers to connect and createStream, and the play's start.
+class HostileRtmpServer
+{
+public:
+    enum class Behaviour {
+        // Random bytes from the first one on, at kTrickle_Bps.
+        RandomBytes,
+        // The handshake, then random bytes at kTrickle_Bps.
+        HandshakeThenRandomBytes,
+        // The handshake, then a message of 16 MB announced (in 128-byte chunks, as the client
+        // reads them before the server sets another size) and sent at kTrickle_Bps.
+        HugeMessageWhileConnecting,
+        // Plays, then sends a video message of 16 MB in one chunk at kTrickle_Bps.
+        PlaysThenTricklesAHugeVideoMessage,
+        // Plays, then sends the status messages SendCutStatusMessages asks for.
+        PlaysThenCutStatusMessages,
+    };
+    static constexpr int kTrickle_Bps = 4096;
+
+    explicit HostileRtmpServer(Behaviour behaviour);
+    ~HostileRtmpServer();
+    HostileRtmpServer(const HostileRtmpServer&) = delete;
+    HostileRtmpServer& operator=(const HostileRtmpServer&) = delete;
+
+    std::string Url() const;
+    int Accepted() const { return m_nAccepted; }
+    // PlaysThenCutStatusMessages, on every connection playing: count status and data messages
+    // whose AMF is cut short, then a whole status "NetStream.TalkReady".
+    void SendCutStatusMessages(int count);
+
+private:
+    // One client's connection: what it asks is read, and answered by a server that plays.
+    struct Connection
+    {
+        explicit Connection(int fd) : socket(fd) {}
+        // Until the client leaves: its messages, the commands of a stream's set-up answered.
+        void Read(bool answer);
+        void Answer(const std::string& invoke);
+        bool Send(const std::string& bytes);
+
+        const int socket;
+        std::mutex sendLock;
+        std::mutex lock;
+        std::condition_variable changed;
+        bool playing = false; // under lock
+        bool ended = false;   // under lock
+    };
+
+    void AcceptLoop();
+    void Serve(int client);
+    bool Handshake(int client);
+    // Until the client's play has been answered; false when it left first.
+    bool WaitPlaying(Connection& connection);
+    // Sends bytes at kTrickle_Bps until the client leaves or the server ends.
+    void Trickle(Connection& connection, const std::string& bytes);
+    bool Stopped() const { return m_bStop; }
+
+    const Behaviour m_behaviour;
+    int m_nListener = -1;
+    int m_nPort = 0;
+    std::atomic<bool> m_bStop{false};
+    std::atomic<int> m_nAccepted{0};
+    std::thread m_acceptThread;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::vector<std::thread> m_connections; // under m_lock
+    std::vector<int> m_sockets;             // under m_lock
+    int m_nBatches = 0;                     // asked for, under m_lock
+    int m_nBatchSize = 0;                   // under m_lock
+};
