@@ -124,6 +124,12 @@ int CDecGraph::StopConvMp4()
     // not convert to its track) is no success, which the result tells of what was not told yet.
     if (result >= 0 && m_recordingSound.soundLost())
         SdkLog(3, kPlaySdkLogTag, "port=%d, the recording left out sound it could not convert to its track", m_port);
+    // A file begun from a key frame's parameter sets whose pictures never reached it (none
+    // decoded) has no track a reader can open.
+    if (result >= 0 && m_mp4Writer->picturesWritten() == 0) {
+        SdkLog(3, kPlaySdkLogTag, "port=%d, the recording holds no picture", m_port);
+        result = -1;
+    }
     if (result >= 0 && (m_mp4Lost > 0 || !m_mp4Writer->failure().empty() || m_recordingSound.soundLost())) {
         SdkLog(3, kPlaySdkLogTag, "port=%d, the recording lost %d frames", m_port, m_mp4Lost);
         result = -1;

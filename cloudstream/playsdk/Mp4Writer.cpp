@@ -295,6 +295,7 @@ bool Mp4Writer::fmtOut_add_video_frame(const uint8_t* sample, int size, uint64_t
     const bool written = av_interleaved_write_frame(m_format, packet) >= 0;
     if (!written)
         std::fprintf(stderr, "Error while writing video frame\n");
+    m_picturesWritten += written ? 1 : 0;
     av_packet_free(&packet);
     return written;
 }

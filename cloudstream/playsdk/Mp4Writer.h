@@ -51,6 +51,8 @@ public:
     // a seek to any key picture). False when the muxer refused it.
     bool fmtOut_add_video_frame(const uint8_t* sample, int size, uint64_t time_ms, uint64_t decodeTime_ms,
                                 bool keyFrame, const std::vector<uint8_t>& parameterSets);
+    // The pictures the muxer took.
+    int picturesWritten() const { return m_picturesWritten; }
     // The parameter sets of a key frame (prefix: the bytes the table points into) as a sample
     // carries them, each behind its 4-byte length. Any thread.
     static std::vector<uint8_t> LengthPrefixedSets(const uint8_t* prefix, const ParamSetTable& table);
@@ -119,6 +121,7 @@ private:
     std::string m_failure;
     int m_refusedSound = 0;
     bool m_hasFirstVideo = false;
+    int m_picturesWritten = 0;
     uint64_t m_firstVideo_ms = 0;
     uint64_t m_lastVideoDecode_ms = 0;
     // Each sample lasts as long as the step before it: the last one then has its length too.

@@ -999,4 +999,37 @@ TEST(Mp4, KeyFramesWithoutAPictureSizeBeginNoFile)
     std::remove(path.c_str());
 }
 
+// Key frames whose SPS gives the size but whose slices no decoder takes (a P slice in an IDR
+// picture): the file is begun, yet no picture reaches it, so it has no track a reader opens; Stop
+// says the recording failed.
+TEST(Mp4, AFileBegunWithoutAPictureIsNoRecording)
+{
+    const std::string path = TempPath("nopicture.mp4");
+    {
+        Player player;
+        ASSERT_EQ(Corv_Play_StartConvMp4(player.handle, path.c_str()), 1);
+        for (size_t i = 0; i < Frames().size(); ++i) {
+            CorvTestFrame frame = Frames()[i];
+            if (!frame.key)
+                continue;
+            // Every bit of the slice set: first macroblock 0, slice type 0 (P).
+            const std::vector<uint8_t> idr = {0, 0, 1, 0x65};
+            const auto at = std::search(frame.bytes.begin(), frame.bytes.end(), idr.begin(), idr.end());
+            ASSERT_NE(at, frame.bytes.end());
+            std::fill(at + 4, frame.bytes.end(), 0xFF);
+            player.Video(frame);
+        }
+        player.WithWriter([](Mp4Writer* writer) {
+            ASSERT_NE(writer, nullptr);
+            EXPECT_TRUE(writer->headerWritten());
+            EXPECT_EQ(writer->picturesWritten(), 0);
+        });
+        const Corv_Play_Frame end = CorvTestStreams::EndOfStream(0);
+        ASSERT_TRUE(Corv_Play_InputFrame(player.handle, &end, 1));
+        EXPECT_FALSE(Corv_Play_StopConvMp4(player.handle));
+    }
+    EXPECT_TRUE(Demux(path).codecs.empty());
+    std::remove(path.c_str());
+}
+
 } // namespace
