@@ -10,12 +10,13 @@
 #   scripts/run-fuzzers.sh <seconds> [target ...]
 #
 # WELO_FUZZ_BUILD_DIR names another build folder, WELO_FUZZ_PARALLEL another number at once,
-# WELO_FUZZ_JOBS the build's jobs (4).
+# WELO_FUZZ_JOBS the build's jobs (4); WELO_FUZZ_CPUS (e.g. "5 6 7") runs one target at a time on
+# each of those cores, so the fuzzers leave the other cores alone.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
 if [ $# -lt 1 ] || ! [[ $1 =~ ^[0-9]+$ ]]; then
-  sed -n '2,13p' "$0"
+  sed -n '2,14p' "$0"
   exit 2
 fi
 seconds=$1
@@ -85,13 +86,19 @@ summary() {
   fi
 }
 
-for target in "${targets[@]}"; do
-  while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do
-    wait -n
-  done
-  echo "fuzzing $target for $seconds s"
-  rm -f "$build_dir/fuzz-findings/$target.status"
-  run_target "$target" &
+# The targets in lanes, one lane a target at a time: each on a core of its own where cores are
+# named.
+read -r -a cpus <<<"${WELO_FUZZ_CPUS:-}"
+[ ${#cpus[@]} -eq 0 ] || parallel=${#cpus[@]}
+for ((lane = 0; lane < parallel; lane++)); do
+  (
+    [ ${#cpus[@]} -eq 0 ] || taskset -cp "${cpus[lane]}" "$BASHPID" >/dev/null || exit 1
+    for ((i = lane; i < ${#targets[@]}; i += parallel)); do
+      echo "fuzzing ${targets[i]} for $seconds s${cpus[lane]:+ on core ${cpus[lane]}}"
+      rm -f "$build_dir/fuzz-findings/${targets[i]}.status"
+      run_target "${targets[i]}"
+    done
+  ) &
 done
 wait
 failed=0
