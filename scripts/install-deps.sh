@@ -33,7 +33,9 @@ packages=(
 )
 
 if [ "${1:-}" = fuzz ]; then
-  packages+=(clang libclang-rt-14-dev)
+  # libFuzzer and the sanitizers' run-time come with clang's run-time libraries; llvm holds the
+  # llvm-symbolizer that names the source lines of a finding's stack.
+  packages+=(clang libclang-rt-14-dev llvm)
 fi
 
 missing=()
