@@ -969,59 +969,45 @@ TEST(Mp4, AHeaderThatFailsIsTriedOnceAndTold)
     std::remove(path.c_str());
 }
 
-// Key frames whose SPS gives no picture size (nor any picture): the file is never begun, so no
-// streams pile up in it; Stop says no recording was made.
-TEST(Mp4, KeyFramesWithoutAPictureSizeBeginNoFile)
+// Key frames no picture comes of, damaged in their SPS or their slice: Stop says no recording was
+// made. An SPS that gives no picture size (nor any picture) begins no file, so no streams pile up
+// in it; one that gives the size begins the file, but no picture reaches it: a file with no track
+// a reader opens.
+struct UndecodableKeyCase
 {
-    const std::string path = TempPath("nosize.mp4");
+    const char* name;
+    uint8_t nalHeader; // of the NAL unit damaged, behind its start code
+    void (*damage)(std::vector<uint8_t>::iterator nal, std::vector<uint8_t>& bytes);
+    bool deltaFrames; // fed too
+    bool fileBegun;
+};
+
+class UndecodableKeyFrames : public testing::TestWithParam<UndecodableKeyCase>
+{};
+
+TEST_P(UndecodableKeyFrames, RecordNothingAndStopFails)
+{
+    const UndecodableKeyCase& c = GetParam();
+    const std::string path = TempPath(std::string(c.name) + ".mp4");
     {
         Player player;
         ASSERT_EQ(Corv_Play_StartConvMp4(player.handle, path.c_str()), 1);
         for (size_t i = 0; i < Frames().size(); ++i) {
             CorvTestFrame frame = Frames()[i];
             if (frame.key) {
-                // An SPS id of 14 leading zero bits after the profile and level: an exp-Golomb code
-                // too long to read, which no decoder takes either.
-                const std::vector<uint8_t> sps = {0, 0, 1, 0x67};
-                const auto at = std::search(frame.bytes.begin(), frame.bytes.end(), sps.begin(), sps.end());
+                const std::vector<uint8_t> nal = {0, 0, 1, c.nalHeader};
+                const auto at = std::search(frame.bytes.begin(), frame.bytes.end(), nal.begin(), nal.end());
                 ASSERT_NE(at, frame.bytes.end());
-                at[7] = 0x00;
-                at[8] = 0x02;
+                c.damage(at, frame.bytes);
+            } else if (!c.deltaFrames) {
+                continue;
             }
             player.Video(frame);
         }
-        player.WithWriter([](Mp4Writer* writer) {
+        player.WithWriter([&c](Mp4Writer* writer) {
             ASSERT_NE(writer, nullptr);
-            EXPECT_FALSE(writer->headerTried());
-        });
-        EXPECT_FALSE(Corv_Play_StopConvMp4(player.handle));
-    }
-    std::remove(path.c_str());
-}
-
-// Key frames whose SPS gives the size but whose slices no decoder takes (a P slice in an IDR
-// picture): the file is begun, yet no picture reaches it, so it has no track a reader opens; Stop
-// says the recording failed.
-TEST(Mp4, AFileBegunWithoutAPictureIsNoRecording)
-{
-    const std::string path = TempPath("nopicture.mp4");
-    {
-        Player player;
-        ASSERT_EQ(Corv_Play_StartConvMp4(player.handle, path.c_str()), 1);
-        for (size_t i = 0; i < Frames().size(); ++i) {
-            CorvTestFrame frame = Frames()[i];
-            if (!frame.key)
-                continue;
-            // Every bit of the slice set: first macroblock 0, slice type 0 (P).
-            const std::vector<uint8_t> idr = {0, 0, 1, 0x65};
-            const auto at = std::search(frame.bytes.begin(), frame.bytes.end(), idr.begin(), idr.end());
-            ASSERT_NE(at, frame.bytes.end());
-            std::fill(at + 4, frame.bytes.end(), 0xFF);
-            player.Video(frame);
-        }
-        player.WithWriter([](Mp4Writer* writer) {
-            ASSERT_NE(writer, nullptr);
-            EXPECT_TRUE(writer->headerWritten());
+            EXPECT_EQ(writer->headerTried(), c.fileBegun);
+            EXPECT_EQ(writer->headerWritten(), c.fileBegun);
             EXPECT_EQ(writer->picturesWritten(), 0);
         });
         const Corv_Play_Frame end = CorvTestStreams::EndOfStream(0);
@@ -1031,5 +1017,25 @@ TEST(Mp4, AFileBegunWithoutAPictureIsNoRecording)
     EXPECT_TRUE(Demux(path).codecs.empty());
     std::remove(path.c_str());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Damages, UndecodableKeyFrames,
+    testing::Values(
+        // An SPS id of 14 leading zero bits after the profile and level: an exp-Golomb code too
+        // long to read, which no decoder takes either.
+        UndecodableKeyCase{"spsWithoutASize", 0x67,
+                           [](std::vector<uint8_t>::iterator nal, std::vector<uint8_t>&) {
+                               nal[7] = 0x00;
+                               nal[8] = 0x02;
+                           },
+                           true, false},
+        // Every bit of the IDR slice set: first macroblock 0, slice type 0, a P slice in an IDR
+        // picture.
+        UndecodableKeyCase{"slicesNoDecoderTakes", 0x65,
+                           [](std::vector<uint8_t>::iterator nal, std::vector<uint8_t>& bytes) {
+                               std::fill(nal + 4, bytes.end(), 0xFF);
+                           },
+                           false, true}),
+    [](const testing::TestParamInfo<UndecodableKeyCase>& info) { return std::string(info.param.name); });
 
 } // namespace
