@@ -156,6 +156,7 @@ void CDecGraph::WriteMp4Header(const uint8_t* prefix, int prefixLength, const Pa
         int rate = m_audioRate.load();
         int channels = m_audioChannels.load();
         m_recordingSound.FormatAt(m_currentTime.load(), rate, channels);
+        // Sets that make no configuration record (damaged) leave the beginning to a later key frame.
         if (m_mp4Writer->fmtOut_write_header(prefix, prefixLength, table, m_videoCodec.load(), width, height, rate,
                                              channels) < 0) {
             SdkLog(4, kPlaySdkLogTag, "port=%d, the recording cannot begin: %s", m_port, m_mp4Writer->failure().c_str());

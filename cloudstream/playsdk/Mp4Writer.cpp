@@ -78,12 +78,20 @@ int Mp4Writer::fmtOut_write_header(const uint8_t* prefix, int length, const Para
     // Streams and encoders are added once: a header tried again would add them anew each time.
     if (m_headerTried)
         return -1;
+    // Readers open a track only by its configuration record: sets that make none (damaged) do
+    // not begin the file.
+    const bool hevc = codec == kEncTypeH265;
+    uint8_t record[kConfigRecordBytes] = {};
+    int recordBytes = 0;
+    if ((hevc ? BuildHevcConfig(prefix, table, record, kConfigRecordBytes, recordBytes)
+              : BuildAvcConfig(prefix, table, record, kConfigRecordBytes, recordBytes)) != 0)
+        return kNoConfigRecord;
     m_headerTried = true;
     m_prefix.assign(prefix, prefix + length);
     m_table = table;
     m_setsInForce = LengthPrefixedSets(prefix, table);
-    m_hevc = codec == kEncTypeH265;
-    AddVideoStream(m_hevc ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264, width, height);
+    m_hevc = hevc;
+    AddVideoStream(m_hevc ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264, width, height, record, recordBytes);
     AddAudioStream(audioRate > 0 ? audioRate : 8000, audioChannels > 0 ? audioChannels : 1);
     m_audioReady = m_audioStream && OpenAudio();
     if (!m_videoStream) {
@@ -103,7 +111,7 @@ int Mp4Writer::fmtOut_write_header(const uint8_t* prefix, int length, const Para
     return 0;
 }
 
-void Mp4Writer::AddVideoStream(int codecId, int width, int height)
+void Mp4Writer::AddVideoStream(int codecId, int width, int height, const uint8_t* record, int recordBytes)
 {
     m_videoStream = avformat_new_stream(m_format, nullptr);
     if (!m_videoStream) {
@@ -121,18 +129,11 @@ void Mp4Writer::AddVideoStream(int codecId, int width, int height)
     parameters->format = AV_PIX_FMT_YUV420P;
     if (codecId == AV_CODEC_ID_HEVC)
         parameters->codec_tag = MKTAG('h', 'v', 'c', '1');
-    uint8_t record[kConfigRecordBytes] = {};
-    int recordBytes = 0;
-    const int built = codecId == AV_CODEC_ID_HEVC
-                          ? BuildHevcConfig(m_prefix.data(), m_table, record, kConfigRecordBytes, recordBytes)
-                          : BuildAvcConfig(m_prefix.data(), m_table, record, kConfigRecordBytes, recordBytes);
-    if (built == 0) {
-        const int padding = std::max(kExtradataZeroBytes, AV_INPUT_BUFFER_PADDING_SIZE);
-        parameters->extradata = static_cast<uint8_t*>(av_mallocz(static_cast<size_t>(recordBytes + padding)));
-        if (parameters->extradata) {
-            std::memcpy(parameters->extradata, record, static_cast<size_t>(recordBytes));
-            parameters->extradata_size = recordBytes;
-        }
+    const int padding = std::max(kExtradataZeroBytes, AV_INPUT_BUFFER_PADDING_SIZE);
+    parameters->extradata = static_cast<uint8_t*>(av_mallocz(static_cast<size_t>(recordBytes + padding)));
+    if (parameters->extradata) {
+        std::memcpy(parameters->extradata, record, static_cast<size_t>(recordBytes));
+        parameters->extradata_size = recordBytes;
     }
     if (!parameters->extradata)
         m_setsInForce.clear(); // the first key picture carries its sets

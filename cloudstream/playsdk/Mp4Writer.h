@@ -34,7 +34,9 @@ public:
 
     // At the first key frame: the streams from its parameter sets (prefix: the bytes the table
     // points into) and the stream's audio format, then the container header. 0 or an error. Made
-    // once: a writer whose header failed has failed for good (see failure()).
+    // once: a writer whose header failed has failed for good (see failure()). kNoConfigRecord,
+    // nothing tried, for sets that make no configuration record: a later key frame's may.
+    static constexpr int kNoConfigRecord = 1;
     int fmtOut_write_header(const uint8_t* prefix, int length, const ParamSetTable& table, int codec, int width,
                             int height, int audioRate, int audioChannels);
     bool headerWritten() const { return m_headerWritten; }
@@ -77,7 +79,7 @@ public:
 
 private:
     Mp4Writer() = default;
-    void AddVideoStream(int codecId, int width, int height);
+    void AddVideoStream(int codecId, int width, int height, const uint8_t* record, int recordBytes);
     void AddAudioStream(int rate, int channels);
     // The encoder opened for the PCM's channels, or for the first of them that it takes.
     bool OpenAudioEncoder(const AVCodec* encoder);

@@ -1038,4 +1038,34 @@ INSTANTIATE_TEST_SUITE_P(
                            false, true}),
     [](const testing::TestParamInfo<UndecodableKeyCase>& info) { return std::string(info.param.name); });
 
+// Key frames whose parameter sets make no configuration record (their PPS made another kind of
+// unit) do not begin the file, which a reader could not open without one: the recording begins at
+// the first key frame whose sets make one, and holds what the player decodes from there.
+TEST(Mp4, TheFileBeginsAtTheFirstKeyFrameWhoseSetsMakeARecord)
+{
+    const size_t firstWhole = 10;
+    ASSERT_TRUE(Frames()[firstWhole].key);
+    const std::string path = TempPath("firstrecord.mp4");
+    {
+        Player player;
+        ASSERT_EQ(Corv_Play_StartConvMp4(player.handle, path.c_str()), 1);
+        for (size_t i = 0; i < Frames().size(); ++i) {
+            CorvTestFrame frame = Frames()[i];
+            if (frame.key && i < firstWhole) {
+                const std::vector<uint8_t> pps = {0, 0, 1, 0x68};
+                const auto at = std::search(frame.bytes.begin(), frame.bytes.end(), pps.begin(), pps.end());
+                ASSERT_NE(at, frame.bytes.end());
+                at[3] = 0x66; // SEI
+            }
+            player.Video(frame);
+        }
+        const Corv_Play_Frame end = CorvTestStreams::EndOfStream(0);
+        ASSERT_TRUE(Corv_Play_InputFrame(player.handle, &end, 1));
+        EXPECT_TRUE(Corv_Play_StopConvMp4(player.handle));
+    }
+    const std::vector<CorvTestFrame> fromWhole(Frames().begin() + firstWhole, Frames().end());
+    EXPECT_EQ(FfmpegProgram::PictureMd5(path), CorvTestStreams::ReferenceMd5(fromWhole));
+    std::remove(path.c_str());
+}
+
 } // namespace
