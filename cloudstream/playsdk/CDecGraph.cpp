@@ -1,5 +1,6 @@
 #include "CDecGraph.h"
 
+#include "CorvPlayEvents.h"
 #include "IDecListener.h"
 #include "PlaySdkLogTag.h"
 #include "RaslPictures.h"
@@ -40,6 +41,10 @@ bool IsLengthPrefixed(const uint8_t* data, int size, int prefix, int startCodeLe
     const uint32_t length = (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
     return length == static_cast<uint32_t>(size - at - 4);
 }
+
+// Recent pictures of a recording whose file times are kept to judge the order they come out in:
+// more than a decoder holds back.
+constexpr size_t kMp4PictureTimesKept = 64;
 
 // A frame's decode time: its presentation time less the composition offset of B-frames.
 uint64_t DecodeTimeOf(const Corv_Play_Frame& frame)
@@ -87,6 +92,10 @@ int CDecGraph::StartConvMp4(const char* path)
     std::lock_guard<std::mutex> lock(m_mp4Lock);
     m_mp4Writer = std::move(writer);
     m_mp4HasVideo = false;
+    m_mp4Lost = 0;
+    m_mp4Losses = Report{};
+    m_mp4PictureTimes.clear();
+    m_mp4AnyOut = false;
     return m_mp4Writer ? 1 : 0;
 }
 
@@ -109,7 +118,17 @@ int CDecGraph::StopConvMp4()
     CutMp4Video();
     m_recordingSound.Flush(*m_mp4Writer);
     SdkLog(2, kPlaySdkLogTag, "StopConvMp4, fmtOut_write_trailer!!!!");
-    const int result = m_mp4Writer->WriteTrailer();
+    int result = m_mp4Writer->WriteTrailer();
+    NoteMp4Loss(m_mp4Writer->TakeRefusedSound(), "sound the encoder or the muxer refused");
+    // The file ends whole either way; a recording that lost something (frames, or sound it could
+    // not convert to its track) is no success, which the result tells of what was not told yet.
+    if (result >= 0 && m_recordingSound.soundLost())
+        SdkLog(3, kPlaySdkLogTag, "port=%d, the recording left out sound it could not convert to its track", m_port);
+    if (result >= 0 && (m_mp4Lost > 0 || !m_mp4Writer->failure().empty() || m_recordingSound.soundLost())) {
+        SdkLog(3, kPlaySdkLogTag, "port=%d, the recording lost %d frames", m_port, m_mp4Lost);
+        result = -1;
+    }
+    m_mp4Losses = Report{};
     m_mp4Writer.reset();
     m_recordingSound.EndRecording();
     return result;
@@ -120,15 +139,29 @@ void CDecGraph::WriteMp4Header(const uint8_t* prefix, int prefixLength, const Pa
     std::lock_guard<std::mutex> lock(m_mp4Lock);
     if (!m_mp4Writer)
         return;
-    if (!m_mp4Writer->headerWritten())
-        m_mp4Writer->fmtOut_write_header(prefix, prefixLength, table, m_videoCodec.load(), m_spsWidth, m_spsHeight,
-                                         m_audioRate.load(), m_audioChannels.load());
+    // A size the SPS does not give is the decoded pictures'; with neither, the recording begins
+    // at a later key frame rather than try a file without a picture size, which fails.
+    const bool spsSize = m_spsWidth > 0 && m_spsHeight > 0;
+    const int width = spsSize ? m_spsWidth : m_pictureWidth;
+    const int height = spsSize ? m_spsHeight : m_pictureHeight;
+    if (!m_mp4Writer->headerTried() && width > 0 && height > 0) {
+        // The sound track takes the format of the sound at the first picture, not of whichever
+        // sound came in last; sound of other formats is converted to it.
+        int rate = m_audioRate.load();
+        int channels = m_audioChannels.load();
+        m_recordingSound.FormatAt(m_currentTime.load(), rate, channels);
+        if (m_mp4Writer->fmtOut_write_header(prefix, prefixLength, table, m_videoCodec.load(), width, height, rate,
+                                             channels) < 0) {
+            SdkLog(4, kPlaySdkLogTag, "port=%d, the recording cannot begin: %s", m_port, m_mp4Writer->failure().c_str());
+            NoteMp4Loss(1, ("its file could not be begun: " + m_mp4Writer->failure()).c_str());
+        }
+    }
     // The sets go into the file with the key picture, after the samples that wait before it.
     m_mp4KeySets = Mp4Writer::LengthPrefixedSets(prefix, table);
 }
 
 void CDecGraph::RecordVideoFrame(const uint8_t* sample, int size, bool keyFrame, bool rasl, uint64_t timeStamp,
-                                 uint64_t decodeTime)
+                                 uint64_t decodeTime, int sequence)
 {
     std::lock_guard<std::mutex> lock(m_mp4Lock);
     if (!m_mp4Writer || !m_mp4Writer->headerWritten())
@@ -174,13 +207,61 @@ void CDecGraph::RecordVideoFrame(const uint8_t* sample, int size, bool keyFrame,
         // never came shown last), the new pictures go on a picture after the last ones.
         placeFrom(m_mp4LatestTime_ms + m_mp4VideoTime.input.step_ms());
     }
+    // The muxer takes decode times that advance only: pictures of a clock that stands still or
+    // crawls (stamps all 0, or far slower than the pictures) go a step apart, in the order they
+    // came; whether that is the order they are shown in, the decoder's output tells.
+    const bool retimed = m_mp4AnyDecode && decode_ms < m_mp4LastDecode_ms + kMp4LeastStep_ms;
+    if (retimed) {
+        const uint64_t shift_ms = m_mp4LastDecode_ms + kMp4StepMs - decode_ms;
+        m_mp4VideoTime.output_ms += shift_ms;
+        decode_ms += shift_ms;
+        time_ms += shift_ms;
+    }
+    m_mp4AnyDecode = true;
+    m_mp4LastDecode_ms = decode_ms;
     m_mp4LatestTime_ms = std::max(m_mp4LatestTime_ms, time_ms);
     m_mp4Rebase = false;
     std::vector<uint8_t> keySets;
     if (keyFrame)
         keySets.swap(m_mp4KeySets);
     m_mp4Tail.Push(sample, size, time_ms, decode_ms, keyFrame, std::move(keySets));
+    m_mp4PictureTimes.push_back({sequence, time_ms, retimed});
+    if (m_mp4PictureTimes.size() > kMp4PictureTimesKept)
+        m_mp4PictureTimes.pop_front();
     WriteMp4Video(false);
+}
+
+void CDecGraph::CheckMp4Order(int sequence)
+{
+    std::lock_guard<std::mutex> lock(m_mp4Lock);
+    if (!m_mp4Writer)
+        return;
+    const auto recorded = std::find_if(m_mp4PictureTimes.rbegin(), m_mp4PictureTimes.rend(),
+                                       [sequence](const PictureTime& entry) { return entry.sequence == sequence; });
+    if (recorded == m_mp4PictureTimes.rend())
+        return; // not in the file (before its first key frame, a RASL picture left out)
+    const uint64_t time_ms = recorded->time_ms;
+    // A reader shows the file's pictures in the order of their times. Where the recording retimed
+    // pictures, those times are its own: out of order, the pictures are lost to a reader. (Times
+    // a source gave out of order are the source's, kept as they came.)
+    if (m_mp4AnyOut && time_ms <= m_mp4LastOut_ms) {
+        const bool retimedHere = std::any_of(m_mp4PictureTimes.begin(), m_mp4PictureTimes.end(),
+                                             [](const PictureTime& entry) { return entry.retimed; });
+        if (retimedHere)
+            NoteMp4Loss(1, "pictures placed not in the order they are shown in: their time stamps do not give it");
+        return;
+    }
+    m_mp4AnyOut = true;
+    m_mp4LastOut_ms = time_ms;
+}
+
+void CDecGraph::NoteMp4Loss(int count, const char* what)
+{
+    if (count <= 0)
+        return;
+    m_mp4Lost += count;
+    m_mp4Losses.untold += count;
+    m_mp4Losses.what = what;
 }
 
 void CDecGraph::WriteMp4Video(bool everyPictureArrived)
@@ -190,8 +271,9 @@ void CDecGraph::WriteMp4Video(bool everyPictureArrived)
     Mp4VideoTail::Sample sample;
     while (everyPictureArrived ? m_mp4Tail.PopAny(sample) : m_mp4Tail.PopReady(sample)) {
         m_mp4LastTime_ms = std::max(m_mp4LastTime_ms, sample.time_ms);
-        m_mp4Writer->fmtOut_add_video_frame(sample.bytes.data(), static_cast<int>(sample.bytes.size()), sample.time_ms,
-                                            sample.decode_ms, sample.key, sample.parameterSets);
+        if (!m_mp4Writer->fmtOut_add_video_frame(sample.bytes.data(), static_cast<int>(sample.bytes.size()),
+                                                 sample.time_ms, sample.decode_ms, sample.key, sample.parameterSets))
+            NoteMp4Loss(1, "pictures the MP4 muxer refused");
         m_recordingSound.PicturesTo(sample.time_ms - m_mp4FirstTime_ms, *m_mp4Writer);
     }
 }
@@ -263,7 +345,7 @@ void CDecGraph::Reset()
             // The pictures held back for reordering are the old position's: an end before the
             // new position's key frame would show them.
             m_videoDecoder.Flush();
-            m_shownTime_ms.store(0); // the new position's pictures are not shown yet
+            m_shownClock.Clear(); // the new position's pictures are not shown yet
         }
         std::lock_guard<std::mutex> lock(m_mp4Lock);
         m_recordingSound.ForgetKept();
@@ -281,9 +363,18 @@ void CDecGraph::SetSpeed(int speedIndex)
 {
     if (speedIndex < 0 || speedIndex > 6)
         return;
-    m_speedIndex.store(speedIndex);
-    m_refresh.store(true);
-    m_retime.store(true);
+    std::lock_guard<std::mutex> input(m_inputLock);
+    // The same speed again changes nothing: a retimed queue had its front due at once, which
+    // hurried the pictures ahead of their stamps at every call.
+    if (m_speedIndex.exchange(speedIndex) == speedIndex)
+        return;
+    // At once, and from where the next picture was due: a full queue of a recording takes no
+    // input, so a retiming at the next input waited for the next frame due at the old speed.
+    const uint64_t now = SdkGetTickMs();
+    m_render.frames().ChangeSpeed(speedIndex);
+    FollowRetimedQueue(now, static_cast<uint64_t>(std::max(0, m_displayBuffer_ms.load())), speedIndex,
+                       m_videoTimeLine.last_ms(), false);
+    m_render.FrameQueued(now);
 }
 
 bool CDecGraph::softwareDecoding() const
@@ -314,6 +405,8 @@ void CDecGraph::SwitchCodec(const Corv_Play_Frame& frame)
             m_videoDecoding.store(true);
         } else {
             m_videoDecoding.store(false);
+            m_noPictureWhy =
+                "its video is of a coding the player does not decode (" + std::to_string(frame.encType) + ")";
         }
     }
     m_render.frames().Clear();
@@ -340,6 +433,7 @@ int CDecGraph::TakeFrame(const Corv_Play_Frame& frame, bool immediate, DecDelive
         SdkLog(3, kPlaySdkLogTag, "port=%d, video frame too short, size=%d", m_port, frame.size);
         return 0;
     }
+    m_videoCame.store(true);
     // Playback starts again at a key frame that finds it stopped: at the start, after a reset
     // (such as a seek), or after frames were lost.
     const bool restart = frame.keyFrame && !m_started.load();
@@ -380,7 +474,7 @@ int CDecGraph::QueueFrame(const Corv_Play_Frame& frame, bool restart, DecDeliver
         m_clockBase.load() + ScaleBySpeed(Elapsed(m_timeStampBase.load(), timeStamp), speedIndex) > now;
     const bool dry = m_buffering.exchange(false);
     if (dry)
-        delivery.event = 1;
+        delivery.Raise(CORV_PLAY_EVENT_PLAYING);
     if (timeStamp == 0 || timeStamp < m_timeStampBase.load() || jumped || (dry && !dueLater)) {
         SdkLog(3, kPlaySdkLogTag, "frame->timeStamp=%lld, _last_video_time=%lld", static_cast<long long>(timeStamp),
                static_cast<long long>(lastVideoTime));
@@ -390,7 +484,7 @@ int CDecGraph::QueueFrame(const Corv_Play_Frame& frame, bool restart, DecDeliver
     if (retimed) {
         SdkLog(3, kPlaySdkLogTag, "Refresh!!!!!!!!!!!!!!!!!!!!!!!");
         m_render.frames().Retime(speedIndex);
-        FollowRetimedQueue(now, speedIndex, timeStamp, jumped);
+        FollowRetimedQueue(now, buffer_ms, speedIndex, timeStamp, jumped);
     }
     const uint64_t renderTime =
         m_clockBase.load() + buffer_ms + ScaleBySpeed(Elapsed(m_timeStampBase.load(), timeStamp), speedIndex);
@@ -431,20 +525,21 @@ void CDecGraph::StartTimeLine(uint64_t now, uint64_t buffer_ms, int speedIndex, 
     m_timeStampBase.store(timeStamp);
 }
 
-void CDecGraph::FollowRetimedQueue(uint64_t now, int speedIndex, uint64_t timeStamp, bool jumped)
+void CDecGraph::FollowRetimedQueue(uint64_t now, uint64_t buffer_ms, int speedIndex, uint64_t timeStamp, bool jumped)
 {
     uint64_t newestRenderTime = 0;
     uint64_t newestDecodeTime = 0;
     if (!m_render.frames().Newest(newestRenderTime, newestDecodeTime)) {
         m_clockBase.store(now);
         m_timeStampBase.store(timeStamp);
-    } else if (jumped) {
-        m_clockBase.store(newestRenderTime + ScaleBySpeed(m_videoTimeLine.step_ms(), speedIndex));
-        m_timeStampBase.store(timeStamp);
-    } else {
-        m_clockBase.store(newestRenderTime);
-        m_timeStampBase.store(newestDecodeTime);
+        return;
     }
+    // The queued frames' render times hold the display buffering already: the frames after them
+    // follow on without it again, which held the pictures back by it once the queue reached them.
+    const uint64_t base = jumped ? newestRenderTime + ScaleBySpeed(m_videoTimeLine.step_ms(), speedIndex)
+                                 : newestRenderTime;
+    m_clockBase.store(base > buffer_ms ? base - buffer_ms : 0);
+    m_timeStampBase.store(jumped ? timeStamp : newestDecodeTime);
 }
 
 int CDecGraph::DecodeQueued(const DecVideoFrame& frame, DecDelivery& delivery)
@@ -534,17 +629,14 @@ int CDecGraph::DecodeVideo(uint8_t* data, int size, bool keyFrame, bool restart,
         return 0;
     int prefix = 0;
     if (keyFrame && !ReadParameterSets(data, size, prefix)) {
-        // Dropped; the previous parameter sets and decoder stay. The caller hears of it once
-        // until a key frame decodes again: the pictures up to the next one are lost.
+        // Dropped; the previous parameter sets and decoder stay: the pictures up to the next key
+        // frame are lost.
         SdkLog(4, kPlaySdkLogTag, "port=%d, key frame without a slice or parameter sets in hand: dropped", m_port);
-        if (!m_undecodableKeyReported) {
-            m_undecodableKeyReported = true;
-            delivery.event = 2;
-        }
+        m_noPictureWhy = "its key pictures came without a slice or the parameter sets to decode them";
+        NoteDamage(1, "key pictures without a slice or the parameter sets to decode them: dropped");
+        ReportIfDue(delivery);
         return 0;
     }
-    if (keyFrame)
-        m_undecodableKeyReported = false;
     // The pictures before a restart (a seek, lost frames) are not those the stream goes on
     // from: decoding begins afresh, and the pictures the decoder held back for reordering are
     // dropped, not shown as the new position starts.
@@ -571,17 +663,19 @@ int CDecGraph::DecodeVideo(uint8_t* data, int size, bool keyFrame, bool restart,
     request.timeStamp = timeStamp;
     request.output = picture->data.empty() ? nullptr : picture->data.data();
     request.outputSize = picture->width * picture->height * 3 / 2;
+    request.sequence = static_cast<int>(++m_frameSequence);
     const uint64_t decodeStart = SdkGetTickMs();
     const int result = m_videoDecoder.decode(request);
     const uint64_t decodeEnd = SdkGetTickMs();
+    NoteDamage(m_videoDecoder.TakeDamagedPictures(),
+               "pictures the decoder concealed or built without their references");
     if (result >= 0 && IsLengthPrefixed(data, size, prefix, request.startCodeLength)) {
         const int skipped = prefix + request.startCodeLength;
-        RecordVideoFrame(data + skipped, size - skipped, keyFrame, rasl, timeStamp, decodeTime);
+        RecordVideoFrame(data + skipped, size - skipped, keyFrame, rasl, timeStamp, decodeTime, request.sequence);
     }
     if (result == 1) {
-        m_decodeErrors = 0;
-        m_firstErrorTick = 0;
         TakeDecodedPicture(request, picture);
+        CheckMp4Order(request.outputSequence);
         ShowPicture(picture, request.outputTimeStamp, delivery);
         SdkLog(1, kPlaySdkLogTag, "decode time=%llu, render time=%llu",
                static_cast<unsigned long long>(decodeEnd - decodeStart),
@@ -591,8 +685,10 @@ int CDecGraph::DecodeVideo(uint8_t* data, int size, bool keyFrame, bool restart,
         delivery.video = true;
         delivery.time = CallbackTime_ms(timeStamp);
     } else {
-        OnDecodeError(keyFrame, delivery);
+        delivery.video = true;
+        OnDecodeError();
     }
+    ReportIfDue(delivery);
     return result;
 }
 
@@ -600,6 +696,8 @@ void CDecGraph::TakeDecodedPicture(DecodeRequest& request, CDecPictureStore::Lea
 {
     picture->width = request.outputWidth;
     picture->height = request.outputHeight;
+    m_pictureWidth = request.outputWidth;
+    m_pictureHeight = request.outputHeight;
     if (!request.newBuffer.empty())
         picture->data.swap(request.newBuffer);
     if (m_listener)
@@ -614,7 +712,8 @@ void CDecGraph::ShowPicture(CDecPictureStore::Lease& picture, uint64_t timeStamp
     delivery.time = CallbackTime_ms(timeStamp);
     m_shownTimeStamp = timeStamp;
     m_shownTick = SdkGetTickMs();
-    m_shownTime_ms.store(timeStamp);
+    m_shownClock.Shown(timeStamp, m_shownTick);
+    m_pictureShown = true;
 }
 
 int CDecGraph::EndOfStream(bool immediate)
@@ -662,10 +761,18 @@ bool CDecGraph::PlayTail(uint64_t now, DecDelivery& delivery)
         request.output = picture->data.empty() ? nullptr : picture->data.data();
         request.outputSize = picture->width * picture->height * 3 / 2;
         if (!m_videoDecoding.load() || m_videoDecoder.DrainNext(request) != 1) {
+            ReportIfDue(delivery);
+            // Told while the end still counts as a frame to come: whoever waits for none to
+            // remain hears it first.
+            if (TellNoPicture(delivery))
+                return true;
             EndTail();
             return false;
         }
+        NoteDamage(m_videoDecoder.TakeDamagedPictures(),
+                   "pictures the decoder concealed or built without their references");
         TakeDecodedPicture(request, picture);
+        CheckMp4Order(request.outputSequence);
         m_tail = std::move(picture);
         m_tailTimeStamp = request.outputTimeStamp;
         const uint64_t step = m_tailTimeStamp > m_shownTimeStamp
@@ -706,23 +813,66 @@ void CDecGraph::EndTail()
     }
 }
 
-void CDecGraph::OnDecodeError(bool keyFrame, DecDelivery& delivery)
+void CDecGraph::OnDecodeError()
 {
-    if (keyFrame)
-        ++m_decodeErrors;
-    const uint64_t now = SdkGetTickMs();
-    if (m_firstErrorTick == 0)
-        m_firstErrorTick = now;
-    if (m_decodeErrors > 1 && Elapsed(m_firstErrorTick, now) > kDecodeFailureSpanMs) {
-        m_decodeErrors = 0;
-        m_firstErrorTick = 0;
-        delivery.event = 2;
-    }
-    delivery.video = true;
+    m_noPictureWhy = "the decoder could not decode its frames";
+    NoteDamage(1, "frames the decoder could not decode, their pictures lost up to the next key frame");
     m_videoDecoder.reset(m_videoCodec.load());
     SdkLog(4, kPlaySdkLogTag, "port=%d, decode error", m_port);
     m_started.store(false);
     m_render.frames().DropUntilKeyFrame();
+}
+
+int CDecGraph::Report::Take(uint64_t now)
+{
+    const int count = untold;
+    untold = 0;
+    told = true;
+    toldTick = now;
+    return count;
+}
+
+void CDecGraph::NoteDamage(int count, const char* what)
+{
+    if (count <= 0)
+        return;
+    m_damage.untold += count;
+    m_damage.what = what;
+}
+
+void CDecGraph::RaiseIfDue(Report& report, uint64_t now, int type, const char* counted, DecDelivery& delivery)
+{
+    if (!report.Due(now))
+        return;
+    const std::string what = report.what;
+    const int count = report.Take(now);
+    const std::string text = std::to_string(count) + " " + counted + ": " + what;
+    SdkLog(3, kPlaySdkLogTag, "port=%d, %s", m_port, text.c_str());
+    delivery.Raise(type, count, text);
+}
+
+void CDecGraph::ReportIfDue(DecDelivery& delivery)
+{
+    const uint64_t now = SdkGetTickMs();
+    RaiseIfDue(m_damage, now, CORV_PLAY_EVENT_DAMAGED, "damaged or lost pictures", delivery);
+    std::lock_guard<std::mutex> lock(m_mp4Lock);
+    if (m_mp4Writer)
+        NoteMp4Loss(m_mp4Writer->TakeRefusedSound(), "sound the encoder or the muxer refused");
+    RaiseIfDue(m_mp4Losses, now, CORV_PLAY_EVENT_RECORDING_INCOMPLETE, "frames lost to the recording", delivery);
+}
+
+bool CDecGraph::TellNoPicture(DecDelivery& delivery)
+{
+    if (m_pictureShown || m_noPictureTold || !m_videoCame.load())
+        return false;
+    m_noPictureTold = true;
+    const std::string why = !m_firstKeyFrameSeen.load() ? "no key frame came"
+                            : m_noPictureWhy.empty()    ? "no frame gave a picture"
+                                                        : m_noPictureWhy;
+    const std::string text = "the stream ended without a picture: " + why;
+    SdkLog(4, kPlaySdkLogTag, "port=%d, %s", m_port, text.c_str());
+    delivery.Raise(CORV_PLAY_EVENT_NO_PICTURE, 0, text);
+    return true;
 }
 
 void CDecGraph::RepeatPicture(DecDelivery& delivery)
@@ -735,8 +885,8 @@ void CDecGraph::Deliver(DecDelivery& delivery)
 {
     if (!m_listener)
         return;
-    if (delivery.event >= 0)
-        m_listener->onEvent(delivery.event, "", 0);
+    for (const DecDelivery::Event& event : delivery.events)
+        m_listener->onEvent(event.type, event.text.c_str(), event.value);
     if (!delivery.video)
         return;
     if (delivery.picture)
@@ -784,7 +934,7 @@ int CDecGraph::decodeAudio(const Corv_Play_Frame& frame)
     const int sampleBytes = (frame.encType == CORV_ENC_PCM ? std::max(1, frame.bitsPerSample / 8) : 1) * channels;
     const int pieceBytes = limit - limit % sampleBytes;
     const int pieces = (frame.size + pieceBytes - 1) / pieceBytes;
-    if (m_transmode == 0 && m_speedIndex.load() == kSpeedIndexNormal && m_render.audioPool().FreeCount() < pieces)
+    if (m_transmode == 0 && m_render.audioPool().FreeCount() < pieces)
         return -1;
     for (int offset = 0; offset < frame.size; offset += pieceBytes) {
         Corv_Play_Frame piece = frame;
@@ -848,8 +998,9 @@ int CDecGraph::decodeAudioPiece(const Corv_Play_Frame& frame)
     slot.value1 = frame.bitsPerSample;
     slot.value2 = frame.samplesPerSec;
     slot.value3 = frame.channels;
-    // A refused frame is offered again.
-    if (!pool.Put(pcm, pcmBytes, slot) && m_transmode == 0 && m_speedIndex.load() == kSpeedIndexNormal)
+    // A recording's refused frame is offered again, at any speed: dropped, it left a hole in the
+    // sound that stayed once back at normal speed.
+    if (!pool.Put(pcm, pcmBytes, slot) && m_transmode == 0)
         return -1;
     if (m_transmode != 0) { // a recording's sound is recorded when handed out
         std::lock_guard<std::mutex> lock(m_mp4Lock);

@@ -9,13 +9,17 @@
 #include "Mp4Writer.h"
 #include "ParamSetTable.h"
 #include "RecordingSound.h"
+#include "ShownPictureClock.h"
 #include "StreamTimeLine.h"
 #include "ffmpegH264VideoDecoder.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 class DecVideoFrame;
@@ -37,10 +41,13 @@ public:
     static constexpr int kAudioOutputBytes = 8192;
     // Shorter video frames cannot hold a start code and a NAL unit header.
     static constexpr int kMinVideoFrameBytes = 5;
-    // A recording's time advances by this much over a jump or a step back.
+    // A recording's time advances by this much over a jump or a step back, and from a picture
+    // whose decode time does not advance.
     static constexpr uint64_t kMp4StepMs = 40;
-    // Failing key frames spanning more than this raise event 2.
-    static constexpr uint64_t kDecodeFailureSpanMs = 8000;
+    // Decode times closer than this (250 pictures a second) are a clock that crawls, not a rate.
+    static constexpr uint64_t kMp4LeastStep_ms = 4;
+    // Damage, and what a recording left out, are told at most this often, with a count.
+    static constexpr uint64_t kReportInterval_ms = 1000;
     // A render time this far behind the clock is logged.
     static constexpr uint64_t kLateLogMs = 15;
     // A stop waits this long at most for the listener's call with sound to come back.
@@ -66,12 +73,13 @@ public:
     // waiting, after the frame being decoded, if any: the queue, the pictures the decoder held
     // back, the end of the stream; P-frames are dropped until the next key frame.
     void Reset();
-    // Caller's thread: 0..6; other values are ignored.
+    // Caller's thread (not within the graph's own input): 0..6; other values, and the speed in
+    // force, are ignored. The queue is restamped at once.
     void SetSpeed(int speedIndex);
 
     // Input thread: 0 taken or ignored, -1 queue full.
     int InputFrame(const Corv_Play_Frame& frame, bool immediate);
-    // Input thread: 0, or -1 when the audio pool is full in transmode 0 at normal speed.
+    // Input thread: 0, or -1 when the audio pool is full in transmode 0.
     int decodeAudio(const Corv_Play_Frame& frame);
     // Audio thread: this PCM, which begins at stream time time_ms, goes to the listener now; it
     // stays untouched until SoundReturned. resets: Resets() before the PCM was taken from the
@@ -79,8 +87,9 @@ public:
     void HandingOutSound(const uint8_t* pcm, int size, uint64_t time_ms, int rate, int channels, uint64_t resets);
     // Any thread: how many times the player was reset (a seek, a reopen).
     uint64_t Resets() const { return m_resets.load(); }
-    // Any thread: the stream time of the picture shown last; 0 before one, and after a reset.
-    uint64_t ShownTime() const { return m_shownTime_ms.load(); }
+    // Any thread: where the pictures stand on the stream's clock at tick (see ShownPictureClock);
+    // none before a picture, and after a reset.
+    std::optional<uint64_t> PicturesAt(uint64_t tick) const { return m_shownClock.At(tick, m_speedIndex.load()); }
     // Audio thread: the listener's call with the PCM came back; taken: the listener took it.
     void SoundReturned(bool taken);
 
@@ -152,7 +161,7 @@ private:
     void StartTimeLine(uint64_t now, uint64_t buffer_ms, int speedIndex, uint64_t timeStamp);
     // Input lock held: after the queue was restamped from now (a new speed, a resume, a reset),
     // the frame of timeStamp goes on from its newest frame, or from now when it is empty.
-    void FollowRetimedQueue(uint64_t now, int speedIndex, uint64_t timeStamp, bool jumped);
+    void FollowRetimedQueue(uint64_t now, uint64_t buffer_ms, int speedIndex, uint64_t timeStamp, bool jumped);
     // Decode lock held: scans a key frame (without the leading byte) and hands its parameter
     // sets to the decoder; the SPS parser's result, kNoParameterSets when no slice was found,
     // kKeyWithoutParameterSets for a key picture that carries none (an open GOP's I picture,
@@ -174,9 +183,14 @@ private:
     // this key frame; the key frame's parameter sets wait for its sample (m_mp4KeySets).
     void WriteMp4Header(const uint8_t* prefix, int prefixLength, const ParamSetTable& table);
     // Decode lock held, after decoding: the frame's length-prefixed sample to a recording; rasl:
-    // an H.265 RASL picture.
+    // an H.265 RASL picture; sequence: the frame's number for the decoder.
     void RecordVideoFrame(const uint8_t* sample, int size, bool keyFrame, bool rasl, uint64_t timeStamp,
-                          uint64_t decodeTime);
+                          uint64_t decodeTime, int sequence);
+    // Decode lock held, for each picture out of the decoder (frame number sequence), in the order
+    // shown: a recording's picture placed before one shown earlier has lost its order.
+    void CheckMp4Order(int sequence);
+    // Under m_mp4Lock: count frames of the running recording left out, and why.
+    void NoteMp4Loss(int count, const char* what);
     // Under m_mp4Lock: writes the samples waiting whose earlier pictures have all arrived, or all
     // of them when every picture has.
     void WriteMp4Video(bool everyPictureArrived);
@@ -193,7 +207,18 @@ private:
     void RecordSound(const uint8_t* pcm, int size, uint64_t time_ms, int rate, int channels);
     // Decode lock held: stops showing held-back pictures (done, new frames came, or a reset).
     void EndTail();
-    void OnDecodeError(bool keyFrame, DecDelivery& delivery);
+    void OnDecodeError();
+    // Decode lock held: count pictures lost or damaged in decoding, and why.
+    void NoteDamage(int count, const char* what);
+    // Decode lock held: what was counted (damage, a recording's losses) goes to the listener when
+    // the last report of its kind is kReportInterval_ms old.
+    void ReportIfDue(DecDelivery& delivery);
+    struct Report;
+    // The event type with the count and what was counted, when the report is due.
+    void RaiseIfDue(Report& report, uint64_t now, int type, const char* counted, DecDelivery& delivery);
+    // Decode lock held, at the end of the stream's drain: true (and the event raised) when video
+    // came and not one picture was shown, told once.
+    bool TellNoPicture(DecDelivery& delivery);
 
     const std::atomic<int>& m_displayBuffer_ms;
     IDecListener* m_listener = nullptr;
@@ -214,15 +239,33 @@ private:
     int m_spsHeight = 0;
     // H.265: the decoder began with the last key frame, so skips its RASL pictures.
     bool m_raslSkipped = false;
-    int m_decodeErrors = 0;
-    uint64_t m_firstErrorTick = 0;
-    // A key frame that could not be decoded was reported; the next one that can be clears it.
-    bool m_undecodableKeyReported = false;
+    uint32_t m_frameSequence = 0; // numbers the frames given to the decoder
+    // Damage counted and not told yet, what it was, and when it was told last.
+    struct Report
+    {
+        int untold = 0;
+        std::string what;
+        bool told = false;
+        uint64_t toldTick = 0;
+        // Due: something untold and the last report old enough.
+        bool Due(uint64_t now) const { return untold > 0 && (!told || now >= toldTick + kReportInterval_ms); }
+        int Take(uint64_t now);
+    };
+    Report m_damage;
+    // Whether any video came (the input thread), and any picture was shown, since the player
+    // was opened.
+    std::atomic<bool> m_videoCame{false};
+    bool m_pictureShown = false;
+    // The size of the last picture decoded.
+    int m_pictureWidth = 0;
+    int m_pictureHeight = 0;
+    bool m_noPictureTold = false;
+    std::string m_noPictureWhy; // the last reason a frame gave no picture
     CDecPictureStore m_pictures;
     // The last picture shown: the held-back pictures at the end keep its pace.
     uint64_t m_shownTimeStamp = 0;
     uint64_t m_shownTick = 0;
-    std::atomic<uint64_t> m_shownTime_ms{0}; // for the audio thread, which keeps the sound in step
+    ShownPictureClock m_shownClock; // for the audio thread, which keeps the sound in step
     // The end of the stream: set by its input, taken by the render thread once the queue is
     // empty; the held-back pictures are then drained from the decoder one by one.
     std::atomic<bool> m_endPending{false};
@@ -265,6 +308,25 @@ private:
     std::mutex m_mp4Lock;
     std::unique_ptr<Mp4Writer> m_mp4Writer;
     bool m_mp4HasVideo = false; // the running recording holds a picture
+    // Frames the running recording left out (the muxer refused them, or their order is lost),
+    // and what of it is still to be told.
+    int m_mp4Lost = 0;
+    Report m_mp4Losses;
+    bool m_mp4FailureTold = false; // the file could not be begun, and the listener heard of it
+    // The latest decode time given to the recording: the next is placed after it.
+    bool m_mp4AnyDecode = false;
+    uint64_t m_mp4LastDecode_ms = 0;
+    // The file time of each picture recorded recently, by its frame number, and of the last
+    // one the decoder gave out, which the next picture out must follow.
+    struct PictureTime
+    {
+        int sequence = 0;
+        uint64_t time_ms = 0;
+        bool retimed = false; // its decode time advanced too little, and was moved on
+    };
+    std::deque<PictureTime> m_mp4PictureTimes;
+    bool m_mp4AnyOut = false;
+    uint64_t m_mp4LastOut_ms = 0;
     // A reset (a seek): the new position's first picture is placed after every picture the
     // running recording holds, and its sound with it.
     bool m_mp4Rebase = false;

@@ -94,7 +94,26 @@ bool CDecVideoFrameList::Newest(uint64_t& renderTime, uint64_t& decodeTime) cons
 void CDecVideoFrameList::Retime(int speedIndex)
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    uint64_t t = SdkGetTickMs();
+    RestampFrom(SdkGetTickMs(), speedIndex);
+}
+
+void CDecVideoFrameList::ChangeSpeed(int speedIndex)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    const uint64_t now = SdkGetTickMs();
+    // The oldest frame, due in a while at the old speed, is due in as long as its pictures take
+    // at the new one: the pictures' clock runs on without a jump, which the sound, kept in step
+    // with it, would have kept as a change of its lead.
+    uint64_t first = now;
+    if (!m_frames.empty() && m_frames.front()->renderTime > now)
+        first += ScaleBySpeed(MediaAtSpeed(m_frames.front()->renderTime - now, m_timedSpeed), speedIndex);
+    RestampFrom(first, speedIndex);
+}
+
+void CDecVideoFrameList::RestampFrom(uint64_t first, int speedIndex)
+{
+    m_timedSpeed = speedIndex;
+    uint64_t t = first;
     PictureTimeLine times;
     for (const std::unique_ptr<DecVideoFrame>& frame : m_frames) {
         const uint64_t previous = times.last_ms();

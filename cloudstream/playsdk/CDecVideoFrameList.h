@@ -2,6 +2,7 @@
 
 #include "CMemBlock.h"
 #include "DecVideoFrame.h"
+#include "SpeedScale.h"
 
 #include <atomic>
 #include <cstdint>
@@ -39,6 +40,9 @@ public:
     // Restamps the queue from now on, the gaps between decode times scaled by the speed; a jump
     // of the time stamps between two frames is one picture's step.
     void Retime(int speedIndex);
+    // Restamps the queue for a new speed as Retime does, but from where the oldest frame is due:
+    // now when its time has come, else in as long as was left of its wait at the old speed.
+    void ChangeSpeed(int speedIndex);
     // Drops frames until the oldest is a key frame or none is left.
     void DropUntilKeyFrame();
 
@@ -50,5 +54,9 @@ private:
     // Before the frames: they give their blocks back when destroyed.
     CMemBlockPool m_blocks;
     mutable std::mutex m_lock;
+    // Queue lock held.
+    void RestampFrom(uint64_t first, int speedIndex);
+
     std::deque<std::unique_ptr<DecVideoFrame>> m_frames;
+    int m_timedSpeed = kSpeedIndexNormal; // the speed index the queue was last restamped at
 };

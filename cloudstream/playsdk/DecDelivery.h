@@ -2,11 +2,23 @@
 
 #include "CDecPictureStore.h"
 
-// What one step of a decode graph hands its listener: an event, then a picture (or its
-// absence). Made with the graph's locks held, delivered by the same thread once it holds none.
+#include <string>
+#include <vector>
+
+// What one step of a decode graph hands its listener: events, then a picture (or its absence).
+// Made with the graph's locks held, delivered by the same thread once it holds none.
 struct DecDelivery
 {
-    int event = -1;                  // event type to raise, -1 for none
+    struct Event
+    {
+        int type = 0;
+        int value = 0;
+        std::string text;
+    };
+
+    void Raise(int type, int value = 0, std::string text = {}) { events.push_back({type, value, std::move(text)}); }
+
+    std::vector<Event> events;       // in the order raised
     bool video = false;              // onVideoFrame is due
     CDecPictureStore::Lease picture; // empty: a frame that gave no picture
     int time = 0;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -42,6 +43,11 @@ namespace {
 
 // The player whose audio thread this is: set by that thread alone.
 thread_local const H264VideoRender* t_audioThreadOf = nullptr;
+
+uint64_t DurationUs(int bytes, int bytesPerSecond)
+{
+    return bytesPerSecond > 0 ? static_cast<uint64_t>(bytes) * 1000000 / static_cast<uint64_t>(bytesPerSecond) : 0;
+}
 
 } // namespace
 
@@ -82,7 +88,7 @@ int H264VideoRender::NextStep(uint64_t now, DecDelivery& delivery)
     if (last != 0 && now > last + kDryIntervalMs && m_audioPool.ReadyCount() == 0 && m_frames.Count() == 0 &&
         m_graph.TailDueTick() == 0) {
         if (m_graph.NotifyBufferingWhenDry()) {
-            delivery.event = 0;
+            delivery.Raise(0);
             SdkLog(3, kPlaySdkLogTag, "port=%d, NotifyBuffering!!!", m_port);
         }
         m_lastRenderTick.store(0);
@@ -161,6 +167,7 @@ void H264VideoRender::AudioThread()
     SoundHoles holes;
     SoundLead lead;
     while (!m_audioStop.load()) {
+        lead.SeeSpeed(m_graph.speedIndex() == kSpeedIndexNormal);
         if (m_graph.audioPaused()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(kAudioIdleSleepMs));
             continue;
@@ -190,25 +197,34 @@ void H264VideoRender::AudioThread()
         }
         holeEnd = 0;
         // The pool holds 16-bit PCM.
-        const int bytesPerSecond = 2 * slot.value2 * slot.value3;
+        const int sampleBytes = 2 * std::max(slot.value3, 1);
+        const int bytesPerSecond = sampleBytes * slot.value2;
         const uint64_t duration_ms = bytesPerSecond > 0 ? static_cast<uint64_t>(slot.size) * 1000 / bytesPerSecond : 0;
         // At another speed than the sound's, and back from it, the sound keeps step with the pictures.
         const int speedIndex = m_graph.speedIndex();
         const bool normalSpeed = speedIndex == kSpeedIndexNormal;
-        const uint64_t shown_ms = m_graph.ShownTime();
-        const SoundLead::Step step = lead.Gated(normalSpeed)
-                                         ? lead.At(slot.time, duration_ms, now, shown_ms, speedIndex)
-                                         : SoundLead::Step::HandOut;
-        if (step == SoundLead::Step::Wait) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(kAudioIdleSleepMs));
+        const std::optional<uint64_t> pictures_ms = m_graph.PicturesAt(now);
+        SoundLead::Decision decision;
+        if (lead.Gated(normalSpeed))
+            decision = lead.At(slot.time, DurationUs(slot.size, bytesPerSecond), now, pictures_ms, speedIndex,
+                               m_graph.RemainingFrames() > 0);
+        if (decision.step == SoundLead::Step::Wait) {
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(std::clamp<uint64_t>(decision.wait_ms, 1, kAudioIdleSleepMs)));
             continue;
         }
+        // The front the pictures have passed is left out, in whole samples.
+        const int trimmed = static_cast<int>(std::min<uint64_t>(
+            decision.trim_ms * static_cast<uint64_t>(std::max(slot.value2, 0)) / 1000 * sampleBytes, slot.size));
+        const SoundLead::Step step = trimmed == slot.size ? SoundLead::Step::Skip : decision.step;
+        const uint64_t time_ms = slot.time + decision.trim_ms;
         bool taken = true;
         m_graph.HandingOutSound(buffer.data(), slot.size, slot.time, slot.value2, slot.value3, resets);
         if (step == SoundLead::Step::HandOut) {
             try {
-                taken = !m_listener || m_listener->onAudioData(buffer.data(), slot.size, CallbackTime_ms(slot.time),
-                                                               slot.value1, slot.value2, slot.value3);
+                taken = !m_listener || m_listener->onAudioData(buffer.data() + trimmed, slot.size - trimmed,
+                                                               CallbackTime_ms(time_ms), slot.value1, slot.value2,
+                                                               slot.value3);
             } catch (const std::exception&) {
                 taken = true;
             }
@@ -219,7 +235,8 @@ void H264VideoRender::AudioThread()
             held = false;
             holes.HandedOut(slot.time, duration_ms, resets, now);
             if (step == SoundLead::Step::HandOut)
-                lead.HandedOut(slot.time, duration_ms, now, shown_ms, normalSpeed);
+                lead.HandedOut(time_ms, DurationUs(slot.size - trimmed, bytesPerSecond), now, pictures_ms,
+                               normalSpeed);
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(kAudioIdleSleepMs));
         }

@@ -12,12 +12,14 @@ struct DecodeRequest
     bool keyFrame = false;
     int prefixBytes = 0;    // video: what stands before the first slice (parameter sets ...), skipped
     uint64_t timeStamp = 0; // video: the frame's presentation time, ms
+    int sequence = 0;       // video: the caller's number for the frame, given back with its picture
     int type = 0;           // audio: the coding to decode
     int outputSize = 0;     // bytes at output
     uint8_t* output = nullptr;
     int outputWidth = 0;
     int outputHeight = 0;
     uint64_t outputTimeStamp = 0; // video: the picture's presentation time, ms
+    int outputSequence = 0;       // video: the number of the frame that carried the picture
     PictureBuffer newBuffer;      // filled instead of output when the picture size changed
     int startCodeLength = 0;      // where the NAL unit length was written
 };

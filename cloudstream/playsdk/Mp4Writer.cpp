@@ -75,6 +75,10 @@ void Mp4Writer::Free()
 int Mp4Writer::fmtOut_write_header(const uint8_t* prefix, int length, const ParamSetTable& table, int codec, int width,
                                    int height, int audioRate, int audioChannels)
 {
+    // Streams and encoders are added once: a header tried again would add them anew each time.
+    if (m_headerTried)
+        return -1;
+    m_headerTried = true;
     m_prefix.assign(prefix, prefix + length);
     m_table = table;
     m_setsInForce = LengthPrefixedSets(prefix, table);
@@ -82,8 +86,15 @@ int Mp4Writer::fmtOut_write_header(const uint8_t* prefix, int length, const Para
     AddVideoStream(m_hevc ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264, width, height);
     AddAudioStream(audioRate > 0 ? audioRate : 8000, audioChannels > 0 ? audioChannels : 1);
     m_audioReady = m_audioStream && OpenAudio();
+    if (!m_videoStream) {
+        m_failure = "no video stream could be made";
+        return -1;
+    }
     const int written = avformat_write_header(m_format, nullptr);
     if (written < 0) {
+        char reason[AV_ERROR_MAX_STRING_SIZE] = {};
+        av_strerror(written, reason, sizeof(reason));
+        m_failure = std::string("the container header could not be written (") + reason + ")";
         std::fprintf(stderr, "Error occurred when opening output file\n");
         return written;
     }
@@ -240,11 +251,11 @@ std::vector<uint8_t> Mp4Writer::LengthPrefixedSets(const uint8_t* prefix, const 
     return sets;
 }
 
-void Mp4Writer::fmtOut_add_video_frame(const uint8_t* sample, int size, uint64_t time_ms, uint64_t decodeTime_ms,
+bool Mp4Writer::fmtOut_add_video_frame(const uint8_t* sample, int size, uint64_t time_ms, uint64_t decodeTime_ms,
                                        bool keyFrame, const std::vector<uint8_t>& parameterSets)
 {
     if (!m_headerWritten || !m_videoStream || size <= 0)
-        return;
+        return false;
     if (!m_hasFirstVideo) {
         m_hasFirstVideo = true;
         m_firstVideo_ms = time_ms;
@@ -269,7 +280,7 @@ void Mp4Writer::fmtOut_add_video_frame(const uint8_t* sample, int size, uint64_t
     m_newPosition = false;
     AVPacket* packet = av_packet_alloc();
     if (!packet)
-        return;
+        return false;
     packet->data = const_cast<uint8_t*>(sample);
     packet->size = size;
     packet->stream_index = m_videoStream->index;
@@ -281,9 +292,11 @@ void Mp4Writer::fmtOut_add_video_frame(const uint8_t* sample, int size, uint64_t
     packet->duration = av_rescale_q(m_videoStep_ms * 90, kVideoPtsUnit, m_videoStream->time_base);
     if (keyFrame)
         packet->flags |= AV_PKT_FLAG_KEY;
-    if (av_interleaved_write_frame(m_format, packet) < 0)
+    const bool written = av_interleaved_write_frame(m_format, packet) >= 0;
+    if (!written)
         std::fprintf(stderr, "Error while writing video frame\n");
     av_packet_free(&packet);
+    return written;
 }
 
 void Mp4Writer::fmtOut_add_aac_frame(const uint8_t* data, int size, uint64_t time_ms)
@@ -308,16 +321,22 @@ void Mp4Writer::fmtOut_add_aac_frame(const uint8_t* data, int size, uint64_t tim
     packet->dts = pts;
     packet->duration = kAacFrameSamples; // the stream's time base is 1 / sample rate
     packet->flags |= AV_PKT_FLAG_KEY;
-    if (av_interleaved_write_frame(m_format, packet) < 0)
+    if (av_interleaved_write_frame(m_format, packet) < 0) {
         std::fprintf(stderr, "Error while writing audio frame\n");
+        ++m_refusedSound;
+    }
     av_packet_free(&packet);
     m_lastAacPts = pts;
 }
 
 void Mp4Writer::AddPcm(const uint8_t* data, int size)
 {
-    if (!m_headerWritten || !m_audioReady || !data || size <= 0)
+    if (!m_headerWritten || !data || size <= 0)
         return;
+    if (!m_audioReady) { // a sound the encoder did not take: the file has no sound of it
+        ++m_refusedSound;
+        return;
+    }
     const int chunkBytes = m_frameSamples * m_channels * 2;
     const int capacity = static_cast<int>(m_pcm.size());
     // Whatever the addition's size, the buffer only ever takes what fits, and every complete
@@ -368,6 +387,7 @@ void Mp4Writer::EncodeChunk(int samples)
                                       const_cast<const uint8_t**>(m_tmpFrame->data), samples);
     if (converted < 0) {
         std::fprintf(stderr, "Error while converting\n");
+        ++m_refusedSound;
         return;
     }
     m_audioFrame->nb_samples = converted;
@@ -376,6 +396,7 @@ void Mp4Writer::EncodeChunk(int samples)
     m_samplesCount += converted;
     if (avcodec_send_frame(m_audioEncoder, m_audioFrame) < 0) {
         std::fprintf(stderr, "Error encoding audio frame\n");
+        ++m_refusedSound;
         return;
     }
     DrainEncoder();
@@ -389,11 +410,20 @@ void Mp4Writer::DrainEncoder()
     while (avcodec_receive_packet(m_audioEncoder, packet) == 0) {
         av_packet_rescale_ts(packet, m_audioEncoder->time_base, m_audioStream->time_base);
         packet->stream_index = m_audioStream->index;
-        if (av_interleaved_write_frame(m_format, packet) < 0)
+        if (av_interleaved_write_frame(m_format, packet) < 0) {
             std::fprintf(stderr, "Error while writing audio frame\n");
+            ++m_refusedSound;
+        }
         av_packet_unref(packet);
     }
     av_packet_free(&packet);
+}
+
+int Mp4Writer::TakeRefusedSound()
+{
+    const int refused = m_refusedSound;
+    m_refusedSound = 0;
+    return refused;
 }
 
 int Mp4Writer::WriteTrailer()

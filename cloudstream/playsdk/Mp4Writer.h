@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 struct AVCodec;
@@ -32,17 +33,23 @@ public:
     Mp4Writer& operator=(const Mp4Writer&) = delete;
 
     // At the first key frame: the streams from its parameter sets (prefix: the bytes the table
-    // points into) and the stream's audio format, then the container header. 0 or an error.
+    // points into) and the stream's audio format, then the container header. 0 or an error. Made
+    // once: a writer whose header failed has failed for good (see failure()).
     int fmtOut_write_header(const uint8_t* prefix, int length, const ParamSetTable& table, int codec, int width,
                             int height, int audioRate, int audioChannels);
     bool headerWritten() const { return m_headerWritten; }
+    bool headerTried() const { return m_headerTried; }
+    // Why the file could not be begun; empty while it could.
+    const std::string& failure() const { return m_failure; }
+    // Sound the encoder or the muxer refused since the last call, in encoded chunks or AAC frames.
+    int TakeRefusedSound();
     // One length-prefixed video sample, in decode order: shown at output time time_ms, decoded at
     // decodeTime_ms (earlier with B-frames). The first sample is shown at 0. A key picture comes
     // with the parameter sets it is decoded with (length-prefixed, see LengthPrefixedSets): when
     // they are not the sets last in force in the file (a camera re-configured to another size, and
     // back), its sample carries them, so readers decode the pictures after each change (and after
-    // a seek to any key picture).
-    void fmtOut_add_video_frame(const uint8_t* sample, int size, uint64_t time_ms, uint64_t decodeTime_ms,
+    // a seek to any key picture). False when the muxer refused it.
+    bool fmtOut_add_video_frame(const uint8_t* sample, int size, uint64_t time_ms, uint64_t decodeTime_ms,
                                 bool keyFrame, const std::vector<uint8_t>& parameterSets);
     // The parameter sets of a key frame (prefix: the bytes the table points into) as a sample
     // carries them, each behind its 4-byte length. Any thread.
@@ -51,8 +58,12 @@ public:
     void BeginNewPosition() { m_newPosition = true; }
     // One AAC access unit at output time time_ms.
     void fmtOut_add_aac_frame(const uint8_t* data, int size, uint64_t time_ms);
-    // 16-bit interleaved PCM; every complete 1024-sample chunk is encoded.
+    // 16-bit interleaved PCM of the sound track's rate and channels (pcmRate, pcmChannels); every
+    // complete 1024-sample chunk is encoded.
     void AddPcm(const uint8_t* data, int size);
+    // The format AddPcm takes: the stream's at the header, kept to the end of the file.
+    int pcmRate() const { return m_rate; }
+    int pcmChannels() const { return m_channels; }
     // Before the first PCM: it is heard offset_ms after the first picture.
     void StartPcmAt(uint64_t offset_ms);
     // Flushes the audio encoder and writes the trailer: its result, or -1 without a header.
@@ -104,6 +115,9 @@ private:
     int m_pcmBytes = 0;
 
     bool m_headerWritten = false;
+    bool m_headerTried = false;
+    std::string m_failure;
+    int m_refusedSound = 0;
     bool m_hasFirstVideo = false;
     uint64_t m_firstVideo_ms = 0;
     uint64_t m_lastVideoDecode_ms = 0;

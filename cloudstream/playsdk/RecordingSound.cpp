@@ -8,6 +8,14 @@ namespace {
 
 constexpr int kSilenceBytes = 4096;
 
+uint64_t BytesHash(const uint8_t* data, int size)
+{
+    uint64_t hash = 14695981039346656037ull; // FNV-1a
+    for (int i = 0; i < size; ++i)
+        hash = (hash ^ data[i]) * 1099511628211ull;
+    return hash;
+}
+
 } // namespace
 
 uint64_t RecordingSound::Duration_ms(size_t size, int rate, int channels)
@@ -79,9 +87,27 @@ void RecordingSound::Flush(Mp4Writer& writer)
     m_waiting_ms = 0;
 }
 
+bool RecordingSound::FormatAt(uint64_t time_ms, int& rate, int& channels) const
+{
+    if (m_kept.empty())
+        return false;
+    const Kept* found = &m_kept.back();
+    for (const Kept& kept : m_kept) {
+        if (kept.time_ms + Duration_ms(kept.pcm.size(), kept.rate, kept.channels) > time_ms) {
+            found = &kept;
+            break;
+        }
+    }
+    rate = found->rate;
+    channels = found->channels;
+    return true;
+}
+
 void RecordingSound::EndRecording()
 {
     m_started = false;
+    m_lost = false;
+    m_converter.Reset();
     m_flowing = false;
     m_awaitingRebase = false;
     m_placed = false;
@@ -109,6 +135,7 @@ void RecordingSound::Rebase(uint64_t time_ms, uint64_t out_ms, Mp4Writer& writer
     m_placed = true;
     m_floor_ms = time_ms;
     m_last_ms = 0; // the new position's times may lie before the old one's
+    m_lastDuration_ms = 0;
     m_pictureOut_ms = out_ms;
     WriteKept(writer);
 }
@@ -174,7 +201,30 @@ void RecordingSound::Write(const Kept& buffer, Mp4Writer& writer)
 void RecordingSound::Write(const uint8_t* pcm, int size, uint64_t time_ms, int rate, int channels, bool fresh,
                            Mp4Writer& writer)
 {
+    if (rate != writer.pcmRate() || channels != writer.pcmChannels() || m_converter.active()) {
+        // Written unconverted, it was taken for the track's format: played too fast or too slow,
+        // and the track ran seconds past the pictures.
+        int converted = 0;
+        if (!m_converter.Convert(pcm, size, rate, channels, writer.pcmRate(), writer.pcmChannels(), m_converted,
+                                 converted)) {
+            m_lost = true;
+            return;
+        }
+        pcm = m_converted.data();
+        size = converted;
+        rate = writer.pcmRate();
+        channels = writer.pcmChannels();
+        if (size <= 0)
+            return;
+    }
     const int sampleBytes = channels * 2;
+    // Stamps that stand still or crawl (all 0, or far slower than the sound) say nothing of where
+    // the sound goes: it runs on from where the sound written ends, as over a jump.
+    const uint64_t stamp_ms = time_ms;
+    const uint64_t hash = BytesHash(pcm, size);
+    const bool lagging = LagsBehindItsSound(stamp_ms, hash);
+    const bool jumps = m_flowing && JumpsFromWritten(stamp_ms);
+    NoteLast(stamp_ms, Duration_ms(static_cast<size_t>(size), rate, channels), hash);
     if (!m_flowing && !m_placed) {
         // Sound far after the first picture, or far before it though it came after it, is on a
         // clock of its own: it starts with the file.
@@ -183,11 +233,13 @@ void RecordingSound::Write(const uint8_t* pcm, int size, uint64_t time_ms, int r
         m_baseOut_ms = 0;
         m_floor_ms = m_base_ms;
     }
-    if (m_flowing && JumpsFromWritten(time_ms)) {
+    if (m_flowing && (lagging || jumps)) {
         // A new time line: the sound runs on from where it ends.
         m_base_ms = time_ms;
         m_baseOut_ms = WrittenEnd_ms();
         m_floor_ms = time_ms;
+    } else if (lagging) {
+        time_ms = std::max(time_ms, m_floor_ms); // nothing written yet: it begins with the pictures
     }
     // Only the part from the first picture on (of the recording, or of a seek's position) belongs
     // to the file.
@@ -216,17 +268,34 @@ void RecordingSound::Write(const uint8_t* pcm, int size, uint64_t time_ms, int r
             WriteSilence(at - m_samples, channels, writer);
         } else if (at + slack < m_samples) {
             const int64_t skipped = (m_samples - at) * sampleBytes;
-            if (skipped >= size) {
-                m_last_ms = time_ms;
+            if (skipped >= size)
                 return;
-            }
             pcm += skipped;
             size -= static_cast<int>(skipped);
         }
     }
-    m_last_ms = time_ms;
     writer.AddPcm(pcm, size);
     m_samples += size / sampleBytes;
+}
+
+bool RecordingSound::Lags(uint64_t time_ms) const
+{
+    return time_ms >= m_last_ms && time_ms - m_last_ms < m_lastDuration_ms / 2;
+}
+
+bool RecordingSound::LagsBehindItsSound(uint64_t time_ms, uint64_t hash) const
+{
+    // A buffer the same as the last one, at about its time, is the same sound over again, unless
+    // the stamps lagged before it too (a silence whose stamps stand still).
+    return Lags(time_ms) && (hash != m_lastHash || m_lastLagged);
+}
+
+void RecordingSound::NoteLast(uint64_t time_ms, uint64_t duration_ms, uint64_t hash)
+{
+    m_lastLagged = Lags(time_ms);
+    m_last_ms = time_ms;
+    m_lastDuration_ms = duration_ms;
+    m_lastHash = hash;
 }
 
 void RecordingSound::WriteSilence(int64_t samples, int channels, Mp4Writer& writer)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PcmConverter.h"
 #include "StreamTimeLine.h"
 
 #include <cstdint>
@@ -22,8 +23,11 @@ class Mp4Writer;
 // A recording's sound (one that may be seeked in) is written no further than kAheadOfPictures_ms
 // past the latest picture recorded; what lies further waits for its pictures. So when a seek
 // resets the player, the sound of the old position ends with its pictures, and the new
-// position's pictures, placed after them (Rebase), take their sound with them. Used under the
-// decode graph's MP4 lock, one per player.
+// position's pictures, placed after them (Rebase), take their sound with them.
+//
+// The file's sound track keeps one format, the sound's at the recording's first picture
+// (FormatAt); sound of another rate or other channels (a stream whose sound changes on the way)
+// is converted to it. Used under the decode graph's MP4 lock, one per player.
 class RecordingSound
 {
 public:
@@ -57,6 +61,11 @@ public:
     void Flush(Mp4Writer& writer);
     // The recording ended: the next one starts afresh, from the sound kept.
     void EndRecording();
+    // The format of the sound kept at stream time time_ms (the first after it, else the latest);
+    // false with none kept.
+    bool FormatAt(uint64_t time_ms, int& rate, int& channels) const;
+    // Sound the running recording left out because it could not be converted to its track.
+    bool soundLost() const { return m_lost; }
     // A reset of the player (a seek): the sound kept belongs to the old position, and a running
     // recording writes no more sound until its pictures have placed the new position.
     void ForgetKept();
@@ -92,6 +101,12 @@ private:
     uint64_t PlaceInLine(const Kept& buffer) const;
     // Flowing: a buffer of stream time time_ms jumps from the sound written.
     bool JumpsFromWritten(uint64_t time_ms) const;
+    // A buffer whose stamp advanced on the last buffer's by less than half that one's length.
+    bool Lags(uint64_t time_ms) const;
+    // A buffer (bytes of hash) that lags and is not the last buffer again: the stamps lag
+    // behind the sound.
+    bool LagsBehindItsSound(uint64_t time_ms, uint64_t hash) const;
+    void NoteLast(uint64_t time_ms, uint64_t duration_ms, uint64_t hash);
     // Where the written sound ends in the file.
     uint64_t WrittenEnd_ms() const;
 
@@ -114,7 +129,13 @@ private:
     uint64_t m_startOut_ms = 0;
     int64_t m_samples = 0;
     int m_rate = 0;
-    uint64_t m_last_ms = 0; // the last buffer's time stamp
+    uint64_t m_last_ms = 0; // the last buffer's time stamp, length and bytes (a hash of them)
+    uint64_t m_lastDuration_ms = 0;
+    uint64_t m_lastHash = 0;
+    bool m_lastLagged = false;
+    PcmConverter m_converter;
+    std::vector<uint8_t> m_converted;
+    bool m_lost = false;
     // Sound waiting for its pictures, in order; the latest picture's place in the file.
     bool m_waitsForPictures = false;
     std::deque<Kept> m_waiting;

@@ -11,3 +11,10 @@ inline uint64_t ScaleBySpeed(uint64_t d, int speedIndex)
     return speedIndex <= kSpeedIndexNormal ? d << (kSpeedIndexNormal - speedIndex)
                                            : d >> (speedIndex - kSpeedIndexNormal);
 }
+
+// The inverse: how much of the stream's clock passes in elapsed ms of render time.
+inline uint64_t MediaAtSpeed(uint64_t elapsed, int speedIndex)
+{
+    return speedIndex >= kSpeedIndexNormal ? elapsed << (speedIndex - kSpeedIndexNormal)
+                                           : elapsed >> (kSpeedIndexNormal - speedIndex);
+}

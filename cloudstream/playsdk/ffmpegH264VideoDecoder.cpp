@@ -254,8 +254,11 @@ int ffmpegH264VideoDecoder::decode(DecodeRequest& request)
         return -1;
     m_packet->data = p + b;
     m_packet->size = n - b;
-    // Comes back with the picture, which may be another frame's (B-frames, frame threads).
+    // Both come back with the picture, which may be another frame's (B-frames, frame threads).
     m_packet->pts = static_cast<int64_t>(request.timeStamp);
+    m_packet->pos = request.sequence;
+    if (request.keyFrame && BeginsDecoding())
+        m_beganAt_ms = request.timeStamp;
     const int result = SendAndReceive(request, m_packet);
     m_fed = true; // also when a failing hardware decoder was replaced meanwhile
     m_packet->data = nullptr;
@@ -297,6 +300,7 @@ int ffmpegH264VideoDecoder::SendAndReceive(DecodeRequest& request, AVPacket* pac
                 result = -1;
                 break;
             }
+            NoteDamage();
             ++pictures;
             // Older pictures waiting to be given out: this one goes behind them.
             const bool behindOthers = !m_heldBack.empty() || m_pool.ReadyCount() > 0;
@@ -334,12 +338,29 @@ int ffmpegH264VideoDecoder::DrainNext(DecodeRequest& request)
         avcodec_send_packet(m_context, nullptr);
     }
     if (avcodec_receive_frame(m_context, m_frame) == 0) {
+        NoteDamage();
         CopyPicture(request);
         av_frame_unref(m_frame);
         return 1;
     }
     EndDrain();
     return 0;
+}
+
+void ffmpegH264VideoDecoder::NoteDamage()
+{
+    // Pictures shown before the one decoding began with (an open GOP's leading pictures) reference
+    // pictures before it, which this decoder never had: they are not the stream's damage.
+    const bool leading = m_frame->pts != AV_NOPTS_VALUE && static_cast<uint64_t>(m_frame->pts) < m_beganAt_ms;
+    if ((m_frame->decode_error_flags != 0 || (m_frame->flags & AV_FRAME_FLAG_CORRUPT) != 0) && !leading)
+        ++m_damagedPictures;
+}
+
+int ffmpegH264VideoDecoder::TakeDamagedPictures()
+{
+    const int damaged = m_damagedPictures;
+    m_damagedPictures = 0;
+    return damaged;
 }
 
 void ffmpegH264VideoDecoder::EndDrain()
@@ -382,6 +403,7 @@ void ffmpegH264VideoDecoder::KeepInPool(DecodeRequest& request)
     slot.value1 = request.outputWidth;
     slot.value2 = request.outputHeight;
     slot.time = request.outputTimeStamp;
+    slot.value3 = request.outputSequence;
     m_pool.Put(OutputOf(request), bytes, slot);
 }
 
@@ -390,7 +412,7 @@ void ffmpegH264VideoDecoder::HoldBackBeforeReopening()
     DecodeRequest scratch;
     const auto holdBack = [&]() {
         m_heldBack.push_back({std::move(scratch.newBuffer), scratch.outputWidth, scratch.outputHeight,
-                              scratch.outputTimeStamp});
+                              scratch.outputTimeStamp, scratch.outputSequence});
     };
     while (TakeFromPool(scratch))
         holdBack();
@@ -398,6 +420,7 @@ void ffmpegH264VideoDecoder::HoldBackBeforeReopening()
         return;
     avcodec_send_packet(m_context, nullptr);
     while (avcodec_receive_frame(m_context, m_frame) == 0) {
+        NoteDamage();
         CopyPicture(scratch);
         av_frame_unref(m_frame);
         holdBack();
@@ -419,6 +442,7 @@ bool ffmpegH264VideoDecoder::TakeHeldBack(DecodeRequest& request)
     request.outputWidth = picture.width;
     request.outputHeight = picture.height;
     request.outputTimeStamp = picture.time;
+    request.outputSequence = picture.sequence;
     m_heldBack.pop_front();
     return true;
 }
@@ -434,6 +458,7 @@ bool ffmpegH264VideoDecoder::TakeFromPool(DecodeRequest& request)
     request.outputWidth = slot.value1;
     request.outputHeight = slot.value2;
     request.outputTimeStamp = slot.time;
+    request.outputSequence = slot.value3;
     return true;
 }
 
@@ -445,6 +470,7 @@ void ffmpegH264VideoDecoder::CopyPicture(DecodeRequest& request)
     request.outputWidth = m_width;
     request.outputHeight = m_height;
     request.outputTimeStamp = m_frame->pts != AV_NOPTS_VALUE ? static_cast<uint64_t>(m_frame->pts) : request.timeStamp;
+    request.outputSequence = static_cast<int>(m_frame->pkt_pos);
 
     AVFrame* source = m_frame;
     if (m_hardware && m_frame->format == g_hardwarePixelFormat.load()) {

@@ -68,9 +68,14 @@ public:
     const std::vector<uint8_t>& ParameterSets() const { return m_prefix; }
     const ParamSetTable& ParameterSetTable() const { return m_table; }
     int codec() const { return m_codec; }
+    // The pictures the decoder marked damaged (concealed, missing references) since the last
+    // call; an open GOP's leading pictures at the start of decoding are none.
+    int TakeDamagedPictures();
 
 private:
     void ffclean();
+    // After a picture was received: counts it when the decoder marked it damaged.
+    void NoteDamage();
     void StoreParameterSets(const uint8_t* prefix, int length, int width, int height, const ParamSetTable& table);
     bool SameParameterSets(const uint8_t* prefix, const ParamSetTable& table) const;
     int OpenOrFail(int codec, const char*& failure);
@@ -97,6 +102,7 @@ private:
         int width = 0;
         int height = 0;
         uint64_t time = 0;
+        int sequence = 0;
     };
 
     AVCodecContext* m_context = nullptr;
@@ -114,6 +120,8 @@ private:
     bool m_live = false;
     bool m_draining = false; // told that no more frames come
     bool m_fed = false;      // a frame was sent since the decoder was opened or flushed
+    uint64_t m_beganAt_ms = 0; // the presentation time of the key frame decoding last began with
+    int m_damagedPictures = 0;
     CPicturePool m_pool;
     std::deque<HeldPicture> m_heldBack;
 };

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "PcmFromFrame.h"
+
 #include <cstdint>
+#include <vector>
 
 struct AVCodecContext;
 struct AVFrame;
-struct SwrContext;
 
-// AAC to interleaved 16-bit PCM with FFmpeg. One per unit, used under the unit's decoder lock;
-// opening and releasing contexts is serialised process-wide.
+// AAC to interleaved 16-bit PCM with FFmpeg, at the rate and channels it was made for whatever
+// the frames decode to. One per unit, used under the unit's decoder lock; opening and releasing
+// contexts is serialised process-wide.
 class CAacDecoder
 {
 public:
@@ -16,15 +19,16 @@ public:
     CAacDecoder& operator=(const CAacDecoder&) = delete;
     ~CAacDecoder();
 
-    // False when the decoder or the resampler could not be made.
+    // False when the decoder could not be made.
     bool Init(int sampleRate, int channels);
-    // 1 with PCM in out (at most outCapacity bytes, the count in outLen), 0 when none came.
-    int Decode(const uint8_t* data, int len, uint8_t* out, int outCapacity, int* outLen);
+    // 1 with PCM in out (grown to hold a frame of any channel count; the count of bytes in
+    // outLen), 0 when none came. All the resampler holds comes out with it.
+    int Decode(const uint8_t* data, int len, std::vector<uint8_t>& out, int* outLen);
 
 private:
     AVCodecContext* m_pContext = nullptr;
     AVFrame* m_pFrame = nullptr;
-    SwrContext* m_pResampler = nullptr;
+    PcmFromFrame m_pcm;
     int m_nChannels = 0;
     int m_nSampleRate = 0;
 };

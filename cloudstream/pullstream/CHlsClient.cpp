@@ -46,6 +46,7 @@ int CHlsClient::Open(const std::string& url)
     m_timeline = HlsTimeline();
     m_nTotal_ms = 0;
     m_initSegment.clear();
+    m_initSegmentUrl.clear();
     m_keys.clear();
     m_strOpenFailure.clear();
     if (url.size() > kHlsMaxUrlChars)
@@ -97,17 +98,7 @@ int CHlsClient::Open(const std::string& url)
         SdkLog(4, kPullLogTag, "Could not parse links. Exiting.");
         return OpenFailed("a bad playlist: " + why);
     }
-    if (!playlist->mapUri.empty()) {
-        std::string init;
-        const std::string mapUrl = HlsResolveUrl(playlist->url, playlist->mapUri);
-        const size_t length =
-            mapUrl.empty() ? 0
-                           : HlsDownload(mapUrl, HlsDownloadMode::InitSection, kInitSegmentMax_bytes, init, m_pStop);
-        if (length == 0)
-            SdkLog(3, kPullLogTag, "hls fmp4 error,  fmp4_mata_len =[%zu]", length);
-        else
-            m_initSegment = init;
-    }
+    LoadInitSection(playlist->segments.front().mapUrl);
     m_timeline = HlsSegmentTimeline(playlist->segments);
     m_nTotal_ms = m_timeline.total_ms;
     m_playlist = std::move(playlist);
@@ -158,6 +149,22 @@ bool CHlsClient::TakeSeekInBlock()
     return inBlock;
 }
 
+bool CHlsClient::LoadInitSection(const std::string& url)
+{
+    if (url == m_initSegmentUrl)
+        return true;
+    std::string init;
+    const size_t length =
+        url.empty() ? 0 : HlsDownload(url, HlsDownloadMode::InitSection, kInitSegmentMax_bytes, init, m_pStop);
+    if (!url.empty() && length == 0) {
+        SdkLog(3, kPullLogTag, "hls fmp4 error,  fmp4_mata_len =[%zu]", length);
+        return false;
+    }
+    m_initSegment = init;
+    m_initSegmentUrl = url;
+    return true;
+}
+
 bool CHlsClient::SegmentKey(const HlsSegment& segment, uint8_t key[16])
 {
     const auto held = m_keys.find(segment.key);
@@ -203,6 +210,11 @@ bool CHlsClient::LoadSegment(const HlsSegment& segment, int index)
         const int64_t left_ms = deadline_ms - SteadyMs();
         if (attempt > 1 && left_ms < kLeastTry_ms)
             break;
+        // An encode of another format after a discontinuity comes with its own section.
+        if (!LoadInitSection(segment.mapUrl)) {
+            m_strSegmentFailure = "its initialisation section could not be had";
+            continue;
+        }
         std::string data;
         HlsTransfer transfer;
         transfer.total_ms = static_cast<long>(std::max(left_ms, kLeastTry_ms));

@@ -3,6 +3,7 @@
 #include "CorvPlayFrame.h"
 #include "HlsBlockExtent.h"
 #include "HlsPlaylist.h"
+#include "PcmFromFrame.h"
 
 #include <array>
 #include <atomic>
@@ -19,7 +20,6 @@ struct AVFormatContext;
 struct AVFrame;
 struct AVIOContext;
 struct AVPacket;
-struct SwrContext;
 
 // Where the client's frames go: 0 taken, -1 not taken (offered again after kRetrySleep_ms),
 // -2 stop feeding (the unit stops or a seek is pending).
@@ -88,6 +88,8 @@ public:
     // The seek target lies in the held block; reading clears it.
     bool TakeSeekInBlock();
     size_t HeldFrames() const { return m_frames.size(); }
+    // The blocks demultiplexed held video, whether or not any of it became a frame.
+    bool VideoRead() const { return m_bVideoRead; }
 
     // Decrypts one downloaded AES-128 block in place with its segment's key and IV and removes
     // its padding. False for a length that is not whole cipher blocks (a truncated download),
@@ -126,6 +128,9 @@ private:
     // The block downloaded, deciphered and demultiplexed whole into the store; false when every
     // try failed (or the unit stopped), with the last try's failure in m_strSegmentFailure.
     bool LoadSegment(const HlsSegment& segment, int index);
+    // The initialisation section at url (none for an empty one) is the one handed to the
+    // demuxer; false when it could not be had (the one before stays).
+    bool LoadInitSection(const std::string& url);
     // A new block is taken: it goes on from the last one when that was fed to its end.
     void BeginBlock();
     // Demultiplexes one block into the store (after CloseBlock); 0, or a negative error when it
@@ -158,6 +163,7 @@ private:
     HlsTimeline m_timeline;
     std::atomic<int64_t> m_nTotal_ms{0};
     std::string m_initSegment;
+    std::string m_initSegmentUrl;
     std::string m_strOpenFailure;
     std::map<int32_t, std::array<uint8_t, 16>> m_keys; // by index into the playlist's keyUrls
 
@@ -172,11 +178,12 @@ private:
     bool m_bHevc = false;
     AVCodecContext* m_pAudioDecoder = nullptr;
     AVFrame* m_pAudioFrame = nullptr;
-    SwrContext* m_pResampler = nullptr;
     // A seek to another block: the sound decoder forgets what it decoded.
     bool m_bAudioRestart = false;
     const std::atomic<bool>* m_pStop = nullptr;
     std::string m_strSegmentFailure;
+    // The sound as PCM in its own format, whatever its channels and rate change to.
+    PcmFromFrame m_pcmFromFrame;
     std::vector<uint8_t> m_pcm;
 
     // The frames' times: the video decode time m_nBaseDts (of the video stream's time base) lies
@@ -187,6 +194,7 @@ private:
     int32_t m_nBaseDiscontinuity = 0;
     bool m_bRebase = false;
     bool m_bKeyFrameSeen = false;
+    bool m_bVideoRead = false;
     // The held block was fed to its last frame; the block being demultiplexed goes on from the
     // one fed before it (no open, seek or skip in between).
     bool m_bPlayedThrough = false;

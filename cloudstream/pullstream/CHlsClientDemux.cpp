@@ -9,7 +9,6 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
-#include <libswresample/swresample.h>
 }
 
 #include <algorithm>
@@ -92,7 +91,6 @@ void CHlsClient::CloseAudioDecoder()
 {
     avcodec_free_context(&m_pAudioDecoder);
     av_frame_free(&m_pAudioFrame);
-    swr_free(&m_pResampler);
 }
 
 bool CHlsClient::AudioDecoderFits(const AVCodecParameters* parameters) const
@@ -188,9 +186,10 @@ int CHlsClient::DemuxBlock(const uint8_t* data, int len)
             AddToExtent(packet);
         if (m_bRebase && (packet->stream_index == m_nVideoStream || packet->stream_index == m_nAudioStream))
             RebaseOn(packet);
-        if (packet->stream_index == m_nVideoStream)
+        if (packet->stream_index == m_nVideoStream) {
+            m_bVideoRead = true;
             ConvertVideo(packet);
-        else if (packet->stream_index == m_nAudioStream)
+        } else if (packet->stream_index == m_nAudioStream)
             ConvertAudio(packet);
         av_packet_unref(packet);
     }
@@ -353,28 +352,21 @@ void CHlsClient::ConvertAudio(AVPacket* packet)
         return;
     }
     while (avcodec_receive_frame(m_pAudioDecoder, m_pAudioFrame) == 0) {
+        // MP3's decoder gives the first frame after a change of rate the old one; its context
+        // holds the rate the frame was decoded at.
+        if (m_pAudioDecoder->sample_rate > 0)
+            m_pAudioFrame->sample_rate = m_pAudioDecoder->sample_rate;
         const int channels = m_pAudioFrame->ch_layout.nb_channels;
         const int rate = m_pAudioFrame->sample_rate;
-        if (!m_pResampler &&
-            (swr_alloc_set_opts2(&m_pResampler, &m_pAudioFrame->ch_layout, AV_SAMPLE_FMT_S16, rate,
-                                 &m_pAudioFrame->ch_layout, static_cast<AVSampleFormat>(m_pAudioFrame->format), rate,
-                                 0, nullptr) < 0 ||
-             swr_init(m_pResampler) < 0)) {
-            swr_free(&m_pResampler);
-            av_frame_unref(m_pAudioFrame);
-            return;
-        }
-        const int samples = m_pAudioFrame->nb_samples;
-        m_pcm.resize(static_cast<size_t>(2 * channels * (samples + 32)));
-        uint8_t* planes[1] = {m_pcm.data()};
-        const int converted = swr_convert(m_pResampler, planes, samples + 32,
-                                          const_cast<const uint8_t**>(m_pAudioFrame->extended_data), samples);
+        // Each frame in its own format: a segment whose sound changes its channels or rate on
+        // the way (two encodes back to back) plays on in the new one.
+        const int bytes = m_pcmFromFrame.Convert(m_pAudioFrame, 0, 0, m_pcm);
         const int64_t pts = m_pAudioFrame->best_effort_timestamp;
         const int64_t time_ms = AudioTime(pts);
         av_frame_unref(m_pAudioFrame);
         // Sound demultiplexed ahead of the block's first key picture is kept for now: whether it
         // is heard before that picture is told by its time (InterleaveByTime).
-        if (converted <= 0)
+        if (bytes <= 0)
             continue;
         Corv_Play_Frame frame = {};
         frame.isVideo = 0;
@@ -384,7 +376,7 @@ void CHlsClient::ConvertAudio(AVPacket* packet)
         frame.samplesPerSec = rate;
         frame.channels = channels;
         frame.timeStamp = static_cast<uint64_t>(std::max<int64_t>(time_ms, 0));
-        StoreFrame(frame, time_ms, m_pcm.data(), static_cast<size_t>(2 * channels * converted), pts);
+        StoreFrame(frame, time_ms, m_pcm.data(), static_cast<size_t>(bytes), pts);
     }
 }
 

@@ -632,10 +632,29 @@ bool CStreamMdl::OnPlayAudio(int handle, const void* data, int size, int time, i
     return taken;
 }
 
-bool CStreamMdl::OnPlayEvent(int handle, int type, const char*, int, void*)
+bool CStreamMdl::OnPlayEvent(int handle, int type, const char* text, int, void*)
 {
-    const int code = type == 1 ? CORV_EVENT_PLAYING : type == 2 ? CORV_EVENT_DECODE_ERRORS : CORV_EVENT_BUFFERING;
-    RelayForHandle(handle, [&](int port) { RaiseEvent(port, code); });
+    const int len = text ? static_cast<int>(std::strlen(text)) : 0;
+    RelayForHandle(handle, [&](int port) {
+        switch (type) {
+        case CORV_PLAY_EVENT_PLAYING:
+            RaiseEvent(port, CORV_EVENT_PLAYING);
+            break;
+        case CORV_PLAY_EVENT_NO_PICTURE:
+            // Before the event: the unit ends the stream as lost, not complete, once no frame remains.
+            if (const std::shared_ptr<CStreamUnit> unit = FindUnit(port))
+                unit->PlayerShowedNoPicture();
+            RaiseEvent(port, CORV_EVENT_DECODE_ERRORS, text, len);
+            break;
+        case CORV_PLAY_EVENT_DAMAGED:
+        case CORV_PLAY_EVENT_RECORDING_INCOMPLETE:
+            RaiseEvent(port, CORV_EVENT_DECODE_ERRORS, text, len);
+            break;
+        default:
+            RaiseEvent(port, CORV_EVENT_BUFFERING);
+            break;
+        }
+    });
     return true;
 }
 

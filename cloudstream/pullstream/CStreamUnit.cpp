@@ -16,8 +16,7 @@
 #include <cstring>
 
 CStreamUnit::CStreamUnit(CStreamMdl* registry)
-    : m_pRegistry(registry), m_frameBuffer(kFrameBufferBytes), m_pcmBuffer(kPcmBufferBytes),
-      m_p2pPcmBuffer(kPcmBufferBytes)
+    : m_pRegistry(registry), m_frameBuffer(kFrameBufferBytes)
 {
 }
 
@@ -162,7 +161,15 @@ bool CStreamUnit::Seek(int position_ms)
 int CStreamUnit::Position() const
 {
     const int current = m_bSeekResetOwed ? 0 : Corv_Play_GetCurTime(m_nPlayerHandle);
-    return current != 0 ? current : m_nLastSeek.load();
+    if (current == 0)
+        return m_nLastSeek.load();
+    if (m_bHls || m_nRealtime == 1 || !m_bStartKnown)
+        return current;
+    // The player's clock counts the stream's time modulo 2^31; the caller's counts from the start.
+    const uint64_t time_ms =
+        RtmpTimeUnwrap::NearestTime(static_cast<uint32_t>(current), RtmpTimeUnwrap::kWrap31_ms, m_nLatest_ms);
+    const uint64_t start_ms = m_nStart_ms;
+    return time_ms > start_ms ? static_cast<int>(std::min<uint64_t>(time_ms - start_ms, INT32_MAX)) : 0;
 }
 
 uint8_t* CStreamUnit::LockAndGetBuffer(int* width, int* height)

@@ -51,7 +51,6 @@ class CStreamUnit
 public:
     static constexpr int kFrameBufferBytes = 153600;
     static constexpr int kParamSetBytes = 128;
-    static constexpr int kPcmBufferBytes = 16000;
     static constexpr int kIdleSleep_ms = 15;
     static constexpr int kRetrySleep_ms = 1000;
     static constexpr int kP2pWaitStep_ms = 5;
@@ -129,8 +128,9 @@ public:
     bool SetTalkFormat(int bitsPerSample, int samplesPerSec, int channels, int format);
     bool SendTalkData(const void* data, int len, uint32_t time_ms);
     int PlayerHandle() const { return m_nPlayerHandle; }
-    // The player's position; the last seek's target while the seek has not reset the player yet
-    // or the player has shown nothing since.
+    // The player's position, for an RTMP recording from its start (its first frame); the last
+    // seek's target while the seek has not reset the player yet or the player has shown nothing
+    // since.
     int Position() const;
     // The player's current picture, held unchanged until ReleaseBuffer: one hold at a time
     // (another caller's waits), and Close waits for it. Null with no picture (held all the same).
@@ -148,6 +148,8 @@ public:
     bool P2pConnected() const { return m_bP2pConnected; }
     bool P2pFirstIFrame() const { return m_bP2pFirstIFrame; }
     void SetP2pLost() { m_bP2pLost = true; }
+    // The registry's relay of the player's events: the stream ended without a picture.
+    void PlayerShowedNoPicture() { m_bPlayerShowedNoPicture = true; }
 
     // The tag parsers, on the receive thread (tests call them directly). The frame carries the
     // message time stamp; -1 when the tag was refused or dropped.
@@ -233,6 +235,9 @@ private:
     // The receive thread: event 6, when the server has ended a recording and the player has
     // shown its last picture.
     void RaiseCompleteOnceShown();
+    // The receive or HLS thread, at the end of what the source sends: event 6; or, when video
+    // came and not one picture of it could be shown, the failure (event 9 with why, then 1).
+    void RaiseEndOfStream();
     // The receive or HLS thread: no more frames come; the player shows every picture left.
     void EndPlayerStream();
     void PauseSource(bool pause);
@@ -246,8 +251,17 @@ private:
     void AskServerFrom(uint64_t position_ms);
     // The receive thread: the ask the reposition has left, if any.
     void AskServerIfDue();
-    // The receive thread: sends the caller's seek to position_ms; what is held is left.
+    // The receive thread: sends the caller's seek to position_ms (from the recording's start);
+    // what is held is left.
     void SendCallersSeek(RTMP* rtmp, int position_ms);
+    // The receive thread: a message's stamp as the stream's time, which goes on across a wrap.
+    uint64_t StreamTime(uint32_t stamp_ms);
+    // Where the server is asked to play from for the stream's time time_ms: from the recording's
+    // start, as its key-frame index counts.
+    uint32_t ServerPosition(uint64_t time_ms) const;
+    // The receive thread: a caller's seek is due; a recording's waits for its first frame, which
+    // its position counts from.
+    bool CallersSeekDue() const;
     void ResumeSourceIfDrained(const char* logText);
     void FlowControl(const char* logText);
     bool RequestLiveUrl(struct CorvLiveUrlResult* result);
@@ -307,6 +321,10 @@ private:
     // The receive thread: a sound format the unit does not decode (MP3, mu-law) is dropped; the
     // caller hears of it once (event 9 with the reason).
     void TellSoundNotPlayed(int soundFormat);
+    // The receive thread: a video tag that cannot be played (an unknown codec, a broken
+    // configuration record or NAL unit lengths) is dropped; the caller hears of the drops at
+    // most once a second, with their count (event 9).
+    void DropVideoTag(const char* why);
     bool DecodeAac(const uint8_t* data, int len, int sampleRate, int channels, std::vector<uint8_t>& pcm,
                    int* pcmBytes);
     // Units opened while a stream callback was set have no player and feed the callback.
@@ -368,6 +386,11 @@ private:
     uint64_t m_nPingSent_ms = 0; // the last ping to a silent server (receive thread)
     RecordingPacer m_pacer;
     RtmpTimeUnwrap m_rtmpTime; // receiving thread
+    // The stream's time of a recording's first frame, once one came, and its latest: a seek's
+    // target and a position count from the first (callers name them so, whatever the stamps).
+    std::atomic<bool> m_bStartKnown{false};
+    std::atomic<uint64_t> m_nStart_ms{0};
+    std::atomic<uint64_t> m_nLatest_ms{0};
     // Frames the player refused, with their bytes; the thread that reads the source.
     struct HeldFrame
     {
@@ -421,6 +444,13 @@ private:
     std::atomic<int> m_nChannels{1};
     std::atomic<int> m_nVideoFrames{0};
     bool m_bFirstVideoReported = false;
+    // The source's video: whether any came (a tag, an HLS frame) and any was handed on, the last
+    // reason a tag of it could not be played, the drops not told yet and when they were told last.
+    std::atomic<bool> m_bVideoCame{false};
+    std::atomic<bool> m_bVideoHandedOn{false};
+    std::string m_strVideoDropWhy;
+    int m_nVideoTagsDroppedUntold = 0;
+    uint64_t m_nVideoDropsTold_ms = 0;
     std::vector<uint8_t> m_frameBuffer;
     std::vector<uint8_t> m_decryptBuffer;
     std::unique_ptr<CAacDecoder> m_pAacDecoder;
@@ -438,6 +468,8 @@ private:
     uint8_t m_key[16] = {};
     std::atomic<bool> m_bTalkReady{false};
     std::unique_ptr<CTalkPacketizer> m_pTalk;
+    // The player said the stream ended without a picture (its event, relayed by the registry).
+    std::atomic<bool> m_bPlayerShowedNoPicture{false};
 
     FILE* m_pDumpFile = nullptr;
 };

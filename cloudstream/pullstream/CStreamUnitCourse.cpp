@@ -26,12 +26,35 @@ void CStreamUnit::SendCallersSeek(RTMP* rtmp, int position_ms)
     // The server's silence before its answer counts from the ask.
     m_nLastRecvTime_ms = SdkGetTickMs();
     // What comes next is the new position, earlier or not; what was held is left, and so is a
-    // resume whose notification has not come yet. The caller names it on its clock, which counts
-    // modulo 2^31; the frames come with the stream's time, which goes on across a wrap.
-    m_reposition.Seek(m_rtmpTime.TimeOf(position_ms));
+    // resume whose notification has not come yet. The caller counts it from the recording's
+    // start; the frames come with the stream's time, which may start anywhere and goes on across
+    // a wrap.
+    m_reposition.Seek(m_nStart_ms + static_cast<uint64_t>(std::max(0, position_ms)));
     m_bAwaitingUnpause = false;
     DropKept();
     ForgetHeldFrames();
+}
+
+uint64_t CStreamUnit::StreamTime(uint32_t stamp_ms)
+{
+    const uint64_t time_ms = m_rtmpTime.Unwrap(stamp_ms);
+    if (!m_bStartKnown) {
+        m_nStart_ms = time_ms;
+        m_bStartKnown = true;
+    }
+    m_nLatest_ms = m_rtmpTime.Latest_ms();
+    return time_ms;
+}
+
+uint32_t CStreamUnit::ServerPosition(uint64_t time_ms) const
+{
+    const uint64_t start_ms = m_nStart_ms;
+    return time_ms > start_ms ? static_cast<uint32_t>(std::min<uint64_t>(time_ms - start_ms, INT32_MAX)) : 0;
+}
+
+bool CStreamUnit::CallersSeekDue() const
+{
+    return m_nPendingSeek >= 0 && m_nRealtime != 1 && m_bStartKnown;
 }
 
 void CStreamUnit::AskServerIfDue()
@@ -58,7 +81,9 @@ void CStreamUnit::PauseSource(bool pause)
                                     ? m_pRtmp->m_channelTimestamp[channel]
                                     : 0;
     } else {
-        m_nResumeFrom_ms = static_cast<uint64_t>(m_pRtmp->m_pauseStamp);
+        // The server's stamp, which counts modulo 2^32, as the stream's time.
+        m_nResumeFrom_ms = RtmpTimeUnwrap::NearestTime(static_cast<uint32_t>(m_pRtmp->m_pauseStamp),
+                                                       RtmpTimeUnwrap::kWrap32_ms, m_nLatest_ms);
         m_bAwaitingUnpause = true;
         RestartPacing();
     }
@@ -111,7 +136,7 @@ void CStreamUnit::AskServerFrom(uint64_t position_ms)
     if (!m_pRtmp)
         return;
     RestartPacing();
-    RTMP_SendSeek(m_pRtmp, static_cast<int>(position_ms));
+    RTMP_SendSeek(m_pRtmp, static_cast<int>(ServerPosition(position_ms)));
 }
 
 void CStreamUnit::FlowControl(const char* logText)
@@ -177,7 +202,7 @@ bool CStreamUnit::ReopenRecording()
         const uint64_t from_ms = m_reposition.ReopenFrom();
         SdkLog(3, kPullLogTag, "port=%d, reopen the recording at %llu ms", m_nPort,
                static_cast<unsigned long long>(from_ms));
-        if (OpenRtmp(static_cast<uint32_t>(from_ms)) < 0)
+        if (OpenRtmp(ServerPosition(from_ms)) < 0)
             continue;
         m_reposition.Resume(from_ms);
         // A new connection plays at once: what was paused or resumed on the old one is gone.

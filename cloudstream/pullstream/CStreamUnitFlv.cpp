@@ -23,6 +23,11 @@
 namespace {
 
 constexpr int kTagHeaderBytes = 5;
+// FLV's video codec ids of H.264 and (as cameras send it) H.265.
+constexpr int kFlvCodecAvc = 7;
+constexpr int kFlvCodecHevc = 12;
+// Video tags dropped as unplayable are told at most this often.
+constexpr uint64_t kVideoDropReport_ms = 1000;
 constexpr int kMinKeyFrameBytes = 100;
 constexpr uint8_t kAvcKeyFrame = 0x17;
 constexpr uint8_t kHevcKeyFrame = 0x1C;
@@ -157,6 +162,14 @@ int CStreamUnit::OnVideoTag(const uint8_t* body, int len, Corv_Play_Frame& frame
 {
     if (!body || len < kTagHeaderBytes)
         return -1;
+    m_bVideoCame = true;
+    const int codecId = body[0] & 0x0F;
+    if (codecId != kFlvCodecAvc && codecId != kFlvCodecHevc) {
+        char why[64] = {};
+        std::snprintf(why, sizeof(why), "its video codec (FLV codec id %d) is not played", codecId);
+        DropVideoTag(why);
+        return -1;
+    }
     const bool avcKey = body[0] == kAvcKeyFrame;
     const bool hevcKey = body[0] == kHevcKeyFrame;
     if ((avcKey || hevcKey) && body[1] == 0) {
@@ -217,6 +230,10 @@ int CStreamUnit::OnVideoTag(const uint8_t* body, int len, Corv_Play_Frame& frame
         }
         if (!ownParamSets && paramSetsMissing) {
             SdkLog(1, kPullLogTag, "port=%d, spsLen=%d or ppsLen=%d is 0.", m_nPort, m_nSpsLen, m_nPpsLen);
+            // Frames before the first key frame are no loss; a key frame that cannot be decoded is.
+            if (key)
+                DropVideoTag("key frames without parameter sets, and no decoder configuration record that holds "
+                             "them whole");
             return -1;
         }
     }
@@ -260,6 +277,7 @@ int CStreamUnit::OnVideoTag(const uint8_t* body, int len, Corv_Play_Frame& frame
         if (nalLen > static_cast<uint32_t>(room) || nalLen > static_cast<uint32_t>(remaining - 4)) {
             SdkLog(4, kPullLogTag, "port=%d, nal len is too big, nal len=[%u], rest buf len=[%ld]", m_nPort, nalLen,
                    room);
+            DropVideoTag("NAL unit lengths run past the tag");
             return -1;
         }
         WriteStartCode(written);
@@ -319,6 +337,7 @@ void CStreamUnit::HandOnVideo(const Corv_Play_Frame& frame)
 {
     if (m_bP2pFirstIFrame)
         return;
+    m_bVideoHandedOn = true;
     if (CallbackMode()) {
         CallStreamCallBack(frame, m_nVideoCodec);
         return;
@@ -449,7 +468,7 @@ bool CStreamUnit::DecodeAac(const uint8_t* data, int len, int sampleRate, int ch
             return false;
         m_pAacDecoder = std::move(decoder);
     }
-    return m_pAacDecoder->Decode(data, len, pcm.data(), static_cast<int>(pcm.size()), pcmBytes) == 1 && *pcmBytes > 0;
+    return m_pAacDecoder->Decode(data, len, pcm, pcmBytes) == 1 && *pcmBytes > 0;
 }
 
 bool CStreamUnit::IsDeviceAlawHeader(const uint8_t* body, int len)
@@ -472,6 +491,21 @@ int CStreamUnit::OnPlainAlawTag(const uint8_t* body, int len, Corv_Play_Frame& f
     frame.encType = CORV_ENC_ALAW;
     PassSound(frame, step);
     return 0;
+}
+
+void CStreamUnit::DropVideoTag(const char* why)
+{
+    m_strVideoDropWhy = why;
+    ++m_nVideoTagsDroppedUntold;
+    const uint64_t now = SdkGetTickMs();
+    if (m_nVideoDropsTold_ms != 0 && now < m_nVideoDropsTold_ms + kVideoDropReport_ms)
+        return;
+    m_nVideoDropsTold_ms = now;
+    char text[192] = {};
+    const int len = snprintf(text, sizeof(text), "%d video tags dropped: %s", m_nVideoTagsDroppedUntold, why);
+    m_nVideoTagsDroppedUntold = 0;
+    SdkLog(3, kPullLogTag, "port=%d, %s", m_nPort, text);
+    RaiseEvent(CORV_EVENT_DECODE_ERRORS, text, std::min<int>(len, sizeof(text) - 1));
 }
 
 void CStreamUnit::TellSoundNotPlayed(int soundFormat)

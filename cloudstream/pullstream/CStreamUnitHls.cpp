@@ -50,6 +50,8 @@ int CStreamUnit::OnHLSFrame(Corv_Play_Frame* frame)
         return 0;
     if (m_bUserPaused)
         return -1;
+    if (frame->isVideo)
+        m_bVideoHandedOn = true;
     if (CallbackMode()) {
         Corv_Stream_StreamCallBack callback = nullptr;
         void* user = nullptr;
@@ -160,7 +162,9 @@ void CStreamUnit::HlsThreadFunc()
             }
             if (CallbackMode() || Corv_Play_GetRemainFrameCount(m_nPlayerHandle) <= 0) {
                 SdkLog(3, kPullLogTag, "hls play over");
-                RaiseEvent(CORV_EVENT_PLAY_COMPLETE);
+                if (client.VideoRead())
+                    m_bVideoCame = true; // video none of which became a frame is told too
+                RaiseEndOfStream();
                 completed = true;
                 continue;
             }

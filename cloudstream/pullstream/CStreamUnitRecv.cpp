@@ -333,7 +333,7 @@ bool CStreamUnit::ReadPacket(RTMP* rtmp, RTMPPacket* packet)
     const bool playerRecording = PlayerRecording();
     while (rtmp->m_sb.sb_size <= 0) {
         // The caller's seek goes out at once, not after the silent server's time-out.
-        if (playerRecording && m_nPendingSeek >= 0)
+        if (playerRecording && CallersSeekDue())
             return false;
         const bool held = !OfferHeldFrames();
         if (playerRecording) {
@@ -423,9 +423,8 @@ void CStreamUnit::RecvThreadFunc()
         RTMP* rtmp = m_pRtmp; // only this thread replaces the connection
         if (rtmp) {
             // c. A seek asked for by the caller.
-            const int pendingSeek = m_nPendingSeek.exchange(-1);
-            if (m_nRealtime != 1 && pendingSeek >= 0)
-                SendCallersSeek(rtmp, pendingSeek);
+            if (CallersSeekDue())
+                SendCallersSeek(rtmp, m_nPendingSeek.exchange(-1));
             // d. One packet, or one chunk of it.
             if (ReadPacket(rtmp, &packet)) {
                 if (RTMPPacket_IsReady(&packet)) {
@@ -435,7 +434,7 @@ void CStreamUnit::RecvThreadFunc()
                         if (ClientPacket(rtmp, &packet)) {
                             Corv_Play_Frame frame = {};
                             frame.isVideo = 1;
-                            frame.timeStamp = m_rtmpTime.Unwrap(packet.m_nTimeStamp);
+                            frame.timeStamp = StreamTime(packet.m_nTimeStamp);
                             m_pacer.Received(SdkGetTickMs(), frame.timeStamp, packet.m_nTimeStamp);
                             OnVideoTag(reinterpret_cast<uint8_t*>(packet.m_body),
                                        static_cast<int>(packet.m_nBodySize), frame);
@@ -450,7 +449,7 @@ void CStreamUnit::RecvThreadFunc()
                             SdkLog(1, kPullLogTag, "port=%d, audio rtmp packet, bodyLen=%u, dts=%u, time=%llu", m_nPort,
                                    packet.m_nBodySize, packet.m_nTimeStamp, LogTime_ms());
                             Corv_Play_Frame frame = {};
-                            frame.timeStamp = m_rtmpTime.Unwrap(packet.m_nTimeStamp);
+                            frame.timeStamp = StreamTime(packet.m_nTimeStamp);
                             m_pacer.Received(SdkGetTickMs(), frame.timeStamp, packet.m_nTimeStamp);
                             OnAudioTag(reinterpret_cast<uint8_t*>(packet.m_body),
                                        static_cast<int>(packet.m_nBodySize), frame);
@@ -501,7 +500,7 @@ void CStreamUnit::RecvThreadFunc()
                 }
                 if (m_nRealtime == 1) {
                     reopenNeeded = true;
-                } else if (m_nPendingSeek >= 0) {
+                } else if (CallersSeekDue()) {
                     continue; // the wait was cut short for the caller's seek
                 } else {
                     SdkLog(1, kPullLogTag, "port=%d, no packet", m_nPort);
@@ -699,7 +698,7 @@ void CStreamUnit::OnPlayComplete()
     if (deferred)
         RaiseCompleteOnceShown();
     else
-        RaiseEvent(CORV_EVENT_PLAY_COMPLETE);
+        RaiseEndOfStream();
 }
 
 void CStreamUnit::RaiseCompleteOnceShown()
@@ -709,7 +708,26 @@ void CStreamUnit::RaiseCompleteOnceShown()
     if (!m_bCompletePending.exchange(false))
         return; // a seek took the end back
     m_nLastRecvTime_ms = SdkGetTickMs(); // the server's silence after its end counts from here
-    RaiseEvent(CORV_EVENT_PLAY_COMPLETE);
+    RaiseEndOfStream();
+}
+
+void CStreamUnit::RaiseEndOfStream()
+{
+    // Video that never reached the player (or the caller) had every tag dropped; the player
+    // tells of frames it had and could not make a picture of.
+    const bool noneHandedOn = m_bVideoCame && !m_bVideoHandedOn;
+    if (!noneHandedOn && !m_bPlayerShowedNoPicture) {
+        RaiseEvent(CORV_EVENT_PLAY_COMPLETE);
+        return;
+    }
+    if (noneHandedOn) {
+        const std::string text =
+            "the stream ended without a picture: " +
+            (m_strVideoDropWhy.empty() ? std::string("no video frame of it could be played") : m_strVideoDropWhy);
+        SdkLog(4, kPullLogTag, "port=%d, %s", m_nPort, text.c_str());
+        RaiseEvent(CORV_EVENT_DECODE_ERRORS, text.c_str(), static_cast<int>(text.size()));
+    }
+    RaiseEvent(CORV_EVENT_STREAM_LOST);
 }
 
 void CStreamUnit::EndPlayerStream()

@@ -21,20 +21,30 @@
 extern "C" {
 #endif
 
-/* Event codes of Corv_Stream_EventCallBack. Events 12 and 1 on port 0 concern the account: 12 the
-   cloud refused it; 1 its MQTT link was lost and could not be made again, its subscriptions
-   included, within MqttLostLimitMs of Corvane.ini (a minute by default). Its text says so; no
-   event 11 or P2P signalling comes until Corv_Stream_CreateSessionByAuth makes a new link. A link
-   made again in time is told nothing. */
+/* Event codes of Corv_Stream_EventCallBack. text is empty and len 0 unless the code says. Events
+   12 and 1 on port 0 concern the account: 12 the cloud refused it; 1 its MQTT link was lost and
+   could not be made again, its subscriptions included, within MqttLostLimitMs of Corvane.ini (a
+   minute by default). Its text says so; no event 11 or P2P signalling comes until
+   Corv_Stream_CreateSessionByAuth makes a new link. A link made again in time is told nothing. */
 enum {
     CORV_EVENT_RTMP_OPEN_FAILED = 0,
+    /* The stream is lost: its link could not be restored, or a recording cannot go on. Also
+       instead of 6 at the end of a stream whose video gave not one picture (9 says why). */
     CORV_EVENT_STREAM_LOST = 1,
     CORV_EVENT_P2P_CONNECTED = 2,
     CORV_EVENT_RTMP_OPEN = 3,
     CORV_EVENT_SEEK_DONE = 4,
+    /* The source has sent all of the recording and the player has shown it. */
     CORV_EVENT_PLAY_COMPLETE = 6,
     CORV_EVENT_TALK_READY = 7,
     CORV_EVENT_P2P_FIRST_I_FRAME = 8,
+    /* Something of the stream is lost or damaged; text (len bytes, no terminating zero counted)
+       says what and, for counted losses, how many since the last such text of its kind: pictures
+       the decoder reported damaged or could not decode, video tags that cannot be played
+       (each kind at most once a second), the stream ended without a picture, frames an MP4
+       recording lost (left out, or placed out of the order shown; Corv_Stream_StopConvMp4 then
+       returns false), an HLS segment skipped, a sound format that is not played. Healthy streams
+       never raise it. */
     CORV_EVENT_DECODE_ERRORS = 9,
     CORV_EVENT_FIRST_VIDEO_FRAME = 10,
     CORV_EVENT_THING_MESSAGE = 11,
@@ -163,6 +173,7 @@ CORV_STREAM_API int Corv_Stream_GetCurrentDuration(int port);                   
 /* info: two ints; the player's result. */
 CORV_STREAM_API bool Corv_Stream_GetPlayInfo(int port, int* info);                     /* false */
 CORV_STREAM_API bool Corv_Stream_StartConvMp4(int port, const char* path);             /* false */
+/* True when the file holds what the player was given while it recorded: see Corv_Play_StopConvMp4. */
 CORV_STREAM_API bool Corv_Stream_StopConvMp4(int port);                                /* false */
 CORV_STREAM_API bool Corv_Stream_SetTalkFormat(int port, int format, int bitsPerSample, int samplesPerSec,
                                                int channels);                          /* false */

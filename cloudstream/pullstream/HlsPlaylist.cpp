@@ -219,6 +219,7 @@ bool HlsParseMediaPlaylist(const std::string& text, HlsPlaylist& playlist, std::
     double durationRounding_s = 0;
     int64_t total_ms = 0;
     int32_t discontinuity = 0;
+    std::string mapUrl;
     int32_t key = -1;
     for (const std::string& line : Lines(text)) {
         if (StartsWith(line, "#EXT-X-KEY:")) {
@@ -262,6 +263,9 @@ bool HlsParseMediaPlaylist(const std::string& text, HlsPlaylist& playlist, std::
             if (!HlsAttribute(line, "URI", uri) || uri.size() > 512)
                 return Refuse(why, "an initialisation section URI that cannot be read");
             playlist.mapUri = uri;
+            mapUrl = HlsResolveUrl(playlist.url, uri);
+            if (mapUrl.empty())
+                return Refuse(why, "an initialisation section URI that cannot be resolved");
         } else if (IsLink(line)) {
             HlsSegment segment;
             segment.url = HlsResolveUrl(playlist.url, line);
@@ -272,6 +276,7 @@ bool HlsParseMediaPlaylist(const std::string& text, HlsPlaylist& playlist, std::
             segment.duration_s = duration_s;
             segment.durationRounding_s = durationRounding_s;
             segment.discontinuity = discontinuity;
+            segment.mapUrl = mapUrl;
             total_ms += Milliseconds(duration_s);
             duration_s = 0;
             durationRounding_s = 0;

@@ -22,6 +22,9 @@ struct HlsSegment
     double durationRounding_s = 0;
     // Segments after the same number of discontinuity tags share one encode's time stamps.
     int32_t discontinuity = 0;
+    // The initialisation section in force for it (absolute), empty for none: an encode of
+    // another format after a discontinuity comes with its own.
+    std::string mapUrl;
     // The AES-128 key in force: an index into the playlist's keyUrls; -1 in the clear.
     int32_t key = -1;
     uint8_t iv[16] = {};

@@ -1,12 +1,5 @@
 #include "RtmpTimeUnwrap.h"
 
-namespace {
-
-constexpr uint64_t kWrap31_ms = uint64_t{1} << 31;
-constexpr uint64_t kWrap32_ms = uint64_t{1} << 32;
-
-} // namespace
-
 uint64_t RtmpTimeUnwrap::Unwrap(uint32_t stamp_ms)
 {
     if (!m_started) {
@@ -27,18 +20,16 @@ uint64_t RtmpTimeUnwrap::Unwrap(uint32_t stamp_ms)
     return m_lap_ms + stamp_ms;
 }
 
-uint64_t RtmpTimeUnwrap::TimeOf(int position_ms) const
+uint64_t RtmpTimeUnwrap::NearestTime(uint64_t clock_ms, uint64_t modulus, uint64_t near_ms)
 {
-    const uint64_t latest_ms = m_lap_ms + m_last_ms;
-    const uint64_t position = static_cast<uint64_t>(position_ms) & (kWrap31_ms - 1);
-    const uint64_t sameLap_ms = latest_ms - latest_ms % kWrap31_ms + position;
-    const auto distance = [latest_ms](uint64_t time_ms) {
-        return time_ms > latest_ms ? time_ms - latest_ms : latest_ms - time_ms;
+    const uint64_t sameLap_ms = near_ms - near_ms % modulus + clock_ms % modulus;
+    const auto distance = [near_ms](uint64_t time_ms) {
+        return time_ms > near_ms ? time_ms - near_ms : near_ms - time_ms;
     };
     uint64_t nearest_ms = sameLap_ms;
-    if (sameLap_ms >= kWrap31_ms && distance(sameLap_ms - kWrap31_ms) < distance(nearest_ms))
-        nearest_ms = sameLap_ms - kWrap31_ms;
-    if (distance(sameLap_ms + kWrap31_ms) < distance(nearest_ms))
-        nearest_ms = sameLap_ms + kWrap31_ms;
+    if (sameLap_ms >= modulus && distance(sameLap_ms - modulus) < distance(nearest_ms))
+        nearest_ms = sameLap_ms - modulus;
+    if (distance(sameLap_ms + modulus) < distance(nearest_ms))
+        nearest_ms = sameLap_ms + modulus;
     return nearest_ms;
 }

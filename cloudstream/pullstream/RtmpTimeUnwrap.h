@@ -12,9 +12,14 @@ public:
     static constexpr uint32_t kWrapStep_ms = 1u << 30;
 
     uint64_t Unwrap(uint32_t stamp_ms);
-    // The time of a position on the callers' clock, which counts modulo 2^31: of the times it may
-    // name, the one nearest the stream's latest.
-    uint64_t TimeOf(int position_ms) const;
+    // The stream's latest time; 0 before the first stamp.
+    uint64_t Latest_ms() const { return m_lap_ms + m_last_ms; }
+
+    static constexpr uint64_t kWrap31_ms = uint64_t{1} << 31;
+    static constexpr uint64_t kWrap32_ms = uint64_t{1} << 32;
+    // Of the times that are clock_ms modulo modulus (a power of 2), the one nearest near_ms. Any
+    // thread.
+    static uint64_t NearestTime(uint64_t clock_ms, uint64_t modulus, uint64_t near_ms);
 
 private:
     bool m_started = false;

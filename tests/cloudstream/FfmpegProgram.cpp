@@ -117,6 +117,14 @@ std::vector<Packet> Packets(const std::string& path, const std::string& streamSp
     return packets;
 }
 
+std::vector<double> PictureTimes_s(const std::string& path)
+{
+    std::vector<double> times;
+    for (const std::string& line : Lines(Run(Probe(path, "v:0", "frame=pts_time"))))
+        times.push_back(Number(line));
+    return times;
+}
+
 long SoundBytesFromFirstPicture(const std::string& path)
 {
     long bytes = std::atol(Run("ffmpeg -nostdin -v error -i " + Quoted(path) + " -map 0:a -f s16le - | wc -c").c_str());

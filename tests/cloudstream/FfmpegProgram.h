@@ -36,6 +36,8 @@ struct Packet
     bool key = false;
 };
 std::vector<Packet> Packets(const std::string& path, const std::string& streamSpecifier);
+// When each picture of the file's first video stream is shown, as its decoder gives them out.
+std::vector<double> PictureTimes_s(const std::string& path);
 // The 16-bit PCM ffmpeg decodes from the file's sound, less the frames that start before its
 // first picture, to the millisecond: a player starts at the picture (an encoder's priming lies a
 // frame ahead of it).

@@ -24,16 +24,16 @@ PlayerOutput::~PlayerOutput()
     Corv_Play_SetAudioCallBack(nullptr, nullptr);
 }
 
-void PlayerOutput::SetCardBuffer(int bytes)
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_nCardBuffer_bytes = bytes;
-}
-
 void PlayerOutput::SetCardSpeed(double speed)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     m_cardSpeed = speed;
+}
+
+void PlayerOutput::SetCardBuffer(long bytes)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_cardBuffer_bytes = bytes;
 }
 
 void PlayerOutput::TakeSoundAtOnce()
@@ -45,6 +45,23 @@ void PlayerOutput::TakeSoundAtOnce()
 void PlayerOutput::SoundOff()
 {
     Corv_Play_SetAudioCallBack(nullptr, nullptr);
+}
+
+void PlayerOutput::KeepSoundPcm()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_keepPcm = true;
+}
+
+std::string PlayerOutput::SoundPcm() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_pcm;
+}
+
+double PlayerOutput::Now_s() const
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_made).count();
 }
 
 std::vector<PlayerOutput::Picture> PlayerOutput::Pictures() const
@@ -136,6 +153,8 @@ bool PlayerOutput::OnSound(int, const void* data, int size, int time, int kind, 
         int32_t format[4] = {};
         std::memcpy(format, data, sizeof(format));
         self->m_bytesPerSecond = static_cast<long>(format[0] / 8) * format[1] * format[2];
+        self->m_rate = format[1];
+        self->m_channels = format[2];
         return true;
     }
     const double now_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - self->m_made).count();
@@ -147,7 +166,7 @@ bool PlayerOutput::OnSound(int, const void* data, int size, int time, int kind, 
     const double cardEnd_s = std::max(self->m_cardEnd_s, now_s);
     const bool ranDry = now_s > self->m_cardEnd_s;
     const double bytesPerSecond = self->m_cardSpeed * static_cast<double>(std::max(self->m_bytesPerSecond, 1L));
-    if (!self->m_takeAtOnce && (cardEnd_s - now_s) * bytesPerSecond + size > self->m_nCardBuffer_bytes)
+    if (!self->m_takeAtOnce && (cardEnd_s - now_s) * bytesPerSecond + size > self->m_cardBuffer_bytes)
         return false;
     if (ranDry)
         self->m_dryGaps_s.push_back(now_s - self->m_cardEnd_s);
@@ -155,7 +174,10 @@ bool PlayerOutput::OnSound(int, const void* data, int size, int time, int kind, 
     self->m_soundBytes += size;
     const int length_ms = static_cast<int>(1000L * size / std::max(self->m_bytesPerSecond, 1L));
     self->m_sounds.push_back({time, length_ms, self->m_pictures.empty() ? 0 : self->m_pictures.back().time,
-                              !self->m_pictures.empty()});
+                              !self->m_pictures.empty(), cardEnd_s, self->m_rate, self->m_channels,
+                              static_cast<size_t>(size), self->m_pcm.size()});
+    if (self->m_keepPcm)
+        self->m_pcm.append(static_cast<const char*>(data), static_cast<size_t>(size));
     self->m_changed.notify_all();
     return true;
 }

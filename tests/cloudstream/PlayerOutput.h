@@ -28,6 +28,11 @@ public:
         int length_ms = 0;
         int pictureTime_ms = 0;
         bool afterAPicture = false; // a picture was shown before it
+        double heard_s = 0;         // when the card begins to play it, from the making of the output
+        int rate = 0;               // its format, as the last format call told it
+        int channels = 0;
+        size_t bytes = 0;
+        size_t pcmOffset = 0; // where its bytes begin in SoundPcm(), when kept
     };
 
     PlayerOutput();
@@ -37,17 +42,23 @@ public:
 
     // The sound card plays speed seconds of sound a second (1: in real time); from now on.
     void SetCardSpeed(double speed);
+    // The sound card holds this much ahead of what it plays (kCardBuffer_bytes unless set).
+    static constexpr long kCardBuffer_bytes = 8192;
+    void SetCardBuffer(long bytes);
     // Every sound buffer is taken at once, as a caller without a sound card would.
     void TakeSoundAtOnce();
-    // What the sound card holds ahead of what it has played (8192 bytes unless set).
-    void SetCardBuffer(int bytes);
     // No sound is taken: the players' audio callback is unset.
     void SoundOff();
+    // The bytes of every sound buffer taken are kept, one after the other (SoundPcm).
+    void KeepSoundPcm();
 
+    // Seconds from the making of the output: the clock of shown_s and heard_s.
+    double Now_s() const;
     std::vector<Picture> Pictures() const;
     std::vector<std::string> PictureMd5() const;
     std::vector<Sound> Sounds() const;
     long SoundBytes() const;
+    std::string SoundPcm() const;
     // When the sound card began to play, and when it will have played all it took, the times it
     // ran dry counted (seconds from the making of the output); both 0 before any sound.
     double SoundStart_s() const;
@@ -73,9 +84,13 @@ private:
     std::vector<Sound> m_sounds;
     long m_soundBytes = 0;
     long m_bytesPerSecond = 0;
+    int m_rate = 0;
+    int m_channels = 0;
+    bool m_keepPcm = false;
+    std::string m_pcm;
     double m_cardSpeed = 1;
+    long m_cardBuffer_bytes = kCardBuffer_bytes;
     bool m_takeAtOnce = false;
-    int m_nCardBuffer_bytes = 8192;
     const std::chrono::steady_clock::time_point m_made = std::chrono::steady_clock::now();
     // The sound card: when it began, and when it will have played what it took (seconds from
     // m_made).

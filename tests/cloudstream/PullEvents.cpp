@@ -13,6 +13,8 @@ PullEvents::PullEvents(CStreamMdl& registry) : m_registry(registry)
 
 PullEvents::~PullEvents()
 {
+    if (m_relaying)
+        Corv_Play_SetEventCallBack(nullptr, nullptr);
     m_registry.SetEventCallBack(nullptr, nullptr);
     SdkSetLogSink(nullptr, nullptr);
     SdkSetLogLevel(kSdkLogDefaultLevel);
@@ -22,8 +24,20 @@ void PullEvents::OnEvent(int port, int code, const char* text, int len, void* us
 {
     auto* self = static_cast<PullEvents*>(user);
     std::lock_guard<std::mutex> guard(self->m_lock);
-    self->m_events.push_back({port, code, text ? std::string(text, len > 0 ? len : 0) : std::string()});
+    self->m_events.push_back(
+        {port, code, text ? std::string(text, len > 0 ? len : 0) : std::string(), std::chrono::steady_clock::now()});
     self->m_changed.notify_all();
+}
+
+void PullEvents::RelayPlayerEvents()
+{
+    m_relaying = true;
+    Corv_Play_SetEventCallBack(&PullEvents::OnPlayerEvent, this);
+}
+
+void PullEvents::OnPlayerEvent(int handle, int type, const char* text, int value, void* user)
+{
+    static_cast<PullEvents*>(user)->m_registry.OnPlayEvent(handle, type, text, value, nullptr);
 }
 
 void PullEvents::OnLog(void* user, int, const char* text)

@@ -19,11 +19,15 @@ public:
         int port = 0;
         int code = 0;
         std::string text;
+        std::chrono::steady_clock::time_point at; // when it was raised
     };
 
     // Installs itself as the registry's event callback and as the log sink.
     explicit PullEvents(CStreamMdl& registry);
     ~PullEvents();
+    // The players' events reach the registry (as the exports' event callback has them), to be
+    // raised as its own: until the collector goes.
+    void RelayPlayerEvents();
 
     std::vector<Event> Events() const;
     std::vector<int> Codes(int port) const;
@@ -40,10 +44,12 @@ public:
 private:
     static void OnEvent(int port, int code, const char* text, int len, void* user);
     static void OnLog(void* user, int level, const char* text);
+    static void OnPlayerEvent(int handle, int type, const char* text, int value, void* user);
 
     CStreamMdl& m_registry;
     mutable std::mutex m_lock;
     mutable std::condition_variable m_changed;
     std::vector<Event> m_events;
     std::vector<std::string> m_log;
+    bool m_relaying = false;
 };

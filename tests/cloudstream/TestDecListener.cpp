@@ -45,10 +45,11 @@ void TestDecListener::onVideoFrame(uint8_t* picture, int time, int width, int he
     m_changed.notify_all();
 }
 
-void TestDecListener::onEvent(int type, const char* /*text*/, int /*value*/)
+void TestDecListener::onEvent(int type, const char* text, int value)
 {
     std::lock_guard<std::mutex> lock(m_lock);
     m_events.push_back(type);
+    m_eventDetails.push_back({type, value, text ? text : ""});
     m_changed.notify_all();
 }
 
@@ -93,6 +94,16 @@ std::vector<int> TestDecListener::events() const
 {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_events;
+}
+
+std::vector<TestDecListener::Event> TestDecListener::events(int type) const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    std::vector<Event> events;
+    for (const Event& event : m_eventDetails)
+        if (event.type == type)
+            events.push_back(event);
+    return events;
 }
 
 std::vector<TestDecListener::Audio> TestDecListener::audio() const

@@ -20,6 +20,12 @@ public:
         int height = 0;
         int time = 0;
     };
+    struct Event
+    {
+        int type = 0;
+        int value = 0;
+        std::string text;
+    };
     struct Audio
     {
         int size = 0;
@@ -45,6 +51,8 @@ public:
 
     std::vector<Picture> pictures() const;
     std::vector<int> events() const;
+    // The events of a type with their values and texts.
+    std::vector<Event> events(int type) const;
     std::vector<Audio> audio() const;
     int nullPictures() const;
 
@@ -53,6 +61,7 @@ private:
     std::condition_variable m_changed;
     std::vector<Picture> m_pictures;
     std::vector<int> m_events;
+    std::vector<Event> m_eventDetails;
     std::vector<Audio> m_audio;
     int m_nullPictures = 0;
     bool m_holdAudio = false;

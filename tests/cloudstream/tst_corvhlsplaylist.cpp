@@ -261,6 +261,20 @@ TEST(HlsMediaPlaylist, MapUriIsKept)
     EXPECT_EQ(playlist.segments.size(), 2u);
 }
 
+// An encode of another format after a discontinuity comes with its own section: each segment
+// keeps the one in force where it stands.
+TEST(HlsMediaPlaylist, EachSegmentHasTheMapInForce)
+{
+    const HlsPlaylist playlist =
+        Parse("#EXTM3U\n#EXTINF:1.0,\nbare.ts\n#EXT-X-MAP:URI=\"a.mp4\"\n#EXTINF:2.0,\na0.m4s\n#EXTINF:2.0,\na1.m4s\n"
+              "#EXT-X-DISCONTINUITY\n#EXT-X-MAP:URI=\"/b.mp4\"\n#EXTINF:2.0,\nb0.m4s\n");
+    ASSERT_EQ(playlist.segments.size(), 4u);
+    EXPECT_EQ(playlist.segments[0].mapUrl, "");
+    EXPECT_EQ(playlist.segments[1].mapUrl, "http://127.0.0.1:8080/rec/index.m3u8/../a.mp4");
+    EXPECT_EQ(playlist.segments[2].mapUrl, playlist.segments[1].mapUrl);
+    EXPECT_EQ(playlist.segments[3].mapUrl, "http://127.0.0.1:8080/b.mp4");
+}
+
 struct HostileCase
 {
     std::string text;

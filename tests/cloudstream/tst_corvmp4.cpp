@@ -8,6 +8,7 @@
 #include "CorvanePlaysdk.h"
 #include "FfmpegProgram.h"
 #include "Mp4Writer.h"
+#include "TestDecListener.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +16,18 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -230,17 +234,18 @@ TEST_P(SoundPlacement, SoundGoesWhereItsTimeStampsPutIt)
     std::remove(path.c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Times, SoundPlacement,
-    testing::Values(PlacementCase{"runOn", {1000, 1050, 1100}, 1200},
-                    PlacementCase{"gapIsSilence", {1000, 1100}, 400 + 400 + 400},
-                    PlacementCase{"overlapIsLeftOut", {1000, 1025}, 400 + 200},
-                    PlacementCase{"whollyOverlappedIsLeftOut", {1000, 1050, 1050}, 800},
-                    PlacementCase{"slightlyOffRunsOn", {1000, 1070, 1080}, 1200},
-                    PlacementCase{"jumpRunsOn", {1000, 9000, 9050}, 1200},
-                    PlacementCase{"stepBackRunsOn", {1000, 1050, 500, 550}, 1600},
-                    PlacementCase{"beforeThePictureIsLeftOut", {950, 1000}, 400}),
-    [](const testing::TestParamInfo<PlacementCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Times, SoundPlacement,
+                         testing::Values(PlacementCase{"runOn", {1000, 1050, 1100}, 1200},
+                                         PlacementCase{"gapIsSilence", {1000, 1100}, 400 + 400 + 400},
+                                         PlacementCase{"overlapIsLeftOut", {1000, 1025}, 400 + 200},
+                                         PlacementCase{"whollyOverlappedIsLeftOut", {1000, 1050, 1050}, 800},
+                                         PlacementCase{"slightlyOffRunsOn", {1000, 1070, 1080}, 1200},
+                                         PlacementCase{"jumpRunsOn", {1000, 9000, 9050}, 1200},
+                                         PlacementCase{"stepBackRunsOn", {1000, 1050, 500, 550}, 1600},
+                                         PlacementCase{"beforeThePictureIsLeftOut", {950, 1000}, 400}),
+                         [](const testing::TestParamInfo<PlacementCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 struct ClockCase
 {
@@ -805,5 +810,193 @@ INSTANTIATE_TEST_SUITE_P(
                     StampStepCase{"h264_bframes_ahead_mid_gop", 0, 2, false, 20000, 0},
                     StampStepCase{"h265_bframes_back_mid_gop", 1, 2, false, -4000, 0}),
     [](const testing::TestParamInfo<StampStepCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// The player's events of the recording (event 4): their values and texts.
+struct RecordingEvents
+{
+    RecordingEvents() { Corv_Play_SetEventCallBack(&OnEvent, this); }
+    ~RecordingEvents() { Corv_Play_SetEventCallBack(nullptr, nullptr); }
+    static void OnEvent(int, int type, const char* text, int value, void* user)
+    {
+        auto* self = static_cast<RecordingEvents*>(user);
+        std::lock_guard<std::mutex> guard(self->lock);
+        if (type == CORV_PLAY_EVENT_RECORDING_INCOMPLETE)
+            self->told.emplace_back(value, text);
+    }
+    std::vector<std::pair<int, std::string>> Told()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return told;
+    }
+    std::mutex lock;
+    std::vector<std::pair<int, std::string>> told;
+};
+
+struct StandingCase
+{
+    const char* name;
+    int bFrames;
+    uint64_t (*stamp)(uint64_t decode_ms); // a frame's decode time stamp; its composition offset is kept
+};
+
+void PrintTo(const StandingCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class StandingStamps : public testing::TestWithParam<StandingCase>
+{};
+
+// A live stream whose clock stands still or crawls (decode time stamps all 0, or a thousandth as
+// fast as the pictures), with and without B-frames: the muxer takes decode times that advance
+// only, so the pictures go a step apart in the order they came. The file holds every picture in
+// the order shown and the sound fed with them, and Stop says it succeeded; nothing is told.
+TEST_P(StandingStamps, EveryPictureAndTheSoundAreRecordedInOrder)
+{
+    const StandingCase& c = GetParam();
+    CorvTestStreamSpec spec;
+    spec.frames = 25;
+    spec.keyInterval = 10;
+    spec.bFrames = c.bFrames;
+    std::vector<CorvTestFrame> frames = CorvTestStreams::Encode(spec);
+    ASSERT_EQ(frames.size(), 25u);
+    const std::vector<std::string> reference = CorvTestStreams::ReferenceMd5(frames);
+    const std::string path = TempPath(std::string("standing-") + c.name + ".mp4");
+    RecordingEvents events;
+    {
+        Player player;
+        ASSERT_EQ(Corv_Play_StartConvMp4(player.handle, path.c_str()), 1);
+        for (size_t i = 0; i < frames.size(); ++i) {
+            const uint64_t offset_ms = frames[i].timeStamp_ms - frames[i].decodeTime_ms;
+            frames[i].decodeTime_ms = c.stamp(frames[i].decodeTime_ms);
+            frames[i].timeStamp_ms = frames[i].decodeTime_ms + offset_ms;
+            ASSERT_TRUE(player.Video(frames[i]));
+            // 40 ms of a tone: each buffer its own sound, at the frame's stamp.
+            std::vector<int16_t> pcm = Tones(1, 8000, 320, static_cast<int64_t>(i) * 320);
+            Corv_Play_Frame sound{};
+            sound.data = reinterpret_cast<uint8_t*>(pcm.data());
+            sound.size = static_cast<int>(pcm.size() * 2);
+            sound.encType = CORV_ENC_PCM;
+            sound.timeStamp = frames[i].decodeTime_ms;
+            sound.bitsPerSample = 16;
+            sound.samplesPerSec = 8000;
+            sound.channels = 1;
+            ASSERT_TRUE(Corv_Play_InputFrame(player.handle, &sound, 0));
+        }
+        const Corv_Play_Frame end = CorvTestStreams::EndOfStream(0);
+        ASSERT_TRUE(Corv_Play_InputFrame(player.handle, &end, 1)); // every picture out of the decoder
+        EXPECT_TRUE(Corv_Play_StopConvMp4(player.handle));
+    }
+    EXPECT_TRUE(events.Told().empty());
+    EXPECT_EQ(FfmpegProgram::DecodeMessages(path), "");
+    EXPECT_EQ(FfmpegProgram::PictureMd5(path), reference);
+    const std::vector<double> times = FfmpegProgram::PictureTimes_s(path);
+    for (size_t i = 1; i < times.size(); ++i)
+        EXPECT_LT(times[i - 1], times[i]) << "picture " << i;
+    EXPECT_NEAR(FfmpegProgram::StreamDuration_s(path, "a:0"), 1.0, 0.05);
+    std::remove(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Clocks, StandingStamps,
+                         testing::Values(StandingCase{"allZero", 0, [](uint64_t) -> uint64_t { return 0; }},
+                                         StandingCase{"allZeroWithBFrames", 2, [](uint64_t) -> uint64_t { return 0; }},
+                                         StandingCase{"aThousandthAsFast", 0, [](uint64_t t) { return t / 1000; }},
+                                         StandingCase{"aThousandthAsFastWithBFrames", 2,
+                                                      [](uint64_t t) { return t / 1000; }}),
+                         [](const testing::TestParamInfo<StandingCase>& info) { return std::string(info.param.name); });
+
+// B-frames all shown at one time (every stamp 0, no composition offset): nothing gives the order
+// they are shown in. The file holds every picture all the same; those placed out of their order
+// are counted and told, and Stop says the recording did not succeed.
+TEST(Mp4, PicturesWhoseStampsGiveNoOrderAreToldAndStopFails)
+{
+    CorvTestStreamSpec spec;
+    spec.frames = 25;
+    spec.keyInterval = 10;
+    spec.bFrames = 2;
+    std::vector<CorvTestFrame> frames = CorvTestStreams::Encode(spec);
+    ASSERT_EQ(frames.size(), 25u);
+    const std::string path = TempPath("noorder.mp4");
+    RecordingEvents events;
+    {
+        Player player;
+        ASSERT_EQ(Corv_Play_StartConvMp4(player.handle, path.c_str()), 1);
+        for (CorvTestFrame& frame : frames) {
+            frame.timeStamp_ms = 0;
+            frame.decodeTime_ms = 0;
+            ASSERT_TRUE(player.Video(frame));
+        }
+        const Corv_Play_Frame end = CorvTestStreams::EndOfStream(0);
+        ASSERT_TRUE(Corv_Play_InputFrame(player.handle, &end, 1));
+        EXPECT_FALSE(Corv_Play_StopConvMp4(player.handle));
+    }
+    const std::vector<std::pair<int, std::string>> told = events.Told();
+    ASSERT_FALSE(told.empty());
+    EXPECT_GE(told[0].first, 1);
+    EXPECT_NE(told[0].second.find("not in the order they are shown"), std::string::npos) << told[0].second;
+    EXPECT_EQ(FfmpegProgram::PictureMd5(path), CorvTestStreams::ReferenceMd5(frames));
+    std::remove(path.c_str());
+}
+
+// A file that cannot be begun (a container of one stream, which a recording's two are not): the
+// header is tried once, at the first key frame, not again at every key frame with streams and an
+// encoder added each time; the failure is told once and Stop says the recording failed.
+TEST(Mp4, AHeaderThatFailsIsTriedOnceAndTold)
+{
+    const std::string path = TempPath("onestream.wav");
+    RecordingEvents events;
+    LogCapture log;
+    {
+        Player player;
+        ASSERT_EQ(Corv_Play_StartConvMp4(player.handle, path.c_str()), 1);
+        for (size_t i = 0; i < Frames().size(); ++i) // five key frames
+            ASSERT_TRUE(player.Video(i, 1000 + 40 * i));
+        player.WithWriter([](Mp4Writer* writer) {
+            ASSERT_NE(writer, nullptr);
+            EXPECT_TRUE(writer->headerTried());
+            EXPECT_FALSE(writer->headerWritten());
+        });
+        EXPECT_FALSE(Corv_Play_StopConvMp4(player.handle));
+    }
+    EXPECT_EQ(log.Count("the recording cannot begin"), 1);
+    const std::vector<std::pair<int, std::string>> told = events.Told();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].second.find("could not be begun"), std::string::npos) << told[0].second;
+    std::remove(path.c_str());
+}
+
+// Key frames whose SPS gives no picture size (nor any picture): the file is never begun, so no
+// streams pile up in it; Stop says no recording was made.
+TEST(Mp4, KeyFramesWithoutAPictureSizeBeginNoFile)
+{
+    const std::string path = TempPath("nosize.mp4");
+    {
+        Player player;
+        ASSERT_EQ(Corv_Play_StartConvMp4(player.handle, path.c_str()), 1);
+        for (size_t i = 0; i < Frames().size(); ++i) {
+            CorvTestFrame frame = Frames()[i];
+            if (frame.key) {
+                // An SPS id of 14 leading zero bits after the profile and level: an exp-Golomb code
+                // too long to read, which no decoder takes either.
+                const std::vector<uint8_t> sps = {0, 0, 1, 0x67};
+                const auto at = std::search(frame.bytes.begin(), frame.bytes.end(), sps.begin(), sps.end());
+                ASSERT_NE(at, frame.bytes.end());
+                at[7] = 0x00;
+                at[8] = 0x02;
+            }
+            player.Video(frame);
+        }
+        player.WithWriter([](Mp4Writer* writer) {
+            ASSERT_NE(writer, nullptr);
+            EXPECT_FALSE(writer->headerTried());
+        });
+        EXPECT_FALSE(Corv_Play_StopConvMp4(player.handle));
+    }
+    std::remove(path.c_str());
+}
 
 } // namespace

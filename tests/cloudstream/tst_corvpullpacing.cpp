@@ -344,8 +344,8 @@ INSTANTIATE_TEST_SUITE_P(
         WrapCase{"aSeekBackIsNoWrap", {3600000, 1800000}, {3600000, 1800000}}),
     [](const ::testing::TestParamInfo<WrapCase>& info) { return std::string(info.param.name); });
 
-// A caller names a position on its clock, which counts modulo 2^31: after a wrap, and across
-// one either way, it names the time of the stream nearest where the stream is.
+// The player's clock counts modulo 2^31: a time on it, after a wrap and across one either way,
+// is the stream's time nearest where the stream is.
 struct PositionCase
 {
     const char* name;
@@ -362,12 +362,14 @@ void PrintTo(const PositionCase& c, std::ostream* out)
 class SeekPosition : public ::testing::TestWithParam<PositionCase>
 {};
 
-TEST_P(SeekPosition, NamesTheTimeNearestTheStreams)
+TEST_P(SeekPosition, IsTheTimeNearestTheStreams)
 {
     RtmpTimeUnwrap unwrap;
     for (const uint32_t stamp : GetParam().stamps)
         unwrap.Unwrap(stamp);
-    EXPECT_EQ(unwrap.TimeOf(GetParam().position_ms), GetParam().time);
+    EXPECT_EQ(RtmpTimeUnwrap::NearestTime(static_cast<uint32_t>(GetParam().position_ms), RtmpTimeUnwrap::kWrap31_ms,
+                                          unwrap.Latest_ms()),
+              GetParam().time);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -6,6 +6,7 @@
 #include "CStreamMdl.h"
 #include "CStreamUnit.h"
 #include "FfmpegProgram.h"
+#include "FlvRetime.h"
 #include "NginxRtmpServer.h"
 #include "PlayerOutput.h"
 #include "PullEvents.h"
@@ -284,7 +285,44 @@ void PrintTo(const LandingCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class SeekLanding : public ::testing::TestWithParam<LandingCase>
+// A registry with its events and what its players show, and seeks judged by their pictures.
+class SeekingPlayer
+{
+protected:
+    // Seeks to target_ms: true when, after at most one picture of the position left, the pictures
+    // shown are the recording's from the key picture at or before reference_ms (the target on
+    // the recording's own stamps) on.
+    ::testing::AssertionResult SeekLands(int port, int target_ms, const Recording& recording, int reference_ms)
+    {
+        const std::vector<std::string> expected = FromKeyPicture(recording, reference_ms);
+        const size_t judged = std::min<size_t>(expected.size(), 3);
+        const size_t shownAtSeek = output.Pictures().size();
+        const int seeksBefore = events.Count(port, CORV_EVENT_SEEK_DONE);
+        registry.seek(port, target_ms);
+        if (!events.WaitFor(port, CORV_EVENT_SEEK_DONE, seeksBefore + 1, 30000) ||
+            !output.WaitForPictures(shownAtSeek + judged + 1))
+            return ::testing::AssertionFailure() << "no pictures after the seek to " << target_ms << " ms";
+        const std::vector<std::string> shown = output.PictureMd5();
+        for (size_t left = 0; left <= 1; ++left)
+            if (std::equal(expected.begin(), expected.begin() + static_cast<long>(judged),
+                           shown.begin() + static_cast<long>(shownAtSeek + left)))
+                return ::testing::AssertionSuccess();
+        ::testing::AssertionResult failure = ::testing::AssertionFailure();
+        failure << "seek to " << target_ms << " ms: expected from the picture of "
+                << recording.times_s[recording.md5.size() - expected.size()] << " s, shown:";
+        for (size_t i = shownAtSeek; i < shownAtSeek + judged + 1; ++i) {
+            const auto found = std::find(recording.md5.begin(), recording.md5.end(), shown[i]);
+            failure << " " << (found == recording.md5.end() ? -1.0 : recording.times_s[found - recording.md5.begin()]);
+        }
+        return failure;
+    }
+
+    CStreamMdl registry;
+    PullEvents events{registry};
+    PlayerOutput output;
+};
+
+class SeekLanding : public SeekingPlayer, public ::testing::TestWithParam<LandingCase>
 {
 protected:
     static void SetUpTestSuite()
@@ -334,39 +372,8 @@ protected:
         return static_cast<int>(recording.keyDecodeTimes_s[static_cast<size_t>(key)] * 1000 + 0.5);
     }
 
-    // Seeks to target_ms: true when, after at most one picture of the position left, the pictures
-    // shown are the recording's from the key picture at or before the target on.
-    ::testing::AssertionResult SeekLands(int port, int target_ms)
-    {
-        const Recording& recording = RecordingOf(GetParam());
-        const std::vector<std::string> expected = FromKeyPicture(recording, target_ms);
-        const size_t judged = std::min<size_t>(expected.size(), 3);
-        const size_t shownAtSeek = output.Pictures().size();
-        const int seeksBefore = events.Count(port, CORV_EVENT_SEEK_DONE);
-        registry.seek(port, target_ms);
-        if (!events.WaitFor(port, CORV_EVENT_SEEK_DONE, seeksBefore + 1, 30000) ||
-            !output.WaitForPictures(shownAtSeek + judged + 1))
-            return ::testing::AssertionFailure() << "no pictures after the seek to " << target_ms << " ms";
-        const std::vector<std::string> shown = output.PictureMd5();
-        for (size_t left = 0; left <= 1; ++left)
-            if (std::equal(expected.begin(), expected.begin() + static_cast<long>(judged),
-                           shown.begin() + static_cast<long>(shownAtSeek + left)))
-                return ::testing::AssertionSuccess();
-        ::testing::AssertionResult failure = ::testing::AssertionFailure();
-        failure << "seek to " << target_ms << " ms: expected from the picture of "
-                << recording.times_s[recording.md5.size() - expected.size()] << " s, shown:";
-        for (size_t i = shownAtSeek; i < shownAtSeek + judged + 1; ++i) {
-            const auto found = std::find(recording.md5.begin(), recording.md5.end(), shown[i]);
-            failure << " " << (found == recording.md5.end() ? -1.0 : recording.times_s[found - recording.md5.begin()]);
-        }
-        return failure;
-    }
-
     static NginxRtmpServer* s_server;
     static std::vector<Recording>* s_recordings;
-    CStreamMdl registry;
-    PullEvents events{registry};
-    PlayerOutput output;
 };
 
 NginxRtmpServer* SeekLanding::s_server = nullptr;
@@ -385,8 +392,10 @@ TEST_P(SeekLanding, StartsAtTheKeyPictureAtOrBeforeTheTarget)
     const int port = registry.open(url.c_str(), false, kNoKey, kNoKey, 0, 0);
     ASSERT_TRUE(output.WaitForPictures(static_cast<size_t>(c.playFirst_s * 25)));
     if (c.backFrom >= 0)
-        ASSERT_TRUE(SeekLands(port, KeyDecode_ms(recording, c.backFrom)));
-    EXPECT_TRUE(SeekLands(port, c.keyIndex < 0 ? c.offset_ms : KeyDecode_ms(recording, c.keyIndex) + c.offset_ms));
+        ASSERT_TRUE(
+            SeekLands(port, KeyDecode_ms(recording, c.backFrom), recording, KeyDecode_ms(recording, c.backFrom)));
+    const int target_ms = c.keyIndex < 0 ? c.offset_ms : KeyDecode_ms(recording, c.keyIndex) + c.offset_ms;
+    EXPECT_TRUE(SeekLands(port, target_ms, recording, target_ms));
     registry.close(port);
     EXPECT_EQ(events.Count(port, CORV_EVENT_STREAM_LOST), 0);
 }
@@ -407,5 +416,176 @@ INSTANTIATE_TEST_SUITE_P(Shapes, SeekLanding,
                          [](const ::testing::TestParamInfo<LandingCase>& info) {
                              return std::string(info.param.name);
                          });
+
+} // namespace
+
+namespace {
+
+// Recordings whose RTMP stamps start 20 s before 2^31 (and pass it, counted in 32 bits, or wrap
+// there as FFmpeg's 31-bit FLV writer does) or before 2^32 (and wrap): the caller's seeks and
+// positions count from the recording's start all the same.
+enum Stamps { kPass31, kWrap31, kWrap32 };
+constexpr int kWrapSeconds = 40;
+constexpr uint32_t kBeforeTheWrap_ms = 20000;
+constexpr uint32_t k31 = 1u << 31;
+// nginx compares the point up to which it sends with the stamps in 32 bits, and a timer of its
+// firing late carries that point past a wrap of 32 bits while messages just before it are still
+// to go (see tst_corvtimejumps): the stamps before that wrap end this much short of it.
+constexpr uint32_t kShortOfTheWrap_ms = 300;
+
+uint32_t Restamp(Stamps stamps, uint32_t t_ms)
+{
+    switch (stamps) {
+    case kPass31:
+        return t_ms + k31 - kBeforeTheWrap_ms;
+    case kWrap31:
+        return (t_ms + k31 - kBeforeTheWrap_ms) % k31;
+    case kWrap32:
+        break;
+    }
+    return t_ms < kBeforeTheWrap_ms ? t_ms - kBeforeTheWrap_ms - kShortOfTheWrap_ms : t_ms - kBeforeTheWrap_ms;
+}
+
+// A time of the recording as restamped, from its start, at t_ms of its source; and back.
+int OwnTime(Stamps stamps, int t_ms)
+{
+    return stamps == kWrap32 && t_ms >= static_cast<int>(kBeforeTheWrap_ms) ? t_ms + kShortOfTheWrap_ms : t_ms;
+}
+int SourceTime(Stamps stamps, int own_ms)
+{
+    return stamps == kWrap32 && own_ms >= static_cast<int>(kBeforeTheWrap_ms + kShortOfTheWrap_ms)
+               ? own_ms - kShortOfTheWrap_ms
+               : own_ms;
+}
+
+struct WrappedCase
+{
+    const char* name;
+    Stamps stamps;
+    bool bFrames;
+    bool indexed;
+};
+
+void PrintTo(const WrappedCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class WrappedStampsSeek : public SeekingPlayer, public ::testing::TestWithParam<WrappedCase>
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_server = new NginxRtmpServer;
+        if (!s_server->Start())
+            return;
+        s_recordings = new std::vector<Recording>(2);
+        const std::string seconds = std::to_string(kWrapSeconds);
+        for (int bFrames = 0; bFrames < 2; ++bFrames) {
+            Recording& recording = (*s_recordings)[static_cast<size_t>(bFrames)];
+            const std::string source = SourcePath(bFrames != 0);
+            if (!Make("-f lavfi -i testsrc2=size=160x120:rate=25:duration=" + seconds +
+                          " -f lavfi -i sine=frequency=1000:sample_rate=8000:duration=" + seconds +
+                          " -c:a aac -ac 1 -pix_fmt yuv420p -c:v libx264 -preset veryfast -sc_threshold 0 -g 50 "
+                          "-keyint_min 50 -bf " +
+                          (bFrames ? "3" : "0") + " -flvflags add_keyframe_index -f flv",
+                      source, recording))
+                recording = Recording();
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_server;
+        delete s_recordings;
+        s_server = nullptr;
+        s_recordings = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_server->ErrorText().empty()) << s_server->ErrorText();
+        const WrappedCase& c = GetParam();
+        // The source's key-frame index counts from its start, as the restamped file's own time.
+        const std::string source = SourcePath(c.bFrames);
+        const std::string plain = source + ".plain.flv";
+        if (!c.indexed)
+            ASSERT_EQ(FfmpegProgram::Make("-y -i " + FfmpegProgram::Quoted(source) + " -c copy -f flv " +
+                                          FfmpegProgram::Quoted(plain)),
+                      "");
+        ASSERT_TRUE(RetimeFlv(
+            c.indexed ? source : plain, s_server->VodFolder() + "/" + c.name + ".flv",
+            [&c](uint32_t t_ms) { return Restamp(c.stamps, t_ms); }, FlvComposition::Restamped));
+        std::remove(plain.c_str());
+    }
+
+    static std::string SourcePath(bool bFrames)
+    {
+        return s_server->VodFolder() + (bFrames ? "/source-b.flv" : "/source.flv");
+    }
+    const Recording& RecordingOf() const { return (*s_recordings)[GetParam().bFrames ? 1 : 0]; }
+    // Seeks to own_ms of the recording.
+    ::testing::AssertionResult SeekLandsAt(int port, int own_ms)
+    {
+        return SeekLands(port, own_ms, RecordingOf(), SourceTime(GetParam().stamps, own_ms));
+    }
+    // The recording's own time of a picture shown: its time on the callbacks' clock (the stream's,
+    // modulo 2^31) from its first frame's.
+    int OwnTimeOf(const PlayerOutput::Picture& picture) const
+    {
+        const uint32_t start = Restamp(GetParam().stamps, 0) & 0x7FFFFFFFu;
+        return static_cast<int>((static_cast<uint32_t>(picture.time) - start) & 0x7FFFFFFFu);
+    }
+    // The position the registry gives lies at the picture shown last, at most a second past it.
+    ::testing::AssertionResult PositionAtThePictureShown(int port)
+    {
+        const int position_ms = registry.GetCurrentDuration(port);
+        const int shown_ms = OwnTimeOf(output.Pictures().back());
+        if (position_ms >= shown_ms - 100 && position_ms <= shown_ms + 1000)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "position " << position_ms << " ms, the picture shown is of " << shown_ms << " ms";
+    }
+
+    static NginxRtmpServer* s_server;
+    static std::vector<Recording>* s_recordings;
+};
+
+NginxRtmpServer* WrappedStampsSeek::s_server = nullptr;
+std::vector<Recording>* WrappedStampsSeek::s_recordings = nullptr;
+
+// Forward across the wrap, back across it, and to the end: each seek shows the key picture at or
+// before its target, and the position follows the pictures from the recording's start, to its
+// last picture's time at the end.
+TEST_P(WrappedStampsSeek, TargetsAndPositionsCountFromTheRecordingsStart)
+{
+    const WrappedCase& c = GetParam();
+    const Recording& recording = RecordingOf();
+    ASSERT_EQ(recording.md5.size(), static_cast<size_t>(kWrapSeconds * 25));
+    output.SoundOff();
+    const int port =
+        registry.open(s_server->Url("vod", std::string(c.name) + ".flv").c_str(), false, kNoKey, kNoKey, 0, 0);
+    ASSERT_TRUE(output.WaitForPictures(50));
+    EXPECT_TRUE(PositionAtThePictureShown(port));
+    ASSERT_TRUE(SeekLandsAt(port, 30000));
+    EXPECT_TRUE(PositionAtThePictureShown(port));
+    ASSERT_TRUE(SeekLandsAt(port, 10500));
+    EXPECT_TRUE(PositionAtThePictureShown(port));
+    const int end_ms = OwnTime(c.stamps, static_cast<int>(recording.times_s.back() * 1000 + 0.5));
+    ASSERT_TRUE(SeekLandsAt(port, end_ms - 1500));
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE, 1, 60000));
+    EXPECT_EQ(OwnTimeOf(output.Pictures().back()), end_ms);
+    EXPECT_NEAR(registry.GetCurrentDuration(port), end_ms, 200); // the last frame decoded, a B picture or the last
+    registry.close(port);
+    EXPECT_EQ(events.Count(port, CORV_EVENT_SEEK_DONE), 3);
+    EXPECT_EQ(events.Count(port, CORV_EVENT_STREAM_LOST), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stamps, WrappedStampsSeek,
+    ::testing::Values(WrappedCase{"pass31", kPass31, false, false}, WrappedCase{"pass31BFrames", kPass31, true, false},
+                      WrappedCase{"pass31BFramesIndexed", kPass31, true, true},
+                      WrappedCase{"wrap31", kWrap31, false, false}, WrappedCase{"wrap31BFrames", kWrap31, true, false},
+                      WrappedCase{"wrap32", kWrap32, false, false}, WrappedCase{"wrap32BFrames", kWrap32, true, false},
+                      WrappedCase{"wrap32BFramesIndexed", kWrap32, true, true}),
+    [](const ::testing::TestParamInfo<WrappedCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "CPcmRender.h"
 #include "CPlayMdl.h"
 #include "CPlayUnit.h"
+#include "CRenderManager.h"
 #include "ChildProcess.h"
 #include "CorvanePlaysdk.h"
 
@@ -120,6 +121,26 @@ TEST_F(SoundTest, WriteLongerThanASlotSpansSeveral)
     ASSERT_EQ(output.Open(1, 44100, 16), 0);
     std::vector<uint8_t> pcm(3 * CPcmRender::kSlotBytes + 100, 0);
     EXPECT_EQ(output.Write(pcm.data(), static_cast<int>(pcm.size())), 0);
+}
+
+// A stream whose sound changes its format: the output is opened again for it once the sound of
+// the old format has played, which closing it at once cut off.
+TEST_F(SoundTest, AChangeOfFormatPlaysTheOldSoundOutFirst)
+{
+    CRenderManager outputs;
+    ASSERT_EQ(outputs.OpenAudio(), 0);
+    // Three slots at 8000 Hz, 16 bits, mono: 1.5 s of sound.
+    std::vector<uint8_t> pcm(CPcmRender::kSlotBytes, 0);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(outputs.WriteAudio(pcm.data(), static_cast<int>(pcm.size()), 16, 8000, 1), 0);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(outputs.WriteAudio(pcm.data(), static_cast<int>(pcm.size()), 16, 16000, 2), 0);
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    std::printf("the new format waited %lld ms\n", static_cast<long long>(waited.count()));
+    // The last slot alone plays for 512 ms once the two before it have.
+    EXPECT_GE(waited.count(), 1000);
+    EXPECT_TRUE(WaitUntil([] { return SinkInputWith("s16le 2ch 16000Hz"); }));
+    outputs.Close();
 }
 
 TEST(SoundOutput, UnsupportedFormatFailsTheOpenAndWritesFail)

@@ -5,8 +5,8 @@
 // and recorded into an MP4 file: the pictures keep their pace and the sound its step with them,
 // the callbacks' times never go negative, and in the file every beep is heard with its flash and
 // the two tracks end together. And seeks across a wrap, either way: the pictures from the key
-// picture at or before the target on the callbacks' clock, to the end; and nginx stuck at a wrap
-// of its stamps is not waited for for ever.
+// picture at or before the target (in the recording's own time), to the end; and nginx stuck at a
+// wrap of its stamps is not waited for for ever.
 #include "CStreamMdl.h"
 #include "CStreamUnit.h"
 #include "CloudSimProcess.h"
@@ -110,7 +110,8 @@ public:
         // x264 takes the B-frames after its tune, which has none.
         const std::string bFrames = s_root + "/bframes.flv";
         ASSERT_TRUE(FlashBeepClip::Write(bFrames, 2 * kHalf_s, "-bf 2 -f flv", error)) << error;
-        ASSERT_TRUE(RetimeFlv(bFrames, s_server->VodFolder() + "/wrap32bframes.flv", WrappedAt32Bits));
+        ASSERT_TRUE(RetimeFlv(bFrames, s_server->VodFolder() + "/wrap32bframes.flv", WrappedAt32Bits,
+                              FlvComposition::Restamped));
         const struct
         {
             const char* file;
@@ -201,8 +202,8 @@ protected:
     std::string m_mp4;
 };
 
-// How far the callbacks' clock went from one time to a later one: it counts modulo 2^31. Times
-// with a length added to them may lie past the int range.
+// How far the callbacks' clock went from one time to a later one: it counts modulo 2^31 (a time
+// and a length added may pass 2^31, hence 64 bits).
 int64_t Elapsed_ms(int64_t from_ms, int64_t to_ms)
 {
     return (to_ms - from_ms) & 0x7FFFFFFF;
@@ -369,7 +370,8 @@ struct WrapSeekCase
     const char* name;
     const char* file;
     bool forward;     // from before the wrap to after it; else back
-    int target_ms;    // on the callbacks' clock
+    int target_ms;    // in the recording's own time, from its start
+    int start_ms;     // the recording's first frame on the callbacks' clock
     int wrapPause_ms; // the stamps' step at the wrap, less a picture's
 };
 
@@ -381,22 +383,18 @@ void PrintTo(const WrapSeekCase& c, std::ostream* out)
 class WrapSeeks : public ClipPlay, public ::testing::WithParamInterface<WrapSeekCase>
 {};
 
-// The time on the callbacks' clock of the picture at t_ms of a clip's first half, restamped to
-// end short of a wrap at 32 or at 31 bits.
-constexpr int Wrap32Before(int t_ms)
-{
-    return static_cast<int>((0u - kHalf_ms - kShortOfTheWrap_ms + static_cast<uint32_t>(t_ms)) & 0x7FFFFFFFu);
-}
-constexpr int Wrap31Before(int t_ms)
-{
-    return static_cast<int>(k31 - kHalf_ms + static_cast<uint32_t>(t_ms));
-}
+// The time on the callbacks' clock of the first picture of a clip restamped to end its first
+// half short of a wrap at 32 or at 31 bits.
+constexpr int kWrap32Start = static_cast<int>((0u - kHalf_ms - kShortOfTheWrap_ms) & 0x7FFFFFFFu);
+constexpr int kWrap31Start = static_cast<int>(k31 - kHalf_ms);
 
 // nginx plays a file without a key-frame index from its start, so the unit passes over the frames
-// up to the target, across the wrap for a seek forward, as fast as they come.
+// up to the target, across the wrap for a seek forward, as fast as they come. The caller names the
+// target in the recording's own time; the pictures carry the stream's time on the callbacks' clock.
 TEST_P(WrapSeeks, ShowTheKeyPictureAtOrBeforeTheTargetAndEveryPictureAfter)
 {
     const WrapSeekCase& c = GetParam();
+    const int target_ms = static_cast<int>((static_cast<uint32_t>(c.start_ms) + c.target_ms) & 0x7FFFFFFFu);
     output.SoundOff();
     const int port = registry.open(Clips::s_server->Url("vod", c.file).c_str(), false, kNoKey, kNoKey, 0, 0);
     ASSERT_GT(port, 0);
@@ -416,11 +414,11 @@ TEST_P(WrapSeeks, ShowTheKeyPictureAtOrBeforeTheTargetAndEveryPictureAfter)
     // One picture of the position left may have been on its way to the screen at the seek.
     size_t first = shownAtTheSeek;
     while (first < pictures.size() && first <= shownAtTheSeek + 1 &&
-           Elapsed_ms(pictures[first].time, c.target_ms) >= 1000)
+           Elapsed_ms(pictures[first].time, target_ms) >= 1000)
         ++first;
     ASSERT_LT(first, pictures.size());
     // A key picture a second at least.
-    EXPECT_LE(Elapsed_ms(pictures[first].time, c.target_ms), 1000)
+    EXPECT_LE(Elapsed_ms(pictures[first].time, target_ms), 1000)
         << "the first picture after the seek is of " << pictures[first].time << " ms";
     int wraps = 0;
     for (size_t i = first + 1; i < pictures.size(); ++i) {
@@ -437,10 +435,12 @@ TEST_P(WrapSeeks, ShowTheKeyPictureAtOrBeforeTheTargetAndEveryPictureAfter)
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, WrapSeeks,
-    ::testing::Values(WrapSeekCase{"forwardAcross32Bits", "wrap32.flv", true, 2000, kShortOfTheWrap_ms},
-                      WrapSeekCase{"backAcross32Bits", "wrap32.flv", false, Wrap32Before(2000), kShortOfTheWrap_ms},
-                      WrapSeekCase{"forwardAcross31Bits", "wrap31.flv", true, 2000, 0},
-                      WrapSeekCase{"backAcross31Bits", "wrap31.flv", false, Wrap31Before(2000), 0}),
+    ::testing::Values(
+        WrapSeekCase{"forwardAcross32Bits", "wrap32.flv", true, static_cast<int>(kHalf_ms + kShortOfTheWrap_ms) + 2000,
+                     kWrap32Start, kShortOfTheWrap_ms},
+        WrapSeekCase{"backAcross32Bits", "wrap32.flv", false, 2000, kWrap32Start, kShortOfTheWrap_ms},
+        WrapSeekCase{"forwardAcross31Bits", "wrap31.flv", true, static_cast<int>(kHalf_ms) + 2000, kWrap31Start, 0},
+        WrapSeekCase{"backAcross31Bits", "wrap31.flv", false, 2000, kWrap31Start, 0}),
     [](const ::testing::TestParamInfo<WrapSeekCase>& info) { return std::string(info.param.name); });
 
 // A clip that starts half a second before its stamps wrap at 2^32 has nginx's first point (its

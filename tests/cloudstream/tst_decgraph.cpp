@@ -2,6 +2,7 @@
 #include "AudioDecoder.h"
 #include "CDecGraph.h"
 #include "CPictureAllocator.h"
+#include "CorvPlayEvents.h"
 #include "CorvTestStreams.h"
 #include "TestDecListener.h"
 
@@ -483,9 +484,9 @@ TEST(DecodeTest, BadFramesNeverCrashAndDecodingResumesAtTheNextKeyFrame)
 }
 
 // A key frame that cannot be decoded (without its parameter sets and none in hand, or without a
-// slice) is dropped with what follows it, and the caller hears of it (event 2) once until a key
-// frame decodes again.
-TEST(DecodeTest, KeyFramesWithoutParameterSetsInHandAreReportedOncePerRun)
+// slice) is dropped with what follows it, and the caller hears of it (event 2): at most once a
+// second, with the count of those lost since it last heard.
+TEST(DecodeTest, KeyFramesWithoutParameterSetsInHandAreToldAtMostOnceASecond)
 {
     std::vector<CorvTestFrame> frames = Stream(0, 320, 240, 10, 5);
     // The key frame from its slice on, or up to it.
@@ -503,27 +504,35 @@ TEST(DecodeTest, KeyFramesWithoutParameterSetsInHandAreReportedOncePerRun)
         return frame;
     };
     auto withoutSets = [&](size_t index) { return cut(index, true); };
+    FakeTick tick(100000);
     Graph g;
     std::vector<CorvTestFrame> input = {withoutSets(0), frames[1], withoutSets(5), frames[6]};
     g.Immediate(input);
     EXPECT_TRUE(g.listener.pictures().empty());
-    auto events = g.listener.events();
-    EXPECT_EQ(std::count(events.begin(), events.end(), 2), 1);
+    std::vector<TestDecListener::Event> events = g.listener.events(CORV_PLAY_EVENT_DAMAGED);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].value, 1);
+    EXPECT_NE(events[0].text.find("parameter sets"), std::string::npos) << events[0].text;
     // The sets come with the next key frame: its run decodes, and a later key frame without a
-    // slice is reported anew.
+    // slice, a second on, is told with the one not told before.
     std::vector<CorvTestFrame> decoding(frames.begin(), frames.begin() + 5);
     for (size_t i = 0; i < decoding.size(); ++i)
         decoding[i].timeStamp_ms = frames[9].timeStamp_ms + 40 * (i + 1);
     g.Immediate(decoding);
     EXPECT_GE(g.listener.pictures().size(), 3u);
+    EXPECT_EQ(g.listener.events(CORV_PLAY_EVENT_DAMAGED).size(), 1u);
+    tick.Advance(CDecGraph::kReportInterval_ms);
     std::vector<CorvTestFrame> lostAgain = {cut(5, false)};
     lostAgain[0].timeStamp_ms = decoding.back().timeStamp_ms + 40;
     g.Immediate(lostAgain);
-    events = g.listener.events();
-    EXPECT_EQ(std::count(events.begin(), events.end(), 2), 2);
+    events = g.listener.events(CORV_PLAY_EVENT_DAMAGED);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1].value, 2);
 }
 
-TEST(DecodeTest, TwoFailingKeyFramesNineSecondsApartRaiseEventTwoOnce)
+// Key frames that fail to decode are told a second apart at most, each time with the count of
+// failures since: none is lost, nothing is told more often.
+TEST(DecodeTest, FailingKeyFramesAreToldAtMostOnceASecondWithTheirCount)
 {
     std::vector<CorvTestFrame> frames = Stream(0, 320, 240, 2);
     FakeTick tick(100000);
@@ -541,14 +550,17 @@ TEST(DecodeTest, TwoFailingKeyFramesNineSecondsApartRaiseEventTwoOnce)
         frame.timeStamp_ms = timeStamp;
         return frame;
     };
-    std::vector<CorvTestFrame> first = {badKey(5000), badKey(5040)};
+    std::vector<CorvTestFrame> first = {badKey(5000), badKey(5040), badKey(5080)};
     g.Immediate(first);
     tick.Advance(9000);
     std::vector<CorvTestFrame> second = {badKey(14000), badKey(14040)};
     g.Immediate(second);
-    EXPECT_GE(log.Count("decode error"), 2);
-    const auto events = g.listener.events();
-    EXPECT_EQ(std::count(events.begin(), events.end(), 2), 1);
+    EXPECT_GE(log.Count("decode error"), 5);
+    const std::vector<TestDecListener::Event> events = g.listener.events(CORV_PLAY_EVENT_DAMAGED);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].value, 1);
+    EXPECT_EQ(events[1].value, 3);
+    EXPECT_NE(events[1].text.find("could not decode"), std::string::npos) << events[1].text;
 }
 
 TEST(AudioTest, AlawOf4095BytesGives8190BytesOfPcm)
@@ -680,7 +692,9 @@ TEST(AudioTest, A21stInputWithThreeBuffersWaitingForASecondEmptiesThePool)
     g.listener.ReleaseAudio();
 }
 
-TEST(AudioTest, FullPoolRefusesInTransmodeZeroAtNormalSpeed)
+// A recording's sound refused is offered again, at any speed: sound dropped at another speed
+// left a hole that stayed once back at normal speed.
+TEST(AudioTest, FullPoolRefusesInTransmodeZeroAtEverySpeed)
 {
     std::vector<CorvTestFrame> frames = Stream(0, 320, 240, 1);
     Graph g(0);
@@ -692,8 +706,12 @@ TEST(AudioTest, FullPoolRefusesInTransmodeZeroAtNormalSpeed)
     for (int i = 0; i < H264VideoRender::kAudioSlots; ++i)
         EXPECT_EQ(g.graph->decodeAudio(AudioFrame(pcm, CORV_ENC_PCM, 1000)), 0);
     EXPECT_EQ(g.graph->decodeAudio(AudioFrame(pcm, CORV_ENC_PCM, 1000)), -1);
-    g.graph->SetSpeed(5);
-    EXPECT_EQ(g.graph->decodeAudio(AudioFrame(pcm, CORV_ENC_PCM, 1000)), 0);
+    std::vector<uint8_t> longer(3 * CDecGraph::kMaxAudioFrameBytes, 1); // goes on in pieces, all or none
+    for (const int speed : {5, 6, 3, 0}) {
+        g.graph->SetSpeed(speed);
+        EXPECT_EQ(g.graph->decodeAudio(AudioFrame(pcm, CORV_ENC_PCM, 1000)), -1) << "at speed " << speed;
+        EXPECT_EQ(g.graph->decodeAudio(AudioFrame(longer, CORV_ENC_PCM, 1000)), -1) << "at speed " << speed;
+    }
     g.listener.ReleaseAudio();
 }
 

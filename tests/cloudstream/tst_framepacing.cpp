@@ -171,6 +171,30 @@ TEST_P(SpeedTest, FramesFortyMsApartAreDueScaledApart)
 INSTANTIATE_TEST_SUITE_P(Indexes, SpeedTest,
                          ::testing::Values(SpeedCase{6, 10}, SpeedCase{5, 20}, SpeedCase{4, 40}, SpeedCase{0, 640}));
 
+// A change of speed restamps the queue at once, the next picture due in as long as was left of
+// its wait at the old speed; the speed in force set again changes nothing.
+TEST(PacingTest, AChangeOfSpeedKeepsWhatIsLeftOfTheNextPicturesWait)
+{
+    Player p(0);
+    p.Input(0, 5000);
+    p.Input(1, 5040);
+    p.Input(2, 5080);
+    p.tick.Advance(220); // the frame of 5040 is due in 20 ms
+    ASSERT_NE(p.graph->render().frames().PopDue(p.tick.now()), nullptr);
+    for (int i = 0; i < 5; ++i)
+        p.graph->SetSpeed(kSpeedIndexNormal);
+    EXPECT_EQ(p.graph->render().frames().FrontRenderTime(), p.tick.now() + 20);
+    p.graph->SetSpeed(kSpeedIndexNormal + 1);
+    EXPECT_EQ(p.graph->render().frames().FrontRenderTime(), p.tick.now() + 10);
+    p.graph->SetSpeed(kSpeedIndexNormal - 1);
+    EXPECT_EQ(p.graph->render().frames().FrontRenderTime(), p.tick.now() + 40);
+    EXPECT_EQ(p.PopRenderTime(), p.tick.now() + 40);
+    EXPECT_EQ(p.PopRenderTime(), p.tick.now() + 40 + 80);
+    // A frame input now follows the queue at the new speed, without the display buffering again.
+    p.Input(1, 5120);
+    EXPECT_EQ(p.PopRenderTime(), p.tick.now() + 40 + 160);
+}
+
 TEST(PacingTest, SpeedOutsideTheTableIsIgnored)
 {
     Player p;
@@ -217,8 +241,8 @@ class ReadAheadJumpTest : public ::testing::TestWithParam<ReadAheadJump>
 
 // A recording is read seconds ahead of its render times: a jump of its stamps either way goes on
 // a picture after the frames still waiting, rather than now among them (which showed seconds of
-// pictures at once); a hole shorter than a jump is waited through; the same after a new speed
-// restamps the queue.
+// pictures at once); a hole shorter than a jump is waited through; the same after a change of
+// speed and back restamps the queue.
 TEST_P(ReadAheadJumpTest, TheNewTimeLineStartsAPictureAfterTheFramesWaiting)
 {
     for (const bool respeed : {false, true}) {
@@ -232,8 +256,10 @@ TEST_P(ReadAheadJumpTest, TheNewTimeLineStartsAPictureAfterTheFramesWaiting)
         for (size_t i = 0; i < stamps.size(); ++i) {
             p.tick.Advance(1);
             ASSERT_EQ(p.Input(i % 3 == 0 ? 0 : 1, stamps[i]), 0);
-            if (respeed && i == 30)
+            if (respeed && i == 30) {
+                p.graph->SetSpeed(kSpeedIndexNormal + 1);
                 p.graph->SetSpeed(kSpeedIndexNormal);
+            }
         }
         std::vector<uint64_t> gaps;
         uint64_t previous = p.PopRenderTime();
@@ -242,11 +268,9 @@ TEST_P(ReadAheadJumpTest, TheNewTimeLineStartsAPictureAfterTheFramesWaiting)
             gaps.push_back(renderTime - previous);
             previous = renderTime;
         }
-        for (size_t i = 0; i < gaps.size(); ++i) {
-            if (respeed && i == 30)
-                continue; // the display buffering after a restamped queue
+        // The frames after a restamped queue follow it without the display buffering again.
+        for (size_t i = 0; i < gaps.size(); ++i)
             EXPECT_EQ(gaps[i], i == 24 ? GetParam().gap_ms : 40) << "before the frame of " << stamps[i + 1];
-        }
     }
 }
 

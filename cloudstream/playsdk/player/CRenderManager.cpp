@@ -81,6 +81,8 @@ int CRenderManager::WriteAudio(const uint8_t* data, int size, int bitsPerSample,
         return -1;
     if (bitsPerSample != m_pcmRender->bitsPerSample() || samplesPerSec != m_pcmRender->samplesPerSec() ||
         channels != m_pcmRender->channels() || !m_pcmRender->isOpen()) {
+        // The sound of the old format plays out before the new one starts.
+        m_pcmRender->Drain();
         m_pcmRender->Close();
         if (m_pcmRender->Open(channels, samplesPerSec, bitsPerSample) != 0)
             return -1;

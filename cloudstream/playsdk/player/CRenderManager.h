@@ -36,8 +36,8 @@ public:
     // 0 when a sound output exists afterwards (made for 8000 Hz, mono, 8 bits), -1 otherwise.
     int OpenAudio();
     bool SetVolume(int percent);
-    // Reopens the output for a changed format first. -1 without output or when reopening fails,
-    // else the write's result.
+    // Reopens the output for a changed format first, once the old format's sound has played.
+    // -1 without output or when reopening fails, else the write's result.
     int WriteAudio(const uint8_t* data, int size, int bitsPerSample, int samplesPerSec, int channels);
     // The sound output, for looking at in tests; null when none.
     const CPcmRender* soundOutput() const { return m_pcmRender.get(); }

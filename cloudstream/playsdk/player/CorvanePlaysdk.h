@@ -6,6 +6,7 @@
    too; callbacks run on the player's own render and audio threads (a frame given with immediate
    set: on the caller's) and must return promptly. No exception leaves a function. Plain C99. */
 
+#include "CorvPlayEvents.h"
 #include "CorvPlayFrame.h"
 
 #include <stdbool.h>
@@ -25,7 +26,7 @@ typedef void (*Corv_Play_DisplayCallBack)(int handle, uint8_t* picture, int size
    size 16, time 0, sent before the first PCM and after every format change; kind 1: PCM. For
    kind 1, false means "not taken": the same data is offered again 15 ms later. */
 typedef bool (*Corv_Play_AudioCallBack)(int handle, const void* data, int size, int time, int kind, void* user);
-/* type 0 buffering, 1 playing again, 2 decoding keeps failing; text is empty, value 0. */
+/* type: CORV_PLAY_EVENT_* (CorvPlayEvents.h); text and value as each type says. */
 typedef void (*Corv_Play_EventCallBack)(int handle, int type, const char* text, int value, void* user);
 
 CORV_PLAY_API bool Corv_Play_SetDisplayCallBack(Corv_Play_DisplayCallBack cb, void* user);
@@ -56,7 +57,9 @@ CORV_PLAY_API int Corv_Play_GetCurTime(int handle);
 CORV_PLAY_API bool Corv_Play_GetPlayInfo(int handle, int* info);
 /* 1 when a recording writer was made for path, 0 when none could be (bad path, unknown container). */
 CORV_PLAY_API int Corv_Play_StartConvMp4(int handle, const char* path);
-/* True when a recording was closed and its trailer written. */
+/* True when a recording was closed, its trailer written, and nothing it was given was left out:
+   every picture in the order shown, and its sound. False when it left some out (event 4 said
+   so), when its file could not be begun (event 4) or when it never began (no key frame came). */
 CORV_PLAY_API bool Corv_Play_StopConvMp4(int handle);
 /* Video frames waiting to be shown; after the end of the stream (a video frame of size 0) at
    least 1 until the last picture has been shown. */

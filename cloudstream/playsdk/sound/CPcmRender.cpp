@@ -16,6 +16,8 @@ namespace {
 constexpr pa_usec_t kRestartAfterUs = 100 * 1000;
 // A writer waiting for a slot looks at the stream at least this often.
 constexpr auto kSlotPollInterval = std::chrono::milliseconds(100);
+// A drain looks at its operation this often.
+constexpr auto kDrainPollInterval = std::chrono::milliseconds(10);
 
 // The main loop's lock, for one scope.
 class LoopLock
@@ -172,6 +174,31 @@ int CPcmRender::Close()
     m_loop = nullptr;
     m_devicePresent.store(false);
     return 0;
+}
+
+void CPcmRender::Drain()
+{
+    if (!m_loop)
+        return;
+    LoopLock lock(m_loop);
+    if (!m_stream || pa_stream_get_state(m_stream) != PA_STREAM_READY)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    const auto deadline = (m_slotEnds.empty() ? now : std::max(now, m_slotEnds.back())) +
+                          std::chrono::milliseconds(kDrainSlackMs);
+    pa_operation* draining = pa_stream_drain(m_stream, nullptr, nullptr);
+    if (!draining)
+        return;
+    // The loop stays free meanwhile, as while waiting for a slot.
+    while (pa_operation_get_state(draining) == PA_OPERATION_RUNNING && std::chrono::steady_clock::now() < deadline) {
+        pa_threaded_mainloop_unlock(m_loop);
+        std::this_thread::sleep_for(kDrainPollInterval);
+        pa_threaded_mainloop_lock(m_loop);
+    }
+    if (pa_operation_get_state(draining) == PA_OPERATION_RUNNING)
+        pa_operation_cancel(draining);
+    pa_operation_unref(draining);
+    m_slotEnds.clear();
 }
 
 bool CPcmRender::SetVolume(int percent)

@@ -28,6 +28,8 @@ public:
     static constexpr int kSlotBytes = 8192;
     // While the server is gone, a write looks for it again at most this often.
     static constexpr uint64_t kReconnectIntervalMs = 1000;
+    // A drain waits this much past the end of the last slot at most: the server's own latency.
+    static constexpr int kDrainSlackMs = 500;
 
     CPcmRender() = default;
     ~CPcmRender() override;
@@ -36,6 +38,10 @@ public:
 
     int Open(int channels, int samplesPerSec, int bitsPerSample) override;
     int Close() override;
+    // Waits until what was written has played (at most until the last slot's end and a little
+    // more), as before the output is opened again for another format: closed at once, the sound
+    // still queued was lost.
+    void Drain();
     int Write(const uint8_t* data, int size) override;
     bool SetVolume(int percent) override;
 
