@@ -8,6 +8,8 @@
 #include <map>
 #include <random>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -200,10 +202,14 @@ HostileRtmpServer::HostileRtmpServer(Behaviour behaviour, Connections connection
     : m_behaviour(behaviour), m_served(connections)
 {
     m_nListener = ListenOnLoopback(&m_nPort);
-    // A small window: what a client sends to a server that stops reading soon fills it.
+    // A small window and small segments: what a client sends to a server that stops reading
+    // soon fills them (the client's send buffer is sized from the segments, megabytes at
+    // loopback's own).
     if (behaviour == Behaviour::PlaysThenStopsReading) {
         const int size_bytes = 4096;
+        const int segment_bytes = 536;
         setsockopt(m_nListener, SOL_SOCKET, SO_RCVBUF, &size_bytes, sizeof(size_bytes));
+        setsockopt(m_nListener, IPPROTO_TCP, TCP_MAXSEG, &segment_bytes, sizeof(segment_bytes));
     }
     m_acceptThread = std::thread([this] { AcceptLoop(); });
 }

@@ -78,7 +78,8 @@ private:
 class RtmpStalls : public ::testing::Test
 {
 protected:
-    void SetUp() override { SdkSetLogLevel(2); }
+    // Warnings alone: the calls below run by the million.
+    void SetUp() override { SdkSetLogLevel(3); }
 
     CStreamMdl registry;
     PullEvents events{registry};
@@ -263,7 +264,6 @@ TEST_F(RtmpStalls, ALiveStreamWhosePicturesStopIsToldLost)
     };
     NginxRtmpServer nginx;
     ASSERT_TRUE(nginx.Start()) << nginx.ErrorText();
-    std::vector<int> ports;
     for (const PictureCase& c : cases) {
         const std::string flv = nginx.VodFolder() + "/" + c.name + ".flv";
         std::string arguments = c.inputs;
@@ -274,10 +274,14 @@ TEST_F(RtmpStalls, ALiveStreamWhosePicturesStopIsToldLost)
                                       FfmpegProgram::Quoted(flv)),
                   "")
             << c.name;
+    }
+    // The players wait for their publishers, which they then follow from the first frame; a
+    // player kept waiting longer than a live stream may be silent would be lost.
+    std::vector<int> ports;
+    for (const PictureCase& c : cases) {
         ports.push_back(registry.open(nginx.Url("livewaiting", c.name).c_str(), false, kNoKey, kNoKey, 1, 0));
         ASSERT_GT(ports.back(), 0);
     }
-    // The players wait for their publishers, which they then follow from the first frame.
     for (int port : ports)
         ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_RTMP_OPEN, 1, 30000));
     std::vector<std::unique_ptr<HealthyShapes::LivePublisher>> publishers;
@@ -286,17 +290,24 @@ TEST_F(RtmpStalls, ALiveStreamWhosePicturesStopIsToldLost)
         publishers.push_back(std::make_unique<HealthyShapes::LivePublisher>());
         ASSERT_TRUE(publishers.back()->Start(nginx.VodFolder() + "/" + c.name + ".flv", nginx.Url("livewaiting", c.name)));
     }
-    for (size_t i = 0; i < std::size(cases); ++i) {
+    // The healthy streams are judged first, each as soon as its publisher has gone: nginx's
+    // silence after that would be a loss after its own bound.
+    std::vector<size_t> order(std::size(cases));
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_partition(order.begin(), order.end(), [&](size_t i) { return !cases[i].lost; });
+    for (size_t i : order) {
         const PictureCase& c = cases[i];
         SCOPED_TRACE(c.name);
         if (c.lost) {
-            EXPECT_TRUE(events.WaitFor(ports[i], CORV_EVENT_STREAM_LOST, 1, 60000));
-            std::printf("%s: told lost %.1f s after its publisher began\n", c.name,
-                        Seconds(Clock::now() - published));
+            ASSERT_TRUE(events.WaitFor(ports[i], CORV_EVENT_STREAM_LOST, 1, 60000));
+            for (const PullEvents::Event& event : events.Events())
+                if (event.port == ports[i] && event.code == CORV_EVENT_STREAM_LOST)
+                    std::printf("%s: told lost %.1f s after its publisher began\n", c.name,
+                                Seconds(event.at - published));
             EXPECT_FALSE(publishers[i]->WaitForEnd(0)) << "told only once the sound had ended too";
             EXPECT_GT(frames.Pictures(ports[i]), 0);
         } else {
-            // Once the publisher has gone, nginx's silence would be a loss after its own bound.
             ASSERT_TRUE(publishers[i]->WaitForEnd(60000));
             EXPECT_EQ(events.Count(ports[i], CORV_EVENT_STREAM_LOST), 0);
             if (c.inputs.find("testsrc2") != std::string::npos)
