@@ -30,18 +30,6 @@ uint64_t Elapsed(uint64_t from, uint64_t to)
     return to > from ? to - from : 0;
 }
 
-// True when the decoder turned the frame's start code into the NAL unit's 4-byte length, at
-// data + prefix + startCodeLength: only then is the rest a sample for a recording.
-bool IsLengthPrefixed(const uint8_t* data, int size, int prefix, int startCodeLength)
-{
-    const int at = prefix + startCodeLength;
-    if (at < 0 || size - at < 5)
-        return false;
-    const uint8_t* p = data + at;
-    const uint32_t length = (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-    return length == static_cast<uint32_t>(size - at - 4);
-}
-
 // Recent pictures of a recording whose file times are kept to judge the order they come out in:
 // more than a decoder holds back.
 constexpr size_t kMp4PictureTimesKept = 64;
@@ -160,7 +148,7 @@ void CDecGraph::WriteMp4Header(const uint8_t* prefix, int prefixLength, const Pa
     m_mp4KeySets = Mp4Writer::LengthPrefixedSets(prefix, table);
 }
 
-void CDecGraph::RecordVideoFrame(const uint8_t* sample, int size, bool keyFrame, bool rasl, uint64_t timeStamp,
+void CDecGraph::RecordVideoFrame(const uint8_t* sample, int size, bool keyFrame, bool leading, uint64_t timeStamp,
                                  uint64_t decodeTime, int sequence)
 {
     std::lock_guard<std::mutex> lock(m_mp4Lock);
@@ -169,11 +157,12 @@ void CDecGraph::RecordVideoFrame(const uint8_t* sample, int size, bool keyFrame,
     // The file holds only what decodes: a reader begins with its first key frame, and the
     // player's decoder skipped what it could not decode.
     if (keyFrame) {
-        // A new position's key picture is written as a broken link, whose RASL pictures every
-        // reader skips.
-        m_mp4SkipsRasl = !m_mp4HasVideo || m_raslSkipped || m_mp4Rebase;
+        // A new position's key picture begins the file's decoding there (an H.265 CRA picture is
+        // written as a broken link, whose RASL pictures every reader skips): its leading pictures
+        // would be decoded from the pictures before it, of another position.
+        m_mp4SkipsLeading = !m_mp4HasVideo || m_leadingSkipped || m_mp4Rebase;
         m_mp4HasVideo = true;
-    } else if (rasl && m_mp4SkipsRasl) {
+    } else if (leading && m_mp4SkipsLeading) {
         return;
     }
     // Decode times come in order: they are mapped, and the picture keeps its offset from them.
@@ -239,7 +228,7 @@ void CDecGraph::CheckMp4Order(int sequence)
     const auto recorded = std::find_if(m_mp4PictureTimes.rbegin(), m_mp4PictureTimes.rend(),
                                        [sequence](const PictureTime& entry) { return entry.sequence == sequence; });
     if (recorded == m_mp4PictureTimes.rend())
-        return; // not in the file (before its first key frame, a RASL picture left out)
+        return; // not in the file (before its first key frame, a leading picture left out)
     const uint64_t time_ms = recorded->time_ms;
     // A reader shows the file's pictures in the order of their times. Where the recording retimed
     // pictures, those times are its own: out of order, the pictures are lost to a reader. (Times
@@ -346,6 +335,12 @@ void CDecGraph::Reset()
             // new position's key frame would show them.
             m_videoDecoder.Flush();
             m_shownClock.Clear(); // the new position's pictures are not shown yet
+            // Whether the new position gives a picture is told anew: a seek into video that shows
+            // nothing is no completed play either.
+            m_videoCame.store(false);
+            m_pictureShown = false;
+            m_noPictureTold = false;
+            m_noPictureWhy.clear();
         }
         std::lock_guard<std::mutex> lock(m_mp4Lock);
         m_recordingSound.ForgetKept();
@@ -575,7 +570,7 @@ int CDecGraph::StoreParameterSets(const uint8_t* frame, int size, int& prefix, P
         if (NalUnitType(nal, codec) != spsType)
             continue;
         parsed = codec == kEncTypeH265 ? ParseH265Sps(nal, table.length[i], m_spsWidth, m_spsHeight)
-                                       : ParseH264Sps(nal + 1, table.length[i] - 1, m_spsWidth, m_spsHeight);
+                                       : ParseH264Sps(nal + 1, table.length[i] - 1, m_spsWidth, m_spsHeight, m_h264Poc);
         break;
     }
     if (parsed != kKeyWithoutParameterSets)
@@ -642,16 +637,25 @@ int CDecGraph::DecodeVideo(uint8_t* data, int size, bool keyFrame, bool restart,
     // dropped, not shown as the new position starts.
     if (keyFrame && restart)
         m_videoDecoder.Flush();
-    // Open H.265 GOPs: a CRA picture's leading pictures may reference pictures before it. An
-    // H.264 key frame is an IDR picture, which nothing after it reaches past.
-    bool rasl = false;
-    if (m_videoCodec.load() == kEncTypeH265) {
-        if (keyFrame) {
-            // After a flush, FFmpeg skips the RASL pictures.
-            m_raslSkipped = m_videoDecoder.BeginsDecoding();
-        } else {
-            rasl = IsRaslPicture(data + 1, size - 1);
-        }
+    // Open GOPs: the leading pictures of a key picture that is no IDR picture may reference
+    // pictures before it: an H.265 CRA picture's RASL pictures, and an H.264 I picture's pictures
+    // that follow it in decode order and are shown before it. Where decoding begins with the key
+    // picture (after a flush), FFmpeg skips them.
+    bool leading = false;
+    const bool h265 = m_videoCodec.load() == kEncTypeH265;
+    if (keyFrame) {
+        m_leadingSkipped = m_videoDecoder.BeginsDecoding();
+        m_keyPocLsb = h265 ? -1 : H264PocLsb(data + 1, size - 1, m_h264Poc);
+    } else if (h265) {
+        leading = IsRaslPicture(data + 1, size - 1);
+    } else if (m_keyPocLsb >= 0) {
+        // They come straight after it: the first picture shown after it ends them.
+        const int lsb = H264PocLsb(data + 1, size - 1, m_h264Poc);
+        const uint32_t range = 1u << m_h264Poc.pocLsbBits;
+        const uint32_t ahead = (static_cast<uint32_t>(lsb) - static_cast<uint32_t>(m_keyPocLsb)) & (range - 1);
+        leading = lsb >= 0 && ahead > range / 2;
+        if (!leading)
+            m_keyPocLsb = -1;
     }
     // Written here alone: the current picture and the ones being delivered stay untouched.
     CDecPictureStore::Lease picture = m_pictures.TakeFree();
@@ -669,10 +673,9 @@ int CDecGraph::DecodeVideo(uint8_t* data, int size, bool keyFrame, bool restart,
     const uint64_t decodeEnd = SdkGetTickMs();
     NoteDamage(m_videoDecoder.TakeDamagedPictures(),
                "pictures the decoder concealed or built without their references");
-    if (result >= 0 && IsLengthPrefixed(data, size, prefix, request.startCodeLength)) {
-        const int skipped = prefix + request.startCodeLength;
-        RecordVideoFrame(data + skipped, size - skipped, keyFrame, rasl, timeStamp, decodeTime, request.sequence);
-    }
+    if (result >= 0 && request.sample)
+        RecordVideoFrame(request.sample, request.sampleBytes, keyFrame, leading, timeStamp, decodeTime,
+                         request.sequence);
     if (result == 1) {
         TakeDecodedPicture(request, picture);
         CheckMp4Order(request.outputSequence);

@@ -68,7 +68,7 @@ std::vector<std::string> PictureMd5(const std::string& path)
     std::vector<std::string> md5s;
     for (const std::string& line : Lines(Run("ffmpeg -nostdin -v error -i " + Quoted(path) +
                                              " -map 0:v:0 -fps_mode passthrough -autoscale 0 -f framemd5 -")))
-        if (line[0] != '#')
+        if (line[0] != '#' && line[0] != '[') // not a comment, nor a message of the decoder's
             md5s.push_back(line.substr(line.rfind(',') + 1).erase(0, 1));
     return md5s;
 }

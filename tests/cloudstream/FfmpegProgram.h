@@ -19,7 +19,8 @@ std::string Make(const std::string& arguments);
 
 // What ffmpeg prints at level "error" while decoding the whole file: empty for a sound file.
 std::string DecodeMessages(const std::string& path);
-// md5 of every picture ffmpeg decodes from the file's video, in presentation order.
+// md5 of every picture ffmpeg decodes from the file's video, in presentation order (what it says
+// meanwhile is DecodeMessages').
 std::vector<std::string> PictureMd5(const std::string& path);
 // The file's duration as ffprobe reads it (0 when it cannot), and one stream's.
 double Duration_s(const std::string& path);
