@@ -9,6 +9,7 @@
 #include "CGlobalContext.h"
 #include "CGuiCenter.h"
 #include "CInitLanguage.h"
+#include "CaptureFileNames.h"
 #include "ChannelKey.h"
 #include "ConfigureMessages.h"
 #include "DeviceRef.h"
@@ -25,11 +26,12 @@ namespace {
 
 // The playback windows follow the 75 live-window numbers in notification 15.
 constexpr int kFirstPlaybackWnd = 75;
-// Tips: 0 a plain hint, 1 a hint with a button for the file named at the end of the text, 3 a
-// plain hint answering what the operator did in a video window, shown also over a full screen.
+// Tips: 0 a plain hint, 1 a hint with a button for the file named at the end of the text, 3 and
+// 4 the same two answering what the operator did in a video window, shown also over a full screen.
 constexpr int kTipPlain = 0;
 constexpr int kTipFile = 1;
 constexpr int kTipAnswer = 3;
+constexpr int kTipFileAnswer = 4;
 
 template <typename Record>
 Record RecordAtStart(const char (&text)[256])
@@ -153,13 +155,19 @@ void FatherTabWidget::DispatchNotify(const Inner_Msg_t& message)
         if (message.nResult == 0) {
             const QString file =
                 QString::fromUtf8(message.szText2) + QLatin1Char('/') + QString::fromUtf8(message.szText1);
-            EmitShowTipMessage(file, true, kTipFile);
+            // A recording the operator stopped answers the stop; one cut into files at its interval,
+            // or ended by a full disk or a lost device, is told where the operator looks already.
+            const bool stopped = ReadMsg<RecordClosedMsg>(message).reason == RECORD_STOPPED;
+            EmitShowTipMessage(file, true, stopped ? kTipFileAnswer : kTipFile);
         }
         break;
     case MSG_NOTIFY_RECORD_FILE:
         CDeviceHandle::GetInstance()->OnNotify(copy);
-        if (message.nResult == 0 && message.szText1[0] != '\0')
-            EmitShowTipMessage(QString::fromUtf8(message.szText1), true, kTipFile);
+        if (message.nResult == 0 && message.szText1[0] != '\0') {
+            // The operator's snapshot answers the click; one taken on an alarm answers no one.
+            const bool asked = ReadMsg<PictureFileMsg>(message).pictureType == kUserCaptureKind;
+            EmitShowTipMessage(QString::fromUtf8(message.szText1), true, asked ? kTipFileAnswer : kTipFile);
+        }
         break;
     case MSG_NOTIFY_DEVICE_ALARM:
         CAlarmHandle::GetInstance()->PushMsg(message);

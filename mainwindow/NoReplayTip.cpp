@@ -24,6 +24,10 @@ QString NoReplayTipText(int refusal, const QString& channelTitle, int replayMinu
         return TranslateKey(QStringLiteral("Main.Replay: search busy")).arg(channelTitle);
     case REPLAY_NOT_STARTED:
         return TranslateKey(QStringLiteral("Main.Replay: not started")).arg(channelTitle, SpanText(replayMinutes));
+    case REPLAY_CHANNEL_SHOWN_ELSEWHERE:
+        return TranslateKey(QStringLiteral("Main.Replay: shown elsewhere")).arg(channelTitle);
+    case REPLAY_CHANNEL_RECORDING:
+        return TranslateKey(QStringLiteral("Main.Replay: recording")).arg(channelTitle);
     default:
         return TranslateKey(QStringLiteral("Main.Replay: no recording")).arg(channelTitle, SpanText(replayMinutes));
     }

@@ -172,7 +172,7 @@ void CPlayBackWidget::ToggleClip(int wndNo)
         wnd->m_bRecording = 0;
         SetWndBtnState(wndNo, BTN_LOCAL_RECORD, 0);
         if (stopped)
-            ShowHint(file, CHintDialog::FILE_HINT);
+            ShowHint(file, CHintDialog::FILE_ANSWER_HINT);
         return;
     }
     QString path;
@@ -192,7 +192,7 @@ void CPlayBackWidget::TakeSnapshot(int wndNo)
     if (!MakeFileName(kKindSnapshot, wndNo, path, format))
         return;
     if (m_pHandle->CapturePicture(wndNo, path, format))
-        ShowHint(path, CHintDialog::FILE_HINT);
+        ShowHint(path, CHintDialog::FILE_ANSWER_HINT);
 }
 
 void CPlayBackWidget::ToggleSound(int wndNo)

@@ -3,6 +3,7 @@
 #include "CDataCenter.h"
 #include "CInformation.h"
 #include "CInitLanguage.h"
+#include "SettingNames.h"
 
 #include <QDir>
 
@@ -22,6 +23,15 @@ void AddNotice(QStringList& notices, const QString& kept, const char* whatKey, c
     AddNotice(notices, kept, whatKey, TranslateKey(QLatin1String(nowKey)));
 }
 
+// The sentence that leads a list of settings, then each part of the list on a line of its own.
+QString ListedSettings(const QString& lead, const SettingsInWords& settings)
+{
+    QString listed = lead;
+    for (const QString& part : settings.parts)
+        listed += QStringLiteral("\n\u2022 ") + part;
+    return listed + QLatin1Char('\n');
+}
+
 // What became of the settings of a Config.ini read in part. "Every setting was kept" only when
 // nothing that could not be read may have held one.
 QString SettingsOutcome(const ConfigRepair& repair)
@@ -35,22 +45,33 @@ QString SettingsOutcome(const ConfigRepair& repair)
     QStringList sentences;
     sentences << TranslateKey(allKept ? QStringLiteral("Main.Every setting in it could be read and is kept.")
                                       : QStringLiteral("Main.The settings still readable in it are kept."));
-    if (!repair.settingsReset.isEmpty())
-        sentences << TranslateKey(QStringLiteral("Main.These could not be read and are back to their defaults:")) +
-                         QLatin1Char(' ') + repair.settingsReset.join(QStringLiteral(", ")) + QLatin1Char('.');
+    const SettingsInWords reset = NameSettings(repair.settingsReset);
+    const SettingsInWords maybeLost = NameSettings(repair.settingsMaybeLost);
+    if (!reset.parts.isEmpty())
+        sentences << ListedSettings(
+            TranslateKey(QStringLiteral("Main.These could not be read and are back to their defaults:")), reset);
     if (repair.cutOff)
         sentences << TranslateKey(QStringLiteral("Main.It ends inside a line: whatever followed that line is lost."));
     if (repair.unnamedLinesLeftOut > 0)
         sentences << TranslateKey(QStringLiteral("Main.Damaged lines that named no setting were left out: %1."))
                          .arg(repair.unnamedLinesLeftOut);
-    if (!repair.settingsMaybeLost.isEmpty())
-        sentences << TranslateKey(QStringLiteral("Main.What could not be read may have held these:")) +
-                         QLatin1Char(' ') + repair.settingsMaybeLost.join(QStringLiteral(", ")) + QLatin1Char('.');
-    if (!repair.settingsReset.isEmpty() || !repair.settingsMaybeLost.isEmpty())
+    if (!maybeLost.parts.isEmpty())
+        sentences << ListedSettings(TranslateKey(QStringLiteral("Main.What could not be read may have held these:")),
+                                    maybeLost);
+    if (reset.onPages || maybeLost.onPages)
         sentences << TranslateKey(QStringLiteral("Main.Check them in the system settings."));
+    if (reset.inFileOnly || maybeLost.inFileOnly)
+        sentences << TranslateKey(QStringLiteral("Main.Those in Config.ini only are set in the file itself."));
     if (repair.cipherKeyRecovered)
         sentences << TranslateKey(QStringLiteral("Main.The key of the stored passwords was read from it and is kept."));
-    return sentences.join(QLatin1Char(' '));
+    // A list ends its line: the sentence after it starts a line of its own.
+    QString outcome;
+    for (const QString& sentence : sentences) {
+        if (!outcome.isEmpty() && !outcome.endsWith(QLatin1Char('\n')))
+            outcome += QLatin1Char(' ');
+        outcome += sentence;
+    }
+    return outcome.trimmed();
 }
 
 } // namespace

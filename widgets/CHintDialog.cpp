@@ -145,7 +145,7 @@ void CHintDialog::BuildForm(QWidget* centralWidget)
 
 void CHintDialog::SetHint(QString text, int type)
 {
-    m_answer = type == ANSWER_HINT;
+    m_answer = type == ANSWER_HINT || type == FILE_ANSWER_HINT;
     QWidget* hintFrame = m_hintLayout->parentWidget();
     auto* frame = new QFrame(hintFrame);
     auto* frameLayout = new QHBoxLayout(frame);
@@ -163,7 +163,7 @@ void CHintDialog::SetHint(QString text, int type)
         m_context->GetVSlicePixmap(m_context->m_strSkinPath + QStringLiteral("/TabImages/TextTip.png"), 3, 0));
     frameLayout->addWidget(textButton);
 
-    if (type == FILE_HINT) {
+    if (type == FILE_HINT || type == FILE_ANSWER_HINT) {
         auto* fileButton = new QPushButton(frame);
         fileButton->setObjectName(QStringLiteral("filebutton"));
         fileButton->setMinimumSize(23, 23);

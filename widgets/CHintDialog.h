@@ -26,8 +26,9 @@ class CHintDialog : public CTitleDialog
 {
     Q_OBJECT
 public:
-    // ANSWER_HINT: a plain notice answering what the operator did in a video window.
-    enum HintType { PLAIN_HINT = 0, FILE_HINT = 1, SILENCE_HINT = 2, ANSWER_HINT = 3 };
+    // ANSWER_HINT and FILE_ANSWER_HINT: a plain notice, and one of a file written (a snapshot, a
+    // recording ended), answering what the operator did in a video window.
+    enum HintType { PLAIN_HINT = 0, FILE_HINT = 1, SILENCE_HINT = 2, ANSWER_HINT = 3, FILE_ANSWER_HINT = 4 };
     static constexpr int STAY_MS = 5000;
     static constexpr int CLOSE_MS = 6000;
     static constexpr int SLIDE_MS = 1000;
@@ -37,7 +38,7 @@ public:
     ~CHintDialog() override;
 
     // Fills the notice once: the text (already translated) and, by type, a button that opens the
-    // folder of the file named by the text (1), a "No longer remind" button (2) or none (0, 3).
+    // folder of the file named by the text (1, 4), a "No longer remind" button (2) or none (0, 3).
     void SetHint(QString text, int type);
     // GUI thread. Called before ShowHint by a window that raises a notice for one of its pages;
     // without it a notice belongs to its parent, a page or a dialog.
@@ -87,7 +88,7 @@ private:
     bool m_hiddenWithPage = false;
     // Hidden, or never shown, because a window was full screen over its window.
     bool m_hiddenForFullScreen = false;
-    // Shows over a window full screen over its window when raised (ANSWER_HINT).
+    // Shows over a window full screen over its window when raised (ANSWER_HINT, FILE_ANSWER_HINT).
     bool m_answer = false;
     // A window was shown, hidden or changed its state: FollowFullScreen runs once events settle.
     bool m_fullScreenCheckQueued = false;

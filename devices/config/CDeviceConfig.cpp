@@ -124,6 +124,11 @@ void CDeviceConfig::slot_disable()
 
 void CDeviceConfig::slot_currentCHNNL(int devId, int, int)
 {
+    Bind(devId, false);
+}
+
+void CDeviceConfig::Bind(int devId, bool cameBack)
+{
     Refusal refusal = Refusal::None;
     QString title;
     bool online = false;
@@ -153,7 +158,7 @@ void CDeviceConfig::slot_currentCHNNL(int devId, int, int)
         labConfigDevice->setText(why.arg(title));
         return;
     }
-    labConfigDevice->setText(title);
+    labConfigDevice->setText(cameBack ? TranslateKey(QStringLiteral("Config.%1 is back online")).arg(title) : title);
     SubRenoteCfgwnd->setEnabled(true);
     SubRenoteCfgwnd->SetDevice(devId);
     SubRenoteCfgwnd->MoveWindow(true);
@@ -179,10 +184,11 @@ void CDeviceConfig::OnDeviceLoggedOut(long devId)
 
 void CDeviceConfig::OnDeviceLoggedIn(long devId)
 {
-    // Back online: bound again as if chosen again. A login announced for a device the page shows
-    // online (logged in again before its loss was seen) leaves the screen as it is.
+    // Back online: bound again as if chosen again, and said to be back: a change not saved yet
+    // is still on the screen. A login announced for a device the page shows online (logged in
+    // again before its loss was seen) leaves the screen as it is.
     if (devId == m_nChosenDevice && m_bShowsOffline)
-        slot_currentCHNNL(static_cast<int>(devId), 0, 2);
+        Bind(static_cast<int>(devId), true);
 }
 
 void CDeviceConfig::OnGetParamReply(int seq, int command, int bufferKey, int result)

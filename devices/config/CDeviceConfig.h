@@ -15,7 +15,8 @@ class QVBoxLayout;
 // tree's current device binds the screen; a device the screen cannot configure leaves it bound
 // to none, greyed, and the line says why, so nothing is read from or written to another device.
 // A device that logs out stays in the tree, shown offline; while the one chosen is offline the
-// screen is greyed, the line says so, and once it logs back in the screen is bound to it again.
+// screen is greyed, the line says so, and once it logs back in the screen is bound to it again,
+// the line says it is back and a change not saved yet is still there to be saved.
 // GUI thread, except for the parameter replies, which the dispatcher hands over on the pump
 // thread.
 class CDeviceConfig : public QWidget, public IDeviceConfigReplies, public IDeviceConfigPage
@@ -53,6 +54,9 @@ public slots:
 
 private:
     void BuildForm();
+    // Binds the screen to the device chosen, as far as it can be configured; cameBack says in
+    // the device's line that it is online again.
+    void Bind(int devId, bool cameBack);
     // The chosen device is offline: the screen greys (keeping what it shows of that device, and
     // nothing of another) and the line says why.
     void ShowOffline(int devId, const QString& title);

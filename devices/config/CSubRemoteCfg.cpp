@@ -93,11 +93,20 @@ CSubRemoteCfg::~CSubRemoteCfg()
 void CSubRemoteCfg::SetDevice(int devId)
 {
     // A preview of the device left would go on under the new one's name.
-    if (devId != m_nBoundDevice)
+    const bool sameDevice = devId == m_nBoundDevice;
+    if (!sameDevice)
         StopPreview();
     m_nBoundDevice = devId;
-    if (const DeviceRef device{CDataCenter::GetInstance()->GetDevice(devId)})
-        Configure_IP(device->bIp, QString::fromUtf8(device->Adress));
+    // The device bound again (back online, or chosen again by one of its channels) is named to
+    // the screen only when its address changed: the screen keeps a change not saved yet to the
+    // device it last named, where a new name would clear it.
+    if (const DeviceRef device{CDataCenter::GetInstance()->GetDevice(devId)}) {
+        const QString address = QString::fromUtf8(device->Adress);
+        if (!sameDevice || address != m_strNamedAddress || device->bIp != m_nNamedAddressKind)
+            Configure_IP(device->bIp, address);
+        m_strNamedAddress = address;
+        m_nNamedAddressKind = device->bIp;
+    }
     Configure_Refresh();
 }
 
@@ -107,6 +116,8 @@ void CSubRemoteCfg::Unbind()
         return;
     StopPreview();
     m_nBoundDevice = 0;
+    m_strNamedAddress.clear();
+    m_nNamedAddressKind = 0;
     Configure_IP(0, QString());
     Configure_Refresh();
 }

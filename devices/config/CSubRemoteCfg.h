@@ -30,6 +30,8 @@ public:
     // Closes the library (Configure_UnInit) before the widget goes.
     ~CSubRemoteCfg() override;
 
+    // Binds the device and shows it afresh; a change not saved yet to the device bound already
+    // stays on the screen.
     void SetDevice(int devId);
     // Binds no device: the screen is cleared of the one it showed, and its reads and writes fail
     // at once, asking no device. Nothing happens when none is bound.
@@ -86,6 +88,9 @@ private:
 
     std::atomic<int> m_nPendingSerial{0};
     std::atomic<int> m_nBoundDevice{0};
+    // The address kind and address last named to the screen (Configure_IP) for the bound device.
+    QString m_strNamedAddress;
+    int m_nNamedAddressKind = 0;
     ConfigReplySlot m_reply;
     bool m_bWaiting = false;
     int m_nReplyWait_ms = kSdkWait_ms + kReplyMargin_ms;

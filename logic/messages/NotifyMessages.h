@@ -269,6 +269,10 @@ enum ReplayRefusal {
     REPLAY_SEARCH_FAILED = 1,    // the device's search answered an error
     REPLAY_SEARCH_BUSY = 2,      // another search of recordings was running
     REPLAY_NOT_STARTED = 3,      // recordings were found but their playback did not start
+    // The channel's one live stream, which a replay takes over, also serves another window (an
+    // alarm pop-up, the configuration preview) or a local recording.
+    REPLAY_CHANNEL_SHOWN_ELSEWHERE = 4,
+    REPLAY_CHANNEL_RECORDING = 5,
 };
 
 // 32: the position of an instant replay.

@@ -263,6 +263,12 @@ void CRealPlayMdl::OpenRealPlay(const Inner_Msg_Envelope_t& message)
             session->StopRealPlay(nullptr, 0);
             ClearChannelState(key);
         }
+        // Another window opening the channel (an alarm pop-up, the configuration preview) wants
+        // its live picture: the replay gives the stream back first, which the window replaying
+        // is told of. Joined to the replay, the window would show recorded video as live, and
+        // lose it when the replay returned to its own window alone.
+        if (session->IsInstantPlayback())
+            EndReplay(*session);
         result = OpenInWindow(*session, open);
     }
     // The answer names the open it answers, so the window tells it from an answer to an older open.

@@ -105,6 +105,16 @@ void CRealPlayMdl::OnReplaySearched(const Inner_Msg_Envelope_t& request, int fil
     std::unique_ptr<CRealPlaySession>& slot = m_sessions[key];
     if (!slot)
         slot = std::make_unique<CRealPlaySession>(deviceId, channel, m_environment);
+    // The replay takes the channel's one stream from every window and ends its recording: it
+    // would stop another window's picture for good, or a recording untold.
+    if (slot->IsRecording()) {
+        NotifyNoReplay(query, REPLAY_CHANNEL_RECORDING);
+        return;
+    }
+    if (slot->ShowsOtherWindowsThan(query.wndKey)) {
+        NotifyNoReplay(query, REPLAY_CHANNEL_SHOWN_ELSEWHERE);
+        return;
+    }
     const WId handle = static_cast<WId>(static_cast<quint32>(query.wndHandle));
     if (slot->StartReplay(query.wndKey, handle, this) <= 0) {
         // The channel is live again; the operator asked for a replay and is told why none came.

@@ -4,6 +4,7 @@
 #include "CDecodeChannel.h"
 #include "CDecodeManager.h"
 #include "CGlobalContext.h"
+#include "CHandleRegistry.h"
 #include "CNetSdkApi.h"
 #include "CPeriodicThread.h"
 #include "CSdkManager.h"
@@ -232,6 +233,15 @@ bool CRealPlaySession::HasWindow(QWidget* widget) const
 {
     CDecodeChannel* const decode = DecodeChannel();
     return decode && decode->HasWindow(widget);
+}
+
+bool CRealPlaySession::ShowsOtherWindowsThan(int32_t windowKey) const
+{
+    CDecodeChannel* const decode = DecodeChannel();
+    if (!decode)
+        return false;
+    QWidget* const window = CHandleRegistry::Resolve<QWidget>(windowKey);
+    return decode->GetWindowCount() > (window && decode->HasWindow(window) ? 1 : 0);
 }
 
 bool CRealPlaySession::SetColor(int brightness, int contrast, int saturation, int hue)

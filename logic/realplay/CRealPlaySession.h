@@ -51,6 +51,8 @@ public:
     void MoveWindow(QWidget* oldWidget, int32_t newWindowKey);
     int GetWindowCount() const;
     bool HasWindow(QWidget* widget) const;
+    // Whether the decode channel shows any window but the one under the handle registry's key.
+    bool ShowsOtherWindowsThan(int32_t windowKey) const;
 
     // Decoder settings: false or nothing without a decode channel; colour and drawing also need
     // it open. Colour values are those of the play SDK (1-128, 64 neutral).

@@ -64,9 +64,10 @@ ConfigureScreen::ConfigureScreen(QWidget* host, const ConfigureTexts& texts)
     m_pTabs->addTab(MakePreviewTab(), Text("Configure.Preview"));
     m_pTabs->addTab(MakeMaintenanceTab(), Text("Configure.Maintenance"));
     layout->addWidget(m_pTabs);
-    // The settings are read whenever their tab is shown.
+    // The settings are read whenever their tab is shown, but for a change not saved yet: the
+    // device's values would replace the operator's.
     connect(m_pTabs, &QTabWidget::currentChanged, this, [this](int index) {
-        if (m_pTabs->widget(index) == m_pSettingsTab)
+        if (m_pTabs->widget(index) == m_pSettingsTab && !m_bUnsaved)
             ReadSettings();
     });
     m_hook.callback = &ConfigureScreen::DrawFrameCounter;
@@ -96,8 +97,10 @@ QWidget* ConfigureScreen::MakeSettingsTab()
         // A value edited since the last read or save is not on the device: "Settings saved" or
         // "Settings read" beside it would say it was.
         connect(option, qOverload<int>(&QSpinBox::valueChanged), this, [this] {
-            if (!m_bShowingOptions)
-                m_pSettingsState->setText(Text("Configure.Not saved yet"));
+            if (m_bShowingOptions)
+                return;
+            m_bUnsaved = true;
+            m_pSettingsState->setText(Text("Configure.Not saved yet"));
         });
         form->addRow(Text("Configure.Option") + QStringLiteral(" %1").arg(i + 1), option);
     }
@@ -114,6 +117,7 @@ QWidget* ConfigureScreen::MakeSettingsTab()
     layout->addLayout(buttons);
     m_pSettingsState = new QLabel(tab);
     m_pSettingsState->setObjectName(QStringLiteral("settingsState"));
+    m_pSettingsState->setWordWrap(true);
     layout->addWidget(m_pSettingsState);
     layout->addStretch();
     connect(refresh, &QPushButton::clicked, this, &ConfigureScreen::ReadSettings);
@@ -213,6 +217,7 @@ int ConfigureScreen::Set(int type, int channel, void* target, char* data)
 
 void ConfigureScreen::SetDevice(int addressKind, const QString& address)
 {
+    m_bNewDevice = true;
     // No address: no device.
     m_pDevice->setText(address.isEmpty()
                            ? QString()
@@ -239,15 +244,22 @@ void ConfigureScreen::Refresh()
                                 .arg(WordAt(summary, 28)));
         m_pPreviewChannel->setMaximum(qMax(0, WordAt(summary, 0) - 1));
     }
-    // What the other tabs showed belongs to the former device.
-    ShowOptions(nullptr);
-    m_pNetwork->clear();
-    m_pSettingsState->clear();
     m_pProgress->setValue(0);
     m_pUpgradeState->clear();
     if (m_bPreviewRunning)
         StopPreview();
     m_pPreviewState->clear();
+    const bool sameDevice = !m_bNewDevice;
+    m_bNewDevice = false;
+    if (device && sameDevice && m_bUnsaved) {
+        // The operator's change to this same device stays, to be saved or read over by choice.
+        m_pSettingsState->setText(Text("Configure.Change kept"));
+        return;
+    }
+    // What the settings tab showed belongs to the former device, or is read afresh.
+    ShowOptions(nullptr);
+    m_pNetwork->clear();
+    m_pSettingsState->clear();
     // Without a device there is nothing to read.
     if (device && m_pTabs->currentWidget() == m_pSettingsTab)
         ReadSettings();
@@ -275,6 +287,7 @@ void ConfigureScreen::ShowOptions(const unsigned char* options)
     for (int i = 0; i < kConfigureOptionWords; ++i)
         m_options[static_cast<size_t>(i)]->setValue(options ? WordAt(options, i * 4) : 0);
     m_bShowingOptions = false;
+    m_bUnsaved = false;
 }
 
 void ConfigureScreen::SaveSettings()
@@ -285,6 +298,7 @@ void ConfigureScreen::SaveSettings()
         std::memcpy(options + i * 4, &value, sizeof(value));
     }
     const bool saved = Set(CONFIGURE_OPTIONS, kWholeDevice, options, nullptr) == 0;
+    m_bUnsaved = !saved;
     m_pSettingsState->setText(saved ? Text("Configure.Saved") : Text("Configure.Save failed"));
 }
 

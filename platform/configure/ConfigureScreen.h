@@ -24,7 +24,11 @@ public:
     ConfigureScreen(QWidget* host, const ConfigureTexts& texts);
 
     void SetCallbacks(ConfigureGetCallback get, ConfigureSetCallback set, unsigned long user);
+    // A device named anew: the next refresh shows nothing of the one before.
     void SetDevice(int addressKind, const QString& address);
+    // Reads the summary again. Of a device named anew, clears what the other tabs showed and
+    // reads the settings when their tab shows; of the same device, the same, except that a change
+    // not saved yet stays, said to be kept.
     void Refresh();
     void ShowProgress(int percent, int state);
 
@@ -74,6 +78,10 @@ private:
     bool m_bPreviewRunning = false;
     // The option boxes are being filled by the screen, not edited by the operator.
     bool m_bShowingOptions = false;
+    // An option was edited since the last read or successful save: the device does not hold it.
+    bool m_bUnsaved = false;
+    // Configure_IP named a device since the last refresh: nothing shown is this device's.
+    bool m_bNewDevice = true;
     QLineEdit* m_pFirmware = nullptr;
     QProgressBar* m_pProgress = nullptr;
     QLabel* m_pUpgradeState = nullptr;

@@ -9,6 +9,7 @@
 #include "SetAsideNotices.h"
 
 #include <QRandomGenerator>
+#include <algorithm>
 #include <QtTest>
 
 // Its own namespace: the tests of its folder are compiled several to a unit.
@@ -37,6 +38,46 @@ QByteArray RandomBytes(int count)
     for (char& c : bytes)
         c = static_cast<char>(random.bounded(256));
     return bytes;
+}
+
+// The notices of the repair in the shipped English texts, as start-up shows them once the language
+// of the repaired Config.ini is read.
+QStringList EnglishNotices(const FixtureTree& tree, const ConfigRepair& repair)
+{
+    const QString source = qEnvironmentVariable("WELO_SOURCE_DIR");
+    QFile english(source + "/resources/Language/English.ini");
+    if (source.isEmpty() || !english.open(QIODevice::ReadOnly))
+        return {};
+    tree.WriteFile(QStringLiteral("Language/English.ini"), english.readAll());
+    CInitLanguage::ReleaseInstance();
+    CInitLanguage* language = CInitLanguage::GetInstance();
+    language->Init(tree.ProgramFolder());
+    if (!language->Load(tree.OrgFolder() + QStringLiteral("/Config.ini")))
+        return {};
+    SetAsideFiles files;
+    files.configs = {repair};
+    const QStringList notices = SetAsideNoticeTexts(files);
+    CInitLanguage::ReleaseInstance();
+    return notices;
+}
+
+// A list as the notice shows it: after its lead, a line each.
+QString Listed(const QString& lead, const QStringList& lines)
+{
+    return lead + QStringLiteral("\n\u2022 ") + lines.join(QStringLiteral("\n\u2022 ")) + '\n';
+}
+
+// The raw "Group/Key" names of the repair that its notice shows, the path set aside left out: the
+// operator is to read the settings' names, not the file's.
+QStringList RawNamesShown(const QString& notice, const ConfigRepair& repair)
+{
+    const QString sentences = QString(notice).remove(QDir::toNativeSeparators(repair.keptAs));
+    QStringList shown;
+    for (const QString& setting : repair.settingsReset + repair.settingsMaybeLost) {
+        if (setting.contains('/') && sentences.contains(setting))
+            shown << setting;
+    }
+    return shown;
 }
 
 } // namespace
@@ -89,7 +130,7 @@ void tst_SetAsideNotices::deviceFileNotice()
     }
     QCOMPARE(notices.size(), 1);
     const QString& notice = notices.constFirst();
-    QVERIFY2(notice.endsWith(saying), qPrintable(notice));
+    QVERIFY2(notice.contains(saying), qPrintable(notice));
     QVERIFY2(!notice.contains(notSaying), qPrintable(notice));
 }
 
@@ -123,26 +164,43 @@ void tst_SetAsideNotices::settingsFileNotice_data()
     QTest::addColumn<QStringList>("maybeLost");
     // It says every setting was kept.
     QTest::addColumn<bool>("allKept");
-    QTest::newRow("random bytes") << RandomBytes(4096) << false << QStringList() << QStringList() << false;
-    QTest::newRow("empty") << QByteArray() << false << QStringList() << QStringList() << false;
-    QTest::newRow("cut inside the first value")
-        << QByteArray("[Login]\nFirst=fal") << false << QStringList() << QStringList() << false;
+    // How the notice lists them, a line a page of the settings dialog, one for Config.ini alone.
+    QTest::addColumn<QStringList>("namedAs");
+    QTest::addColumn<QStringList>("maybeLostAs");
+    QTest::newRow("random bytes") << RandomBytes(4096) << false << QStringList() << QStringList() << false
+                                  << QStringList() << QStringList();
+    QTest::newRow("empty") << QByteArray() << false << QStringList() << QStringList() << false << QStringList()
+                           << QStringList();
+    QTest::newRow("cut inside the first value") << QByteArray("[Login]\nFirst=fal") << false << QStringList()
+                                                << QStringList() << false << QStringList() << QStringList();
     const QByteArray whole = WholeSettings();
-    QTest::newRow("cut inside a value") << whole + "[Site]\nName=Gate hou" << true << QStringList{"Site/Name"}
-                                        << kUnreachedSections << false;
+    QTest::newRow("cut inside a value")
+        << whole + "[Site]\nName=Gate hou" << true << QStringList{"Site/Name"} << kUnreachedSections << false
+        << QStringList{"Config.ini only: section Site, key Name"}
+        << QStringList{"Device Defaults: Fill in port, user name and password for new devices, Port, User name, "
+                       "Password",
+                       "Config.ini only: the video renderer (section Video, key Renderer: auto, gpu or software), the "
+                       "cloud and P2P kinds of device offered (section P2P, key p2p), the P2P server's address, port "
+                       "and login (section tarko), the user name and password of devices taken in from a cloud "
+                       "account (section Cloud), the texts of the About box (section About)"};
     const int days = whole.indexOf("AlarmLogSaveTime=90");
     QByteArray damagedValue = whole;
     damagedValue.replace("PopEmap=true", "PopEmap=tr\x01ue");
-    QTest::newRow("a damaged value") << damagedValue << true << QStringList{"Alarm/PopEmap"} << QStringList() << false;
+    QTest::newRow("a damaged value") << damagedValue << true << QStringList{"Alarm/PopEmap"} << QStringList() << false
+                                     << QStringList{"Alarms: Show the e-map on alarm"} << QStringList();
     // Bytes that are no text on a line of their own, among the logs' settings: those it may have
     // been are named, the rest of the file being whole.
     QTest::newRow("a damaged line between the settings")
         << whole.left(days) + "\x01\x02\xff\n" + whole.mid(days) << true << QStringList()
-        << QStringList{"Logs/DebugLines"} << false;
+        << QStringList{"Logs/DebugLines"} << false << QStringList()
+        << QStringList{"Config.ini only: debug lines in the log (section Logs, key DebugLines)"};
+    // Keys whose section is not known are named by the one setting of the client's each names.
     const int alarm = whole.indexOf("[Alarm]");
     QTest::newRow("a damaged section line")
         << whole.left(alarm) + "[Al\x01arm]" + whole.mid(alarm + 7) << true
-        << QStringList{"Alarm_Motion", "PopDialog", "PopEmap"} << QStringList() << false;
+        << QStringList{"Alarm_Motion", "PopDialog", "PopEmap"} << QStringList() << false
+        << QStringList{"Alarms: Show the alarm video window, Show the e-map on alarm, Sound file (wav) for Motion"}
+        << QStringList();
 }
 
 // As start-up does it: the file is repaired before the language is read, the shipped English texts.
@@ -153,25 +211,15 @@ void tst_SetAsideNotices::settingsFileNotice()
     QFETCH(QStringList, named);
     QFETCH(QStringList, maybeLost);
     QFETCH(bool, allKept);
-    const QString source = qEnvironmentVariable("WELO_SOURCE_DIR");
-    QVERIFY2(!source.isEmpty(), "WELO_SOURCE_DIR is not set");
-    QFile english(source + "/resources/Language/English.ini");
-    QVERIFY(english.open(QIODevice::ReadOnly));
+    QFETCH(QStringList, namedAs);
+    QFETCH(QStringList, maybeLostAs);
     FixtureTree tree;
-    tree.WriteFile(QStringLiteral("Language/English.ini"), english.readAll());
     tree.WriteConfig(configFile);
     const QString configPath = tree.OrgFolder() + QStringLiteral("/Config.ini");
 
     const ConfigRepair repair = RepairConfigFile(configPath);
     QVERIFY(repair.keptAs.startsWith(configPath + ".corrupt-"));
-    CInitLanguage::ReleaseInstance();
-    CInitLanguage* language = CInitLanguage::GetInstance();
-    language->Init(tree.ProgramFolder());
-    QVERIFY(language->Load(configPath));
-    SetAsideFiles files;
-    files.configs = {repair};
-    const QStringList notices = SetAsideNoticeTexts(files);
-    CInitLanguage::ReleaseInstance();
+    const QStringList notices = EnglishNotices(tree, repair);
 
     QCOMPARE(notices.size(), 1);
     const QString& notice = notices.constFirst();
@@ -183,12 +231,17 @@ void tst_SetAsideNotices::settingsFileNotice()
         QCOMPARE(repair.settingsMaybeLost, maybeLost);
         QCOMPARE(notice.contains("still readable in it are kept"), !allKept);
         QCOMPARE(notice.contains("Every setting in it could still be read and is kept"), allKept);
-        QCOMPARE(notice.contains("Check them in the system settings."), !named.isEmpty() || !maybeLost.isEmpty());
         if (!named.isEmpty())
-            QVERIFY2(notice.contains(named.join(", ") + '.'), qPrintable(notice));
+            QVERIFY2(notice.contains(Listed("back to their defaults:", namedAs)), qPrintable(notice));
         if (!maybeLost.isEmpty())
-            QVERIFY2(notice.contains("may have held these settings") && notice.contains(maybeLost.join(", ") + '.'),
-                     qPrintable(notice));
+            QVERIFY2(notice.contains(Listed("which take their defaults:", maybeLostAs)), qPrintable(notice));
+        // Sent to the settings pages for what they hold, to the file for the rest.
+        const QStringList lines = namedAs + maybeLostAs;
+        const auto inFile = [](const QString& line) { return line.startsWith("Config.ini only"); };
+        QCOMPARE(notice.contains("Check them in the system settings."), !std::all_of(lines.begin(), lines.end(), inFile));
+        QCOMPARE(notice.contains("Those in Config.ini only are set again"),
+                 std::any_of(lines.begin(), lines.end(), inFile));
+        QCOMPARE(RawNamesShown(notice, repair), QStringList());
         // Each one named is missing from the file as rewritten.
         const CIniFile rewritten(configPath);
         for (const QString& setting : maybeLost)
@@ -238,6 +291,8 @@ void tst_SetAsideNotices::setUpFileDamaged_data()
     QTest::addColumn<QByteArray>("configFile");
     QTest::addColumn<QStringList>("named");
     QTest::addColumn<QStringList>("maybeLost");
+    // What the notice says of them.
+    QTest::addColumn<QString>("saying");
     const QByteArray file = SetUpFile();
     // 60 bytes that are no text over the two lines, up to the newline of the second.
     QByteArray garbled = file;
@@ -246,7 +301,8 @@ void tst_SetAsideNotices::setUpFileDamaged_data()
     QCOMPARE(motionEnd + 1 - lost, 60);
     garbled.replace(lost, 59, QByteArray(59, '\xa7'));
     QTest::newRow("60 garbled bytes over two alarm sounds")
-        << garbled << QStringList() << QStringList{"Alarm/Alarm_Motion", "Alarm/Alarm_Lost"};
+        << garbled << QStringList() << QStringList{"Alarm/Alarm_Motion", "Alarm/Alarm_Lost"}
+        << Listed("which take their defaults:", {"Alarms: Sound file (wav) for Motion, Sound file (wav) for Video loss"});
     // Cut inside the key line: what followed it, sections the file never reached, is lost; the
     // defaults of a new installation stand in for some.
     QTest::newRow("cut inside the key line")
@@ -259,7 +315,23 @@ void tst_SetAsideNotices::setUpFileDamaged_data()
                        "tarko/ServerIP",  "tarko/ServerPort", "tarko/LoginName",        "tarko/LoginPwd",
                        "tarko/type",      "P2P/p2p",          "Cloud/DeviceUser",       "Cloud/DevicePassword",
                        "About/Name",      "About/Version",    "About/RealseData",       "About/Email",
-                       "About/Home",      "About/Contact",    "Video/Renderer"};
+                       "About/Home",      "About/Contact",    "Video/Renderer"}
+        << Listed("back to their defaults:",
+                  {"Recording and Storage: Snapshot folder, Manual recording folder, Device recording folder, Scheduled "
+                   "and alarm recording folder, Manual recording file length (minutes), Scheduled recording file "
+                   "length (minutes)",
+                   "Config.ini only: the site's key for the stored passwords (section Security, key CipherKey), the "
+                   "skin (section style, key style: 1 dark, 2 light)"}) +
+               "It ends inside a line: whatever followed that line is lost. What could not be read may have held "
+               "these settings, which the file now lacks and which take their defaults:" +
+               Listed("", {"Recording and Storage: Snapshot format, Recording format, Minimum free space (GB), "
+                           "Overwrite the oldest recordings when the disk is full",
+                           "Config.ini only: the video renderer (section Video, key Renderer: auto, gpu or software), "
+                           "the cloud and P2P kinds of device offered (section P2P, key p2p), the P2P server's "
+                           "address, port and login (section tarko), the user name and password of devices taken in "
+                           "from a cloud account (section Cloud), the texts of the About box (section About)"}) +
+               "Check them in the system settings. Those in Config.ini only are set again, where they differed "
+               "from their defaults, in the file itself.";
 }
 
 // A set-up client's Config.ini damaged: the notice names what went back to its default and what
@@ -269,6 +341,7 @@ void tst_SetAsideNotices::setUpFileDamaged()
     QFETCH(QByteArray, configFile);
     QFETCH(QStringList, named);
     QFETCH(QStringList, maybeLost);
+    QFETCH(QString, saying);
     FixtureTree tree;
     tree.WriteConfig(configFile);
     const QString configPath = tree.OrgFolder() + QStringLiteral("/Config.ini");
@@ -276,14 +349,13 @@ void tst_SetAsideNotices::setUpFileDamaged()
     QVERIFY(repair.settingsKept);
     QCOMPARE(repair.settingsReset, named);
     QCOMPARE(repair.settingsMaybeLost, maybeLost);
-    SetAsideFiles files;
-    files.configs = {repair};
-    const QString notice = SetAsideNoticeTexts(files).join('\n');
-    QVERIFY2(!notice.contains("Main.Every setting in it could be read and is kept."), qPrintable(notice));
-    QVERIFY2(notice.contains("Main.The settings still readable in it are kept."), qPrintable(notice));
-    for (const QString& setting : named + maybeLost)
-        QVERIFY2(notice.contains(setting), qPrintable(setting));
-    // What the rewritten file lacks of the client's settings is named.
+    const QString notice = EnglishNotices(tree, repair).join('\n');
+    QVERIFY2(!notice.contains("could still be read and is kept"), qPrintable(notice));
+    QVERIFY2(notice.contains("The settings still readable in it are kept."), qPrintable(notice));
+    QVERIFY2(notice.contains(saying), qPrintable(notice));
+    QCOMPARE(RawNamesShown(notice, repair), QStringList());
+    // What the rewritten file lacks of the client's settings is among those the notice names.
+    const QStringList told = repair.settingsReset + repair.settingsMaybeLost;
     const CIniFile rewritten(configPath);
     const QStringList everySetting = QString::fromLatin1(SetUpFile()).split('\n');
     QString group;
@@ -293,7 +365,7 @@ void tst_SetAsideNotices::setUpFileDamaged()
         } else if (line.contains('=')) {
             const QString key = line.section('=', 0, 0);
             if (!rewritten.Contains(group, key))
-                QVERIFY2(notice.contains(group + '/' + key), qPrintable(group + '/' + key));
+                QVERIFY2(told.contains(group + '/' + key), qPrintable(group + '/' + key));
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "CDataCenter.h"
 #include "CDeviceConfig.h"
 #include "CDeviceHandle.h"
+#include "CDeviceTreeWidget.h"
 #include "CGuiCenter.h"
 #include "CLoginDeviceMdl.h"
 #include "CLoginDeviceTree.h"
@@ -16,6 +17,7 @@
 #include "LoginSdkEnvironment.h"
 #include "MainWindowRig.h"
 #include "ModalAnswer.h"
+#include "TreeItemRoles.h"
 
 #include <QtTest>
 #include <QtWidgets>
@@ -36,6 +38,8 @@ const QByteArray kSimConfig = R"({
 })";
 
 constexpr int kWait_ms = 20000;
+const QString kChangeKept = QStringLiteral(
+    "Your change is kept, not saved yet: Save sends it to the device; Refresh shows the device's own values instead.");
 
 template <class T>
 T* Child(QWidget* page, const char* name)
@@ -61,6 +65,8 @@ private slots:
     void reloginBringsTheDeviceBack();
     void deviceGoneAndBack_data();
     void deviceGoneAndBack();
+    void changeKeptWhileTheDeviceStays_data();
+    void changeKeptWhileTheDeviceStays();
     void offlineDeviceChosenShowsNoOther();
     void saveTheDeviceRefusesSaysSo();
 
@@ -347,7 +353,7 @@ void tst_DeviceConfigSim::deviceGoneAndBack()
     QCOMPARE(m_sdk.Control("offline 1"), QString("OK"));
     QTRY_VERIFY_WITH_TIMEOUT(!m_page->Host()->isEnabled(), kWait_ms);
     QCOMPARE(m_page->DeviceLine(),
-             Title(1) + " is offline: its settings come back here by themselves once it is online again.");
+             Title(1) + " is offline: this page takes it up again by itself once it is back, keeping a change not saved yet.");
     QVERIFY(m_page->Tree()->ShowsOffline(m_nDevice1));
     QCOMPARE(m_page->Host()->BoundDevice(), m_nDevice1);
     QCOMPARE(StateLine(), stateWhileAway);
@@ -358,13 +364,75 @@ void tst_DeviceConfigSim::deviceGoneAndBack()
 
     QCOMPARE(m_sdk.Control("online 1"), QString("OK"));
     QTRY_VERIFY_WITH_TIMEOUT(m_page->Host()->isEnabled(), kWait_ms);
-    QCOMPARE(m_page->DeviceLine(), Title(1));
+    QCOMPARE(m_page->DeviceLine(), Title(1) + " is back online.");
     QVERIFY(!m_page->Tree()->ShowsOffline(m_nDevice1));
     QCOMPARE(m_page->Host()->BoundDevice(), m_nDevice1);
-    // Shown again as the device holds it: what was never saved is not there.
+    tabs->setCurrentIndex(1);
+    if (!edited) {
+        // Shown again as the device holds it.
+        QTRY_COMPARE_WITH_TIMEOUT(StateLine(), QString("Settings read"), kWait_ms);
+        QCOMPARE(option1->value(), 1111);
+        tabs->setCurrentIndex(0);
+        return;
+    }
+    // The operator's change is still there, said not to be saved, and Save takes it to the device.
+    QCOMPARE(option1->value(), 2222);
+    QCOMPARE(StateLine(), kChangeKept);
+    QVERIFY(m_sdk.Control("item 1 65 -1").startsWith("OK 57040000"));
+    Child<QPushButton>(m_page, "btnSave")->click();
+    QCOMPARE(StateLine(), QString("Settings saved"));
+    QVERIFY(m_sdk.Control("item 1 65 -1").startsWith("OK ae080000"));
+    tabs->setCurrentIndex(0);
+}
+
+void tst_DeviceConfigSim::changeKeptWhileTheDeviceStays_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("another tab and back") << "tab" << true;
+    QTest::newRow("one of its channels chosen") << "channel" << true;
+    QTest::newRow("another device chosen and back") << "device" << false;
+}
+
+// A change not saved yet stays while the page goes on showing its device; choosing another
+// device shows that one, and the first one read afresh when it is chosen again.
+void tst_DeviceConfigSim::changeKeptWhileTheDeviceStays()
+{
+    QFETCH(QString, step);
+    QFETCH(bool, kept);
+    // Chosen anew, whatever an earlier case left on the page.
+    Bind(m_nDevice2);
+    Bind(m_nDevice1);
+    auto* tabs = Child<QTabWidget>(m_page, "configureTabs");
     tabs->setCurrentIndex(1);
     QTRY_COMPARE_WITH_TIMEOUT(StateLine(), QString("Settings read"), kWait_ms);
-    QCOMPARE(option1->value(), 1111);
+    auto* option3 = Child<QSpinBox>(m_page, "option3");
+    const int held = option3->value();
+    option3->setValue(held + 7);
+    if (step == "tab") {
+        tabs->setCurrentIndex(0);
+        tabs->setCurrentIndex(1);
+    } else if (step == "channel") {
+        QTreeWidgetItem* device = nullptr;
+        QTreeWidget* tree = m_page->Tree()->TreeWidget();
+        for (QTreeWidgetItemIterator it(tree); *it && !device; ++it) {
+            if ((*it)->data(0, TREE_ID_ROLE).toInt() == m_nDevice1 &&
+                (*it)->data(0, TREE_KIND_ROLE).toInt() == TREE_NODE_DEVICE)
+                device = *it;
+        }
+        QVERIFY(device && device->childCount() > 1);
+        tree->setCurrentItem(device->child(1));
+        QCOMPARE(m_page->Host()->BoundDevice(), m_nDevice1);
+    } else {
+        Bind(m_nDevice2);
+        Bind(m_nDevice1);
+        tabs->setCurrentIndex(0);
+        tabs->setCurrentIndex(1);
+    }
+    QCOMPARE(m_page->DeviceLine(), Title(1));
+    QCOMPARE(option3->value(), kept ? held + 7 : held);
+    QCOMPARE(StateLine(), kept ? QString(step == "tab" ? "Changed, not saved yet" : kChangeKept)
+                               : QString("Settings read"));
     tabs->setCurrentIndex(0);
 }
 

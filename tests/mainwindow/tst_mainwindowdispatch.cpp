@@ -2,6 +2,7 @@
 
 #include "CDataCenter.h"
 #include "CGuiCenter.h"
+#include "CaptureFileNames.h"
 #include "ChannelKey.h"
 #include "ConfigureMessages.h"
 #include "FixedText.h"
@@ -168,10 +169,19 @@ void tst_MainWindowDispatch::notifications_data()
                                       << int(NoSetup) << QStringList() << "" << QStringList{"notify 9"};
     QTest::newRow("11 search") << Notification(MSG_NOTIFY_SEARCH_RESULT, SearchResultMsg{4, 2}, 1) << int(NoSetup)
                                << QStringList{"sig_searchResult"} << "1,4,2" << QStringList();
-    QTest::newRow("12 recording closed")
+    // A recording the operator stopped is answered also over a full screen (4); one closed by
+    // itself is told as a plain file notice (1).
+    QTest::newRow("12 recording stopped")
         << WithTexts(Notification(MSG_NOTIFY_DISK_FULL, RecordClosedMsg{kChannel, RECORD_STOPPED, kDevice, 0, 0}),
                      "c1.mp4", "/rec")
-        << int(NoSetup) << QStringList{"sig_showTipMessage"} << "/rec/c1.mp4,1" << QStringList();
+        << int(NoSetup) << QStringList{"sig_showTipMessage"} << "/rec/c1.mp4,4" << QStringList();
+    for (const auto& [reason, name] : {std::pair{RECORD_PACKED, "packed"}, std::pair{RECORD_DISK_FULL, "disk full"},
+                                       std::pair{RECORD_DEVICE_LOST, "device lost"}}) {
+        QTest::newRow(qPrintable(QStringLiteral("12 recording closed, %1").arg(QLatin1String(name))))
+            << WithTexts(Notification(MSG_NOTIFY_DISK_FULL, RecordClosedMsg{kChannel, reason, kDevice, 0, 0}),
+                         "c1.mp4", "/rec")
+            << int(NoSetup) << QStringList{"sig_showTipMessage"} << "/rec/c1.mp4,1" << QStringList();
+    }
     QTest::newRow("12 failed") << WithTexts(Notification(MSG_NOTIFY_DISK_FULL,
                                                          RecordClosedMsg{kChannel, RECORD_STOPPED, kDevice, 0, 0}, -1),
                                             "c1.mp4", "/rec")
@@ -193,10 +203,17 @@ void tst_MainWindowDispatch::notifications_data()
                                   << QStringList{"sig_SetWndMessage"} << "74,0," + password << QStringList();
     QTest::newRow("15 window 75") << Notification(MSG_NOTIFY_DECODE_PASSWORD, DecodePasswordMsg{75, 0}) << int(NoSetup)
                                   << QStringList() << "" << QStringList{"message 0 " + password};
-    QTest::newRow("16 picture") << WithTexts(
-                                       Notification(MSG_NOTIFY_RECORD_FILE, PictureFileMsg{kChannel, 0, kDevice, 0}),
-                                       "/pic/a.jpg")
-                                << int(NoSetup) << QStringList{"sig_showTipMessage"} << "/pic/a.jpg,1" << QStringList();
+    // The operator's snapshot (kind 14) is answered also over a full screen; one taken on an alarm
+    // is a plain file notice.
+    QTest::newRow("16 snapshot") << WithTexts(Notification(MSG_NOTIFY_RECORD_FILE,
+                                                           PictureFileMsg{kChannel, kUserCaptureKind, kDevice, 0}),
+                                              "/pic/a.jpg")
+                                 << int(NoSetup) << QStringList{"sig_showTipMessage"} << "/pic/a.jpg,4" << QStringList();
+    QTest::newRow("16 alarm picture") << WithTexts(
+                                             Notification(MSG_NOTIFY_RECORD_FILE, PictureFileMsg{kChannel, 0, kDevice, 0}),
+                                             "/pic/a.jpg")
+                                      << int(NoSetup) << QStringList{"sig_showTipMessage"} << "/pic/a.jpg,1"
+                                      << QStringList();
     QTest::newRow("16 empty text") << Notification(MSG_NOTIFY_RECORD_FILE, PictureFileMsg{kChannel, 0, kDevice, 0})
                                    << int(NoSetup) << QStringList() << "" << QStringList();
     QTest::newRow("16 failed") << WithTexts(

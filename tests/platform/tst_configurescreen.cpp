@@ -6,6 +6,7 @@
 #include <QtTest>
 #include <QtWidgets>
 
+#include <algorithm>
 #include <thread>
 
 #include <cstring>
@@ -72,6 +73,8 @@ private slots:
     void refreshReadsTheSummary();
     void settingsReadWhenShownAndSavedBySave();
     void editedValueIsNotSaved();
+    void changeNotSavedStaysWithItsDevice_data();
+    void changeNotSavedStaysWithItsDevice();
     void previewStateLine_data();
     void previewStateLine();
     void previewStartAndStop_data();
@@ -193,6 +196,73 @@ void tst_ConfigureScreen::editedValueIsNotSaved()
     Find<QPushButton>(m_pHost, "btnRefresh")->click();
     QCOMPARE(state->text(), QString("Read"));
     QCOMPARE(option->value(), 22);
+}
+
+// What happens to a change not saved yet when the settings are shown or the device refreshed: it
+// stays with the device it was made to, and goes, as the device's own values are shown, only
+// when asked for by Refresh or when another device is named.
+enum ChangeFate { Kept, Replaced, Cleared };
+
+void tst_ConfigureScreen::changeNotSavedStaysWithItsDevice_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<int>("fate");
+    // The settings line afterwards.
+    QTest::addColumn<QString>("state");
+    QTest::newRow("the tab shown again") << "tab" << int(Kept) << "Not saved yet";
+    QTest::newRow("the same device refreshed") << "refresh" << int(Kept) << "Change kept";
+    QTest::newRow("Refresh clicked") << "button" << int(Replaced) << "Read";
+    QTest::newRow("a device named, then refreshed") << "named" << int(Replaced) << "Read";
+    QTest::newRow("no device named, then refreshed") << "none" << int(Cleared) << "";
+}
+
+void tst_ConfigureScreen::changeNotSavedStaysWithItsDevice()
+{
+    QFETCH(QString, step);
+    QFETCH(int, fate);
+    QFETCH(QString, state);
+    auto* tabs = Find<QTabWidget>(m_pHost, "configureTabs");
+    Configure_IP(0, "127.0.0.1");
+    Configure_Refresh();
+    tabs->setCurrentIndex(1);
+    auto* option = Find<QSpinBox>(m_pHost, "option2");
+    QCOMPARE(option->value(), 22);
+    option->setValue(5);
+    g_calls.clear();
+    if (step == "tab") {
+        tabs->setCurrentIndex(0);
+        tabs->setCurrentIndex(1);
+    } else if (step == "refresh") {
+        QVERIFY(Configure_Refresh());
+    } else if (step == "button") {
+        Find<QPushButton>(m_pHost, "btnRefresh")->click();
+    } else if (step == "named") {
+        Configure_IP(0, "127.0.0.1");
+        QVERIFY(Configure_Refresh());
+    } else {
+        g_result = -1;
+        Configure_IP(0, QString());
+        QVERIFY(Configure_Refresh());
+    }
+    QCOMPARE(option->value(), fate == Kept ? 5 : fate == Replaced ? 22 : 0);
+    QCOMPARE(Find<QLabel>(m_pHost, "settingsState")->text(), state);
+    // A kept change asked the device for nothing that would replace it.
+    const bool optionsRead = std::any_of(g_calls.begin(), g_calls.end(),
+                                         [](const CallbackCall& call) { return call.type == CONFIGURE_OPTIONS; });
+    QCOMPARE(optionsRead, fate == Replaced);
+    if (fate != Kept)
+        return;
+    // Saved as it stands.
+    g_calls.clear();
+    Find<QPushButton>(m_pHost, "btnSave")->click();
+    QCOMPARE(g_calls.size(), size_t(1));
+    const int words[4] = {11, 5, 33, 44};
+    QCOMPARE(g_calls[0].bytes, QByteArray(reinterpret_cast<const char*>(words), sizeof(words)));
+    QCOMPARE(Find<QLabel>(m_pHost, "settingsState")->text(), QString("Saved"));
+    // Saved, it is the device's: the next refresh reads the device again.
+    g_calls.clear();
+    QVERIFY(Configure_Refresh());
+    QCOMPARE(Find<QLabel>(m_pHost, "settingsState")->text(), QString("Read"));
 }
 
 void tst_ConfigureScreen::previewStateLine_data()

@@ -213,6 +213,7 @@ void tst_HintDialog::contentByType_data()
     QTest::newRow("file") << 1 << 2 << true << false;
     QTest::newRow("no longer remind") << 2 << 2 << false << true;
     QTest::newRow("answer") << 3 << 1 << false << false;
+    QTest::newRow("file answer") << 4 << 2 << true << false;
     QTest::newRow("unknown type is plain") << 7 << 1 << false << false;
 }
 
@@ -928,27 +929,37 @@ void tst_HintDialog::answerShowsOverFullScreenWindow_data()
 {
     QTest::addColumn<bool>("stateKept"); // the window system keeps the full-screen state
     QTest::addColumn<QString>("end");    // how the full screen ends
-    QTest::newRow("full screen, left") << true << "normal";
-    QTest::newRow("full screen, closed") << true << "close";
-    QTest::newRow("no full-screen state, left") << false << "normal";
+    QTest::addColumn<int>("type");       // the answer's: plain, or of a file written
+    for (const auto& [type, name] : {std::pair{CHintDialog::ANSWER_HINT, "answer"},
+                                     std::pair{CHintDialog::FILE_ANSWER_HINT, "file answer"}}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, full screen, left").arg(QLatin1String(name))))
+            << true << "normal" << int(type);
+        QTest::newRow(qPrintable(QStringLiteral("%1, full screen, closed").arg(QLatin1String(name))))
+            << true << "close" << int(type);
+        QTest::newRow(qPrintable(QStringLiteral("%1, no full-screen state, left").arg(QLatin1String(name))))
+            << false << "normal" << int(type);
+    }
 }
 
 void tst_HintDialog::answerShowsOverFullScreenWindow()
 {
     QFETCH(bool, stateKept);
     QFETCH(QString, end);
+    QFETCH(int, type);
     WidgetFixture fixture(1);
     VideoPageWindow rig;
     QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
     rig.GoFullScreen(stateKept);
     QVERIFY(QTest::qWaitForWindowExposed(rig.video));
 
+    // A file notice of no answer (a recording cut at its interval) waits under the full screen
+    // like any other.
     QPointer<CHintDialog> plain = new CHintDialog(&rig.window);
-    plain->SetHint(QStringLiteral("Saved"), CHintDialog::PLAIN_HINT);
+    plain->SetHint(QStringLiteral("/rec/cam1/a.mp4"), CHintDialog::FILE_HINT);
     plain->BelongTo(rig.page);
     plain->ShowHint();
     QPointer<CHintDialog> answer = new CHintDialog(&rig.window);
-    answer->SetHint(QStringLiteral("Nothing to replay"), CHintDialog::ANSWER_HINT);
+    answer->SetHint(QStringLiteral("/pic/cam1/b.jpg"), type);
     answer->BelongTo(rig.page);
     answer->ShowHint();
     HoldPointerOver(plain);

@@ -10,6 +10,7 @@
 #include "PlaybackRecords.h"
 #include "RealPlayRig.h"
 #include "StoreRecords.h"
+#include "WndKind.h"
 
 #include <QDateTime>
 #include <QSemaphore>
@@ -70,6 +71,10 @@ private slots:
     void seekPastTheLastRecordingReturnsToLive();
     void replayEndsWithTheDevicesStreams_data();
     void replayEndsWithTheDevicesStreams();
+    void replayRefusedWhileTheStreamServesMore_data();
+    void replayRefusedWhileTheStreamServesMore();
+    void anotherWindowOpeningEndsTheReplay_data();
+    void anotherWindowOpeningEndsTheReplay();
 
 private:
     void OpenLive(int channel);
@@ -326,6 +331,112 @@ void tst_RealPlayReplay::replayEndsWithTheDevicesStreams()
     m_hub->WaitFor(MSG_NOTIFY_REPLAY_STOP, 2);
     QVERIFY(m_hub->Drain());
     QCOMPARE(m_hub->Count(MSG_NOTIFY_REPLAY_STOP), 2);
+}
+
+void tst_RealPlayReplay::replayRefusedWhileTheStreamServesMore_data()
+{
+    QTest::addColumn<int>("otherKind"); // the kind of another window showing the channel, 0: none
+    QTest::addColumn<bool>("recording");
+    QTest::addColumn<int>("refusal");
+    QTest::newRow("an alarm pop-up shows it") << int(WND_KIND_ALARM) << false << int(REPLAY_CHANNEL_SHOWN_ELSEWHERE);
+    QTest::newRow("the configuration preview shows it")
+        << int(WND_KIND_CONFIG_PREVIEW) << false << int(REPLAY_CHANNEL_SHOWN_ELSEWHERE);
+    QTest::newRow("it is being recorded") << 0 << true << int(REPLAY_CHANNEL_RECORDING);
+}
+
+// The replay takes over the channel's one stream: while that stream also shows in another window
+// or is recorded, the replay is refused and said why, and the other window goes on showing the
+// live picture and the recording on recording; once they are done the replay comes.
+void tst_RealPlayReplay::replayRefusedWhileTheStreamServesMore()
+{
+    QFETCH(int, otherKind);
+    QFETCH(bool, recording);
+    QFETCH(int, refusal);
+    constexpr int kOtherSlot = 1;
+    const QString key = QStringLiteral("1:0");
+    TestWindow other;
+    DrawCounter::Reset();
+    m_hub->Post(Open(1, 0, 1, 1, *m_window, kWindowNumber, 0));
+    QCOMPARE(m_hub->WaitFor(MSG_NOTIFY_REALPLAY_RESULT).nParam[1], 0);
+    if (otherKind != 0) {
+        m_hub->Post(Open(1, 0, 1, otherKind, other, 2000, kOtherSlot));
+        QCOMPARE(m_hub->WaitFor(MSG_NOTIFY_REALPLAY_RESULT, 2).nParam[1], 0);
+        QTRY_VERIFY_WITH_TIMEOUT(DrawCounter::Drawn(kOtherSlot) > 0, kWait_ms);
+    }
+    if (recording) {
+        // The stream's codec is known from its first picture on.
+        QTRY_VERIFY_WITH_TIMEOUT(DrawCounter::Drawn(0) > 0, kWait_ms);
+        m_hub->Post(Request(MSG_REALPLAY_START_RECORD, 1, 0));
+        QCOMPARE(m_hub->WaitFor(MSG_REALPLAY_START_RECORD).nResult, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_rig.RecordedBytes() > 0, kWait_ms);
+    }
+
+    StartReplay(0);
+    const Inner_Msg_t none = m_hub->WaitFor(MSG_NOTIFY_NO_RECORD);
+    QCOMPARE(none.nResult, refusal);
+    QCOMPARE(ReadMsg<ReplayStateMsg>(none).wndNo, kWindowNumber);
+    QVERIFY(m_hub->Drain());
+    QCOMPARE(m_hub->Count(MSG_NOTIFY_REPLAY_START), 0);
+    QVERIFY(!CDataCenter::GetInstance()->GetChannelFlag(key));
+    const int live = m_rig.DecodeChannelOf(&m_window->Widget());
+    QVERIFY(live >= 0);
+    if (otherKind != 0) {
+        QCOMPARE(m_rig.DecodeChannelOf(&other.Widget()), live);
+        const int drawn = DrawCounter::Drawn(kOtherSlot);
+        QTRY_VERIFY_WITH_TIMEOUT(DrawCounter::Drawn(kOtherSlot) > drawn + 10, kWait_ms);
+        m_hub->Post(Close(1, 0, otherKind, other));
+        QCOMPARE(m_hub->WaitFor(MSG_REALPLAY_STOP).nResult, 0);
+    }
+    if (recording) {
+        const qint64 bytes = m_rig.RecordedBytes();
+        QTRY_VERIFY_WITH_TIMEOUT(m_rig.RecordedBytes() > bytes, kWait_ms);
+        QCOMPARE(m_hub->Count(MSG_NOTIFY_DISK_FULL), 0);
+        QVERIFY(CDataCenter::GetInstance()->IsChannelRecording(key));
+        m_hub->Post(Request(MSG_REALPLAY_STOP_RECORD, 1, 0));
+        QCOMPARE(m_hub->WaitFor(MSG_REALPLAY_STOP_RECORD).nResult, 0);
+    }
+
+    StartReplay(0);
+    m_hub->WaitFor(MSG_NOTIFY_REPLAY_START);
+    QVERIFY(CDataCenter::GetInstance()->GetChannelFlag(key));
+    Send(MSG_REALPLAY_REPLAY_STOP, 0);
+    m_hub->WaitFor(MSG_NOTIFY_REPLAY_STOP);
+    QVERIFY(m_hub->Drain());
+}
+
+void tst_RealPlayReplay::anotherWindowOpeningEndsTheReplay_data()
+{
+    QTest::addColumn<int>("otherKind");
+    QTest::newRow("an alarm pop-up") << int(WND_KIND_ALARM);
+    QTest::newRow("the configuration preview") << int(WND_KIND_CONFIG_PREVIEW);
+}
+
+// A window opening the channel while it replays gets the live picture: the replay ends, its
+// window is told and shows live again, and both windows show the one live stream.
+void tst_RealPlayReplay::anotherWindowOpeningEndsTheReplay()
+{
+    QFETCH(int, otherKind);
+    constexpr int kOtherSlot = 1;
+    TestWindow other;
+    OpenLive(0);
+    StartReplay(0);
+    m_hub->WaitFor(MSG_NOTIFY_REPLAY_START);
+    m_hub->WaitFor(MSG_NOTIFY_REPLAY_POS);
+    DrawCounter::Reset();
+    m_hub->Post(Open(1, 0, 1, otherKind, other, 2000, kOtherSlot));
+    QCOMPARE(m_hub->WaitFor(MSG_NOTIFY_REPLAY_STOP).nParam[0], 0);
+    QCOMPARE(m_hub->WaitFor(MSG_NOTIFY_REALPLAY_RESULT, 2).nParam[1], 0);
+    QVERIFY(!CDataCenter::GetInstance()->GetChannelFlag(QStringLiteral("1:0")));
+    const int live = m_rig.DecodeChannelOf(&m_window->Widget());
+    QVERIFY(live >= 0);
+    QCOMPARE(m_rig.DecodeChannelOf(&other.Widget()), live);
+    QTRY_VERIFY_WITH_TIMEOUT(DrawCounter::Drawn(kOtherSlot) > 10, kWait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(m_rig.Sim().Control(QStringLiteral("sessions 1")).contains(QLatin1String("streams=1")),
+                             kWait_ms);
+    m_hub->Post(Close(1, 0, otherKind, other));
+    QCOMPARE(m_hub->WaitFor(MSG_REALPLAY_STOP).nResult, 0);
+    QVERIFY(m_hub->Drain());
+    QCOMPARE(m_hub->Count(MSG_NOTIFY_REPLAY_STOP), 1);
 }
 
 QTEST_MAIN(tst_RealPlayReplay)

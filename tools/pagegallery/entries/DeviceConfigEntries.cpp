@@ -1,12 +1,14 @@
 // The device configuration page bound to the first logged-in demo device, the page once Demo
 // NVR, a kind of device the screen does not serve, is chosen after it, the page of a device gone
-// offline with a value changed and not saved, and an upgrade the device does not offer.
+// offline with a value changed and not saved, the same back online with the change kept, and an
+// upgrade the device does not offer.
 #include "PageGalleryHost.h"
 #include "PageGalleryRegistry.h"
 
 #include "CDataCenter.h"
 #include "CDeviceBroadcasts.h"
 #include "CDeviceConfig.h"
+#include "CGuiCenter.h"
 #include "ConfigureApi.h"
 #include "ConfigureTypes.h"
 #include "DeviceRef.h"
@@ -18,9 +20,15 @@ namespace {
 
 constexpr int kNotServedDemoNvr = 2;
 
+// The registry's page, as the main window has it: the replies of its requests reach that page,
+// and the registry would make a second one for them, whose host would take over the one screen
+// the configuration library draws.
 QWidget* BoundToFirst(PageGalleryHost&)
 {
-    auto* page = new CDeviceConfig;
+    auto* page = dynamic_cast<CDeviceConfig*>(CGuiCenter::GetInstance()->GetDeviceConfig());
+    if (!page)
+        return nullptr;
+    page->setParent(nullptr);
     page->resize(1024, 600);
     const DeviceRef first(CDataCenter::GetInstance()->GetFirstDevice());
     if (first)
@@ -57,6 +65,16 @@ QWidget* GoneOfflineUnsaved(PageGalleryHost& host)
     return page;
 }
 
+// The same device back online: the page shows it again, says it is back and keeps the change.
+QWidget* BackOnlineUnsaved(PageGalleryHost& host)
+{
+    QWidget* page = GoneOfflineUnsaved(host);
+    const DeviceRef first(CDataCenter::GetInstance()->GetFirstDevice());
+    if (first)
+        emit CDeviceBroadcasts::GetInstance()->sig_LoginDevice(first->ID);
+    return page;
+}
+
 QWidget* UpgradeNotSupported(PageGalleryHost& host)
 {
     constexpr int kMaintenanceTab = 3;
@@ -69,5 +87,6 @@ QWidget* UpgradeNotSupported(PageGalleryHost& host)
 
 REGISTER_GALLERY_PAGE("device_config_page", QSize(1024, 600), true, BoundToFirst);
 REGISTER_GALLERY_PAGE("device_config_page_offline", QSize(1024, 600), true, GoneOfflineUnsaved);
+REGISTER_GALLERY_PAGE("device_config_page_back_online", QSize(1024, 600), true, BackOnlineUnsaved);
 REGISTER_GALLERY_PAGE("device_config_upgrade_not_supported", QSize(1024, 600), true, UpgradeNotSupported);
 REGISTER_GALLERY_PAGE("device_config_page_not_served", QSize(1024, 600), true, NvrChosenNext);

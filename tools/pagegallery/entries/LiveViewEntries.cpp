@@ -147,6 +147,10 @@ REGISTER_GALLERY_PAGE("liveview_no_replay_search_busy", QSize(), false,
                       [](PageGalleryHost&) { return NoReplayNotice(REPLAY_SEARCH_BUSY); });
 REGISTER_GALLERY_PAGE("liveview_no_replay_not_started", QSize(), false,
                       [](PageGalleryHost&) { return NoReplayNotice(REPLAY_NOT_STARTED); });
+REGISTER_GALLERY_PAGE("liveview_no_replay_shown_elsewhere", QSize(), false,
+                      [](PageGalleryHost&) { return NoReplayNotice(REPLAY_CHANNEL_SHOWN_ELSEWHERE); });
+REGISTER_GALLERY_PAGE("liveview_no_replay_recording", QSize(), false,
+                      [](PageGalleryHost&) { return NoReplayNotice(REPLAY_CHANNEL_RECORDING); });
 REGISTER_GALLERY_PAGE("liveview_image_adjust", QSize(), false,
                       [](PageGalleryHost&) -> QWidget* { return new CImageAdjustDialog(0, nullptr); });
 REGISTER_GALLERY_PAGE("ptz_panel_0_presets", QSize(), true, [](PageGalleryHost&) { return PtzPanel(0); });
