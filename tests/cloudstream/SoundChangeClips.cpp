@@ -42,7 +42,7 @@ int ToneOf(size_t piece)
     return 400 + 150 * static_cast<int>(piece);
 }
 
-std::string PieceSources(const Piece& piece, size_t index, int seconds)
+std::string PieceSources(const Piece& piece, size_t index, int seconds, double soundShort_s)
 {
     // AAC without noise substitution: its decoder's noise, drawn on from one frame to the next,
     // would differ from a decode of the piece alone wherever the encoder chose it.
@@ -50,10 +50,10 @@ std::string PieceSources(const Piece& piece, size_t index, int seconds)
     const std::string options = codec == "pcm_alaw" ? ""
                                 : codec == "aac"    ? " -aac_pns 0 -b:a " + std::to_string(64 * piece.channels) + "k"
                                                     : " -b:a " + std::to_string(64 * piece.channels) + "k";
-    // The sound ends a little before the pictures: with the encoder's delay ahead of it, it
-    // would reach into the next piece's, whose stamps would then step back.
+    // The sound ends a little before the pictures by default: with the encoder's delay ahead of
+    // it, it would reach into the next piece's, whose stamps would then step back.
     const std::string duration = std::to_string(seconds);
-    const std::string soundDuration = std::to_string(seconds - 0.03);
+    const std::string soundDuration = std::to_string(seconds - soundShort_s);
     return "-f lavfi -i testsrc2=size=160x120:rate=25:duration=" + duration + " -f lavfi -i sine=frequency=" +
            std::to_string(ToneOf(index)) + ":beep_factor=3:sample_rate=" + std::to_string(piece.rate) +
            ":duration=" + soundDuration + " -c:v libx264 -preset ultrafast -g 25 -pix_fmt yuv420p -c:a " + piece.codec + " -ar " +

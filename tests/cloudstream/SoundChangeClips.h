@@ -19,7 +19,8 @@ struct Piece
 int ToneOf(size_t piece);
 
 // The ffmpeg arguments of a piece's sources and encoders (without the output), lasting seconds.
-std::string PieceSources(const Piece& piece, size_t index, int seconds = 1);
+// Its sound ends soundShort_s before its pictures (see PieceSources).
+std::string PieceSources(const Piece& piece, size_t index, int seconds = 1, double soundShort_s = 0.03);
 
 // Transport streams joined into one file, the continuity counter of every stream counted on
 // across the joins as one muxer would have (a demuxer takes a jump of them for lost packets).
