@@ -985,12 +985,7 @@ int CDecGraph::decodeAudioPiece(const Corv_Play_Frame& frame)
         pcm = m_audioOutput.data();
         pcmBytes = request.outputSize;
     } else if (frame.encType == CORV_ENC_AAC) {
-        // AAC only goes into a recording; its time mapping runs whether recording or not.
-        std::lock_guard<std::mutex> lock(m_mp4Lock);
-        const uint64_t time_ms =
-            m_mp4AacTime.Map(frame.timeStamp, "aac frame time change, time_stamp=%llu, last_time=%llu");
-        if (m_mp4Writer)
-            m_mp4Writer->fmtOut_add_aac_frame(frame.data, frame.size, time_ms);
+        RecordAac(frame);
         return 0;
     } else {
         return 0; // unknown codings are dropped
@@ -1010,6 +1005,24 @@ int CDecGraph::decodeAudioPiece(const Corv_Play_Frame& frame)
         RecordSound(pcm, pcmBytes, frame.timeStamp, frame.samplesPerSec, frame.channels);
     }
     return 0;
+}
+
+void CDecGraph::RecordAac(const Corv_Play_Frame& frame)
+{
+    // Decoded and recorded as the other sound is: copied as it came, a frame of another format
+    // than the track's (or with an ADTS header) was taken for the track's and played wrong.
+    if (!m_aacDecoder || frame.samplesPerSec != m_aacRate || frame.channels != m_aacChannels) {
+        m_aacRate = frame.samplesPerSec;
+        m_aacChannels = frame.channels;
+        m_aacDecoder = std::make_unique<CAacDecoder>(kPlaySdkLogTag);
+        if (!m_aacDecoder->Init(m_aacRate, m_aacChannels))
+            m_aacDecoder.reset();
+    }
+    int bytes = 0;
+    if (!m_aacDecoder || m_aacDecoder->Decode(frame.data, frame.size, m_aacPcm, &bytes) != 1)
+        return;
+    std::lock_guard<std::mutex> lock(m_mp4Lock);
+    RecordSound(m_aacPcm.data(), bytes, frame.timeStamp, m_aacRate, m_aacChannels);
 }
 
 void CDecGraph::RecordSound(const uint8_t* pcm, int size, uint64_t time_ms, int rate, int channels)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioDecoder.h"
+#include "CAacDecoder.h"
 #include "CDecPictureStore.h"
 #include "CorvPlayFrame.h"
 #include "DecDelivery.h"
@@ -207,6 +208,8 @@ private:
     // MP4 lock held: PCM from a live stream, or handed out from a recording, for the recording
     // running or the next one.
     void RecordSound(const uint8_t* pcm, int size, uint64_t time_ms, int rate, int channels);
+    // Input thread, under the input lock: an AAC frame into the recording, as PCM.
+    void RecordAac(const Corv_Play_Frame& frame);
     // Decode lock held: stops showing held-back pictures (done, new frames came, or a reset).
     void EndTail();
     void OnDecodeError();
@@ -287,6 +290,11 @@ private:
 
     AudioDecoder m_audioDecoder;
     std::vector<uint8_t> m_audioOutput;
+    // AAC, which only a recording takes, as PCM (made for the frames' rate and channels).
+    std::unique_ptr<CAacDecoder> m_aacDecoder;
+    int m_aacRate = 0;
+    int m_aacChannels = 0;
+    std::vector<uint8_t> m_aacPcm;
     int m_audioBacklog = 0;
     uint64_t m_audioBacklogSince_ms = 0; // when the backlog began
     std::atomic<bool> m_audioPaused{false};
@@ -369,7 +377,6 @@ private:
         uint64_t Map(uint64_t timeStamp, const char* jumpLog);
     };
     TimeMap m_mp4VideoTime;
-    TimeMap m_mp4AacTime;
 
     // Last: its threads call back into the members above until stopped.
     H264VideoRender m_render;

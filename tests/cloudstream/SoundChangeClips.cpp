@@ -1,5 +1,6 @@
 #include "SoundChangeClips.h"
 
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -40,6 +41,19 @@ uint32_t Read24(const uint8_t* p)
 int ToneOf(size_t piece)
 {
     return 400 + 150 * static_cast<int>(piece);
+}
+
+double ToneEnergy(const std::vector<int16_t>& samples, int channels, size_t from, size_t to, int rate, int tone)
+{
+    const double coefficient = 2 * std::cos(2 * M_PI * tone / rate);
+    double s1 = 0;
+    double s2 = 0;
+    for (size_t i = from; i < to; ++i) {
+        const double s0 = samples[i * static_cast<size_t>(channels)] + coefficient * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return s1 * s1 + s2 * s2 - coefficient * s1 * s2;
 }
 
 std::string PieceSources(const Piece& piece, size_t index, int seconds, double soundShort_s)

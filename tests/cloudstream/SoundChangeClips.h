@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,10 @@ struct Piece
 
 // Each piece's tone, in Hz: told apart in a recording's sound.
 int ToneOf(size_t piece);
+
+// The energy of a tone in a stretch of one channel's samples (Goertzel): interleaved samples of
+// channels at rate, frames from-to.
+double ToneEnergy(const std::vector<int16_t>& samples, int channels, size_t from, size_t to, int rate, int tone);
 
 // The ffmpeg arguments of a piece's sources and encoders (without the output), lasting seconds.
 // Its sound ends soundShort_s before its pictures (see PieceSources).

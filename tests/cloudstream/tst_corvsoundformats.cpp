@@ -332,20 +332,6 @@ void ExpectPiecesWhole(const std::vector<Run>& runs, const std::vector<Piece>& p
     }
 }
 
-// The energy of a tone in a stretch of one channel's samples (Goertzel).
-double ToneEnergy(const std::vector<int16_t>& samples, int channels, size_t from, size_t to, int rate, int tone)
-{
-    const double coefficient = 2 * std::cos(2 * M_PI * tone / rate);
-    double s1 = 0;
-    double s2 = 0;
-    for (size_t i = from; i < to; ++i) {
-        const double s0 = samples[i * static_cast<size_t>(channels)] + coefficient * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    return s1 * s1 + s2 * s2 - coefficient * s1 * s2;
-}
-
 std::vector<std::string> Split(const std::string& text)
 {
     std::vector<std::string> words;
@@ -365,7 +351,7 @@ size_t BeepEnd(const std::vector<int16_t>& samples, int channels, size_t from, s
     const size_t step = static_cast<size_t>(rate) / 500;
     std::vector<double> levels;
     for (size_t at = from; at + step <= to; at += step / 4)
-        levels.push_back(ToneEnergy(samples, channels, at, at + step, rate, 3 * tone));
+        levels.push_back(SoundChangeClips::ToneEnergy(samples, channels, at, at + step, rate, 3 * tone));
     const double peak = *std::max_element(levels.begin(), levels.end());
     const size_t last = static_cast<size_t>(
         levels.rend() - std::find_if(levels.rbegin(), levels.rend(), [&](double level) { return level >= peak / 4; }) - 1);
@@ -403,10 +389,10 @@ void ExpectRecordingHoldsEveryPiece(const std::string& mp4, const std::vector<Pi
         const size_t from = static_cast<size_t>((i + 0.2) * rate);
         const size_t to = std::min(frames, static_cast<size_t>((i + 0.8) * rate));
         ASSERT_LT(from, to) << "the recording's sound ends before piece " << i;
-        const double own = ToneEnergy(samples, channels, from, to, rate, SoundChangeClips::ToneOf(i));
+        const double own = SoundChangeClips::ToneEnergy(samples, channels, from, to, rate, SoundChangeClips::ToneOf(i));
         for (size_t other = 0; other < pieces.size(); ++other)
             if (other != i)
-                EXPECT_GT(own, 10 * ToneEnergy(samples, channels, from, to, rate, SoundChangeClips::ToneOf(other)))
+                EXPECT_GT(own, 10 * SoundChangeClips::ToneEnergy(samples, channels, from, to, rate, SoundChangeClips::ToneOf(other)))
                     << "piece " << i << " sounds like piece " << other;
         EXPECT_GT(own, 1e9) << "piece " << i << " is silent";
     }
