@@ -117,6 +117,19 @@ std::vector<Packet> Packets(const std::string& path, const std::string& streamSp
     return packets;
 }
 
+DecodedVideo DecodeVideo(const std::string& path)
+{
+    DecodedVideo video;
+    video.md5 = PictureMd5(path);
+    for (const Packet& packet : Packets(path, "v:0")) {
+        video.times_s.push_back(packet.time_s);
+        if (packet.key)
+            video.keyTimes_s.push_back(packet.time_s);
+    }
+    std::sort(video.times_s.begin(), video.times_s.end());
+    return video;
+}
+
 std::vector<double> PictureTimes_s(const std::string& path)
 {
     std::vector<double> times;

@@ -37,6 +37,14 @@ struct Packet
     bool key = false;
 };
 std::vector<Packet> Packets(const std::string& path, const std::string& streamSpecifier);
+// The file's first video stream as ffmpeg decodes it.
+struct DecodedVideo
+{
+    std::vector<std::string> md5;   // its pictures, in presentation order (see PictureMd5)
+    std::vector<double> times_s;    // when each packet is shown, in that order
+    std::vector<double> keyTimes_s; // when each key packet is shown, in decode order
+};
+DecodedVideo DecodeVideo(const std::string& path);
 // When each picture of the file's first video stream is shown, as its decoder gives them out.
 std::vector<double> PictureTimes_s(const std::string& path);
 // The 16-bit PCM ffmpeg decodes from the file's sound, less the frames that start before its

@@ -47,25 +47,7 @@ const char* const kShapeVideo[kShapes] = {
 };
 
 // A recording as ffmpeg decodes it.
-struct Recording
-{
-    std::vector<std::string> md5; // its pictures, in presentation order
-    std::vector<double> times_s;  // when each is shown
-    std::vector<double> keyTimes_s;
-};
-
-Recording Judge(const std::string& path)
-{
-    Recording recording;
-    recording.md5 = FfmpegProgram::PictureMd5(path);
-    for (const FfmpegProgram::Packet& packet : FfmpegProgram::Packets(path, "v:0")) {
-        recording.times_s.push_back(packet.time_s);
-        if (packet.key)
-            recording.keyTimes_s.push_back(packet.time_s);
-    }
-    std::sort(recording.times_s.begin(), recording.times_s.end());
-    return recording;
-}
+using Recording = FfmpegProgram::DecodedVideo;
 
 class Recordings : public ::testing::Environment
 {
@@ -86,7 +68,7 @@ public:
             const std::string source = s_root + "/" + name + ".mp4";
             const std::string video = std::string(kShapeVideo[shape]) + " -pix_fmt yuv420p";
             ASSERT_EQ(FfmpegProgram::Make("-y " + pictures + sound + video + " " + FfmpegProgram::Quoted(source)), "");
-            s_recordings[shape] = Judge(source);
+            s_recordings[shape] = FfmpegProgram::DecodeVideo(source);
             ASSERT_EQ(s_recordings[shape].md5.size(), static_cast<size_t>(kPictures)) << name;
             ASSERT_EQ(s_recordings[shape].keyTimes_s.size(), static_cast<size_t>(kSeconds / 2)) << name;
             const std::string copy = "-y -i " + FfmpegProgram::Quoted(source) + " -c copy ";
