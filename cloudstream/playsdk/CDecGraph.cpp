@@ -30,18 +30,6 @@ uint64_t Elapsed(uint64_t from, uint64_t to)
     return to > from ? to - from : 0;
 }
 
-// True when the decoder turned the frame's start code into the NAL unit's 4-byte length, at
-// data + prefix + startCodeLength: only then is the rest a sample for a recording.
-bool IsLengthPrefixed(const uint8_t* data, int size, int prefix, int startCodeLength)
-{
-    const int at = prefix + startCodeLength;
-    if (at < 0 || size - at < 5)
-        return false;
-    const uint8_t* p = data + at;
-    const uint32_t length = (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-    return length == static_cast<uint32_t>(size - at - 4);
-}
-
 // Recent pictures of a recording whose file times are kept to judge the order they come out in:
 // more than a decoder holds back.
 constexpr size_t kMp4PictureTimesKept = 64;
@@ -167,7 +155,7 @@ void CDecGraph::WriteMp4Header(const uint8_t* prefix, int prefixLength, const Pa
     m_mp4KeySets = Mp4Writer::LengthPrefixedSets(prefix, table);
 }
 
-void CDecGraph::RecordVideoFrame(const uint8_t* sample, int size, bool keyFrame, bool rasl, uint64_t timeStamp,
+void CDecGraph::RecordVideoFrame(const uint8_t* sample, int size, bool keyFrame, bool leading, uint64_t timeStamp,
                                  uint64_t decodeTime, int sequence)
 {
     std::lock_guard<std::mutex> lock(m_mp4Lock);
@@ -176,11 +164,12 @@ void CDecGraph::RecordVideoFrame(const uint8_t* sample, int size, bool keyFrame,
     // The file holds only what decodes: a reader begins with its first key frame, and the
     // player's decoder skipped what it could not decode.
     if (keyFrame) {
-        // A new position's key picture is written as a broken link, whose RASL pictures every
-        // reader skips.
-        m_mp4SkipsRasl = !m_mp4HasVideo || m_raslSkipped || m_mp4Rebase;
+        // A new position's key picture begins the file's decoding there (an H.265 CRA picture is
+        // written as a broken link, whose RASL pictures every reader skips): its leading pictures
+        // would be decoded from the pictures before it, of another position.
+        m_mp4SkipsLeading = !m_mp4HasVideo || m_leadingSkipped || m_mp4Rebase;
         m_mp4HasVideo = true;
-    } else if (rasl && m_mp4SkipsRasl) {
+    } else if (leading && m_mp4SkipsLeading) {
         return;
     }
     // Decode times come in order: they are mapped, and the picture keeps its offset from them.
@@ -246,7 +235,7 @@ void CDecGraph::CheckMp4Order(int sequence)
     const auto recorded = std::find_if(m_mp4PictureTimes.rbegin(), m_mp4PictureTimes.rend(),
                                        [sequence](const PictureTime& entry) { return entry.sequence == sequence; });
     if (recorded == m_mp4PictureTimes.rend())
-        return; // not in the file (before its first key frame, a RASL picture left out)
+        return; // not in the file (before its first key frame, a leading picture left out)
     const uint64_t time_ms = recorded->time_ms;
     // A reader shows the file's pictures in the order of their times. Where the recording retimed
     // pictures, those times are its own: out of order, the pictures are lost to a reader. (Times
@@ -353,6 +342,12 @@ void CDecGraph::Reset()
             // new position's key frame would show them.
             m_videoDecoder.Flush();
             m_shownClock.Clear(); // the new position's pictures are not shown yet
+            // Whether the new position gives a picture is told anew: a seek into video that shows
+            // nothing is no completed play either.
+            m_videoCame.store(false);
+            m_pictureShown = false;
+            m_noPictureTold = false;
+            m_noPictureWhy.clear();
         }
         std::lock_guard<std::mutex> lock(m_mp4Lock);
         m_recordingSound.ForgetKept();
@@ -582,7 +577,7 @@ int CDecGraph::StoreParameterSets(const uint8_t* frame, int size, int& prefix, P
         if (NalUnitType(nal, codec) != spsType)
             continue;
         parsed = codec == kEncTypeH265 ? ParseH265Sps(nal, table.length[i], m_spsWidth, m_spsHeight)
-                                       : ParseH264Sps(nal + 1, table.length[i] - 1, m_spsWidth, m_spsHeight);
+                                       : ParseH264Sps(nal + 1, table.length[i] - 1, m_spsWidth, m_spsHeight, m_h264Poc);
         break;
     }
     if (parsed != kKeyWithoutParameterSets)
@@ -649,16 +644,25 @@ int CDecGraph::DecodeVideo(uint8_t* data, int size, bool keyFrame, bool restart,
     // dropped, not shown as the new position starts.
     if (keyFrame && restart)
         m_videoDecoder.Flush();
-    // Open H.265 GOPs: a CRA picture's leading pictures may reference pictures before it. An
-    // H.264 key frame is an IDR picture, which nothing after it reaches past.
-    bool rasl = false;
-    if (m_videoCodec.load() == kEncTypeH265) {
-        if (keyFrame) {
-            // After a flush, FFmpeg skips the RASL pictures.
-            m_raslSkipped = m_videoDecoder.BeginsDecoding();
-        } else {
-            rasl = IsRaslPicture(data + 1, size - 1);
-        }
+    // Open GOPs: the leading pictures of a key picture that is no IDR picture may reference
+    // pictures before it: an H.265 CRA picture's RASL pictures, and an H.264 I picture's pictures
+    // that follow it in decode order and are shown before it. Where decoding begins with the key
+    // picture (after a flush), FFmpeg skips them.
+    bool leading = false;
+    const bool h265 = m_videoCodec.load() == kEncTypeH265;
+    if (keyFrame) {
+        m_leadingSkipped = m_videoDecoder.BeginsDecoding();
+        m_keyPocLsb = h265 ? -1 : H264PocLsb(data + 1, size - 1, m_h264Poc);
+    } else if (h265) {
+        leading = IsRaslPicture(data + 1, size - 1);
+    } else if (m_keyPocLsb >= 0) {
+        // They come straight after it: the first picture shown after it ends them.
+        const int lsb = H264PocLsb(data + 1, size - 1, m_h264Poc);
+        const uint32_t range = 1u << m_h264Poc.pocLsbBits;
+        const uint32_t ahead = (static_cast<uint32_t>(lsb) - static_cast<uint32_t>(m_keyPocLsb)) & (range - 1);
+        leading = lsb >= 0 && ahead > range / 2;
+        if (!leading)
+            m_keyPocLsb = -1;
     }
     // Written here alone: the current picture and the ones being delivered stay untouched.
     CDecPictureStore::Lease picture = m_pictures.TakeFree();
@@ -676,10 +680,9 @@ int CDecGraph::DecodeVideo(uint8_t* data, int size, bool keyFrame, bool restart,
     const uint64_t decodeEnd = SdkGetTickMs();
     NoteDamage(m_videoDecoder.TakeDamagedPictures(),
                "pictures the decoder concealed or built without their references");
-    if (result >= 0 && IsLengthPrefixed(data, size, prefix, request.startCodeLength)) {
-        const int skipped = prefix + request.startCodeLength;
-        RecordVideoFrame(data + skipped, size - skipped, keyFrame, rasl, timeStamp, decodeTime, request.sequence);
-    }
+    if (result >= 0 && request.sample)
+        RecordVideoFrame(request.sample, request.sampleBytes, keyFrame, leading, timeStamp, decodeTime,
+                         request.sequence);
     if (result == 1) {
         TakeDecodedPicture(request, picture);
         CheckMp4Order(request.outputSequence);
@@ -989,12 +992,7 @@ int CDecGraph::decodeAudioPiece(const Corv_Play_Frame& frame)
         pcm = m_audioOutput.data();
         pcmBytes = request.outputSize;
     } else if (frame.encType == CORV_ENC_AAC) {
-        // AAC only goes into a recording; its time mapping runs whether recording or not.
-        std::lock_guard<std::mutex> lock(m_mp4Lock);
-        const uint64_t time_ms =
-            m_mp4AacTime.Map(frame.timeStamp, "aac frame time change, time_stamp=%llu, last_time=%llu");
-        if (m_mp4Writer)
-            m_mp4Writer->fmtOut_add_aac_frame(frame.data, frame.size, time_ms);
+        RecordAac(frame);
         return 0;
     } else {
         return 0; // unknown codings are dropped
@@ -1014,6 +1012,24 @@ int CDecGraph::decodeAudioPiece(const Corv_Play_Frame& frame)
         RecordSound(pcm, pcmBytes, frame.timeStamp, frame.samplesPerSec, frame.channels);
     }
     return 0;
+}
+
+void CDecGraph::RecordAac(const Corv_Play_Frame& frame)
+{
+    // Decoded and recorded as the other sound is: copied as it came, a frame of another format
+    // than the track's (or with an ADTS header) was taken for the track's and played wrong.
+    if (!m_aacDecoder || frame.samplesPerSec != m_aacRate || frame.channels != m_aacChannels) {
+        m_aacRate = frame.samplesPerSec;
+        m_aacChannels = frame.channels;
+        m_aacDecoder = std::make_unique<CAacDecoder>(kPlaySdkLogTag);
+        if (!m_aacDecoder->Init(m_aacRate, m_aacChannels))
+            m_aacDecoder.reset();
+    }
+    int bytes = 0;
+    if (!m_aacDecoder || m_aacDecoder->Decode(frame.data, frame.size, m_aacPcm, &bytes) != 1)
+        return;
+    std::lock_guard<std::mutex> lock(m_mp4Lock);
+    RecordSound(m_aacPcm.data(), bytes, frame.timeStamp, m_aacRate, m_aacChannels);
 }
 
 void CDecGraph::RecordSound(const uint8_t* pcm, int size, uint64_t time_ms, int rate, int channels)

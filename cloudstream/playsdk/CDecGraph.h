@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioDecoder.h"
+#include "CAacDecoder.h"
 #include "CDecPictureStore.h"
 #include "CorvPlayFrame.h"
 #include "DecDelivery.h"
@@ -10,6 +11,7 @@
 #include "ParamSetTable.h"
 #include "RecordingSound.h"
 #include "ShownPictureClock.h"
+#include "SpsParsers.h"
 #include "StreamTimeLine.h"
 #include "ffmpegH264VideoDecoder.h"
 
@@ -182,9 +184,10 @@ private:
     // Decode lock held, at each key frame: a recording waiting for its header writes it from
     // this key frame; the key frame's parameter sets wait for its sample (m_mp4KeySets).
     void WriteMp4Header(const uint8_t* prefix, int prefixLength, const ParamSetTable& table);
-    // Decode lock held, after decoding: the frame's length-prefixed sample to a recording; rasl:
-    // an H.265 RASL picture; sequence: the frame's number for the decoder.
-    void RecordVideoFrame(const uint8_t* sample, int size, bool keyFrame, bool rasl, uint64_t timeStamp,
+    // Decode lock held, after decoding: the frame's length-prefixed sample to a recording;
+    // leading: a leading picture of the last key picture that may reference pictures before it;
+    // sequence: the frame's number for the decoder.
+    void RecordVideoFrame(const uint8_t* sample, int size, bool keyFrame, bool leading, uint64_t timeStamp,
                           uint64_t decodeTime, int sequence);
     // Decode lock held, for each picture out of the decoder (frame number sequence), in the order
     // shown: a recording's picture placed before one shown earlier has lost its order.
@@ -205,6 +208,8 @@ private:
     // MP4 lock held: PCM from a live stream, or handed out from a recording, for the recording
     // running or the next one.
     void RecordSound(const uint8_t* pcm, int size, uint64_t time_ms, int rate, int channels);
+    // Input thread, under the input lock: an AAC frame into the recording, as PCM.
+    void RecordAac(const Corv_Play_Frame& frame);
     // Decode lock held: stops showing held-back pictures (done, new frames came, or a reset).
     void EndTail();
     void OnDecodeError();
@@ -217,7 +222,7 @@ private:
     // The event type with the count and what was counted, when the report is due.
     void RaiseIfDue(Report& report, uint64_t now, int type, const char* counted, DecDelivery& delivery);
     // Decode lock held, at the end of the stream's drain: true (and the event raised) when video
-    // came and not one picture was shown, told once.
+    // came and not one picture was shown since the player was opened or last reset, told once.
     bool TellNoPicture(DecDelivery& delivery);
 
     const std::atomic<int>& m_displayBuffer_ms;
@@ -237,8 +242,12 @@ private:
     std::atomic<int> m_videoCodec{kEncTypeH264};
     int m_spsWidth = 0;
     int m_spsHeight = 0;
-    // H.265: the decoder began with the last key frame, so skips its RASL pictures.
-    bool m_raslSkipped = false;
+    // The decoder began with the last key frame, so skips its leading pictures (see DecodeVideo).
+    bool m_leadingSkipped = false;
+    // H.264: what the last SPS says of picture order counts, and the count (its least significant
+    // bits) of the last key picture while the frames after it are its leading pictures; -1 then.
+    H264PocFields m_h264Poc;
+    int m_keyPocLsb = -1;
     uint32_t m_frameSequence = 0; // numbers the frames given to the decoder
     // Damage counted and not told yet, what it was, and when it was told last.
     struct Report
@@ -253,7 +262,7 @@ private:
     };
     Report m_damage;
     // Whether any video came (the input thread), and any picture was shown, since the player
-    // was opened.
+    // was opened or last reset.
     std::atomic<bool> m_videoCame{false};
     bool m_pictureShown = false;
     // The size of the last picture decoded.
@@ -281,6 +290,11 @@ private:
 
     AudioDecoder m_audioDecoder;
     std::vector<uint8_t> m_audioOutput;
+    // AAC, which only a recording takes, as PCM (made for the frames' rate and channels).
+    std::unique_ptr<CAacDecoder> m_aacDecoder;
+    int m_aacRate = 0;
+    int m_aacChannels = 0;
+    std::vector<uint8_t> m_aacPcm;
     int m_audioBacklog = 0;
     uint64_t m_audioBacklogSince_ms = 0; // when the backlog began
     std::atomic<bool> m_audioPaused{false};
@@ -333,9 +347,9 @@ private:
     uint64_t m_mp4FirstTime_ms = 0;  // the recording's first picture, on the output clock
     uint64_t m_mp4LastTime_ms = 0;   // the latest picture it shows
     uint64_t m_mp4LatestTime_ms = 0; // the latest picture given to it, waiting to be written too
-    // The last key frame recorded begins the file's decoding or the player's: its RASL pictures
+    // The last key frame recorded begins the file's decoding or the player's: its leading pictures
     // are not recorded.
-    bool m_mp4SkipsRasl = false;
+    bool m_mp4SkipsLeading = false;
     std::vector<uint8_t> m_mp4KeySets; // of the key frame being decoded, length-prefixed
     RecordingSound m_recordingSound;
     Mp4VideoTail m_mp4Tail;
@@ -363,7 +377,6 @@ private:
         uint64_t Map(uint64_t timeStamp, const char* jumpLog);
     };
     TimeMap m_mp4VideoTime;
-    TimeMap m_mp4AacTime;
 
     // Last: its threads call back into the members above until stopped.
     H264VideoRender m_render;

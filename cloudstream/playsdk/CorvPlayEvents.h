@@ -13,7 +13,8 @@ enum {
        shows before its first key picture, at a start or a seek, are no damage. */
     CORV_PLAY_EVENT_DAMAGED = 2,
     /* The stream ended (a video frame of size 0) and not one picture was decoded from the video
-       frames it brought: text says why. Raised before the end's last remaining frame is gone. */
+       frames it brought since the player was opened or last reset (a seek): text says why. Raised
+       before the end's last remaining frame is gone. */
     CORV_PLAY_EVENT_NO_PICTURE = 3,
     /* The MP4 recording left frames out or failed: value how many frames, text what. At most one
        a second; Corv_Play_StopConvMp4 of that recording returns false. */

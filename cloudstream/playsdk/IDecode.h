@@ -10,7 +10,7 @@ struct DecodeRequest
     uint8_t* data = nullptr; // video: one extra byte in front of the frame; the decoder writes into it
     int size = 0;
     bool keyFrame = false;
-    int prefixBytes = 0;    // video: what stands before the first slice (parameter sets ...), skipped
+    int prefixBytes = 0;    // video: what stands before the first slice (parameter sets ...), skipped but for SEI
     uint64_t timeStamp = 0; // video: the frame's presentation time, ms
     int sequence = 0;       // video: the caller's number for the frame, given back with its picture
     int type = 0;           // audio: the coding to decode
@@ -21,7 +21,10 @@ struct DecodeRequest
     uint64_t outputTimeStamp = 0; // video: the picture's presentation time, ms
     int outputSequence = 0;       // video: the number of the frame that carried the picture
     PictureBuffer newBuffer;      // filled instead of output when the picture size changed
-    int startCodeLength = 0;      // where the NAL unit length was written
+    // Video: the length-prefixed NAL units the decoder was given (a key frame's SEI and slices),
+    // for a recording; null when it was given none. Valid until the next decode.
+    const uint8_t* sample = nullptr;
+    int sampleBytes = 0;
 };
 
 // A decoder of the graph.

@@ -301,36 +301,6 @@ bool Mp4Writer::fmtOut_add_video_frame(const uint8_t* sample, int size, uint64_t
     return written;
 }
 
-void Mp4Writer::fmtOut_add_aac_frame(const uint8_t* data, int size, uint64_t time_ms)
-{
-    if (!m_headerWritten || !m_audioStream || size <= 0)
-        return;
-    SdkLog(3, kPlaySdkLogTag, "fmtOut_add_aac_frame, time=%llu", static_cast<unsigned long long>(time_ms));
-    if (!m_hasFirstAudio) {
-        m_hasFirstAudio = true;
-        m_firstAudio_ms = time_ms;
-    }
-    int64_t pts = static_cast<int64_t>(time_ms - m_firstAudio_ms) * (m_audioStream->time_base.den / 1000);
-    if (pts == m_lastAacPts && m_lastAacPts != 0)
-        ++pts;
-    AVPacket* packet = av_packet_alloc();
-    if (!packet)
-        return;
-    packet->data = const_cast<uint8_t*>(data);
-    packet->size = size;
-    packet->stream_index = m_audioStream->index;
-    packet->pts = pts;
-    packet->dts = pts;
-    packet->duration = kAacFrameSamples; // the stream's time base is 1 / sample rate
-    packet->flags |= AV_PKT_FLAG_KEY;
-    if (av_interleaved_write_frame(m_format, packet) < 0) {
-        std::fprintf(stderr, "Error while writing audio frame\n");
-        ++m_refusedSound;
-    }
-    av_packet_free(&packet);
-    m_lastAacPts = pts;
-}
-
 void Mp4Writer::AddPcm(const uint8_t* data, int size)
 {
     if (!m_headerWritten || !data || size <= 0)
@@ -394,7 +364,7 @@ void Mp4Writer::EncodeChunk(int samples)
     }
     m_audioFrame->nb_samples = converted;
     m_audioFrame->pts =
-        av_rescale_q(m_pcmStartPts + m_samplesCount, AVRational{1, m_rate}, m_audioEncoder->time_base) + m_lastAacPts;
+        av_rescale_q(m_pcmStartPts + m_samplesCount, AVRational{1, m_rate}, m_audioEncoder->time_base);
     m_samplesCount += converted;
     if (avcodec_send_frame(m_audioEncoder, m_audioFrame) < 0) {
         std::fprintf(stderr, "Error encoding audio frame\n");

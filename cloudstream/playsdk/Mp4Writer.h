@@ -16,8 +16,9 @@ struct SwrContext;
 
 // One recording into a file whose container follows from the name's extension (normally MP4):
 // the video as it arrives (length-prefixed H.264/H.265 samples behind their decoder
-// configuration record) and the audio as AAC, copied from AAC frames or encoded from PCM. Used
-// only under the decode graph's MP4 lock; the graph maps input time stamps to output times.
+// configuration record) and the audio as AAC encoded from PCM (the graph decodes AAC frames to
+// PCM of the track's format too). Used only under the decode graph's MP4 lock; the graph maps
+// input time stamps to output times.
 class Mp4Writer
 {
 public:
@@ -60,8 +61,6 @@ public:
     static std::vector<uint8_t> LengthPrefixedSets(const uint8_t* prefix, const ParamSetTable& table);
     // The next picture (a key picture) begins a new position: see MarkBrokenLink.
     void BeginNewPosition() { m_newPosition = true; }
-    // One AAC access unit at output time time_ms.
-    void fmtOut_add_aac_frame(const uint8_t* data, int size, uint64_t time_ms);
     // 16-bit interleaved PCM of the sound track's rate and channels (pcmRate, pcmChannels); every
     // complete 1024-sample chunk is encoded.
     void AddPcm(const uint8_t* data, int size);
@@ -128,7 +127,4 @@ private:
     uint64_t m_lastVideoDecode_ms = 0;
     // Each sample lasts as long as the step before it: the last one then has its length too.
     int64_t m_videoStep_ms = 0;
-    bool m_hasFirstAudio = false;
-    uint64_t m_firstAudio_ms = 0;
-    int64_t m_lastAacPts = 0;
 };

@@ -62,6 +62,13 @@ constexpr int64_t kMaxPocCycleOffsets = 255;
 
 int ParseH264Sps(const uint8_t* payload, int size, int& width, int& height)
 {
+    H264PocFields poc;
+    return ParseH264Sps(payload, size, width, height, poc);
+}
+
+int ParseH264Sps(const uint8_t* payload, int size, int& width, int& height, H264PocFields& poc)
+{
+    H264PocFields fields;
     RbspBitReader reader(payload, size);
     const uint32_t profile = reader.ReadBits(8);
     reader.SkipBits(8); // constraint flags
@@ -101,13 +108,16 @@ int ParseH264Sps(const uint8_t* payload, int size, int& width, int& height)
         std::printf("log2_max_frame_num_minus4 out of range (0-12): %d\n", static_cast<int>(log2MaxFrameNum));
         return -1;
     }
+    fields.frameNumBits = static_cast<int>(log2MaxFrameNum) + 4;
     const int64_t pocType = ReadUe(reader);
+    fields.pocType = static_cast<int>(pocType);
     if (pocType == 0) {
         const int64_t log2MaxPocLsb = ReadUe(reader);
         if (log2MaxPocLsb < 0 || log2MaxPocLsb > 12) {
             std::printf("log2_max_poc_lsb (%d) is out of range\n", static_cast<int>(log2MaxPocLsb));
             return -1;
         }
+        fields.pocLsbBits = static_cast<int>(log2MaxPocLsb) + 4;
     } else if (pocType == 1) {
         reader.SkipBits(1); // delta_pic_order_always_zero_flag
         reader.ReadSe();    // offset_for_non_ref_pic
@@ -133,6 +143,7 @@ int ParseH264Sps(const uint8_t* payload, int size, int& width, int& height)
         return -1;
     }
     const bool frameMbsOnly = reader.ReadFlag();
+    fields.frameMbsOnly = frameMbsOnly;
     if (!frameMbsOnly)
         reader.SkipBits(1); // mb_adaptive_frame_field_flag
     const int64_t mbHeight = mapUnits * (frameMbsOnly ? 1 : 2);
@@ -160,5 +171,6 @@ int ParseH264Sps(const uint8_t* payload, int size, int& width, int& height)
     }
     width = static_cast<int>(w);
     height = static_cast<int>(h);
+    poc = fields;
     return 0;
 }

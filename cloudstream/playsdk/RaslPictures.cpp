@@ -1,5 +1,9 @@
 #include "RaslPictures.h"
 
+#include "RbspBitReader.h"
+
+#include <algorithm>
+
 namespace {
 
 constexpr int kH265NalRaslN = 8;
@@ -8,6 +12,12 @@ constexpr int kH265NalRaslR = 9;
 constexpr int kH265FirstNonVcl = 32;
 constexpr int kH265NalBlaWithLeading = 16;
 constexpr int kH265NalCra = 21;
+constexpr int kH264NalSlice = 1;
+constexpr int kH264NalIdr = 5;
+// Slice header fields past this many bits are no field of a healthy header.
+constexpr int kSliceUeLeadingZeros = 31;
+// The fields read lie well within this much of a slice.
+constexpr int kSliceHeaderBytes = 64;
 
 } // namespace
 
@@ -41,4 +51,31 @@ bool MarkBrokenLink(uint8_t* sample, int size)
         at += 4 + static_cast<int>(length);
     }
     return changed;
+}
+
+int H264PocLsb(const uint8_t* frame, int size, const H264PocFields& sps)
+{
+    if (sps.pocType != 0 || sps.pocLsbBits <= 0)
+        return -1;
+    for (int i = 0; i + 3 < size; ++i) {
+        if (frame[i] != 0 || frame[i + 1] != 0 || frame[i + 2] != 1)
+            continue;
+        const int type = frame[i + 3] & 0x1F;
+        if (type != kH264NalSlice && type != kH264NalIdr) {
+            i += 2;
+            continue;
+        }
+        RbspBitReader reader(frame + i + 4, std::min(size - i - 4, kSliceHeaderBytes));
+        reader.ReadUe(kSliceUeLeadingZeros); // first_mb_in_slice
+        reader.ReadUe(kSliceUeLeadingZeros); // slice_type
+        reader.ReadUe(kSliceUeLeadingZeros); // pic_parameter_set_id
+        reader.SkipBits(sps.frameNumBits);
+        if (!sps.frameMbsOnly && reader.ReadFlag()) // field_pic_flag
+            reader.SkipBits(1);                      // bottom_field_flag
+        if (type == kH264NalIdr)
+            reader.ReadUe(kSliceUeLeadingZeros); // idr_pic_id
+        const uint32_t lsb = reader.ReadBits(sps.pocLsbBits);
+        return reader.invalid() || reader.AtEnd() ? -1 : static_cast<int>(lsb);
+    }
+    return -1;
 }

@@ -160,9 +160,21 @@ uint64_t RecordingSound::PlaceInLine(const Kept& buffer) const
         return m_flowing && JumpsFromWritten(buffer.time_ms) ? WrittenEnd_ms() : PlaceOf(buffer.time_ms);
     const Kept& previous = m_waiting.back();
     const uint64_t duration_ms = Duration_ms(previous.pcm.size(), previous.rate, previous.channels);
-    if (IsTimeJump(previous.time_ms, duration_ms, buffer.time_ms))
+    if (IsSoundJump(previous.time_ms, duration_ms, buffer.time_ms))
         return previous.place_ms + duration_ms;
+    if (buffer.time_ms < previous.time_ms) // overlapping it
+        return previous.place_ms - std::min(previous.place_ms, previous.time_ms - buffer.time_ms);
     return previous.place_ms + (buffer.time_ms - previous.time_ms);
+}
+
+bool RecordingSound::OverlapsLast(uint64_t previous_ms, uint64_t next_ms)
+{
+    return next_ms < previous_ms && next_ms + kLongestOverlap_ms >= previous_ms;
+}
+
+bool RecordingSound::IsSoundJump(uint64_t previous_ms, uint64_t length_ms, uint64_t next_ms)
+{
+    return !OverlapsLast(previous_ms, next_ms) && IsTimeJump(previous_ms, length_ms, next_ms);
 }
 
 bool RecordingSound::JumpsFromWritten(uint64_t time_ms) const
@@ -170,7 +182,7 @@ bool RecordingSound::JumpsFromWritten(uint64_t time_ms) const
     const uint64_t writtenEnd_ms = WrittenEnd_ms();
     // Where the written sound ends on the stream's clock.
     const uint64_t end_ms = m_base_ms + (writtenEnd_ms > m_baseOut_ms ? writtenEnd_ms - m_baseOut_ms : 0);
-    return time_ms < m_last_ms || time_ms >= end_ms + kTimeJumpMs;
+    return (time_ms < m_last_ms && !OverlapsLast(m_last_ms, time_ms)) || time_ms >= end_ms + kTimeJumpMs;
 }
 
 void RecordingSound::Place(const Kept& buffer, Mp4Writer& writer)

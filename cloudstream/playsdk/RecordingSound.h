@@ -17,8 +17,9 @@ class Mp4Writer;
 // before that picture is left out, the rest starts where its time stamp puts it. From there each
 // buffer goes where its time stamp puts it: a gap in the sound becomes silence, sound over what
 // was written is left out, and a jump of the time stamps (back, or forward past a hole of
-// kTimeJumpMs or more, as the pictures take it) is no gap: the sound runs on. Sound whose times
-// lie kTimeJumpMs or more from the pictures' is on a clock of its own and starts with the file.
+// kTimeJumpMs or more, as the pictures take it) is no gap: the sound runs on. A small step back
+// (kLongestOverlap_ms) is no jump but sound over what was written. Sound whose times lie
+// kTimeJumpMs or more from the pictures' is on a clock of its own and starts with the file.
 //
 // A recording's sound (one that may be seeked in) is written no further than kAheadOfPictures_ms
 // past the latest picture recorded; what lies further waits for its pictures. So when a seek
@@ -42,6 +43,11 @@ public:
     // Sound starting this far past the latest picture recorded waits for pictures: a picture's
     // length.
     static constexpr uint64_t kAheadOfPictures_ms = 40;
+    // A buffer stamped back from the last one by this much or less overlaps it: where streams were
+    // joined, each encode starts with its encoder's delay (1024 to 2112 samples, a quarter second
+    // at 8 kHz) stamped before its pictures. Its place is its stamp, as the pictures' is theirs;
+    // taken for a jump, it ran on from the sound written and every join shifted the sound.
+    static constexpr uint64_t kLongestOverlap_ms = 300;
 
     // Before the first recording: whether the sound waits for its pictures (a recording's).
     void WaitForPictures(bool wait) { m_waitsForPictures = wait; }
@@ -99,6 +105,10 @@ private:
     // Where a buffer goes after the sound written and waiting: after a jump of the time stamps it
     // runs on from the sound before it.
     uint64_t PlaceInLine(const Kept& buffer) const;
+    // The stamps step back by no more than kLongestOverlap_ms.
+    static bool OverlapsLast(uint64_t previous_ms, uint64_t next_ms);
+    // A jump as the pictures take one (see IsTimeJump), but for a buffer that overlaps the last.
+    static bool IsSoundJump(uint64_t previous_ms, uint64_t length_ms, uint64_t next_ms);
     // Flowing: a buffer of stream time time_ms jumps from the sound written.
     bool JumpsFromWritten(uint64_t time_ms) const;
     // A buffer whose stamp advanced on the last buffer's by less than half that one's length.

@@ -58,6 +58,36 @@ int PictureBytes(int width, int height)
     return width * height * 3 / 2;
 }
 
+constexpr int kH264NalSei = 6;
+constexpr int kH265NalPrefixSei = 39;
+
+// Appends the SEI units of a key frame's prefix (Annex B) to packet, each behind its 4-byte length.
+void AppendSeiUnits(const uint8_t* prefix, int length, int codec, std::vector<uint8_t>& packet)
+{
+    const int seiType = codec == kEncTypeH265 ? kH265NalPrefixSei : kH264NalSei;
+    int unit = -1;
+    const auto append = [&](int end) {
+        // The zeros in front of the next start code are none of the unit's: a NAL unit ends with
+        // its stop bit.
+        while (end > unit && prefix[end - 1] == 0)
+            --end;
+        if (unit < 0 || end <= unit || NalUnitType(prefix + unit, codec) != seiType)
+            return;
+        const uint32_t bytes = static_cast<uint32_t>(end - unit);
+        for (int shift = 24; shift >= 0; shift -= 8)
+            packet.push_back(static_cast<uint8_t>(bytes >> shift));
+        packet.insert(packet.end(), prefix + unit, prefix + end);
+    };
+    for (int i = 0; i + 3 <= length; ++i) {
+        if (prefix[i] != 0 || prefix[i + 1] != 0 || prefix[i + 2] != 1)
+            continue;
+        append(i);
+        unit = i + 3;
+        i += 2;
+    }
+    append(length);
+}
+
 } // namespace
 
 ffmpegH264VideoDecoder::ffmpegH264VideoDecoder(bool hardware)
@@ -244,16 +274,29 @@ int ffmpegH264VideoDecoder::decode(DecodeRequest& request)
     const int nalBytes = n - b - 4;
     if (nalBytes < 1)
         return -1;
+    // A key frame's SEI goes in front of its slice: the recovery point of an H.264 I picture that
+    // is no IDR picture is what has FFmpeg show pictures from it once decoding begins there (a
+    // seek, a flush), where it takes no such picture for a start when it keeps several references.
+    // Taken before the length is written, which may cover the prefix's last byte.
+    m_keyPacket.clear();
+    if (request.keyFrame && request.prefixBytes > 0)
+        AppendSeiUnits(request.data + 1, request.prefixBytes, m_codec, m_keyPacket);
     // The start code (with the extra byte in front) becomes the NAL unit's 4-byte length.
     p[b] = static_cast<uint8_t>(nalBytes >> 24);
     p[b + 1] = static_cast<uint8_t>(nalBytes >> 16);
     p[b + 2] = static_cast<uint8_t>(nalBytes >> 8);
     p[b + 3] = static_cast<uint8_t>(nalBytes);
-    request.startCodeLength = b;
     if (!m_packet && !(m_packet = av_packet_alloc()))
         return -1;
     m_packet->data = p + b;
     m_packet->size = n - b;
+    if (!m_keyPacket.empty()) {
+        m_keyPacket.insert(m_keyPacket.end(), p + b, p + n);
+        m_packet->data = m_keyPacket.data();
+        m_packet->size = static_cast<int>(m_keyPacket.size());
+    }
+    request.sample = m_packet->data;
+    request.sampleBytes = m_packet->size;
     // Both come back with the picture, which may be another frame's (B-frames, frame threads).
     m_packet->pts = static_cast<int64_t>(request.timeStamp);
     m_packet->pos = request.sequence;

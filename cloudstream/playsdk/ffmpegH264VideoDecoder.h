@@ -15,7 +15,8 @@ struct SwsContext;
 
 // H.264/H.265 decoder of one player on FFmpeg: the "qsv" hardware device when asked for and
 // present, software otherwise. The parameter sets of the last key frame become the decoder's
-// configuration record; frames go in as one length-prefixed NAL unit after them. Called by one
+// configuration record; frames go in as one length-prefixed NAL unit after them, a key frame's
+// SEI units in front of it. Called by one
 // thread at a time (the graph serialises decoding).
 class ffmpegH264VideoDecoder : public IDecode
 {
@@ -108,8 +109,10 @@ private:
     AVCodecContext* m_context = nullptr;
     AVFrame* m_frame = nullptr;
     AVFrame* m_transfer = nullptr;
-    // The packet of every decode, kept: it only points into the caller's frame.
+    // The packet of every decode, kept: it only points into the caller's frame, or into the key
+    // frame's SEI and slices put together.
     struct AVPacket* m_packet = nullptr;
+    std::vector<uint8_t> m_keyPacket;
     SwsContext* m_scaler = nullptr;
     std::vector<uint8_t> m_prefix;
     ParamSetTable m_table;

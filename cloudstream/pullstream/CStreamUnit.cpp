@@ -135,6 +135,7 @@ bool CStreamUnit::Seek(int position_ms)
 {
     m_bCompletePending = false;
     m_bSourceEnded = false; // the server plays on from the new position
+    m_bPlayerShowedNoPicture = false; // the player tells of the new position anew
     m_nLastSeek = position_ms;
     const bool relay = !m_bHls && m_nRealtime != 1 && !m_bP2pConnected;
     {

@@ -463,7 +463,7 @@ bool CStreamUnit::DecodeAac(const uint8_t* data, int len, int sampleRate, int ch
     std::lock_guard<std::mutex> guard(m_decoderLock);
     *pcmBytes = 0;
     if (!m_pAacDecoder) {
-        auto decoder = std::make_unique<CAacDecoder>();
+        auto decoder = std::make_unique<CAacDecoder>(kPullLogTag);
         if (!decoder->Init(sampleRate, channels))
             return false;
         m_pAacDecoder = std::move(decoder);

@@ -41,10 +41,10 @@ enum {
     /* Something of the stream is lost or damaged; text (len bytes, no terminating zero counted)
        says what and, for counted losses, how many since the last such text of its kind: pictures
        the decoder reported damaged or could not decode, video tags that cannot be played
-       (each kind at most once a second), the stream ended without a picture, frames an MP4
-       recording lost (left out, or placed out of the order shown; Corv_Stream_StopConvMp4 then
-       returns false), an HLS segment skipped, a sound format that is not played. Healthy streams
-       never raise it. */
+       (each kind at most once a second), the stream (or the position a seek went to) ended
+       without a picture (then event 1, not event 6), frames an MP4 recording lost (left out, or
+       placed out of the order shown; Corv_Stream_StopConvMp4 then returns false), an HLS segment
+       skipped, a sound format that is not played. Healthy streams never raise it. */
     CORV_EVENT_DECODE_ERRORS = 9,
     CORV_EVENT_FIRST_VIDEO_FRAME = 10,
     CORV_EVENT_THING_MESSAGE = 11,

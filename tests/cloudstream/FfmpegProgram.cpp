@@ -68,7 +68,7 @@ std::vector<std::string> PictureMd5(const std::string& path)
     std::vector<std::string> md5s;
     for (const std::string& line : Lines(Run("ffmpeg -nostdin -v error -i " + Quoted(path) +
                                              " -map 0:v:0 -fps_mode passthrough -autoscale 0 -f framemd5 -")))
-        if (line[0] != '#')
+        if (line[0] != '#' && line[0] != '[') // not a comment, nor a message of the decoder's
             md5s.push_back(line.substr(line.rfind(',') + 1).erase(0, 1));
     return md5s;
 }
@@ -115,6 +115,19 @@ std::vector<Packet> Packets(const std::string& path, const std::string& streamSp
             packets.push_back({Number(line.substr(0, comma)), line.compare(comma + 1, 1, "K") == 0});
     }
     return packets;
+}
+
+DecodedVideo DecodeVideo(const std::string& path)
+{
+    DecodedVideo video;
+    video.md5 = PictureMd5(path);
+    for (const Packet& packet : Packets(path, "v:0")) {
+        video.times_s.push_back(packet.time_s);
+        if (packet.key)
+            video.keyTimes_s.push_back(packet.time_s);
+    }
+    std::sort(video.times_s.begin(), video.times_s.end());
+    return video;
 }
 
 std::vector<double> PictureTimes_s(const std::string& path)

@@ -19,7 +19,8 @@ std::string Make(const std::string& arguments);
 
 // What ffmpeg prints at level "error" while decoding the whole file: empty for a sound file.
 std::string DecodeMessages(const std::string& path);
-// md5 of every picture ffmpeg decodes from the file's video, in presentation order.
+// md5 of every picture ffmpeg decodes from the file's video, in presentation order (what it says
+// meanwhile is DecodeMessages').
 std::vector<std::string> PictureMd5(const std::string& path);
 // The file's duration as ffprobe reads it (0 when it cannot), and one stream's.
 double Duration_s(const std::string& path);
@@ -36,6 +37,14 @@ struct Packet
     bool key = false;
 };
 std::vector<Packet> Packets(const std::string& path, const std::string& streamSpecifier);
+// The file's first video stream as ffmpeg decodes it.
+struct DecodedVideo
+{
+    std::vector<std::string> md5;   // its pictures, in presentation order (see PictureMd5)
+    std::vector<double> times_s;    // when each packet is shown, in that order
+    std::vector<double> keyTimes_s; // when each key packet is shown, in decode order
+};
+DecodedVideo DecodeVideo(const std::string& path);
 // When each picture of the file's first video stream is shown, as its decoder gives them out.
 std::vector<double> PictureTimes_s(const std::string& path);
 // The 16-bit PCM ffmpeg decodes from the file's sound, less the frames that start before its

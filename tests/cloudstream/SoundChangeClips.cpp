@@ -1,5 +1,6 @@
 #include "SoundChangeClips.h"
 
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -42,7 +43,20 @@ int ToneOf(size_t piece)
     return 400 + 150 * static_cast<int>(piece);
 }
 
-std::string PieceSources(const Piece& piece, size_t index, int seconds)
+double ToneEnergy(const std::vector<int16_t>& samples, int channels, size_t from, size_t to, int rate, int tone)
+{
+    const double coefficient = 2 * std::cos(2 * M_PI * tone / rate);
+    double s1 = 0;
+    double s2 = 0;
+    for (size_t i = from; i < to; ++i) {
+        const double s0 = samples[i * static_cast<size_t>(channels)] + coefficient * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+}
+
+std::string PieceSources(const Piece& piece, size_t index, int seconds, double soundShort_s)
 {
     // AAC without noise substitution: its decoder's noise, drawn on from one frame to the next,
     // would differ from a decode of the piece alone wherever the encoder chose it.
@@ -50,10 +64,10 @@ std::string PieceSources(const Piece& piece, size_t index, int seconds)
     const std::string options = codec == "pcm_alaw" ? ""
                                 : codec == "aac"    ? " -aac_pns 0 -b:a " + std::to_string(64 * piece.channels) + "k"
                                                     : " -b:a " + std::to_string(64 * piece.channels) + "k";
-    // The sound ends a little before the pictures: with the encoder's delay ahead of it, it
-    // would reach into the next piece's, whose stamps would then step back.
+    // The sound ends a little before the pictures by default: with the encoder's delay ahead of
+    // it, it would reach into the next piece's, whose stamps would then step back.
     const std::string duration = std::to_string(seconds);
-    const std::string soundDuration = std::to_string(seconds - 0.03);
+    const std::string soundDuration = std::to_string(seconds - soundShort_s);
     return "-f lavfi -i testsrc2=size=160x120:rate=25:duration=" + duration + " -f lavfi -i sine=frequency=" +
            std::to_string(ToneOf(index)) + ":beep_factor=3:sample_rate=" + std::to_string(piece.rate) +
            ":duration=" + soundDuration + " -c:v libx264 -preset ultrafast -g 25 -pix_fmt yuv420p -c:a " + piece.codec + " -ar " +

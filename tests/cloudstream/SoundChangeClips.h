@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,8 +20,13 @@ struct Piece
 // Each piece's tone, in Hz: told apart in a recording's sound.
 int ToneOf(size_t piece);
 
+// The energy of a tone in a stretch of one channel's samples (Goertzel): interleaved samples of
+// channels at rate, frames from-to.
+double ToneEnergy(const std::vector<int16_t>& samples, int channels, size_t from, size_t to, int rate, int tone);
+
 // The ffmpeg arguments of a piece's sources and encoders (without the output), lasting seconds.
-std::string PieceSources(const Piece& piece, size_t index, int seconds = 1);
+// Its sound ends soundShort_s before its pictures (see PieceSources).
+std::string PieceSources(const Piece& piece, size_t index, int seconds = 1, double soundShort_s = 0.03);
 
 // Transport streams joined into one file, the continuity counter of every stream counted on
 // across the joins as one muxer would have (a demuxer takes a jump of them for lost packets).

@@ -32,6 +32,7 @@ const uint8_t kNoKey[16] = {};
 constexpr uint8_t kVideoTag = 9;
 constexpr size_t kFlvHeader_bytes = 9 + 4; // the header and the first back pointer
 constexpr size_t kTagHeader_bytes = 11;
+constexpr uint8_t kFillerData = 12; // an H.264 NAL unit type
 
 // An FLV file's tags, to be damaged and written again.
 struct FlvTag
@@ -42,6 +43,12 @@ struct FlvTag
     bool Picture() const { return type == kVideoTag && body.size() > 9 && body[1] == 1; }
     bool SequenceHeader() const { return type == kVideoTag && body.size() > 5 && body[1] == 0; }
 };
+
+uint32_t Stamp_ms(const FlvTag& tag)
+{
+    return (uint32_t{tag.header[7]} << 24) | (uint32_t{tag.header[4]} << 16) | (uint32_t{tag.header[5]} << 8) |
+           tag.header[6];
+}
 
 std::vector<FlvTag> ReadFlv(const std::string& path, std::vector<uint8_t>& fileHeader)
 {
@@ -208,6 +215,17 @@ public:
             if (tag.Picture())
                 tag.body[5 + 1] = static_cast<uint8_t>(tag.body[5 + 1] + 0x10);
         }));
+        // From 3 s on, pictures whose NAL units are all filler data: nothing a decoder shows.
+        ASSERT_TRUE(DamageFlv(plain, vod + "/fillerfrom3s.flv", [](size_t, FlvTag& tag) {
+            if (!tag.Picture() || Stamp_ms(tag) < 3000)
+                return;
+            for (size_t at = 5; at + 4 < tag.body.size();) {
+                const size_t length = (size_t{tag.body[at]} << 24) | (size_t{tag.body[at + 1]} << 16) |
+                                      (size_t{tag.body[at + 2]} << 8) | tag.body[at + 3];
+                tag.body[at + 4] = static_cast<uint8_t>((tag.body[at + 4] & 0xE0) | kFillerData);
+                at += 4 + length;
+            }
+        }));
         // Every video tag naming FLV codec id 2 (Sorenson H.263).
         ASSERT_TRUE(DamageFlv(plain, vod + "/unknowncodec.flv", [](size_t, FlvTag& tag) {
             if (tag.type == kVideoTag)
@@ -329,6 +347,22 @@ TEST_P(Undecodable, EndsAsAFailureToldWithWhy)
 }
 
 constexpr const char* kEndedWithout = "ended without a picture: ";
+
+// A seek into pictures that give nothing to show, after the pictures before it were shown: the
+// new position ends as a failure told with why, not as a completed play.
+TEST_F(DecodeFaults, ASeekIntoPicturesThatShowNothingEndsAsAFailure)
+{
+    const int port = Open(registry, Source{"fillerfrom3s.flv", nullptr});
+    ASSERT_GT(port, 0);
+    ASSERT_TRUE(output.WaitForPictures(25));
+    const size_t shownAtSeek = output.Pictures().size();
+    registry.seek(port, 4500);
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_STREAM_LOST, 1, 60000));
+    registry.close(port);
+    EXPECT_EQ(events.Count(port, CORV_EVENT_PLAY_COMPLETE), 0);
+    EXPECT_LE(output.Pictures().size(), shownAtSeek + 1);
+    EXPECT_FALSE(Told(port, kEndedWithout).empty());
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Streams, Undecodable,

@@ -7,6 +7,7 @@
 #include "CorvTestStreams.h"
 #include "CorvanePlaysdk.h"
 #include "FfmpegProgram.h"
+#include "SoundChangeClips.h"
 #include "Mp4Writer.h"
 #include "TestDecListener.h"
 
@@ -20,6 +21,7 @@ extern "C" {
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -668,6 +670,158 @@ INSTANTIATE_TEST_SUITE_P(Formats, SoundChannels,
                                          ChannelsCase{"eight_48k", 8, 48000, 8}, ChannelsCase{"seven_32k", 7, 32000, 7},
                                          ChannelsCase{"ten_48k", 10, 48000, 8}),
                          [](const testing::TestParamInfo<ChannelsCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// A second of sound fed to a player: AAC (ffmpeg's, in ADTS frames or as raw access units) or
+// PCM, of a rate and channels.
+struct SoundPiece
+{
+    bool aac;
+    int rate;
+    int channels;
+};
+
+struct AacCase
+{
+    const char* name;
+    bool adts; // AAC frames with their ADTS headers, else raw access units
+    std::vector<SoundPiece> pieces;
+};
+
+void PrintTo(const AacCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class AacSound : public testing::TestWithParam<AacCase>
+{};
+
+// One sound frame of a piece, at its time.
+struct SoundFrame
+{
+    std::vector<uint8_t> bytes;
+    uint64_t time_ms;
+};
+
+// The piece's tone (SoundChangeClips::ToneOf(index)) made by ffmpeg, in frames from start_ms on:
+// AAC frames as ffmpeg's ADTS muxer wrote them (with or without their headers), or PCM in 40 ms
+// frames.
+std::vector<SoundFrame> PieceFrames(const SoundPiece& piece, size_t index, bool adts, uint64_t start_ms)
+{
+    const std::string file = TempPath("piece" + std::to_string(index) + (piece.aac ? ".aac" : ".raw"));
+    const SoundChangeClips::Piece source{piece.aac ? "aac" : "pcm_s16le", piece.rate, piece.channels};
+    EXPECT_EQ(FfmpegProgram::Make("-y " + SoundChangeClips::PieceSources(source, index) + " -vn -f " +
+                                  (piece.aac ? "adts " : "s16le ") + FfmpegProgram::Quoted(file)),
+              "");
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::remove(file.c_str());
+    std::vector<SoundFrame> frames;
+    const size_t pcmFrameBytes = static_cast<size_t>(piece.rate / 25 * piece.channels * 2);
+    for (size_t at = 0, count = 0; at < bytes.size(); ++count) {
+        if (!piece.aac) {
+            const size_t size = std::min(pcmFrameBytes, bytes.size() - at);
+            frames.push_back({std::vector<uint8_t>(bytes.begin() + at, bytes.begin() + at + size), start_ms + count * 40});
+            at += size;
+            continue;
+        }
+        if (bytes.size() - at < 7 || bytes[at] != 0xFF || (bytes[at + 1] & 0xF0) != 0xF0)
+            break;
+        const size_t length = (static_cast<size_t>(bytes[at + 3] & 0x03) << 11) | (static_cast<size_t>(bytes[at + 4]) << 3) |
+                              (bytes[at + 5] >> 5);
+        const size_t header = (bytes[at + 1] & 0x01) ? 7 : 9;
+        if (length <= header || at + length > bytes.size())
+            break;
+        const size_t from = adts ? at : at + header;
+        frames.push_back({std::vector<uint8_t>(bytes.begin() + from, bytes.begin() + at + length),
+                          start_ms + count * 1024 * 1000 / static_cast<uint64_t>(piece.rate)});
+        at += length;
+    }
+    EXPECT_FALSE(frames.empty());
+    return frames;
+}
+
+// Sound fed as AAC, of a format other than the track's or changing on the way, goes into the
+// recording converted to the track's format, like PCM: the track keeps the first sound's format,
+// decodes without a fault, lasts as long as the pictures, and holds each piece's tone where its
+// pictures are. Copied as it came, a frame of another format (or with its ADTS header) was
+// taken for the track's and played wrong.
+TEST_P(AacSound, IsRecordedInTheTracksFormat)
+{
+    const AacCase& c = GetParam();
+    const std::string path = TempPath(std::string("aac-") + c.name + ".mp4");
+    constexpr uint64_t kStart_ms = 1000;
+    std::vector<std::vector<SoundFrame>> pieces;
+    for (size_t i = 0; i < c.pieces.size(); ++i)
+        pieces.push_back(PieceFrames(c.pieces[i], i, c.adts, kStart_ms + 1000 * i));
+    {
+        Player player;
+        ASSERT_EQ(Corv_Play_StartConvMp4(player.handle, path.c_str()), 1);
+        std::vector<size_t> next(pieces.size(), 0);
+        for (size_t picture = 0; picture < 25 * pieces.size(); ++picture) {
+            const uint64_t picture_ms = kStart_ms + 40 * picture;
+            // The sound up to the next picture, piece by piece, ahead of the picture, as from a
+            // puller (the track takes the format of the sound at the first picture).
+            for (size_t i = 0; i < pieces.size(); ++i)
+                for (; next[i] < pieces[i].size() && pieces[i][next[i]].time_ms < picture_ms + 40; ++next[i]) {
+                    SoundFrame& sound = pieces[i][next[i]];
+                    Corv_Play_Frame frame{};
+                    frame.data = sound.bytes.data();
+                    frame.size = static_cast<int>(sound.bytes.size());
+                    frame.encType = c.pieces[i].aac ? CORV_ENC_AAC : CORV_ENC_PCM;
+                    frame.timeStamp = sound.time_ms;
+                    frame.bitsPerSample = 16;
+                    frame.samplesPerSec = c.pieces[i].rate;
+                    frame.channels = c.pieces[i].channels;
+                    ASSERT_TRUE(Corv_Play_InputFrame(player.handle, &frame, 0));
+                }
+            ASSERT_TRUE(player.Video(picture % player.frames.size(), picture_ms));
+        }
+        ASSERT_TRUE(Corv_Play_StopConvMp4(player.handle));
+    }
+    ASSERT_EQ(FfmpegProgram::Codecs(path), (std::vector<std::string>{"h264", "aac"}));
+    EXPECT_EQ(FfmpegProgram::DecodeMessages(path), "");
+    const std::string format = FfmpegProgram::Run("ffprobe -v error -select_streams a:0 -show_entries "
+                                                  "stream=sample_rate,channels -of csv=p=0 " +
+                                                  FfmpegProgram::Quoted(path));
+    EXPECT_EQ(format, std::to_string(c.pieces[0].rate) + "," + std::to_string(c.pieces[0].channels) + "\n");
+    const double video_s = FfmpegProgram::StreamDuration_s(path, "v:0");
+    EXPECT_NEAR(video_s, static_cast<double>(c.pieces.size()), 0.05);
+    EXPECT_NEAR(FfmpegProgram::StreamDuration_s(path, "a:0"), video_s, 0.1);
+    const std::string pcm = FfmpegProgram::Run("ffmpeg -nostdin -v error -i " + FfmpegProgram::Quoted(path) +
+                                               " -map 0:a:0 -f s16le -");
+    std::vector<int16_t> samples(pcm.size() / 2);
+    std::memcpy(samples.data(), pcm.data(), samples.size() * 2);
+    const int rate = c.pieces[0].rate;
+    const int channels = c.pieces[0].channels;
+    const size_t frames = samples.size() / static_cast<size_t>(channels);
+    for (size_t i = 0; i < c.pieces.size(); ++i) {
+        // The middle of the piece's second, clear of the joins.
+        const size_t from = static_cast<size_t>((static_cast<double>(i) + 0.2) * rate);
+        const size_t to = std::min(frames, static_cast<size_t>((static_cast<double>(i) + 0.8) * rate));
+        ASSERT_LT(from, to) << "the recording's sound ends before piece " << i;
+        const double own = SoundChangeClips::ToneEnergy(samples, channels, from, to, rate, SoundChangeClips::ToneOf(i));
+        EXPECT_GT(own, 1e9) << "piece " << i << " is silent";
+        for (size_t other = 0; other < c.pieces.size(); ++other)
+            if (other != i)
+                EXPECT_GT(own, 10 * SoundChangeClips::ToneEnergy(samples, channels, from, to, rate,
+                                                                  SoundChangeClips::ToneOf(other)))
+                    << "piece " << i << " sounds like piece " << other;
+    }
+    std::remove(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, AacSound,
+    testing::Values(AacCase{"adts_stereo_mono_stereo", true, {{true, 48000, 2}, {true, 48000, 1}, {true, 48000, 2}}},
+                    AacCase{"raw_44k_48k_six", false, {{true, 44100, 2}, {true, 48000, 2}, {true, 48000, 6}}},
+                    AacCase{"adts_one_format", true, {{true, 44100, 1}, {true, 44100, 1}}},
+                    AacCase{"pcm_then_aac", false, {{false, 8000, 1}, {true, 48000, 2}}},
+                    AacCase{"aac_then_pcm", true, {{true, 16000, 1}, {false, 48000, 2}}}),
+    [](const testing::TestParamInfo<AacCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 

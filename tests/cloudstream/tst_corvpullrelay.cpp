@@ -204,26 +204,32 @@ TEST_F(RelayTest, ARecordingsEndWaitsForItsPicturesAndASeekTakesItBack)
 }
 
 // The relay sends a recording at its own pace: a reopened connection that asked for the start
-// again would leave the picture frozen for as long as the recording had played. It asks from just
-// before the last key picture shown (half a second: one a second), and the pictures go on
-// from the one after the last.
+// again would leave the picture frozen for as long as the recording had played. It asks from half
+// a second (half the key picture interval) before the last key picture handed on, and the
+// pictures go on from the one after the last. What was handed on lies a few pictures past what is
+// shown, so the key picture at or before the last one shown before the drop bounds the ask: read
+// after the drop, the pictures still shown from the player's queue may pass a key picture that
+// came after the drop.
 TEST_F(RelayTest, ADroppedRecordingIsAskedForWhereItLeftOff)
 {
+    constexpr unsigned kKeyInterval_ms = 1000;
     PlayerOutput output;
     output.SoundOff();
     const std::string stream = "h264-noaudio-clear-dropped";
     const int port = Open(stream, false, 0);
     ASSERT_TRUE(output.WaitForPictures(120));
+    const unsigned shownBeforeTheDrop_ms = static_cast<unsigned>(output.Pictures().back().time);
     ASSERT_EQ(s_relay->Control("drop " + stream), "OK 1");
-    const int lastShown_ms = output.Pictures().back().time;
     ASSERT_TRUE(s_relay->WaitForLog(stream, "play", 2));
     const size_t shownAtTheReopen = output.Pictures().size();
     ASSERT_TRUE(output.WaitForPictures(shownAtTheReopen + 50));
     registry.close(port);
     const std::vector<RelaySimProcess::Message> plays = s_relay->Log(stream, "play");
+    ASSERT_EQ(plays.size(), 2u);
     EXPECT_EQ(plays[0].timestamp, 0u);
-    EXPECT_EQ(plays[1].timestamp % 1000, 500u);
-    EXPECT_GE(plays[1].timestamp + 1040, static_cast<unsigned>(lastShown_ms));
+    EXPECT_EQ(plays[1].timestamp % kKeyInterval_ms, kKeyInterval_ms / 2);
+    const unsigned lastKeyShown_ms = shownBeforeTheDrop_ms / kKeyInterval_ms * kKeyInterval_ms;
+    EXPECT_GE(plays[1].timestamp + kKeyInterval_ms / 2, lastKeyShown_ms);
     const std::vector<PlayerOutput::Picture> pictures = output.Pictures();
     for (size_t i = 1; i < pictures.size(); ++i)
         ASSERT_EQ(pictures[i].time - pictures[i - 1].time, 40) << "picture " << i;

@@ -29,25 +29,18 @@ constexpr int kSeconds = 8;
 constexpr int kPictures = kSeconds * 25;
 constexpr uint64_t kShortSilenceLimit_ms = 1000;
 
-struct Recording
+// The pictures as ffmpeg decodes them, and each key picture's decode time stamp, the one a seek
+// names.
+struct Recording : FfmpegProgram::DecodedVideo
 {
-    std::vector<std::string> md5;         // the pictures as ffmpeg decodes them, in presentation order
-    std::vector<double> times_s;          // when each is shown, in that order
-    std::vector<double> keyTimes_s;       // when each key picture is shown
-    std::vector<double> keyDecodeTimes_s; // and its decode time stamp, the one a seek names
+    std::vector<double> keyDecodeTimes_s;
 };
 
 bool Make(const std::string& arguments, const std::string& path, Recording& recording)
 {
     if (!FfmpegProgram::Make("-y " + arguments + " " + FfmpegProgram::Quoted(path)).empty())
         return false;
-    recording.md5 = FfmpegProgram::PictureMd5(path);
-    for (const FfmpegProgram::Packet& packet : FfmpegProgram::Packets(path, "v:0")) {
-        recording.times_s.push_back(packet.time_s);
-        if (packet.key)
-            recording.keyTimes_s.push_back(packet.time_s);
-    }
-    std::sort(recording.times_s.begin(), recording.times_s.end());
+    static_cast<FfmpegProgram::DecodedVideo&>(recording) = FfmpegProgram::DecodeVideo(path);
     double decode_s = 0;
     char flags[8] = {};
     const std::string keys =

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -60,10 +61,22 @@ const std::vector<Piece> kTsPieces = {{"aac", 48000, 2},        {"aac", 48000, 1
 const std::vector<Piece> kFmp4Pieces = {{"aac", 48000, 2}, {"aac", 48000, 1}, {"aac", 44100, 2}, {"aac", 48000, 6},
                                         {"aac", 48000, 2}};
 
+// Pieces whose sound lasts as long as their pictures: each encode's delay, stamped ahead of its
+// pictures, overlaps the sound of the piece before, by 21 ms at 48 kHz to 128 ms at 8 kHz (the
+// stamps step back at every join), with and without a change of format.
+const std::vector<Piece> kOverlapPieces = {{"aac", 48000, 2}, {"aac", 48000, 2}, {"aac", 44100, 1},
+                                           {"aac", 48000, 2}, {"aac", 8000, 1},  {"aac", 48000, 2}};
+
 // Sound of one format all along, each over RTMP.
 const std::vector<Piece> kShapes = {{"aac", 8000, 1},   {"aac", 16000, 1}, {"aac", 22050, 2},
                                     {"aac", 44100, 2},  {"aac", 48000, 6}, {"aac", 48000, 8}};
 constexpr int kShapeSeconds = 3;
+// Pictures of a piece (a second at 25 a second), and how long the beep of its tone lasts.
+constexpr size_t kPiecePictures = 25;
+constexpr double kBeep_s = 0.04;
+// A recording's sound is in step with its pictures within the slack it allows the sound's time
+// stamps (20 ms: stamps rounded to whole ms, and jitter), and 5 ms the beep's measure may take.
+constexpr double kSoundInStep_s = 0.025;
 
 std::string ShapeName(const Piece& shape)
 {
@@ -91,6 +104,7 @@ public:
         MakeRtmp();
         MakeTs();
         MakeFmp4();
+        MakeOverlaps();
         for (const Piece& shape : kShapes)
             ASSERT_EQ(FfmpegProgram::Make("-y " + SoundChangeClips::PieceSources(shape, 0, kShapeSeconds) + " -f flv " +
                                           FfmpegProgram::Quoted(ShapeFile(shape))),
@@ -107,7 +121,7 @@ public:
     static std::string s_root;
     static NginxRtmpServer* s_server;
     // Where ffmpeg finds each piece by itself, by transport.
-    static std::vector<std::string> s_rtmpPieces, s_tsPieces, s_fmp4Pieces;
+    static std::vector<std::string> s_rtmpPieces, s_tsPieces, s_fmp4Pieces, s_overlapPieces;
 
 private:
     static void MakeRtmp()
@@ -144,6 +158,27 @@ private:
         playlist += "#EXT-X-ENDLIST\n";
         std::ofstream(s_root + "/changes-ts.m3u8") << playlist;
     }
+    // The overlapping pieces as one FLV recording and as an HLS TS playlist of a segment each.
+    static void MakeOverlaps()
+    {
+        std::vector<std::string> flv;
+        std::vector<std::string> ts;
+        std::string playlist = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:1\n#EXT-X-PLAYLIST-TYPE:VOD\n";
+        for (size_t i = 0; i < kOverlapPieces.size(); ++i) {
+            const std::string sources = "-y " + SoundChangeClips::PieceSources(kOverlapPieces[i], i, 1, 0);
+            flv.push_back(s_root + "/overlap" + std::to_string(i) + ".flv");
+            ts.push_back(s_root + "/overlap" + std::to_string(i) + ".ts");
+            ASSERT_EQ(FfmpegProgram::Make(sources + " -f flv " + FfmpegProgram::Quoted(flv.back())), "");
+            ASSERT_EQ(FfmpegProgram::Make(sources + " -output_ts_offset " + std::to_string(i + 1) + " -f mpegts " +
+                                          FfmpegProgram::Quoted(ts.back())),
+                      "");
+            playlist += "#EXTINF:1.000000,\noverlap" + std::to_string(i) + ".ts\n";
+        }
+        playlist += "#EXT-X-ENDLIST\n";
+        ASSERT_TRUE(SoundChangeClips::JoinFlv(flv, 1000, s_server->VodFolder() + "/overlaps.flv"));
+        std::ofstream(s_root + "/overlaps-ts.m3u8") << playlist;
+        s_overlapPieces = flv;
+    }
     static void MakeFmp4()
     {
         std::vector<std::string> files;
@@ -178,7 +213,7 @@ private:
 
 std::string Clips::s_root;
 NginxRtmpServer* Clips::s_server = nullptr;
-std::vector<std::string> Clips::s_rtmpPieces, Clips::s_tsPieces, Clips::s_fmp4Pieces;
+std::vector<std::string> Clips::s_rtmpPieces, Clips::s_tsPieces, Clips::s_fmp4Pieces, Clips::s_overlapPieces;
 const ::testing::Environment* const g_clips = ::testing::AddGlobalTestEnvironment(new Clips);
 
 // ffmpeg's decode of a file's sound as 16-bit PCM in its own format, or its A-law bytes as
@@ -297,20 +332,6 @@ void ExpectPiecesWhole(const std::vector<Run>& runs, const std::vector<Piece>& p
     }
 }
 
-// The energy of a tone in a stretch of one channel's samples (Goertzel).
-double ToneEnergy(const std::vector<int16_t>& samples, int channels, size_t from, size_t to, int rate, int tone)
-{
-    const double coefficient = 2 * std::cos(2 * M_PI * tone / rate);
-    double s1 = 0;
-    double s2 = 0;
-    for (size_t i = from; i < to; ++i) {
-        const double s0 = samples[i * static_cast<size_t>(channels)] + coefficient * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    return s1 * s1 + s2 * s2 - coefficient * s1 * s2;
-}
-
 std::vector<std::string> Split(const std::string& text)
 {
     std::vector<std::string> words;
@@ -321,8 +342,27 @@ std::vector<std::string> Split(const std::string& text)
     return words;
 }
 
+// Where the beep at the start of a piece's tone (three times its pitch, a 25th of a second) ends
+// in one channel's samples, searched from-to, in samples: where its level last holds a quarter of
+// its peak, measured over 2 ms steps. Its end, as where streams were joined its start may be
+// covered by the sound before it.
+size_t BeepEnd(const std::vector<int16_t>& samples, int channels, size_t from, size_t to, int rate, int tone)
+{
+    const size_t step = static_cast<size_t>(rate) / 500;
+    std::vector<double> levels;
+    for (size_t at = from; at + step <= to; at += step / 4)
+        levels.push_back(SoundChangeClips::ToneEnergy(samples, channels, at, at + step, rate, 3 * tone));
+    const double peak = *std::max_element(levels.begin(), levels.end());
+    const size_t last = static_cast<size_t>(
+        levels.rend() - std::find_if(levels.rbegin(), levels.rend(), [&](double level) { return level >= peak / 4; }) - 1);
+    return from + last * (step / 4) + step / 2;
+}
+
 // The recording holds one sound track that lasts as long as its pictures, and each piece's tone
-// where its pictures are, well above every other piece's.
+// where its pictures are, well above every other piece's. Each piece's sound is in step with its
+// pictures: its beep starts with its first picture (ends a beep later), as ffprobe reads their
+// times, within the slack a recording allows its sound's time stamps (every join of encodes,
+// each with its encoder's delay stamped before its pictures, shifted the sound on).
 void ExpectRecordingHoldsEveryPiece(const std::string& mp4, const std::vector<Piece>& pieces)
 {
     const std::vector<std::string> codecs = FfmpegProgram::Codecs(mp4);
@@ -349,12 +389,25 @@ void ExpectRecordingHoldsEveryPiece(const std::string& mp4, const std::vector<Pi
         const size_t from = static_cast<size_t>((i + 0.2) * rate);
         const size_t to = std::min(frames, static_cast<size_t>((i + 0.8) * rate));
         ASSERT_LT(from, to) << "the recording's sound ends before piece " << i;
-        const double own = ToneEnergy(samples, channels, from, to, rate, SoundChangeClips::ToneOf(i));
+        const double own = SoundChangeClips::ToneEnergy(samples, channels, from, to, rate, SoundChangeClips::ToneOf(i));
         for (size_t other = 0; other < pieces.size(); ++other)
             if (other != i)
-                EXPECT_GT(own, 10 * ToneEnergy(samples, channels, from, to, rate, SoundChangeClips::ToneOf(other)))
+                EXPECT_GT(own, 10 * SoundChangeClips::ToneEnergy(samples, channels, from, to, rate, SoundChangeClips::ToneOf(other)))
                     << "piece " << i << " sounds like piece " << other;
         EXPECT_GT(own, 1e9) << "piece " << i << " is silent";
+    }
+    const std::vector<double> pictures = FfmpegProgram::PictureTimes_s(mp4);
+    const double soundStart_s = FfmpegProgram::StreamStart_s(mp4, "a:0");
+    for (size_t i = 0; i < pieces.size() && (i + 1) * kPiecePictures <= pictures.size(); ++i) {
+        const double picture_s = pictures[i * kPiecePictures];
+        const double from_s = std::max(0.0, picture_s - 0.25 - soundStart_s);
+        const size_t from = static_cast<size_t>(from_s * rate);
+        const size_t to = std::min(frames, static_cast<size_t>((picture_s + 0.25 - soundStart_s) * rate));
+        ASSERT_LT(from, to) << "the recording's sound ends before piece " << i;
+        const double beepEnd_s =
+            soundStart_s + static_cast<double>(BeepEnd(samples, channels, from, to, rate, SoundChangeClips::ToneOf(i))) / rate;
+        EXPECT_NEAR(beepEnd_s - kBeep_s, picture_s, kSoundInStep_s)
+            << "piece " << i << ": its beep is " << beepEnd_s - kBeep_s - picture_s << " s from its first picture";
     }
 }
 
@@ -375,6 +428,26 @@ protected:
         return transport == Transport::Rtmp    ? Clips::s_rtmpPieces
                : transport == Transport::HlsTs ? Clips::s_tsPieces
                                                : Clips::s_fmp4Pieces;
+    }
+
+    // Records the play of port to its end, once the last piece's sound (as ffmpeg decodes
+    // lastPiece) was handed out whole after every picture was shown.
+    void RecordToTheEnd(int port, const std::vector<Piece>& pieces, const std::string& lastPiece, PlayerOutput& output,
+                        const std::string& mp4)
+    {
+        ASSERT_TRUE(registry.StartConvMp4(port, mp4.c_str()));
+        EXPECT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE));
+        const std::string last = ReferenceSound(lastPiece);
+        EXPECT_TRUE(output.WaitForSound([&](const std::vector<PlayerOutput::Sound>& sounds) {
+            size_t bytes = 0;
+            for (auto sound = sounds.rbegin(); sound != sounds.rend() && sound->rate == pieces.back().rate &&
+                                               sound->channels == pieces.back().channels;
+                 ++sound)
+                bytes += sound->bytes;
+            return bytes >= last.size();
+        }));
+        EXPECT_TRUE(registry.StopConvMp4(port));
+        registry.close(port);
     }
 
     CStreamMdl registry;
@@ -421,22 +494,29 @@ TEST_P(SoundChanges, ThePlayerPlaysEveryPieceWholeAndTheRecordingHoldsItInOneFor
     const int port = Open(c.transport);
     ASSERT_GT(port, 0);
     const std::string mp4 = Clips::s_root + "/" + c.name + ".mp4";
-    ASSERT_TRUE(registry.StartConvMp4(port, mp4.c_str()));
-    EXPECT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE));
-    // The last piece's sound, whole, once every picture was shown.
-    const std::string last = ReferenceSound(PieceFiles(c.transport).back());
-    EXPECT_TRUE(output.WaitForSound([&](const std::vector<PlayerOutput::Sound>& sounds) {
-        size_t bytes = 0;
-        for (auto sound = sounds.rbegin(); sound != sounds.rend() && sound->rate == pieces.back().rate &&
-                                           sound->channels == pieces.back().channels;
-             ++sound)
-            bytes += sound->bytes;
-        return bytes >= last.size();
-    }));
-    EXPECT_TRUE(registry.StopConvMp4(port));
-    registry.close(port);
+    RecordToTheEnd(port, pieces, PieceFiles(c.transport).back(), output, mp4);
     ExpectPiecesWhole(RunsOf(output), pieces, PieceFiles(c.transport), false);
     ExpectRecordingHoldsEveryPiece(mp4, pieces);
+}
+
+class OverlappingEncodes : public SoundFormatsTest, public ::testing::WithParamInterface<ChangeCase>
+{};
+
+// Where each encode's delay overlaps the sound before it (its stamps step back), the recording
+// keeps each piece's sound in step with its pictures: taken for a jump of the stamps, every join
+// shifted the sound on by the overlap.
+TEST_P(OverlappingEncodes, TheRecordingKeepsEachPiecesSoundInStepWithItsPictures)
+{
+    const ChangeCase& c = GetParam();
+    PlayerOutput output;
+    output.TakeSoundAtOnce();
+    const int port = c.transport == Transport::Rtmp
+                         ? registry.open(Clips::s_server->Url("vod", "overlaps.flv").c_str(), false, kNoKey, kNoKey, 0, 0)
+                         : registry.OpenHLS((Clips::s_server->HttpBase() + "/overlaps-ts.m3u8").c_str(), -1, 0);
+    ASSERT_GT(port, 0);
+    const std::string mp4 = Clips::s_root + "/overlaps-" + c.name + ".mp4";
+    RecordToTheEnd(port, kOverlapPieces, Clips::s_overlapPieces.back(), output, mp4);
+    ExpectRecordingHoldsEveryPiece(mp4, kOverlapPieces);
 }
 
 class WholeSound : public SoundFormatsTest, public ::testing::WithParamInterface<Piece>
@@ -475,6 +555,10 @@ TEST_P(WholeSound, OverRtmpEqualsFfmpegsDecodeToTheEnd)
 
 INSTANTIATE_TEST_SUITE_P(Shapes, WholeSound, ::testing::ValuesIn(kShapes),
                          [](const ::testing::TestParamInfo<Piece>& info) { return ShapeName(info.param); });
+
+INSTANTIATE_TEST_SUITE_P(Transports, OverlappingEncodes,
+                         ::testing::Values(ChangeCase{"rtmp", Transport::Rtmp}, ChangeCase{"hlsTs", Transport::HlsTs}),
+                         [](const ::testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Transports, SoundChanges,
                          ::testing::Values(ChangeCase{"rtmp", Transport::Rtmp}, ChangeCase{"hlsTs", Transport::HlsTs},

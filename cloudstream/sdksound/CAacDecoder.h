@@ -9,12 +9,16 @@ struct AVCodecContext;
 struct AVFrame;
 
 // AAC to interleaved 16-bit PCM with FFmpeg, at the rate and channels it was made for whatever
-// the frames decode to. One per unit, used under the unit's decoder lock; opening and releasing
-// contexts is serialised process-wide.
+// the frames decode to: raw access units of AAC-LC, or ADTS frames. One per user, used by one
+// thread at a time; opening and releasing contexts is serialised within each library. Its log
+// lines carry the user's tag.
 class CAacDecoder
 {
 public:
-    CAacDecoder() = default;
+    explicit CAacDecoder(const char* logTag)
+        : m_logTag(logTag)
+    {
+    }
     CAacDecoder(const CAacDecoder&) = delete;
     CAacDecoder& operator=(const CAacDecoder&) = delete;
     ~CAacDecoder();
@@ -26,6 +30,7 @@ public:
     int Decode(const uint8_t* data, int len, std::vector<uint8_t>& out, int* outLen);
 
 private:
+    const char* m_logTag;
     AVCodecContext* m_pContext = nullptr;
     AVFrame* m_pFrame = nullptr;
     PcmFromFrame m_pcm;

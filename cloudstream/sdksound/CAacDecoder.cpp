@@ -1,6 +1,5 @@
 #include "CAacDecoder.h"
 
-#include "PullLogTag.h"
 #include "SdkLog.h"
 
 extern "C" {
@@ -66,7 +65,7 @@ int CAacDecoder::Decode(const uint8_t* data, int len, std::vector<uint8_t>& out,
     int result = avcodec_send_packet(m_pContext, packet);
     av_packet_free(&packet);
     if (result < 0) {
-        SdkLog(4, kPullLogTag, "Error decoding audio frame");
+        SdkLog(4, m_logTag, "Error decoding audio frame");
         return 0;
     }
     if (avcodec_receive_frame(m_pContext, m_pFrame) < 0)
