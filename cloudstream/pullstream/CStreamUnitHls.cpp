@@ -161,6 +161,10 @@ void CStreamUnit::HlsThreadFunc()
                 ended = true;
             }
             if (CallbackMode() || Corv_Play_GetRemainFrameCount(m_nPlayerHandle) <= 0) {
+                // A seek made since this pass began emptied the player for its position, which
+                // plays on: the seek is stored before that reset, so it is seen here.
+                if (SeekWaiting())
+                    continue;
                 SdkLog(3, kPullLogTag, "hls play over");
                 if (client.VideoRead())
                     m_bVideoCame = true; // video none of which became a frame is told too
