@@ -91,11 +91,12 @@ void CStreamUnit::Stop()
     m_pCallbacks->Close();
     SdkLog(2, kPullLogTag, "port=%d, close", m_nPort);
     m_bStop = true;
-    // Ends the receive thread's wait for data; it resumes a paused recording on its way out, so
-    // that only one thread at a time drives the connection.
+    // Ends the receive thread's wait for data, and any wait to send; the receive thread resumes
+    // a paused recording on its way out (if the server takes it at once), so that only one
+    // thread at a time drives the connection.
     std::lock_guard<std::mutex> guard(m_socketLock);
     if (m_pSocket)
-        m_pSocket->ShutDownReading();
+        m_pSocket->EndWaits();
 }
 
 int CStreamUnit::Close()
@@ -225,8 +226,7 @@ bool CStreamUnit::StartConvMp4(const char* path)
     if (m_bP2pConnected) {
         Ali_peerConn_sendData(m_nP2pConnection, "realplay:forceIFrame", 0);
     } else {
-        const ScopedSigpipeBlock noSigpipe;
-        std::lock_guard<std::mutex> guard(m_rtmpLock);
+        const BoundedRtmpUse use(*this, kRtmpSendBound, "a send to force a key picture");
         if (m_pRtmp) {
             static const char kCode[] = "NetStream.ForceIFrame.Start";
             SendStatusCommand(m_pRtmp, kCode, static_cast<int>(sizeof(kCode) - 1), false);
@@ -277,8 +277,7 @@ bool CStreamUnit::SetTalkFormat(int bitsPerSample, int samplesPerSec, int channe
 
 bool CStreamUnit::SendTalkData(const void* data, int len, uint32_t time_ms)
 {
-    const ScopedSigpipeBlock noSigpipe;
-    std::lock_guard<std::mutex> guard(m_rtmpLock);
+    const BoundedRtmpUse use(*this, kRtmpSendBound, "a send of talk");
     if (!m_pTalk || !m_pRtmp)
         return false;
     if (m_bTalkReady)

@@ -9,6 +9,7 @@
 #include "RtmpSocketWatch.h"
 #include "RtmpTimeUnwrap.h"
 #include "RecordingReposition.h"
+#include "ScopedSigpipeBlock.h"
 
 #include <atomic>
 #include <chrono>
@@ -58,11 +59,17 @@ public:
     // A recording's server silent past the limit is pinged; unanswered this long, the link is lost.
     static constexpr uint64_t kPingAnswer_ms = 4000;
     static constexpr int kRecordingReceiveTimeout_ms = 2000;
+    // A live stream whose server sends no sound or picture this long is lost, and so is one that
+    // has sent pictures and then sends none this long (its sound going on): a camera's pictures
+    // pause for a few seconds at most, a still scene or one picture a second included.
     static constexpr int kLiveReceiveTimeout_ms = 8000;
+    static constexpr uint64_t kLivePicturesStopped_ms = 10000;
     // An RTMP connection's set-up (handshake, connect, play) ends within this, whatever the
-    // server sends, and so does each read of the library, a chunk of a message.
+    // server sends, and so does each read of the library, a chunk of a message, and each send
+    // (a server that stops reading would keep it waiting).
     static constexpr std::chrono::milliseconds kRtmpSetupBound{10000};
     static constexpr std::chrono::milliseconds kRtmpReadBound{8000};
+    static constexpr std::chrono::milliseconds kRtmpSendBound{5000};
     static constexpr int kPauseAtFrames = 150;
     static constexpr int kResumeAtFrames = 50;
     // A recording's server is steered to keep the player this many video frames ahead, by at
@@ -160,6 +167,29 @@ public:
     int Channels() const { return m_nChannels; }
 
 private:
+    // What the receive thread or a caller does with the relay connection: the RTMP lock held,
+    // SIGPIPE blocked, and the connection's socket, if any, watched for bound: past it the watch
+    // shuts the socket down (a send to a server that stopped reading, a read of a message it
+    // trickles), so that the library fails, closes the connection, and the receive thread opens
+    // it again or tells it lost. what names the use in the log.
+    class BoundedRtmpUse
+    {
+    public:
+        BoundedRtmpUse(CStreamUnit& unit, std::chrono::milliseconds bound, const char* what);
+        ~BoundedRtmpUse();
+        BoundedRtmpUse(const BoundedRtmpUse&) = delete;
+        BoundedRtmpUse& operator=(const BoundedRtmpUse&) = delete;
+
+    private:
+        const ScopedSigpipeBlock m_noSigpipe;
+        const std::lock_guard<std::mutex> m_guard;
+        const CStreamUnit& m_unit;
+        RtmpWatchedSocket* const m_pSocket;
+        const std::chrono::milliseconds m_bound;
+        const char* const m_what;
+        const bool m_bExpiredBefore;
+    };
+
     void RecvThreadFunc();
     void HlsThreadFunc();
     // The receive thread's calls into the library, under the RTMP lock.
@@ -180,10 +210,18 @@ private:
     // ping sent and its answer not yet waited out; false once a ping went unanswered, or once it
     // has been silent past the wrap of the stamps (RecordingPacer::SilentPastTheWrap).
     bool SilentServerMayBeAlive(RTMP* rtmp);
-    // The receive thread, no whole message read: true once the server has sent none for longer
-    // than a stream may be silent (a recording's server is first pinged, see
-    // SilentServerMayBeAlive; a paused or ended recording's silence is none).
+    // The receive thread, after a read: true once the server has sent nothing that keeps the
+    // stream for longer than it may be silent: a live stream lives by its sound and pictures
+    // alone; a recording's server by any message, first pinged when silent (see
+    // SilentServerMayBeAlive), unless it has left a message unfinished all that while (it is
+    // trickling it then, and a ping's answer shows nothing). A paused or ended recording's
+    // silence is none.
     bool SilentTooLong(RTMP* rtmp);
+    // The receive thread: a whole message of the type has come.
+    void NoteWholeMessage(RTMP* rtmp, int type);
+    // The receive thread: a live stream that has sent pictures has sent none for
+    // kLivePicturesStopped_ms.
+    bool LivePicturesStopped() const;
     // As RTMP_ConnectStream, handing the library only whole AMF messages (see AmfStatusMessage).
     bool ConnectStream(RTMP* rtmp, uint32_t seekTime_ms);
     // Returns early when the unit is closed.
@@ -327,7 +365,10 @@ private:
     std::condition_variable m_bufferReleased;
     bool m_bBufferHeld = false;
     std::thread::id m_bufferHolder;
+    // When the server last sent what keeps the stream (see SilentTooLong), and its last picture
+    // (0: none on this connection); set for each connection as it opens.
     std::atomic<uint64_t> m_nLastRecvTime_ms{0};
+    uint64_t m_nLastPictureTime_ms = 0; // receive thread
     // A recording in a player that the server has ended: event 6 waits for its last picture to
     // be shown; a seek takes the end back (the server ends the recording again).
     std::atomic<bool> m_bCompletePending{false};
@@ -375,9 +416,10 @@ private:
     size_t m_nKeptBytes = 0;
 
     RTMP* m_pRtmp = nullptr;
-    // The connection's socket, by which Stop ends a blocked read and the registry's watch a read
-    // or a set-up past its bound. Replaced by the receive thread alone, under m_socketLock, which
-    // is never held while the library works.
+    // The connection's socket, by which Stop ends a blocked read and the registry's watch a read,
+    // a send or a set-up past its bound. Replaced by the receive thread alone, under
+    // m_socketLock, which is never held while the library works, and only while m_pRtmp is null:
+    // with m_pRtmp set, it is the connection's under m_rtmpLock too.
     std::shared_ptr<RtmpWatchedSocket> m_pSocket;
     std::mutex m_socketLock;
     std::mutex m_rtmpLock;

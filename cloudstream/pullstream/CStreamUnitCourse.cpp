@@ -4,7 +4,6 @@
 #include "CStreamUnit.h"
 
 #include "PullLogTag.h"
-#include "ScopedSigpipeBlock.h"
 #include "SdkLog.h"
 #include "SdkTick.h"
 
@@ -21,7 +20,7 @@ constexpr short kPingRequest = 6;
 
 void CStreamUnit::SendCallersSeek(RTMP* rtmp, int position_ms)
 {
-    std::lock_guard<std::mutex> guard(m_rtmpLock);
+    const BoundedRtmpUse use(*this, kRtmpSendBound, "a send of a seek");
     RestartPacing();
     RTMP_SendSeek(rtmp, position_ms);
     // The server's silence before its answer counts from the ask.
@@ -73,8 +72,7 @@ void CStreamUnit::PauseSource(bool pause)
     // A server that has ended the recording would take a resume as a new play of it.
     if (m_bSourceEnded)
         return;
-    const ScopedSigpipeBlock noSigpipe;
-    std::lock_guard<std::mutex> guard(m_rtmpLock);
+    const BoundedRtmpUse use(*this, kRtmpSendBound, "a send of a pause");
     if (!m_pRtmp)
         return;
     if (pause) {
@@ -122,8 +120,7 @@ void CStreamUnit::PaceSource()
     uint32_t length_ms = 0;
     if (!m_pacer.Steer(now, lead_ms, &length_ms))
         return;
-    const ScopedSigpipeBlock noSigpipe;
-    std::lock_guard<std::mutex> guard(m_rtmpLock);
+    const BoundedRtmpUse use(*this, kRtmpSendBound, "a send of the buffer length");
     if (!m_pRtmp)
         return;
     m_pRtmp->m_nBufferMS = static_cast<int>(length_ms);
@@ -135,8 +132,7 @@ void CStreamUnit::AskServerFrom(uint64_t position_ms)
 {
     SdkLog(2, kPullLogTag, "port=%d, ask the server from %llu ms", m_nPort,
            static_cast<unsigned long long>(position_ms));
-    const ScopedSigpipeBlock noSigpipe;
-    std::lock_guard<std::mutex> guard(m_rtmpLock);
+    const BoundedRtmpUse use(*this, kRtmpSendBound, "a send of a seek");
     if (!m_pRtmp)
         return;
     RestartPacing();
@@ -178,7 +174,7 @@ bool CStreamUnit::SilentServerMayBeAlive(RTMP* rtmp)
     if (m_nPingSent_ms <= m_nLastRecvTime_ms) {
         SdkLog(2, kPullLogTag, "port=%d, silent for %llu ms, ping", m_nPort,
                static_cast<unsigned long long>(now - m_nLastRecvTime_ms));
-        std::lock_guard<std::mutex> guard(m_rtmpLock);
+        const BoundedRtmpUse use(*this, kRtmpSendBound, "a send of a ping");
         m_nPingSent_ms = now;
         return RTMP_SendCtrl(rtmp, kPingRequest, static_cast<unsigned>(now), 0) != 0;
     }
@@ -212,7 +208,6 @@ bool CStreamUnit::ReopenRecording()
         // A new connection plays at once: what was paused or resumed on the old one is gone.
         m_bSourcePaused = false;
         m_bAwaitingUnpause = false;
-        m_nLastRecvTime_ms = SdkGetTickMs();
         return true;
     }
     return false;

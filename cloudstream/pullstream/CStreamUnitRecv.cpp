@@ -39,6 +39,8 @@ void SleepMs(int ms)
 
 // Short steps, so that a close is not kept waiting.
 constexpr int kStopCheckStep_ms = 20;
+// The message type some devices send their sound in, beside the protocol's own.
+constexpr int kDeviceAudioType = 24;
 
 const char kPlayComplete[] = "NetStream.Play.Complete";
 const char kSeekNotify[] = "NetStream.Seek.Notify";
@@ -158,15 +160,17 @@ int CStreamUnit::OpenRtmp(uint32_t seekTime_ms)
     SdkLog(2, kPullLogTag, "port=%d, rtmp connect stream", m_nPort);
     if (!ConnectStream(rtmp, seekTime_ms))
         return fail("port=%d, rtmp connect stream failed.");
-    m_pSocket->Disarm();
     SdkLog(2, kPullLogTag, "port=%d, rtmp connect stream ok.", m_nPort);
     if (m_nRealtime != 1) {
         timeval timeout = {kRecordingReceiveTimeout_ms / 1000, (kRecordingReceiveTimeout_ms % 1000) * 1000};
         setsockopt(rtmp->m_sb.sb_socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
     }
+    m_nLastRecvTime_ms = SdkGetTickMs();
+    m_nLastPictureTime_ms = 0;
     std::lock_guard<std::mutex> guard(m_rtmpLock);
     m_pRtmp = rtmp;
-    RestartPacing();
+    RestartPacing(); // still within the set-up's bound
+    m_pSocket->Disarm();
     return 0;
 }
 
@@ -200,11 +204,31 @@ bool CStreamUnit::ConnectStream(RTMP* rtmp, uint32_t seekTime_ms)
     return rtmp->m_bPlaying != 0;
 }
 
+CStreamUnit::BoundedRtmpUse::BoundedRtmpUse(CStreamUnit& unit, std::chrono::milliseconds bound, const char* what)
+    : m_guard(unit.m_rtmpLock), m_unit(unit), m_pSocket(unit.m_pRtmp ? unit.m_pSocket.get() : nullptr),
+      m_bound(bound), m_what(what), m_bExpiredBefore(m_pSocket && m_pSocket->Expired())
+{
+    if (m_pSocket)
+        m_pSocket->Arm(bound);
+}
+
+CStreamUnit::BoundedRtmpUse::~BoundedRtmpUse()
+{
+    if (!m_pSocket)
+        return;
+    m_pSocket->Disarm();
+    if (!m_bExpiredBefore && m_pSocket->Expired())
+        SdkLog(3, kPullLogTag, "port=%d, %s not done within %lld ms: the connection is shut down", m_unit.m_nPort,
+               m_what, static_cast<long long>(m_bound.count()));
+}
+
 void CStreamUnit::CloseRtmp()
 {
     {
         std::lock_guard<std::mutex> guard(m_rtmpLock);
         if (m_pRtmp) {
+            // The library's last words to the server go if it takes them at once.
+            m_pSocket->StopWaitingToSend();
             RTMP_Close(m_pRtmp);
             free(reinterpret_cast<RtmpWithUrl*>(m_pRtmp));
             m_pRtmp = nullptr;
@@ -275,7 +299,26 @@ bool CStreamUnit::SilentTooLong(RTMP* rtmp)
     // A recording's server silent after its end, or while paused, has lost nothing: the
     // connection stays for a seek back.
     return !m_bUserPaused && !m_bCompletePending && !m_bSourceEnded && !m_bSourcePaused &&
-           silent_ms > s_silenceLimit_ms && !SilentServerMayBeAlive(rtmp);
+           silent_ms > s_silenceLimit_ms && (RtmpUnfinishedBytes(rtmp) > 0 || !SilentServerMayBeAlive(rtmp));
+}
+
+void CStreamUnit::NoteWholeMessage(RTMP* rtmp, int type)
+{
+    const uint64_t now = SdkGetTickMs();
+    const bool picture = type == RTMP_PACKET_TYPE_VIDEO;
+    if (picture)
+        m_nLastPictureTime_ms = now;
+    // A server's other messages (a ping's answer, its own pings, statuses) show it alive only
+    // while it keeps no message unfinished, and they keep no live stream.
+    if (picture || type == RTMP_PACKET_TYPE_AUDIO || type == kDeviceAudioType ||
+        (m_nRealtime != 1 && RtmpUnfinishedBytes(rtmp) == 0))
+        m_nLastRecvTime_ms = now;
+}
+
+bool CStreamUnit::LivePicturesStopped() const
+{
+    return m_nRealtime == 1 && m_nLastPictureTime_ms != 0 &&
+           SdkGetTickMs() - m_nLastPictureTime_ms > kLivePicturesStopped_ms;
 }
 
 bool CStreamUnit::ReadPacket(RTMP* rtmp, RTMPPacket* packet)
@@ -310,18 +353,12 @@ bool CStreamUnit::ReadPacket(RTMP* rtmp, RTMPPacket* packet)
         if (left_ms <= 0)
             return false;
     }
-    std::lock_guard<std::mutex> guard(m_rtmpLock);
     // A chunk that trickles in keeps the library reading: the watch ends such a read.
-    m_pSocket->Arm(kRtmpReadBound);
+    const BoundedRtmpUse use(*this, kRtmpReadBound, "a read of the server's message");
     // What the library does not free or keep itself the caller has freed.
     memset(packet, 0, sizeof(*packet));
-    const bool read = RtmpNextChunkSound(rtmp) && RTMP_ReadPacket(rtmp, packet);
-    m_pSocket->Disarm();
-    if (read)
+    if (RtmpNextChunkSound(rtmp) && RTMP_ReadPacket(rtmp, packet))
         return true;
-    if (m_pSocket->Expired())
-        SdkLog(3, kPullLogTag, "port=%d, a read of the server's message not done within %lld ms", m_nPort,
-               static_cast<long long>(kRtmpReadBound.count()));
     // A later chunk of a message that failed to read left the body with the library, which
     // keeps it for the message's channel and frees it on close.
     if (packet->m_nBytesRead > 0)
@@ -331,7 +368,8 @@ bool CStreamUnit::ReadPacket(RTMP* rtmp, RTMPPacket* packet)
 
 bool CStreamUnit::ClientPacket(RTMP* rtmp, RTMPPacket* packet)
 {
-    std::lock_guard<std::mutex> guard(m_rtmpLock);
+    // The library answers some messages (pings, the server's calls).
+    const BoundedRtmpUse use(*this, kRtmpSendBound, "an answer to the server");
     return RTMP_ClientPacket(rtmp, packet) != 0;
 }
 
@@ -357,7 +395,6 @@ void CStreamUnit::RecvThreadFunc()
         return;
     }
     RaiseEvent(CORV_EVENT_RTMP_OPEN);
-    m_nLastRecvTime_ms = SdkGetTickMs();
     bool reopenNeeded = false;
     bool lostReported = false;
 
@@ -391,7 +428,7 @@ void CStreamUnit::RecvThreadFunc()
             // d. One packet, or one chunk of it.
             if (ReadPacket(rtmp, &packet)) {
                 if (RTMPPacket_IsReady(&packet)) {
-                    m_nLastRecvTime_ms = SdkGetTickMs();
+                    NoteWholeMessage(rtmp, packet.m_packetType);
                     switch (packet.m_packetType) {
                     case RTMP_PACKET_TYPE_VIDEO:
                         if (ClientPacket(rtmp, &packet)) {
@@ -407,7 +444,7 @@ void CStreamUnit::RecvThreadFunc()
                         }
                         break;
                     case RTMP_PACKET_TYPE_AUDIO:
-                    case 24:
+                    case kDeviceAudioType:
                         if (ClientPacket(rtmp, &packet)) {
                             SdkLog(1, kPullLogTag, "port=%d, audio rtmp packet, bodyLen=%u, dts=%u, time=%llu", m_nPort,
                                    packet.m_nBodySize, packet.m_nTimeStamp, LogTime_ms());
@@ -443,9 +480,15 @@ void CStreamUnit::RecvThreadFunc()
                     RTMPPacket_Free(&packet);
                     if (PlayerRecording())
                         PaceSource();
-                } else if (SilentTooLong(rtmp)) {
-                    // Bytes come, but no message: a server trickling one, or sending garbage.
+                }
+                if (SilentTooLong(rtmp)) {
+                    // Bytes come, but nothing that keeps the stream: a server trickling a
+                    // message, sending garbage, or only pings and statuses.
                     SdkLog(3, kPullLogTag, "port=%d, no whole message for a long time", m_nPort);
+                    reopenNeeded = true;
+                } else if (LivePicturesStopped()) {
+                    SdkLog(3, kPullLogTag, "port=%d, no picture for %llu ms", m_nPort,
+                           static_cast<unsigned long long>(SdkGetTickMs() - m_nLastPictureTime_ms));
                     reopenNeeded = true;
                 }
             } else {
@@ -534,7 +577,7 @@ void CStreamUnit::RecvThreadFunc()
         EndPlayerStream();
     {
         // A recording paused for flow control is resumed before the connection goes.
-        std::lock_guard<std::mutex> guard(m_rtmpLock);
+        const BoundedRtmpUse use(*this, kRtmpSendBound, "a send of a resume");
         if (m_bStop && m_nRealtime != 1 && m_bSourcePaused && !m_bSourceEnded && m_pRtmp && RTMP_IsConnected(m_pRtmp))
             RTMP_SendPause(m_pRtmp, 0, m_pRtmp->m_pauseStamp);
     }
@@ -596,7 +639,7 @@ void CStreamUnit::HandleStatus(RTMPPacket* packet)
         if (!(rtmp->m_read.flags & RTMP_READ_SEEKING)) {
             SdkLog(1, kPullLogTag, "NetStream.seek.notify");
             {
-                std::lock_guard<std::mutex> guard(m_rtmpLock);
+                const BoundedRtmpUse use(*this, kRtmpSendBound, "a send of the buffer length");
                 RestartPacing();
             }
             // The caller's seek resets the player and is reported once; the unit's own asks from
@@ -619,7 +662,7 @@ void CStreamUnit::HandleStatus(RTMPPacket* packet)
     } else if (code == "NetStream.Unpause.Notify" && m_bAwaitingUnpause.exchange(false)) {
         // A server may go on from where it paused, or play the recording again from its start.
         m_reposition.Resume(m_nResumeFrom_ms);
-        std::lock_guard<std::mutex> guard(m_rtmpLock);
+        const BoundedRtmpUse use(*this, kRtmpSendBound, "a send of the buffer length");
         RestartPacing();
     }
 }

@@ -130,8 +130,16 @@ CORV_STREAM_API int Corv_Stream_P2P_Open(const CorvP2PServerRecord* server, cons
         CORV_HLS_SEGMENT_BOUND_MS + CORV_HLS_SEGMENT_BOUND_MS_PER_S for each second of its #EXTINF
         (a segment arriving in its own duration plays).
    RTMP: the connection within 8 s and the stream's set-up (handshake to play) within 10 s, then
-        event 3 or event 0; a stream whose server then sends no whole message for 8 s is lost
-        (event 1) unless it can be opened again. */
+        event 3 or event 0. A stream is then lost (a recording is first opened again from where it
+        was, and event 1 told only when that fails; a live stream tells event 1 at once and is
+        opened again): when its server sends no whole message for 8 s (a live stream's: no sound or
+        picture; while a message it began is unfinished, only sound or pictures count), when a live
+        stream that gave pictures gives none for 10 s, or when the server takes nothing sent to it
+        for 5 s. A call that sends to the server (pause, seek, talk, forcing a key picture) returns
+        within those 5 s of having the connection, which a read holds at most 8 s. A message
+        announced longer than 8 MiB, or one that would have the messages begun and not yet whole
+        hold more than 16 MiB together, is refused as the end of the connection: event 0 while
+        opening, else as above. */
 #define CORV_HLS_FILE_BOUND_MS 10000
 #define CORV_HLS_SEGMENT_BOUND_MS 10000
 #define CORV_HLS_SEGMENT_BOUND_MS_PER_S 3000

@@ -1,6 +1,7 @@
 #include "RtmpSocketWatch.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <system_error>
 #include <unistd.h>
@@ -26,10 +27,20 @@ void RtmpWatchedSocket::Disarm()
     m_deadline = 0;
 }
 
-void RtmpWatchedSocket::ShutDownReading()
+void RtmpWatchedSocket::StopWaitingToSend()
 {
+    // The duplicate shares the library's file status flags.
     if (m_nFd >= 0)
-        shutdown(m_nFd, SHUT_RD);
+        fcntl(m_nFd, F_SETFL, fcntl(m_nFd, F_GETFL) | O_NONBLOCK);
+}
+
+void RtmpWatchedSocket::EndWaits()
+{
+    if (m_nFd < 0)
+        return;
+    // First: a use armed after the look below finds the sends no longer waiting.
+    StopWaitingToSend();
+    shutdown(m_nFd, m_deadline != 0 ? SHUT_RDWR : SHUT_RD);
 }
 
 void RtmpWatchedSocket::ShutDownIfPast(Clock::time_point now)

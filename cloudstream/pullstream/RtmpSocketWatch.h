@@ -32,8 +32,12 @@ public:
     void Disarm();
     // The last bound armed ran out and the socket was shut down for it.
     bool Expired() const { return m_bExpired; }
-    // Ends reading: a blocked read returns, what is still to be sent may go.
-    void ShutDownReading();
+    // Sends from now on take the room there is and never wait: for the last words on a
+    // connection being closed.
+    void StopWaitingToSend();
+    // For a close: sends never wait from now on, a blocked read returns, and so does a send
+    // already waiting (it was armed: the socket is shut down both ways then).
+    void EndWaits();
     // The watch: shuts the socket down both ways when the armed bound has run out by now.
     void ShutDownIfPast(Clock::time_point now);
 

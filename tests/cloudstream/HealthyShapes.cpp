@@ -73,4 +73,12 @@ bool WriteHls(const std::string& flv, const std::string& folder, bool fmp4, std:
     return error.empty();
 }
 
+bool LivePublisher::Start(const std::string& flv, const std::string& url)
+{
+    return m_process.Start({"/bin/sh", "-c",
+                            "exec ffmpeg -nostdin -v error -re -i " + FfmpegProgram::Quoted(flv) +
+                                " -c copy -max_interleave_delta 50000 -f flv " + FfmpegProgram::Quoted(url) +
+                                " >/dev/null 2>&1"});
+}
+
 } // namespace HealthyShapes

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ChildProcess.h"
+
 #include <string>
 #include <vector>
 
@@ -28,5 +30,20 @@ bool WriteFlv(const Shape& shape, const std::string& path, std::string& error);
 // Copies an FLV file into folder/index.m3u8 and its segments (transport stream or fragmented
 // MP4).
 bool WriteHls(const std::string& flv, const std::string& folder, bool fmp4, std::string& error);
+
+// An FLV file published live in real time by the ffmpeg program, copied as it is. As a camera
+// sends it, the sound goes on while the pictures pause: the muxer holds none back for a picture
+// to interleave with.
+class LivePublisher
+{
+public:
+    bool Start(const std::string& flv, const std::string& url);
+    // True once the ffmpeg program has ended, within timeout_ms.
+    bool WaitForEnd(int timeout_ms) { return m_process.WaitForExit(timeout_ms); }
+    bool EndedCleanly() const { return m_process.ExitedCleanly(); }
+
+private:
+    ChildProcess m_process;
+};
 
 } // namespace HealthyShapes

@@ -8,13 +8,16 @@
 #include <map>
 #include <random>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr size_t kSignatureBytes = 1536;
-constexpr uint32_t kHugeMessageBytes = 0xFFFFFF; // the largest a chunk header can announce
+// Hours at kTrickle_Bps, and no longer than the client takes a message to be.
+constexpr uint32_t kHugeMessageBytes = 4 << 20;
 
 bool SendAll(int fd, const std::string& bytes)
 {
@@ -87,13 +90,29 @@ void AmfObject(std::string& out, const std::vector<std::pair<std::string, std::s
     out += std::string("\x00\x00\x09", 3);
 }
 
+// A chunk's basic header, in one, two or three bytes as the chunk stream id needs.
+std::string BasicHeader(int format, int chunkStream)
+{
+    std::string out(1, static_cast<char>(format << 6));
+    if (chunkStream < 64) {
+        out[0] = static_cast<char>(out[0] | chunkStream);
+    } else if (chunkStream < 64 + 256) {
+        out.push_back(static_cast<char>(chunkStream - 64));
+    } else {
+        out[0] = static_cast<char>(out[0] | 1);
+        out.push_back(static_cast<char>((chunkStream - 64) & 0xFF));
+        out.push_back(static_cast<char>((chunkStream - 64) >> 8));
+    }
+    return out;
+}
+
 // One whole message in a single chunk (the server's chunk size is set large first), or only its
 // header when body is empty and length given.
-std::string Message(int chunkStream, uint8_t type, uint32_t streamId, const std::string& body, uint32_t length = 0)
+std::string Message(int chunkStream, uint8_t type, uint32_t streamId, const std::string& body, uint32_t length = 0,
+                    uint32_t time_ms = 0)
 {
-    std::string out;
-    out.push_back(static_cast<char>(chunkStream & 0x3F)); // format 0
-    PutBig(out, 0, 3);                                      // time stamp
+    std::string out = BasicHeader(0, chunkStream);
+    PutBig(out, time_ms, 3);
     PutBig(out, body.empty() ? length : static_cast<uint32_t>(body.size()), 3);
     out.push_back(static_cast<char>(type));
     for (int i = 0; i < 4; ++i) // stream id, little-endian
@@ -133,6 +152,34 @@ std::string ChunkedMessage(uint8_t type, uint32_t length, std::mt19937& random)
     return out;
 }
 
+// A little A-law sound (5 ms at 8 kHz) in a plain FLV audio message.
+constexpr int kSoundStep_ms = 5;
+std::string Sound(uint32_t time_ms)
+{
+    return Message(4, 8, 1, "\x72" + std::string(8 * kSoundStep_ms, '\xD5'), 0, time_ms);
+}
+
+// A user control message: a ping asking for its stamp back.
+std::string Ping(uint32_t stamp)
+{
+    std::string body("\x00\x06", 2);
+    PutBig(body, stamp, 4);
+    return Message(2, 4, 0, body);
+}
+
+// count messages of length bytes, each begun with one chunk and left unfinished, on chunk
+// streams of their own with ids of each size.
+std::string AnnouncedMessages(int count, uint32_t length_bytes, std::mt19937& random)
+{
+    constexpr uint32_t kChunkSize = 64 * 1024;
+    std::string out = SetChunkSize(kChunkSize);
+    for (int i = 0; i < count; ++i) {
+        const int chunkStream = i % 3 == 0 ? 4 + i / 3 : i % 3 == 1 ? 64 + i : 320 + i * 97;
+        out += Message(chunkStream, 9, 1, "", length_bytes) + RandomBytes(std::min(kChunkSize, length_bytes), random);
+    }
+    return out;
+}
+
 // A status or data message whose AMF stops inside its information object.
 std::string CutStatus(int variant)
 {
@@ -151,10 +198,19 @@ std::string CutStatus(int variant)
 
 } // namespace
 
-HostileRtmpServer::HostileRtmpServer(Behaviour behaviour)
-    : m_behaviour(behaviour)
+HostileRtmpServer::HostileRtmpServer(Behaviour behaviour, Connections connections)
+    : m_behaviour(behaviour), m_served(connections)
 {
     m_nListener = ListenOnLoopback(&m_nPort);
+    // A small window and small segments: what a client sends to a server that stops reading
+    // soon fills them (the client's send buffer is sized from the segments, megabytes at
+    // loopback's own).
+    if (behaviour == Behaviour::PlaysThenStopsReading) {
+        const int size_bytes = 4096;
+        const int segment_bytes = 536;
+        setsockopt(m_nListener, SOL_SOCKET, SO_RCVBUF, &size_bytes, sizeof(size_bytes));
+        setsockopt(m_nListener, IPPROTO_TCP, TCP_MAXSEG, &segment_bytes, sizeof(segment_bytes));
+    }
     m_acceptThread = std::thread([this] { AcceptLoop(); });
 }
 
@@ -189,6 +245,12 @@ void HostileRtmpServer::SendCutStatusMessages(int count)
     m_changed.notify_all();
 }
 
+void HostileRtmpServer::AnnounceMessages(int count, uint32_t length_bytes)
+{
+    m_nAnnounced = count;
+    m_nAnnouncedLength_bytes = length_bytes;
+}
+
 void HostileRtmpServer::AcceptLoop()
 {
     for (;;) {
@@ -201,6 +263,10 @@ void HostileRtmpServer::AcceptLoop()
             return;
         }
         ++m_nAccepted;
+        if (m_served == Connections::FirstOnly && !m_sockets.empty()) {
+            close(client);
+            continue;
+        }
         m_sockets.push_back(client);
         m_connections.emplace_back([this, client] { Serve(client); });
     }
@@ -231,15 +297,36 @@ void HostileRtmpServer::Trickle(Connection& connection, const std::string& bytes
     }
 }
 
+void HostileRtmpServer::SendEvery(Connection& connection, int period_ms,
+                                  const std::function<std::string(int step)>& makeBytes)
+{
+    for (int step = 0; !Stopped(); ++step) {
+        if (!connection.Send(makeBytes(step)))
+            return;
+        std::unique_lock<std::mutex> guard(m_lock);
+        m_changed.wait_for(guard, std::chrono::milliseconds(period_ms), [this] { return Stopped(); });
+    }
+}
+
+void HostileRtmpServer::WaitForEnd()
+{
+    std::unique_lock<std::mutex> guard(m_lock);
+    m_changed.wait(guard, [this] { return Stopped(); });
+}
+
 void HostileRtmpServer::Serve(int client)
 {
     std::mt19937 random(static_cast<unsigned>(client));
     Connection connection(client);
     const bool handshaken = m_behaviour != Behaviour::RandomBytes && Handshake(client);
+    connection.stopReadingWhenPlaying = m_behaviour == Behaviour::PlaysThenStopsReading;
+    connection.answerPings = m_behaviour == Behaviour::PlaysThenTricklesAnsweringPings;
     // What the client sends is read on a thread of its own (and answered, for a server that plays),
     // so that its sending never blocks.
-    std::thread reader([&] { connection.Read(m_behaviour == Behaviour::PlaysThenTricklesAHugeVideoMessage ||
-                                             m_behaviour == Behaviour::PlaysThenCutStatusMessages); });
+    const bool plays = m_behaviour != Behaviour::RandomBytes && m_behaviour != Behaviour::HandshakeThenRandomBytes &&
+                       m_behaviour != Behaviour::HugeMessageWhileConnecting &&
+                       m_behaviour != Behaviour::AnnouncesMessagesWhileConnecting;
+    std::thread reader([&] { connection.Read(plays); });
     switch (m_behaviour) {
     case Behaviour::RandomBytes:
         Trickle(connection, RandomBytes(size_t{1} << 20, random));
@@ -277,6 +364,43 @@ void HostileRtmpServer::Serve(int client)
             if (!connection.Send(batch + Status("NetStream.TalkReady")))
                 break;
         }
+        break;
+    }
+    case Behaviour::AnnouncesMessagesWhileConnecting:
+        if (handshaken) {
+            connection.Send(AnnouncedMessages(m_nAnnounced, m_nAnnouncedLength_bytes, random));
+            WaitForEnd();
+        }
+        break;
+    case Behaviour::PlaysThenAnnouncesMessages:
+        if (handshaken && WaitPlaying(connection)) {
+            connection.Send(AnnouncedMessages(m_nAnnounced, m_nAnnouncedLength_bytes, random));
+            WaitForEnd();
+        }
+        break;
+    case Behaviour::PlaysThenStopsReading:
+        if (handshaken && WaitPlaying(connection) && connection.Send(Status("NetStream.TalkReady")))
+            // Many at a time: the client goes round its loop for each, and a seek asked for
+            // meanwhile is sent from there.
+            SendEvery(connection, kSoundStep_ms, [](int step) {
+                constexpr int kBatch = 100;
+                std::string batch;
+                for (int i = 0; i < kBatch; ++i)
+                    batch += Sound(static_cast<uint32_t>(step * kBatch + i) * kSoundStep_ms);
+                return batch;
+            });
+        break;
+    case Behaviour::PlaysThenTricklesAnsweringPings: {
+        if (!handshaken || !WaitPlaying(connection))
+            break;
+        constexpr uint32_t kMessageBytes = 1 << 20;
+        constexpr size_t kChunkSize = 128;
+        const std::string begun = SetChunkSize(kChunkSize) + Message(6, 9, 1, "", kMessageBytes) +
+                                  std::string("\x17\x01", 2) + RandomBytes(kChunkSize - 2, random);
+        if (connection.Send(begun))
+            SendEvery(connection, 500, [&](int step) {
+                return Ping(static_cast<uint32_t>(step)) + BasicHeader(3, 6) + RandomBytes(kChunkSize, random);
+            });
         break;
     }
     }
@@ -340,6 +464,13 @@ void HostileRtmpServer::Connection::Read(bool answer)
         stream.body.clear();
         if (answer && stream.type == 20)
             Answer(body);
+        if (answerPings && stream.type == 4)
+            AnswerControl(body);
+        if (stopReadingWhenPlaying) {
+            std::lock_guard<std::mutex> guard(lock);
+            if (playing)
+                break;
+        }
     }
     std::lock_guard<std::mutex> guard(lock);
     ended = true;
@@ -380,6 +511,12 @@ void HostileRtmpServer::Connection::Answer(const std::string& invoke)
         playing = true;
         changed.notify_all();
     }
+}
+
+void HostileRtmpServer::Connection::AnswerControl(const std::string& event)
+{
+    if (event.size() >= 6 && event[0] == 0 && event[1] == 6)
+        Send(Message(2, 4, 0, std::string("\x00\x07", 2) + event.substr(2, 4)));
 }
 
 bool HostileRtmpServer::Connection::Send(const std::string& bytes)

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -19,17 +20,31 @@ public:
         RandomBytes,
         // The handshake, then random bytes at kTrickle_Bps.
         HandshakeThenRandomBytes,
-        // The handshake, then a message of 16 MB announced (in 128-byte chunks, as the client
+        // The handshake, then a message of 4 MiB announced (in 128-byte chunks, as the client
         // reads them before the server sets another size) and sent at kTrickle_Bps.
         HugeMessageWhileConnecting,
-        // Plays, then sends a video message of 16 MB in one chunk at kTrickle_Bps.
+        // Plays, then sends a video message of 4 MiB in one chunk at kTrickle_Bps.
         PlaysThenTricklesAHugeVideoMessage,
         // Plays, then sends the status messages SendCutStatusMessages asks for.
         PlaysThenCutStatusMessages,
+        // The messages AnnounceMessages asks for: each begun with one chunk of 64 KiB and never
+        // finished, one after the other on chunk streams of their own (the two- and three-byte
+        // chunk stream ids too), right after the handshake, or once playing.
+        AnnouncesMessagesWhileConnecting,
+        PlaysThenAnnouncesMessages,
+        // Plays, says talk may begin, then reads nothing more from the client (its window kept
+        // small) while it sends a hundred messages of a little sound every 5 ms.
+        PlaysThenStopsReading,
+        // Plays, then sends a video message of 1 MiB one 128-byte chunk every 500 ms, each
+        // behind a ping of its own, and answers the client's pings: a whole message every
+        // half-second, none of them a picture or sound.
+        PlaysThenTricklesAnsweringPings,
     };
+    // Which connections get the behaviour; the others are closed as soon as they are accepted.
+    enum class Connections { Every, FirstOnly };
     static constexpr int kTrickle_Bps = 4096;
 
-    explicit HostileRtmpServer(Behaviour behaviour);
+    explicit HostileRtmpServer(Behaviour behaviour, Connections connections = Connections::Every);
     ~HostileRtmpServer();
     HostileRtmpServer(const HostileRtmpServer&) = delete;
     HostileRtmpServer& operator=(const HostileRtmpServer&) = delete;
@@ -39,6 +54,8 @@ public:
     // PlaysThenCutStatusMessages, on every connection playing: count status and data messages
     // whose AMF is cut short, then a whole status "NetStream.TalkReady".
     void SendCutStatusMessages(int count);
+    // Announces*: before the client connects, how many messages of how many bytes.
+    void AnnounceMessages(int count, uint32_t length_bytes);
 
 private:
     // One client's connection: what it asks is read, and answered by a server that plays.
@@ -48,9 +65,13 @@ private:
         // Until the client leaves: its messages, the commands of a stream's set-up answered.
         void Read(bool answer);
         void Answer(const std::string& invoke);
+        // A user control message of the client: a ping is answered.
+        void AnswerControl(const std::string& event);
         bool Send(const std::string& bytes);
 
         const int socket;
+        bool stopReadingWhenPlaying = false; // set before Read
+        bool answerPings = false;            // set before Read
         std::mutex sendLock;
         std::mutex lock;
         std::condition_variable changed;
@@ -65,9 +86,15 @@ private:
     bool WaitPlaying(Connection& connection);
     // Sends bytes at kTrickle_Bps until the client leaves or the server ends.
     void Trickle(Connection& connection, const std::string& bytes);
+    // Sends what makeBytes gives for each step every period until the client leaves or the
+    // server ends.
+    void SendEvery(Connection& connection, int period_ms, const std::function<std::string(int step)>& makeBytes);
+    // Until the server ends.
+    void WaitForEnd();
     bool Stopped() const { return m_bStop; }
 
     const Behaviour m_behaviour;
+    const Connections m_served;
     int m_nListener = -1;
     int m_nPort = 0;
     std::atomic<bool> m_bStop{false};
@@ -79,4 +106,6 @@ private:
     std::vector<int> m_sockets;             // under m_lock
     int m_nBatches = 0;                     // asked for, under m_lock
     int m_nBatchSize = 0;                   // under m_lock
+    int m_nAnnounced = 0;                   // set before the client connects
+    uint32_t m_nAnnouncedLength_bytes = 0;  // set before the client connects
 };

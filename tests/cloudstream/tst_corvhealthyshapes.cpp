@@ -5,7 +5,6 @@
 // out, and none of them is told as cut, skipped or lost. The shapes of one transport play at once.
 #include "CStreamMdl.h"
 #include "CStreamUnit.h"
-#include "ChildProcess.h"
 #include "CloudSimProcess.h"
 #include "CorvanePlaysdk.h"
 #include "FfmpegProgram.h"
@@ -31,6 +30,7 @@
 
 namespace {
 
+using HealthyShapes::LivePublisher;
 using HealthyShapes::Shape;
 
 const uint8_t kNoKey[16] = {};
@@ -188,26 +188,6 @@ private:
     std::map<int, long> m_soundBytes;
 };
 
-// A shape published live in real time by the ffmpeg program, copied as it is. As a camera sends
-// it, the sound goes on while the pictures pause: the muxer holds none back for a picture to
-// interleave with.
-class LivePublisher
-{
-public:
-    bool Start(const std::string& flv, const std::string& url)
-    {
-        return m_process.Start({"/bin/sh", "-c",
-                                "exec ffmpeg -nostdin -v error -re -i " + FfmpegProgram::Quoted(flv) +
-                                    " -c copy -max_interleave_delta 50000 -f flv " + FfmpegProgram::Quoted(url) +
-                                    " >/dev/null 2>&1"});
-    }
-    bool WaitForEnd() { return m_process.WaitForExit(kPlayWait_ms); }
-    bool EndedCleanly() const { return m_process.ExitedCleanly(); }
-
-private:
-    ChildProcess m_process;
-};
-
 void PrintTo(Transport transport, std::ostream* out)
 {
     const char* names[] = {"hlsTs", "hlsFmp4", "rtmpVod", "rtmpLive"};
@@ -268,7 +248,7 @@ TEST_P(HealthyShapesPlay, EveryPictureAndSampleIsHandedOutAndNothingIsToldBroken
         const Reference& reference = ShapeRecordings::s_references[shape.name][transport];
         ASSERT_FALSE(reference.md5.empty());
         if (transport == Transport::RtmpLive) {
-            ASSERT_TRUE(publishers[shape.name]->WaitForEnd());
+            ASSERT_TRUE(publishers[shape.name]->WaitForEnd(kPlayWait_ms));
             EXPECT_TRUE(publishers[shape.name]->EndedCleanly());
             EXPECT_TRUE(output.WaitForPicture(port, reference.md5.back()));
         } else {

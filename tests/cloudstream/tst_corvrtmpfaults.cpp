@@ -1,8 +1,9 @@
 // RTMP servers that misbehave: one that never lets a stream begin (silent, random bytes, a
-// message of 16 MB trickled while connecting) is told as a failed open within the bound the
+// message of 4 MiB trickled while connecting) is told as a failed open within the bound the
 // header states; one that stops giving pictures by trickling a huge message is told as a lost
 // stream, and a close meanwhile returns at once; status and data messages whose AMF is cut short
-// leave no memory behind. And a slow but healthy link plays every picture, with no failure told.
+// leave no memory behind, and so do messages begun and never finished, many at once or one longer
+// than any stream's. And a slow but healthy link plays every picture, with no failure told.
 #include "CStreamMdl.h"
 #include "FfmpegProgram.h"
 #include "HostileRtmpServer.h"
@@ -14,12 +15,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <malloc.h>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -51,6 +55,34 @@ size_t HeapInUse_bytes()
     return info.uordblks + info.hblkhd;
 #endif
 }
+
+// The most heap in use while it lives, looked at every millisecond.
+class HeapPeak
+{
+public:
+    HeapPeak()
+        : m_thread([this] {
+              while (!m_bStop) {
+                  m_nPeak_bytes = std::max(m_nPeak_bytes.load(), HeapInUse_bytes());
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              }
+          })
+    {
+    }
+    ~HeapPeak() { Stop(); }
+    size_t Stop()
+    {
+        m_bStop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_nPeak_bytes;
+    }
+
+private:
+    std::atomic<bool> m_bStop{false};
+    std::atomic<size_t> m_nPeak_bytes{0};
+    std::thread m_thread;
+};
 
 double Seconds(Clock::duration duration)
 {
@@ -131,8 +163,8 @@ struct StallCase
 class StoppedPictures : public RtmpFaults, public ::testing::WithParamInterface<StallCase>
 {};
 
-// The server plays, then sends a video message of 16 MB in one chunk at 4 KB/s: the library
-// would read it for more than an hour.
+// The server plays, then sends a video message of 4 MiB in one chunk at 4 KB/s: the library
+// would read it for more than a quarter of an hour.
 TEST_P(StoppedPictures, AStreamThatStopsGivingPicturesIsToldLost)
 {
     HostileRtmpServer server(Behaviour::PlaysThenTricklesAHugeVideoMessage);
@@ -196,6 +228,63 @@ TEST_F(RtmpFaults, CutStatusMessagesLeaveNoMemoryBehind)
     EXPECT_EQ(events.Count(port, CORV_EVENT_STREAM_LOST), 0);
     EXPECT_EQ(events.Count(port, CORV_EVENT_PLAY_COMPLETE), 0) << "a cut status taken for a whole one";
     registry.close(port);
+    registry.SetStreamCallBack(nullptr, nullptr);
+}
+
+struct AnnouncedCase
+{
+    const char* name;
+    Behaviour behaviour;
+    int realtime;
+    int count;
+    uint32_t length_bytes;
+    int told; // the event
+    size_t growthLimit_bytes;
+};
+
+// Servers that begin messages with a chunk each and finish none: the library would reserve each
+// whole. Many of 8 MiB at once (512 MiB), or one of 16 MiB, the most a header can announce.
+TEST_F(RtmpFaults, MessagesBegunAndNeverFinishedHoldNoMemory)
+{
+    constexpr uint32_t kLarge_bytes = 8 << 20;
+    constexpr uint32_t kLargest_bytes = 0xFFFFFF;
+    // What the messages begun together may hold, and little more; and for a message longer than
+    // any taken, nothing like it.
+    constexpr size_t kManyLimit_bytes = size_t{24} << 20;
+    constexpr size_t kOneLimit_bytes = size_t{4} << 20;
+    const AnnouncedCase cases[] = {
+        {"manyWhileConnecting", Behaviour::AnnouncesMessagesWhileConnecting, 0, 64, kLarge_bytes,
+         CORV_EVENT_RTMP_OPEN_FAILED, kManyLimit_bytes},
+        {"manyWhilePlaying", Behaviour::PlaysThenAnnouncesMessages, 0, 64, kLarge_bytes, CORV_EVENT_STREAM_LOST,
+         kManyLimit_bytes},
+        {"manyWhilePlayingLive", Behaviour::PlaysThenAnnouncesMessages, 1, 64, kLarge_bytes, CORV_EVENT_STREAM_LOST,
+         kManyLimit_bytes},
+        {"largestWhileConnectingLive", Behaviour::AnnouncesMessagesWhileConnecting, 1, 1, kLargest_bytes,
+         CORV_EVENT_RTMP_OPEN_FAILED, kOneLimit_bytes},
+        {"largestWhilePlaying", Behaviour::PlaysThenAnnouncesMessages, 0, 1, kLargest_bytes, CORV_EVENT_STREAM_LOST,
+         kOneLimit_bytes},
+    };
+    SdkSetLogLevel(2);
+    // No player: what is measured is the stream unit alone.
+    registry.SetStreamCallBack([](int, const Corv_Stream_FrameInfo*, void*) { return true; }, nullptr);
+    for (const AnnouncedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostileRtmpServer server(c.behaviour);
+        server.AnnounceMessages(c.count, c.length_bytes);
+        const size_t before_bytes = HeapInUse_bytes();
+        HeapPeak peak;
+        const Clock::time_point opened = Clock::now();
+        const int port = registry.open(server.Url().c_str(), false, kNoKey, kNoKey, c.realtime, 0);
+        ASSERT_GT(port, 0);
+        // A recording is opened again a few times first, each refused as soon as it begins.
+        EXPECT_TRUE(events.WaitFor(port, c.told, 1, 60000));
+        const size_t peak_bytes = peak.Stop();
+        std::printf("%s: told %.1f s after its open, the heap %+.1f MiB at most\n", c.name,
+                    Seconds(Clock::now() - opened),
+                    (static_cast<double>(peak_bytes) - static_cast<double>(before_bytes)) / (1 << 20));
+        EXPECT_LT(peak_bytes, before_bytes + c.growthLimit_bytes);
+        registry.close(port);
+    }
     registry.SetStreamCallBack(nullptr, nullptr);
 }
 
