@@ -355,6 +355,7 @@ void CDecGraph::Reset()
         m_mp4Rebase = true;
         // The sound being handed out belongs to the old position.
         m_soundInHand.recorded = true;
+        m_shownSinceReset.store(false);
         m_resets.fetch_add(1);
     });
     m_refresh.store(true);
@@ -720,6 +721,8 @@ void CDecGraph::ShowPicture(CDecPictureStore::Lease& picture, uint64_t timeStamp
     delivery.video = true;
     delivery.picture = std::move(picture);
     delivery.time = CallbackTime_ms(timeStamp);
+    delivery.resets = m_resets.load();
+    m_shownSinceReset.store(true);
     m_shownTimeStamp = timeStamp;
     m_shownTick = SdkGetTickMs();
     m_shownClock.Shown(timeStamp, m_shownTick);
@@ -887,8 +890,11 @@ bool CDecGraph::TellNoPicture(DecDelivery& delivery)
 
 void CDecGraph::RepeatPicture(DecDelivery& delivery)
 {
+    if (!m_shownSinceReset.load())
+        return;
     delivery.video = true;
     delivery.picture = m_pictures.Current();
+    delivery.resets = m_resets.load();
 }
 
 void CDecGraph::Deliver(DecDelivery& delivery)
@@ -898,6 +904,9 @@ void CDecGraph::Deliver(DecDelivery& delivery)
     for (const DecDelivery::Event& event : delivery.events)
         m_listener->onEvent(event.type, event.text.c_str(), event.value);
     if (!delivery.video)
+        return;
+    // A picture the step took before a reset (a seek) that came meanwhile is the position left's.
+    if (delivery.picture && delivery.resets != m_resets.load())
         return;
     if (delivery.picture)
         m_listener->onVideoFrame(delivery.picture->data.data(), delivery.time, delivery.picture->width,

@@ -110,7 +110,8 @@ public:
     // Render thread.
     int DecodeQueued(const DecVideoFrame& frame, DecDelivery& delivery);
     void RepeatPicture(DecDelivery& delivery);
-    // The thread that made the delivery, holding no lock of the graph.
+    // The thread that made the delivery, holding no lock of the graph. A picture taken before
+    // the latest reset is not shown.
     void Deliver(DecDelivery& delivery);
     // Render thread (or the input thread for an immediate end): after the end of the stream
     // and the last queued frame, the next picture the decoder held back, when it is due (at
@@ -367,6 +368,8 @@ private:
     SoundInHand m_soundInHand;
     // Raised by Reset under m_mp4Lock, after the audio pool was emptied.
     std::atomic<uint64_t> m_resets{0};
+    // A picture shown since the last reset: a paused player repeats no picture of before it.
+    std::atomic<bool> m_shownSinceReset{false};
     std::condition_variable m_soundReturned;
     struct TimeMap
     {

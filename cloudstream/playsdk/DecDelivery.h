@@ -2,6 +2,7 @@
 
 #include "CDecPictureStore.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,4 +23,5 @@ struct DecDelivery
     bool video = false;              // onVideoFrame is due
     CDecPictureStore::Lease picture; // empty: a frame that gave no picture
     int time = 0;
+    uint64_t resets = 0; // the graph's resets when the picture was taken: a reset since drops it
 };

@@ -292,7 +292,7 @@ private:
     // no lock is held while the player takes the frame (it raises events then, and a caller may
     // seek or close from them).
     bool InputToPlayer(const Corv_Play_Frame& frame);
-    // Under m_feedLock: the player reset now, or once the input in flight has ended.
+    // Under m_feedLock: the player reset now, and again once the input in flight has ended.
     void ResetPlayerForSeek();
     bool SeekWaiting() const { return m_nPendingSeek.load() >= 0; }
     // Video frames waiting in the player and held in front of it.

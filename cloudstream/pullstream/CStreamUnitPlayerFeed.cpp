@@ -22,8 +22,9 @@ bool CStreamUnit::InputToPlayer(const Corv_Play_Frame& frame)
 
 void CStreamUnit::ResetPlayerForSeek()
 {
+    // Now, whatever is in flight: the pictures of the position left stop before the seek returns,
+    // not once the feeding thread, which may be slow to get there, has ended its input.
+    Corv_Play_Reset(m_nPlayerHandle);
     if (m_nInputsInFlight > 0)
         m_bSeekResetOwed = true;
-    else
-        Corv_Play_Reset(m_nPlayerHandle);
 }

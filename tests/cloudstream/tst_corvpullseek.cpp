@@ -289,9 +289,10 @@ protected:
     {
         const std::vector<std::string> expected = FromKeyPicture(recording, reference_ms);
         const size_t judged = std::min<size_t>(expected.size(), 3);
-        const size_t shownAtSeek = output.Pictures().size();
         const int seeksBefore = events.Count(port, CORV_EVENT_SEEK_DONE);
         registry.seek(port, target_ms);
+        // Counted once the seek has returned: a picture whose callback had begun may still come.
+        const size_t shownAtSeek = output.Pictures().size();
         if (!events.WaitFor(port, CORV_EVENT_SEEK_DONE, seeksBefore + 1, 30000) ||
             !output.WaitForPictures(shownAtSeek + judged + 1))
             return ::testing::AssertionFailure() << "no pictures after the seek to " << target_ms << " ms";

@@ -109,8 +109,12 @@ TEST_P(RecordedStamps, TheFileHoldsWhatWasPlayedInOrder)
     ASSERT_GT(port, 0);
     ASSERT_TRUE(registry.StartConvMp4(port, m_mp4.c_str()));
     ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE, 1, 60000));
+    // The pictures may end before the sound (stamps that stand still are shown at once): sound
+    // handed out before the stop is in the file, sound handed out after it is not, and a buffer
+    // handed out while the stop runs may be either.
+    const long soundBeforeStop = output.SoundBytes();
     EXPECT_EQ(registry.StopConvMp4(port), c.orderKnown);
-    const long soundBytes = output.SoundBytes(); // handed out while it recorded
+    const long soundAfterStop = output.SoundBytes();
     registry.close(port);
     if (c.orderKnown) {
         EXPECT_EQ(events.Count(port, CORV_EVENT_DECODE_ERRORS), 0);
@@ -131,8 +135,9 @@ TEST_P(RecordedStamps, TheFileHoldsWhatWasPlayedInOrder)
         for (size_t i = 1; i < times.size(); ++i)
             ASSERT_LT(times[i - 1], times[i]) << "picture " << i << " of " << times.size();
     }
-    EXPECT_NEAR(FfmpegProgram::StreamDuration_s(m_mp4, "a:0"),
-                static_cast<double>(soundBytes) / kSoundBytesPerSecond + c.pause_s, kSoundSlack_s);
+    const double sound_s = FfmpegProgram::StreamDuration_s(m_mp4, "a:0");
+    EXPECT_GE(sound_s, static_cast<double>(soundBeforeStop) / kSoundBytesPerSecond + c.pause_s - kSoundSlack_s);
+    EXPECT_LE(sound_s, static_cast<double>(soundAfterStop) / kSoundBytesPerSecond + c.pause_s + kSoundSlack_s);
 }
 
 constexpr FlvComposition kKept = FlvComposition::Kept;
