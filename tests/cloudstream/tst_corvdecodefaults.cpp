@@ -9,6 +9,7 @@
 #include "CStreamMdl.h"
 #include "CloudSimProcess.h"
 #include "FfmpegProgram.h"
+#include "HttpsFileServer.h"
 #include "NginxRtmpServer.h"
 #include "PlayerOutput.h"
 #include "PullEvents.h"
@@ -138,9 +139,7 @@ public:
         char pattern[] = "/tmp/corvdecodefaults-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         s_root = pattern;
-        const std::string& pki = CloudSimProcess::PkiFolder();
-        s_server = new NginxRtmpServer;
-        s_server->ServeFiles(s_root, pki + "/server.pem", pki + "/server.key");
+        s_server = NewHttpsFileServer(s_root);
         ASSERT_TRUE(s_server->Start()) << s_server->ErrorText();
         const std::string vod = s_server->VodFolder();
         const std::string sound = " -f lavfi -i sine=frequency=1000:sample_rate=8000:duration=6 -c:a aac -ac 1 ";

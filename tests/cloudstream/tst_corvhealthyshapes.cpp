@@ -10,6 +10,7 @@
 #include "FfmpegProgram.h"
 #include "FlvPublisher.h"
 #include "HealthyShapes.h"
+#include "HttpsFileServer.h"
 #include "NginxRtmpServer.h"
 #include "PullEvents.h"
 
@@ -65,9 +66,7 @@ public:
         char pattern[] = "/tmp/corvhealthyshapes-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         s_root = pattern;
-        const std::string& pki = CloudSimProcess::PkiFolder();
-        s_server = new NginxRtmpServer;
-        s_server->ServeFiles(s_root, pki + "/server.pem", pki + "/server.key");
+        s_server = NewHttpsFileServer(s_root);
         ASSERT_TRUE(s_server->Start()) << s_server->ErrorText();
         mkdir((s_root + "/ts").c_str(), 0755);
         mkdir((s_root + "/fmp4").c_str(), 0755);

@@ -4,6 +4,7 @@
 #include "CloudSimProcess.h"
 #include "CorvAes.h"
 #include "FfmpegProgram.h"
+#include "HttpsFileServer.h"
 #include "NginxRtmpServer.h"
 
 #include <gtest/gtest.h>
@@ -50,12 +51,10 @@ protected:
         Write("fmp4.m3u8", "#EXTM3U\n#EXT-X-MAP:URI=\"init.mp4\"\n#EXTINF:2.0,\ns0.m4s\n");
         Write("init.mp4", std::string(100, 'i'));
         Write("page.html", "<html></html>");
-        const std::string& pki = CloudSimProcess::PkiFolder();
-        s_server = new NginxRtmpServer;
-        s_server->ServeFiles(s_root, pki + "/server.pem", pki + "/server.key");
+        s_server = NewHttpsFileServer(s_root);
         ASSERT_TRUE(s_server->Start()) << s_server->ErrorText();
         const std::string ini = s_root + "/Corvane.ini";
-        std::ofstream(ini) << "CaFile=" << pki << "/ca.pem\n";
+        std::ofstream(ini) << "CaFile=" << CloudSimProcess::PkiFolder() << "/ca.pem\n";
         setenv("CORVANE_INI", ini.c_str(), 1);
     }
     static void TearDownTestSuite()

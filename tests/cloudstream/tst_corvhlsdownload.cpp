@@ -1,6 +1,7 @@
 // HLS downloads from nginx on loopback, over HTTP and over HTTPS verified with the test CA.
 #include "CloudSimProcess.h"
 #include "HlsDownload.h"
+#include "HttpsFileServer.h"
 #include "NginxRtmpServer.h"
 
 #include <gtest/gtest.h>
@@ -24,9 +25,7 @@ protected:
         std::ofstream(s_root + "/big.bin") << std::string(5000, 'b');
         std::ofstream(s_root + "/short.key") << "0123456789";
         std::ofstream(s_root + "/long.key") << "0123456789abcdefXYZ";
-        const std::string& pki = CloudSimProcess::PkiFolder();
-        s_server = new NginxRtmpServer;
-        s_server->ServeFiles(s_root, pki + "/server.pem", pki + "/server.key");
+        s_server = NewHttpsFileServer(s_root);
         ASSERT_TRUE(s_server->Start()) << s_server->ErrorText();
     }
     static void TearDownTestSuite()

@@ -8,6 +8,7 @@
 #include "FfmpegProgram.h"
 #include "FlvPublisher.h"
 #include "HlsDownload.h"
+#include "HttpsFileServer.h"
 #include "NginxRtmpServer.h"
 #include "PlayerOutput.h"
 #include "PullEvents.h"
@@ -255,9 +256,7 @@ public:
             mkdir((s_root + "/" + folder).c_str(), 0755);
         WriteRecordings();
         WritePlaylists();
-        const std::string& pki = CloudSimProcess::PkiFolder();
-        s_server = new NginxRtmpServer;
-        s_server->ServeFiles(s_root, pki + "/server.pem", pki + "/server.key");
+        s_server = NewHttpsFileServer(s_root);
         ASSERT_TRUE(s_server->Start()) << s_server->ErrorText();
         // nginx's own HLS of a stream the test publishes, read once publishing has ended.
         FlvPublishSpec published;
@@ -265,7 +264,7 @@ public:
         for (const char* app : {"hls", "hlskeys"})
             ASSERT_TRUE(FlvPublisher().Write(s_server->Url(app, "cam"), published)) << app;
         const std::string ini = s_root + "/Corvane.ini";
-        std::ofstream(ini) << "CaFile=" << pki << "/ca.pem\n";
+        std::ofstream(ini) << "CaFile=" << CloudSimProcess::PkiFolder() << "/ca.pem\n";
         setenv("CORVANE_INI", ini.c_str(), 1);
     }
     void TearDown() override

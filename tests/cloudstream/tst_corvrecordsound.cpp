@@ -10,6 +10,7 @@
 #include "FfmpegProgram.h"
 #include "FlashBeepClip.h"
 #include "FlvPublisher.h"
+#include "HttpsFileServer.h"
 #include "NginxRtmpServer.h"
 #include "PlayerOutput.h"
 #include "PullEvents.h"
@@ -50,9 +51,7 @@ public:
         char pattern[] = "/tmp/corvrecordsound-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         s_root = pattern;
-        const std::string& pki = CloudSimProcess::PkiFolder();
-        s_server = new NginxRtmpServer;
-        s_server->ServeFiles(s_root, pki + "/server.pem", pki + "/server.key");
+        s_server = NewHttpsFileServer(s_root);
         ASSERT_TRUE(s_server->Start()) << s_server->ErrorText();
         for (const char* folder : {"ts", "fmp4"})
             mkdir((s_root + "/" + folder).c_str(), 0755);

@@ -6,6 +6,7 @@
 #include "CStreamMdl.h"
 #include "CloudSimProcess.h"
 #include "FfmpegProgram.h"
+#include "HttpsFileServer.h"
 #include "NginxRtmpServer.h"
 #include "PlayerOutput.h"
 #include "PullEvents.h"
@@ -97,9 +98,7 @@ public:
         char pattern[] = "/tmp/corvsoundformats-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         s_root = pattern;
-        const std::string& pki = CloudSimProcess::PkiFolder();
-        s_server = new NginxRtmpServer;
-        s_server->ServeFiles(s_root, pki + "/server.pem", pki + "/server.key");
+        s_server = NewHttpsFileServer(s_root);
         ASSERT_TRUE(s_server->Start()) << s_server->ErrorText();
         MakeRtmp();
         MakeTs();

@@ -13,6 +13,7 @@
 #include "FfmpegProgram.h"
 #include "FlashBeepClip.h"
 #include "FlvRetime.h"
+#include "HttpsFileServer.h"
 #include "NginxRtmpServer.h"
 #include "PlayerOutput.h"
 #include "PullEvents.h"
@@ -99,9 +100,7 @@ public:
         char pattern[] = "/tmp/corvtimejumps-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         s_root = pattern;
-        const std::string& pki = CloudSimProcess::PkiFolder();
-        s_server = new NginxRtmpServer;
-        s_server->ServeFiles(s_root, pki + "/server.pem", pki + "/server.key");
+        s_server = NewHttpsFileServer(s_root);
         ASSERT_TRUE(s_server->Start()) << s_server->ErrorText();
         std::string error;
         const std::string plain = s_root + "/plain.flv";
