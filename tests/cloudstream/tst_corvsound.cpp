@@ -131,13 +131,15 @@ TEST_F(SoundTest, AChangeOfFormatPlaysTheOldSoundOutFirst)
     ASSERT_EQ(outputs.OpenAudio(), 0);
     // Three slots at 8000 Hz, 16 bits, mono: 1.5 s of sound.
     std::vector<uint8_t> pcm(CPcmRender::kSlotBytes, 0);
+    // Counted from the first write, as the sound plays from there: a test thread held up after
+    // its writes finds the old sound played out meanwhile.
+    const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 3; ++i)
         ASSERT_EQ(outputs.WriteAudio(pcm.data(), static_cast<int>(pcm.size()), 16, 8000, 1), 0);
-    const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(outputs.WriteAudio(pcm.data(), static_cast<int>(pcm.size()), 16, 16000, 2), 0);
     const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    std::printf("the new format waited %lld ms\n", static_cast<long long>(waited.count()));
-    // The last slot alone plays for 512 ms once the two before it have.
+    std::printf("the new format came %lld ms after the old sound began\n", static_cast<long long>(waited.count()));
+    // The three slots play for 1536 ms.
     EXPECT_GE(waited.count(), 1000);
     EXPECT_TRUE(WaitUntil([] { return SinkInputWith("s16le 2ch 16000Hz"); }));
     outputs.Close();
