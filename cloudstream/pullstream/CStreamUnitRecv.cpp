@@ -42,6 +42,11 @@ constexpr int kStopCheckStep_ms = 20;
 // The message type some devices send their sound in, beside the protocol's own.
 constexpr int kDeviceAudioType = 24;
 
+bool IsMediaMessage(int type)
+{
+    return type == RTMP_PACKET_TYPE_VIDEO || type == RTMP_PACKET_TYPE_AUDIO || type == kDeviceAudioType;
+}
+
 const char kPlayComplete[] = "NetStream.Play.Complete";
 const char kSeekNotify[] = "NetStream.Seek.Notify";
 
@@ -166,7 +171,6 @@ int CStreamUnit::OpenRtmp(uint32_t seekTime_ms)
         setsockopt(rtmp->m_sb.sb_socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
     }
     m_nLastRecvTime_ms = SdkGetTickMs();
-    m_nLastPictureTime_ms = 0;
     std::lock_guard<std::mutex> guard(m_rtmpLock);
     m_pRtmp = rtmp;
     RestartPacing(); // still within the set-up's bound
@@ -250,7 +254,7 @@ int CStreamUnit::ReopenRtmp()
 {
     CloseRtmp();
     if (m_strDeviceId.empty())
-        return -2;
+        return m_strUrl.empty() ? -2 : OpenRtmp();
     CorvLiveUrlResult result;
     if (RequestLiveUrl(&result)) {
         m_strUrl.assign(result.url, strnlen(result.url, sizeof(result.url)));
@@ -304,21 +308,10 @@ bool CStreamUnit::SilentTooLong(RTMP* rtmp)
 
 void CStreamUnit::NoteWholeMessage(RTMP* rtmp, int type)
 {
-    const uint64_t now = SdkGetTickMs();
-    const bool picture = type == RTMP_PACKET_TYPE_VIDEO;
-    if (picture)
-        m_nLastPictureTime_ms = now;
     // A server's other messages (a ping's answer, its own pings, statuses) show it alive only
     // while it keeps no message unfinished, and they keep no live stream.
-    if (picture || type == RTMP_PACKET_TYPE_AUDIO || type == kDeviceAudioType ||
-        (m_nRealtime != 1 && RtmpUnfinishedBytes(rtmp) == 0))
-        m_nLastRecvTime_ms = now;
-}
-
-bool CStreamUnit::LivePicturesStopped() const
-{
-    return m_nRealtime == 1 && m_nLastPictureTime_ms != 0 &&
-           SdkGetTickMs() - m_nLastPictureTime_ms > kLivePicturesStopped_ms;
+    if (IsMediaMessage(type) || (m_nRealtime != 1 && RtmpUnfinishedBytes(rtmp) == 0))
+        m_nLastRecvTime_ms = SdkGetTickMs();
 }
 
 bool CStreamUnit::ReadPacket(RTMP* rtmp, RTMPPacket* packet)
@@ -429,6 +422,9 @@ void CStreamUnit::RecvThreadFunc()
             if (ReadPacket(rtmp, &packet)) {
                 if (RTMPPacket_IsReady(&packet)) {
                     NoteWholeMessage(rtmp, packet.m_packetType);
+                    // A lost live stream is told again only once it has come back.
+                    if (IsMediaMessage(packet.m_packetType))
+                        lostReported = false;
                     switch (packet.m_packetType) {
                     case RTMP_PACKET_TYPE_VIDEO:
                         if (ClientPacket(rtmp, &packet)) {
@@ -486,9 +482,7 @@ void CStreamUnit::RecvThreadFunc()
                     // message, sending garbage, or only pings and statuses.
                     SdkLog(3, kPullLogTag, "port=%d, no whole message for a long time", m_nPort);
                     reopenNeeded = true;
-                } else if (LivePicturesStopped()) {
-                    SdkLog(3, kPullLogTag, "port=%d, no picture for %llu ms", m_nPort,
-                           static_cast<unsigned long long>(SdkGetTickMs() - m_nLastPictureTime_ms));
+                } else if (SeekUnanswered(rtmp)) {
                     reopenNeeded = true;
                 }
             } else {
@@ -499,6 +493,9 @@ void CStreamUnit::RecvThreadFunc()
                     break;
                 }
                 if (m_nRealtime == 1) {
+                    reopenNeeded = true;
+                } else if (SeekUnanswered(rtmp)) {
+                    // Seeks that follow one another keep no silent server.
                     reopenNeeded = true;
                 } else if (CallersSeekDue()) {
                     continue; // the wait was cut short for the caller's seek
@@ -567,7 +564,6 @@ void CStreamUnit::RecvThreadFunc()
             continue;
         }
         reopenNeeded = false;
-        lostReported = false;
         SdkLog(3, kPullLogTag, "port=%d, rtmp reopen ok", m_nPort);
     }
     RTMPPacket_Free(&packet);
