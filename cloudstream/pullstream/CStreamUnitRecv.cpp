@@ -47,6 +47,25 @@ bool IsMediaMessage(int type)
     return type == RTMP_PACKET_TYPE_VIDEO || type == RTMP_PACKET_TYPE_AUDIO || type == kDeviceAudioType;
 }
 
+// A media message with a picture or sound in it, not a codec's configuration alone (which a
+// server may send a player that joins a stream whose publisher has gone).
+bool CarriesAFrame(const RTMPPacket& packet)
+{
+    constexpr int kAvc = 7;
+    constexpr int kHevc = 12;
+    constexpr int kAac = 10;
+    const auto* body = reinterpret_cast<const uint8_t*>(packet.m_body);
+    if (packet.m_packetType == kDeviceAudioType)
+        return packet.m_nBodySize > 0;
+    if (packet.m_nBodySize < 2)
+        return false;
+    if (packet.m_packetType == RTMP_PACKET_TYPE_VIDEO) {
+        const int codec = body[0] & 0x0F;
+        return (codec != kAvc && codec != kHevc) || body[1] == 1;
+    }
+    return packet.m_packetType == RTMP_PACKET_TYPE_AUDIO && ((body[0] >> 4) != kAac || body[1] == 1);
+}
+
 const char kPlayComplete[] = "NetStream.Play.Complete";
 const char kSeekNotify[] = "NetStream.Seek.Notify";
 
@@ -423,7 +442,7 @@ void CStreamUnit::RecvThreadFunc()
                 if (RTMPPacket_IsReady(&packet)) {
                     NoteWholeMessage(rtmp, packet.m_packetType);
                     // A lost live stream is told again only once it has come back.
-                    if (IsMediaMessage(packet.m_packetType))
+                    if (CarriesAFrame(packet))
                         lostReported = false;
                     switch (packet.m_packetType) {
                     case RTMP_PACKET_TYPE_VIDEO:
@@ -655,6 +674,7 @@ void CStreamUnit::HandleStatus(RTMPPacket* packet)
         RaiseEvent(CORV_EVENT_TALK_READY);
     } else if (code == kPlayComplete) {
         OnPlayComplete();
+
     } else if (code == "NetStream.Unpause.Notify" && m_bAwaitingUnpause.exchange(false)) {
         // A server may go on from where it paused, or play the recording again from its start.
         m_reposition.Resume(m_nResumeFrom_ms);

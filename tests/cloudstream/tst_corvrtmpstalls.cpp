@@ -268,9 +268,9 @@ TEST_F(RtmpStalls, ALiveStreamWhosePublisherSendsIsNeverGivenUp)
     const PictureCase cases[] = {
         {"picturesStop", pictures + "25:duration=3" + sound + ":duration=20", ""},
         {"picturesPause12s", pictures + "25:duration=20" + sound + ":duration=20", "select='not(between(t,3,15))'"},
-        {"picturesPause6s", pictures + "25:duration=14" + sound + ":duration=14", "select='not(between(t,3,9))'"},
-        {"onePictureEvery4s", pictures + "0.25:duration=14" + sound + ":duration=14", ""},
-        {"soundOnly", sound + ":duration=14", ""},
+        {"picturesPause6s", pictures + "25:duration=20" + sound + ":duration=20", "select='not(between(t,3,9))'"},
+        {"onePictureEvery4s", pictures + "0.25:duration=20" + sound + ":duration=20", ""},
+        {"soundOnly", sound + ":duration=20", ""},
     };
     NginxRtmpServer nginx;
     ASSERT_TRUE(nginx.Start()) << nginx.ErrorText();
@@ -285,22 +285,20 @@ TEST_F(RtmpStalls, ALiveStreamWhosePublisherSendsIsNeverGivenUp)
                   "")
             << c.name;
     }
-    // The players wait for their publishers, which they then follow from the first frame; a
-    // player kept waiting longer than a live stream may be silent would be lost.
+    // Each player waits for its publisher, which it then follows from the first frame; a player
+    // kept waiting longer than a live stream may be silent would be lost, so each publisher
+    // starts as soon as its player waits.
     std::vector<int> ports;
+    std::vector<std::unique_ptr<HealthyShapes::LivePublisher>> publishers;
     for (const PictureCase& c : cases) {
         ports.push_back(registry.open(nginx.Url("livewaiting", c.name).c_str(), false, kNoKey, kNoKey, 1, 0));
         ASSERT_GT(ports.back(), 0);
-    }
-    for (int port : ports)
-        ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_RTMP_OPEN, 1, 30000));
-    std::vector<std::unique_ptr<HealthyShapes::LivePublisher>> publishers;
-    for (const PictureCase& c : cases) {
+        ASSERT_TRUE(events.WaitFor(ports.back(), CORV_EVENT_RTMP_OPEN, 1, 30000));
         publishers.push_back(std::make_unique<HealthyShapes::LivePublisher>());
         ASSERT_TRUE(publishers.back()->Start(nginx.VodFolder() + "/" + c.name + ".flv", nginx.Url("livewaiting", c.name)));
     }
-    // Each is judged as soon as its publisher has gone: nginx's silence after that is a loss
-    // after its own bound.
+    // Each is judged as soon as its publisher has gone, all of them sending for as long: nginx's
+    // silence after that is a loss after its own bound.
     for (size_t i = 0; i < std::size(cases); ++i) {
         const PictureCase& c = cases[i];
         SCOPED_TRACE(c.name);
