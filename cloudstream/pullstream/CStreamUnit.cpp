@@ -206,7 +206,7 @@ bool CStreamUnit::Pause(bool pause)
         return true;
     }
     if (!pause)
-        m_nLastRecvTime_ms = SdkGetTickMs();
+        RestartSilence();
     Corv_Play_Pause(m_nPlayerHandle, pause ? 1 : 0);
     return true;
 }

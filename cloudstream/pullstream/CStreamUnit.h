@@ -58,6 +58,11 @@ public:
     static constexpr uint64_t kSilenceLimit_ms = 8000;
     // A recording's server silent past the limit is pinged; unanswered this long, the link is lost.
     static constexpr uint64_t kPingAnswer_ms = 4000;
+    // A recording's server that sends no sound or picture this long while the player wants more,
+    // whatever else it sends (pings and their answers, statuses), is lost: one that waits on a
+    // stamp days ahead (nginx sends by its clock: a hole in the stamps is waited out up to this
+    // long, not as long as it claims), or one that never ends what it sends.
+    static constexpr uint64_t kRecordingMediaSilence_ms = 20000;
     static constexpr int kRecordingReceiveTimeout_ms = 2000;
     // A live stream whose server sends no sound or picture this long is lost, and so is one that
     // has sent pictures and then sends none this long (its sound going on): a camera's pictures
@@ -92,6 +97,9 @@ public:
 
     // How long a recording may stay silent before it counts as lost (8000 ms); tests shorten it.
     static void SetSilenceLimit(uint64_t limit_ms);
+    // How long a recording may go without sound or picture (kRecordingMediaSilence_ms); tests
+    // shorten it.
+    static void SetMediaSilenceLimit(uint64_t limit_ms);
 
     // Caller's thread, before the start.
     void SetKeys(const uint8_t* iv, const uint8_t* key);
@@ -210,12 +218,16 @@ private:
     // ping sent and its answer not yet waited out; false once a ping went unanswered, or once it
     // has been silent past the wrap of the stamps (RecordingPacer::SilentPastTheWrap).
     bool SilentServerMayBeAlive(RTMP* rtmp);
+    // Any thread: the silence of the server counts from now (a message that keeps the stream
+    // came, or the server was rightly held back); media too: its sound and pictures' as well.
+    void RestartSilence(bool media = true);
     // The receive thread, after a read: true once the server has sent nothing that keeps the
     // stream for longer than it may be silent: a live stream lives by its sound and pictures
     // alone; a recording's server by any message, first pinged when silent (see
     // SilentServerMayBeAlive), unless it has left a message unfinished all that while (it is
-    // trickling it then, and a ping's answer shows nothing). A paused or ended recording's
-    // silence is none.
+    // trickling it then, and a ping's answer shows nothing), and by sound or pictures within the
+    // media silence limit. A paused or ended recording's silence is none, and neither is a
+    // server's held back while the player has enough.
     bool SilentTooLong(RTMP* rtmp);
     // The receive thread: a whole message of the type has come.
     void NoteWholeMessage(RTMP* rtmp, int type);
@@ -368,6 +380,8 @@ private:
     // When the server last sent what keeps the stream (see SilentTooLong), and its last picture
     // (0: none on this connection); set for each connection as it opens.
     std::atomic<uint64_t> m_nLastRecvTime_ms{0};
+    // A recording's: when its server last sent sound or a picture, or was rightly held back.
+    std::atomic<uint64_t> m_nLastMediaTime_ms{0};
     uint64_t m_nLastPictureTime_ms = 0; // receive thread
     // A recording in a player that the server has ended: event 6 waits for its last picture to
     // be shown; a seek takes the end back (the server ends the recording again).

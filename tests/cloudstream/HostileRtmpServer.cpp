@@ -120,6 +120,19 @@ std::string Message(int chunkStream, uint8_t type, uint32_t streamId, const std:
     return out + body;
 }
 
+// A tag of a file as a message of the stream, in one chunk; a stamp past 24 bits in the extended
+// field.
+std::string TagMessage(const FlvTag& tag)
+{
+    constexpr uint32_t kExtended = 0xFFFFFF;
+    const bool extended = tag.time_ms >= kExtended;
+    std::string out = Message(tag.type == 18 ? 5 : 6, tag.type, 1, "", static_cast<uint32_t>(tag.body.size()),
+                              extended ? kExtended : tag.time_ms);
+    if (extended)
+        PutBig(out, tag.time_ms, 4);
+    return out + tag.body;
+}
+
 std::string SetChunkSize(uint32_t size)
 {
     std::string body;
@@ -320,7 +333,8 @@ void HostileRtmpServer::Serve(int client)
     Connection connection(client);
     const bool handshaken = m_behaviour != Behaviour::RandomBytes && Handshake(client);
     connection.stopReadingWhenPlaying = m_behaviour == Behaviour::PlaysThenStopsReading;
-    connection.answerPings = m_behaviour == Behaviour::PlaysThenTricklesAnsweringPings;
+    connection.answerPings =
+        m_behaviour == Behaviour::PlaysThenTricklesAnsweringPings || m_behaviour == Behaviour::PlaysTagsThenOnlyPings;
     // What the client sends is read on a thread of its own (and answered, for a server that plays),
     // so that its sending never blocks.
     const bool plays = m_behaviour != Behaviour::RandomBytes && m_behaviour != Behaviour::HandshakeThenRandomBytes &&
@@ -390,6 +404,16 @@ void HostileRtmpServer::Serve(int client)
                 return batch;
             });
         break;
+    case Behaviour::PlaysTagsThenOnlyPings: {
+        if (!handshaken || !WaitPlaying(connection))
+            break;
+        std::string all;
+        for (const FlvTag& tag : m_tags)
+            all += TagMessage(tag);
+        if (connection.Send(all))
+            SendEvery(connection, 7000, [](int step) { return Ping(static_cast<uint32_t>(step)); });
+        break;
+    }
     case Behaviour::PlaysThenTricklesAnsweringPings: {
         if (!handshaken || !WaitPlaying(connection))
             break;
