@@ -153,11 +153,12 @@ CORVANE_API bool Corvane_GetGUID(int32_t unused, char* dst, int32_t dstSize);
 CORVANE_API void Corvane_P2PUpStream(void* unused);
 
 // Lists; the caller clears the result and reads code and count (see the records above). Each item
-// is cleared before it is filled: a field the service leaves out is empty or 0. The lists that page (devices,
-// sub-devices, cloud recordings) return within CORVANE_LIST_BOUND_MS in all, however slowly
-// each page comes: a page's transfer gets at most what is left of it, and a list that runs out
-// of it ends as when a post fails ("code" 0; the sub-device list then counts 0, the others what
-// was stored). Paging also ends at a page that adds no item.
+// is cleared before it is filled: a field the service leaves out is empty or 0. The lists that
+// page (devices, sub-devices, cloud recordings) return within CORVANE_LIST_BOUND_MS in all,
+// however slowly each page comes: a page's transfer gets at most what is left of it, and a list
+// that runs out of it ends as when a post fails (the device lists set "code" 0, the sub-device
+// list counting 0; the cloud recordings keep "code" and what was stored). Paging also ends at a
+// page that adds no item.
 #define CORVANE_LIST_BOUND_MS 30000
 CORVANE_API void Corvane_GetDeviceList(const CorvAuthRecord* auth, CorvDeviceListResult* result);
 CORVANE_API void Corvane_GetSubDeviceList(const CorvAuthRecord* auth, const char* gatewayIotId,

@@ -138,8 +138,9 @@ CORV_STREAM_API int Corv_Stream_P2P_Open(const CorvP2PServerRecord* server, cons
         picture for 20 s while the player wants more, whatever else it sends (pings and their
         answers, statuses: a server waiting on a stamp days ahead, one that never ends the
         recording; a recording lost before any of its video came is told with event 9 before
-        event 1), or when the server takes nothing sent to it for 5 s. A call that sends to the server (pause, seek, talk, forcing a key picture) returns
-        within those 5 s of having the connection, which a read holds at most 8 s. A message
+        event 1), or when the server takes nothing sent to it for 5 s. A call that sends to the
+        server (pause, seek, talk, forcing a key picture) returns within those 5 s of having the
+        connection, which a read holds at most 8 s. A message
         announced longer than 8 MiB, or one that would have the messages begun and not yet whole
         hold more than 16 MiB together, is refused as the end of the connection: event 0 while
         opening, else as above. Metadata, or an answer to the library's calls, larger than 64 KiB or
