@@ -107,16 +107,19 @@ std::string BasicHeader(int format, int chunkStream)
 }
 
 // One whole message in a single chunk (the server's chunk size is set large first), or only its
-// header when body is empty and length given.
+// header when body is empty and length given. A stamp from 2^24 - 1 on goes in the extended field.
 std::string Message(int chunkStream, uint8_t type, uint32_t streamId, const std::string& body, uint32_t length = 0,
                     uint32_t time_ms = 0)
 {
+    constexpr uint32_t kExtendedStamp = 0xFFFFFF;
     std::string out = BasicHeader(0, chunkStream);
-    PutBig(out, time_ms, 3);
+    PutBig(out, std::min(time_ms, kExtendedStamp), 3);
     PutBig(out, body.empty() ? length : static_cast<uint32_t>(body.size()), 3);
     out.push_back(static_cast<char>(type));
     for (int i = 0; i < 4; ++i) // stream id, little-endian
         out.push_back(static_cast<char>((streamId >> (8 * i)) & 0xFF));
+    if (time_ms >= kExtendedStamp)
+        PutBig(out, time_ms, 4);
     return out + body;
 }
 
@@ -150,6 +153,15 @@ std::string ChunkedMessage(uint8_t type, uint32_t length, std::mt19937& random)
         out.append(body, at, kFirstChunkSize);
     }
     return out;
+}
+
+// The end of a recording as nginx's vod tells it: a data message.
+std::string PlayComplete()
+{
+    std::string body;
+    AmfString(body, "onPlayStatus");
+    AmfObject(body, {{"level", "status"}, {"code", "NetStream.Play.Complete"}});
+    return Message(5, 18, 1, body);
 }
 
 // A little A-law sound (5 ms at 8 kHz) in a plain FLV audio message.
@@ -390,6 +402,17 @@ void HostileRtmpServer::Serve(int client)
                 return batch;
             });
         break;
+    case Behaviour::PlaysFlvTags: {
+        if (!handshaken || !WaitPlaying(connection))
+            break;
+        std::string bytes = SetChunkSize(16 << 20);
+        for (const FlvTags::Tag& tag : m_tags)
+            bytes += Message(tag.type == FlvTags::kAudio ? 4 : 6, tag.type, 1,
+                             std::string(tag.body.begin(), tag.body.end()), 0, tag.stamp_ms);
+        if (connection.Send(bytes + PlayComplete()))
+            WaitForEnd();
+        break;
+    }
     case Behaviour::PlaysThenTricklesAnsweringPings: {
         if (!handshaken || !WaitPlaying(connection))
             break;
