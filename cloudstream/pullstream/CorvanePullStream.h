@@ -179,7 +179,9 @@ CORV_STREAM_API int Corv_Stream_GetCurrentDuration(int port);                   
 /* info: two ints; the player's result. */
 CORV_STREAM_API bool Corv_Stream_GetPlayInfo(int port, int* info);                     /* false */
 CORV_STREAM_API bool Corv_Stream_StartConvMp4(int port, const char* path);             /* false */
-/* True when the file holds what the player was given while it recorded: see Corv_Play_StopConvMp4. */
+/* True when the file holds what the player was given while it recorded (see Corv_Play_StopConvMp4)
+   and the stream's sound meanwhile was all played: false when sound was left out for a format
+   that is not played (event 9 told it). */
 CORV_STREAM_API bool Corv_Stream_StopConvMp4(int port);                                /* false */
 CORV_STREAM_API bool Corv_Stream_SetTalkFormat(int port, int format, int bitsPerSample, int samplesPerSec,
                                                int channels);                          /* false */

@@ -187,15 +187,15 @@ TEST_P(PingsAlone, KeepNoRecording)
 {
     const PingsCase& c = GetParam();
     HostileRtmpServer server(HostileRtmpServer::Behaviour::PlaysTagsThenOnlyPings);
-    std::vector<FlvTag> tags;
+    std::vector<FlvTags::Tag> tags;
     if (c.sent == Sent::ManyValuedMetadataThenTheRecording)
-        tags.push_back(ManyPropertiesMetadata(1400000));
+        tags.push_back(FlvTags::ManyPropertiesMetadata(1400000));
     if (c.sent != Sent::Nothing) {
-        const std::vector<FlvTag> recording = ReadFlvTags(Source());
+        const std::vector<FlvTags::Tag> recording = FlvTags::Read(Source());
         ASSERT_FALSE(recording.empty());
         tags.insert(tags.end(), recording.begin(), recording.end());
     }
-    server.SendTags(tags);
+    server.SetFlvTags(tags);
     if (c.sent == Sent::ManyValuedMetadataThenTheRecording) {
         // Closed while the metadata comes, or has just come.
         const int closing = registry.open(server.Url().c_str(), false, kNoKey, kNoKey, 0, 0);
