@@ -3,6 +3,7 @@
 #include "FileReplace.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -116,6 +117,7 @@ QList<ConfigRepair> UntoldConfigRepairs::FromFile() const
 void UntoldConfigRepairs::Forget()
 {
     m_notInFile.clear();
-    if (QFile::exists(m_path) && !QFile::remove(m_path))
+    // Something else in the file's place (a folder) holds no notices to tell again.
+    if (QFileInfo(m_path).isFile() && !QFile::remove(m_path))
         qWarning("%s cannot be removed: its notices will be told again", qPrintable(m_path));
 }
