@@ -40,6 +40,5 @@ FileReplaceError ReplaceFileWith(const QString& path, const std::function<bool(Q
 FileReplaceError ReplaceFileContents(const QString& path, const QByteArray& bytes, QFileDevice::Permissions permissions)
 {
     return ReplaceFileWith(
-        path, [&bytes](QIODevice& device) { return WriteWhole(device, bytes.constData(), bytes.size()); },
-        permissions);
+        path, [&bytes](QIODevice& device) { return WriteWhole(device, bytes.constData(), bytes.size()); }, permissions);
 }

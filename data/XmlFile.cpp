@@ -53,11 +53,13 @@ bool KeepXmlFileAs(const QString& path, const QString& marker, QString& keptAs)
 bool WriteXmlFile(const tinyxml2::XMLDocument& document, const QString& path)
 {
     // Its callers say the failure in their own terms.
-    return ReplaceFileWith(path, [&document](QIODevice& file) {
-               XmlStreamPrinter printer(file);
-               document.Print(&printer);
-               return printer.Finish();
-           }).isEmpty();
+    return ReplaceFileWith(path,
+                           [&document](QIODevice& file) {
+                               XmlStreamPrinter printer(file);
+                               document.Print(&printer);
+                               return printer.Finish();
+                           })
+        .isEmpty();
 }
 
 bool ReadXmlFile(tinyxml2::XMLDocument& document, const QString& path)

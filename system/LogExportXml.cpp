@@ -84,7 +84,8 @@ bool WriteLogXml(const QString& path, const LogTableCopy& table)
     document.Print(&printer);
 
     // Written aside and renamed on success, so a failed export leaves no half file behind.
-    const FileReplaceError error = ReplaceFileContents(path, QByteArray::fromRawData(printer.CStr(), printer.CStrSize() - 1));
+    const FileReplaceError error =
+        ReplaceFileContents(path, QByteArray::fromRawData(printer.CStr(), printer.CStrSize() - 1));
     if (!error.isEmpty())
         qWarning("The log cannot be exported to %s (%s)", qPrintable(path), qPrintable(error));
     return error.isEmpty();

@@ -166,7 +166,7 @@ bool XMLSplitInfo::WriteSplitInfo()
     const FileReplaceError error =
         ReplaceFileContents(skin->m_strSplitInfoPath, QByteArray::fromRawData(printer.CStr(), printer.CStrSize() - 1));
     if (!error.isEmpty())
-        qWarning("The splits cannot be saved to %s (%s); the file keeps the splits before", qPrintable(skin->m_strSplitInfoPath),
-                 qPrintable(error));
+        qWarning("The splits cannot be saved to %s (%s); the file keeps the splits before",
+                 qPrintable(skin->m_strSplitInfoPath), qPrintable(error));
     return error.isEmpty();
 }

@@ -69,10 +69,10 @@ private:
     bool m_failed = false; // a write was refused: the file is not whole
     int m_failure = 0;     // the libavformat error that said so
     std::string m_path;
-    int m_pictures = 0;                 // written into the container
+    int m_pictures = 0; // written into the container
     int64_t m_lastPicture_ms = 0;
-    int64_t m_wholeUpTo_bytes = 0;      // where the last whole fragment ends
-    WholePart m_whole;                  // what the file holds up to there
+    int64_t m_wholeUpTo_bytes = 0; // where the last whole fragment ends
+    WholePart m_whole;             // what the file holds up to there
     int m_codec = 0;
     std::FILE* m_raw = nullptr;
     AVFormatContext* m_container = nullptr;

@@ -71,5 +71,5 @@ private:
     int m_pictures = 0;
     int m_filesFinished = 0;
     bool m_bOpenFailed = false;
-    bool m_bWriteFailed = false; // a file failed with nothing to keep and no file ended whole since
+    bool m_bWriteFailed = false; // a write failed and no file ended whole since
 };

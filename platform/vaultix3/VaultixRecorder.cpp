@@ -315,11 +315,11 @@ void VaultixRecorder::WriteStatus()
     const bool inPlace = RewriteBackupStatusInPlace(path, status, &inPlaceWhy);
     const StatusFailure failure = inPlace ? StatusFailure::WrittenInPlace : StatusFailure::NotWritten;
     if (failure != m_statusFailure)
-        emit Journal(inPlace ? QStringLiteral("status %1 cannot be replaced (%2); written over its old bytes")
-                                   .arg(path, why)
-                             : QStringLiteral("status %1 cannot be written (%2; over its old bytes: %3); it says "
-                                              "what it said before")
-                                   .arg(path, why, inPlaceWhy));
+        emit Journal(
+            inPlace ? QStringLiteral("status %1 cannot be replaced (%2); written over its old bytes").arg(path, why)
+                    : QStringLiteral("status %1 cannot be written (%2; over its old bytes: %3); it says "
+                                     "what it said before")
+                          .arg(path, why, inPlaceWhy));
     m_statusFailure = failure;
     if (inPlace)
         m_written = status;

@@ -762,7 +762,8 @@ void tst_VaultixRecording::aDiskFilledWhileRecordingKeepsTheStatusAndWholeFiles(
                                  install.State(1, 1) == QLatin1String(kBackupStateRecording),
                              kWait_ms);
     // A few fragments in each file.
-    QTRY_VERIFY_WITH_TIMEOUT(install.Recordings().size() == 2 && QFileInfo(install.Recordings().at(0)).size() > 64 * kKiB &&
+    QTRY_VERIFY_WITH_TIMEOUT(install.Recordings().size() == 2 &&
+                                 QFileInfo(install.Recordings().at(0)).size() > 64 * kKiB &&
                                  QFileInfo(install.Recordings().at(1)).size() > 64 * kKiB,
                              kWait_ms);
     const QString status = BackupStatusFilePath(install.Records());

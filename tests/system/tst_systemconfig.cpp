@@ -613,7 +613,8 @@ void tst_SystemConfig::anAutoStartEntryThatCannotBeWrittenIsTold()
     RecordingSettingsHost host;
     TestSystemConfig dialog(nullptr, fixture.Context(), host);
     Child<QCheckBox>(dialog, "ckbAutoStart")->setChecked(true);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("The autostart entry .*Welo.desktop cannot be written \\(.+\\)"));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("The autostart entry .*Welo.desktop cannot be written \\(.+\\)"));
     QVERIFY(dialog.SaveConfig());
     QVERIFY(fixture.Context().m_bAutoPower);
     QVERIFY(QFileInfo(entry + "/inside").isDir());

@@ -45,6 +45,7 @@ REGISTER_GALLERY_PAGE("system_config_record", QSize(800, 600), false, [](PageGal
 });
 REGISTER_GALLERY_PAGE("system_config_autostart_failed", QSize(), false, [](PageGalleryHost&) -> QWidget* {
     auto* hint = new CHintDialog(nullptr);
-    hint->SetHint(TranslateKey(QStringLiteral("Main.Start with the system could not be set.")), CHintDialog::PLAIN_HINT);
+    hint->SetHint(TranslateKey(QStringLiteral("Main.Start with the system could not be set.")),
+                  CHintDialog::PLAIN_HINT);
     return hint;
 });
