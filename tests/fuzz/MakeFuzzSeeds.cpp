@@ -338,9 +338,11 @@ void HlsSeeds()
     if (fs::exists(g_scratch / "fmp4-h264/init.mp4"))
         WriteSeed(segments, "playlist-behind-init.mp4", Join(ReadFile(g_scratch / "fmp4-h264/init.mp4"), listing));
     std::string huge = "#EXTM3U\n#EXT-X-TARGETDURATION:10\n";
-    for (int entry = 0; entry < 20000; ++entry)
+    // Long enough for a demuxer that followed it to fetch for minutes, short enough not to slow
+    // every run of the targets by the length it sets their inputs to.
+    for (int entry = 0; entry < 2000; ++entry)
         huge += "#EXTINF:10.0,\nhttp://127.0.0.1:9/s" + std::to_string(entry) + ".ts\n";
-    WriteSeed(segments, "playlist-of-20000-entries.m3u8", Text(huge + "#EXT-X-ENDLIST\n"));
+    WriteSeed(segments, "playlist-of-2000-entries.m3u8", Text(huge + "#EXT-X-ENDLIST\n"));
     // H.265 segments behind an H.264 initialisation section.
     if (fs::exists(g_scratch / "fmp4-h264/init.mp4") && fs::exists(g_scratch / "fmp4-h265/s0.m4s"))
         WriteSeed(segments, "h265-behind-h264-init.mp4",
