@@ -154,7 +154,9 @@ CORV_STREAM_API int Corv_Stream_P2P_Open(const CorvP2PServerRecord* server, cons
 /* An HLS recording (M3U8 over http or https) from startPosition ms, negative for its start. Never 0:
    trouble is reported by the events: 0 with the reason when its playlist cannot be had or read (a
    duration no recording has, a link too long, a wrong IV); 9 with the reason for a segment skipped
-   (it or its key could not be had, or it came cut off), three in a row 1; 6 at its end. */
+   (it or its key could not be had, it came cut off, or it holds no picture or sound as MPEG-TS, or
+   after an EXT-X-MAP as fragmented MP4: a segment is read as nothing else, and nothing it names is
+   opened), three in a row 1; 6 at its end. */
 CORV_STREAM_API int Corv_Stream_Open_HLS(const char* url, int startPosition, unsigned long window);
 CORV_STREAM_API int Corv_Stream_RealPlay(const char* iotId, unsigned long window);
 CORV_STREAM_API int Corv_Stream_Talk(const char* iotId);
