@@ -11,6 +11,7 @@
 #include "CIconButton.h"
 #include "CLoginDeviceTree.h"
 #include "CRecordTimeWidget.h"
+#include "IBackupControl.h"
 #include "NamedWidget.h"
 
 #include <QFrame>
@@ -78,7 +79,8 @@ QWidget* CRecordPlanWidget::BuildLeftColumn()
     layout->addWidget(m_labBackupStatus);
     m_listBackupStatus = new CBackupStatusList(
         column, [context = m_pContext] { return BackupStatusFilePath(context->m_strBackupRecordPath); },
-        [context = m_pContext] { return context->m_nBackupState.load() != kBackupNotRunning; });
+        [context = m_pContext] { return context->m_nBackupState.load() != kBackupNotRunning; },
+        [backup = m_pBackup] { return backup ? backup->BackupControlPort() : quint16(0); });
     layout->addWidget(m_listBackupStatus, 1);
     // Holds the tabs up while the program is not running and the list is hidden.
     layout->addStretch(0);

@@ -1,5 +1,7 @@
 #include "VaultixChannelFile.h"
 
+#include "VaultixFileId.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -64,6 +66,7 @@ void VaultixChannelFile::Open(const NyMediaFrame& keyFrame)
     }
     m_bOpenFailed = false;
     m_path = path;
+    m_fileId = FileIdOf(path);
     m_fileStart_ms = keyFrame.pts_ms;
     m_lastVideo_ms = keyFrame.pts_ms;
     m_pictures = 0;
@@ -86,9 +89,18 @@ void VaultixChannelFile::Close(const QString& why)
 
 void VaultixChannelFile::FinishLocked(const QString& why)
 {
+    // Looked at while the file is still open, so that its inode number is not yet free for another.
+    const bool lost = FileIdOf(m_path) != m_fileId;
     const bool whole = m_recorder.Stop();
     const double seconds = double(m_lastVideo_ms - m_fileStart_ms) / 1000.0;
-    if (whole) {
+    if (lost) {
+        // Its folder was removed (or the file deleted or replaced) while it was written: what it
+        // held is gone, whatever writing it said.
+        m_journal(QStringLiteral("file %1 lost (%2): removed while it was written, with its %3 pictures, %4 s")
+                      .arg(m_path, why)
+                      .arg(m_pictures)
+                      .arg(seconds, 0, 'f', 1));
+    } else if (whole) {
         ++m_filesFinished;
         m_journal(QStringLiteral("file %1 closed (%2): %3 pictures, %4 s")
                       .arg(m_path, why)
@@ -99,7 +111,7 @@ void VaultixChannelFile::FinishLocked(const QString& why)
         if (m_pictures == 0)
             QFile::remove(m_path);
     }
-    if (m_finished && QFileInfo::exists(m_path))
+    if (m_finished && !lost && QFileInfo::exists(m_path))
         m_finished(m_path);
     m_path.clear();
     m_pictures = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BackupProgramNotes.h"
 #include "BackupStatusFile.h"
 #include "DEVICEINFO.h"
 #include "VaultixDiskGuard.h"
@@ -16,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 class CNetSdkApi;
@@ -57,6 +59,9 @@ public:
     void SetRecording(bool recording);
     // Closes every file whole and logs every device out.
     void Stop();
+    // What the client is told beside the status file: why recording stopped for space, and that
+    // the status file cannot be written.
+    QList<BackupProgramNote> Notes() const;
 
 signals:
     void Journal(const QString& line);
@@ -110,6 +115,8 @@ private:
     QHash<QString, Trigger> m_triggers;
     QMap<QPair<int, int>, BackupChannelStatus> m_status;
     std::optional<QList<BackupChannelStatus>> m_written;
+    bool m_bStatusUnwritten = false; // the last write of the status file failed
+    std::tuple<quint64, quint64, qint64> m_statusFileStamp; // the file written last (FileStampOf)
     QElapsedTimer m_clock;
     QTimer m_tick;
     QTimer m_diskTimer;
