@@ -122,23 +122,22 @@ void CBackupStatusList::AskNotes()
 
 void CBackupStatusList::Show()
 {
+    QStringList notes;
+    for (const BackupProgramNote& note : std::as_const(m_notes))
+        notes << NoteText(note);
+    const QString notesText = notes.join(QStringLiteral("\n\n"));
+    if (notesText != m_strNotesShown) {
+        m_strNotesShown = notesText;
+        emit NotesChanged(notesText);
+    }
     // Rows are rewritten in place, so the list does not flicker or lose its scroll position.
-    const int rows = int(m_notes.size() + m_channels.size());
-    while (count() > rows)
+    while (count() > m_channels.size())
         delete takeItem(count() - 1);
-    for (int row = 0; row < rows; ++row) {
+    for (int row = 0; row < m_channels.size(); ++row) {
         if (row >= count())
             addItem(new QListWidgetItem);
         QListWidgetItem* line = item(row);
-        if (row < m_notes.size()) {
-            const BackupProgramNote& note = m_notes[row];
-            line->setText(NoteText(note));
-            line->setToolTip(note.text);
-            line->setData(Qt::UserRole, QStringLiteral("note:") + note.kind);
-            line->setForeground(QBrush(QColor(0xd0, 0x40, 0x30)));
-            continue;
-        }
-        const BackupChannelStatus& channel = m_channels[row - int(m_notes.size())];
+        const BackupChannelStatus& channel = m_channels[row];
         line->setText(channel.label + QLatin1Char('\n') + StateText(channel.state));
         line->setToolTip(channel.file);
         line->setData(Qt::UserRole, channel.state);

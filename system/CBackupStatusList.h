@@ -11,10 +11,10 @@
 // What the backup program says each plan channel is doing (its label over its state), read from
 // the status file it keeps in the record folder; the file being written is the row's tool tip.
 // Read every two seconds while shown. Empty while the program is not running, when the file
-// would only tell what it did last. Above the channels, what the program tells over its control
-// port: why recording stopped for space, and that its status file or journal cannot be written
-// (so that channels shown from an old status file are not taken for what it does now), asked at
-// each reading. GUI thread only.
+// would only tell what it did last. What the program tells over its control port (why recording
+// stopped for space, and that its status file or journal cannot be written, so that channels
+// shown from an old status file are not taken for what it does now) is asked at each reading and
+// handed on in the operator's words for the page to show above the channels. GUI thread only.
 class CBackupStatusList : public QListWidget
 {
     Q_OBJECT
@@ -32,8 +32,12 @@ public:
 
     // Reads the file again now, and asks the program for its notes.
     void Refresh();
-    // Shows these notes above the channels until the program's next answer.
+    // Takes these notes until the program's next answer.
     void ShowNotes(const QList<BackupProgramNote>& notes);
+
+signals:
+    // The notes in the operator's words, one paragraph each; empty when there is none.
+    void NotesChanged(const QString& text);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -49,6 +53,7 @@ private:
     QTimer m_timer;
     QList<BackupChannelStatus> m_channels;
     QList<BackupProgramNote> m_notes;
+    QString m_strNotesShown;
     class QTcpSocket* m_pNotesSocket = nullptr; // the question under way, if any
     QTimer m_notesTimeout;
 };

@@ -2,7 +2,6 @@
 // stand-in the window's controller starts on a free loopback port: the Run button by state, the
 // restart question after a save, and the operation-log row the window's pump files.
 #include "BackupCommands.h"
-#include "BackupProgramNotes.h"
 #include "BackupStatusFile.h"
 #include "CBackupStatusList.h"
 #include "CChannelWidget.h"
@@ -248,41 +247,35 @@ void tst_RecordPlanPage::showsWhatTheProgramSaysOfEachChannel()
 void tst_RecordPlanPage::showsWhatTheProgramTellsOverItsPort_data()
 {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("shown");
     QTest::newRow("its status file cannot be written")
-        << "Vaultix3.status" << kBackupNoteStatusFile
+        << "Vaultix3.status"
         << "The backup program cannot write its status file, so the channels below may be out of date: ";
     QTest::newRow("its journal cannot be written")
-        << "Vaultix3.log" << kBackupNoteJournalFile << "The backup program cannot write its journal: ";
+        << "Vaultix3.log" << "The backup program cannot write its journal: ";
 }
 
 void tst_RecordPlanPage::showsWhatTheProgramTellsOverItsPort()
 {
     QFETCH(QString, file);
-    QFETCH(QString, kind);
     QFETCH(QString, shown);
     PageFixture fixture;
     QVERIFY(fixture.StartByRun());
-    CBackupStatusList* list = fixture.page->BackupStatusList();
     fixture.rig.Window()->show();
     QVERIFY(fixture.page->isVisible());
-    const auto noteRow = [list, kind]() -> QListWidgetItem* {
-        for (int row = 0; row < list->count(); ++row)
-            if (list->item(row)->data(Qt::UserRole).toString() == QStringLiteral("note:") + kind)
-                return list->item(row);
-        return nullptr;
-    };
+    auto* notes = fixture.page->findChild<QLabel*>(QStringLiteral("labBackupNotes"));
+    QVERIFY(notes && !notes->isVisible());
     // A folder in the file's place: the program says so over its port, and the page shows it.
     const QString path = fixture.rig.Tree().Root() + QStringLiteral("/records/") + file;
     QVERIFY(QFile::remove(path));
     QVERIFY(QDir().mkpath(path));
-    QTRY_VERIFY_WITH_TIMEOUT(noteRow(), 20000);
-    QVERIFY2(noteRow()->text().startsWith(shown + path), qPrintable(noteRow()->text()));
-    QCOMPARE(list->item(0), noteRow());
+    QTRY_VERIFY_WITH_TIMEOUT(notes->isVisible(), 20000);
+    QVERIFY2(notes->text().startsWith(shown + path + QStringLiteral(" cannot be written")), qPrintable(notes->text()));
+    QVERIFY(!notes->text().contains(QLatin1String("\n")));
     // Mended: the note goes.
     QVERIFY(QDir(path).removeRecursively());
-    QTRY_VERIFY_WITH_TIMEOUT(!noteRow(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!notes->isVisible(), 20000);
+    QVERIFY(notes->text().isEmpty());
 }
 
 QTEST_MAIN(tst_RecordPlanPage)

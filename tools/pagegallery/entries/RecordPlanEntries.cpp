@@ -78,7 +78,8 @@ REGISTER_GALLERY_PAGE("record_plan_page_disk_full", QSize(1000, 640), true, [](P
     page->BackupStatusList()->ShowNotes(
         {{QString::fromLatin1(kBackupNoteDiskFull),
           QStringLiteral("812 MiB free, not above the 1024 MiB limit, and deleting all 0 recordings of this program "
-                         "(0 MiB) cannot make room: other files hold 118 GiB of the disk's 119 GiB")},
+                         "(0 MiB) cannot make room: other files hold 114651 MiB of the disk's 121856 MiB, and the file "
+                         "system keeps 6093 MiB for the administrator")},
          {QString::fromLatin1(kBackupNoteJournalFile),
           QStringLiteral("/var/records/Vaultix3.log cannot be written (Is a directory)")}});
     QObject::connect(page, &QObject::destroyed, [context] { context->m_nBackupState = kBackupNotRunning; });
