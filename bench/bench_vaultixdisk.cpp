@@ -111,6 +111,8 @@ GuardFigures MeasureGuard(const QString& folder)
     VaultixDiskGuard guard(folder, kLimit_mib, space);
     guardSeen = &guard;
 
+    // As the program does: the folder watched for recordings put there behind its back, then read.
+    guard.WatchFolder();
     const qint64 before_bytes = AnonymousResidentBytes();
     const std::atomic<bool> stop{false};
     BenchClock::time_point start = BenchClock::now();

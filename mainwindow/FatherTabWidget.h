@@ -107,6 +107,7 @@ public:
     void StartBackUpProcess(bool timed) override;
     void PauseBackUp() override;
     void ContinueBackUp() override;
+    quint16 BackupControlPort() const override;
 
     // The painted title strip: its layout, hover and maximised state.
     CTitleFrame* Frame() const override;

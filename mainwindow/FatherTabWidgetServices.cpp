@@ -186,6 +186,11 @@ void FatherTabWidget::ContinueBackUp()
     EmitBackStatusChange();
 }
 
+quint16 FatherTabWidget::BackupControlPort() const
+{
+    return m_pClient ? m_pClient->ControlPort() : 0;
+}
+
 void FatherTabWidget::slot_SendBackUpProgress(int nType)
 {
     ASSERT_GUI_THREAD();

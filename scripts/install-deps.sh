@@ -30,6 +30,9 @@ packages=(
   # Tests read every video file the programs write with outside tools, and make real encoder
   # streams (B-frames, small key frames) with the ffmpeg program.
   ffmpeg
+  # The backup program's disk tests make XFS and btrfs images, file systems that give a deleted
+  # file's space back some time after the deletion.
+  xfsprogs btrfs-progs
 )
 
 if [ "${1:-}" = fuzz ]; then

@@ -1,6 +1,7 @@
 #include "CClient.h"
 
 #include "BackupCommands.h"
+#include "ChildDescriptors.h"
 #include "CDataCenter.h"
 #include "CGlobalContext.h"
 #include "CInformation.h"
@@ -104,6 +105,8 @@ bool CClient::StartBackup(bool bTimeRecord)
             m_pProcess->setStandardOutputFile(QProcess::nullDevice());
             m_pProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
             m_pProcess->setWorkingDirectory(QFileInfo(m_settings.programFile).absolutePath());
+            // It records on after the client ends, even killed: it must hold nothing of the client's.
+            KeepDescriptorsFromChild(*m_pProcess);
             m_pProcess->start(m_settings.programFile, arguments, QIODevice::ReadWrite);
             started = m_pProcess->waitForStarted(kStartWait_ms);
             if (!started)

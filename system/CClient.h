@@ -48,6 +48,8 @@ public:
     // The operator's text when the program did not start because another program (another
     // installation's backup program, say) holds its control port.
     static QString PortTakenText(quint16 port);
+    // The port the program is commanded on.
+    quint16 ControlPort() const { return m_settings.port; }
 
     // GUI thread. Always true.
     bool StartBackup(bool bTimeRecord);

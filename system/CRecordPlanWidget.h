@@ -65,6 +65,7 @@ private:
     CIconButton* m_btnRecordPlan = nullptr;
     QLabel* m_labBackupStatus = nullptr;
     CBackupStatusList* m_listBackupStatus = nullptr;
+    QLabel* m_labBackupNotes = nullptr;
     QStackedWidget* m_stackedWidget = nullptr;
     CLoginDeviceTree* m_pTreeWidget = nullptr;
     CChannelWidget* m_pChannelWidget = nullptr;

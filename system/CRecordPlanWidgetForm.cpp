@@ -11,6 +11,7 @@
 #include "CIconButton.h"
 #include "CLoginDeviceTree.h"
 #include "CRecordTimeWidget.h"
+#include "IBackupControl.h"
 #include "NamedWidget.h"
 
 #include <QFrame>
@@ -78,7 +79,21 @@ QWidget* CRecordPlanWidget::BuildLeftColumn()
     layout->addWidget(m_labBackupStatus);
     m_listBackupStatus = new CBackupStatusList(
         column, [context = m_pContext] { return BackupStatusFilePath(context->m_strBackupRecordPath); },
-        [context = m_pContext] { return context->m_nBackupState.load() != kBackupNotRunning; });
+        [context = m_pContext] { return context->m_nBackupState.load() != kBackupNotRunning; },
+        [backup = m_pBackup] { return backup ? backup->BackupControlPort() : quint16(0); });
+    // What the program tells beyond its channels (why it stopped for space, what it cannot write),
+    // whole however long, above them.
+    m_labBackupNotes = Named<QLabel>(column, "labBackupNotes");
+    m_labBackupNotes->setWordWrap(true);
+    m_labBackupNotes->setContentsMargins(18, 0, 4, 4);
+    m_labBackupNotes->setStyleSheet(QStringLiteral("color: #d04030;"));
+    m_labBackupNotes->hide();
+    connect(m_listBackupStatus, &CBackupStatusList::NotesChanged, m_labBackupNotes,
+            [label = m_labBackupNotes](const QString& text) {
+                label->setText(text);
+                label->setVisible(!text.isEmpty());
+            });
+    layout->addWidget(m_labBackupNotes);
     layout->addWidget(m_listBackupStatus, 1);
     // Holds the tabs up while the program is not running and the list is hidden.
     layout->addStretch(0);

@@ -1,5 +1,7 @@
 #include "VaultixChannelFile.h"
 
+#include "VaultixFileId.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -70,6 +72,7 @@ void VaultixChannelFile::Open(const NyMediaFrame& keyFrame)
     }
     m_bOpenFailed = false;
     m_path = path;
+    m_fileId = FileIdOf(path);
     m_fileStart_ms = keyFrame.pts_ms;
     m_lastVideo_ms = keyFrame.pts_ms;
     m_pictures = 0;
@@ -92,11 +95,20 @@ void VaultixChannelFile::Close(const QString& why)
 
 void VaultixChannelFile::FinishLocked(const QString& why)
 {
+    // Looked at while the file is still open, so that its inode number is not yet free for another.
+    const bool lost = FileIdOf(m_path) != m_fileId;
     const bool whole = m_recorder.Stop();
     const double seconds = double(m_lastVideo_ms - m_fileStart_ms) / 1000.0;
     const QString failure = QString::fromStdString(m_recorder.FailureText());
     const CStreamRecorder::WholePart kept = m_recorder.Whole();
-    if (whole) {
+    if (lost) {
+        // Its folder was removed (or the file deleted or replaced) while it was written: what it
+        // held is gone, whatever writing it said.
+        m_journal(QStringLiteral("file %1 lost (%2): removed while it was written, with its %3 pictures, %4 s")
+                      .arg(m_path, why)
+                      .arg(m_pictures)
+                      .arg(seconds, 0, 'f', 1));
+    } else if (whole) {
         ++m_filesFinished;
         m_bWriteFailed = false;
         m_journal(QStringLiteral("file %1 closed (%2): %3 pictures, %4 s")
@@ -120,7 +132,7 @@ void VaultixChannelFile::FinishLocked(const QString& why)
         if (m_pictures == 0)
             QFile::remove(m_path);
     }
-    if (m_finished && QFileInfo::exists(m_path))
+    if (m_finished && !lost && QFileInfo::exists(m_path))
         m_finished(m_path);
     m_path.clear();
     m_pictures = 0;

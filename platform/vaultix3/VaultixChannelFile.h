@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <utility>
 
 // The recording of one channel's stream into MP4 files of the plan's packet length. A file
 // starts at a key frame, so every file plays from its first byte, and a new one begins at the
@@ -66,6 +67,7 @@ private:
     CStreamRecorder m_recorder;
     int64_t m_packet_ms = 0;
     QString m_path;
+    std::pair<quint64, quint64> m_fileId; // the file m_path named when it was opened
     int64_t m_fileStart_ms = 0;
     int64_t m_lastVideo_ms = 0;
     int m_pictures = 0;

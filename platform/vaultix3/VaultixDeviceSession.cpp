@@ -37,12 +37,13 @@ VaultixDeviceSession::~VaultixDeviceSession()
     m_wishedChannels.clear();
 }
 
-void VaultixDeviceSession::Want(const QSet<int>& channels, bool armed)
+void VaultixDeviceSession::Want(const QSet<int>& channels, bool armed, const QString& endWhy)
 {
     {
         std::lock_guard<std::mutex> lock(m_wishMutex);
         m_wishedChannels = channels;
         m_bWishedArmed = armed;
+        m_strWishedEndWhy = endWhy;
     }
     QMetaObject::invokeMethod(this, &VaultixDeviceSession::TakeWish, Qt::QueuedConnection);
 }
@@ -56,6 +57,7 @@ void VaultixDeviceSession::TakeWish()
         std::lock_guard<std::mutex> lock(m_wishMutex);
         channels = m_wishedChannels;
         armed = m_bWishedArmed;
+        m_strEndWhy = m_strWishedEndWhy;
     }
     if (channels == m_wanted && armed == m_bArmed && m_tick.isActive())
         return;
@@ -95,7 +97,7 @@ void VaultixDeviceSession::Tick()
     for (auto it = m_streams.begin(); it != m_streams.end();) {
         const int channel = (it++)->first;
         if (!m_wanted.contains(channel))
-            StopStream(channel, QStringLiteral("not due"));
+            StopStream(channel, m_strEndWhy);
     }
     if (m_wanted.isEmpty() && !m_bArmed) {
         Logout();

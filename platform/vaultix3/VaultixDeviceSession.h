@@ -46,7 +46,8 @@ public:
     // Any thread: the channels to record now. Armed keeps the device logged in with none, so its
     // alarms are heard. The session takes the newest wish on its own thread; the wish is handed
     // over under a lock of ours, which a thread checker sees, not through the event queue alone.
-    void Want(const QSet<int>& channels, bool armed);
+    // endWhy: what the journal says ended the files of channels no longer wanted.
+    void Want(const QSet<int>& channels, bool armed, const QString& endWhy);
 
 public slots:
     // The device library said the link of that login is gone (queued from its thread); a
@@ -99,6 +100,8 @@ private:
     std::mutex m_wishMutex;
     QSet<int> m_wishedChannels;  // guarded by m_wishMutex
     bool m_bWishedArmed = false; // guarded by m_wishMutex
+    QString m_strWishedEndWhy;   // guarded by m_wishMutex
+    QString m_strEndWhy = QStringLiteral("not due");
     int m_nLogin = 0;
     int m_nFailures = 0;
     qint64 m_nNextTry_ms = 0;

@@ -20,7 +20,7 @@ VaultixDiskGuard::Space FileSystemSpace(const QString& folder)
     // reserve is larger than the limit would otherwise refuse every write before the rules saw it
     // fill.
     const QStorageInfo storage(root);
-    return {storage.bytesAvailable(), storage.bytesTotal()};
+    return {storage.bytesAvailable(), storage.bytesTotal(), storage.bytesFree()};
 }
 
 // Walks the whole folder: for tests with a few files, not for a site. As on a real disk, a file
@@ -42,7 +42,7 @@ VaultixDiskGuard::Space PretendDiskSpace(const QString& folder, qint64 total_byt
         }
         used_bytes += qint64(status.st_size);
     }
-    return {std::max<qint64>(0, total_bytes - used_bytes), total_bytes};
+    return {std::max<qint64>(0, total_bytes - used_bytes), total_bytes, -1};
 }
 
 } // namespace

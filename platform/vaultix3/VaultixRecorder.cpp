@@ -7,6 +7,7 @@
 #include "NetSdkCallbacks.h"
 #include "VaultixDeviceBook.h"
 #include "VaultixDeviceSession.h"
+#include "VaultixFileId.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -92,6 +93,7 @@ void VaultixRecorder::Reload()
             m_diskTimer.start();
             CheckDisk();
         } else if (!m_readThread.joinable()) {
+            m_diskGuard.WatchFolder();
             StartReadingRecordings();
         }
     }
@@ -212,14 +214,18 @@ void VaultixRecorder::Tick()
     // Channels no longer in the plan go.
     for (auto it = m_status.begin(); it != m_status.end();)
         it = planned.contains(it.key()) ? std::next(it) : m_status.erase(it);
+    // What ends the files of channels no longer wanted, for the journal.
+    const QString endWhy = !m_bRecording ? QStringLiteral("paused")
+                           : !m_bDiskOk  ? QStringLiteral("disk full")
+                                         : QStringLiteral("not due");
     for (const int devId : m_sessions.keys())
         if (!wishes.contains(devId))
-            m_sessions[devId].session->Want({}, false);
+            m_sessions[devId].session->Want({}, false, endWhy);
     // A device has a wish only with a channel wanted or armed for its events; nothing is recorded
     // before the disk's rules know the recordings kept.
     if (m_diskGuard.KnowsRecordings())
         for (auto it = wishes.cbegin(); it != wishes.cend(); ++it)
-            SessionFor(it.key())->Want(it->channels, it->armed);
+            SessionFor(it.key())->Want(it->channels, it->armed, endWhy);
     WriteStatus();
 }
 
@@ -300,33 +306,51 @@ void VaultixRecorder::SetState(int devId, int channel, const QString& state, con
 void VaultixRecorder::WriteStatus()
 {
     const QList<BackupChannelStatus> status = m_status.values();
-    // Written at least once a run, so a file left by an earlier run never stands.
-    if (m_written && status == *m_written)
-        return;
+    // Written at least once a run, so a file left by an earlier run never stands, again at every
+    // tick while it cannot be replaced, and again when the path no longer names the file written
+    // (deleted, replaced, its folder made again).
     const QString path = BackupStatusFilePath(m_settings.recordFolder);
+    if (m_written && status == *m_written && m_statusFailure == StatusFailure::None &&
+        FileStampOf(path) == m_statusFileStamp)
+        return;
     QString why;
     if (WriteBackupStatus(path, status, &why)) {
         if (m_statusFailure != StatusFailure::None)
             emit Journal(QStringLiteral("status %1 written again").arg(path));
         m_statusFailure = StatusFailure::None;
         m_written = status;
+        m_statusFileStamp = FileStampOf(path);
         return;
     }
     // The old file stays. On a full disk the new one has no room, but the stop it says (no file
     // named) is shorter than the recording it replaces, so it fits in the old file's own bytes:
-    // the page learns of the stop as it does on a disk that the rules judged full.
+    // the page learns of the stop as it does on a disk that the rules judged full. What cannot be
+    // written at all the client learns over the control port.
     QString inPlaceWhy;
     const bool inPlace = RewriteBackupStatusInPlace(path, status, &inPlaceWhy);
     const StatusFailure failure = inPlace ? StatusFailure::WrittenInPlace : StatusFailure::NotWritten;
     if (failure != m_statusFailure)
-        emit Journal(
-            inPlace ? QStringLiteral("status %1 cannot be replaced (%2); written over its old bytes").arg(path, why)
-                    : QStringLiteral("status %1 cannot be written (%2; over its old bytes: %3); it says "
-                                     "what it said before")
-                          .arg(path, why, inPlaceWhy));
+        emit Journal(inPlace ? QStringLiteral("status %1 cannot be replaced (%2); written over its old bytes")
+                                   .arg(path, why)
+                             : QStringLiteral("status %1 cannot be written (%2; over its old bytes: %3); it says "
+                                              "what it said before; the client is told over the control port")
+                                   .arg(path, why, inPlaceWhy));
     m_statusFailure = failure;
-    if (inPlace)
+    if (inPlace) {
         m_written = status;
+        m_statusFileStamp = FileStampOf(path);
+    }
+}
+
+QList<BackupProgramNote> VaultixRecorder::Notes() const
+{
+    QList<BackupProgramNote> notes;
+    if (!m_bDiskOk)
+        notes.append({QString::fromLatin1(kBackupNoteDiskFull), m_diskGuard.FullWhy()});
+    if (m_statusFailure == StatusFailure::NotWritten)
+        notes.append({QString::fromLatin1(kBackupNoteStatusFile),
+                      QStringLiteral("%1 cannot be written").arg(BackupStatusFilePath(m_settings.recordFolder))});
+    return notes;
 }
 
 void VaultixRecorder::CheckDisk()
@@ -340,6 +364,9 @@ void VaultixRecorder::CheckDisk()
         m_diskGuard.Check(QDateTime::currentDateTime(), m_plan.ReserveTime_days(), m_plan.Cover(), open, &journal);
     for (const QString& line : std::as_const(journal))
         emit Journal(line);
+    // The space deleting freed comes back within seconds on a file system that frees late: looked
+    // for every second meanwhile.
+    m_diskTimer.setInterval(m_diskGuard.AwaitsSpaceBack() ? kTick_ms : DiskCheck_ms());
     if (ok != m_bDiskOk) {
         m_bDiskOk = ok;
         Tick();

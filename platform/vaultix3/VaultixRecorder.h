@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BackupProgramNotes.h"
 #include "BackupStatusFile.h"
 #include "DEVICEINFO.h"
 #include "VaultixDiskGuard.h"
@@ -16,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 class CNetSdkApi;
@@ -57,6 +59,9 @@ public:
     void SetRecording(bool recording);
     // Closes every file whole and logs every device out.
     void Stop();
+    // What the client is told beside the status file: why recording stopped for space, and that
+    // the status file cannot be written.
+    QList<BackupProgramNote> Notes() const;
 
 signals:
     void Journal(const QString& line);
@@ -114,6 +119,7 @@ private:
     // How the last status reached the file when it could not replace it: each change is said.
     enum class StatusFailure { None, WrittenInPlace, NotWritten };
     StatusFailure m_statusFailure = StatusFailure::None;
+    std::tuple<quint64, quint64, qint64> m_statusFileStamp; // the file written last (FileStampOf)
     QElapsedTimer m_clock;
     QTimer m_tick;
     QTimer m_diskTimer;

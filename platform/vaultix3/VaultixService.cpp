@@ -60,14 +60,47 @@ void VaultixService::Journal(const QString& line)
     const QByteArray bytes = line.toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     std::fflush(stdout);
+    if (!m_journalFile)
+        return;
+    const QByteArray stamp = QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() + ' ';
+    TakeJournalState(m_journalFile->Append(stamp + bytes), stamp);
+}
+
+void VaultixService::TakeJournalState(bool writable, const QByteArray& stamp)
+{
+    if (writable == !m_bJournalUnwritten)
+        return;
+    m_bJournalUnwritten = !writable;
+    // Said once each way: on standard output when the file takes nothing, in the file when it
+    // takes lines again.
+    const QString change = writable ? QStringLiteral("journal %1 written again; lines before this one are missing")
+                                          .arg(m_journalFile->FilePath())
+                                    : QStringLiteral("journal %1 cannot be written (%2); the client is told over the "
+                                                     "control port")
+                                          .arg(m_journalFile->FilePath(), m_journalFile->Failure());
+    const QByteArray changeBytes = change.toUtf8() + '\n';
+    std::fwrite(changeBytes.constData(), 1, size_t(changeBytes.size()), stdout);
+    std::fflush(stdout);
+    if (writable)
+        m_journalFile->Append(stamp + changeBytes);
+}
+
+QList<BackupProgramNote> VaultixService::Notes()
+{
     if (m_journalFile)
-        m_journalFile->Append(QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() + ' ' + bytes);
+        TakeJournalState(m_journalFile->CanWrite(),
+                         QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() + ' ');
+    QList<BackupProgramNote> notes = m_recorder.Notes();
+    if (m_bJournalUnwritten)
+        notes.append({QString::fromLatin1(kBackupNoteJournalFile),
+                      QStringLiteral("%1 cannot be written (%2)")
+                          .arg(m_journalFile->FilePath(), m_journalFile->Failure())});
+    return notes;
 }
 
 void VaultixService::OnConnection()
 {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-        Journal(QStringLiteral("connection"));
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { OnReadable(socket); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
@@ -86,6 +119,16 @@ void VaultixService::OnReadable(QTcpSocket* socket)
 
 void VaultixService::HandleLine(QTcpSocket* socket, const QByteArray& line)
 {
+    // The record plan page asks every few seconds while it shows: not journalled.
+    if (line == kBackupNotesCommand) {
+        socket->write(BackupNotesLine(Notes()));
+        socket->flush();
+        return;
+    }
+    if (!socket->property("journalled").toBool()) {
+        socket->setProperty("journalled", true);
+        Journal(QStringLiteral("connection"));
+    }
     Journal(QStringLiteral("command %1").arg(Printable(line)));
     if (m_fault == VaultixFault::Crash) {
         Journal(QStringLiteral("crashing"));

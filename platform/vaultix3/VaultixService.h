@@ -34,11 +34,19 @@ private:
     QByteArray StateLine() const;
     void Reply(QTcpSocket* socket, const QByteArray& line);
     void SetRecording(bool recording);
+    // Why recording stopped for space, and which of the status file and the journal cannot be
+    // written: the answer to the notes command.
+    // The journal file is looked at first, so the answer is true even when nothing was journalled
+    // since it went.
+    QList<BackupProgramNote> Notes();
+    // Tells once each way that the journal file cannot be written, or can again.
+    void TakeJournalState(bool writable, const QByteArray& stamp);
 
     QString m_strOperator;
     bool m_bRecording = false;
     VaultixFault m_fault = VaultixFault::None;
     std::optional<VaultixJournalFile> m_journalFile;
+    bool m_bJournalUnwritten = false; // the last line could not be appended to the journal file
     VaultixRecorder m_recorder;
     QTcpServer m_server;
 };

@@ -84,6 +84,8 @@ private slots:
     void saveAsksForARestart();
     void longTranslationIsCutAtACharacter();
     void showsWhatTheProgramSaysOfEachChannel();
+    void showsWhatTheProgramTellsOverItsPort_data();
+    void showsWhatTheProgramTellsOverItsPort();
 };
 
 void tst_RecordPlanPage::initTestCase()
@@ -240,6 +242,40 @@ void tst_RecordPlanPage::showsWhatTheProgramSaysOfEachChannel()
     fixture.rig.Context()->m_nBackupState = kBackupNotRunning;
     fixture.page->slot_ChangeBackUpBtn();
     QCOMPARE(list->count(), 0);
+}
+
+void tst_RecordPlanPage::showsWhatTheProgramTellsOverItsPort_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("its status file cannot be written")
+        << "Vaultix3.status"
+        << "The backup program cannot write its status file, so the channels below may be out of date: ";
+    QTest::newRow("its journal cannot be written")
+        << "Vaultix3.log" << "The backup program cannot write its journal: ";
+}
+
+void tst_RecordPlanPage::showsWhatTheProgramTellsOverItsPort()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, shown);
+    PageFixture fixture;
+    QVERIFY(fixture.StartByRun());
+    fixture.rig.Window()->show();
+    QVERIFY(fixture.page->isVisible());
+    auto* notes = fixture.page->findChild<QLabel*>(QStringLiteral("labBackupNotes"));
+    QVERIFY(notes && !notes->isVisible());
+    // A folder in the file's place: the program says so over its port, and the page shows it.
+    const QString path = fixture.rig.Tree().Root() + QStringLiteral("/records/") + file;
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QDir().mkpath(path));
+    QTRY_VERIFY_WITH_TIMEOUT(notes->isVisible(), 20000);
+    QVERIFY2(notes->text().startsWith(shown + path + QStringLiteral(" cannot be written")), qPrintable(notes->text()));
+    QVERIFY(!notes->text().contains(QLatin1String("\n")));
+    // Mended: the note goes.
+    QVERIFY(QDir(path).removeRecursively());
+    QTRY_VERIFY_WITH_TIMEOUT(!notes->isVisible(), 20000);
+    QVERIFY(notes->text().isEmpty());
 }
 
 QTEST_MAIN(tst_RecordPlanPage)

@@ -3,17 +3,20 @@
 // every one cannot (other files hold the space), recording stopped when it does not; nothing but
 // the program's own finished recordings (named as it names them, in their day's folder) is ever
 // deleted. Nothing is deleted for space in vain: a recording with other links, or on another
-// disk, is passed over, and once deleting gave no space back (something else holds the files)
-// no more is deleted until the free space comes up by half of it, net of what the program
+// disk, is passed over; the space deleting frees is awaited while recording goes on, on XFS and
+// btrfs images too, and once deleting gave no space back by then (something else holds the
+// files) no more is deleted until the free space comes up by half of it, net of what the program
 // wrote, or above the limit. The recordings are read from the folder once; those finished
-// later join them, and each check looks again at a slice of them, so that what is kept in memory
-// follows the folder.
+// later, and those put into the folder behind the program's back, join them, and each check looks
+// again at a slice of them, so that what is kept in memory follows the folder.
 
 #include "VaultixDiskGuard.h"
 #include "VaultixDiskSpace.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -35,19 +38,26 @@ QString Own(const QString& day, const QString& device)
 // with several links taking its space once), what another program takes outside the folder, and
 // what files deleted but still held by something else (a snapshot, a program that has them
 // open) keep.
+// The space deleting freed is judged at the check after the deleting one, unless a test waits
+// longer.
 struct Fixture
 {
-    explicit Fixture(qint64 disk_mib = 20)
-        : guard(dir.path(), kLimit_mib, [this, disk_mib](const QString&) {
-            return VaultixDiskGuard::Space{(disk_mib << 20) - UsedBytes() - taken_bytes - HeldBytes(), disk_mib << 20};
-        })
+    explicit Fixture(qint64 disk_mib = 20, qint64 spaceBackWait_ms = 0)
+        : guard(
+              dir.path(), kLimit_mib,
+              [this, disk_mib](const QString&) {
+                  return VaultixDiskGuard::Space{(disk_mib << 20) - UsedBytes() - taken_bytes - HeldBytes(),
+                                                 disk_mib << 20, -1};
+              },
+              spaceBackWait_ms)
     {
     }
     static constexpr qint64 kLimit_mib = 10;
 
-    // The program's start: what the folder holds is read.
+    // The program's start: the folder is watched, then what it holds is read.
     void ReadFolder()
     {
+        guard.WatchFolder();
         const std::atomic<bool> stop{false};
         guard.SetRecordings(VaultixDiskGuard::ReadRecordings(dir.path(), stop));
     }
@@ -134,6 +144,14 @@ private slots:
     void whatIsKeptFollowsTheFolder();
     void theDisksFreeSpaceIsWhatTheProgramMayWrite();
     void nothingIsJudgedBeforeTheFolderIsRead();
+    void spaceFreedLateIsAwaitedWhileRecordingGoesOn_data();
+    void spaceFreedLateIsAwaitedWhileRecordingGoesOn();
+    void onARealFileSystemTheSpaceFreedLateIsAwaited_data();
+    void onARealFileSystemTheSpaceFreedLateIsAwaited();
+    void otherFilesLeaveOutTheReserve_data();
+    void otherFilesLeaveOutTheReserve();
+    void recordingsPutIntoTheFolderJoin_data();
+    void recordingsPutIntoTheFolderJoin();
 };
 
 void tst_VaultixDiskGuard::recordingsOlderThanTheDaysToKeepGo()
@@ -377,9 +395,9 @@ void tst_VaultixDiskGuard::deletingThatGivesNoSpaceBackStops()
     // Recordings something else holds (a snapshot, a program that has them open): deleting them
     // here frees nothing.
     QTemporaryDir dir;
-    VaultixDiskGuard guard(dir.path(), 10, [](const QString&) {
-        return VaultixDiskGuard::Space{qint64(5) << 20, qint64(20) << 20};
-    });
+    VaultixDiskGuard guard(
+        dir.path(), 10, [](const QString&) { return VaultixDiskGuard::Space{qint64(5) << 20, qint64(20) << 20, -1}; },
+        0);
     QStringList own;
     for (int i = 0; i < 4; ++i) {
         own << dir.filePath(Own(QStringLiteral("2026120%1").arg(i + 1), QStringLiteral("dvr")));
@@ -391,8 +409,13 @@ void tst_VaultixDiskGuard::deletingThatGivesNoSpaceBackStops()
     const std::atomic<bool> stop{false};
     guard.SetRecordings(VaultixDiskGuard::ReadRecordings(dir.path(), stop));
     QStringList journal;
-    // 6 MiB are missing: the two oldest go, and no more once that gave nothing back.
+    // 6 MiB are missing: the two oldest go, and their space is awaited while recording goes on;
+    // no more go once that gave nothing back.
+    QVERIFY(guard.Check(kNow, 0, true, {}, &journal));
+    QVERIFY2(journal.constLast().contains(QLatin1String("has not come back yet")), qPrintable(journal.join('\n')));
+    QVERIFY(guard.AwaitsSpaceBack());
     QVERIFY(!guard.Check(kNow, 0, true, {}, &journal));
+    QVERIFY(!guard.AwaitsSpaceBack());
     QVERIFY(!QFileInfo::exists(own[0]));
     QVERIFY(!QFileInfo::exists(own[1]));
     QVERIFY(QFileInfo::exists(own[2]));
@@ -445,14 +468,14 @@ void tst_VaultixDiskGuard::deletingThatGaveNoSpaceBackIsNotRepeated()
     const QString writing = Own(QStringLiteral("20261217"), QStringLiteral("dvr"));
     const QSet<QString> open{f.AddBytes(writing, 0, 0)};
 
-    // The oldest goes and gives nothing back: recording stops, and checks that see nothing move
-    // delete nothing more and say nothing more.
-    QVERIFY(!f.guard.Check(kNow, 0, true, open, &f.journal));
+    // The oldest goes and gives nothing back by the next check: recording stops, and checks that
+    // see nothing move delete nothing more and say nothing more.
+    QVERIFY(f.guard.Check(kNow, 0, true, open, &f.journal));
     QVERIFY(!f.Exists(own[0]));
     for (int check = 0; check < 3; ++check)
         QVERIFY(!f.guard.Check(kNow, 0, true, open, &f.journal));
     QCOMPARE(f.Deleted(), 1);
-    QCOMPARE(f.journal.size(), 2);
+    QCOMPARE(f.journal.size(), 3);
     QVERIFY2(f.journal.constLast().contains(QLatin1String("gives no space back (4 MiB deleted")),
              qPrintable(f.journal.constLast()));
 
@@ -470,9 +493,10 @@ void tst_VaultixDiskGuard::deletingThatGaveNoSpaceBackIsNotRepeated()
     for (int i = 1; i < own.size(); ++i)
         QCOMPARE(f.Exists(own[i]), i > deleted);
     QVERIFY(f.Exists(writing));
-    // Told once each time recording stops.
-    const bool roomBetween = taken_kib.size() == 2 && taken_kib[0] == -4096;
-    QCOMPARE(f.journal.filter(QStringLiteral("disk full: ")).size(), roomBetween ? 2 : 1);
+    // Told once each time recording stops: recording went on between while the space of one more
+    // deleted was awaited.
+    const bool goneOnBetween = (taken_kib.size() == 2 && taken_kib[0] == -4096) || (deleted == 1 && !recording);
+    QCOMPARE(f.journal.filter(QStringLiteral("disk full: ")).size(), goneOnBetween ? 2 : 1);
     if (recording)
         QCOMPARE(f.journal.constLast(), QStringLiteral("disk space back; recording goes on"));
 }
@@ -504,7 +528,7 @@ void tst_VaultixDiskGuard::recordingsWithOtherLinksArePassedOver()
     QVERIFY(!f.guard.Check(kNow, 0, true, {}, &f.journal));
     QCOMPARE(f.Deleted(), 1);
     QVERIFY2(f.journal.constLast().contains(QLatin1String(
-                 "deleting all 1 recordings of this program (3 MiB) cannot make room: other files hold 12 MiB of the "
+                 "deleting all 1 recordings of this program (3 MiB) cannot make room: other files hold 6 MiB of the "
                  "disk's 20 MiB; 2 more (6 MiB) would free nothing, having other links or lying on another disk; "
                  "recordings kept")),
              qPrintable(f.journal.constLast()));
@@ -639,6 +663,300 @@ void tst_VaultixDiskGuard::nothingIsJudgedBeforeTheFolderIsRead()
     f.ReadFolder();
     QVERIFY(f.guard.Check(kNow, 5, true, {}, &f.journal));
     QVERIFY(!f.Exists(Own("20261201", "old")));
+}
+
+void tst_VaultixDiskGuard::spaceFreedLateIsAwaitedWhileRecordingGoesOn_data()
+{
+    QTest::addColumn<int>("checksUntilFreed"); // checks after the deleting one; -1: never
+    QTest::addColumn<qint64>("wait_ms");
+    QTest::addColumn<bool>("stops");
+    QTest::newRow("freed by the next check") << 1 << qint64(60000) << false;
+    QTest::newRow("freed after several checks within the wait") << 5 << qint64(60000) << false;
+    QTest::newRow("never freed: judged once the wait ran out") << -1 << qint64(0) << true;
+    QTest::newRow("freed only after the wait ran out") << 2 << qint64(0) << true;
+}
+
+void tst_VaultixDiskGuard::spaceFreedLateIsAwaitedWhileRecordingGoesOn()
+{
+    QFETCH(int, checksUntilFreed);
+    QFETCH(qint64, wait_ms);
+    QFETCH(bool, stops);
+    // A file system that gives a deleted file's space back later (XFS, btrfs): 4 MiB recordings,
+    // 7 MiB free of the 10 to be kept free.
+    Fixture f(30, wait_ms);
+    QStringList own;
+    for (int i = 0; i < 4; ++i) {
+        own << Own(QStringLiteral("2026120%1").arg(i + 1), QStringLiteral("dvr"));
+        f.Add(own.constLast(), 4, 16 - i);
+        f.Hold(own.constLast());
+    }
+    f.taken_bytes = qint64(7) << 20;
+    f.ReadFolder();
+
+    // The oldest goes; its space not back yet, recording goes on and nothing more is deleted.
+    QVERIFY(f.guard.Check(kNow, 0, true, {}, &f.journal));
+    QCOMPARE(f.Deleted(), 1);
+    QVERIFY(f.guard.AwaitsSpaceBack());
+    QVERIFY2(f.journal.constLast().contains(QLatin1String("the space of the 4 MiB deleted has not come back yet")),
+             qPrintable(f.journal.join('\n')));
+    bool recording = true;
+    bool stopped = false;
+    for (int check = 1; check <= std::max(checksUntilFreed, 3); ++check) {
+        if (check == checksUntilFreed)
+            f.LetGo();
+        recording = f.guard.Check(kNow, 0, true, {}, &f.journal);
+        stopped = stopped || !recording;
+        if (!stops)
+            QVERIFY2(recording, qPrintable(f.journal.join('\n')));
+    }
+    QCOMPARE(stopped, stops);
+    // Once the space is back, recording goes on, however late.
+    QCOMPARE(recording, checksUntilFreed >= 0);
+    QCOMPARE(f.Deleted(), 1);
+    QVERIFY(!f.guard.AwaitsSpaceBack());
+    const QString said = f.journal.join('\n');
+    // Only what is true: something holding the files is said only once the wait ran out.
+    QCOMPARE(said.contains(QLatin1String("something still holds them")), stops);
+    QCOMPARE(said.contains(QLatin1String("the space of the 4 MiB deleted came back after")), !stops);
+    QCOMPARE(f.journal.filter(QStringLiteral("disk full: ")).size(), stops ? 1 : 0);
+}
+
+// A loop image of that file system mounted for the test; empty with the reason it cannot be.
+struct LoopMount
+{
+    LoopMount(const QString& type, int size_mib)
+    {
+        if (::geteuid() != 0) {
+            why = QStringLiteral("mounting a loop image needs root");
+            return;
+        }
+        const QString mkfs = QStandardPaths::findExecutable(QStringLiteral("mkfs.") + type,
+                                                            {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+        if (mkfs.isEmpty()) {
+            why = QStringLiteral("mkfs.%1 is not installed (scripts/install-deps.sh installs it)").arg(type);
+            return;
+        }
+        const QString image = dir.filePath(QStringLiteral("disk.img"));
+        QFile file(image);
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(qint64(size_mib) << 20)) {
+            why = QStringLiteral("cannot make the image");
+            return;
+        }
+        file.close();
+        point = dir.filePath(QStringLiteral("mount"));
+        QDir().mkpath(point);
+        if (!Run(mkfs, {QStringLiteral("-q"), image}) ||
+            !Run(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("loop"), image, point})) {
+            why = QStringLiteral("cannot make or mount a %1 loop image here: %2").arg(type, output);
+            point.clear();
+        }
+    }
+    ~LoopMount()
+    {
+        if (!point.isEmpty())
+            Run(QStringLiteral("umount"), {point});
+    }
+    bool Run(const QString& program, const QStringList& arguments)
+    {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(program, arguments);
+        const bool done = process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit &&
+                          process.exitCode() == 0;
+        output = QString::fromUtf8(process.readAll()).trimmed();
+        return done;
+    }
+
+    QTemporaryDir dir;
+    QString point;
+    QString why;
+    QString output;
+};
+
+// Files of that many MiB of real blocks.
+bool WriteBlocks(const QString& path, int mib, double daysOld)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray block(1 << 20, 'v');
+    for (int i = 0; i < mib; ++i)
+        if (file.write(block) != block.size())
+            return false;
+    return file.flush() &&
+           file.setFileTime(kNow.addSecs(qint64(-daysOld * 86400)), QFileDevice::FileModificationTime);
+}
+
+void tst_VaultixDiskGuard::onARealFileSystemTheSpaceFreedLateIsAwaited_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("size_mib");
+    QTest::newRow("xfs") << "xfs" << 400;
+    QTest::newRow("btrfs") << "btrfs" << 400;
+}
+
+void tst_VaultixDiskGuard::onARealFileSystemTheSpaceFreedLateIsAwaited()
+{
+    QFETCH(QString, type);
+    QFETCH(int, size_mib);
+    qunsetenv("VAULTIX3_DISK_MIB");
+    LoopMount disk(type, size_mib);
+    if (disk.point.isEmpty())
+        QSKIP(qPrintable(disk.why));
+    const QString folder = disk.point + QStringLiteral("/records");
+    // Ten recordings of 8 MiB, written through, and another program's file.
+    QStringList own;
+    for (int i = 0; i < 10; ++i) {
+        own << folder + QLatin1Char('/') + Own(QStringLiteral("202612%1").arg(i + 1, 2, 10, QLatin1Char('0')),
+                                               QStringLiteral("dvr"));
+        QVERIFY(WriteBlocks(own.constLast(), 8, 16 - i));
+    }
+    QVERIFY(WriteBlocks(disk.point + QStringLiteral("/other.bin"), 64, 0));
+    ::sync();
+    const VaultixDiskGuard::SpaceReader space = DiskSpaceReader();
+    const qint64 free_mib = space(folder).free_bytes >> 20;
+    // 20 MiB short of the limit: three recordings go.
+    const qint64 limit_mib = free_mib + 20;
+    VaultixDiskGuard guard(folder, limit_mib, space);
+    guard.WatchFolder();
+    const std::atomic<bool> stop{false};
+    guard.SetRecordings(VaultixDiskGuard::ReadRecordings(folder, stop));
+    QCOMPARE(guard.RecordingCount(), 10);
+
+    QStringList journal;
+    QVERIFY2(guard.Check(kNow, 0, true, {}, &journal), qPrintable(journal.join('\n')));
+    const auto deletedLines = [&journal] {
+        return int(std::count_if(journal.cbegin(), journal.cend(),
+                                 [](const QString& line) { return line.startsWith(QLatin1String("deleted ")); }));
+    };
+    const int deleted = deletedLines();
+    QVERIFY2(deleted == 3, qPrintable(journal.join('\n')));
+    // Recording goes on while the file system gives the space back, however late.
+    QTRY_VERIFY2_WITH_TIMEOUT(guard.Check(kNow, 0, true, {}, &journal) && !guard.AwaitsSpaceBack(),
+                              qPrintable(journal.join('\n')), int(VaultixDiskGuard::kSpaceBackWait_ms) + 30000);
+    QVERIFY(guard.Check(kNow, 0, true, {}, &journal));
+    const QString said = journal.join('\n');
+    QVERIFY2(!said.contains(QLatin1String("disk full:")), qPrintable(said));
+    QVERIFY2(!said.contains(QLatin1String("holds")), qPrintable(said));
+    QCOMPARE(deletedLines(), deleted);
+    QVERIFY(space(folder).free_bytes >> 20 > limit_mib);
+    qInfo("%s", qPrintable(type + QStringLiteral(": ") + journal.filter(QStringLiteral("space of the")).join(" / ")));
+}
+
+void tst_VaultixDiskGuard::otherFilesLeaveOutTheReserve_data()
+{
+    QTest::addColumn<qint64>("reserve_mib");
+    QTest::addColumn<QString>("said");
+    // 100 MiB disk, 5 MiB free to the program, 6 MiB of recordings.
+    QTest::newRow("no reserve") << qint64(0) << "other files hold 89 MiB of the disk's 100 MiB; ";
+    QTest::newRow("a reserve")
+        << qint64(27)
+        << "other files hold 62 MiB of the disk's 100 MiB, and the file system keeps 27 MiB for the administrator";
+}
+
+void tst_VaultixDiskGuard::otherFilesLeaveOutTheReserve()
+{
+    QFETCH(qint64, reserve_mib);
+    QFETCH(QString, said);
+    QTemporaryDir dir;
+    VaultixDiskGuard guard(dir.path(), 50, [reserve_mib](const QString&) {
+        return VaultixDiskGuard::Space{qint64(5) << 20, qint64(100) << 20, qint64(5 + reserve_mib) << 20};
+    });
+    for (int i = 0; i < 2; ++i) {
+        const QString path = dir.filePath(Own(QStringLiteral("2026120%1").arg(i + 1), QStringLiteral("dvr")));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(qint64(3) << 20));
+    }
+    const std::atomic<bool> stop{false};
+    guard.SetRecordings(VaultixDiskGuard::ReadRecordings(dir.path(), stop));
+    QStringList journal;
+    QVERIFY(!guard.Check(kNow, 0, true, {}, &journal));
+    QVERIFY2(journal.constLast().contains(said), qPrintable(journal.constLast()));
+    QVERIFY(guard.FullWhy().contains(said));
+}
+
+void tst_VaultixDiskGuard::recordingsPutIntoTheFolderJoin_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("a day folder copied in") << "copy day";
+    QTest::newRow("a day folder moved in") << "move day";
+    QTest::newRow("files copied into a day kept") << "copy files";
+    QTest::newRow("files moved into a day kept") << "move files";
+    QTest::newRow("the record folder removed and made again") << "remake folder";
+}
+
+void tst_VaultixDiskGuard::recordingsPutIntoTheFolderJoin()
+{
+    QFETCH(QString, how);
+    Fixture f(1000);
+    // Kept since the start: 20261210 and 20261211, 2 MiB each.
+    f.Add(Own("20261210", "kept"), 2, 7);
+    f.Add(Own("20261211", "kept"), 2, 6);
+    f.ReadFolder();
+    QCOMPARE(f.guard.RecordingCount(), 2);
+    QVERIFY(f.guard.Check(kNow, 0, true, {}, &f.journal));
+
+    // A day restored behind the program's back: two recordings of 20261201, older than the rest,
+    // and an operator's file beside them.
+    const QStringList restored{Own("20261201", "restored"), Own("20261201", "restored").replace("_1_", "_2_")};
+    QTemporaryDir elsewhere;
+    QStringList sources;
+    for (const QString& name : restored) {
+        sources << elsewhere.filePath(name);
+        QDir().mkpath(QFileInfo(sources.constLast()).absolutePath());
+        QFile file(sources.constLast());
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(qint64(3) << 20));
+        QVERIFY(file.setFileTime(kNow.addDays(-16), QFileDevice::FileModificationTime));
+    }
+    const QString day = f.dir.filePath(QStringLiteral("20261201"));
+    if (how == QLatin1String("remake folder")) {
+        QVERIFY(QDir(f.dir.path()).removeRecursively());
+        QVERIFY(f.guard.Check(kNow, 0, true, {}, &f.journal)); // the folder is gone
+        QVERIFY(QDir().mkpath(day));
+    } else if (how.endsWith(QLatin1String("files"))) {
+        QVERIFY(QDir().mkpath(day));
+        QVERIFY(f.guard.Check(kNow, 0, true, {}, &f.journal)); // the day is known, empty
+    }
+    if (how == QLatin1String("move day")) {
+        // Within the disk, as a day is brought back from a folder beside the record folder.
+        QTemporaryDir beside(f.dir.path() + QStringLiteral("/../restore-XXXXXX"));
+        QVERIFY(QDir().rename(QFileInfo(sources[0]).absolutePath(), beside.filePath(QStringLiteral("20261201"))));
+        QVERIFY(QDir().rename(beside.filePath(QStringLiteral("20261201")), day));
+    } else {
+        QVERIFY(QDir().mkpath(day));
+        for (int i = 0; i < restored.size(); ++i) {
+            const QString target = f.dir.filePath(restored[i]);
+            QVERIFY(how.startsWith(QLatin1String("move")) ? QFile::rename(sources[i], target)
+                                                          : QFile::copy(sources[i], target));
+            QFile copy(target);
+            QVERIFY(copy.open(QIODevice::ReadWrite) &&
+                    copy.setFileTime(kNow.addDays(-16), QFileDevice::FileModificationTime));
+        }
+    }
+    f.Add(QStringLiteral("20261201/operator export.mp4"), 1, 16);
+
+    const int kept = how == QLatin1String("remake folder") ? 0 : 2;
+    QVERIFY(f.guard.Check(kNow, 0, true, {}, &f.journal));
+    QCOMPARE(f.guard.RecordingCount(), kept + 2);
+    QVERIFY2(f.journal.constLast().startsWith(QStringLiteral("recordings 2 found in the folder join those kept (6 MiB)")),
+             qPrintable(f.journal.join('\n')));
+    // Deleted by age, the oldest first, as though read at start.
+    QVERIFY(f.guard.Check(kNow, 10, true, {}, &f.journal));
+    for (const QString& name : restored)
+        QVERIFY2(!f.Exists(name), qPrintable(name));
+    QVERIFY(f.Exists(QStringLiteral("20261201/operator export.mp4")));
+    QCOMPARE(f.guard.RecordingCount(), kept);
+    if (kept > 0)
+        QVERIFY(f.Exists(Own("20261210", "kept")));
+    // The program's own file finished meanwhile is counted once, whichever was heard of first.
+    f.Add(Own("20261217", "own"), 1, 0);
+    QVERIFY(f.guard.Check(kNow, 0, true, {}, &f.journal));
+    f.Finish(Own("20261217", "own"));
+    QVERIFY(f.guard.Check(kNow, 0, true, {}, &f.journal));
+    QCOMPARE(f.guard.RecordingCount(), kept + 1);
+    QCOMPARE(f.guard.RecordingBytes(), qint64(kept * 2 + 1) << 20);
 }
 
 QTEST_GUILESS_MAIN(tst_VaultixDiskGuard)

@@ -1,5 +1,7 @@
 // The backup program's journal file: it moves on to a new file at its size, keeps the newest
-// older files within the folder limit, and loses no line of those it keeps, in order.
+// older files within the folder limit, and loses no line of those it keeps, in order; a journal
+// whose path names another file (or none) since it was opened begins again where the path names,
+// and a journal that cannot be written says why until it can again.
 
 #include "VaultixJournalFile.h"
 
@@ -7,6 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cstdio>
 
 namespace tst_vaultixjournalfile {
 
@@ -35,6 +39,9 @@ private slots:
     void staysWithinItsLimitsAndKeepsTheNewestLines();
     void aLargeJournalOfAnEarlierRunMovesOn();
     void aFolderThatCannotBeWrittenSaysSo();
+    void aJournalGoneFromItsPathBeginsAgainThere_data();
+    void aJournalGoneFromItsPathBeginsAgainThere();
+    void aFolderInTheJournalsPlaceIsToldUntilItGoes();
 };
 
 void tst_VaultixJournalFile::staysWithinItsLimitsAndKeepsTheNewestLines_data()
@@ -115,6 +122,69 @@ void tst_VaultixJournalFile::aFolderThatCannotBeWrittenSaysSo()
     QTemporaryDir dir;
     VaultixJournalFile journal(dir.filePath(QStringLiteral("missing")), 1000, 3000);
     QVERIFY(!journal.Append("line\n"));
+    QVERIFY(!journal.Failure().isEmpty());
+}
+
+void tst_VaultixJournalFile::aJournalGoneFromItsPathBeginsAgainThere_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("the record folder removed and made again") << "remake folder";
+    QTest::newRow("the journal deleted") << "delete";
+    QTest::newRow("the journal moved away") << "move";
+    QTest::newRow("the journal replaced by another file") << "replace";
+}
+
+void tst_VaultixJournalFile::aJournalGoneFromItsPathBeginsAgainThere()
+{
+    QFETCH(QString, how);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("records"));
+    QVERIFY(QDir().mkpath(folder));
+    VaultixJournalFile journal(folder);
+    QVERIFY(journal.Append("before\n"));
+    if (how == QLatin1String("remake folder")) {
+        QVERIFY(QDir(folder).removeRecursively());
+        QVERIFY(QDir().mkpath(folder));
+    } else if (how == QLatin1String("delete")) {
+        QVERIFY(QFile::remove(journal.FilePath()));
+    } else if (how == QLatin1String("move")) {
+        QVERIFY(QFile::rename(journal.FilePath(), dir.filePath(QStringLiteral("moved.log"))));
+    } else {
+        QFile other(journal.FilePath() + QStringLiteral(".new"));
+        QVERIFY(other.open(QIODevice::WriteOnly) && other.write("other\n") == 6);
+        other.close();
+        QCOMPARE(::rename(QFile::encodeName(other.fileName()).constData(),
+                          QFile::encodeName(journal.FilePath()).constData()),
+                 0);
+    }
+    // Looked at again within a second: the lines until then may go where the old file went.
+    int line = 0;
+    QTRY_VERIFY_WITH_TIMEOUT(journal.Append(QByteArray::number(++line) + '\n') &&
+                                 ReadAll(journal.FilePath()).contains(QByteArray::number(line) + '\n'),
+                             int(VaultixJournalFile::kLookAgain_ms) * 5);
+    QVERIFY(journal.Append("after\n"));
+    QVERIFY(ReadAll(journal.FilePath()).endsWith(QByteArray::number(line) + "\nafter\n"));
+    QVERIFY(!ReadAll(journal.FilePath()).contains("before"));
+    if (how == QLatin1String("replace"))
+        QVERIFY(ReadAll(journal.FilePath()).startsWith("other\n"));
+    if (how == QLatin1String("move"))
+        QCOMPARE(ReadAll(dir.filePath(QStringLiteral("moved.log"))).left(7), QByteArray("before\n"));
+}
+
+void tst_VaultixJournalFile::aFolderInTheJournalsPlaceIsToldUntilItGoes()
+{
+    QTemporaryDir dir;
+    VaultixJournalFile journal(dir.path());
+    QVERIFY(journal.Append("first\n"));
+    QVERIFY(QFile::remove(journal.FilePath()));
+    QVERIFY(QDir().mkpath(journal.FilePath()));
+    QTRY_VERIFY_WITH_TIMEOUT(!journal.Append("lost\n"), int(VaultixJournalFile::kLookAgain_ms) * 5);
+    QVERIFY2(!journal.Failure().isEmpty(), "says why");
+    QVERIFY(!journal.Append("lost too\n"));
+    QVERIFY(QDir(journal.FilePath()).removeRecursively());
+    QVERIFY(journal.Append("back\n"));
+    QVERIFY(journal.Failure().isEmpty());
+    QCOMPARE(ReadAll(journal.FilePath()), QByteArray("back\n"));
 }
 
 QTEST_GUILESS_MAIN(tst_VaultixJournalFile)

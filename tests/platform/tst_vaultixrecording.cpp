@@ -8,10 +8,14 @@
 // can, and when they cannot none is deleted and recording stops until space comes back. Those
 // that would free nothing (linked elsewhere too) are never deleted for space, what the operator
 // deletes by hand or other programs free or take is followed, and a limit the client changed
-// holds from the program's next start. On a small real disk that an operator's file fills while
-// it records, the status file keeps saying what it does (the stop included) and every recording
-// cut by the full disk plays clean to its end.
+// holds from the program's next start. What the status file cannot say (it or the journal cannot
+// be written, why recording stopped for space) is answered over the control port; a record
+// folder removed while recording comes back with its journal, and the recordings lost with it
+// are journalled as lost. On a small real disk that an operator's file fills while it records,
+// the status file keeps saying what it does (the stop included) and every recording cut by the
+// full disk plays clean to its end.
 
+#include "BackupProgramNotes.h"
 #include "BackupStatusFile.h"
 #include "DeviceSimProcess.h"
 #include "MediaFileProbe.h"
@@ -207,6 +211,24 @@ public:
         return socket.readLine().trimmed();
     }
     QString Control(const QString& command) { return m_sim.Control(command); }
+    // The program's notes, as the record plan page asks for them: kind, then its words.
+    QMap<QString, QString> Notes()
+    {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, m_port);
+        if (!socket.waitForConnected(5000))
+            return {{QStringLiteral("no answer"), QString()}};
+        socket.write(kBackupNotesCommand);
+        while (!socket.canReadLine() && socket.waitForReadyRead(5000)) {
+        }
+        const std::optional<QList<BackupProgramNote>> notes = ParseBackupNotesLine(socket.readLine());
+        if (!notes)
+            return {{QStringLiteral("no notes answer"), QString()}};
+        QMap<QString, QString> byKind;
+        for (const BackupProgramNote& note : *notes)
+            byKind.insert(note.kind, note.text);
+        return byKind;
+    }
 
     QStringList Journal() const { return QString::fromUtf8(m_output).split(QLatin1Char('\n')); }
     int Count(const QString& text) const { return int(Journal().filter(text).size()); }
@@ -319,6 +341,10 @@ private slots:
     void recordingsLinkedElsewhereAreNotDeletedForSpace();
     void coverFollowsWhatOthersAndTheOperatorDo();
     void aLimitChangedByTheClientHoldsFromTheNextStart();
+    void whatTheStatusFileCannotSayIsAnsweredOnThePort_data();
+    void whatTheStatusFileCannotSayIsAnsweredOnThePort();
+    void aStopForSpaceSaysWhyOnThePortAndInTheJournal();
+    void theRecordFolderRemovedWhileRecordingComesBack();
     void aDiskFilledWhileRecordingKeepsTheStatusAndWholeFiles();
 
 private:
@@ -616,8 +642,9 @@ void tst_VaultixRecording::recordingsLinkedElsewhereAreNotDeletedForSpace()
     }
     QVERIFY(install.Start(Install::Channel(1, 0), kRegular));
     ExpectStoppedKeeping(install, own,
+                         // The linked two are named apart, not counted among the other files.
                          QStringLiteral("deleting all 2 recordings of this program (2 MiB) cannot make room: other "
-                                        "files hold 16 MiB of the disk's 1040 MiB; 2 more (2 MiB) would free "
+                                        "files hold 14 MiB of the disk's 1040 MiB; 2 more (2 MiB) would free "
                                         "nothing, having other links or lying on another disk; recordings kept"));
     if (QTest::currentTestFailed())
         return;
@@ -715,6 +742,108 @@ void tst_VaultixRecording::aLimitChangedByTheClientHoldsFromTheNextStart()
                              kWait_ms);
     QCOMPARE(install.Count(QStringLiteral("deleted ")), deleted.size());
     QCOMPARE(install.Count(QStringLiteral("disk full: ")), 0);
+}
+
+void tst_VaultixRecording::whatTheStatusFileCannotSayIsAnsweredOnThePort_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("the status file") << "Vaultix3.status" << kBackupNoteStatusFile;
+    QTest::newRow("the journal") << "Vaultix3.log" << kBackupNoteJournalFile;
+}
+
+void tst_VaultixRecording::whatTheStatusFileCannotSayIsAnsweredOnThePort()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, kind);
+    Install& install = NewInstall();
+    QVERIFY(install.Start(Install::Channel(1, 0), kRegular));
+    QTRY_COMPARE_WITH_TIMEOUT(install.State(1, 0), QString(kBackupStateRecording), kWait_ms);
+    QCOMPARE(install.Notes(), (QMap<QString, QString>()));
+
+    // A folder in the file's place: nothing can be written there.
+    const QString path = install.Records() + QLatin1Char('/') + file;
+    QVERIFY(QFile::remove(path) && QDir().mkpath(path));
+    QTRY_VERIFY_WITH_TIMEOUT(install.Notes().contains(kind), kWait_ms);
+    QVERIFY2(install.Notes().value(kind).contains(path + QStringLiteral(" cannot be written")),
+             qPrintable(install.Notes().value(kind)));
+    QCOMPARE(install.Notes().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(install.Count(QStringLiteral("%1 cannot be written").arg(path)), 1, kWait_ms);
+
+    // Gone again: written anew, and nothing more to tell; recording went on throughout.
+    const int closed = install.Count(QStringLiteral(" closed (packet)"));
+    QVERIFY(QDir(path).removeRecursively());
+    QTRY_COMPARE_WITH_TIMEOUT(install.Notes(), (QMap<QString, QString>()), kWait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(install.Count(QStringLiteral(" closed (packet)")) >= closed + 1, kWait_ms);
+    QTRY_COMPARE_WITH_TIMEOUT(install.State(1, 0), QString(kBackupStateRecording), kWait_ms);
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(written.readAll().contains(kind == QLatin1String(kBackupNoteJournalFile) ? "written again"
+                                                                                     : "recording"));
+    QCOMPARE(install.Count(QStringLiteral("%1 cannot be written").arg(path)), 1);
+}
+
+void tst_VaultixRecording::aStopForSpaceSaysWhyOnThePortAndInTheJournal()
+{
+    // Without cover: an operator's file takes the pretend disk's space while two channels record.
+    Install& install = NewInstall();
+    install.SetMainInfo(R"(Name="" PacketTime="15" Cover="0" Reservetime="0" Linkpackettime="1")");
+    install.SetEnvironment(QStringLiteral("VAULTIX3_DISK_MIB"), QString::number(kDisk_mib));
+    install.SetEnvironment(QStringLiteral("VAULTIX3_DISK_CHECK_S"), QStringLiteral("1"));
+    QVERIFY(install.Start(Install::Channel(1, 0) + Install::Channel(1, 1), kRegular));
+    QTRY_VERIFY_WITH_TIMEOUT(install.State(1, 0) == QLatin1String(kBackupStateRecording) &&
+                                 install.State(1, 1) == QLatin1String(kBackupStateRecording),
+                             kWait_ms);
+    const QString foreign = install.Records() + QStringLiteral("/operator export.mkv");
+    QVERIFY(MakeFile(foreign, 16 * kMiB, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(install.State(1, 0), QString(kBackupStateDiskFull), kWait_ms);
+    QTRY_COMPARE_WITH_TIMEOUT(install.Count(QStringLiteral(" closed (disk full)")), 2, kWait_ms);
+    QCOMPARE(install.Count(QStringLiteral(" closed (not due)")), 0);
+    const QString why = QStringLiteral("less than %1 MiB free").arg(kLimit_mib);
+    QCOMPARE(install.Notes(), (QMap<QString, QString>{{QString(kBackupNoteDiskFull), why}}));
+    QCOMPARE(install.Count(QStringLiteral("disk full: %1; recording stops").arg(why)), 1);
+
+    // Room again: recording goes on and nothing is left to tell.
+    QVERIFY(QFile::remove(foreign));
+    QTRY_COMPARE_WITH_TIMEOUT(install.State(1, 0), QString(kBackupStateRecording), kWait_ms);
+    QCOMPARE(install.Notes(), (QMap<QString, QString>()));
+    // A pause ends the files for what it is.
+    QCOMPARE(install.Command("qprocess::pause"), QByteArray("qprocess::pause"));
+    QTRY_COMPARE_WITH_TIMEOUT(install.Count(QStringLiteral(" closed (paused)")), 2, kWait_ms);
+    QVERIFY2(install.CheckFinishedFiles().isEmpty(), qPrintable(install.CheckFinishedFiles()));
+}
+
+void tst_VaultixRecording::theRecordFolderRemovedWhileRecordingComesBack()
+{
+    Install& install = NewInstall();
+    QVERIFY(install.Start(Install::Channel(1, 0) + Install::Channel(1, 1), kRegular));
+    QTRY_VERIFY_WITH_TIMEOUT(install.Count(QStringLiteral(" closed (packet)")) >= 2, kWait_ms);
+    // Both channels write a file when the folder goes.
+    QTRY_VERIFY_WITH_TIMEOUT(install.Count(QStringLiteral(" opened")) >= install.Count(QStringLiteral(" closed (")) + 2,
+                             kWait_ms);
+    QVERIFY(QDir(install.Records()).removeRecursively());
+
+    // The files written into it are lost, and said so; the next ones make the folder again, and
+    // the status file and the journal come back in it.
+    QTRY_VERIFY_WITH_TIMEOUT(install.Count(QStringLiteral(" lost (packet): removed while it was written")) >= 2,
+                             kWait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(install.State(1, 0) == QLatin1String(kBackupStateRecording) &&
+                                 install.State(1, 1) == QLatin1String(kBackupStateRecording),
+                             kWait_ms);
+    const QString log = install.Records() + QStringLiteral("/Vaultix3.log");
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(log), kWait_ms);
+    const int closed = install.Count(QStringLiteral(" closed (packet)"));
+    QTRY_VERIFY_WITH_TIMEOUT(install.Count(QStringLiteral(" closed (packet)")) >= closed + 2, kWait_ms);
+    QFile journal(log);
+    QVERIFY(journal.open(QIODevice::ReadOnly));
+    QVERIFY(journal.readAll().contains(" closed (packet)"));
+    // None lost is said closed as well.
+    static const QRegularExpression kLost(QStringLiteral("^file (.*) lost \\(packet\\)"));
+    for (const QString& line : install.Journal()) {
+        const QRegularExpressionMatch lost = kLost.match(line);
+        if (lost.hasMatch())
+            QCOMPARE(install.Count(QStringLiteral("file %1 closed").arg(lost.captured(1))), 0);
+    }
 }
 
 // Files the journal says were opened and not yet ended (closed, cut, or removed unwritten).

@@ -23,6 +23,9 @@
 
 #include <csignal>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 const QString kBreakDown = QStringLiteral("Tip.The backup progress brake down!");
@@ -188,6 +191,7 @@ private slots:
     void aTakenPortIsSaid_data();
     void aTakenPortIsSaid();
     void theProgramsOutputIsNotKeptInTheClient();
+    void noDescriptorOfTheClientReachesTheProgram();
 };
 
 void TestBackupClient::startsOneProgramWithTheOperator()
@@ -563,6 +567,37 @@ void TestBackupClient::theProgramsOutputIsNotKeptInTheClient()
     QCoreApplication::processEvents();
     QCOMPARE(process->bytesAvailable(), 0);
     QCOMPARE(process->readAllStandardError(), QByteArray());
+}
+
+// The run command's successor lock is a descriptor the client inherits without close-on-exec; a
+// program the client starts, which records on after the client is killed, must not hold it.
+void TestBackupClient::noDescriptorOfTheClientReachesTheProgram()
+{
+    QTemporaryDir dir;
+    const QByteArray lockPath = QFile::encodeName(dir.filePath(QStringLiteral("client.lock")));
+    const QByteArray otherPath = QFile::encodeName(dir.filePath(QStringLiteral("other.bin")));
+    // One as the run command hands it over (descriptor 9), one as the client might open a file.
+    const int opened = ::open(lockPath.constData(), O_CREAT | O_RDWR, 0644);
+    QVERIFY(opened >= 0);
+    const int lock = ::dup2(opened, 9);
+    ::close(opened);
+    const int other = ::open(otherPath.constData(), O_CREAT | O_RDWR, 0644);
+    QVERIFY(lock == 9 && other >= 0);
+    BackupInstall install;
+    install.InstallProgram();
+    install.Client().StartBackup(true);
+    QTRY_VERIFY_WITH_TIMEOUT(!install.Journal().filter(QStringLiteral("listening")).isEmpty(), 10000);
+    const QList<int> pids = RunningCopies(install.ProgramFile());
+    QCOMPARE(pids.size(), 1);
+    QDir fds(QStringLiteral("/proc/%1/fd").arg(pids[0]));
+    const QStringList held = fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    QVERIFY(!held.isEmpty());
+    for (const QString& fd : held) {
+        const QByteArray target = QFile::encodeName(QFile::symLinkTarget(fds.filePath(fd)));
+        QVERIFY2(target != lockPath && target != otherPath, qPrintable(fd + QStringLiteral(" -> ") + target));
+    }
+    ::close(lock);
+    ::close(other);
 }
 
 QTEST_MAIN(TestBackupClient)

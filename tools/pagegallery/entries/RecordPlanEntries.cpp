@@ -4,7 +4,9 @@
 #include "PageGalleryRegistry.h"
 
 #include "BackupCommands.h"
+#include "BackupProgramNotes.h"
 #include "BackupStatusFile.h"
+#include "CBackupStatusList.h"
 #include "CClient.h"
 #include "CDataCenter.h"
 #include "CGlobalContext.h"
@@ -60,6 +62,26 @@ REGISTER_GALLERY_PAGE("record_plan_page_running", QSize(1000, 640), true, [](Pag
     context->m_nBackupState = kBackupRecording;
     auto* page = new CRecordPlanWidget(nullptr, context, CDataCenter::GetInstance(), nullptr);
     // The other pages show the program stopped again.
+    QObject::connect(page, &QObject::destroyed, [context] { context->m_nBackupState = kBackupNotRunning; });
+    return page;
+});
+// The page while the backup program has stopped recording for space, and says why over its port.
+REGISTER_GALLERY_PAGE("record_plan_page_disk_full", QSize(1000, 640), true, [](PageGalleryHost&) -> QWidget* {
+    CGlobalContext* context = CGlobalContext::GetInstance();
+    const QString folder = context->m_strBackupRecordPath;
+    QDir().mkpath(folder);
+    WriteBackupStatus(BackupStatusFilePath(folder),
+                      {{1, 0, QStringLiteral("Demo DVR:1"), kBackupStateDiskFull, QString()},
+                       {1, 1, QStringLiteral("Demo DVR:2"), kBackupStateDiskFull, QString()}});
+    context->m_nBackupState = kBackupRecording;
+    auto* page = new CRecordPlanWidget(nullptr, context, CDataCenter::GetInstance(), nullptr);
+    page->BackupStatusList()->ShowNotes(
+        {{QString::fromLatin1(kBackupNoteDiskFull),
+          QStringLiteral("812 MiB free, not above the 1024 MiB limit, and deleting all 0 recordings of this program "
+                         "(0 MiB) cannot make room: other files hold 114651 MiB of the disk's 121856 MiB, and the file "
+                         "system keeps 6093 MiB for the administrator")},
+         {QString::fromLatin1(kBackupNoteJournalFile),
+          QStringLiteral("/var/records/Vaultix3.log cannot be written (Is a directory)")}});
     QObject::connect(page, &QObject::destroyed, [context] { context->m_nBackupState = kBackupNotRunning; });
     return page;
 });
