@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr uint8_t kTsSyncByte = 0x47;
 constexpr size_t kTsPacket_bytes = 188;
 
 // The initialisation segment is handed to the demuxer ahead of every block.
@@ -22,13 +21,13 @@ constexpr size_t kInitSegmentMax_bytes = 4095;
 // A transfer given less than this of its segment's time is not begun.
 constexpr int64_t kLeastTry_ms = 1000;
 
-int64_t SteadyMs()
+} // namespace
+
+int64_t CHlsClient::SteadyNow_ms()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
-
-} // namespace
 
 CHlsClient::CHlsClient(HlsFrameSink sink) : m_sink(std::move(sink))
 {
@@ -198,7 +197,7 @@ bool CHlsClient::LoadSegment(const HlsSegment& segment, int index)
     if (segment.key >= 0 && !SegmentKey(segment, key))
         return false;
     // Every try of the segment together is bounded, in proportion to what it holds.
-    const int64_t deadline_ms = SteadyMs() + SegmentBound_ms(segment);
+    const int64_t deadline_ms = SteadyNow_ms() + SegmentBound_ms(segment);
     for (int attempt = 1; attempt <= kSegmentAttempts; ++attempt) {
         if (attempt > 1) {
             SdkLog(3, kPullLogTag, "hls block %d: %s, tried again", index, m_strSegmentFailure.c_str());
@@ -207,7 +206,7 @@ bool CHlsClient::LoadSegment(const HlsSegment& segment, int index)
         }
         if (Stopped())
             return false;
-        const int64_t left_ms = deadline_ms - SteadyMs();
+        const int64_t left_ms = deadline_ms - SteadyNow_ms();
         if (attempt > 1 && left_ms < kLeastTry_ms)
             break;
         // An encode of another format after a discontinuity comes with its own section.
@@ -236,8 +235,11 @@ bool CHlsClient::LoadSegment(const HlsSegment& segment, int index)
         }
         // Cut on a packet boundary, it demultiplexes cleanly, short of its end; a body whose end
         // HTTP told is whole, whatever its pictures' times.
-        const int demuxed = DemuxBlock(reinterpret_cast<const uint8_t*>(data.data()), static_cast<int>(data.size()));
-        const std::string cut = demuxed < 0         ? "cannot be demultiplexed"
+        // Demultiplexing is a step of the try, in the segment's bound like its transfer.
+        const int demuxed = DemuxBlock(reinterpret_cast<const uint8_t*>(data.data()), static_cast<int>(data.size()),
+                                       std::max(deadline_ms, SteadyNow_ms() + kLeastTry_ms));
+        const std::string cut = demuxed < 0 ? std::string("cannot be demultiplexed as ") +
+                                                  (BlockIsFragmentedMp4() ? "fragmented MP4" : "MPEG-TS")
                                 : transfer.endKnown ? std::string()
                                                     : m_extent.CutReason(segment, last);
         if (cut.empty())

@@ -74,6 +74,13 @@ public:
     // Demultiplexes one block (behind the initialisation segment) into the store and feeds it;
     // 0, or a negative error when the block could not be opened.
     int HandleHlsData(const uint8_t* data, int len);
+    // The initialisation section handed to the demuxer ahead of the blocks HandleHlsData is
+    // given (Open and PlaySegment load the playlist's own).
+    void UseInitSection(const std::string& section)
+    {
+        m_initSegment = section;
+        m_initSegmentUrl.clear();
+    }
     // Feeds the held block from the seek target's key frame (or its start) until the sink takes
     // every frame or says stop.
     int PlayFrames();
@@ -100,6 +107,9 @@ public:
     static int64_t SegmentBound_ms(const HlsSegment& segment);
 
 private:
+    static constexpr uint8_t kTsSyncByte = 0x47;
+    static int64_t SteadyNow_ms();
+
     struct StoredFrame
     {
         size_t offset = 0;
@@ -116,7 +126,15 @@ private:
         int64_t soundPts = INT64_MIN; // of sound, on its stream's clock; INT64_MIN: none
     };
 
+    // The block's bytes as the demuxer reads them: the initialisation section, then the block;
+    // none once the demultiplexing is interrupted.
     static int ReadBlock(void* opaque, uint8_t* buffer, int size);
+    // libavformat's interrupt callback: the unit stops, or the block's time is up.
+    static int InterruptDemux(void* opaque);
+    bool DemuxInterrupted() const;
+    // The demuxer the block is read with: fragmented MP4 behind an MP4 initialisation section,
+    // else MPEG-TS.
+    bool BlockIsFragmentedMp4() const;
     int OpenFailed(const std::string& why);
     // The segment's key, fetched once for all the segments it enciphers; false, with the
     // segment's failure said, when it cannot be had.
@@ -133,9 +151,11 @@ private:
     bool LoadInitSection(const std::string& url);
     // A new block is taken: it goes on from the last one when that was fed to its end.
     void BeginBlock();
-    // Demultiplexes one block into the store (after CloseBlock); 0, or a negative error when it
-    // could not be opened.
-    int DemuxBlock(const uint8_t* data, int len);
+    // Demultiplexes one block into the store (after CloseBlock) with the one demuxer a segment
+    // may be, opening nothing else, until deadline_ms of the steady clock (-1: none) or the
+    // unit's stop; 0, or a negative error when it could not be opened, held neither pictures nor
+    // sound or was interrupted.
+    int DemuxBlock(const uint8_t* data, int len, int64_t deadline_ms);
     void AddToExtent(const AVPacket* packet);
     bool Stopped() const { return m_pStop && m_pStop->load(); }
     bool AudioDecoderFits(const AVCodecParameters* parameters) const;
@@ -207,6 +227,7 @@ private:
     const uint8_t* m_pBlock = nullptr;
     size_t m_nBlockLeft = 0;
     size_t m_nInitRead = 0;
+    int64_t m_nDemuxDeadline_ms = -1;
 
     std::vector<uint8_t> m_store;
     std::vector<StoredFrame> m_frames;

@@ -12,18 +12,44 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 namespace {
 
 constexpr int kReadBuffer_bytes = 4096;
 
+// libavformat would open any file or URL a demuxer asks for (its HLS reader, a data reference):
+// a block's demuxer reads the block and nothing else.
+int RefuseToOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**)
+{
+    return AVERROR(EPERM);
+}
+
 } // namespace
+
+bool CHlsClient::BlockIsFragmentedMp4() const
+{
+    // An HLS segment is MPEG-TS, or fragmented MP4 behind its initialisation section; a transport
+    // stream's own section (its tables) starts with a packet.
+    return !m_initSegment.empty() && static_cast<uint8_t>(m_initSegment[0]) != kTsSyncByte;
+}
+
+bool CHlsClient::DemuxInterrupted() const
+{
+    return Stopped() || (m_nDemuxDeadline_ms >= 0 && SteadyNow_ms() > m_nDemuxDeadline_ms);
+}
+
+int CHlsClient::InterruptDemux(void* opaque)
+{
+    return static_cast<const CHlsClient*>(opaque)->DemuxInterrupted() ? 1 : 0;
+}
 
 int CHlsClient::ReadBlock(void* opaque, uint8_t* buffer, int size)
 {
     auto* self = static_cast<CHlsClient*>(opaque);
+    // The demuxer's own loops between reads ask InterruptDemux; a read ends here too.
+    if (self->DemuxInterrupted())
+        return AVERROR_EXIT;
     if (self->m_nInitRead < self->m_initSegment.size()) {
         const size_t count = std::min(static_cast<size_t>(size), self->m_initSegment.size() - self->m_nInitRead);
         std::memcpy(buffer, self->m_initSegment.data() + self->m_nInitRead, count);
@@ -78,10 +104,25 @@ bool CHlsClient::OpenDemuxer()
         return false;
     }
     m_pFormat->pb = m_pReader;
-    SdkLog(1, kPullLogTag, "avformat_open_input");
-    if (avformat_open_input(&m_pFormat, "nothing", nullptr, nullptr) < 0) {
+    m_pFormat->flags |= AVFMT_FLAG_CUSTOM_IO;
+    m_pFormat->interrupt_callback = AVIOInterruptCB{&CHlsClient::InterruptDemux, this};
+    m_pFormat->io_open = &RefuseToOpen;
+    // The one demuxer a segment may be, named rather than guessed from the server's bytes: a
+    // probe took a playlist for one and let libavformat fetch what it lists.
+    const char* name = BlockIsFragmentedMp4() ? "mp4" : "mpegts";
+    const AVInputFormat* format = av_find_input_format(name);
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "", 0);
+    av_dict_set(&options, "format_whitelist", format ? format->name : "", 0);
+    SdkLog(1, kPullLogTag, "avformat_open_input as %s", name);
+    const int opened = format ? avformat_open_input(&m_pFormat, nullptr, format, &options) : AVERROR_DEMUXER_NOT_FOUND;
+    av_dict_free(&options);
+    if (opened < 0) {
         // A failed open frees the format context but leaves the reader to its owner.
-        std::fputs("Could not open source file\n", stderr);
+        if (!format)
+            avformat_free_context(m_pFormat);
+        m_pFormat = nullptr;
+        SdkLog(4, kPullLogTag, "hls block not opened as %s", name);
         return false;
     }
     return true;
@@ -146,27 +187,33 @@ bool CHlsClient::OpenAudioDecoder()
 int CHlsClient::HandleHlsData(const uint8_t* data, int len)
 {
     BeginBlock();
-    const int result = DemuxBlock(data, len);
+    const int result = DemuxBlock(data, len, -1);
     if (result == 0)
         PlayFrames();
     return result;
 }
 
-int CHlsClient::DemuxBlock(const uint8_t* data, int len)
+int CHlsClient::DemuxBlock(const uint8_t* data, int len, int64_t deadline_ms)
 {
     CloseBlock();
     m_pBlock = data;
     m_nBlockLeft = data && len > 0 ? static_cast<size_t>(len) : 0;
     m_nInitRead = 0;
+    m_nDemuxDeadline_ms = deadline_ms;
     SdkLog(1, kPullLogTag, "HandleHlsData, data len=[%d]", len);
     if (!OpenDemuxer())
         return -1;
     if (avformat_find_stream_info(m_pFormat, nullptr) < 0) {
-        std::fputs("Could not find stream information\n", stderr);
+        SdkLog(4, kPullLogTag, "hls block without readable stream information");
         return -2;
     }
     m_nVideoStream = av_find_best_stream(m_pFormat, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     m_nAudioStream = av_find_best_stream(m_pFormat, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    // Bytes of another kind read as a transport stream find no stream at all.
+    if (m_nVideoStream < 0 && m_nAudioStream < 0) {
+        SdkLog(4, kPullLogTag, "hls block holds neither pictures nor sound");
+        return -4;
+    }
     if (m_nVideoStream >= 0) {
         const AVCodecParameters* video = m_pFormat->streams[m_nVideoStream]->codecpar;
         m_bHevc = video->codec_id == AV_CODEC_ID_HEVC;
@@ -181,9 +228,12 @@ int CHlsClient::DemuxBlock(const uint8_t* data, int len)
     m_bRebase = m_nBaseDts >= 0 && SegmentDiscontinuity() != m_nBaseDiscontinuity;
     m_store.reserve(kStoreStart_bytes);
     AVPacket* packet = av_packet_alloc();
-    while (packet && av_read_frame(m_pFormat, packet) >= 0) {
-        if (packet->stream_index == m_nVideoStream || packet->stream_index == m_nAudioStream)
+    bool mediaRead = false;
+    while (packet && !DemuxInterrupted() && av_read_frame(m_pFormat, packet) >= 0) {
+        if (packet->stream_index == m_nVideoStream || packet->stream_index == m_nAudioStream) {
+            mediaRead = true;
             AddToExtent(packet);
+        }
         if (m_bRebase && (packet->stream_index == m_nVideoStream || packet->stream_index == m_nAudioStream))
             RebaseOn(packet);
         if (packet->stream_index == m_nVideoStream) {
@@ -194,6 +244,15 @@ int CHlsClient::DemuxBlock(const uint8_t* data, int len)
         av_packet_unref(packet);
     }
     av_packet_free(&packet);
+    // A block stopped or out of time is not played as whole.
+    if (DemuxInterrupted()) {
+        SdkLog(3, kPullLogTag, "hls block demultiplexing interrupted");
+        return -5;
+    }
+    if (!mediaRead) {
+        SdkLog(4, kPullLogTag, "hls block holds no picture or sound");
+        return -4;
+    }
     InterleaveByTime();
     SdkLog(1, kPullLogTag, "after av_read_frame, frames=[%zu]", m_frames.size());
     return 0;

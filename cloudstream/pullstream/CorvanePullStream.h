@@ -138,13 +138,15 @@ CORV_STREAM_API int Corv_Stream_P2P_Open(const CorvP2PServerRecord* server, cons
    RTMP: the connection within 8 s and the stream's set-up (handshake to play) within 10 s, then
         event 3 or event 0. A stream is then lost (a recording is first opened again from where it
         was, and event 1 told only when that fails; a live stream tells event 1 at once and is
-        opened again): when its server sends no whole message for 8 s (a live stream's: no sound or
-        picture; while a message it began is unfinished, only sound or pictures count), when a live
-        stream that gave pictures gives none for 10 s, when a recording's server sends no sound or
-        picture for 20 s while the player wants more, whatever else it sends (pings and their
-        answers, statuses: a server waiting on a stamp days ahead, one that never ends the
-        recording; a recording lost before any of its video came is told with event 9 before
-        event 1), or when the server takes nothing sent to it for 5 s. A call that sends to the
+        opened again, by the URL it was opened with when opened by one, until closed, and tells
+        event 1 again only once sound or pictures came back): when its server sends no whole
+        message for 8 s (a live stream's: no sound or picture, its sound alone keeping it while
+        pictures pause; while a message it began is unfinished, only sound or pictures count),
+        when a recording's server sends no sound or picture for 20 s while the player wants more,
+        whatever else it sends (pings and their answers, statuses: a server waiting on a stamp days
+        ahead, one that never ends the recording; a recording lost before any of its video came is
+        told with event 9 before event 1), when the server takes nothing sent to it for 5 s, or
+        when a recording's server leaves a seek unanswered for 8 s. A call that sends to the
         server (pause, seek, talk, forcing a key picture) returns within those 5 s of having the
         connection, which a read holds at most 8 s. A message
         announced longer than 8 MiB, or one that would have the messages begun and not yet whole
@@ -158,7 +160,9 @@ CORV_STREAM_API int Corv_Stream_P2P_Open(const CorvP2PServerRecord* server, cons
 /* An HLS recording (M3U8 over http or https) from startPosition ms, negative for its start. Never 0:
    trouble is reported by the events: 0 with the reason when its playlist cannot be had or read (a
    duration no recording has, a link too long, a wrong IV); 9 with the reason for a segment skipped
-   (it or its key could not be had, or it came cut off), three in a row 1; 6 at its end. */
+   (it or its key could not be had, it came cut off, or it holds no picture or sound as MPEG-TS, or
+   after an EXT-X-MAP as fragmented MP4: a segment is read as nothing else, and nothing it names is
+   opened), three in a row 1; 6 at its end. */
 CORV_STREAM_API int Corv_Stream_Open_HLS(const char* url, int startPosition, unsigned long window);
 CORV_STREAM_API int Corv_Stream_RealPlay(const char* iotId, unsigned long window);
 CORV_STREAM_API int Corv_Stream_Talk(const char* iotId);

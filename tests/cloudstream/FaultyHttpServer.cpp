@@ -82,6 +82,12 @@ int FaultyHttpServer::Requests(const std::string& name) const
     return found == m_requests.end() ? 0 : found->second;
 }
 
+int FaultyHttpServer::Connections() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return static_cast<int>(m_connections.size());
+}
+
 void FaultyHttpServer::AcceptLoop()
 {
     while (!m_bStop) {

@@ -31,6 +31,8 @@ public:
     // Answers the file's requests with a redirect to location (a name or a whole URL).
     void SetRedirect(const std::string& name, const std::string& location, int times = -1);
     int Requests(const std::string& name) const;
+    // Connections accepted, whether or not a request came on them.
+    int Connections() const;
 
 private:
     struct Rule

@@ -1,12 +1,14 @@
 // Healthy recordings that look like faults to a careless rule (pictures that pause inside and at
-// the end of segments, one picture a second, with sound and without) played end to end into
-// players over HLS in transport streams and fragmented MP4, and over RTMP from nginx's vod and
-// live applications: every picture is shown as ffmpeg decodes it, every sound sample is handed
-// out, and none of them is told as cut, skipped or lost. The shapes of one transport play at once.
+// the end of segments or for 12 s, one picture a second, with sound and without, periodic intra
+// refresh, H.265 with open GOPs) played end to end into players over HLS in transport streams and
+// fragmented MP4, served with a Content-Length and without one (the body ending with the
+// connection), and over RTMP from nginx's vod and live applications: every picture is shown as
+// ffmpeg decodes it, every sound sample is handed out, and none of them is told as cut, skipped or
+// lost. The shapes of one transport play at once.
 #include "CStreamMdl.h"
-#include "CStreamUnit.h"
 #include "CloudSimProcess.h"
 #include "CorvanePlaysdk.h"
+#include "FaultyHttpServer.h"
 #include "FfmpegProgram.h"
 #include "FlvPublisher.h"
 #include "HealthyShapes.h"
@@ -38,7 +40,7 @@ const uint8_t kNoKey[16] = {};
 // Longer than a shape takes to play on a loaded machine, its start waited for too.
 constexpr int kPlayWait_ms = 90000;
 
-enum class Transport { HlsTs, HlsFmp4, RtmpVod, RtmpLive };
+enum class Transport { HlsTs, HlsFmp4, HlsTsWithoutLength, HlsFmp4WithoutLength, RtmpVod, RtmpLive };
 
 struct Reference
 {
@@ -83,9 +85,27 @@ public:
             ASSERT_EQ(errors[i], "") << shapes[i].name;
             s_references[shapes[i].name] = references[i];
         }
+        // The same files from a server that sends no Content-Length: each body ends with its
+        // connection.
+        s_withoutLength = new FaultyHttpServer(s_root);
+        for (const Shape& shape : shapes)
+            for (const char* folder : {"ts", "fmp4"}) {
+                const std::string name = std::string(folder) + "/" + shape.name;
+                for (int segment = 0;; ++segment) {
+                    const std::string file =
+                        name + "/s" + std::to_string(segment) + (std::string(folder) == "ts" ? ".ts" : ".m4s");
+                    struct stat info = {};
+                    if (stat((s_root + "/" + file).c_str(), &info) != 0)
+                        break;
+                    s_withoutLength->SetFault(file, FaultyHttpServer::Fault::CutWithoutLength, -1, 0,
+                                              static_cast<size_t>(info.st_size));
+                }
+            }
     }
     void TearDown() override
     {
+        delete s_withoutLength;
+        s_withoutLength = nullptr;
         delete s_server;
         s_server = nullptr;
         std::system(("rm -rf '" + s_root + "'").c_str());
@@ -93,6 +113,7 @@ public:
 
     static std::string s_root;
     static NginxRtmpServer* s_server;
+    static FaultyHttpServer* s_withoutLength;
     static std::map<std::string, std::map<Transport, Reference>> s_references;
 
 private:
@@ -103,18 +124,22 @@ private:
         const std::string fmp4 = s_root + "/fmp4/" + shape.name;
         mkdir(ts.c_str(), 0755);
         mkdir(fmp4.c_str(), 0755);
-        if (!HealthyShapes::WriteFlv(shape, flv, error) || !HealthyShapes::WriteHls(flv, ts, false, error) ||
-            !HealthyShapes::WriteHls(flv, fmp4, true, error))
+        const std::string source = HealthyShapes::HlsSource(shape, flv);
+        if (!HealthyShapes::WriteFlv(shape, flv, error) || !HealthyShapes::WriteHls(source, ts, false, error) ||
+            !HealthyShapes::WriteHls(source, fmp4, true, error))
             return;
-        references[Transport::RtmpVod] = Decode(flv, shape.sound);
+        references[Transport::RtmpVod] = Decode(source, shape.sound);
         references[Transport::RtmpLive] = references[Transport::RtmpVod];
         references[Transport::HlsTs] = Decode(ts + "/index.m3u8", shape.sound);
         references[Transport::HlsFmp4] = Decode(fmp4 + "/index.m3u8", shape.sound);
+        references[Transport::HlsTsWithoutLength] = references[Transport::HlsTs];
+        references[Transport::HlsFmp4WithoutLength] = references[Transport::HlsFmp4];
     }
 };
 
 std::string ShapeRecordings::s_root;
 NginxRtmpServer* ShapeRecordings::s_server = nullptr;
+FaultyHttpServer* ShapeRecordings::s_withoutLength = nullptr;
 std::map<std::string, std::map<Transport, Reference>> ShapeRecordings::s_references;
 const ::testing::Environment* const g_recordings = ::testing::AddGlobalTestEnvironment(new ShapeRecordings);
 
@@ -149,6 +174,15 @@ public:
         const auto found = m_soundBytes.find(port);
         return found == m_soundBytes.end() ? 0 : found->second;
     }
+    // Until the port has handed out the sound; false after a minute.
+    bool WaitForSoundBytes(int port, long bytes) const
+    {
+        std::unique_lock<std::mutex> guard(m_lock);
+        return m_changed.wait_for(guard, std::chrono::minutes(1), [&] {
+            const auto found = m_soundBytes.find(port);
+            return (found == m_soundBytes.end() ? 0 : found->second) >= bytes;
+        });
+    }
     // Until the port has shown the picture; false after a minute.
     bool WaitForPicture(int port, const std::string& md5) const
     {
@@ -177,6 +211,7 @@ private:
         const int port = self->m_registry.PortOfHandle(handle);
         std::lock_guard<std::mutex> guard(self->m_lock);
         self->m_soundBytes[port] += size;
+        self->m_changed.notify_all();
         return true;
     }
 
@@ -189,7 +224,7 @@ private:
 
 void PrintTo(Transport transport, std::ostream* out)
 {
-    const char* names[] = {"hlsTs", "hlsFmp4", "rtmpVod", "rtmpLive"};
+    const char* names[] = {"hlsTs", "hlsFmp4", "hlsTsWithoutLength", "hlsFmp4WithoutLength", "rtmpVod", "rtmpLive"};
     *out << names[static_cast<int>(transport)];
 }
 
@@ -204,6 +239,12 @@ protected:
             return registry.OpenHLS((server.HttpBase() + "/ts/" + shape.name + "/index.m3u8").c_str(), -1, 0);
         case Transport::HlsFmp4:
             return registry.OpenHLS((server.HttpBase() + "/fmp4/" + shape.name + "/index.m3u8").c_str(), -1, 0);
+        case Transport::HlsTsWithoutLength:
+            return registry.OpenHLS(ShapeRecordings::s_withoutLength->Url("ts/" + shape.name + "/index.m3u8").c_str(),
+                                    -1, 0);
+        case Transport::HlsFmp4WithoutLength:
+            return registry.OpenHLS(
+                ShapeRecordings::s_withoutLength->Url("fmp4/" + shape.name + "/index.m3u8").c_str(), -1, 0);
         case Transport::RtmpVod:
             return registry.open(server.Url("vod", shape.name + ".flv").c_str(), false, kNoKey, kNoKey, 0, 0);
         case Transport::RtmpLive:
@@ -211,8 +252,6 @@ protected:
         }
         return registry.open(server.Url("livewaiting", shape.name).c_str(), false, kNoKey, kNoKey, 1, 0);
     }
-
-    void TearDown() override { CStreamUnit::SetSilenceLimit(CStreamUnit::kSilenceLimit_ms); }
 
     CStreamMdl registry;
     PullEvents events{registry};
@@ -222,26 +261,31 @@ protected:
 TEST_P(HealthyShapesPlay, EveryPictureAndSampleIsHandedOutAndNothingIsToldBroken)
 {
     const Transport transport = GetParam();
-    const std::vector<Shape>& shapes = HealthyShapes::All();
+    // The ffmpeg program publishes no H.265 from FLV.
+    std::vector<Shape> shapes;
+    for (const Shape& shape : HealthyShapes::All())
+        if (transport != Transport::RtmpLive || !shape.hevc)
+            shapes.push_back(shape);
     std::map<std::string, int> ports;
-    for (const Shape& shape : shapes)
-        ports[shape.name] = Open(shape);
     std::map<std::string, std::unique_ptr<LivePublisher>> publishers;
-    if (transport == Transport::RtmpLive) {
-        // A publisher that has ended leaves its players connected to wait for another: the
-        // silence after it is lost, but only after its limit, past the end of the case.
-        CStreamUnit::SetSilenceLimit(kPlayWait_ms);
-        // The players wait for their publishers, which they then follow from the first frame.
-        for (const Shape& shape : shapes)
-            ASSERT_TRUE(events.WaitFor(ports[shape.name], CORV_EVENT_RTMP_OPEN)) << shape.name;
-        for (const Shape& shape : shapes) {
-            publishers[shape.name] = std::make_unique<LivePublisher>();
-            ASSERT_TRUE(
-                publishers[shape.name]->Start(ShapeRecordings::s_server->VodFolder() + "/" + shape.name + ".flv",
-                                              ShapeRecordings::s_server->Url("livewaiting", shape.name)));
-        }
-    }
     for (const Shape& shape : shapes) {
+        ports[shape.name] = Open(shape);
+        if (transport != Transport::RtmpLive)
+            continue;
+        // The player waits for its publisher, which it then follows from the first frame; one
+        // kept waiting longer than a live stream may be silent would be lost, so each publisher
+        // starts as soon as its player waits.
+        ASSERT_TRUE(events.WaitFor(ports[shape.name], CORV_EVENT_RTMP_OPEN)) << shape.name;
+        publishers[shape.name] = std::make_unique<LivePublisher>();
+        ASSERT_TRUE(publishers[shape.name]->Start(ShapeRecordings::s_server->VodFolder() + "/" + shape.name + ".flv",
+                                                  ShapeRecordings::s_server->Url("livewaiting", shape.name)));
+    }
+    // A live stream whose publisher has ended is lost once it has been silent for its limit: each
+    // is judged and closed as soon as it has shown and handed out all, the shortest first.
+    std::vector<Shape> byEnd = shapes;
+    std::stable_sort(byEnd.begin(), byEnd.end(),
+                     [](const Shape& a, const Shape& b) { return a.duration_s < b.duration_s; });
+    for (const Shape& shape : byEnd) {
         SCOPED_TRACE(shape.name);
         const int port = ports[shape.name];
         const Reference& reference = ShapeRecordings::s_references[shape.name][transport];
@@ -250,6 +294,8 @@ TEST_P(HealthyShapesPlay, EveryPictureAndSampleIsHandedOutAndNothingIsToldBroken
             ASSERT_TRUE(publishers[shape.name]->WaitForEnd(kPlayWait_ms));
             EXPECT_TRUE(publishers[shape.name]->EndedCleanly());
             EXPECT_TRUE(output.WaitForPicture(port, reference.md5.back()));
+            EXPECT_TRUE(output.WaitForSoundBytes(port, reference.soundBytes));
+            registry.close(port);
         } else {
             EXPECT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE, 1, kPlayWait_ms));
         }
@@ -258,7 +304,8 @@ TEST_P(HealthyShapesPlay, EveryPictureAndSampleIsHandedOutAndNothingIsToldBroken
         SCOPED_TRACE(shape.name);
         const int port = ports[shape.name];
         const Reference& reference = ShapeRecordings::s_references[shape.name][transport];
-        registry.close(port);
+        if (transport != Transport::RtmpLive)
+            registry.close(port);
         EXPECT_EQ(output.Pictures(port), reference.md5);
         EXPECT_EQ(output.SoundBytes(port), reference.soundBytes);
         EXPECT_EQ(events.Count(port, CORV_EVENT_DECODE_ERRORS), 0);
@@ -267,8 +314,8 @@ TEST_P(HealthyShapesPlay, EveryPictureAndSampleIsHandedOutAndNothingIsToldBroken
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, HealthyShapesPlay,
-                         ::testing::Values(Transport::HlsTs, Transport::HlsFmp4, Transport::RtmpVod,
-                                           Transport::RtmpLive),
+                         ::testing::Values(Transport::HlsTs, Transport::HlsFmp4, Transport::HlsTsWithoutLength,
+                                           Transport::HlsFmp4WithoutLength, Transport::RtmpVod, Transport::RtmpLive),
                          [](const ::testing::TestParamInfo<Transport>& info) {
                              std::ostringstream name;
                              PrintTo(info.param, &name);

@@ -329,6 +329,20 @@ void HlsSeeds()
                 WriteSeed(playlists, "fmp4.m3u8", ReadFile(g_scratch / folder / "index.m3u8"));
         }
     }
+    // A segment that is a playlist naming a video on this disk (a seed written above) and another
+    // host, alone and behind an initialisation section: nothing it names may be opened.
+    const Bytes listing = Text("#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10.0,\nfile://" +
+                               fs::absolute(g_out / segments / "h264-aac.ts").string() +
+                               "\n#EXTINF:10.0,\nhttp://127.0.0.1:9/s0.ts\n#EXT-X-ENDLIST\n");
+    WriteSeed(segments, "playlist-naming-a-file-and-a-host.m3u8", listing);
+    if (fs::exists(g_scratch / "fmp4-h264/init.mp4"))
+        WriteSeed(segments, "playlist-behind-init.mp4", Join(ReadFile(g_scratch / "fmp4-h264/init.mp4"), listing));
+    std::string huge = "#EXTM3U\n#EXT-X-TARGETDURATION:10\n";
+    // Long enough for a demuxer that followed it to fetch for minutes, short enough not to slow
+    // every run of the targets by the length it sets their inputs to.
+    for (int entry = 0; entry < 2000; ++entry)
+        huge += "#EXTINF:10.0,\nhttp://127.0.0.1:9/s" + std::to_string(entry) + ".ts\n";
+    WriteSeed(segments, "playlist-of-2000-entries.m3u8", Text(huge + "#EXT-X-ENDLIST\n"));
     // H.265 segments behind an H.264 initialisation section.
     if (fs::exists(g_scratch / "fmp4-h264/init.mp4") && fs::exists(g_scratch / "fmp4-h265/s0.m4s"))
         WriteSeed(segments, "h265-behind-h264-init.mp4",

@@ -1,9 +1,10 @@
 // An HLS segment as a server sends it (a transport stream, or a fragmented MP4's initialisation
-// section and a segment, as the client hands them to its demuxer together), demultiplexed into
+// section and a segment, the section handed to the client as EXT-X-MAP's), demultiplexed into
 // the client's frame store and fed, then fed again as the next block of the same recording; and
 // deciphered as an AES-128 segment's cipher text.
 #include "CHlsClient.h"
 #include "FuzzCheck.h"
+#include "FuzzInitSection.h"
 #include "FuzzQuiet.h"
 
 #include <string>
@@ -46,9 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (CHlsClient::DecryptBlock(key, iv, cipher))
         FUZZ_CHECK(cipher.size() <= size && size - cipher.size() <= 16);
     CHlsClient client(&CheckFrame);
+    const size_t init_bytes = FuzzInitSectionLength(data, size);
+    client.UseInitSection(std::string(reinterpret_cast<const char*>(data), init_bytes));
     for (int block = 0; block < 2; ++block) {
         // A block of its own, exactly as long as the segment: a read past it is caught.
-        const std::vector<uint8_t> bytes(data, data + size);
+        const std::vector<uint8_t> bytes(data + init_bytes, data + size);
         client.HandleHlsData(bytes.empty() ? nullptr : bytes.data(), static_cast<int>(bytes.size()));
         FUZZ_CHECK(client.CloseBlock() == 0 && client.HeldFrames() == 0);
     }

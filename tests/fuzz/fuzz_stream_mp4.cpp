@@ -10,6 +10,7 @@
 #include "CorvanePlaysdk.h"
 #include "FlvTags.h"
 #include "FuzzCheck.h"
+#include "FuzzInitSection.h"
 #include "FuzzQuiet.h"
 #include "RtmpTimeUnwrap.h"
 
@@ -90,17 +91,20 @@ void PlayFlv(const uint8_t* data, size_t size, Player& player)
     }
 }
 
-// An HLS segment, demultiplexed by the HLS client, its frames into the player as a stream unit
+// An HLS segment (behind its initialisation section when it is fragmented MP4), demultiplexed
+// by the HLS client, its frames into the player as a stream unit
 // hands them on.
 void PlayHls(const uint8_t* data, size_t size, Player& player)
 {
     if (size > static_cast<size_t>(INT32_MAX))
         return;
-    const std::vector<uint8_t> bytes(data, data + size);
+    const size_t init_bytes = FuzzInitSectionLength(data, size);
+    const std::vector<uint8_t> bytes(data + init_bytes, data + size);
     CHlsClient client([&player](Corv_Play_Frame* frame) {
         Corv_Play_InputFrame(player.handle, frame, frame->isVideo ? 1 : 0);
         return 0;
     });
+    client.UseInitSection(std::string(reinterpret_cast<const char*>(data), init_bytes));
     client.HandleHlsData(bytes.empty() ? nullptr : bytes.data(), static_cast<int>(bytes.size()));
 }
 
