@@ -5,8 +5,9 @@
 
 #include "CorvCallBound.h"
 #include "CorvRequest.h"
+#include "GetUrlLogTag.h"
+#include "SdkLog.h"
 
-#include <cstdio>
 #include <cstring>
 
 using namespace corv;
@@ -100,7 +101,7 @@ void Corvane_GetDeviceList(const CorvAuthRecord* auth, CorvDeviceListResult* res
                         continue; // no device
                     if (IsGatewayAttached(element)) {
                         // Listed by the gateway's sub-device list instead.
-                        std::printf("sub device\n");
+                        SdkLog(1, kGetUrlLogTag, "sub device");
                         continue;
                     }
                     ParseDeviceItem(element, &result->items[stored]);

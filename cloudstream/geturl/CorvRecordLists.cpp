@@ -7,8 +7,9 @@
 #include "CorvCloudTime.h"
 #include "CorvRequest.h"
 #include "CorvThingCalls.h"
+#include "GetUrlLogTag.h"
+#include "SdkLog.h"
 
-#include <cstdio>
 #include <cstring>
 
 using namespace corv;
@@ -89,7 +90,7 @@ void Corvane_QueryRecordList(const CorvAuthRecord* auth, const char* iotId, cons
     const int rc = InvokeService(*auth, iotId, "QueryRecordTimeList", args, &answer);
     result->count = 0;
     if (rc < 0) {
-        std::printf("post error\n");
+        SdkLog(3, kGetUrlLogTag, "post error");
         result->code = 400;
         return;
     }

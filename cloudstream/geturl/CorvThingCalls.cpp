@@ -3,8 +3,9 @@
 #include "CorvThingCalls.h"
 
 #include "CorvRequest.h"
+#include "GetUrlLogTag.h"
+#include "SdkLog.h"
 
-#include <cstdio>
 #include <cstring>
 
 using namespace corv;
@@ -46,7 +47,7 @@ cJSON* ParsedArgument(const char* json)
 {
     cJSON* value = cJSON_Parse(TextOf(json).c_str());
     if (value == nullptr)
-        std::printf("cjson_param parse error\n");
+        SdkLog(3, kGetUrlLogTag, "cjson_param parse error");
     return value;
 }
 

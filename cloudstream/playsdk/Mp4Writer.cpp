@@ -46,7 +46,7 @@ std::unique_ptr<Mp4Writer> Mp4Writer::Create(const char* path)
     if (!(writer->m_format->oformat->flags & AVFMT_NOFILE)) {
         const int opened = avio_open(&writer->m_format->pb, path, AVIO_FLAG_WRITE);
         if (opened < 0) {
-            std::printf("Could not open '%s': %d\n", path, opened);
+            SdkLog(4, kPlaySdkLogTag, "Could not open '%s': %d", path, opened);
             return nullptr;
         }
     }
@@ -103,7 +103,7 @@ int Mp4Writer::fmtOut_write_header(const uint8_t* prefix, int length, const Para
         char reason[AV_ERROR_MAX_STRING_SIZE] = {};
         av_strerror(written, reason, sizeof(reason));
         m_failure = std::string("the container header could not be written (") + reason + ")";
-        std::fprintf(stderr, "Error occurred when opening output file\n");
+        SdkLog(4, kPlaySdkLogTag, "Error occurred when opening output file");
         return written;
     }
     m_headerWritten = true;
@@ -115,7 +115,7 @@ void Mp4Writer::AddVideoStream(int codecId, int width, int height, const uint8_t
 {
     m_videoStream = avformat_new_stream(m_format, nullptr);
     if (!m_videoStream) {
-        std::fprintf(stderr, "Could not alloc stream\n");
+        SdkLog(4, kPlaySdkLogTag, "Could not alloc stream");
         return;
     }
     m_videoStream->id = static_cast<int>(m_format->nb_streams) - 1;
@@ -145,12 +145,12 @@ void Mp4Writer::AddAudioStream(int rate, int channels)
 {
     const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_AAC);
     if (!encoder) {
-        std::fprintf(stderr, "Could not find encoder for '%s'\n", avcodec_get_name(AV_CODEC_ID_AAC));
+        SdkLog(4, kPlaySdkLogTag, "Could not find encoder for '%s'", avcodec_get_name(AV_CODEC_ID_AAC));
         return;
     }
     m_audioStream = avformat_new_stream(m_format, nullptr);
     if (!m_audioStream) {
-        std::fprintf(stderr, "Could not allocate stream\n");
+        SdkLog(4, kPlaySdkLogTag, "Could not allocate stream");
         return;
     }
     m_audioStream->id = static_cast<int>(m_format->nb_streams) - 1;
@@ -172,7 +172,7 @@ bool Mp4Writer::OpenAudioEncoder(const AVCodec* encoder)
     for (int count : counts) {
         m_audioEncoder = avcodec_alloc_context3(encoder);
         if (!m_audioEncoder) {
-            std::fprintf(stderr, "Could not alloc an encoding context\n");
+            SdkLog(4, kPlaySdkLogTag, "Could not alloc an encoding context");
             return false;
         }
         m_audioEncoder->sample_fmt = encoder->sample_fmts ? encoder->sample_fmts[0] : AV_SAMPLE_FMT_FLTP;
@@ -206,7 +206,7 @@ bool Mp4Writer::OpenAudio()
     m_audioFrame = av_frame_alloc();
     m_tmpFrame = av_frame_alloc();
     if (!m_audioFrame || !m_tmpFrame) {
-        std::fprintf(stderr, "Error allocating an audio frame\n");
+        SdkLog(4, kPlaySdkLogTag, "Error allocating an audio frame");
         return false;
     }
     AVChannelLayout pcmLayout{}; // a native layout: nothing to free
@@ -218,22 +218,22 @@ bool Mp4Writer::OpenAudio()
         frame->sample_rate = m_rate;
         frame->nb_samples = frameSize;
         if (av_frame_get_buffer(frame, 0) < 0) {
-            std::fprintf(stderr, "Error allocating an audio buffer\n");
+            SdkLog(4, kPlaySdkLogTag, "Error allocating an audio buffer");
             return false;
         }
     }
     if (avcodec_parameters_from_context(m_audioStream->codecpar, m_audioEncoder) < 0) {
-        std::fprintf(stderr, "Could not copy the stream parameters\n");
+        SdkLog(4, kPlaySdkLogTag, "Could not copy the stream parameters");
         return false;
     }
     if (swr_alloc_set_opts2(&m_resampler, &m_audioEncoder->ch_layout, m_audioEncoder->sample_fmt, m_rate, &pcmLayout,
                             AV_SAMPLE_FMT_S16, m_rate, 0, nullptr) < 0 ||
         !m_resampler) {
-        std::fprintf(stderr, "Could not allocate resampler context\n");
+        SdkLog(4, kPlaySdkLogTag, "Could not allocate resampler context");
         return false;
     }
     if (swr_init(m_resampler) < 0) {
-        std::fprintf(stderr, "Failed to initialize the resampling context\n");
+        SdkLog(4, kPlaySdkLogTag, "Failed to initialize the resampling context");
         return false;
     }
     return true;
@@ -295,7 +295,7 @@ bool Mp4Writer::fmtOut_add_video_frame(const uint8_t* sample, int size, uint64_t
         packet->flags |= AV_PKT_FLAG_KEY;
     const bool written = av_interleaved_write_frame(m_format, packet) >= 0;
     if (!written)
-        std::fprintf(stderr, "Error while writing video frame\n");
+        SdkLog(4, kPlaySdkLogTag, "Error while writing video frame");
     m_picturesWritten += written ? 1 : 0;
     av_packet_free(&packet);
     return written;
@@ -358,16 +358,15 @@ void Mp4Writer::EncodeChunk(int samples)
     const int converted = swr_convert(m_resampler, m_audioFrame->data, outSamples,
                                       const_cast<const uint8_t**>(m_tmpFrame->data), samples);
     if (converted < 0) {
-        std::fprintf(stderr, "Error while converting\n");
+        SdkLog(4, kPlaySdkLogTag, "Error while converting");
         ++m_refusedSound;
         return;
     }
     m_audioFrame->nb_samples = converted;
-    m_audioFrame->pts =
-        av_rescale_q(m_pcmStartPts + m_samplesCount, AVRational{1, m_rate}, m_audioEncoder->time_base);
+    m_audioFrame->pts = av_rescale_q(m_pcmStartPts + m_samplesCount, AVRational{1, m_rate}, m_audioEncoder->time_base);
     m_samplesCount += converted;
     if (avcodec_send_frame(m_audioEncoder, m_audioFrame) < 0) {
-        std::fprintf(stderr, "Error encoding audio frame\n");
+        SdkLog(4, kPlaySdkLogTag, "Error encoding audio frame");
         ++m_refusedSound;
         return;
     }
@@ -383,7 +382,7 @@ void Mp4Writer::DrainEncoder()
         av_packet_rescale_ts(packet, m_audioEncoder->time_base, m_audioStream->time_base);
         packet->stream_index = m_audioStream->index;
         if (av_interleaved_write_frame(m_format, packet) < 0) {
-            std::fprintf(stderr, "Error while writing audio frame\n");
+            SdkLog(4, kPlaySdkLogTag, "Error while writing audio frame");
             ++m_refusedSound;
         }
         av_packet_unref(packet);

@@ -13,7 +13,6 @@ extern "C" {
 }
 
 #include <atomic>
-#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -42,7 +41,7 @@ AVPixelFormat GetHwFormat(AVCodecContext*, const AVPixelFormat* formats)
         if (*format == wanted)
             return *format;
     }
-    std::fprintf(stderr, "Failed to get HW surface format.\n");
+    SdkLog(3, kPlaySdkLogTag, "Failed to get HW surface format.");
     return AV_PIX_FMT_NONE;
 }
 
@@ -211,7 +210,7 @@ int ffmpegH264VideoDecoder::OpenOrFail(int codec, const char*& failure)
     if (m_hardware) {
         std::lock_guard<std::mutex> lock(g_deviceLock);
         if (!g_hardwareDevice && av_hwdevice_ctx_create(&g_hardwareDevice, deviceType, nullptr, nullptr, 0) < 0) {
-            std::fprintf(stderr, "Failed to create specified HW device.\n");
+            SdkLog(3, kPlaySdkLogTag, "Failed to create specified HW device.");
             failure = "hw_decoder_init error";
             return kOpenFailed;
         }

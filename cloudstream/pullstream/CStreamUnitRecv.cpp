@@ -6,6 +6,7 @@
 #include "CStreamMdl.h"
 #include "CloudAuthRecord.h"
 #include "CorvaneGetUrl.h"
+#include "PullLibraryLogs.h"
 #include "PullLogTag.h"
 #include "RtmpChunkGuard.h"
 #include "RtmpSocketConnect.h"
@@ -21,8 +22,8 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
-#include <string>
 #include <poll.h>
+#include <string>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <thread>
@@ -99,7 +100,10 @@ bool AmfDecodableIfAny(const RTMPPacket& packet)
 void InitRtmp(RTMP* rtmp)
 {
     static std::once_flag s_libraryReady;
-    std::call_once(s_libraryReady, [rtmp] { RTMP_Init(rtmp); });
+    std::call_once(s_libraryReady, [rtmp] {
+        RouteRtmpLogToSdkLog();
+        RTMP_Init(rtmp);
+    });
     RTMP_Init(rtmp);
 }
 
@@ -224,7 +228,8 @@ bool CStreamUnit::ConnectStream(RTMP* rtmp, uint32_t seekTime_ms)
             continue;
         // Media before the play has begun is none of the stream's.
         const bool media = packet.m_packetType == RTMP_PACKET_TYPE_AUDIO ||
-                           packet.m_packetType == RTMP_PACKET_TYPE_VIDEO || packet.m_packetType == RTMP_PACKET_TYPE_INFO;
+                           packet.m_packetType == RTMP_PACKET_TYPE_VIDEO ||
+                           packet.m_packetType == RTMP_PACKET_TYPE_INFO;
         if (packet.m_nBodySize > 0 && !media && AmfDecodableIfAny(packet))
             RTMP_ClientPacket(rtmp, &packet);
         RTMPPacket_Free(&packet);
@@ -234,8 +239,12 @@ bool CStreamUnit::ConnectStream(RTMP* rtmp, uint32_t seekTime_ms)
 }
 
 CStreamUnit::BoundedRtmpUse::BoundedRtmpUse(CStreamUnit& unit, std::chrono::milliseconds bound, const char* what)
-    : m_guard(unit.m_rtmpLock), m_unit(unit), m_pSocket(unit.m_pRtmp ? unit.m_pSocket.get() : nullptr),
-      m_bound(bound), m_what(what), m_bExpiredBefore(m_pSocket && m_pSocket->Expired())
+    : m_guard(unit.m_rtmpLock)
+    , m_unit(unit)
+    , m_pSocket(unit.m_pRtmp ? unit.m_pSocket.get() : nullptr)
+    , m_bound(bound)
+    , m_what(what)
+    , m_bExpiredBefore(m_pSocket && m_pSocket->Expired())
 {
     if (m_pSocket)
         m_pSocket->Arm(bound);
@@ -468,8 +477,8 @@ void CStreamUnit::RecvThreadFunc()
                             frame.isVideo = 1;
                             frame.timeStamp = StreamTime(packet.m_nTimeStamp);
                             m_pacer.Received(SdkGetTickMs(), frame.timeStamp, packet.m_nTimeStamp);
-                            OnVideoTag(reinterpret_cast<uint8_t*>(packet.m_body),
-                                       static_cast<int>(packet.m_nBodySize), frame);
+                            OnVideoTag(reinterpret_cast<uint8_t*>(packet.m_body), static_cast<int>(packet.m_nBodySize),
+                                       frame);
                             AskServerIfDue();
                         } else {
                             SdkLog(1, kPullLogTag, "pc.type=%d, time=%llu", packet.m_packetType, LogTime_ms());
@@ -483,8 +492,8 @@ void CStreamUnit::RecvThreadFunc()
                             Corv_Play_Frame frame = {};
                             frame.timeStamp = StreamTime(packet.m_nTimeStamp);
                             m_pacer.Received(SdkGetTickMs(), frame.timeStamp, packet.m_nTimeStamp);
-                            OnAudioTag(reinterpret_cast<uint8_t*>(packet.m_body),
-                                       static_cast<int>(packet.m_nBodySize), frame);
+                            OnAudioTag(reinterpret_cast<uint8_t*>(packet.m_body), static_cast<int>(packet.m_nBodySize),
+                                       frame);
                         } else {
                             SdkLog(1, kPullLogTag, "pc.type=%d, time=%llu", packet.m_packetType, LogTime_ms());
                         }
@@ -659,8 +668,7 @@ void CStreamUnit::SuperviseP2p()
                     m_bP2pLost = false;
                 }
             }
-            if (!m_bP2pConnected && !m_bP2pLost &&
-                SdkGetTickMs() - m_nP2pConnectTime_ms > kP2pConnectTimeout_ms) {
+            if (!m_bP2pConnected && !m_bP2pLost && SdkGetTickMs() - m_nP2pConnectTime_ms > kP2pConnectTimeout_ms) {
                 SdkLog(2, kPullLogTag, "port=%d, get p2p service error", m_nPort);
                 m_bP2pLost = true;
             }
@@ -752,7 +760,7 @@ void CStreamUnit::RaiseCompleteOnceShown()
     if (!m_bCompletePending || m_bStop || !m_held.empty() || Corv_Play_GetRemainFrameCount(m_nPlayerHandle) > 0)
         return;
     if (!m_bCompletePending.exchange(false))
-        return; // a seek took the end back
+        return;       // a seek took the end back
     RestartSilence(); // the server's silence after its end counts from here
     RaiseEndOfStream();
 }

@@ -3,6 +3,7 @@
 #include "CStreamMdl.h"
 #include "CorvanePullStream.h"
 #include "Frame2JPG.h"
+#include "PullLibraryLogs.h"
 #include "PullLogTag.h"
 #include "SdkLog.h"
 #include "Utf16ToUtf8.h"
@@ -24,6 +25,7 @@ extern "C" {
 int Corv_Stream_Init(void)
 {
     Registry();
+    RouteFfmpegLogToSdkLog();
     Ali_peerConn_init(CStreamMdl::PeerCallbacks());
     return 0;
 }

@@ -97,6 +97,12 @@ typedef bool (*Corv_Stream_StreamCallBack)(int port, const Corv_Stream_FrameInfo
 typedef void (*Corv_Stream_SignalCallBack)(const char* text, int len, void* user);
 
 /* Set-up, callbacks and settings. */
+/* Also routes the lines of FFmpeg (av_log) and librtmp, both process-wide, into the SDK's log,
+   where they are written from level 1 (warnings and errors) and 0 (notices), so the default
+   level 2 writes none of them. FFmpeg cannot tell the SDK whether an application has its own
+   av_log callback: an application that wants its own sets it after Corv_Stream_Init, and the
+   SDK never sets it again. The SDK's log writes to standard error, a line of the same shape at
+   most once a second. */
 CORV_STREAM_API int Corv_Stream_Init(void);
 CORV_STREAM_API int Corv_Stream_Exit(void);
 CORV_STREAM_API bool Corv_Stream_SetLogLevel(int level);
@@ -175,34 +181,34 @@ CORV_STREAM_API int Corv_Stream_CloudVod(const char* iotId, const char* fileName
 CORV_STREAM_API bool Corv_Stream_Close(int port);
 
 /* Control of an open stream; for a port without a stream the value in the comment. */
-CORV_STREAM_API bool Corv_Stream_Seek(int port, int position);                         /* false */
-CORV_STREAM_API bool Corv_Stream_Pause(int port, bool pause);                          /* false */
-CORV_STREAM_API bool Corv_Stream_SetSpeed(int port, int speed);                        /* false */
-CORV_STREAM_API double Corv_Stream_GetDuration(int port);                              /* 0.0 */
-CORV_STREAM_API int Corv_Stream_GetCurrentDuration(int port);                          /* 0 */
+CORV_STREAM_API bool Corv_Stream_Seek(int port, int position);  /* false */
+CORV_STREAM_API bool Corv_Stream_Pause(int port, bool pause);   /* false */
+CORV_STREAM_API bool Corv_Stream_SetSpeed(int port, int speed); /* false */
+CORV_STREAM_API double Corv_Stream_GetDuration(int port);       /* 0.0 */
+CORV_STREAM_API int Corv_Stream_GetCurrentDuration(int port);   /* 0 */
 /* info: two ints; the player's result. */
-CORV_STREAM_API bool Corv_Stream_GetPlayInfo(int port, int* info);                     /* false */
-CORV_STREAM_API bool Corv_Stream_StartConvMp4(int port, const char* path);             /* false */
+CORV_STREAM_API bool Corv_Stream_GetPlayInfo(int port, int* info);         /* false */
+CORV_STREAM_API bool Corv_Stream_StartConvMp4(int port, const char* path); /* false */
 /* True when the file holds what the player was given while it recorded (see Corv_Play_StopConvMp4)
    and the stream's sound meanwhile was all played: false when sound was left out for a format
    that is not played (event 9 told it). */
-CORV_STREAM_API bool Corv_Stream_StopConvMp4(int port);                                /* false */
+CORV_STREAM_API bool Corv_Stream_StopConvMp4(int port); /* false */
 CORV_STREAM_API bool Corv_Stream_SetTalkFormat(int port, int format, int bitsPerSample, int samplesPerSec,
-                                               int channels);                          /* false */
+                                               int channels);                                        /* false */
 CORV_STREAM_API bool Corv_Stream_SendTalkData(int port, const void* data, int len, unsigned timeMs); /* false */
 /* Each value 0..128, else false before the player is touched. */
 CORV_STREAM_API bool Corv_Stream_SetColor(int port, int brightness, int contrast, int saturation, int hue); /* true */
 CORV_STREAM_API bool Corv_Stream_GetColor(int port, int* brightness, int* contrast, int* saturation,
-                                          int* hue);                                   /* true */
-CORV_STREAM_API int Corv_Stream_GetDecType(int port);                                  /* 0 */
+                                          int* hue);  /* true */
+CORV_STREAM_API int Corv_Stream_GetDecType(int port); /* 0 */
 /* Holds the port's current picture unchanged until Corv_Stream_ReleaseBuffer of the port on the
    same thread, which must follow; another hold of the same port, and its close from another
    thread, wait for it meanwhile; other ports do not. */
 CORV_STREAM_API uint8_t* Corv_Stream_LockAndGetBuffer(int port, int* width, int* height); /* null */
-CORV_STREAM_API bool Corv_Stream_ReleaseBuffer(int port);                              /* false */
-CORV_STREAM_API bool Corv_Stream_PlaySound(int port);                                  /* false */
+CORV_STREAM_API bool Corv_Stream_ReleaseBuffer(int port);                                 /* false */
+CORV_STREAM_API bool Corv_Stream_PlaySound(int port);                                     /* false */
 /* 0 or 1 for a connected P2P link, else 2. */
-CORV_STREAM_API int Corv_Stream_P2P_GetConnType(int port);                             /* 2 */
+CORV_STREAM_API int Corv_Stream_P2P_GetConnType(int port); /* 2 */
 CORV_STREAM_API int Corv_Stream_P2P_HandleSignalMsg(const char* message);
 /* Writes one I420 picture (Y, U, V planes back to back; width and height even) as a JPEG file. */
 CORV_STREAM_API bool Corv_Stream_ConvertToJPG(const uint8_t* i420, int width, int height, const char* path);

@@ -1,6 +1,8 @@
 #include "HlsDownload.h"
 
+#include "PullLogTag.h"
 #include "SdkIniFile.h"
+#include "SdkLog.h"
 
 #include <curl/curl.h>
 
@@ -170,7 +172,7 @@ size_t HlsDownload(const std::string& url, HlsDownloadMode mode, size_t cap_byte
     else if (body.empty())
         result.why = "an empty body";
     if (!result.why.empty()) {
-        std::fprintf(stderr, "curl_easy_perform() failed: %s: %s\n", result.why.c_str(), cut.c_str());
+        SdkLog(3, kPullLogTag, "curl_easy_perform() failed: %s: %s", result.why.c_str(), cut.c_str());
         body.clear();
         return 0;
     }

@@ -1,6 +1,7 @@
 // The SDK libraries' log, clock and thread holder.
 #include "COSThread.h"
 #include "SdkLog.h"
+#include "SdkLogRepeats.h"
 #include "SdkTick.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +101,65 @@ uint64_t g_fakeTick_ms = 0;
 uint64_t FakeTick()
 {
     return g_fakeTick_ms;
+}
+
+// One line after another: what the repeat filter answers (-1 left out, else the count left out
+// before it).
+struct RepeatStep
+{
+    int level;
+    const char* text;
+    uint64_t now_ms;
+    long long admitted;
+};
+
+TEST(SdkLogRepeatsTest, LetsALineThroughOnceASecondAndCountsTheRest)
+{
+    const RepeatStep steps[] = {
+        {1, "error while decoding MB 12 7", 0, 0},
+        {1, "error while decoding MB 12 7", 10, -1},
+        {1, "error while decoding MB 12 7", 999, -1},
+        {1, "error while decoding MB 40 3", 999, 0},  // another text is another line
+        {2, "error while decoding MB 12 7", 999, 0},  // and so is another level
+        {1, "error while decoding MB 12 7", 1000, 2}, // a second on: written, telling the two
+        {1, "error while decoding MB 12 7", 1500, -1},
+        {1, "error while decoding MB 12 7", 5000, 1},
+        {1, "error while decoding MB 12 7", 7000, 0},
+    };
+    SdkLogRepeats repeats;
+    for (const RepeatStep& step : steps)
+        EXPECT_EQ(repeats.Admit(step.level, step.text, step.now_ms), step.admitted)
+            << step.text << " at " << step.now_ms << " ms";
+}
+
+TEST(SdkLogRepeatsTest, StandardErrorGetsAFloodOnceASecondAndTheSinkEveryLine)
+{
+    Captured captured;
+    SdkSetLogSink(&Collect, &captured);
+    g_fakeTick_ms = 50000;
+    SdkSetTickSource(&FakeTick);
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    dup2(fileno(file), STDERR_FILENO);
+    for (int i = 0; i < 100; ++i)
+        SdkLog(3, "tag", "port=%d, damage\n", 4);
+    SdkLog(3, "tag", "port=%d, damage\n", 5);
+    g_fakeTick_ms += 1000;
+    SdkLog(3, "tag", "port=%d, damage\n", 4);
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    SdkSetTickSource(nullptr);
+    SdkSetLogSink(nullptr, nullptr);
+    std::rewind(file);
+    char text[256] = {};
+    const size_t length = std::fread(text, 1, sizeof(text) - 1, file);
+    std::fclose(file);
+    EXPECT_EQ(std::string(text, length), "port=4, damage\nport=5, damage\nport=4, damage (99 more like it left out)\n");
+    ASSERT_EQ(captured.texts.size(), 102u);
+    EXPECT_EQ(captured.texts[101], "port=4, damage");
 }
 
 TEST(SdkTickTest, InjectedClockReplacesTheMonotonicOne)

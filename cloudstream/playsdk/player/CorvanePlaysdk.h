@@ -64,6 +64,8 @@ CORV_PLAY_API bool Corv_Play_StopConvMp4(int handle);
 /* Video frames waiting to be shown; after the end of the stream (a video frame of size 0) at
    least 1 until the last picture has been shown. */
 CORV_PLAY_API int Corv_Play_GetRemainFrameCount(int handle);
+/* The level of the player's own lines. FFmpeg's lines are the stream puller's once
+   Corv_Stream_Init has run (see there), and FFmpeg's own otherwise. */
 CORV_PLAY_API bool Corv_Play_SetLogLevel(int level);
 /* Each 0..128 (clamped), 64 leaves the picture unchanged. */
 CORV_PLAY_API bool Corv_Play_SetColor(int handle, int brightness, int contrast, int saturation, int hue);
