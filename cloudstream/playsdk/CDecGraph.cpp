@@ -114,7 +114,7 @@ int CDecGraph::StopConvMp4()
         SdkLog(3, kPlaySdkLogTag, "port=%d, the recording left out sound it could not convert to its track", m_port);
     // A file begun from a key frame's parameter sets whose pictures never reached it (none
     // decoded) has no track a reader can open.
-    if (result >= 0 && m_mp4Writer->picturesWritten() == 0) {
+    if (result >= 0 && m_mp4Writer->picturesWritten() == 0 && !m_mp4Writer->soundAlone()) {
         SdkLog(3, kPlaySdkLogTag, "port=%d, the recording holds no picture", m_port);
         result = -1;
     }
@@ -332,6 +332,7 @@ void CDecGraph::Reset()
     m_render.BetweenSteps([this] {
         m_render.frames().Clear();
         m_render.audioPool().Reset();
+        m_soundBeforePictures.clear();
         m_endPending.store(false);
         m_streamEnded.store(false);
         m_started.store(false);
@@ -341,6 +342,7 @@ void CDecGraph::Reset()
             // The pictures held back for reordering are the old position's: an end before the
             // new position's key frame would show them.
             m_videoDecoder.Flush();
+            ForgetDecoderFrames();
             m_shownClock.Clear(); // the new position's pictures are not shown yet
             // Whether the new position gives a picture is told anew: a seek into video that shows
             // nothing is no completed play either.
@@ -388,7 +390,12 @@ bool CDecGraph::softwareDecoding() const
 void CDecGraph::OnKeyFrame(const Corv_Play_Frame& frame)
 {
     m_started.store(true);
-    m_firstKeyFrameSeen.store(true);
+    // The sound that came ahead of the first picture is heard from its time on.
+    if (!m_firstKeyFrameSeen.exchange(true)) {
+        while (!m_soundBeforePictures.empty() && m_soundBeforePictures.front().frame.timeStamp < frame.timeStamp)
+            m_soundBeforePictures.pop_front();
+        PassKeptSound();
+    }
     if (m_clockBase.load() == 0) {
         m_clockBase.store(SdkGetTickMs());
         m_timeStampBase.store(DecodeTimeOf(frame));
@@ -403,6 +410,7 @@ void CDecGraph::SwitchCodec(const Corv_Play_Frame& frame)
 {
     {
         std::lock_guard<std::mutex> lock(m_decodeLock);
+        ForgetDecoderFrames();
         if (frame.encType == kEncTypeH264 || frame.encType == kEncTypeH265) {
             m_videoDecoder.reset(frame.encType);
             m_videoDecoding.store(true);
@@ -455,7 +463,7 @@ int CDecGraph::TakeFrame(const Corv_Play_Frame& frame, bool immediate, DecDelive
         std::memcpy(m_immediate.data() + 1, frame.data, static_cast<size_t>(frame.size));
         m_currentTime.store(frame.timeStamp);
         DecodeVideo(m_immediate.data(), frame.size + 1, frame.keyFrame != 0, restart, frame.timeStamp,
-                    DecodeTimeOf(frame), delivery);
+                    DecodeTimeOf(frame), 0, delivery);
         return 0;
     }
     return QueueFrame(frame, restart, delivery);
@@ -500,8 +508,9 @@ int CDecGraph::QueueFrame(const Corv_Play_Frame& frame, bool restart, DecDeliver
         // its receiving thread is better not held up by the opening.
         if (frame.keyFrame && m_transmode == 0)
             OpenDecoderEarly(frame);
-        // A retimed queue has its front due now.
-        m_render.FrameQueued(retimed ? now : renderTime);
+        // A retimed queue has its front due now, and so is a frame that lets out a picture the
+        // decoder holds.
+        m_render.FrameQueued(retimed || DecoderHoldsPictures() ? now : renderTime);
         SdkLog(1, kPlaySdkLogTag, "port=%d, to render, time=%llu, now=%llu", m_port,
                static_cast<unsigned long long>(renderTime), static_cast<unsigned long long>(now));
         return 0;
@@ -562,7 +571,44 @@ int CDecGraph::DecodeQueued(const DecVideoFrame& frame, DecDelivery& delivery)
     }
     m_currentTime.store(frame.timeStamp);
     return DecodeVideo(m_assembly.data(), static_cast<int>(length), frame.keyFrame, frame.restart, frame.timeStamp,
-                       frame.decodeTime, delivery);
+                       frame.decodeTime, frame.renderTime, delivery);
+}
+
+int CDecGraph::ShowPictureAhead(uint64_t now, DecDelivery& delivery)
+{
+    const uint64_t due = m_aheadDue.load();
+    if (due == 0)
+        return 0;
+    if (due > now)
+        return -1;
+    std::lock_guard<std::mutex> decodeLock(m_decodeLock);
+    m_aheadDue.store(0);
+    if (!m_ahead)
+        return 0; // a reset took it
+    ShowPicture(m_ahead, m_aheadTimeStamp, delivery);
+    return 1;
+}
+
+uint64_t CDecGraph::PictureDue(uint64_t timeStamp) const
+{
+    // On the clock of the frame given last, the latest the queue was timed by: a picture the
+    // decoder held back is earlier than that frame (a picture of before a jump of the stamps is
+    // late on it, and shown at once).
+    if (m_lastFed.renderTime == 0)
+        return 0;
+    const int speedIndex = m_speedIndex.load();
+    if (timeStamp >= m_lastFed.decodeTime)
+        return m_lastFed.renderTime + ScaleBySpeed(timeStamp - m_lastFed.decodeTime, speedIndex);
+    const uint64_t early = ScaleBySpeed(m_lastFed.decodeTime - timeStamp, speedIndex);
+    return m_lastFed.renderTime > early ? m_lastFed.renderTime - early : 0;
+}
+
+void CDecGraph::ForgetDecoderFrames()
+{
+    m_lastFed = FedFrame{};
+    m_framesInDecoder.store(0);
+    m_ahead.reset();
+    m_aheadDue.store(0);
 }
 
 int CDecGraph::StoreParameterSets(const uint8_t* frame, int size, int& prefix, ParamSetTable& table)
@@ -618,7 +664,7 @@ void CDecGraph::OpenDecoderEarly(const Corv_Play_Frame& frame)
 }
 
 int CDecGraph::DecodeVideo(uint8_t* data, int size, bool keyFrame, bool restart, uint64_t timeStamp,
-                           uint64_t decodeTime, DecDelivery& delivery)
+                           uint64_t decodeTime, uint64_t renderTime, DecDelivery& delivery)
 {
     std::lock_guard<std::mutex> decodeLock(m_decodeLock);
     if (m_draining.load())
@@ -643,8 +689,10 @@ int CDecGraph::DecodeVideo(uint8_t* data, int size, bool keyFrame, bool restart,
     // The pictures before a restart (a seek, lost frames) are not those the stream goes on
     // from: decoding begins afresh, and the pictures the decoder held back for reordering are
     // dropped, not shown as the new position starts.
-    if (keyFrame && restart)
+    if (keyFrame && restart) {
         m_videoDecoder.Flush();
+        ForgetDecoderFrames();
+    }
     // Open GOPs: the leading pictures of a key picture that is no IDR picture may reference
     // pictures before it: an H.265 CRA picture's RASL pictures, and an H.264 I picture's pictures
     // that follow it in decode order and are shown before it. Where decoding begins with the key
@@ -681,12 +729,27 @@ int CDecGraph::DecodeVideo(uint8_t* data, int size, bool keyFrame, bool restart,
     const uint64_t decodeEnd = SdkGetTickMs();
     NoteDamage(m_videoDecoder.TakeDamagedPictures(),
                "pictures the decoder concealed or built without their references");
-    if (result >= 0 && request.sample)
+    if (result >= 0 && request.sample) {
         RecordVideoFrame(request.sample, request.sampleBytes, keyFrame, leading, timeStamp, decodeTime,
                          request.sequence);
+        m_framesInDecoder.fetch_add(1);
+        m_lastFed = FedFrame{renderTime, decodeTime};
+    }
     if (result == 1) {
+        if (m_framesInDecoder.load() > 0)
+            m_framesInDecoder.fetch_sub(1);
         TakeDecodedPicture(request, picture);
         CheckMp4Order(request.outputSequence);
+        // Shown at its own time: a picture a decoder held back comes out with a later frame, at
+        // that frame's time, a gap too late where the pictures are unevenly spaced.
+        const uint64_t due = renderTime == 0 ? 0 : PictureDue(request.outputTimeStamp);
+        if (due > SdkGetTickMs()) {
+            m_ahead = std::move(picture);
+            m_aheadTimeStamp = request.outputTimeStamp;
+            m_aheadDue.store(due);
+            ReportIfDue(delivery);
+            return result;
+        }
         ShowPicture(picture, request.outputTimeStamp, delivery);
         SdkLog(1, kPlaySdkLogTag, "decode time=%llu, render time=%llu",
                static_cast<unsigned long long>(decodeEnd - decodeStart),
@@ -812,7 +875,9 @@ uint64_t CDecGraph::TailDueTick() const
 
 int CDecGraph::RemainingFrames() const
 {
-    const int queued = m_render.frames().Count();
+    // Sound alone plays until its last buffer is handed out.
+    const int queued = m_render.frames().Count() + (m_aheadDue.load() != 0 ? 1 : 0) +
+                       (m_soundAlone.load() ? m_render.SoundWaiting() : 0);
     return m_endPending.load() || m_draining.load() ? queued + 1 : queued;
 }
 
@@ -822,6 +887,7 @@ void CDecGraph::EndTail()
     m_tailDue.store(0);
     if (m_draining.exchange(false)) {
         m_videoDecoder.EndDrain();
+        ForgetDecoderFrames();
         m_awaitKeyFrame = true; // the drained decoder starts again from a key frame
     }
 }
@@ -831,6 +897,7 @@ void CDecGraph::OnDecodeError()
     m_noPictureWhy = "the decoder could not decode its frames";
     NoteDamage(1, "frames the decoder could not decode, their pictures lost up to the next key frame");
     m_videoDecoder.reset(m_videoCodec.load());
+    ForgetDecoderFrames();
     SdkLog(4, kPlaySdkLogTag, "port=%d, decode error", m_port);
     m_started.store(false);
     m_render.frames().DropUntilKeyFrame();
@@ -932,10 +999,77 @@ int CDecGraph::decodeAudio(const Corv_Play_Frame& frame)
         SdkLog(2, kPlaySdkLogTag, " CDecGraph::decodeAudio, frame size 0");
         return 0;
     }
-    if (!m_firstKeyFrameSeen.load() && m_transmode != 2) {
+    if (!m_firstKeyFrameSeen.load() && m_transmode != 2 && !m_soundAlone.load())
+        return WaitForPictures(frame);
+    // The sound kept before the pictures goes first: a recording's frame is offered again until
+    // it has gone, a live stream's waits behind it.
+    if (!PassKeptSound()) {
+        if (m_transmode == 0)
+            return -1;
+        KeepSound(frame);
+        return 0;
+    }
+    return PassAudio(frame);
+}
+
+void CDecGraph::KeepSound(const Corv_Play_Frame& frame)
+{
+    KeptSound kept;
+    kept.frame = frame;
+    kept.bytes.assign(frame.data, frame.data + frame.size);
+    m_soundBeforePictures.push_back(std::move(kept));
+    if (m_soundBeforePictures.size() > kSoundKeptBeforePictures)
+        m_soundBeforePictures.pop_front();
+}
+
+int CDecGraph::WaitForPictures(const Corv_Play_Frame& frame)
+{
+    if (frame.size < 0 || !frame.data)
+        return 0;
+    // Video came, but not its key frame yet: the sound is heard from the key frame on.
+    if (m_videoCame.load()) {
+        m_soundBeforePictures.clear();
         SdkLog(2, kPlaySdkLogTag, " CDecGraph::decodeAudio, not find I frame, transmode=%d", m_transmode);
         return 0;
     }
+    if (!m_soundBeforePictures.empty() && frame.timeStamp < m_soundBeforePictures.front().frame.timeStamp)
+        m_soundBeforePictures.clear(); // its stamps started again
+    KeepSound(frame);
+    const uint64_t span_ms = frame.timeStamp - m_soundBeforePictures.front().frame.timeStamp;
+    if (span_ms < kSoundAloneAfter_ms && m_soundBeforePictures.size() < kSoundKeptBeforePictures)
+        return 0;
+    m_soundAlone.store(true);
+    SdkLog(3, kPlaySdkLogTag, "port=%d, played as sound alone: %llu ms of sound came without a picture", m_port,
+           static_cast<unsigned long long>(span_ms));
+    PassKeptSound(); // what the pool does not take now goes at the next frame's input
+    return 0;
+}
+
+void CDecGraph::PassKeptSoundToPool()
+{
+    if (!m_soundAlone.load() && !m_firstKeyFrameSeen.load())
+        return; // still waiting for pictures
+    std::lock_guard<std::mutex> input(m_inputLock);
+    PassKeptSound();
+}
+
+bool CDecGraph::PassKeptSound()
+{
+    while (!m_soundBeforePictures.empty()) {
+        if (m_render.audioPool().FreeCount() == 0)
+            return false;
+        KeptSound& sound = m_soundBeforePictures.front();
+        Corv_Play_Frame frame = sound.frame;
+        frame.data = sound.bytes.data();
+        if (PassAudio(frame) < 0)
+            return false;
+        m_soundBeforePictures.pop_front();
+    }
+    return true;
+}
+
+int CDecGraph::PassAudio(const Corv_Play_Frame& frame)
+{
     if (m_audioPaused.load())
         return 0;
     if (frame.size < 0 || !frame.data) {
@@ -969,7 +1103,8 @@ int CDecGraph::decodeAudio(const Corv_Play_Frame& frame)
 int CDecGraph::decodeAudioPiece(const Corv_Play_Frame& frame)
 {
     CPicturePool& pool = m_render.audioPool();
-    if (m_transmode == 1 || m_transmode == 2) {
+    // Sound alone waits in the pool for its time: that is no latency to trim.
+    if ((m_transmode == 1 || m_transmode == 2) && !m_soundAlone.load()) {
         const int waiting = pool.ReadyCount();
         if (waiting > kAudioBacklogLogged)
             SdkLog(3, kPlaySdkLogTag, "audio buf count = %d", waiting);
@@ -1043,6 +1178,17 @@ void CDecGraph::RecordAac(const Corv_Play_Frame& frame)
 
 void CDecGraph::RecordSound(const uint8_t* pcm, int size, uint64_t time_ms, int rate, int channels)
 {
+    // A recording of sound alone begins with its first sound; it waits for no picture.
+    if (m_soundAlone.load() && m_mp4Writer && !m_mp4Writer->headerTried() && !m_mp4HasVideo) {
+        m_recordingSound.WaitForPictures(false);
+        if (m_mp4Writer->WriteSoundHeader(rate, channels) < 0) {
+            SdkLog(4, kPlaySdkLogTag, "port=%d, the recording cannot begin: %s", m_port,
+                   m_mp4Writer->failure().c_str());
+            NoteMp4Loss(1, ("its file could not be begun: " + m_mp4Writer->failure()).c_str());
+        } else {
+            m_recordingSound.Start(time_ms, *m_mp4Writer);
+        }
+    }
     m_recordingSound.Add(pcm, size, time_ms, rate, channels, m_currentTime.load(), m_mp4Writer.get());
 }
 

@@ -52,6 +52,11 @@ public:
     static constexpr uint64_t kReportInterval_ms = 1000;
     // A render time this far behind the clock is logged.
     static constexpr uint64_t kLateLogMs = 15;
+    // Sound this long (or this many frames) with no video at all is a stream of sound alone. An
+    // encoder of few pictures a second writes its first picture a second or two after the sound
+    // that goes with it.
+    static constexpr uint64_t kSoundAloneAfter_ms = 3000;
+    static constexpr size_t kSoundKeptBeforePictures = 400;
     // A stop waits this long at most for the listener's call with sound to come back.
     static constexpr int kSoundReturnWait_ms = 2000;
 
@@ -104,11 +109,24 @@ public:
     // Render thread, or input thread for immediate frames: data begins with one extra byte in
     // front of the frame and is written into. restart: a key frame where playback starts again.
     // timeStamp is its presentation time, decodeTime its decode time (earlier by the composition
-    // offset). Returns the decoder's result.
+    // offset), renderTime the tick its decode time is due at (0: its picture is shown at once).
+    // A picture out of the decoder is shown when its presentation time is due: before then it
+    // waits (ShowPictureAhead). Returns the decoder's result.
     int DecodeVideo(uint8_t* data, int size, bool keyFrame, bool restart, uint64_t timeStamp, uint64_t decodeTime,
-                    DecDelivery& delivery);
+                    uint64_t renderTime, DecDelivery& delivery);
     // Render thread.
     int DecodeQueued(const DecVideoFrame& frame, DecDelivery& delivery);
+    // Render thread: the picture decoded ahead of its time is shown once due (1); 0 with none
+    // waiting, -1 while it waits.
+    int ShowPictureAhead(uint64_t now, DecDelivery& delivery);
+    // Any thread: when the picture decoded ahead is due; 0 with none waiting.
+    uint64_t AheadDueTick() const { return m_aheadDue.load(); }
+    // Any thread: the decoder holds frames it gave no picture for yet (frame threads, B-frames):
+    // the next frame is decoded at once, so that the picture it lets out is shown at its own
+    // time, not at the time of the frame after it.
+    bool DecoderHoldsPictures() const { return m_framesInDecoder.load() > 0; }
+    // Any thread: a recording (transmode 0) has shown no picture since it was opened or reset.
+    bool RecordingAwaitsItsFirstPicture() const { return m_transmode == 0 && !m_shownSinceReset.load(); }
     void RepeatPicture(DecDelivery& delivery);
     // The thread that made the delivery, holding no lock of the graph. A picture taken before
     // the latest reset is not shown.
@@ -143,6 +161,11 @@ public:
     }
 
     bool audioPaused() const { return m_audioPaused.load(); }
+    // Any thread: the stream's sound plays alone, paced by its own stamps: no video came with it.
+    bool soundAlone() const { return m_soundAlone.load(); }
+    // Audio thread, its pool empty: the sound kept waiting for room in it goes on, also when no
+    // more comes in (a live stream's end).
+    void PassKeptSoundToPool();
     int speedIndex() const { return m_speedIndex.load(); }
     // Time stamp of the last video frame taken for decoding; 0 after a reset.
     uint64_t currentTime() const { return m_currentTime.load(); }
@@ -154,6 +177,18 @@ public:
 private:
     // Input thread, under the input lock: one frame of at most kMaxAudioFrameBytes (AAC any).
     int decodeAudioPiece(const Corv_Play_Frame& frame);
+    // Input lock held: sound before the first key frame waits for pictures: it is heard from the
+    // first picture's time on; kSoundAloneAfter_ms of it without any video is a stream of sound
+    // alone, played from its start.
+    int WaitForPictures(const Corv_Play_Frame& frame);
+    // Input lock held: the sound kept before the pictures goes on to be played, as much as the
+    // audio pool takes; true once none is left.
+    bool PassKeptSound();
+    // Input lock held: a copy of the frame goes behind the sound kept (at most
+    // kSoundKeptBeforePictures frames, the oldest dropped).
+    void KeepSound(const Corv_Play_Frame& frame);
+    // Input lock held: sound to be played (in pieces, decoded).
+    int PassAudio(const Corv_Play_Frame& frame);
     // Input lock held.
     int TakeFrame(const Corv_Play_Frame& frame, bool immediate, DecDelivery& delivery);
     void OnKeyFrame(const Corv_Play_Frame& frame);
@@ -206,6 +241,12 @@ private:
     void TakeDecodedPicture(DecodeRequest& request, CDecPictureStore::Lease& picture);
     // Decode lock held: a picture goes to the listener as the current one.
     void ShowPicture(CDecPictureStore::Lease& picture, uint64_t timeStamp, DecDelivery& delivery);
+    // Decode lock held: when the picture of presentation time timeStamp is due; 0 (at once)
+    // without a queued frame given to the decoder.
+    uint64_t PictureDue(uint64_t timeStamp) const;
+    // Decode lock held: the decoder was flushed or made anew: it holds no frame, and no picture
+    // waits for its time.
+    void ForgetDecoderFrames();
     // MP4 lock held: PCM from a live stream, or handed out from a recording, for the recording
     // running or the next one.
     void RecordSound(const uint8_t* pcm, int size, uint64_t time_ms, int rate, int channels);
@@ -286,6 +327,19 @@ private:
     CDecPictureStore::Lease m_tail; // drained, waiting for its time
     uint64_t m_tailTimeStamp = 0;
     std::atomic<uint64_t> m_tailDue{0};
+    // A picture decoded before its time (under the decode lock), and when it is due.
+    CDecPictureStore::Lease m_ahead;
+    uint64_t m_aheadTimeStamp = 0;
+    std::atomic<uint64_t> m_aheadDue{0};
+    // The frame given to the decoder last (decode lock): when its decode time was due (0 for an
+    // immediate frame); and how many frames the decoder holds without a picture out for them.
+    struct FedFrame
+    {
+        uint64_t renderTime = 0;
+        uint64_t decodeTime = 0;
+    };
+    FedFrame m_lastFed;
+    std::atomic<int> m_framesInDecoder{0};
     std::vector<uint8_t> m_assembly;  // render thread: a queued frame's bytes
     std::vector<uint8_t> m_immediate; // input thread: an immediate frame's copy
 
@@ -299,6 +353,15 @@ private:
     int m_audioBacklog = 0;
     uint64_t m_audioBacklogSince_ms = 0; // when the backlog began
     std::atomic<bool> m_audioPaused{false};
+    // Sound that came before the first key frame (input lock), and whether the stream turned
+    // out to be sound alone.
+    struct KeptSound
+    {
+        Corv_Play_Frame frame = {};
+        std::vector<uint8_t> bytes;
+    };
+    std::deque<KeptSound> m_soundBeforePictures;
+    std::atomic<bool> m_soundAlone{false};
 
     // Flags and clock shared by the input, render and caller threads.
     std::atomic<bool> m_started{false};

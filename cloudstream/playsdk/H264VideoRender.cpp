@@ -5,6 +5,7 @@
 #include "PlaySdkLogTag.h"
 #include "SdkLog.h"
 #include "SdkTick.h"
+#include "SoundAloneClock.h"
 #include "SoundHoles.h"
 #include "SoundLead.h"
 #include "SpeedScale.h"
@@ -74,7 +75,17 @@ int H264VideoRender::NextStep(uint64_t now, DecDelivery& delivery)
         }
         return -1;
     }
-    std::unique_ptr<DecVideoFrame> frame = m_frames.PopDue(now);
+    // A picture decoded ahead of its time is shown first, when due; until then nothing more is
+    // decoded.
+    const int ahead = m_graph.ShowPictureAhead(now, delivery);
+    if (ahead != 0) {
+        if (ahead > 0)
+            m_lastRenderTick.store(now);
+        return ahead > 0 ? 0 : -1;
+    }
+    // A decoder holding pictures back lets the next one out with the next frame, taken now.
+    const uint64_t decodeBy = m_graph.DecoderHoldsPictures() ? UINT64_MAX : now + DecodeAhead_ms();
+    std::unique_ptr<DecVideoFrame> frame = m_frames.PopDue(decodeBy);
     if (frame) {
         m_graph.DecodeQueued(*frame, delivery);
         frame.reset();
@@ -86,7 +97,7 @@ int H264VideoRender::NextStep(uint64_t now, DecDelivery& delivery)
         return 0;
     }
     if (last != 0 && now > last + kDryIntervalMs && m_audioPool.ReadyCount() == 0 && m_frames.Count() == 0 &&
-        m_graph.TailDueTick() == 0) {
+        m_graph.TailDueTick() == 0 && m_graph.AheadDueTick() == 0) {
         if (m_graph.NotifyBufferingWhenDry()) {
             delivery.Raise(0);
             SdkLog(3, kPlaySdkLogTag, "port=%d, NotifyBuffering!!!", m_port);
@@ -96,11 +107,20 @@ int H264VideoRender::NextStep(uint64_t now, DecDelivery& delivery)
     return -1;
 }
 
+uint64_t H264VideoRender::DecodeAhead_ms() const
+{
+    return m_graph.RecordingAwaitsItsFirstPicture() ? kFirstPictureAhead_ms : 0;
+}
+
 uint64_t H264VideoRender::RestMs() const
 {
     if (m_paused.load())
         return kLongestRestMs;
-    uint64_t due = m_frames.FrontRenderTime();
+    uint64_t due = m_graph.AheadDueTick();
+    if (due == 0 && m_frames.Count() > 0) {
+        due = m_graph.DecoderHoldsPictures() ? 1 : m_frames.FrontRenderTime(); // see NextStep
+        due = due > DecodeAhead_ms() ? due - DecodeAhead_ms() : 1;
+    }
     if (due == 0)
         due = m_graph.TailDueTick(); // the end of the stream: pictures the decoder held back
     const uint64_t now = SdkGetTickMs();
@@ -120,6 +140,8 @@ void H264VideoRender::StartRenderThread()
 
 void H264VideoRender::StartAudioThread()
 {
+    if (OnAudioThread())
+        return; // running; and a stop may be joining it, holding the thread lock
     m_audioWanted.store(true);
     std::lock_guard<std::mutex> lock(m_audioThreadLock);
     if (!m_audioThread.started() && !m_audioStop.load())
@@ -166,24 +188,32 @@ void H264VideoRender::AudioThread()
     uint64_t holeEnd = 0;  // tick until which a hole in the sound is waited out
     SoundHoles holes;
     SoundLead lead;
+    SoundAloneClock alone;
+    const auto hold = [&](bool holding) {
+        held = holding;
+        m_soundHeld.store(holding);
+    };
     while (!m_audioStop.load()) {
         lead.SeeSpeed(m_graph.speedIndex() == kSpeedIndexNormal);
         if (m_graph.audioPaused()) {
+            alone.Stop();
             std::this_thread::sleep_for(std::chrono::milliseconds(kAudioIdleSleepMs));
             continue;
         }
         // A held buffer is offered again, unless a seek has since made it the old position's.
         if (held && resets != m_graph.Resets()) {
-            held = false;
+            hold(false);
             holeEnd = 0;
         }
         if (!held) {
             resets = m_graph.Resets();
+            if (m_audioPool.ReadyCount() == 0)
+                m_graph.PassKeptSoundToPool();
             if (!m_audioPool.Get(buffer.data(), kAudioSlotBytes, slot)) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(kAudioIdleSleepMs));
                 continue;
             }
-            held = true;
+            hold(true);
             if (m_graph.speedIndex() == kSpeedIndexNormal)
                 holeEnd = holes.WaitUntil(slot.time, resets);
             if (holeEnd > 0)
@@ -203,6 +233,13 @@ void H264VideoRender::AudioThread()
         // At another speed than the sound's, and back from it, the sound keeps step with the pictures.
         const int speedIndex = m_graph.speedIndex();
         const bool normalSpeed = speedIndex == kSpeedIndexNormal;
+        if (m_graph.soundAlone()) {
+            const uint64_t wait_ms = alone.Wait_ms(slot.time, now, speedIndex, resets);
+            if (wait_ms > 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(std::min<uint64_t>(wait_ms, kAudioIdleSleepMs)));
+                continue;
+            }
+        }
         const std::optional<uint64_t> pictures_ms = m_graph.PicturesAt(now);
         SoundLead::Decision decision;
         if (lead.Gated(normalSpeed))
@@ -232,7 +269,8 @@ void H264VideoRender::AudioThread()
         // Sound skipped to keep up with the pictures still goes into a recording.
         m_graph.SoundReturned(taken);
         if (taken) {
-            held = false;
+            hold(false);
+            alone.HandedOut(slot.time, duration_ms);
             holes.HandedOut(slot.time, duration_ms, resets, now);
             if (step == SoundLead::Step::HandOut)
                 lead.HandedOut(time_ms, DurationUs(slot.size - trimmed, bytesPerSecond), now, pictures_ms,

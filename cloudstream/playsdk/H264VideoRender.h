@@ -30,6 +30,10 @@ public:
     // it. With nothing waiting it rests until the dry check is due: a queued frame wakes it.
     static constexpr uint64_t kLongestRestMs = kRepeatIntervalMs;
     static constexpr int kAudioIdleSleepMs = 15;
+    // A recording's first picture (at its start, after a seek) is decoded this long before it is
+    // due, and waits for its time: decoded when due, the decoder's opening and first frames on a
+    // busy machine made it late against the pictures after it.
+    static constexpr uint64_t kFirstPictureAhead_ms = 150;
 
     explicit H264VideoRender(CDecGraph& graph);
     H264VideoRender(const H264VideoRender&) = delete;
@@ -79,10 +83,14 @@ public:
     CDecVideoFrameList& frames() { return m_frames; }
     const CDecVideoFrameList& frames() const { return m_frames; }
     CPicturePool& audioPool() { return m_audioPool; }
+    // Any thread: the sound buffers not handed out yet, the one the audio thread holds included.
+    int SoundWaiting() const { return m_audioPool.ReadyCount() + (m_soundHeld.load() ? 1 : 0); }
 
 private:
     // Render lock held: what the step does, its callbacks left in delivery.
     int NextStep(uint64_t now, DecDelivery& delivery);
+    // How long before its render time the next frame is decoded.
+    uint64_t DecodeAhead_ms() const;
     void AudioThread();
 
     CDecGraph& m_graph;
@@ -97,6 +105,7 @@ private:
     COSThread m_audioThread;
     std::atomic<bool> m_audioStop{false};
     std::atomic<bool> m_audioWanted{false};
+    std::atomic<bool> m_soundHeld{false}; // the audio thread holds a buffer it has not handed out
     // Last: its thread runs render steps on the members above until stopped.
     CTimer m_timer;
 };

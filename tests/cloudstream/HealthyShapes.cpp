@@ -14,15 +14,20 @@ std::string Pause(double from_s, double to_s)
            std::to_string(to_s - 0.01) + ")";
 }
 
+// Of 100 pictures a second, those whose number's cube leaves a remainder of 12 or more by 307,
+// and those of a quiet second in each 4-second stretch: gaps of 10 ms to 1.4 s, in no order.
+const char* const kUnevenGaps = "gte(mod(n*n*n\\,307)\\,12)+between(mod(t\\,4)\\,2.2\\,3.15)";
+
 std::vector<Shape> MakeShapes()
 {
     const Shape pictures[] = {
-        {"steady", 25, ""},
-        {"pause06Inside", 25, Pause(1.8, 2.4)},
-        {"pause06AtEnd", 25, Pause(3.4, 4.0)},
-        {"pause2Inside", 25, Pause(1.0, 3.0)},
-        {"pause2AtEnd", 25, Pause(2.0, 4.0)},
-        {"oneFps", 1, ""},
+        {"steady", "25", ""},
+        {"pause06Inside", "25", Pause(1.8, 2.4)},
+        {"pause06AtEnd", "25", Pause(3.4, 4.0)},
+        {"pause2Inside", "25", Pause(1.0, 3.0)},
+        {"pause2AtEnd", "25", Pause(2.0, 4.0)},
+        {"oneFps", "1", ""},
+        {"variableRate", "100", kUnevenGaps},
     };
     std::vector<Shape> shapes;
     for (bool sound : {true, false})
@@ -31,6 +36,12 @@ std::vector<Shape> MakeShapes()
             shape.name += sound ? "Sound" : "Silent";
             shapes.push_back(shape);
         }
+    // A picture every 5 s, with sound (a camera that sends a picture only now and then).
+    shapes.push_back(Shape{"fifthFpsSound", "1/5", ""});
+    Shape soundOnly;
+    soundOnly.name = "soundOnly";
+    soundOnly.pictures = false;
+    shapes.push_back(soundOnly);
     return shapes;
 }
 
@@ -45,15 +56,18 @@ const std::vector<Shape>& All()
 bool WriteFlv(const Shape& shape, const std::string& path, std::string& error)
 {
     const std::string duration = std::to_string(kDuration_s);
-    std::string arguments = "-f lavfi -i testsrc2=size=160x120:rate=" + std::to_string(shape.fps);
+    std::string arguments;
+    if (shape.pictures)
+        arguments += "-f lavfi -i testsrc2=size=160x120:rate=" + shape.rate;
     if (shape.sound)
         arguments += " -f lavfi -i sine=frequency=500:sample_rate=48000";
     arguments += " -t " + duration;
     if (!shape.dropped.empty())
-        arguments += " -vf \"select='not(" + shape.dropped + ")'\" -fps_mode vfr";
-    arguments += " -c:v libx264 -preset ultrafast -x264-params scenecut=0 -pix_fmt yuv420p -g 1000"
-                 " -force_key_frames 'expr:gte(t,n_forced*" +
-                 std::to_string(kSegment_s) + ")'";
+        arguments += " -vf \"select='not(" + shape.dropped + ")'\" -fps_mode passthrough";
+    if (shape.pictures)
+        arguments += " -c:v libx264 -preset ultrafast -x264-params scenecut=0 -pix_fmt yuv420p -g 1000"
+                     " -force_key_frames 'expr:gte(t,n_forced*" +
+                     std::to_string(kSegment_s) + ")'";
     if (shape.sound)
         arguments += " -c:a aac -b:a 64k";
     error = FfmpegProgram::Make(arguments + " -f flv " + FfmpegProgram::Quoted(path));

@@ -7,9 +7,11 @@
 
 // Healthy recordings that a careless fault rule could take for broken ones: pictures at a steady
 // 25 a second, pausing 0.6 s or 2 s inside and at the end of each 4-second stretch (a camera that
-// sends fewer pictures while the scene is still), or one picture a second; each with a tone and
-// without sound. Made by the ffmpeg program at test time as FLV (H.264 with a key picture every
-// 4 s, AAC), and copied without re-encoding into HLS recordings of 4-second segments.
+// sends fewer pictures while the scene is still), one picture a second, or at uneven gaps of 10 ms
+// to 1.4 s (a camera that sends a picture when something moves), each with a tone and without
+// sound; one picture every 5 s with a tone; and a tone without pictures. Made by the ffmpeg program at test time as
+// FLV (H.264 with a key picture every 4 s, AAC), and copied without re-encoding into HLS
+// recordings of 4-second segments.
 namespace HealthyShapes {
 
 constexpr int kDuration_s = 12;
@@ -18,9 +20,11 @@ constexpr int kSegment_s = 4;
 struct Shape
 {
     std::string name;
-    int fps = 25;
-    std::string dropped; // the times (t, in s) of the pictures left out, as an ffmpeg expression
+    std::string rate = "25"; // pictures a second, as ffmpeg takes it ("1/5")
+    // The pictures left out, as an ffmpeg expression of their time (t, in s) or number (n).
+    std::string dropped;
     bool sound = true;
+    bool pictures = true;
 };
 
 const std::vector<Shape>& All();
