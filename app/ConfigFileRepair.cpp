@@ -55,6 +55,13 @@ struct SortedLines
     QSet<QString> sectionsSeen;
     QSet<QString> sectionsWithUnreadLines;
     bool unreadLineOfUnknownSection = false;
+    // For each damaged section line that may have run into the lines after it (it does not end
+    // with its "]"), the keys that follow it: the sections they belong to may have lost a line
+    // there.
+    QList<QStringList> keysAfterRunOnSectionLines;
+    // The keys ("Group/Key") read after a damaged line of their section: where that line was
+    // another section's line, they are that section's keys, and its other lines may be lost.
+    QStringList keysAfterDamagedLine;
     bool cutOff = false;
     QString cutSection;
 };
@@ -80,6 +87,10 @@ SortedLines SortLines(const QByteArray& content)
     SortedLines sorted;
     bool groupKnown = true;
     QString group;
+    // A line of the current section that named nothing could not be read: a key line that follows
+    // may be one whose own section line was lost among those bytes.
+    bool damageInSection = false;
+    bool afterRunOnSectionLine = false;
     const QList<QByteArray> lines = content.split('\n');
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QByteArray& line = lines.at(i);
@@ -101,7 +112,11 @@ SortedLines SortLines(const QByteArray& content)
             }
             if (section) {
                 groupKnown = false;
+                afterRunOnSectionLine = !trimmed.endsWith(']') && !last;
+                if (afterRunOnSectionLine)
+                    sorted.keysAfterRunOnSectionLines.append(QStringList());
             } else if (name.isEmpty()) {
+                damageInSection = true;
                 ++sorted.unnamedLeftOut;
                 if (groupKnown)
                     sorted.sectionsWithUnreadLines << group.toLower();
@@ -114,25 +129,36 @@ SortedLines SortLines(const QByteArray& content)
         }
         if (section) {
             groupKnown = true;
+            damageInSection = false;
+            afterRunOnSectionLine = false;
             group = QString::fromUtf8(trimmed.mid(1, trimmed.size() - 2)).trimmed();
             sorted.sectionsSeen << group.toLower();
         }
         const bool setting = !section && !trimmed.isEmpty() && !trimmed.startsWith(';') && !trimmed.startsWith('#');
-        // A whole key line whose section is not known: under a damaged section line, or before
-        // any section, where a section line no longer reads as one.
-        if (setting && (!groupKnown || group.isEmpty()) && name.compare(kCipherKey, Qt::CaseInsensitive) == 0) {
+        // A whole key line whose section is not known: under a damaged section line, before any
+        // section, or after damaged lines of another section, where the Security line may have
+        // stood and no longer reads as a section line. The password key is found nowhere else,
+        // so such a line is the site's key and is not kept under a section it is not of.
+        const bool cipherKey = setting && name.compare(kCipherKey, Qt::CaseInsensitive) == 0;
+        const bool keyOfLostSection = cipherKey && groupKnown && damageInSection &&
+                                      group.compare(kSecurity, Qt::CaseInsensitive) != 0;
+        if (cipherKey && (!groupKnown || group.isEmpty() || keyOfLostSection)) {
             const QString value = QString::fromUtf8(line.mid(line.indexOf('=') + 1)).trimmed();
             if (IsCipherKeyHex(value))
                 sorted.cipherKeys << value;
         }
-        if (!groupKnown) {
+        if (!groupKnown || keyOfLostSection) {
             if (setting)
                 sorted.namesLeftOut << name;
+            if (setting && afterRunOnSectionLine)
+                sorted.keysAfterRunOnSectionLines.last() << name;
             continue;
         }
         sorted.sound += line + '\n';
         if (setting)
             ++sorted.keys;
+        if (setting && damageInSection)
+            sorted.keysAfterDamagedLine << group + QLatin1Char('/') + name;
     }
     sorted.cipherKeys.removeDuplicates();
     return sorted;
@@ -187,17 +213,58 @@ QStringList KnownSettings()
 QStringList SettingsMaybeLost(const QString& path, const SortedLines& sorted, const QStringList& named)
 {
     const CIniFile repaired(path);
+    const QStringList known = KnownSettings();
+    QSet<QString> sectionsWithUnreadLines = sorted.sectionsWithUnreadLines;
+    bool unreadLineOfUnknownSection = sorted.unreadLineOfUnknownSection;
+    // A section line that ran into the next lines stood over the section of the keys after it;
+    // without a key of the client's after it, its section is not known.
+    for (const QStringList& keys : sorted.keysAfterRunOnSectionLines) {
+        bool sectionFound = false;
+        for (const QString& setting : known) {
+            if (keys.contains(setting.section(QLatin1Char('/'), 1), Qt::CaseInsensitive)) {
+                sectionsWithUnreadLines << setting.section(QLatin1Char('/'), 0, 0).toLower();
+                sectionFound = true;
+            }
+        }
+        unreadLineOfUnknownSection = unreadLineOfUnknownSection || !sectionFound;
+    }
+    // A key of another section's after a damaged line: that line was the other section's line.
+    for (const QString& read : sorted.keysAfterDamagedLine) {
+        if (known.contains(read, Qt::CaseInsensitive))
+            continue;
+        for (const QString& setting : known) {
+            if (setting.section(QLatin1Char('/'), 1).compare(read.section(QLatin1Char('/'), 1), Qt::CaseInsensitive) == 0)
+                sectionsWithUnreadLines << setting.section(QLatin1Char('/'), 0, 0).toLower();
+        }
+    }
     QStringList maybe;
-    for (const QString& setting : KnownSettings()) {
+    for (const QString& setting : known) {
         const QString group = setting.section(QLatin1Char('/'), 0, 0);
         const QString key = setting.section(QLatin1Char('/'), 1);
         const QString section = group.toLower();
-        const bool unread = sorted.unreadLineOfUnknownSection || sorted.sectionsWithUnreadLines.contains(section) ||
+        const bool unread = unreadLineOfUnknownSection || sectionsWithUnreadLines.contains(section) ||
                             (sorted.cutOff && (section == sorted.cutSection || !sorted.sectionsSeen.contains(section)));
         if (unread && !repaired.Contains(group, key) && !named.contains(setting, Qt::CaseInsensitive))
             maybe << setting;
     }
     return maybe;
+}
+
+// A key read without its section ("Port") as the client's setting of that name ("Device/Port")
+// when it has just one; as it is otherwise.
+QString KnownSettingOfKey(const QString& name)
+{
+    if (name.contains(QLatin1Char('/')))
+        return name;
+    QString found;
+    for (const QString& setting : KnownSettings()) {
+        if (setting.section(QLatin1Char('/'), 1).compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        if (!found.isEmpty())
+            return name;
+        found = setting;
+    }
+    return found.isEmpty() ? name : found;
 }
 
 // Puts back the one password key found under a damaged section line; several differing ones
@@ -266,6 +333,8 @@ ConfigRepair RepairConfigFile(const QString& path)
             [](const QString& name) { return name.compare(kCipherKey, Qt::CaseInsensitive) == 0; });
     }
     repair.settingsKept = sorted.keys > 0;
+    for (QString& name : sorted.namesLeftOut)
+        name = KnownSettingOfKey(name);
     QStringList defaulted;
     AddDefaultsWhereMissing(path, &defaulted);
     repair.settingsReset = sorted.namesLeftOut + defaulted;

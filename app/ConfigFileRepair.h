@@ -13,7 +13,8 @@
 // folder is made with those defaults, and a sound one that lacks some gets them. Runs on the GUI
 // thread at start-up, before the settings are read.
 // The site's key for stored passwords (Security/CipherKey) is the one setting taken from under a
-// damaged section line: its name is found in no other section, and without it every stored
+// damaged section line, or from after damaged lines of another section, where its own section
+// line may have stood: its name is found in no other section, and without it every stored
 // password reads wrong, so nobody could log in.
 struct ConfigRepair
 {
@@ -23,7 +24,8 @@ struct ConfigRepair
     // setting starts again from its default.
     bool settingsKept = false;
     // The settings that went back to their defaults or were lost, as "Group/Key" ("Key" alone
-    // where the line's section could not be read); empty when every setting was kept.
+    // where the line's section could not be read and no setting of the client's has that key);
+    // empty when every setting was kept.
     QStringList settingsReset;
     // Lines left out that named no setting (bytes that are no text, a cut section line).
     int unnamedLinesLeftOut = 0;
@@ -31,8 +33,9 @@ struct ConfigRepair
     bool cutOff = false;
     // Settings of the client's that the file lacks now and that what could not be read may have
     // held: those of a section where a line without a readable name stood (of every section,
-    // when that section's own line was damaged), and, in a file cut off, those of the section it
-    // was cut in and of the sections it did not reach. They take their defaults. "Group/Key".
+    // when that section's own line was damaged), of the section whose keys follow a damaged
+    // line that was its section line, and, in a file cut off, those of the section it was cut
+    // in and of the sections it did not reach. They take their defaults. "Group/Key".
     QStringList settingsMaybeLost;
     // The password key came from a line under a damaged section line.
     bool cipherKeyRecovered = false;

@@ -8,6 +8,7 @@
 #include "CDeviceHandle.h"
 #include "CGlobalContext.h"
 #include "CImageAdjustDialog.h"
+#include "CInformation.h"
 #include "CInitLanguage.h"
 #include "CMosaiq.h"
 #include "COrganizationswnd.h"
@@ -428,6 +429,20 @@ void CLiveViewWidget::slot_btnTourPlanClick()
     CProcessMonitorProject& scheduler = CProjectCommandHandler::GetInstance()->GetMonitorProject();
     if (btnTourPlan->isChecked()) {
         auto* plan = reinterpret_cast<XMLPlan*>(quintptr(m_pCmbTourPlan->currentData().toLongLong()));
+        // A plan without tasks would run showing nothing, and say nothing of why.
+        bool noTasks = false;
+        {
+            const MonitorSchemeLock lock(CDataCenter::GetInstance());
+            noTasks = plan->Tasks().IsEmpty();
+        }
+        if (noTasks) {
+            btnTourPlan->setChecked(false);
+            CInformation box(this);
+            box.SetText(TranslateKey(QStringLiteral("LiveView.The tour plan %1 has no tasks"))
+                            .arg(QString::fromUtf8(plan->GetName())));
+            box.exec();
+            return;
+        }
         scheduler.SetPlan(plan, true);
         scheduler.Start();
         context->m_nTourRunning = 1;

@@ -21,6 +21,7 @@
 #include "NewPlayer.h"
 #include "NotifyMessages.h"
 #include "OverlapWatch.h"
+#include "ShowAfterModalBoxes.h"
 #include "UserRights.h"
 
 #include <QCoreApplication>
@@ -84,6 +85,7 @@ FatherTabWidget::FatherTabWidget(QWidget* parent)
         m_pEMapDlg = m_parts.emapDialog(this);
     if (m_parts.alarmVideoDialog)
         m_pAlarmVideoDlg = m_parts.alarmVideoDialog(this);
+    m_pAlarmWindowsShow = new ShowAfterModalBoxes(this, [this] { ArrangeAlarmWindows(); });
     if (m_pEMapDlg && m_pAlarmVideoDlg) {
         // The pop-up widens with its alarm's texts after it was placed: placed again, it does
         // not grow over the map.

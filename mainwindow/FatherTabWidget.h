@@ -30,6 +30,7 @@ class CMyLabel;
 class CPUandRAM;
 class CLogining;
 class CTitleFrame;
+class ShowAfterModalBoxes;
 class QMenu;
 
 // The client's one top-level window and its bridge to the logic: every page, dialog and handler
@@ -388,6 +389,8 @@ private:
     std::array<ChildTabWidget*, TEAR_OFF_WINDOWS> m_pTearOffWindows{};
     IAlarmVideoDialog* m_pAlarmVideoDlg = nullptr;
     IEMapDialog* m_pEMapDlg = nullptr;
+    // The alarm pop-up and the e-map viewer wait for an open modal box to close.
+    ShowAfterModalBoxes* m_pAlarmWindowsShow = nullptr;
     CPUandRAM* m_pGauge = nullptr;
     CLogining* m_pLogining = nullptr;
     CTitleFrame* m_pFrame = nullptr;

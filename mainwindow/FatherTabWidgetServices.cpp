@@ -13,6 +13,7 @@
 #include "ConfigureMessages.h"
 #include "GuiThread.h"
 #include "MessageView.h"
+#include "ShowAfterModalBoxes.h"
 #include "UserRights.h"
 
 #include <QApplication>
@@ -85,7 +86,7 @@ void FatherTabWidget::RefreshAlarmNum()
 void FatherTabWidget::slot_ShowAlarmmosaiq(bool)
 {
     if (m_pAlarmVideoDlg)
-        m_pAlarmVideoDlg->Widget()->show();
+        m_pAlarmWindowsShow->Show(m_pAlarmVideoDlg->Widget());
     ArrangeAlarmWindows();
 }
 
@@ -96,7 +97,7 @@ void FatherTabWidget::slot_ShowEmap()
     if (!HasMenuRight(CGlobalContext::GetInstance()->m_nUserRights, MENU_RIGHT_EMAP))
         return;
     if (m_pEMapDlg)
-        m_pEMapDlg->Widget()->show();
+        m_pAlarmWindowsShow->Show(m_pEMapDlg->Widget());
     ArrangeAlarmWindows();
 }
 

@@ -279,6 +279,11 @@ int CSystemConfig::GroupTop(int index) const
 
 void CSystemConfig::slo_valueChang(int value)
 {
+    // The scroll a bar button started leaves that button selected, also where the page cannot
+    // bring its group to the top: the group shown at the top was selected then, and the button
+    // under the pointer looked selected as well.
+    if (m_pScrollAnimation->state() == QAbstractAnimation::Running)
+        return;
     int index = 0;
     while (index < GROUP_COUNT - 1 && value >= GroupTop(index + 1))
         ++index;
@@ -307,8 +312,10 @@ void CSystemConfig::SetSelectedButton(int index)
 {
     const QString skin = m_context.m_strSkinPath;
     const QString colour = m_context.m_nStyle == 1 ? QStringLiteral("b1b1b1") : QStringLiteral("787878");
+    // A button under the pointer brightens its text only: with the selected button's picture it
+    // looked like a second selected page.
     const QString unselected = QStringLiteral("QPushButton{border-image: url(%1/TabImages/itemuncheck.png);color:#%2;}"
-                                              "QPushButton:hover{border-image: url(%1/TabImages/itemcheck.png);color:#FFFFFF;}")
+                                              "QPushButton:hover{color:#FFFFFF;}")
                                    .arg(skin, colour);
     for (QPushButton* button : m_barButtons)
         button->setStyleSheet(unselected);

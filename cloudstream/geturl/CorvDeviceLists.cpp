@@ -1,7 +1,9 @@
-// The account's devices and a gateway's sub-devices, paged 16 at a time, at most 64 requests.
+// The account's devices and a gateway's sub-devices, paged 16 at a time, at most 64 requests
+// within the list's bound, ending at a page that adds no device.
 
 #include "CorvaneGetUrl.h"
 
+#include "CorvCallBound.h"
 #include "CorvRequest.h"
 
 #include <cstdio>
@@ -14,8 +16,10 @@ namespace {
 constexpr int kPageSize = 16;
 constexpr int kMaxPages = 64;
 
+// Fills a cleared item: a member the element lacks leaves its field empty.
 void ParseDeviceItem(const cJSON* element, CorvDeviceItem* item)
 {
+    std::memset(item, 0, sizeof *item);
     CopyText(element, "identityId", item->identityId, sizeof item->identityId);
     CopyText(element, "iotId", item->iotId, sizeof item->iotId);
     CopyText(element, "productKey", item->productKey, sizeof item->productKey);
@@ -68,10 +72,12 @@ void Corvane_GetDeviceList(const CorvAuthRecord* auth, CorvDeviceListResult* res
     int seen = 0;
     int total = 0;
     int stored = 0;
+    const CorvCallBound bound(CORVANE_LIST_BOUND_MS);
     for (;;) {
         ++page_no;
+        const int seen_before = seen;
         HttpAnswer answer;
-        if (PostApi(*auth, "/uc/listBindingByAccount", "1.0.2", PageParams(page_no), &answer) < 0) {
+        if (PostApi(*auth, "/uc/listBindingByAccount", "1.0.2", PageParams(page_no), &answer, &bound) < 0) {
             result->code = 0;
             break;
         }
@@ -97,14 +103,12 @@ void Corvane_GetDeviceList(const CorvAuthRecord* auth, CorvDeviceListResult* res
                         std::printf("sub device\n");
                         continue;
                     }
-                    CorvDeviceItem& item = result->items[stored];
-                    std::memset(&item, 0, sizeof item);
-                    ParseDeviceItem(element, &item);
+                    ParseDeviceItem(element, &result->items[stored]);
                     ++stored;
                 }
             }
         }
-        if (seen >= total || seen >= CORV_DEVICE_LIST_MAX || page_no >= kMaxPages)
+        if (seen == seen_before || seen >= total || seen >= CORV_DEVICE_LIST_MAX || page_no >= kMaxPages)
             break;
     }
     result->count = stored;
@@ -115,12 +119,14 @@ void Corvane_GetSubDeviceList(const CorvAuthRecord* auth, const char* gatewayIot
     int page_no = 0;
     int total = 0;
     int stored = 0;
+    const CorvCallBound bound(CORVANE_LIST_BOUND_MS);
     for (;;) {
         ++page_no;
+        const int stored_before = stored;
         cJSON* params = PageParams(page_no);
         cJSON_AddStringToObject(params, "iotId", TextOf(gatewayIotId).c_str());
         HttpAnswer answer;
-        if (PostApi(*auth, "/subdevices/list", "1.0.2", params, &answer) < 0) {
+        if (PostApi(*auth, "/subdevices/list", "1.0.2", params, &answer, &bound) < 0) {
             result->code = 0;
             result->count = 0;
             return;
@@ -146,7 +152,7 @@ void Corvane_GetSubDeviceList(const CorvAuthRecord* auth, const char* gatewayIot
                 ++stored;
             }
         }
-        if (stored >= total || stored >= CORV_DEVICE_LIST_MAX || page_no >= kMaxPages)
+        if (stored == stored_before || stored >= total || stored >= CORV_DEVICE_LIST_MAX || page_no >= kMaxPages)
             break;
     }
     result->count = stored;

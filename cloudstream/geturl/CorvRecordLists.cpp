@@ -1,7 +1,9 @@
-// Recordings kept in the cloud (paged 128 at a time) and on the device's card (one service call).
+// Recordings kept in the cloud (paged 128 at a time within the list's bound, ending at a page
+// that adds no recording) and on the device's card (one service call).
 
 #include "CorvaneGetUrl.h"
 
+#include "CorvCallBound.h"
 #include "CorvCloudTime.h"
 #include "CorvRequest.h"
 #include "CorvThingCalls.h"
@@ -30,6 +32,7 @@ void Corvane_QueryCloudRecordList(const CorvAuthRecord* auth, const char* iotId,
 {
     result->count = 0;
     int stored = 0;
+    const CorvCallBound bound(CORVANE_LIST_BOUND_MS);
     for (int page = 0;; ++page) {
         cJSON* params = IotIdParams(iotId);
         cJSON_AddNumberToObject(params, "beginTime", query->beginTime);
@@ -37,7 +40,7 @@ void Corvane_QueryCloudRecordList(const CorvAuthRecord* auth, const char* iotId,
         cJSON_AddNumberToObject(params, "pageStart", page);
         cJSON_AddNumberToObject(params, "pageSize", kCloudPageSize);
         HttpAnswer answer;
-        if (PostApi(*auth, "/vision/customer/record/query", "2.0.0", params, &answer) < 0)
+        if (PostApi(*auth, "/vision/customer/record/query", "2.0.0", params, &answer, &bound) < 0)
             return;
         const JsonPtr root = ParseAnswer(answer);
         int32_t code = 0;
@@ -50,6 +53,7 @@ void Corvane_QueryCloudRecordList(const CorvAuthRecord* auth, const char* iotId,
         if (files == nullptr)
             return;
         const int n = cJSON_GetArraySize(files);
+        const int stored_before = stored;
         const cJSON* element = nullptr;
         cJSON_ArrayForEach(element, files)
         {
@@ -58,6 +62,7 @@ void Corvane_QueryCloudRecordList(const CorvAuthRecord* auth, const char* iotId,
             if (!cJSON_IsObject(element))
                 continue; // no recording
             CorvRecordItem& item = result->items[stored++];
+            std::memset(&item, 0, sizeof item);
             CopyText(element, "fileName", item.fileName, sizeof item.fileName);
             ReadInt32(element, "recordType", &item.type);
             if (const cJSON* begin = cJSON_GetObjectItem(element, "beginTime"); cJSON_IsString(begin))
@@ -66,7 +71,7 @@ void Corvane_QueryCloudRecordList(const CorvAuthRecord* auth, const char* iotId,
                 item.endTime = CloudTimeOf(end->valuestring);
         }
         result->count = stored;
-        if (n < kCloudPageSize || stored >= CORV_RECORD_LIST_MAX)
+        if (stored == stored_before || n < kCloudPageSize || stored >= CORV_RECORD_LIST_MAX)
             return;
     }
 }
@@ -107,6 +112,7 @@ void Corvane_QueryRecordList(const CorvAuthRecord* auth, const char* iotId, cons
         if (!cJSON_IsObject(element))
             continue; // no recording
         CorvRecordItem& item = result->items[stored++];
+        std::memset(&item, 0, sizeof item);
         ReadInt32(element, "Type", &item.type);
         ReadInt32(element, "BeginTime", &item.beginTime);
         ReadInt32(element, "EndTime", &item.endTime);

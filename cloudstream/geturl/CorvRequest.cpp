@@ -5,6 +5,9 @@
 #include "CorvSettings.h"
 #include "CorvSignature.h"
 
+#include <curl/curl.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -32,13 +35,24 @@ std::string BuildRequestBody(cJSON* params, const std::string& iot_token, const 
     return body;
 }
 
-int PostApi(const CorvAuthRecord& auth, const char* path, const char* api_ver, cJSON* params, HttpAnswer* answer)
+int PostApi(const CorvAuthRecord& auth, const char* path, const char* api_ver, cJSON* params, HttpAnswer* answer,
+            const CorvCallBound* bound)
 {
     const std::string body = BuildRequestBody(params, FieldText(auth.iotToken), api_ver);
+    CorvSettings settings = LoadCorvSettings();
+    if (bound != nullptr) {
+        const long left_ms = bound->Left_ms();
+        if (left_ms == 0) {
+            answer->error = "the call's time bound ran out";
+            std::printf("post error, ret=%d\n", -int(CURLE_OPERATION_TIMEDOUT));
+            return -int(CURLE_OPERATION_TIMEDOUT);
+        }
+        settings.timeout_ms = std::min(settings.timeout_ms, left_ms);
+    }
     HeaderMap headers;
     SignRequest(path, body, FieldText(auth.appKey), FieldText(auth.appSecret), &headers, false, std::string());
     const std::string url = FieldText(auth.apiBaseUrl) + path;
-    const int rc = HttpsPost(url, headers, body, answer, LoadCorvSettings());
+    const int rc = HttpsPost(url, headers, body, answer, settings);
     if (rc < 0)
         std::printf("post error, ret=%d\n", rc);
     return rc;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorvCallBound.h"
 #include "CorvHttps.h"
 #include "CorvaneGetUrl.h"
 
@@ -24,8 +25,10 @@ std::string BuildRequestBody(cJSON* params, const std::string& iot_token, const 
 
 // One signed JSON request to the record's API gateway: the envelope of params (always
 // consumed), the signature, the post. Returns HttpsPost's result and writes "post error, ret=%d"
-// when it is negative. Runs on the caller's thread.
-int PostApi(const CorvAuthRecord& auth, const char* path, const char* api_ver, cJSON* params, HttpAnswer* answer);
+// when it is negative. With a call's bound, the transfer gets at most what is left of it, and
+// none is made once it has run out (a time-out, -28). Runs on the caller's thread.
+int PostApi(const CorvAuthRecord& auth, const char* path, const char* api_ver, cJSON* params, HttpAnswer* answer,
+            const CorvCallBound* bound = nullptr);
 
 // The answer's body parsed as JSON; null when it is none.
 JsonPtr ParseAnswer(const HttpAnswer& answer);

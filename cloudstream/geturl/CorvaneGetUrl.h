@@ -1,7 +1,8 @@
 #pragma once
 
 // libCorvaneGetUrl.so: the cloud API client of the cloud-streaming SDK. Every export runs on
-// the caller's thread and blocks until the answer or the transfer time-out (10 s by default);
+// the caller's thread and blocks until the answer or the transfer time-out (10 s by default; a
+// list that pages, until its own bound, CORVANE_LIST_BOUND_MS, below);
 // the library starts no threads and keeps no pointer to a record after returning.
 //
 // Answers: one larger than 512 KiB is refused as it arrives and counts as a failed post ("code"
@@ -151,7 +152,14 @@ CORVANE_API bool Corvane_AEPAuth(CorvAepAuthRecord* record);
 CORVANE_API bool Corvane_GetGUID(int32_t unused, char* dst, int32_t dstSize);
 CORVANE_API void Corvane_P2PUpStream(void* unused);
 
-// Lists; the caller clears the result and reads code and count (see the records above).
+// Lists; the caller clears the result and reads code and count (see the records above). Each item
+// is cleared before it is filled: a field the service leaves out is empty or 0. The lists that
+// page (devices, sub-devices, cloud recordings) return within CORVANE_LIST_BOUND_MS in all,
+// however slowly each page comes: a page's transfer gets at most what is left of it, and a list
+// that runs out of it ends as when a post fails (the device lists set "code" 0, the sub-device
+// list counting 0; the cloud recordings keep "code" and what was stored). Paging also ends at a
+// page that adds no item.
+#define CORVANE_LIST_BOUND_MS 30000
 CORVANE_API void Corvane_GetDeviceList(const CorvAuthRecord* auth, CorvDeviceListResult* result);
 CORVANE_API void Corvane_GetSubDeviceList(const CorvAuthRecord* auth, const char* gatewayIotId,
                                           CorvDeviceListResult* result);

@@ -1,5 +1,6 @@
 #include "AmfStatusMessage.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -35,9 +36,10 @@ struct AmfValue
 class AmfReader
 {
 public:
-    AmfReader(const uint8_t* data, size_t len)
+    AmfReader(const uint8_t* data, size_t len, size_t valuesLimit = SIZE_MAX)
         : m_pData(data)
         , m_nLeft(len)
+        , m_nValuesLeft(valuesLimit)
     {
     }
 
@@ -47,8 +49,9 @@ public:
     bool Value(int depth, AmfValue* value)
     {
         uint8_t type = 0;
-        if (!Byte(&type))
+        if (m_nValuesLeft == 0 || !Byte(&type))
             return false;
+        --m_nValuesLeft;
         AmfValue read;
         read.type = type;
         bool whole = false;
@@ -156,6 +159,7 @@ private:
 
     const uint8_t* m_pData;
     size_t m_nLeft;
+    size_t m_nValuesLeft; // values still to be read before the body counts as too many
 };
 
 bool IsText(const AmfValue& value, const char* text)
@@ -166,15 +170,29 @@ bool IsText(const AmfValue& value, const char* text)
 
 } // namespace
 
-bool AmfBodyWhole(const uint8_t* body, size_t len)
+namespace {
+
+bool BodyWhole(const uint8_t* body, size_t len, size_t valuesLimit)
 {
     if (!body)
         return len == 0;
-    AmfReader reader(body, len);
+    AmfReader reader(body, len, valuesLimit);
     while (!reader.AtEnd())
         if (!reader.Value(0, nullptr))
             return false;
     return true;
+}
+
+} // namespace
+
+bool AmfBodyWhole(const uint8_t* body, size_t len)
+{
+    return BodyWhole(body, len, SIZE_MAX);
+}
+
+bool AmfBodyDecodable(const uint8_t* body, size_t len)
+{
+    return len <= kAmfDecodableLimit_bytes && BodyWhole(body, len, kAmfDecodableValuesLimit);
 }
 
 bool AmfStatusCode(const uint8_t* body, size_t len, const char* method, int objectIndex, std::string& code)

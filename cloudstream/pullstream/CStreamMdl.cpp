@@ -198,7 +198,7 @@ bool CStreamMdl::StopConvMp4(int port)
 {
     SdkLog(2, kPullLogTag, "before CStreamMdl::StopConvMp4");
     const bool result =
-        OnUnit(port, false, [](CStreamUnit& unit) { return Corv_Play_StopConvMp4(unit.PlayerHandle()); });
+        OnUnit(port, false, [](CStreamUnit& unit) { return unit.StopConvMp4(); });
     SdkLog(2, kPullLogTag, "after CStreamMdl::StopConvMp4");
     return result;
 }

@@ -206,7 +206,7 @@ bool CStreamUnit::Pause(bool pause)
         return true;
     }
     if (!pause)
-        m_nLastRecvTime_ms = SdkGetTickMs();
+        RestartSilence();
     Corv_Play_Pause(m_nPlayerHandle, pause ? 1 : 0);
     return true;
 }
@@ -224,6 +224,8 @@ double CStreamUnit::GetDuration()
 bool CStreamUnit::StartConvMp4(const char* path)
 {
     const bool started = Corv_Play_StartConvMp4(m_nPlayerHandle, path) != 0;
+    m_bRecordingSoundLost = false;
+    m_bRecording = started;
     if (m_bP2pConnected) {
         Ali_peerConn_sendData(m_nP2pConnection, "realplay:forceIFrame", 0);
     } else {
@@ -234,6 +236,16 @@ bool CStreamUnit::StartConvMp4(const char* path)
         }
     }
     return started;
+}
+
+bool CStreamUnit::StopConvMp4()
+{
+    const bool whole = Corv_Play_StopConvMp4(m_nPlayerHandle);
+    m_bRecording = false;
+    if (!m_bRecordingSoundLost.exchange(false))
+        return whole;
+    SdkLog(3, kPullLogTag, "port=%d, the recording left out sound that could not be played", m_nPort);
+    return false;
 }
 
 bool CStreamUnit::SetTalkFormat(int bitsPerSample, int samplesPerSec, int channels, int format)

@@ -4,6 +4,7 @@
 #include "CallbackGate.h"
 #include "CorvanePlaysdk.h"
 #include "CorvanePullStream.h"
+#include "FlvSoundFormat.h"
 #include "PeerConnectionSdk.h"
 #include "RecordingPacer.h"
 #include "RtmpSocketWatch.h"
@@ -58,6 +59,11 @@ public:
     static constexpr uint64_t kSilenceLimit_ms = 8000;
     // A recording's server silent past the limit is pinged; unanswered this long, the link is lost.
     static constexpr uint64_t kPingAnswer_ms = 4000;
+    // A recording's server that sends no sound or picture this long while the player wants more,
+    // whatever else it sends (pings and their answers, statuses), is lost: one that waits on a
+    // stamp days ahead (nginx sends by its clock: a hole in the stamps is waited out up to this
+    // long, not as long as it claims), or one that never ends what it sends.
+    static constexpr uint64_t kRecordingMediaSilence_ms = 20000;
     static constexpr int kRecordingReceiveTimeout_ms = 2000;
     // A live stream whose server sends no sound or picture this long is lost, and so is one that
     // has sent pictures and then sends none this long (its sound going on): a camera's pictures
@@ -76,6 +82,9 @@ public:
     // most kPaceLead_ms of frames more than received, and the same while frames are skipped.
     static constexpr int kPaceFrames = 100;
     static constexpr uint64_t kPaceLead_ms = 2000;
+    // AAC frames of a set-up the decoder took that fail this often, none decoded since the
+    // set-up, are a sound that is not played.
+    static constexpr int kAacFramesUndecodedTold = 8;
     // A recording whose connection is lost is connected again at most this often in a row, and
     // opened again at most this often while it does not move on.
     static constexpr int kRecordingReopenAttempts = 3;
@@ -92,6 +101,9 @@ public:
 
     // How long a recording may stay silent before it counts as lost (8000 ms); tests shorten it.
     static void SetSilenceLimit(uint64_t limit_ms);
+    // How long a recording may go without sound or picture (kRecordingMediaSilence_ms); tests
+    // shorten it.
+    static void SetMediaSilenceLimit(uint64_t limit_ms);
 
     // Caller's thread, before the start.
     void SetKeys(const uint8_t* iv, const uint8_t* key);
@@ -125,6 +137,8 @@ public:
     bool Pause(bool pause);
     double GetDuration();
     bool StartConvMp4(const char* path);
+    // The player's recording ends; true when it is whole, the stream's sound included.
+    bool StopConvMp4();
     bool SetTalkFormat(int bitsPerSample, int samplesPerSec, int channels, int format);
     bool SendTalkData(const void* data, int len, uint32_t time_ms);
     int PlayerHandle() const { return m_nPlayerHandle; }
@@ -210,12 +224,16 @@ private:
     // ping sent and its answer not yet waited out; false once a ping went unanswered, or once it
     // has been silent past the wrap of the stamps (RecordingPacer::SilentPastTheWrap).
     bool SilentServerMayBeAlive(RTMP* rtmp);
+    // Any thread: the silence of the server counts from now (a message that keeps the stream
+    // came, or the server was rightly held back); media too: its sound and pictures' as well.
+    void RestartSilence(bool media = true);
     // The receive thread, after a read: true once the server has sent nothing that keeps the
     // stream for longer than it may be silent: a live stream lives by its sound and pictures
     // alone; a recording's server by any message, first pinged when silent (see
     // SilentServerMayBeAlive), unless it has left a message unfinished all that while (it is
-    // trickling it then, and a ping's answer shows nothing). A paused or ended recording's
-    // silence is none.
+    // trickling it then, and a ping's answer shows nothing), and by sound or pictures within the
+    // media silence limit. A paused or ended recording's silence is none, and neither is a
+    // server's held back while the player has enough.
     bool SilentTooLong(RTMP* rtmp);
     // The receive thread: a whole message of the type has come.
     void NoteWholeMessage(RTMP* rtmp, int type);
@@ -310,7 +328,6 @@ private:
     // The caller's stream callback with the frame, unless the unit is stopped; codec as
     // Corv_Stream_FrameInfo names it.
     void CallStreamCallBack(const Corv_Play_Frame& frame, int codec);
-    // Under the decoder lock; the PCM stays in pcm, one buffer per thread that decodes.
     // The devices' A-law format header tag.
     static bool IsDeviceAlawHeader(const uint8_t* body, int len);
     // An A-law tag of plain FLV: the flags, then the samples.
@@ -318,15 +335,25 @@ private:
     // its reason), and false after kHlsSegmentsLostInARow in a row, once event 1 is raised.
     bool PlayHlsSegment(CHlsClient& client);
     int OnPlainAlawTag(const uint8_t* body, int len, Corv_Play_Frame& frame);
-    // The receive thread: a sound format the unit does not decode (MP3, mu-law) is dropped; the
-    // caller hears of it once (event 9 with the reason).
-    void TellSoundNotPlayed(int soundFormat);
+    // The receive thread: a sound format the unit does not decode (MP3, mu-law, an AAC set-up
+    // FFmpeg refuses) is dropped; the caller hears of it once (event 9 with what is not played).
+    void TellSoundNotPlayed(const std::string& what);
+    // The receive thread: a sound frame not played; a recording running then is not whole.
+    void DropSound();
+    // The receive thread: an AAC sequence header's AudioSpecificConfig becomes the set-up of the
+    // frames after it, its decoder made with it. False when it cannot be played (told).
+    bool TakeAacSetUp(const uint8_t* config, int configBytes);
+    // The receive thread: an AAC frame that did not decode.
+    void DropUndecodedAac();
     // The receive thread: a video tag that cannot be played (an unknown codec, a broken
     // configuration record or NAL unit lengths) is dropped; the caller hears of the drops at
     // most once a second, with their count (event 9).
     void DropVideoTag(const char* why);
+    // Under the decoder lock, made at sampleRate and channels when there is none (no set-up came,
+    // or P2P's frames); the PCM stays in pcm, one buffer per thread that decodes, and frame says
+    // where and in which format. False when no PCM came.
     bool DecodeAac(const uint8_t* data, int len, int sampleRate, int channels, std::vector<uint8_t>& pcm,
-                   int* pcmBytes);
+                   Corv_Play_Frame& frame);
     // Units opened while a stream callback was set have no player and feed the callback.
     bool CallbackMode() const { return m_nPlayerHandle == 0; }
     // A recording played by the unit's player: read ahead, paced, its end raised once shown.
@@ -368,6 +395,8 @@ private:
     // When the server last sent what keeps the stream (see SilentTooLong), and its last picture
     // (0: none on this connection); set for each connection as it opens.
     std::atomic<uint64_t> m_nLastRecvTime_ms{0};
+    // A recording's: when its server last sent sound or a picture, or was rightly held back.
+    std::atomic<uint64_t> m_nLastMediaTime_ms{0};
     uint64_t m_nLastPictureTime_ms = 0; // receive thread
     // A recording in a player that the server has ended: event 6 waits for its last picture to
     // be shown; a seek takes the end back (the server ends the recording again).
@@ -439,9 +468,30 @@ private:
     int m_nVpsLen = 0;
     int m_nVideoCodec = 0;
     bool m_bInBandParamSets = false; // taken from the key frames, the sequence header holding none
+    // The sound format last announced or handed on, of any kind; each frame has its own.
     std::atomic<int> m_nBitsPerSample{16};
     std::atomic<int> m_nSamplesPerSec{8000};
     std::atomic<int> m_nChannels{1};
+    // The receive thread's: the devices' A-law format header's, and the AAC set-up (the config
+    // its decoder was made with, whether it plays, the rate and channels it says, which a stream
+    // without one is decoded at).
+    struct SoundFormat
+    {
+        int bits = 16;
+        int rate = kFlvAlawRate;
+        int channels = 1;
+    };
+    SoundFormat m_alawFormat;
+    enum class AacSetUp { None, Playable, Refused };
+    AacSetUp m_aacSetUp = AacSetUp::None;
+    std::vector<uint8_t> m_aacConfig;
+    int m_nAacRate = kFlvAlawRate;
+    int m_nAacChannels = 1;
+    int m_nAacFramesUndecoded = 0;    // since the set-up
+    bool m_bAacSetUpDecoded = false; // a frame of the set-up decoded
+    // A recording runs; it missed sound the unit could not play.
+    std::atomic<bool> m_bRecording{false};
+    std::atomic<bool> m_bRecordingSoundLost{false};
     std::atomic<int> m_nVideoFrames{0};
     bool m_bFirstVideoReported = false;
     // The source's video: whether any came (a tag, an HLS frame) and any was handed on, the last
@@ -464,6 +514,9 @@ private:
     AlawFraming m_alawFraming = AlawFraming::Unknown;
     bool m_bSoundNotPlayedTold = false;  // the receive thread
     int m_nHlsSegmentsSkippedInARow = 0; // the HLS thread
+    // Since the start or the last seek, the HLS thread's: whether a segment was played, skipped.
+    bool m_bHlsSegmentPlayed = false;
+    bool m_bHlsSegmentSkipped = false;
     uint8_t m_iv[16] = {};
     uint8_t m_key[16] = {};
     std::atomic<bool> m_bTalkReady{false};

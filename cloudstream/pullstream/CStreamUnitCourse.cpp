@@ -24,7 +24,7 @@ void CStreamUnit::SendCallersSeek(RTMP* rtmp, int position_ms)
     RestartPacing();
     RTMP_SendSeek(rtmp, position_ms);
     // The server's silence before its answer counts from the ask.
-    m_nLastRecvTime_ms = SdkGetTickMs();
+    RestartSilence();
     // What comes next is the new position, earlier or not; what was held is left, and so is a
     // resume whose notification has not come yet. The caller counts it from the recording's
     // start; the frames come with the stream's time, which may start anywhere and goes on across
@@ -112,7 +112,7 @@ void CStreamUnit::PaceSource()
         if (queued >= kPaceFrames) {
             lead_ms = 0;
             // The server holds back because the player has enough: its silence is no loss.
-            m_nLastRecvTime_ms = now;
+            RestartSilence();
         } else {
             lead_ms = std::min(kPaceLead_ms, static_cast<uint64_t>(kPaceFrames - queued) * m_reposition.FrameStep());
         }
@@ -153,7 +153,7 @@ void CStreamUnit::ResumeSourceIfDrained(const char* logText)
     if (m_bSourcePaused && !m_bSourceEnded && QueuedFrames() <= kResumeAtFrames) {
         PauseSource(false);
         m_bSourcePaused = false;
-        m_nLastRecvTime_ms = SdkGetTickMs(); // the server's silence while paused was no loss
+        RestartSilence(); // the server's silence while paused was no loss
         SdkLog(2, kPullLogTag, logText, m_nPort);
     }
 }
@@ -179,6 +179,14 @@ bool CStreamUnit::SilentServerMayBeAlive(RTMP* rtmp)
         return RTMP_SendCtrl(rtmp, kPingRequest, static_cast<unsigned>(now), 0) != 0;
     }
     return now - m_nPingSent_ms < kPingAnswer_ms;
+}
+
+void CStreamUnit::RestartSilence(bool media)
+{
+    const uint64_t now = SdkGetTickMs();
+    m_nLastRecvTime_ms = now;
+    if (media)
+        m_nLastMediaTime_ms = now;
 }
 
 bool CStreamUnit::RecordingMovedOnSinceLastReopen()

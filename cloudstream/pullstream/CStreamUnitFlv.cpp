@@ -4,6 +4,7 @@
 #include "CStreamUnit.h"
 
 #include "AnnexBPayload.h"
+#include "AacSpecificConfig.h"
 #include "CAacDecoder.h"
 #include "CStreamMdl.h"
 #include "CorvAes.h"
@@ -34,7 +35,6 @@ constexpr uint8_t kHevcKeyFrame = 0x1C;
 constexpr int kH264NalIdr = 5;
 constexpr int kH265NalIrapFirst = 16; // BLA, IDR and CRA pictures and the reserved IRAP types
 constexpr int kH265NalIrapLast = 23;
-constexpr int kAacObjectLc = 2;
 constexpr int kSamplingFrequencies[13] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
                                           22050, 16000, 12000, 11025, 8000,  7350};
 constexpr uint8_t kStartCode[4] = {0, 0, 0, 1};
@@ -448,9 +448,9 @@ void CStreamUnit::HandOnAudio(const Corv_Play_Frame& frame)
 
 void CStreamUnit::PassSound(Corv_Play_Frame& frame, RecordingReposition::Step step)
 {
-    frame.bitsPerSample = m_nBitsPerSample;
-    frame.samplesPerSec = m_nSamplesPerSec;
-    frame.channels = m_nChannels;
+    m_nBitsPerSample = frame.bitsPerSample;
+    m_nSamplesPerSec = frame.samplesPerSec;
+    m_nChannels = frame.channels;
     if (step == RecordingReposition::Step::Hold)
         Keep(frame, false);
     else
@@ -458,17 +458,63 @@ void CStreamUnit::PassSound(Corv_Play_Frame& frame, RecordingReposition::Step st
 }
 
 bool CStreamUnit::DecodeAac(const uint8_t* data, int len, int sampleRate, int channels, std::vector<uint8_t>& pcm,
-                            int* pcmBytes)
+                            Corv_Play_Frame& frame)
 {
     std::lock_guard<std::mutex> guard(m_decoderLock);
-    *pcmBytes = 0;
     if (!m_pAacDecoder) {
         auto decoder = std::make_unique<CAacDecoder>(kPullLogTag);
         if (!decoder->Init(sampleRate, channels))
             return false;
         m_pAacDecoder = std::move(decoder);
     }
-    return m_pAacDecoder->Decode(data, len, pcm, pcmBytes) == 1 && *pcmBytes > 0;
+    int pcmBytes = 0;
+    if (m_pAacDecoder->Decode(data, len, pcm, &pcmBytes) != 1 || pcmBytes <= 0)
+        return false;
+    frame.data = pcm.data();
+    frame.size = pcmBytes;
+    frame.encType = CORV_ENC_PCM;
+    frame.bitsPerSample = 16;
+    frame.samplesPerSec = m_pAacDecoder->OutputRate();
+    frame.channels = m_pAacDecoder->OutputChannels();
+    return true;
+}
+
+bool CStreamUnit::TakeAacSetUp(const uint8_t* config, int configBytes)
+{
+    const AacSpecificConfig setUp = ReadAacSpecificConfig(config, configBytes);
+    if (setUp.bytes.empty()) {
+        {
+            std::lock_guard<std::mutex> guard(m_decoderLock);
+            m_pAacDecoder.reset();
+        }
+        m_aacConfig.clear();
+        m_aacSetUp = AacSetUp::Refused;
+        TellSoundNotPlayed("AAC, " + setUp.why);
+        return false;
+    }
+    // The same set-up again keeps the decoder, and with it the sound's continuity; another (a
+    // publisher started again after its settings changed) is not decoded as the last one. Made
+    // here, a set-up FFmpeg refuses is told before its frames come.
+    if (setUp.bytes == m_aacConfig && m_aacSetUp != AacSetUp::None)
+        return m_aacSetUp == AacSetUp::Playable;
+    m_aacConfig = setUp.bytes;
+    m_nAacFramesUndecoded = 0;
+    m_bAacSetUpDecoded = false;
+    auto decoder = std::make_unique<CAacDecoder>(kPullLogTag);
+    const bool opened = decoder->InitWithConfig(setUp.bytes);
+    {
+        std::lock_guard<std::mutex> guard(m_decoderLock);
+        m_pAacDecoder = opened ? std::move(decoder) : nullptr;
+    }
+    m_aacSetUp = opened ? AacSetUp::Playable : AacSetUp::Refused;
+    if (!opened)
+        TellSoundNotPlayed("AAC of object type " + std::to_string(setUp.objectType) +
+                           ": FFmpeg's decoder refuses its set-up");
+    if (setUp.rate > 0)
+        m_nAacRate = setUp.rate;
+    if (setUp.channels > 0)
+        m_nAacChannels = setUp.channels;
+    return opened;
 }
 
 bool CStreamUnit::IsDeviceAlawHeader(const uint8_t* body, int len)
@@ -479,16 +525,17 @@ bool CStreamUnit::IsDeviceAlawHeader(const uint8_t* body, int len)
 
 int CStreamUnit::OnPlainAlawTag(const uint8_t* body, int len, Corv_Play_Frame& frame)
 {
-    // G.711 in FLV is 8 kHz; the flags say the channels.
-    m_nSamplesPerSec = 8000;
-    m_nBitsPerSample = 16;
-    m_nChannels = (body[0] & 0x01) + 1;
     const RecordingReposition::Step step = m_reposition.OnAudio(frame.timeStamp);
     if (step == RecordingReposition::Step::Skip)
         return -1;
     frame.data = const_cast<uint8_t*>(body + 1);
     frame.size = len - 1;
     frame.encType = CORV_ENC_ALAW;
+    // G.711 in FLV is 8 kHz; the flags say the channels. The tag's own format: the stream's AAC
+    // set-up, A-law or not between its frames, stays as it is.
+    frame.bitsPerSample = 16;
+    frame.samplesPerSec = kFlvAlawRate;
+    frame.channels = (body[0] & 0x01) + 1;
     PassSound(frame, step);
     return 0;
 }
@@ -508,17 +555,22 @@ void CStreamUnit::DropVideoTag(const char* why)
     RaiseEvent(CORV_EVENT_DECODE_ERRORS, text, std::min<int>(len, sizeof(text) - 1));
 }
 
-void CStreamUnit::TellSoundNotPlayed(int soundFormat)
+void CStreamUnit::TellSoundNotPlayed(const std::string& what)
 {
     // The caller would hear silence and not know why: told once.
     if (m_bSoundNotPlayedTold)
         return;
     m_bSoundNotPlayedTold = true;
-    char text[128] = {};
-    const int len = snprintf(text, sizeof(text), "the stream's sound (FLV sound format %d, %s) is not played",
-                             soundFormat, FlvSoundFormatName(soundFormat));
-    SdkLog(3, kPullLogTag, "port=%d, %s", m_nPort, text);
-    RaiseEvent(CORV_EVENT_DECODE_ERRORS, text, std::min<int>(len, sizeof(text) - 1));
+    const std::string text = "the stream's sound (" + what + ") is not played";
+    SdkLog(3, kPullLogTag, "port=%d, %s", m_nPort, text.c_str());
+    RaiseEvent(CORV_EVENT_DECODE_ERRORS, text.c_str(), static_cast<int>(text.size()));
+}
+
+void CStreamUnit::DropSound()
+{
+    // A recording that misses the stream's sound is not whole.
+    if (m_bRecording)
+        m_bRecordingSoundLost = true;
 }
 
 int CStreamUnit::OnAudioTag(const uint8_t* body, int len, Corv_Play_Frame& frame)
@@ -552,15 +604,15 @@ int CStreamUnit::OnAudioTag(const uint8_t* body, int len, Corv_Play_Frame& frame
             const int index = body[2] >> 4;
             // Outside the table the previous rate stays in force.
             if (index < 13)
-                m_nSamplesPerSec = kSamplingFrequencies[index];
-            m_nBitsPerSample = (body[0] & 0x02) ? 16 : 8;
-            m_nChannels = (body[0] & 0x01) + 1;
+                m_alawFormat.rate = kSamplingFrequencies[index];
+            m_alawFormat.bits = (body[0] & 0x02) ? 16 : 8;
+            m_alawFormat.channels = (body[0] & 0x01) + 1;
             frame.data = nullptr;
             frame.size = 0;
             frame.encType = CORV_ENC_ALAW;
-            frame.bitsPerSample = m_nBitsPerSample;
-            frame.samplesPerSec = m_nSamplesPerSec;
-            frame.channels = m_nChannels;
+            frame.bitsPerSample = m_nBitsPerSample = m_alawFormat.bits;
+            frame.samplesPerSec = m_nSamplesPerSec = m_alawFormat.rate;
+            frame.channels = m_nChannels = m_alawFormat.channels;
             // The format reaches the player's registry even without a player of this unit.
             Corv_Play_InputFrame(m_nPlayerHandle, &frame, 0);
             return 0;
@@ -571,11 +623,15 @@ int CStreamUnit::OnAudioTag(const uint8_t* body, int len, Corv_Play_Frame& frame
         frame.data = const_cast<uint8_t*>(body + 2);
         frame.size = len - 2;
         frame.encType = CORV_ENC_ALAW;
+        frame.bitsPerSample = m_alawFormat.bits;
+        frame.samplesPerSec = m_alawFormat.rate;
+        frame.channels = m_alawFormat.channels;
         PassSound(frame, step);
         return 0;
     }
     if (soundFormat != kFlvSoundFormatAac) {
-        TellSoundNotPlayed(soundFormat);
+        TellSoundNotPlayed("FLV sound format " + std::to_string(soundFormat) + ", " + FlvSoundFormatName(soundFormat));
+        DropSound();
         return -1;
     }
     if (m_bP2pFirstIFrame) {
@@ -583,54 +639,51 @@ int CStreamUnit::OnAudioTag(const uint8_t* body, int len, Corv_Play_Frame& frame
         return -1;
     }
     if (body[1] == 0) {
-        if (len < 4)
+        if (!TakeAacSetUp(body + 2, len - 2))
             return -1;
-        const int objectType = body[2] >> 3;
-        const int index = (body[2] & 7) << 1 | body[3] >> 7;
-        // The channel configuration: 1 to 6 channels as many, 7 for 7.1's eight.
-        const int configuration = (body[3] >> 3) & 15;
-        const int channels = configuration == 7 ? 8 : configuration;
-        const int formerRate = m_nSamplesPerSec;
-        const int formerChannels = m_nChannels;
-        if (channels > 0)
-            m_nChannels = channels;
-        if (objectType == kAacObjectLc && index < 13)
-            m_nSamplesPerSec = kSamplingFrequencies[index];
-        m_nBitsPerSample = 16;
-        // Another set-up (a publisher started again after its settings changed): its sound is
-        // not decoded as the last set-up's. The same one again keeps the decoder, and with it the
-        // sound's continuity.
-        if (m_nSamplesPerSec != formerRate || m_nChannels != formerChannels) {
-            std::lock_guard<std::mutex> guard(m_decoderLock);
-            m_pAacDecoder.reset();
-        }
         frame.data = nullptr;
         frame.size = 0;
         frame.encType = CORV_ENC_PCM;
-        frame.bitsPerSample = 16;
-        frame.samplesPerSec = m_nSamplesPerSec;
-        frame.channels = m_nChannels;
+        frame.bitsPerSample = m_nBitsPerSample = 16;
+        frame.samplesPerSec = m_nSamplesPerSec = m_nAacRate;
+        frame.channels = m_nChannels = m_nAacChannels;
         Corv_Play_InputFrame(m_nPlayerHandle, &frame, 0);
         return 0;
     }
     if (body[1] != 1)
         return -1;
+    if (m_aacSetUp == AacSetUp::Refused) {
+        DropSound();
+        return -1;
+    }
     // Sound skipped is not decoded.
     const RecordingReposition::Step step = m_reposition.OnAudio(frame.timeStamp);
     if (step == RecordingReposition::Step::Skip)
         return -1;
-    int pcmBytes = 0;
-    const bool decoded = DecodeAac(body + 2, len - 2, m_nSamplesPerSec, m_nChannels, m_pcmBuffer, &pcmBytes);
-    const bool seeking = m_pRtmp && (m_pRtmp->m_read.flags & RTMP_READ_SEEKING);
-    if (!decoded || seeking)
+    // Without a set-up (none came), at the rate and channels last known.
+    const bool decoded = DecodeAac(body + 2, len - 2, m_nAacRate, m_nAacChannels, m_pcmBuffer, frame);
+    if (!decoded) {
+        DropUndecodedAac();
         return -1;
-    frame.data = m_pcmBuffer.data();
-    frame.size = pcmBytes;
-    frame.encType = CORV_ENC_PCM;
+    }
+    m_bAacSetUpDecoded = true;
+    if (m_pRtmp && (m_pRtmp->m_read.flags & RTMP_READ_SEEKING))
+        return -1;
     PassSound(frame, step);
     SdkLog(1, kPullLogTag, "frame.encType=%d, dts=%llu, frame.size=%d", frame.encType,
            static_cast<unsigned long long>(frame.timeStamp), frame.size);
     return 0;
+}
+
+void CStreamUnit::DropUndecodedAac()
+{
+    // A set-up the decoder took whose frames none decode is not played either: told once, and
+    // its frames no longer tried. A frame damaged in a sound that plays is no such thing.
+    if (m_aacSetUp != AacSetUp::Playable || m_bAacSetUpDecoded || ++m_nAacFramesUndecoded < kAacFramesUndecodedTold)
+        return;
+    DropSound();
+    m_aacSetUp = AacSetUp::Refused;
+    TellSoundNotPlayed("AAC: none of its first " + std::to_string(m_nAacFramesUndecoded) + " frames decodes");
 }
 
 void CStreamUnit::OnP2pFrame(int type, const PeerConnFrame* record)
@@ -649,23 +702,19 @@ void CStreamUnit::OnP2pFrame(int type, const PeerConnFrame* record)
                static_cast<unsigned long long>(record->timeStamp), record->bitsPerSample, record->samplesPerSec,
                record->channels);
         if (record->codec == 4) {
-            int pcmBytes = 0;
             if (!DecodeAac(record->data, record->length, record->samplesPerSec, record->channels, m_p2pPcmBuffer,
-                           &pcmBytes))
+                           frame))
                 return;
-            frame.data = m_p2pPcmBuffer.data();
-            frame.size = pcmBytes;
-            frame.encType = CORV_ENC_PCM;
             codec = 0;
         } else {
             frame.data = record->data;
             frame.size = record->length;
             frame.encType = CORV_ENC_ALAW;
             codec = 1;
+            frame.bitsPerSample = record->bitsPerSample;
+            frame.samplesPerSec = record->samplesPerSec;
+            frame.channels = record->channels;
         }
-        frame.bitsPerSample = record->bitsPerSample;
-        frame.samplesPerSec = record->samplesPerSec;
-        frame.channels = record->channels;
     } else {
         frame.isVideo = 1;
         frame.encType = record->codec == 0 ? CORV_ENC_H264 : CORV_ENC_H265;

@@ -82,8 +82,10 @@ bool CStreamUnit::PlayHlsSegment(CHlsClient& client)
     const int segment = client.CurrentSegment();
     if (client.PlaySegment(segment) != CHlsClient::kSegmentSkipped) {
         m_nHlsSegmentsSkippedInARow = 0;
+        m_bHlsSegmentPlayed = true;
         return true;
     }
+    m_bHlsSegmentSkipped = true;
     // The caller learns of the pictures lost; several blocks in a row lost, of a recording that
     // cannot go on.
     char text[256] = {};
@@ -127,6 +129,8 @@ void CStreamUnit::HlsThreadFunc()
             ended = false;
             completed = false;
             m_nHlsSegmentsSkippedInARow = 0;
+            m_bHlsSegmentPlayed = false;
+            m_bHlsSegmentSkipped = false;
             RaiseEvent(CORV_EVENT_SEEK_DONE);
             continue;
         }
@@ -166,8 +170,14 @@ void CStreamUnit::HlsThreadFunc()
                 if (SeekWaiting())
                     continue;
                 SdkLog(3, kPullLogTag, "hls play over");
-                if (client.VideoRead())
+                if (client.VideoRead()) {
                     m_bVideoCame = true; // video none of which became a frame is told too
+                } else if (m_bHlsSegmentSkipped && !m_bHlsSegmentPlayed) {
+                    // Every segment skipped is a recording that could not be played, not one
+                    // that had no pictures.
+                    m_bVideoCame = true;
+                    m_strVideoDropWhy = "every hls segment of it was skipped";
+                }
                 RaiseEndOfStream();
                 completed = true;
                 continue;
@@ -175,6 +185,7 @@ void CStreamUnit::HlsThreadFunc()
             Sleep(kHlsIdleSleep_ms);
         } else if (client.TakeSeekInBlock()) {
             SdkLog(2, kPullLogTag, "seek play in current block");
+            m_bHlsSegmentPlayed = true;
             client.PlayFrames();
         } else {
             client.CloseBlock();

@@ -31,6 +31,7 @@
 namespace {
 
 std::atomic<uint64_t> s_silenceLimit_ms{CStreamUnit::kSilenceLimit_ms};
+std::atomic<uint64_t> s_mediaSilenceLimit_ms{CStreamUnit::kRecordingMediaSilence_ms};
 
 void SleepMs(int ms)
 {
@@ -53,18 +54,18 @@ bool StatusCode(const RTMPPacket& packet, const char* method, int objectIndex, s
 }
 
 // A message the library decodes as AMF (a status, a call's answer, metadata) is handed to it only
-// when whole: see AmfBodyWhole.
-bool AmfWholeIfAny(const RTMPPacket& packet)
+// when whole and small enough to decode at once: see AmfBodyDecodable.
+bool AmfDecodableIfAny(const RTMPPacket& packet)
 {
     const auto* body = reinterpret_cast<const uint8_t*>(packet.m_body);
     switch (packet.m_packetType) {
     case RTMP_PACKET_TYPE_FLEX_STREAM_SEND:
     case RTMP_PACKET_TYPE_FLEX_MESSAGE:
         // One byte ahead of the AMF0 values.
-        return packet.m_nBodySize >= 1 && AmfBodyWhole(body + 1, packet.m_nBodySize - 1);
+        return packet.m_nBodySize >= 1 && AmfBodyDecodable(body + 1, packet.m_nBodySize - 1);
     case RTMP_PACKET_TYPE_INFO:
     case RTMP_PACKET_TYPE_INVOKE:
-        return AmfBodyWhole(body, packet.m_nBodySize);
+        return AmfBodyDecodable(body, packet.m_nBodySize);
     default:
         return true;
     }
@@ -96,6 +97,11 @@ struct RtmpWithUrl
 void CStreamUnit::SetSilenceLimit(uint64_t limit_ms)
 {
     s_silenceLimit_ms = limit_ms;
+}
+
+void CStreamUnit::SetMediaSilenceLimit(uint64_t limit_ms)
+{
+    s_mediaSilenceLimit_ms = limit_ms;
 }
 
 int CStreamUnit::OpenRtmp(uint32_t seekTime_ms)
@@ -165,7 +171,7 @@ int CStreamUnit::OpenRtmp(uint32_t seekTime_ms)
         timeval timeout = {kRecordingReceiveTimeout_ms / 1000, (kRecordingReceiveTimeout_ms % 1000) * 1000};
         setsockopt(rtmp->m_sb.sb_socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
     }
-    m_nLastRecvTime_ms = SdkGetTickMs();
+    RestartSilence();
     m_nLastPictureTime_ms = 0;
     std::lock_guard<std::mutex> guard(m_rtmpLock);
     m_pRtmp = rtmp;
@@ -196,7 +202,7 @@ bool CStreamUnit::ConnectStream(RTMP* rtmp, uint32_t seekTime_ms)
         // Media before the play has begun is none of the stream's.
         const bool media = packet.m_packetType == RTMP_PACKET_TYPE_AUDIO ||
                            packet.m_packetType == RTMP_PACKET_TYPE_VIDEO || packet.m_packetType == RTMP_PACKET_TYPE_INFO;
-        if (packet.m_nBodySize > 0 && !media && AmfWholeIfAny(packet))
+        if (packet.m_nBodySize > 0 && !media && AmfDecodableIfAny(packet))
             RTMP_ClientPacket(rtmp, &packet);
         RTMPPacket_Free(&packet);
     }
@@ -293,13 +299,23 @@ int CStreamUnit::ReconnectP2p()
 
 bool CStreamUnit::SilentTooLong(RTMP* rtmp)
 {
-    const uint64_t silent_ms = SdkGetTickMs() - m_nLastRecvTime_ms;
+    const uint64_t now = SdkGetTickMs();
+    const uint64_t silent_ms = now - m_nLastRecvTime_ms;
     if (m_nRealtime == 1)
         return silent_ms > static_cast<uint64_t>(kLiveReceiveTimeout_ms);
     // A recording's server silent after its end, or while paused, has lost nothing: the
     // connection stays for a seek back.
-    return !m_bUserPaused && !m_bCompletePending && !m_bSourceEnded && !m_bSourcePaused &&
-           silent_ms > s_silenceLimit_ms && (RtmpUnfinishedBytes(rtmp) > 0 || !SilentServerMayBeAlive(rtmp));
+    if (m_bUserPaused || m_bCompletePending || m_bSourceEnded || m_bSourcePaused)
+        return false;
+    // A caller's resume may restart it after now was read.
+    const uint64_t media_ms = m_nLastMediaTime_ms;
+    const uint64_t mediaSilent_ms = now > media_ms ? now - media_ms : 0;
+    if (mediaSilent_ms > s_mediaSilenceLimit_ms) {
+        SdkLog(3, kPullLogTag, "port=%d, no sound or picture for %llu ms: pings and statuses alone keep no recording",
+               m_nPort, static_cast<unsigned long long>(mediaSilent_ms));
+        return true;
+    }
+    return silent_ms > s_silenceLimit_ms && (RtmpUnfinishedBytes(rtmp) > 0 || !SilentServerMayBeAlive(rtmp));
 }
 
 void CStreamUnit::NoteWholeMessage(RTMP* rtmp, int type)
@@ -310,9 +326,9 @@ void CStreamUnit::NoteWholeMessage(RTMP* rtmp, int type)
         m_nLastPictureTime_ms = now;
     // A server's other messages (a ping's answer, its own pings, statuses) show it alive only
     // while it keeps no message unfinished, and they keep no live stream.
-    if (picture || type == RTMP_PACKET_TYPE_AUDIO || type == kDeviceAudioType ||
-        (m_nRealtime != 1 && RtmpUnfinishedBytes(rtmp) == 0))
-        m_nLastRecvTime_ms = now;
+    const bool media = picture || type == RTMP_PACKET_TYPE_AUDIO || type == kDeviceAudioType;
+    if (media || (m_nRealtime != 1 && RtmpUnfinishedBytes(rtmp) == 0))
+        RestartSilence(media);
 }
 
 bool CStreamUnit::LivePicturesStopped() const
@@ -458,7 +474,16 @@ void CStreamUnit::RecvThreadFunc()
                         }
                         break;
                     case RTMP_PACKET_TYPE_INFO:
-                        if (AmfWholeIfAny(packet) && ClientPacket(rtmp, &packet))
+                        if (!AmfDecodableIfAny(packet))
+                            // A whole one left out is worth a warning: its metadata is lost.
+                            SdkLog(AmfBodyWhole(reinterpret_cast<const uint8_t*>(packet.m_body), packet.m_nBodySize)
+                                       ? 3
+                                       : 1,
+                                   kPullLogTag,
+                                   "port=%d, a data message of %u bytes not decoded: cut short, or over %zu bytes or "
+                                   "%zu values",
+                                   m_nPort, packet.m_nBodySize, kAmfDecodableLimit_bytes, kAmfDecodableValuesLimit);
+                        else if (ClientPacket(rtmp, &packet))
                             SdkLog(1, kPullLogTag, "port=%d, pc.type=%d, time=%llu, bodyLen=%u", m_nPort,
                                    packet.m_packetType, LogTime_ms(), packet.m_nBodySize);
                         else
@@ -546,6 +571,10 @@ void CStreamUnit::RecvThreadFunc()
             if (!m_bStop) {
                 SdkLog(3, kPullLogTag, "port=%d, the recording cannot be opened again from %llu ms", m_nPort,
                        static_cast<unsigned long long>(m_reposition.ResumePoint()));
+                if (!m_bVideoHandedOn) {
+                    static const char kWhy[] = "the recording was lost without a picture: no video frame of it came";
+                    RaiseEvent(CORV_EVENT_DECODE_ERRORS, kWhy, static_cast<int>(sizeof(kWhy) - 1));
+                }
                 RaiseEvent(CORV_EVENT_STREAM_LOST);
             }
             break;
@@ -634,7 +663,7 @@ void CStreamUnit::HandleStatus(RTMPPacket* packet)
     // The library is told of the seek's answer alone: it closes the connection on a
     // "NetStream.Play.Stop", which a server sends for the position left when it ended it before
     // the seek came.
-    if ((rtmp->m_read.flags & RTMP_READ_SEEKING) && code == kSeekNotify) {
+    if ((rtmp->m_read.flags & RTMP_READ_SEEKING) && code == kSeekNotify && AmfDecodableIfAny(*packet)) {
         ClientPacket(rtmp, packet);
         if (!(rtmp->m_read.flags & RTMP_READ_SEEKING)) {
             SdkLog(1, kPullLogTag, "NetStream.seek.notify");
@@ -707,7 +736,7 @@ void CStreamUnit::RaiseCompleteOnceShown()
         return;
     if (!m_bCompletePending.exchange(false))
         return; // a seek took the end back
-    m_nLastRecvTime_ms = SdkGetTickMs(); // the server's silence after its end counts from here
+    RestartSilence(); // the server's silence after its end counts from here
     RaiseEndOfStream();
 }
 

@@ -134,12 +134,17 @@ CORV_STREAM_API int Corv_Stream_P2P_Open(const CorvP2PServerRecord* server, cons
         was, and event 1 told only when that fails; a live stream tells event 1 at once and is
         opened again): when its server sends no whole message for 8 s (a live stream's: no sound or
         picture; while a message it began is unfinished, only sound or pictures count), when a live
-        stream that gave pictures gives none for 10 s, or when the server takes nothing sent to it
-        for 5 s. A call that sends to the server (pause, seek, talk, forcing a key picture) returns
-        within those 5 s of having the connection, which a read holds at most 8 s. A message
+        stream that gave pictures gives none for 10 s, when a recording's server sends no sound or
+        picture for 20 s while the player wants more, whatever else it sends (pings and their
+        answers, statuses: a server waiting on a stamp days ahead, one that never ends the
+        recording; a recording lost before any of its video came is told with event 9 before
+        event 1), or when the server takes nothing sent to it for 5 s. A call that sends to the
+        server (pause, seek, talk, forcing a key picture) returns within those 5 s of having the
+        connection, which a read holds at most 8 s. A message
         announced longer than 8 MiB, or one that would have the messages begun and not yet whole
         hold more than 16 MiB together, is refused as the end of the connection: event 0 while
-        opening, else as above. */
+        opening, else as above. Metadata, or an answer to the library's calls, larger than 64 KiB or
+        of more than 8,192 values is not decoded (Corv_Stream_GetDuration then gives 0). */
 #define CORV_HLS_FILE_BOUND_MS 10000
 #define CORV_HLS_SEGMENT_BOUND_MS 10000
 #define CORV_HLS_SEGMENT_BOUND_MS_PER_S 3000
@@ -174,7 +179,9 @@ CORV_STREAM_API int Corv_Stream_GetCurrentDuration(int port);                   
 /* info: two ints; the player's result. */
 CORV_STREAM_API bool Corv_Stream_GetPlayInfo(int port, int* info);                     /* false */
 CORV_STREAM_API bool Corv_Stream_StartConvMp4(int port, const char* path);             /* false */
-/* True when the file holds what the player was given while it recorded: see Corv_Play_StopConvMp4. */
+/* True when the file holds what the player was given while it recorded (see Corv_Play_StopConvMp4)
+   and the stream's sound meanwhile was all played: false when sound was left out for a format
+   that is not played (event 9 told it). */
 CORV_STREAM_API bool Corv_Stream_StopConvMp4(int port);                                /* false */
 CORV_STREAM_API bool Corv_Stream_SetTalkFormat(int port, int format, int bitsPerSample, int samplesPerSec,
                                                int channels);                          /* false */

@@ -3,6 +3,8 @@
 // The sound formats of an FLV audio tag's first four bits that the relay carries.
 constexpr int kFlvSoundFormatAlaw = 7;
 constexpr int kFlvSoundFormatAac = 10;
+// G.711 in FLV is 8 kHz whatever its flags say.
+constexpr int kFlvAlawRate = 8000;
 
 // The name of an FLV sound format, for telling the caller of one that is not played.
 inline const char* FlvSoundFormatName(int format)

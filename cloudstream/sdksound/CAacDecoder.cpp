@@ -35,19 +35,45 @@ bool CAacDecoder::Init(int sampleRate, int channels)
     m_nChannels = channels;
     std::lock_guard<std::mutex> guard(CodecLock());
     const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_AAC);
-    if (!codec)
+    AVCodecContext* context = codec ? avcodec_alloc_context3(codec) : nullptr;
+    if (!context)
         return false;
-    m_pContext = avcodec_alloc_context3(codec);
-    if (!m_pContext)
+    context->sample_rate = sampleRate;
+    av_channel_layout_default(&context->ch_layout, channels);
+    return Open(codec, context);
+}
+
+bool CAacDecoder::InitWithConfig(const std::vector<uint8_t>& config)
+{
+    if (config.empty())
         return false;
-    m_pContext->sample_rate = sampleRate;
-    m_pContext->sample_fmt = AV_SAMPLE_FMT_S16;
-    m_pContext->codec_type = AVMEDIA_TYPE_AUDIO;
-    av_channel_layout_default(&m_pContext->ch_layout, channels);
-    if (avcodec_open2(m_pContext, codec, nullptr) < 0) {
-        avcodec_free_context(&m_pContext);
+    m_nSampleRate = 0;
+    m_nChannels = 0;
+    std::lock_guard<std::mutex> guard(CodecLock());
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_AAC);
+    AVCodecContext* context = codec ? avcodec_alloc_context3(codec) : nullptr;
+    if (!context)
+        return false;
+    // The decoder reads past the end by its padding.
+    context->extradata = static_cast<uint8_t*>(av_mallocz(config.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+    if (!context->extradata) {
+        avcodec_free_context(&context);
         return false;
     }
+    memcpy(context->extradata, config.data(), config.size());
+    context->extradata_size = static_cast<int>(config.size());
+    return Open(codec, context);
+}
+
+bool CAacDecoder::Open(const AVCodec* codec, AVCodecContext* context)
+{
+    context->sample_fmt = AV_SAMPLE_FMT_S16;
+    context->codec_type = AVMEDIA_TYPE_AUDIO;
+    if (avcodec_open2(context, codec, nullptr) < 0) {
+        avcodec_free_context(&context);
+        return false;
+    }
+    m_pContext = context;
     m_pFrame = av_frame_alloc();
     return m_pFrame != nullptr;
 }

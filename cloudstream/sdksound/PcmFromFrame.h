@@ -25,6 +25,9 @@ public:
     // it and whatever the resampler held back; the bytes written, 0 when none came or the
     // resampler could not be made.
     int Convert(const AVFrame* frame, int channels, int rate, std::vector<uint8_t>& out);
+    // The rate and channels of the PCM the last conversion gave; 0 before the first.
+    int OutputRate() const { return m_outRate; }
+    int OutputChannels() const { return m_outLayout.nb_channels; }
 
 private:
     bool Fits(const AVFrame* frame, int channels, int rate) const;

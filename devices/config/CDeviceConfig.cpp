@@ -13,6 +13,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -49,6 +50,10 @@ CDeviceConfig::CDeviceConfig(QWidget* parent)
     const CDeviceBroadcasts* broadcasts = CDeviceBroadcasts::GetInstance();
     connect(broadcasts, &CDeviceBroadcasts::sig_LogoutDevice, this, [this](long devId) { OnDeviceLoggedOut(devId); });
     connect(broadcasts, &CDeviceBroadcasts::sig_LoginDevice, this, [this](long devId) { OnDeviceLoggedIn(devId); });
+    m_backOnlineShown = new QTimer(this);
+    m_backOnlineShown->setSingleShot(true);
+    m_backOnlineShown->setInterval(kBackOnlineShown_ms);
+    connect(m_backOnlineShown, &QTimer::timeout, this, [this] { labConfigDevice->setText(m_strChosenTitle); });
     // Nothing to configure until a device is chosen.
     slot_disable();
 }
@@ -119,7 +124,7 @@ void CDeviceConfig::slot_disable()
     SubRenoteCfgwnd->setEnabled(false);
     m_nChosenDevice = 0;
     m_bShowsOffline = false;
-    labConfigDevice->setText(TranslateKey(QStringLiteral("Config.Choose a device in the tree to configure it.")));
+    SetDeviceLine(TranslateKey(QStringLiteral("Config.Choose a device in the tree to configure it.")));
 }
 
 void CDeviceConfig::slot_currentCHNNL(int devId, int, int)
@@ -144,8 +149,9 @@ void CDeviceConfig::Bind(int devId, bool cameBack)
     }
     m_nChosenDevice = devId;
     m_bShowsOffline = false;
+    m_strChosenTitle = title;
     if (!online) {
-        ShowOffline(devId, title);
+        ShowOffline(devId, title, refusal == Refusal::None);
         return;
     }
     if (refusal != Refusal::None) {
@@ -155,23 +161,36 @@ void CDeviceConfig::Bind(int devId, bool cameBack)
         const QString why =
             TranslateKey(refusal == Refusal::Link ? QStringLiteral("Config.%1 cannot be configured here: its link")
                                                   : QStringLiteral("Config.%1 cannot be configured here: its kind"));
-        labConfigDevice->setText(why.arg(title));
+        SetDeviceLine(why.arg(title));
         return;
     }
-    labConfigDevice->setText(cameBack ? TranslateKey(QStringLiteral("Config.%1 is back online")).arg(title) : title);
+    SetDeviceLine(cameBack ? TranslateKey(QStringLiteral("Config.%1 is back online")).arg(title) : title);
+    // Said for a while: left up, it still said so minutes later, after the device had long been
+    // worked with again.
+    if (cameBack)
+        m_backOnlineShown->start();
     SubRenoteCfgwnd->setEnabled(true);
     SubRenoteCfgwnd->SetDevice(devId);
     SubRenoteCfgwnd->MoveWindow(true);
 }
 
-void CDeviceConfig::ShowOffline(int devId, const QString& title)
+void CDeviceConfig::ShowOffline(int devId, const QString& title, bool configurable)
 {
     // The device's own values and whether they were saved stay in view; another's would not.
     if (SubRenoteCfgwnd->BoundDevice() != devId)
         SubRenoteCfgwnd->Unbind();
     SubRenoteCfgwnd->setEnabled(false);
     m_bShowsOffline = true;
-    labConfigDevice->setText(TranslateKey(QStringLiteral("Config.%1 is offline")).arg(title));
+    // A device the screen cannot configure has no change of its own on it to keep.
+    SetDeviceLine(TranslateKey(configurable ? QStringLiteral("Config.%1 is offline")
+                                            : QStringLiteral("Config.%1 is offline and cannot be configured here"))
+                      .arg(title));
+}
+
+void CDeviceConfig::SetDeviceLine(const QString& text)
+{
+    m_backOnlineShown->stop();
+    labConfigDevice->setText(text);
 }
 
 void CDeviceConfig::OnDeviceLoggedOut(long devId)
@@ -179,7 +198,8 @@ void CDeviceConfig::OnDeviceLoggedOut(long devId)
     if (devId != m_nChosenDevice || m_bShowsOffline)
         return;
     if (const DeviceRef device{CDataCenter::GetInstance()->GetDevice(static_cast<int>(devId))})
-        ShowOffline(static_cast<int>(devId), DeviceTitle(*device));
+        ShowOffline(static_cast<int>(devId), DeviceTitle(*device),
+                    IsConfigurable(device->bIp, device->DevClass, device->ServiceFlag));
 }
 
 void CDeviceConfig::OnDeviceLoggedIn(long devId)

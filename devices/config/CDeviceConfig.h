@@ -8,6 +8,7 @@ class CLoginDeviceTree;
 class CSubRemoteCfg;
 class QHBoxLayout;
 class QLabel;
+class QTimer;
 class QVBoxLayout;
 
 // The device configuration page: the tree of the logged-in devices on the left, the host of the
@@ -16,7 +17,9 @@ class QVBoxLayout;
 // to none, greyed, and the line says why, so nothing is read from or written to another device.
 // A device that logs out stays in the tree, shown offline; while the one chosen is offline the
 // screen is greyed, the line says so, and once it logs back in the screen is bound to it again,
-// the line says it is back and a change not saved yet is still there to be saved.
+// the line says it is back (for a few seconds, then names the device again) and a change not
+// saved yet is still there to be saved. A device the screen cannot configure is said to be
+// offline, and nothing more: its screen holds no change.
 // GUI thread, except for the parameter replies, which the dispatcher hands over on the pump
 // thread.
 class CDeviceConfig : public QWidget, public IDeviceConfigReplies, public IDeviceConfigPage
@@ -57,9 +60,14 @@ private:
     // Binds the screen to the device chosen, as far as it can be configured; cameBack says in
     // the device's line that it is online again.
     void Bind(int devId, bool cameBack);
+    // How long the line says that the device is back online before it names the device alone.
+    static constexpr int kBackOnlineShown_ms = 5000;
+
     // The chosen device is offline: the screen greys (keeping what it shows of that device, and
     // nothing of another) and the line says why.
-    void ShowOffline(int devId, const QString& title);
+    void ShowOffline(int devId, const QString& title, bool configurable);
+    // Sets the line; a "back online" line waiting to be put back is forgotten.
+    void SetDeviceLine(const QString& text);
     void OnDeviceLoggedOut(long devId);
     void OnDeviceLoggedIn(long devId);
 
@@ -74,4 +82,7 @@ private:
     // The device of the tree's current item, 0 for none; and whether the page shows it offline.
     int m_nChosenDevice = 0;
     bool m_bShowsOffline = false;
+    // Puts the device's title back in place of its "back online" line.
+    QTimer* m_backOnlineShown = nullptr;
+    QString m_strChosenTitle;
 };

@@ -4,7 +4,6 @@
 #include "CConfigureHandle.h"
 #include "CDataCenter.h"
 #include "CHandleRegistry.h"
-#include "CInformation.h"
 #include "CInitLanguage.h"
 #include "ConfigureApi.h"
 #include "ConfigureMessages.h"
@@ -259,18 +258,9 @@ void CSubRemoteCfg::OnUpgradePos(int login, int, int percent, int state)
 
 void CSubRemoteCfg::slot_UpgradeResult(int result)
 {
-    // An upgrade that does not run ends on the screen as well: its state line said "Upgrading"
-    // on and on beside the message box.
+    // An upgrade that does not run ends on the screen's upgrade line, which says why: "Upgrading"
+    // no longer stays there, and no message box tells the same again (the box also stood in the
+    // way of an alarm's windows).
     if (const int state = UpgradeStateOfResult(result); state != CONFIGURE_UPGRADE_RUNNING)
         Configure_UpgradePos(0, state);
-    const char* text = nullptr;
-    if (result == CFG_UPGRADE_NOT_SUPPORTED)
-        text = LANG_KEY("Config.Device does not support!");
-    else if (result == CFG_UPGRADE_LATEST)
-        text = LANG_KEY("Config.It is the latest version!");
-    if (!text)
-        return;
-    CInformation box(nullptr);
-    box.SetText(TranslateKey(QLatin1String(text)));
-    box.exec();
 }

@@ -129,12 +129,33 @@ int IotMqttSession::Yield(int timeout_ms)
         }
         if (report)
             Report(IOT_MQTT_EVENT_DISCONNECT, 0);
-        rc = mosquitto_reconnect(m_pMosq);
-        // A broker still away: wait out the pass instead of spinning.
-        if (rc != MOSQ_ERR_SUCCESS)
-            std::this_thread::sleep_until(deadline);
+        rc = ReconnectOrWait(deadline);
     }
     return rc == MOSQ_ERR_SUCCESS ? 0 : -1;
+}
+
+int IotMqttSession::ReconnectOrWait(std::chrono::steady_clock::time_point deadline)
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (now < m_nextTry) {
+        std::this_thread::sleep_until(std::min(deadline, m_nextTry));
+        return MOSQ_ERR_NO_CONN;
+    }
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        // A link restored that held that long was no flapping: the next loss is tried at once.
+        if (m_restoredAt != std::chrono::steady_clock::time_point() &&
+            now - m_restoredAt >= std::chrono::milliseconds(kLongestRetryWait_ms))
+            m_nRetryWait_ms = 0;
+        m_restoredAt = {};
+    }
+    m_nextTry = now + std::chrono::milliseconds(m_nRetryWait_ms);
+    m_nRetryWait_ms = m_nRetryWait_ms == 0 ? kFirstRetryWait_ms : std::min(2 * m_nRetryWait_ms, kLongestRetryWait_ms);
+    const int rc = mosquitto_reconnect(m_pMosq);
+    // A broker still away: wait out the pass instead of spinning.
+    if (rc != MOSQ_ERR_SUCCESS)
+        std::this_thread::sleep_until(deadline);
+    return rc;
 }
 
 void IotMqttSession::Report(int type, unsigned packetId)
@@ -167,6 +188,7 @@ void IotMqttSession::Resubscribe()
         if (!asked.empty())
             return;
         m_bLostReported = false;
+        m_restoredAt = std::chrono::steady_clock::now();
     }
     Report(IOT_MQTT_EVENT_RECONNECT, 0);
 }
@@ -227,8 +249,10 @@ void IotMqttSession::OnSubscribe(mosquitto*, void* self, int mid, int count, con
         if (refused)
             asked.clear();
         restored = !refused && asked.empty();
-        if (restored)
+        if (restored) {
             session->m_bLostReported = false;
+            session->m_restoredAt = std::chrono::steady_clock::now();
+        }
     }
     if (refused)
         session->Report(IOT_MQTT_EVENT_SUBSCRIBE_NACK, static_cast<unsigned>(mid));

@@ -17,10 +17,16 @@ struct mosquitto_message;
 // broker keeps none); the link counts as restored, and RECONNECT is reported, once the broker has
 // granted them all. A refused one is reported as SUBSCRIBE_NACK and the link stays down; one
 // not answered within the request time-out as SUBSCRIBE_TIMEOUT, and the connection is made
-// again.
+// again. The first try after a link that held comes at once; each try after it waits longer,
+// from kFirstRetryWait_ms doubling to kLongestRetryWait_ms, so that a broker that drops every new
+// link (at each subscription, say) is not hammered; a link restored that then holds for
+// kLongestRetryWait_ms starts the waits over.
 class IotMqttSession
 {
 public:
+    static constexpr int kFirstRetryWait_ms = 500;
+    static constexpr int kLongestRetryWait_ms = 8000;
+
     explicit IotMqttSession(const IotMqttParam& param);
     ~IotMqttSession();
     IotMqttSession(const IotMqttSession&) = delete;
@@ -53,6 +59,9 @@ private:
     void CheckResubscription();
     // Runs the connection until done() holds or the request time-out passes.
     template <typename Done> bool RunUntil(Done done);
+    // The connection is gone: tries to make it again when the wait since the last try is over,
+    // else waits until then or until deadline, whichever comes first. The yield thread.
+    int ReconnectOrWait(std::chrono::steady_clock::time_point deadline);
 
     mosquitto* m_pMosq = nullptr;
     IotConnInfo m_info = {};
@@ -74,4 +83,8 @@ private:
     // The subscriptions asked for again and not yet granted, and until when they may take.
     std::vector<int> m_resubscribing;
     std::chrono::steady_clock::time_point m_resubscribeDeadline;
+    // When the link was last restored (under m_lock); the yield thread's reconnection pace.
+    std::chrono::steady_clock::time_point m_restoredAt;
+    std::chrono::steady_clock::time_point m_nextTry;
+    int m_nRetryWait_ms = 0; // 0: the next loss is tried again at once
 };

@@ -101,20 +101,24 @@ void VaultixRecorder::Reload()
 void VaultixRecorder::StartReadingRecordings()
 {
     m_bStopReading = false;
+    m_readRecordings.reset();
+    // The call is queued by name: nothing the thread made travels through the event queue, whose
+    // ordering a race detector cannot see.
     m_readThread = std::thread([this, folder = m_settings.recordFolder] {
-        auto recordings =
-            std::make_shared<VaultixDiskGuard::Recordings>(VaultixDiskGuard::ReadRecordings(folder, m_bStopReading));
+        m_readRecordings = VaultixDiskGuard::ReadRecordings(folder, m_bStopReading);
         if (!m_bStopReading)
-            QMetaObject::invokeMethod(
-                this, [this, recordings] { TakeRecordings(recordings); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, "TakeRecordings", Qt::QueuedConnection);
     });
 }
 
-void VaultixRecorder::TakeRecordings(const std::shared_ptr<VaultixDiskGuard::Recordings>& recordings)
+void VaultixRecorder::TakeRecordings()
 {
     if (m_readThread.joinable())
         m_readThread.join();
-    m_diskGuard.SetRecordings(std::move(*recordings));
+    if (!m_readRecordings)
+        return; // taken already: the call of a reading that Stop ended
+    m_diskGuard.SetRecordings(std::move(*m_readRecordings));
+    m_readRecordings.reset();
     emit Journal(QStringLiteral("recordings %1 kept (%2 MiB)")
                      .arg(m_diskGuard.RecordingCount())
                      .arg(m_diskGuard.RecordingBytes() >> 20));

@@ -85,7 +85,8 @@ private:
     void Tick();
     // Reads the record folder's recordings on a thread of its own; TakeRecordings takes them.
     void StartReadingRecordings();
-    void TakeRecordings(const std::shared_ptr<VaultixDiskGuard::Recordings>& recordings);
+    // Main thread, queued by the reading thread: joins it, then takes what it read.
+    Q_INVOKABLE void TakeRecordings();
     void CheckDisk();
     VaultixDeviceSession* SessionFor(int devId);
     // The plan's packet length, or VAULTIX3_PACKET_S seconds when that is set.
@@ -115,6 +116,8 @@ private:
     QTimer m_diskTimer;
     std::vector<std::unique_ptr<NoticeTarget>> m_noticeTargets;
     std::thread m_readThread;
+    // Written by the reading thread, read only once it is joined: the join orders the hand-over.
+    std::optional<VaultixDiskGuard::Recordings> m_readRecordings;
     std::atomic<bool> m_bStopReading{false};
 
     // The device library's threads look logins up here.

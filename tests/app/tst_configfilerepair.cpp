@@ -22,7 +22,7 @@ QByteArray SetUpConfig()
     text += "User=admin\nRemeberPW=true\n\n[System]\nLanguage=English\nMaxtype=false\n\n[style]\nstyle=2\n\n"
             "[Storage]\nPicturePath=Organization/Picture\nHandleRecordPath=Organization/HandleRecord\n"
             "RemoteRecordPath=Organization/RemoteRecord\nBackupRecordPath=Organization/BackupRecordPath\n"
-            "HandlePackInterval=30\nTimePackInterval=30\n";
+            "HandlePackInterval=30\nTimePackInterval=30\n[Device]\nAutoFill=true\nPort=9000\nUserName=admin\n";
     while (text.size() < 1200)
         text += "\n[Logs]\nAlarmLogSaveTime=30\nSystemLogSaveTime=30\n[Basic]\nInit=1\nReplayTime=5\n";
     return text;
@@ -72,6 +72,8 @@ private slots:
     void soundFileLackingKeysTakesTheDefaults();
     void unknownSkinTakesTheFirst_data();
     void unknownSkinTakesTheFirst();
+    void lostSectionLine_data();
+    void lostSectionLine();
 };
 
 void tst_ConfigFileRepair::repair_data()
@@ -224,6 +226,116 @@ void tst_ConfigFileRepair::unknownSkinTakesTheFirst()
     QCOMPARE(file.Text("Login", "First"), QString("false"));
     // Told once: the next start finds the first skin.
     QCOMPARE(RepairConfigFile(path).unknownSkin, QString());
+}
+
+namespace {
+
+const QByteArray kSiteKey = "0123456789ABCDEF0123456789ABCDEF";
+
+// A set-up Config.ini with the device defaults an operator chose and the site's password key.
+const QByteArray kDevicesAndKey = "[Login]\nFirst=false\n[Alarm]\nPopDialog=true\nPopEmap=true\n"
+                                  "[Device]\nAutoFill=true\nPort=8000\nUserName=operator\nPassWord=secret\n"
+                                  "[System]\nLanguage=English\n[P2P]\np2p=0\n[Security]\nCipherKey=" +
+                                  kSiteKey + "\n[Logs]\nAlarmLogSaveTime=60\n";
+
+QByteArray Replaced(const QByteArray& text, const QByteArray& what, const QByteArray& by)
+{
+    Q_ASSERT(text.contains(what));
+    return QByteArray(text).replace(what, by);
+}
+
+} // namespace
+
+void tst_ConfigFileRepair::lostSectionLine_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<Settings_t>("settings"); // what the repaired file holds; "" for none
+    QTest::addColumn<QStringList>("reset");   // among those told as back to their defaults
+    QTest::addColumn<QStringList>("maybeLost");
+    QTest::addColumn<bool>("keyRecovered");
+    const Settings_t deviceDefaults{{"Device/AutoFill", "true"}, {"Device/Port", "9000"},
+                                    {"Device/UserName", "admin"}, {"Device/PassWord", ""}};
+    const QStringList deviceReset{"Device/AutoFill", "Device/Port", "Device/UserName"};
+    // Bytes over the section line and the line after it, as one line: what that line held is
+    // not known, the keys after it show it was the devices' section.
+    Settings_t runOn = deviceDefaults;
+    runOn.insert("Alarm/PopEmap", "true");
+    runOn.insert("Logs/AlarmLogSaveTime", "60");
+    QTest::newRow("device section line run into the next")
+        << Replaced(kDevicesAndKey, "[Device]\nAutoFill=true\n", "[Dev\x93\xff\x01ice\x02" "Au\xfe=t\n") << runOn
+        << deviceReset + QStringList{"Device/PassWord"} << QStringList() << false;
+    Settings_t garbled = deviceDefaults;
+    garbled.insert("System/Language", "English");
+    QTest::newRow("device section line garbled in place")
+        << Replaced(kDevicesAndKey, "[Device]", "[De\x01vi\xff" "ce]") << garbled << deviceReset << QStringList()
+        << false;
+    // The section line gone without a trace of its "[": the keys read as the alarms' section's,
+    // and the devices' take their defaults, told.
+    QTest::newRow("device section line gone")
+        << Replaced(kDevicesAndKey, "[Device]", "\x01\x02\xfe") << Settings_t(deviceDefaults) << deviceReset
+        << QStringList{"Device/PassWord"} << false;
+    // The password key after bytes that were the Security line: it is the site's key.
+    const Settings_t key{{"Security/CipherKey", QString::fromLatin1(kSiteKey)}, {"P2P/CipherKey", ""},
+                         {"P2P/p2p", "0"}, {"Logs/AlarmLogSaveTime", "60"}};
+    QTest::newRow("security line gone among bytes")
+        << Replaced(kDevicesAndKey, "[Security]", "\x8e\xd1\x07\xff\xfe") << key << QStringList() << QStringList()
+        << true;
+    QTest::newRow("security line garbled in place")
+        << Replaced(kDevicesAndKey, "[Security]", "[Sec\x01urity]") << key << QStringList() << QStringList() << true;
+    // Bytes inside the Security section: the key stays where it is.
+    QTest::newRow("bytes inside the security section")
+        << Replaced(kDevicesAndKey, "[Security]\n", "[Security]\n\x01\x02\n") << key << QStringList()
+        << QStringList() << false;
+    // Two keys where the section line was lost name none for sure: neither is taken, and the
+    // login asks which opens the passwords.
+    QTest::newRow("two keys after a lost security line")
+        << Replaced(kDevicesAndKey, "[Security]\nCipherKey=" + kSiteKey,
+                    "\x8e\xd1\x07\nCipherKey=" + kSiteKey + "\nCipherKey=ABCDEF")
+        << Settings_t{{"Security/CipherKey", ""}, {"P2P/CipherKey", ""}} << QStringList{"CipherKey"}
+        << QStringList() << false;
+    // A key line under another section whose lines are whole is left where it is.
+    QTest::newRow("key under a whole section")
+        << Replaced(kDevicesAndKey, "[Security]\nCipherKey=" + kSiteKey,
+                    "CipherKey=" + kSiteKey + "\n[Logs]\n\x01\x02")
+        << Settings_t{{"Security/CipherKey", ""}, {"P2P/CipherKey", QString::fromLatin1(kSiteKey)}} << QStringList()
+        << QStringList() << false;
+}
+
+// A section line lost among damaged bytes: the settings of its section come back to their
+// defaults and are all told, and the password key found after it is the site's.
+void tst_ConfigFileRepair::lostSectionLine()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(Settings_t, settings);
+    QFETCH(QStringList, reset);
+    QFETCH(QStringList, maybeLost);
+    QFETCH(bool, keyRecovered);
+    FixtureTree tree;
+    tree.WriteConfig(content);
+    const QString path = tree.OrgFolder() + "/Config.ini";
+    const ConfigRepair repair = RepairConfigFile(path);
+    QVERIFY(!repair.keptAs.isEmpty());
+    QCOMPARE(repair.cipherKeyRecovered, keyRecovered);
+    for (const QString& setting : reset)
+        QVERIFY2(repair.settingsReset.contains(setting), qPrintable(repair.settingsReset.join(", ")));
+    for (const QString& setting : maybeLost)
+        QVERIFY2(repair.settingsMaybeLost.contains(setting), qPrintable(repair.settingsMaybeLost.join(", ")));
+    const CIniFile file(path);
+    // Every setting that no longer holds the operator's value is told. The password key is the
+    // login's to tell.
+    const Settings_t operators = Settings(kDevicesAndKey);
+    for (auto setting = operators.cbegin(); setting != operators.cend(); ++setting) {
+        const QString key = setting.key().section('/', 1);
+        if (key == "CipherKey" || file.Text(setting.key().section('/', 0, 0), key) == setting.value())
+            continue;
+        QVERIFY2(repair.settingsReset.contains(setting.key()) || repair.settingsMaybeLost.contains(setting.key()),
+                 qPrintable(setting.key() + " changed untold"));
+    }
+    for (auto setting = settings.cbegin(); setting != settings.cend(); ++setting) {
+        const QString group = setting.key().section('/', 0, 0);
+        const QString key = setting.key().section('/', 1);
+        QCOMPARE(file.Text(group, key), setting.value());
+    }
 }
 
 QTEST_MAIN(tst_ConfigFileRepair)

@@ -149,10 +149,9 @@ QByteArray WholeSettings()
 
 // The settings of the sections a file cut at its end never reached, as the notice names them.
 const QStringList kUnreachedSections = {
-    "Device/AutoFill",  "Device/Port",          "Device/UserName", "Device/PassWord", "tarko/ServerIP",
-    "tarko/ServerPort", "tarko/LoginName",      "tarko/LoginPwd",  "tarko/type",      "P2P/p2p",
-    "Cloud/DeviceUser", "Cloud/DevicePassword", "About/Name",      "About/Version",   "About/RealseData",
-    "About/Email",      "About/Home",           "About/Contact",   "Video/Renderer"};
+    "tarko/ServerIP", "tarko/ServerPort", "tarko/LoginName",      "tarko/LoginPwd", "tarko/type",
+    "P2P/p2p",        "Cloud/DeviceUser", "Cloud/DevicePassword", "About/Name",     "About/Version",
+    "About/RealseData", "About/Email",    "About/Home",           "About/Contact",  "Video/Renderer"};
 
 void tst_SetAsideNotices::settingsFileNotice_data()
 {
@@ -177,9 +176,7 @@ void tst_SetAsideNotices::settingsFileNotice_data()
     QTest::newRow("cut inside a value")
         << whole + "[Site]\nName=Gate hou" << true << QStringList{"Site/Name"} << kUnreachedSections << false
         << QStringList{"Config.ini only: section Site, key Name"}
-        << QStringList{"Device Defaults: Fill in port, user name and password for new devices, Port, User name, "
-                       "Password",
-                       "Config.ini only: the video renderer (section Video, key Renderer: auto, gpu or software), the "
+        << QStringList{"Config.ini only: the video renderer (section Video, key Renderer: auto, gpu or software), the "
                        "cloud and P2P kinds of device offered (section P2P, key p2p), the P2P server's address, port "
                        "and login (section tarko), the user name and password of devices taken in from a cloud "
                        "account (section Cloud), the texts of the About box (section About)"};
@@ -198,7 +195,7 @@ void tst_SetAsideNotices::settingsFileNotice_data()
     const int alarm = whole.indexOf("[Alarm]");
     QTest::newRow("a damaged section line")
         << whole.left(alarm) + "[Al\x01arm]" + whole.mid(alarm + 7) << true
-        << QStringList{"Alarm_Motion", "PopDialog", "PopEmap"} << QStringList() << false
+        << QStringList{"Alarm/Alarm_Motion", "Alarm/PopDialog", "Alarm/PopEmap"} << QStringList() << false
         << QStringList{"Alarms: Show the alarm video window, Show the e-map on alarm, Sound file (wav) for Motion"}
         << QStringList();
 }
@@ -303,6 +300,24 @@ void tst_SetAsideNotices::setUpFileDamaged_data()
     QTest::newRow("60 garbled bytes over two alarm sounds")
         << garbled << QStringList() << QStringList{"Alarm/Alarm_Motion", "Alarm/Alarm_Lost"}
         << Listed("which take their defaults:", {"Alarms: Sound file (wav) for Motion, Sound file (wav) for Video loss"});
+    // Bytes over the devices' section line and the line after it: the devices' settings come back
+    // to the defaults of a new installation, each named, the one lost with the section line too.
+    QByteArray deviceGarbled = file;
+    const int device = file.indexOf("[Device]") + 4;
+    const int autoFillEnd = file.indexOf('\n', file.indexOf("AutoFill="));
+    deviceGarbled.replace(device, autoFillEnd - device, QByteArray(autoFillEnd - device, '\xa7'));
+    QTest::newRow("bytes over the devices' section line and the next")
+        << deviceGarbled << QStringList{"Device/Port", "Device/UserName", "Device/PassWord", "Device/AutoFill"}
+        << QStringList()
+        << Listed("back to their defaults:",
+                  {"Device Defaults: Fill in port, user name and password for new devices, Port, User name, Password"});
+    // The key line whole, its section line gone among bytes: it is the site's key, and is used.
+    QByteArray securityGone = file;
+    securityGone.replace("[Security]", QByteArray(10, '\xa7'));
+    QTest::newRow("the key's section line gone among bytes")
+        << securityGone << QStringList() << QStringList()
+        << QString("Damaged lines that named no setting were left out: 1. The site's key for the stored passwords "
+                   "(section Security, key CipherKey) was read from it and is kept.");
     // Cut inside the key line: what followed it, sections the file never reached, is lost; the
     // defaults of a new installation stand in for some.
     QTest::newRow("cut inside the key line")
@@ -354,9 +369,12 @@ void tst_SetAsideNotices::setUpFileDamaged()
     QVERIFY2(notice.contains("The settings still readable in it are kept."), qPrintable(notice));
     QVERIFY2(notice.contains(saying), qPrintable(notice));
     QCOMPARE(RawNamesShown(notice, repair), QStringList());
+    const CIniFile rewritten(configPath);
+    // The site's key is in its place whenever its line was read whole.
+    if (configFile.contains("\nCipherKey=5EC0DE0F5173AB12\n"))
+        QCOMPARE(rewritten.Text("Security", "CipherKey"), QString("5EC0DE0F5173AB12"));
     // What the rewritten file lacks of the client's settings is among those the notice names.
     const QStringList told = repair.settingsReset + repair.settingsMaybeLost;
-    const CIniFile rewritten(configPath);
     const QStringList everySetting = QString::fromLatin1(SetUpFile()).split('\n');
     QString group;
     for (const QString& line : everySetting) {

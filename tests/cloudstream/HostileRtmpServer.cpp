@@ -107,17 +107,28 @@ std::string BasicHeader(int format, int chunkStream)
 }
 
 // One whole message in a single chunk (the server's chunk size is set large first), or only its
-// header when body is empty and length given.
+// header when body is empty and length given. A stamp from 2^24 - 1 on goes in the extended field.
 std::string Message(int chunkStream, uint8_t type, uint32_t streamId, const std::string& body, uint32_t length = 0,
                     uint32_t time_ms = 0)
 {
+    constexpr uint32_t kExtendedStamp = 0xFFFFFF;
     std::string out = BasicHeader(0, chunkStream);
-    PutBig(out, time_ms, 3);
+    PutBig(out, std::min(time_ms, kExtendedStamp), 3);
     PutBig(out, body.empty() ? length : static_cast<uint32_t>(body.size()), 3);
     out.push_back(static_cast<char>(type));
     for (int i = 0; i < 4; ++i) // stream id, little-endian
         out.push_back(static_cast<char>((streamId >> (8 * i)) & 0xFF));
+    if (time_ms >= kExtendedStamp)
+        PutBig(out, time_ms, 4);
     return out + body;
+}
+
+// A tag of a file as a message of the stream, in one chunk; a stamp past 24 bits in the extended
+// field.
+std::string TagMessage(const FlvTags::Tag& tag)
+{
+    const int chunkStream = tag.type == FlvTags::kAudio ? 4 : tag.type == FlvTags::kScript ? 5 : 6;
+    return Message(chunkStream, tag.type, 1, std::string(tag.body.begin(), tag.body.end()), 0, tag.stamp_ms);
 }
 
 std::string SetChunkSize(uint32_t size)
@@ -150,6 +161,15 @@ std::string ChunkedMessage(uint8_t type, uint32_t length, std::mt19937& random)
         out.append(body, at, kFirstChunkSize);
     }
     return out;
+}
+
+// The end of a recording as nginx's vod tells it: a data message.
+std::string PlayComplete()
+{
+    std::string body;
+    AmfString(body, "onPlayStatus");
+    AmfObject(body, {{"level", "status"}, {"code", "NetStream.Play.Complete"}});
+    return Message(5, 18, 1, body);
 }
 
 // A little A-law sound (5 ms at 8 kHz) in a plain FLV audio message.
@@ -320,7 +340,8 @@ void HostileRtmpServer::Serve(int client)
     Connection connection(client);
     const bool handshaken = m_behaviour != Behaviour::RandomBytes && Handshake(client);
     connection.stopReadingWhenPlaying = m_behaviour == Behaviour::PlaysThenStopsReading;
-    connection.answerPings = m_behaviour == Behaviour::PlaysThenTricklesAnsweringPings;
+    connection.answerPings =
+        m_behaviour == Behaviour::PlaysThenTricklesAnsweringPings || m_behaviour == Behaviour::PlaysTagsThenOnlyPings;
     // What the client sends is read on a thread of its own (and answered, for a server that plays),
     // so that its sending never blocks.
     const bool plays = m_behaviour != Behaviour::RandomBytes && m_behaviour != Behaviour::HandshakeThenRandomBytes &&
@@ -390,6 +411,26 @@ void HostileRtmpServer::Serve(int client)
                 return batch;
             });
         break;
+    case Behaviour::PlaysTagsThenOnlyPings: {
+        if (!handshaken || !WaitPlaying(connection))
+            break;
+        std::string all;
+        for (const FlvTags::Tag& tag : m_tags)
+            all += TagMessage(tag);
+        if (connection.Send(all))
+            SendEvery(connection, 7000, [](int step) { return Ping(static_cast<uint32_t>(step)); });
+        break;
+    }
+    case Behaviour::PlaysFlvTags: {
+        if (!handshaken || !WaitPlaying(connection))
+            break;
+        std::string bytes = SetChunkSize(16 << 20);
+        for (const FlvTags::Tag& tag : m_tags)
+            bytes += TagMessage(tag);
+        if (connection.Send(bytes + PlayComplete()))
+            WaitForEnd();
+        break;
+    }
     case Behaviour::PlaysThenTricklesAnsweringPings: {
         if (!handshaken || !WaitPlaying(connection))
             break;

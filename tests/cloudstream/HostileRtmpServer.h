@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FlvTags.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -39,6 +41,15 @@ public:
         // behind a ping of its own, and answers the client's pings: a whole message every
         // half-second, none of them a picture or sound.
         PlaysThenTricklesAnsweringPings,
+        // Plays, sends the tags SetFlvTags gave as its messages, at once, then nothing more
+        // but answers to the client's pings and a ping of its own every 7 s: a recording's server
+        // that never ends it, however long it is waited for.
+        PlaysTagsThenOnlyPings,
+        // Plays the FLV tags SetFlvTags gave, with their 32-bit stamps as they are (extended
+        // stamps from 2^24 ms on), as fast as the client reads them, then ends the recording as
+        // nginx's vod does (onPlayStatus NetStream.Play.Complete); seeks, pauses and buffer
+        // lengths are not heeded.
+        PlaysFlvTags,
     };
     // Which connections get the behaviour; the others are closed as soon as they are accepted.
     enum class Connections { Every, FirstOnly };
@@ -56,6 +67,8 @@ public:
     void SendCutStatusMessages(int count);
     // Announces*: before the client connects, how many messages of how many bytes.
     void AnnounceMessages(int count, uint32_t length_bytes);
+    // PlaysFlvTags, PlaysTagsThenOnlyPings: before the client connects, the tags played.
+    void SetFlvTags(std::vector<FlvTags::Tag> tags) { m_tags = std::move(tags); }
 
 private:
     // One client's connection: what it asks is read, and answered by a server that plays.
@@ -108,4 +121,5 @@ private:
     int m_nBatchSize = 0;                   // under m_lock
     int m_nAnnounced = 0;                   // set before the client connects
     uint32_t m_nAnnouncedLength_bytes = 0;  // set before the client connects
+    std::vector<FlvTags::Tag> m_tags;       // set before the client connects
 };

@@ -64,6 +64,12 @@ void TcpCutRelay::CutAll()
         shutdown(fd, SHUT_RDWR);
 }
 
+void TcpCutRelay::CutWhenClientSends(const std::string& text)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_cutAtClientText = text;
+}
+
 std::vector<int64_t> TcpCutRelay::ServerBytes() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -124,6 +130,7 @@ void TcpCutRelay::Pump(int client, int server, int connection)
     char buffer[65536];
     pollfd both[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
     int64_t fromServer_bytes = 0;
+    std::string fromClient; // the client's latest bytes, as long as the text looked for
     const auto started = std::chrono::steady_clock::now();
     for (;;) {
         if (poll(both, 2, 200) < 0)
@@ -145,6 +152,19 @@ void TcpCutRelay::Pump(int client, int server, int connection)
                 break;
             }
             ssize_t passed = got;
+            if (both[side].fd == client) {
+                std::string cutAt;
+                {
+                    std::lock_guard<std::mutex> guard(m_lock);
+                    cutAt = m_cutAtClientText;
+                }
+                fromClient.append(buffer, static_cast<size_t>(got));
+                if (!cutAt.empty() && fromClient.find(cutAt) != std::string::npos) {
+                    done = true;
+                    break;
+                }
+                fromClient.erase(0, fromClient.size() - std::min(fromClient.size(), cutAt.size()));
+            }
             if (both[side].fd == server) {
                 // The server's bytes, up to a limit set for this connection.
                 const int64_t cutAfter = m_nCutAfter_bytes;

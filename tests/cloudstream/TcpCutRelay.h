@@ -26,6 +26,10 @@ public:
     // Every connection is cut once the server has sent that many bytes over it, as a proxy with
     // a byte limit, or a server that fails at one place of a file, does; 0: never.
     void CutEachAfter(int64_t serverBytes) { m_nCutAfter_bytes = serverBytes; }
+    // Every connection from now on is cut, the bytes not passed on, as soon as the client's
+    // bytes over it hold the text (a topic, a command): a server that drops the link at a request
+    // of its; empty: never.
+    void CutWhenClientSends(const std::string& text);
     // Connections after the first pass no more of the server's bytes once that many passed, and
     // stay open: a server that answers and then stalls; 0: never.
     void StallNewAfter(int64_t serverBytes) { m_nStallAfter_bytes = serverBytes; }
@@ -64,5 +68,6 @@ private:
     std::vector<int> m_sockets;
     std::vector<int64_t> m_serverBytes; // by connection, under m_lock
     std::vector<std::string> m_held;    // by connection, under m_lock
+    std::string m_cutAtClientText;      // under m_lock
     std::vector<std::thread> m_pumps;
 };

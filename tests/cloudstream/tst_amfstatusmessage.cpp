@@ -137,4 +137,50 @@ TEST(AmfStatusMessage, DeepNestingIsRefusedWithoutExhaustingTheStack)
     EXPECT_FALSE(Read(OnStatus(Body("\x0A\xFF\xFF\xFF\xFF\x05", 6)), "onStatus", 3).status);
 }
 
+// Metadata with count values (a key-frame index's numbers, or small values by the million).
+Body Metadata(size_t count, const Body& value)
+{
+    Body body = String("onMetaData") + "\x08" + Body(4, '\0');
+    for (size_t i = 0; i < count; ++i)
+        body += Member("a", value);
+    return body + End();
+}
+
+bool Decodable(const Body& body)
+{
+    return AmfBodyDecodable(reinterpret_cast<const uint8_t*>(body.data()), body.size());
+}
+
+TEST(AmfStatusMessage, OnlyBodiesTheLibraryDecodesAtOnceAreDecodable)
+{
+    // The method and the array are values too.
+    const size_t fitting = kAmfDecodableValuesLimit - 2;
+    const Body boolean("\x01\x00", 2);
+    EXPECT_TRUE(Decodable(Metadata(fitting, boolean)));
+    EXPECT_FALSE(Decodable(Metadata(fitting + 1, boolean)));
+    const Body many = Metadata(1400000, boolean);
+    EXPECT_TRUE(AmfBodyWhole(reinterpret_cast<const uint8_t*>(many.data()), many.size()));
+    EXPECT_FALSE(Decodable(many));
+    // Values nested in a strict array count as well.
+    Body array = String("onMetaData") + "\x0A\x00\x00\x20\x00";
+    for (int i = 0; i < 0x2000; ++i)
+        array += "\x05";
+    EXPECT_FALSE(Decodable(array));
+    // Bytes: numbers up to the size bound, and one past it.
+    const Body number = Number();
+    const size_t overhead = Metadata(0, number).size();
+    const size_t perValue = Member("a", number).size();
+    const size_t numbers = (kAmfDecodableLimit_bytes - overhead) / perValue;
+    ASSERT_LT(numbers, fitting);
+    EXPECT_TRUE(Decodable(Metadata(numbers, number)));
+    Body over = Metadata(numbers, number);
+    over.insert(0, String(std::string(kAmfDecodableLimit_bytes - over.size() + 1 - 3, 'x')));
+    ASSERT_EQ(over.size(), kAmfDecodableLimit_bytes + 1);
+    EXPECT_FALSE(Decodable(over));
+    // A status message is decodable as ever, a cut one is not.
+    const Body start = OnStatus(Info("NetStream.Play.Start"));
+    EXPECT_TRUE(Decodable(start));
+    EXPECT_FALSE(Decodable(start.substr(0, start.size() - 1)));
+}
+
 } // namespace

@@ -581,20 +581,6 @@ INSTANTIATE_TEST_SUITE_P(Formats, SoundFormatTest,
                              return std::string(info.param.name);
                          });
 
-TEST_F(FlvParseTest, AnAacSequenceHeaderOfAnotherObjectTypeKeepsTheRate)
-{
-    // AAC-LC at index 8 (16000 Hz), stereo.
-    ASSERT_EQ(Audio({0xAF, 0x00, 0x14, 0x10}), 0);
-    EXPECT_EQ(unit.SamplesPerSec(), 16000);
-    EXPECT_EQ(unit.Channels(), 2);
-    // Object type 5 at index 11, mono: the channels change, the rate stays.
-    ASSERT_EQ(Audio({0xAF, 0x00, 0x2D, 0x88}), 0);
-    EXPECT_EQ(unit.SamplesPerSec(), 16000);
-    EXPECT_EQ(unit.Channels(), 1);
-    EXPECT_EQ(unit.BitsPerSample(), 16);
-    EXPECT_TRUE(frames.empty());
-}
-
 // Raw AAC frames of an ADTS stream made by ffmpeg, and its sound as ffmpeg decodes it.
 struct AacClip
 {
@@ -662,6 +648,129 @@ TEST_F(FlvParseTest, AnotherAacSetUpIsDecodedAsItself)
     for (size_t i = 0; i < pcm.size() / 2; ++i)
         differing += std::abs(got[i] - want[i]) > 1 ? 1 : 0;
     EXPECT_EQ(differing, 0u);
+}
+
+struct AacSetUpCase
+{
+    const char* name;
+    Bytes config;  // the sequence header's AudioSpecificConfig
+    int clipRate;  // of the AAC-LC frames behind it, mono
+    int rate;      // the sound's, 0: not played, told once
+};
+
+void PrintTo(const AacSetUpCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class AacSetUpTest : public FlvParseTest, public ::testing::WithParamInterface<AacSetUpCase>
+{};
+
+// Every AAC set-up FFmpeg decodes plays, at the rate and channels its frames decode to and as
+// long as they last; one it cannot is told once, its frames dropped.
+TEST_P(AacSetUpTest, PlaysAtItsFramesRateOrIsToldOnce)
+{
+    const AacSetUpCase& c = GetParam();
+    const AacClip clip = MakeAacClip(c.clipRate, 1);
+    ASSERT_FALSE(clip.frames.empty());
+    Bytes header = {0xAF, 0x00};
+    header.insert(header.end(), c.config.begin(), c.config.end());
+    Audio(header);
+    for (const Bytes& frame : clip.frames) {
+        Bytes tag = {0xAF, 0x01};
+        tag.insert(tag.end(), frame.begin(), frame.end());
+        Audio(tag);
+    }
+    const std::vector<PullEvents::Event> all = events.Events();
+    std::vector<std::string> told;
+    for (const PullEvents::Event& event : all)
+        if (event.code == CORV_EVENT_DECODE_ERRORS)
+            told.push_back(event.text);
+    if (c.rate == 0) {
+        EXPECT_TRUE(frames.empty());
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].find("AAC"), std::string::npos) << told[0];
+        EXPECT_NE(told[0].find("is not played"), std::string::npos) << told[0];
+        return;
+    }
+    EXPECT_TRUE(told.empty()) << told.front();
+    ASSERT_FALSE(frames.empty());
+    double sound_s = 0;
+    for (const Captured& frame : frames) {
+        EXPECT_EQ(frame.info.samplesPerSec, c.rate);
+        ASSERT_GT(frame.info.channels, 0);
+        sound_s += static_cast<double>(frame.data.size()) / (2.0 * frame.info.channels * frame.info.samplesPerSec);
+    }
+    const double frame_s = 1024.0 / c.clipRate;
+    EXPECT_NEAR(sound_s, static_cast<double>(clip.frames.size()) * frame_s, frame_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SetUps, AacSetUpTest,
+    ::testing::Values(AacSetUpCase{"lc", {0x13, 0x08}, 24000, 24000},
+                      // AAC-LC with its rate written out in 24 bits.
+                      AacSetUpCase{"explicitRate", {0x17, 0x80, 0x2E, 0xE0, 0x08}, 24000, 24000},
+                      // HE-AAC: SBR at twice the core's 24 kHz, said explicitly.
+                      AacSetUpCase{"heAac", {0x2B, 0x09, 0x88, 0x00}, 24000, 48000},
+                      AacSetUpCase{"heAacWithParametricStereo", {0xEB, 0x09, 0x88, 0x00}, 24000, 48000},
+                      // A reserved sampling index, an explicit rate not in the table.
+                      AacSetUpCase{"rateIndex13", {0x16, 0x88}, 24000, 0},
+                      AacSetUpCase{"explicitRateOutsideTheTable", {0x17, 0x80, 0x2E, 0xDF, 0x88}, 24000, 0},
+                      // Cut short: before the channels, within the written-out rate, before SBR's rate.
+                      AacSetUpCase{"cutShort", {0x13}, 24000, 0},
+                      AacSetUpCase{"explicitRateCutShort", {0x17, 0x80, 0x2E}, 24000, 0},
+                      AacSetUpCase{"heAacCutShort", {0x2B, 0x08}, 24000, 0}),
+    [](const ::testing::TestParamInfo<AacSetUpCase>& info) { return std::string(info.param.name); });
+
+// A set-up the decoder takes whose frames none decode is told once, and so is a sound that plays
+// not at all for a frame that does not decode later.
+TEST_F(FlvParseTest, AacFramesNoneOfWhichDecodesAreToldOnce)
+{
+    const AacClip clip = MakeAacClip(24000, 1);
+    ASSERT_GE(clip.frames.size(), 2u);
+    const Bytes garbage = {0xAF, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    const auto told = [&] {
+        const std::vector<PullEvents::Event> all = events.Events();
+        return std::count_if(all.begin(), all.end(),
+                             [](const PullEvents::Event& e) { return e.code == CORV_EVENT_DECODE_ERRORS; });
+    };
+    ASSERT_EQ(Audio({0xAF, 0x00, 0x13, 0x08}), 0);
+    Bytes good = {0xAF, 0x01};
+    good.insert(good.end(), clip.frames[0].begin(), clip.frames[0].end());
+    EXPECT_EQ(Audio(good), 0);
+    for (int i = 0; i < 2 * CStreamUnit::kAacFramesUndecodedTold; ++i)
+        Audio(garbage);
+    EXPECT_EQ(told(), 0);
+    // Another set-up, whose frames never decode.
+    ASSERT_EQ(Audio({0xAF, 0x00, 0x12, 0x10}), 0);
+    for (int i = 0; i < 2 * CStreamUnit::kAacFramesUndecodedTold; ++i)
+        Audio(garbage);
+    EXPECT_EQ(told(), 1);
+    EXPECT_EQ(frames.size(), 1u);
+}
+
+// A-law between AAC frames, with no new AAC set-up: each frame is labelled with its own format.
+TEST_F(FlvParseTest, AlawBetweenAacFramesLeavesTheAacSetUpAsItIs)
+{
+    const AacClip clip = MakeAacClip(44100, 2);
+    ASSERT_GE(clip.frames.size(), 4u);
+    ASSERT_EQ(Audio({0xAF, 0x00, 0x12, 0x10}), 0);
+    for (size_t i = 0; i < 4; ++i) {
+        Bytes tag = {0xAF, 0x01};
+        tag.insert(tag.end(), clip.frames[i].begin(), clip.frames[i].end());
+        ASSERT_EQ(Audio(tag), 0);
+        ASSERT_EQ(Audio({0x72, 0xD5, 0xD5, 0x55, 0x55}), 0);
+    }
+    ASSERT_EQ(frames.size(), 8u);
+    for (size_t i = 0; i < frames.size(); i += 2) {
+        EXPECT_EQ(frames[i].info.codec, 0);
+        EXPECT_EQ(frames[i].info.samplesPerSec, 44100);
+        EXPECT_EQ(frames[i].info.channels, 2);
+        EXPECT_EQ(frames[i].data.size(), 1024u * 2 * 2);
+        EXPECT_EQ(frames[i + 1].info.codec, 1);
+        EXPECT_EQ(frames[i + 1].info.samplesPerSec, 8000);
+        EXPECT_EQ(frames[i + 1].info.channels, 1);
+    }
 }
 
 TEST_F(FlvParseTest, OtherSoundFormatsAndAacPacketTypesAreDropped)

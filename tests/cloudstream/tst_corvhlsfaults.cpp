@@ -82,6 +82,7 @@ struct FaultCase
     int pictures;      // shown in all
     int skippedEvents; // event 9
     bool lost;         // event 1 (and no event 6)
+    const char* playlist = "index.m3u8"; // of all three segments, or of the first one or two
 };
 
 void PrintTo(const FaultCase& c, std::ostream* out)
@@ -104,6 +105,13 @@ protected:
                                       FfmpegProgram::Quoted(*s_folder + "/s%d.ts") + " " +
                                       FfmpegProgram::Quoted(*s_folder + "/index.m3u8")),
                   "");
+        // Playlists of the first segment, and of the first two.
+        for (const char* name : {"one", "two"}) {
+            std::string playlist = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXT-X-PLAYLIST-TYPE:VOD\n";
+            for (int segment = 0; segment < (std::string(name) == "one" ? 1 : 2); ++segment)
+                playlist += "#EXTINF:2.000000,\ns" + std::to_string(segment) + ".ts\n";
+            std::ofstream(*s_folder + "/" + name + ".m3u8") << playlist << "#EXT-X-ENDLIST\n";
+        }
         // The middle segment where a redirect leads.
         std::ifstream from(*s_folder + "/s1.ts", std::ios::binary);
         std::ofstream(*s_folder + "/moved-s1.ts", std::ios::binary) << from.rdbuf();
@@ -144,7 +152,7 @@ TEST_P(HlsServerFault, IsTriedAgainToldAndNeverPlayedCut)
     PullEvents events(registry);
     VideoTimes video;
     registry.SetStreamCallBack(&VideoTimes::OnFrame, &video);
-    const int port = registry.OpenHLS(server.Url("index.m3u8").c_str(), -1, 0);
+    const int port = registry.OpenHLS(server.Url(c.playlist).c_str(), -1, 0);
     if (c.skippedEvents > 0)
         EXPECT_TRUE(events.WaitFor(port, CORV_EVENT_DECODE_ERRORS, 1, kSegmentBound_ms + kSlack_ms));
     const int ending = c.lost ? CORV_EVENT_STREAM_LOST : CORV_EVENT_PLAY_COMPLETE;
@@ -189,7 +197,11 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"threeTimesItsLength", Fault::Slow, -1, 6, false, kAll, 0, false},
                       FaultCase{"trickledAt1KBps", Fault::Slow, -1, -1000, false, kTwo, 1, false},
                       FaultCase{"stalled", Fault::Stall, -1, 0, false, kTwo, 1, false},
-                      FaultCase{"everySegmentMissing", Fault::NotFound, -1, 0, true, 0, kSegments, true}),
+                      FaultCase{"everySegmentMissing", Fault::NotFound, -1, 0, true, 0, kSegments, true},
+                      // Fewer segments than are lost in a row: a recording that could not be
+                      // played all the same, told with the segments skipped.
+                      FaultCase{"theOnlySegmentMissing", Fault::NotFound, -1, 0, true, 0, 2, true, "one.m3u8"},
+                      FaultCase{"bothSegmentsMissing", Fault::NotFound, -1, 0, true, 0, 3, true, "two.m3u8"}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 // Playlists that cannot be had or read: each open is told as failed (event 0, with its reason

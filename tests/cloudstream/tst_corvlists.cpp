@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -100,14 +101,15 @@ TEST_F(CorvListsTest, GatewayAttachedDeviceIsSkippedAndItsSlotLeftClean)
     EXPECT_STREQ(m_devices->items[1].productModel, "");
 }
 
-TEST_F(CorvListsTest, EmptyPagesStopAfterSixtyFourRequests)
+// A service that claims more devices than it sends is not asked again once a page adds none.
+TEST_F(CorvListsTest, AnEmptyPageEndsThePaging)
 {
     StartCloud(NumberedDevices(1));
     for (int i = 0; i < 70; ++i)
         ASSERT_TRUE(m_sim.Script(kListPath, 200, R"({"code":200,"data":{"total":100,"data":[]}})"));
     Corvane_GetDeviceList(&m_auth, m_devices.get());
     EXPECT_EQ(m_devices->count, 0);
-    EXPECT_EQ(Requests(kListPath), 64u);
+    EXPECT_EQ(Requests(kListPath), 1u);
 }
 
 TEST_F(CorvListsTest, SubDevicesTotalThreeInOneRequest)
@@ -153,7 +155,8 @@ std::string ManyItems(int items)
 }
 
 const HostileList kHostileLists[] = {
-    {"TotalFarAboveWhatCame", Repeated(DevicePage("100000", 0), 70), 0, 64},
+    {"TotalFarAboveWhatCame", Repeated(DevicePage("100000", 0), 70), 0, 1},
+    {"LaterPagesEmpty", {DevicePage("100000", 16), DevicePage("100000", 0), DevicePage("100000", 16, 16)}, 16, 2},
     {"NegativeTotal", {DevicePage("-5", 3)}, 3, 1},
     {"TotalBelowWhatCame", {DevicePage("2", 5)}, 5, 1},
     {"TotalWithAFraction", {DevicePage("40.5", 16)}, 16, 1},
@@ -226,6 +229,135 @@ TEST_P(CorvCloudRecords, PageByOneHundredTwentyEightUpToFiveHundredTwelve)
 
 INSTANTIATE_TEST_SUITE_P(Cases, CorvCloudRecords,
                          ::testing::Values(CloudCase{127, 127, 1}, CloudCase{128, 128, 2}, CloudCase{600, 512, 4}));
+
+// A full page of cloud recordings, "rec-<first>.mp4" onwards.
+std::string CloudPage(int first)
+{
+    std::string page = R"({"code":200,"data":{"recordFileList":[)";
+    for (int i = 0; i < 128; ++i)
+        page += (i > 0 ? "," : "") + std::string(R"({"fileName":"rec-)") + std::to_string(first + i) +
+                R"(.mp4","recordType":2})";
+    return page + "]}}";
+}
+
+// A list whose pages each come just inside the transfer time-out (10 s): paged on, they would
+// hold the caller for minutes.
+struct SlowList
+{
+    const char* name;
+    const char* path;
+    int perPage;
+    int codeAtTheBound;  // as when a post fails
+    bool countsWhatCame; // else 0
+};
+
+class CorvSlowLists : public CorvListsTest, public ::testing::WithParamInterface<SlowList>
+{};
+
+TEST_P(CorvSlowLists, ReturnWithinTheListsBound)
+{
+    constexpr int kPageDelay_ms = 9000;
+    constexpr int kPages = 64;
+    const SlowList& c = GetParam();
+    StartCloud(GatewayDevices(0));
+    const bool cloud = std::strcmp(c.path, kCloudRecordPath) == 0;
+    for (int i = 0; i < kPages; ++i)
+        ASSERT_TRUE(m_sim.Script(c.path, 200, cloud ? CloudPage(i * c.perPage) : DevicePage("5000", c.perPage, i * 16),
+                                 kPageDelay_ms));
+    const auto started = std::chrono::steady_clock::now();
+    int code = 0;
+    int count = 0;
+    if (cloud) {
+        const CorvRecordQuery query{0, 1000, 0, 0};
+        Corvane_QueryCloudRecordList(&m_auth, "dev-1", &query, m_records.get());
+        code = m_records->code;
+        count = m_records->count;
+    } else {
+        if (std::strcmp(c.path, kListPath) == 0)
+            Corvane_GetDeviceList(&m_auth, m_devices.get());
+        else
+            Corvane_GetSubDeviceList(&m_auth, "dev-1", m_devices.get());
+        code = m_devices->code;
+        count = m_devices->count;
+    }
+    const auto took_ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+    // The bound, and the time a transfer cut at its end takes to give up.
+    EXPECT_LE(took_ms, CORVANE_LIST_BOUND_MS + 5000);
+    // The pages that came within the bound, and not one of those the service would have sent after.
+    EXPECT_LE(Requests(c.path), static_cast<size_t>(CORVANE_LIST_BOUND_MS / kPageDelay_ms + 1));
+    EXPECT_EQ(code, c.codeAtTheBound);
+    if (c.countsWhatCame) {
+        EXPECT_GE(count, c.perPage);
+        EXPECT_LE(count, CORVANE_LIST_BOUND_MS / kPageDelay_ms * c.perPage);
+        EXPECT_EQ(count % c.perPage, 0);
+    } else {
+        EXPECT_EQ(count, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CorvSlowLists,
+                         ::testing::Values(SlowList{"Devices", kListPath, 16, 0, true},
+                                           SlowList{"SubDevices", "/subdevices/list", 16, 0, false},
+                                           SlowList{"CloudRecords", kCloudRecordPath, 128, 200, true}),
+                         [](const ::testing::TestParamInfo<SlowList>& info) { return std::string(info.param.name); });
+
+// A cloud page of entries that are no recordings adds none: the paging ends there.
+TEST_F(CorvListsTest, ACloudPageOfNoRecordingsEndsThePaging)
+{
+    StartCloud(GatewayDevices(0));
+    std::string nothing = R"({"code":200,"data":{"recordFileList":[null)";
+    for (int i = 1; i < 128; ++i)
+        nothing += ",null";
+    nothing += "]}}";
+    ASSERT_TRUE(m_sim.Script(kCloudRecordPath, 200, CloudPage(0)));
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(m_sim.Script(kCloudRecordPath, 200, nothing));
+    const CorvRecordQuery query{0, 1000, 0, 0};
+    Corvane_QueryCloudRecordList(&m_auth, "dev-1", &query, m_records.get());
+    EXPECT_EQ(m_records->code, 200);
+    EXPECT_EQ(m_records->count, 128);
+    EXPECT_EQ(Requests(kCloudRecordPath), 2u);
+}
+
+// A caller that does not clear the result: each item filled holds only what its element gave,
+// every other field empty or 0, its texts terminated.
+TEST_F(CorvListsTest, ItemsHoldNothingOfTheCallersBytes)
+{
+    StartCloud(GatewayDevices(0));
+    ASSERT_TRUE(m_sim.Script(kListPath, 200, R"({"code":200,"data":{"total":1,"data":[{"iotId":"d-1"}]}})"));
+    ASSERT_TRUE(m_sim.Script("/subdevices/list", 200, R"({"code":200,"data":{"total":1,"data":[{"iotId":"s-1"}]}})"));
+    ASSERT_TRUE(m_sim.Script(kCloudRecordPath, 200, R"({"code":200,"data":{"recordFileList":[{"fileName":"f"}]}})"));
+    ASSERT_TRUE(m_sim.Script(kServicePath, 200, R"({"code":200,"data":{"TimeList":[{"BeginTime":5}]}})"));
+    const CorvDeviceItem noDevice{};
+    for (const bool sub : {false, true}) {
+        std::memset(m_devices.get(), 0xAB, sizeof *m_devices);
+        if (sub)
+            Corvane_GetSubDeviceList(&m_auth, "dev-1", m_devices.get());
+        else
+            Corvane_GetDeviceList(&m_auth, m_devices.get());
+        ASSERT_EQ(m_devices->count, 1) << (sub ? "sub-devices" : "devices");
+        CorvDeviceItem expected = noDevice;
+        std::strcpy(expected.iotId, sub ? "s-1" : "d-1");
+        EXPECT_EQ(std::memcmp(&m_devices->items[0], &expected, sizeof expected), 0)
+            << (sub ? "sub-devices" : "devices");
+    }
+    const CorvRecordQuery query{0, 1000, 1, 10};
+    for (const bool card : {false, true}) {
+        std::memset(m_records.get(), 0xAB, sizeof *m_records);
+        if (card)
+            Corvane_QueryRecordList(&m_auth, "dev-1", &query, m_records.get());
+        else
+            Corvane_QueryCloudRecordList(&m_auth, "dev-1", &query, m_records.get());
+        ASSERT_EQ(m_records->count, 1) << (card ? "card" : "cloud");
+        CorvRecordItem expected{};
+        if (card)
+            expected.beginTime = 5;
+        else
+            std::strcpy(expected.fileName, "f");
+        EXPECT_EQ(std::memcmp(&m_records->items[0], &expected, sizeof expected), 0) << (card ? "card" : "cloud");
+    }
+}
 
 TEST_F(CorvListsTest, CardQueryAsksForAtMost128)
 {

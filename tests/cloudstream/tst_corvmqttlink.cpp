@@ -6,6 +6,7 @@
 #include "MosquittoBroker.h"
 #include "MqttTestPeer.h"
 #include "PullEvents.h"
+#include "TcpCutRelay.h"
 
 #include <gtest/gtest.h>
 
@@ -54,12 +55,14 @@ protected:
         std::filesystem::remove_all(m_folder, ignored);
     }
 
-    // Links a registry of the test's own to the broker, with the given limit on a lost link.
-    void Link(const std::string& lostLimit_ms = std::string())
+    // Links a registry of the test's own to the broker (or to what listens on port), with the
+    // given limit on a lost link.
+    void Link(const std::string& lostLimit_ms = std::string(), int port = 0)
     {
         const std::string ini = m_folder + "/Corvane.ini";
-        std::ofstream(ini, std::ios::trunc) << "MqttHost=127.0.0.1\nMqttPort=" << m_broker.Port() << "\n"
-                                            << (lostLimit_ms.empty() ? "" : "MqttLostLimitMs=" + lostLimit_ms + "\n");
+        std::ofstream(ini, std::ios::trunc)
+            << "MqttHost=127.0.0.1\nMqttPort=" << (port ? port : m_broker.Port()) << "\n"
+            << (lostLimit_ms.empty() ? "" : "MqttLostLimitMs=" + lostLimit_ms + "\n");
         setenv("CORVANE_INI", ini.c_str(), 1);
         m_registry = std::make_unique<CStreamMdl>();
         m_events = std::make_unique<PullEvents>(*m_registry);
@@ -193,5 +196,26 @@ INSTANTIATE_TEST_SUITE_P(
                       LostCase{"BrokerRefusesTheDevice", Failure::kRefusesTheDevice, "1500",
                                "not restored within 1500 ms"}),
     [](const ::testing::TestParamInfo<LostCase>& info) { return std::string(info.param.name); });
+
+// A broker that drops the link at every subscription: the link is made again at a growing
+// interval, not as fast as the broker lets it connect, and given up after the limit as ever.
+TEST_F(MqttLinkTest, ABrokerDroppingEverySubscriptionIsTriedAtAGrowingInterval)
+{
+    TcpCutRelay relay(m_broker.Port());
+    ASSERT_NO_FATAL_FAILURE(Link("10000", relay.Port()));
+    relay.CutWhenClientSends(kTopicBase + "/vision/p2p/app/data/upstream");
+    const int linksBefore = relay.Accepted();
+    relay.CutAll();
+    ASSERT_TRUE(m_events->WaitFor(0, CORV_EVENT_STREAM_LOST, 1, 40000));
+    // Tries at once, then after 0.5, 1, 2, 4 and 8 s: six in the ten seconds before the give-up.
+    const int tries = relay.Accepted() - linksBefore;
+    EXPECT_GE(tries, 2);
+    EXPECT_LT(tries, 30);
+    const std::vector<PullEvents::Event> events = m_events->Events();
+    const auto lost = std::find_if(events.begin(), events.end(),
+                                   [](const PullEvents::Event& e) { return e.code == CORV_EVENT_STREAM_LOST; });
+    EXPECT_EQ(lost->text, "MQTT link lost: not restored within 10000 ms");
+    EXPECT_EQ(LinkLostEvents(), 1);
+}
 
 } // namespace

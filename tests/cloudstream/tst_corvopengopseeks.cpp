@@ -2,8 +2,8 @@
 // H.264 I pictures with a recovery point (with leading B pictures that reference the GOP before,
 // and without B pictures) and H.265 CRA pictures with their RASL pictures, at x264's and x265's
 // own settings; over HLS in transport stream segments (made by copying, so that the key
-// pictures after the first carry no parameter sets, and encoded straight into them, so that
-// they carry theirs), in fragmented MP4 segments, and from nginx's vod over RTMP. After a seek
+// pictures after the first carry no parameter sets, and with the parameter sets put before
+// every key picture, as an encoder writing straight into them does), in fragmented MP4 segments, and from nginx's vod over RTMP. After a seek
 // the player shows the key picture at or before the target and every picture after it as
 // ffmpeg decodes them, nothing else, tells no damage, and the MP4 recorded across the seek holds
 // pictures that all decode.
@@ -73,7 +73,11 @@ public:
             ASSERT_EQ(s_recordings[shape].keyTimes_s.size(), static_cast<size_t>(kSeconds / 2)) << name;
             const std::string copy = "-y -i " + FfmpegProgram::Quoted(source) + " -c copy ";
             ASSERT_TRUE(MakeHls(copy, name + "-copied", ".ts", ""));
-            ASSERT_TRUE(MakeHls("-y " + pictures + sound + video, name + "-encoded", ".ts", ""));
+            // The same pictures with their parameter sets before every key picture, as an encoder
+            // writing straight into transport stream segments puts them (FFmpeg's H.265 conversion
+            // does so by itself); a second encode need not give the same pictures.
+            const std::string inBand = shape == kH265Cra ? "hevc_mp4toannexb" : "h264_mp4toannexb,dump_extra=freq=keyframe";
+            ASSERT_TRUE(MakeHls(copy + "-bsf:v " + inBand + " ", name + "-encoded", ".ts", ""));
             ASSERT_TRUE(MakeHls(copy, name + "-fmp4", ".m4s", "-hls_segment_type fmp4 -hls_fmp4_init_filename init.mp4 "));
             const std::string flv = s_nginx->VodFolder() + "/" + name + ".flv";
             if (shape == kH265Cra)

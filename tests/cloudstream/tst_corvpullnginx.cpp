@@ -191,22 +191,23 @@ TEST_F(NginxTest, ASeekInARecordingResetsAndReportsEventFour)
     ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_FIRST_VIDEO_FRAME));
     EXPECT_NEAR(registry.GetDuration(port), 20000.0, 100.0);
     ASSERT_TRUE(output.WaitForPictures(5));
-    const size_t shownBefore = output.Pictures().size();
     const int first_ms = output.Pictures().front().time;
     // The receive thread carries the seek out; the call itself reports false.
     EXPECT_FALSE(registry.seek(port, kTarget_ms));
+    const size_t shownAtTheReturn = output.Pictures().size();
     ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_SEEK_DONE));
     const size_t keyPicture = static_cast<size_t>(kTarget_ms - first_ms) / kPicture_ms / kKeyInterval * kKeyInterval;
     ASSERT_GE(s_longMd5->size(), keyPicture + kShownAfter);
     const std::vector<std::string> expected(s_longMd5->begin() + static_cast<long>(keyPicture),
                                             s_longMd5->begin() + static_cast<long>(keyPicture + kShownAfter));
-    // A few pictures of the position left, ready before the seek, then the target's.
-    constexpr size_t kLeftAtMost = 3;
-    ASSERT_TRUE(output.WaitForPictures(shownBefore + kLeftAtMost + kShownAfter));
+    // After the seek's return at most the picture of the position left whose callback had
+    // already begun, then the target's.
+    constexpr size_t kLeftAtMost = 1;
+    ASSERT_TRUE(output.WaitForPictures(shownAtTheReturn + kLeftAtMost + kShownAfter));
     registry.close(port);
     const std::vector<std::string> shown = output.PictureMd5();
-    const auto key = std::find(shown.begin() + static_cast<long>(shownBefore), shown.end(), expected.front());
-    ASSERT_LE(key - shown.begin(), static_cast<long>(shownBefore + kLeftAtMost));
+    const auto key = std::find(shown.begin() + static_cast<long>(shownAtTheReturn), shown.end(), expected.front());
+    ASSERT_LE(key - shown.begin(), static_cast<long>(shownAtTheReturn + kLeftAtMost));
     EXPECT_EQ(std::vector<std::string>(key, key + static_cast<long>(kShownAfter)), expected);
     EXPECT_EQ(events.Count(port, CORV_EVENT_SEEK_DONE), 1);
 }

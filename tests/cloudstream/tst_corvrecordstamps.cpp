@@ -4,10 +4,13 @@
 // every picture shown and the sound handed out with them. Where the pictures' times give the
 // order they are shown in, the file shows them in that order, Stop says it succeeded and no loss
 // is told; where they cannot (B-frames all shown at one time), the pictures misplaced are
-// counted and told (event 9) and Stop fails.
+// counted and told (event 9) and Stop fails. And stamps that wrap right after the start, from a
+// server that sends them as they are.
 #include "CStreamMdl.h"
 #include "FfmpegProgram.h"
 #include "FlvRetime.h"
+#include "FlvTags.h"
+#include "HostileRtmpServer.h"
 #include "NginxRtmpServer.h"
 #include "PlayerOutput.h"
 #include "PullEvents.h"
@@ -158,5 +161,49 @@ INSTANTIATE_TEST_SUITE_P(
                    kShortOfTheWrap_ms / 1000.0},
         StampsCase{"allZeroWithBFramesShownAtZero", true, [](uint32_t) { return 0u; }, kRestamped, false, 0}),
     [](const ::testing::TestParamInfo<StampsCase>& info) { return std::string(info.param.name); });
+
+// Stamps that start 16 ms short of 2^32 and wrap at once, from a server that sends them as the
+// file has them (nginx's vod holds back every message past a wrap of its own clock): the file
+// holds every picture and all the sound, and Stop says it is whole.
+TEST(RecordedWrap, AWrapRightAfterTheStartLosesNothing)
+{
+    const std::string flv = "/tmp/corvrecordstamps-" + std::to_string(getpid()) + "-wrap.flv";
+    const std::string mp4 = "/tmp/corvrecordstamps-" + std::to_string(getpid()) + "-wrap.mp4";
+    ASSERT_EQ(FfmpegProgram::Make("-y -f lavfi -i testsrc2=size=320x240:rate=25:duration=" + std::to_string(kSeconds) +
+                                  " -f lavfi -i sine=frequency=1000:sample_rate=8000:duration=" +
+                                  std::to_string(kSeconds) +
+                                  " -c:v libx264 -preset veryfast -g 25 -pix_fmt yuv420p -bf 0 -c:a aac -ac 1 -f flv " +
+                                  FfmpegProgram::Quoted(flv)),
+              "");
+    std::vector<FlvTags::Tag> tags = FlvTags::Read(flv);
+    std::remove(flv.c_str());
+    ASSERT_FALSE(tags.empty());
+    for (FlvTags::Tag& tag : tags)
+        tag.stamp_ms += 0xFFFFFFF0u;
+    HostileRtmpServer server(HostileRtmpServer::Behaviour::PlaysFlvTags);
+    server.SetFlvTags(tags);
+    CStreamMdl registry;
+    PullEvents events(registry);
+    events.RelayPlayerEvents();
+    PlayerOutput output;
+    const int port = registry.open(server.Url().c_str(), false, kNoKey, kNoKey, 0, 0);
+    ASSERT_GT(port, 0);
+    ASSERT_TRUE(registry.StartConvMp4(port, mp4.c_str()));
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE, 1, 60000));
+    const long soundBeforeStop = output.SoundBytes();
+    EXPECT_TRUE(registry.StopConvMp4(port));
+    const long soundAfterStop = output.SoundBytes();
+    registry.close(port);
+    EXPECT_EQ(events.Count(port, CORV_EVENT_DECODE_ERRORS), 0);
+    const std::vector<std::string> shown = output.PictureMd5();
+    ASSERT_EQ(shown.size(), static_cast<size_t>(kSeconds * 25));
+    EXPECT_EQ(FfmpegProgram::PictureMd5(mp4), shown);
+    const double sound_s = FfmpegProgram::StreamDuration_s(mp4, "a:0");
+    EXPECT_GE(sound_s, static_cast<double>(soundBeforeStop) / kSoundBytesPerSecond - kSoundSlack_s);
+    EXPECT_LE(sound_s, static_cast<double>(soundAfterStop) / kSoundBytesPerSecond + kSoundSlack_s);
+    EXPECT_NEAR(FfmpegProgram::StreamDuration_s(mp4, "v:0"), kSeconds, 0.1);
+    if (!HasFailure())
+        std::remove(mp4.c_str());
+}
 
 } // namespace

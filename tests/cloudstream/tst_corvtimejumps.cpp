@@ -402,17 +402,17 @@ TEST_P(WrapSeeks, ShowTheKeyPictureAtOrBeforeTheTargetAndEveryPictureAfter)
         ASSERT_TRUE(output.WaitForPictureBetween(static_cast<int>(k31 / 2), std::numeric_limits<int>::max()));
     else
         ASSERT_TRUE(output.WaitForPictureBetween(400, static_cast<int>(kHalf_ms)));
-    const size_t shownAtTheSeek = output.Pictures().size();
     registry.seek(port, c.target_ms);
+    const size_t shownAtTheReturn = output.Pictures().size();
     ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE, 1, 60000));
     registry.close(port);
     EXPECT_EQ(events.Count(port, CORV_EVENT_SEEK_DONE), 1);
     EXPECT_EQ(events.Count(port, CORV_EVENT_STREAM_LOST), 0);
 
     const std::vector<PlayerOutput::Picture> pictures = output.Pictures();
-    // One picture of the position left may have been on its way to the screen at the seek.
-    size_t first = shownAtTheSeek;
-    while (first < pictures.size() && first <= shownAtTheSeek + 1 &&
+    // One picture of the position left may have been on its way to the screen at the return.
+    size_t first = shownAtTheReturn;
+    while (first < pictures.size() && first <= shownAtTheReturn &&
            Elapsed_ms(pictures[first].time, target_ms) >= 1000)
         ++first;
     ASSERT_LT(first, pictures.size());

@@ -33,7 +33,8 @@ const QByteArray kSimConfig = R"({
     {"id": 2, "name": "two", "port": 0, "user": "admin", "password": "good", "class": 0, "analog_channels": 1,
      "server_firmware": "V2.0.0"},
     {"id": 3, "name": "three", "port": 0, "user": "admin", "password": "good", "class": 0, "analog_channels": 1,
-     "read_only_items": [65]}
+     "read_only_items": [65]},
+    {"id": 4, "name": "four", "port": 0, "user": "admin", "password": "good", "class": 1, "analog_channels": 1}
   ]
 })";
 
@@ -69,6 +70,7 @@ private slots:
     void changeKeptWhileTheDeviceStays();
     void offlineDeviceChosenShowsNoOther();
     void saveTheDeviceRefusesSaysSo();
+    void notServedDeviceGoneSaysOfflineOnly();
 
 private:
     int AddSimDevice(int simDevice);
@@ -94,6 +96,7 @@ private:
     int m_nDevice1 = 0;
     int m_nDevice2 = 0;
     int m_nDevice3 = 0;
+    int m_nDevice4 = 0;
 };
 
 int tst_DeviceConfigSim::AddSimDevice(int simDevice)
@@ -143,7 +146,9 @@ void tst_DeviceConfigSim::initTestCase()
     m_nDevice1 = AddSimDevice(1);
     m_nDevice2 = AddSimDevice(2);
     m_nDevice3 = AddSimDevice(3);
-    QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(m_nDevice1) && LoggedIn(m_nDevice2) && LoggedIn(m_nDevice3), kWait_ms);
+    m_nDevice4 = AddSimDevice(4);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        LoggedIn(m_nDevice1) && LoggedIn(m_nDevice2) && LoggedIn(m_nDevice3) && LoggedIn(m_nDevice4), kWait_ms);
 }
 
 void tst_DeviceConfigSim::cleanupTestCase()
@@ -264,39 +269,31 @@ void tst_DeviceConfigSim::upgradeFromFileShowsProgress()
 void tst_DeviceConfigSim::upgradeFromServer_data()
 {
     QTest::addColumn<int>("simDevice");
-    QTest::addColumn<QString>("shown");
     // The screen's upgrade state once the upgrade has ended.
     QTest::addColumn<QString>("state");
-    QTest::newRow("nothing offered") << 1 << "Config.Device does not support!"
-                                     << "Not upgraded: the device does not support this upgrade";
-    QTest::newRow("firmware offered") << 2 << "" << "Upgrade done";
+    QTest::newRow("nothing offered") << 1 << "Not upgraded: the device does not support this upgrade";
+    QTest::newRow("firmware offered") << 2 << "Upgrade done";
 }
 
+// The upgrade's end is told once, on the screen's upgrade line; no message box says it again.
 void tst_DeviceConfigSim::upgradeFromServer()
 {
     QFETCH(int, simDevice);
-    QFETCH(QString, shown);
     QFETCH(QString, state);
     const int devId = simDevice == 1 ? m_nDevice1 : m_nDevice2;
     QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(devId), kWait_ms);
     Bind(devId);
-    QStringList texts;
-    ModalAnswer<CInformation> answer([&texts](CInformation* box) {
-        for (const QLabel* label : box->findChildren<QLabel*>())
-            texts << label->text();
-        box->accept();
-    });
+    ModalAnswer<CInformation> answer([](CInformation* box) { box->accept(); });
     Child<QTabWidget>(m_page, "configureTabs")->setCurrentIndex(3);
     Child<QPushButton>(m_page, "btnUpgradeServer")->click();
-    if (shown.isEmpty()) {
+    if (simDevice == 2) {
         QTRY_COMPARE_WITH_TIMEOUT(Child<QProgressBar>(m_page, "upgradeProgress")->value(), 100, kWait_ms);
         QTRY_VERIFY_WITH_TIMEOUT(m_sdk.Control("upgrades 2").contains("upgrades=2"), kWait_ms);
-        QCOMPARE(answer.Count(), 0);
-    } else {
-        QTRY_COMPARE_WITH_TIMEOUT(answer.Count(), 1, kWait_ms);
-        QVERIFY(texts.contains(TranslateKey(shown)));
     }
     QTRY_COMPARE_WITH_TIMEOUT(Child<QLabel>(m_page, "upgradeState")->text(), state, kWait_ms);
+    // A box would have come with the result, before the line changed.
+    QCoreApplication::processEvents();
+    QCOMPARE(answer.Count(), 0);
     Child<QTabWidget>(m_page, "configureTabs")->setCurrentIndex(0);
 }
 
@@ -365,6 +362,8 @@ void tst_DeviceConfigSim::deviceGoneAndBack()
     QCOMPARE(m_sdk.Control("online 1"), QString("OK"));
     QTRY_VERIFY_WITH_TIMEOUT(m_page->Host()->isEnabled(), kWait_ms);
     QCOMPARE(m_page->DeviceLine(), Title(1) + " is back online.");
+    // Said for a few seconds; then the line names the device again.
+    QTRY_COMPARE_WITH_TIMEOUT(m_page->DeviceLine(), Title(1), kWait_ms);
     QVERIFY(!m_page->Tree()->ShowsOffline(m_nDevice1));
     QCOMPARE(m_page->Host()->BoundDevice(), m_nDevice1);
     tabs->setCurrentIndex(1);
@@ -466,6 +465,23 @@ void tst_DeviceConfigSim::saveTheDeviceRefusesSaysSo()
     QCOMPARE(StateLine(), QString("Not saved: the device did not take the settings"));
     QCOMPARE(m_sdk.Control("item 3 65 -1"), before);
     tabs->setCurrentIndex(0);
+}
+
+// A device of a kind the screen does not serve drops while chosen: the line says it is offline and
+// cannot be configured here, and speaks of no change kept, the screen holding none of it.
+void tst_DeviceConfigSim::notServedDeviceGoneSaysOfflineOnly()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(m_nDevice4), kWait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT((m_page->SelectDevice(m_nDevice4), m_page->DeviceLine().startsWith(Title(4))), kWait_ms);
+    QVERIFY2(m_page->DeviceLine().contains("cannot be configured here"), qPrintable(m_page->DeviceLine()));
+    QVERIFY(!m_page->Host()->isEnabled());
+    QCOMPARE(m_sdk.Control("offline 4"), QString("OK"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_page->Tree()->ShowsOffline(m_nDevice4), kWait_ms);
+    QTRY_COMPARE_WITH_TIMEOUT(m_page->DeviceLine(), Title(4) + " is offline; it cannot be configured here.", kWait_ms);
+    QCOMPARE(m_sdk.Control("online 4"), QString("OK"));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_page->Tree()->ShowsOffline(m_nDevice4), kWait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(m_page->DeviceLine().contains("cannot be configured here: "), kWait_ms);
+    QVERIFY(!m_page->Host()->isEnabled());
 }
 
 QTEST_MAIN(tst_DeviceConfigSim)

@@ -1,13 +1,12 @@
 // The body of an RTMP server's AMF message (an "onStatus" invoke or an "onPlayStatus" data
-// message), judged whole or not before librtmp may decode it, and read for its code as a stream
-// unit reads it. A body judged whole is decoded by librtmp too, as the receiving thread lets it:
-// it must decode, and leave nothing behind once freed.
+// message), judged whole or not, and decodable or not, before librtmp may decode it, and read for
+// its code as a stream unit reads it. A body judged decodable is decoded by librtmp too, as the
+// receiving thread lets it: it must decode, and leave nothing behind once freed.
 #include "AmfStatusMessage.h"
 #include "FuzzCheck.h"
 
 #include <librtmp/amf.h>
 
-#include <climits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::vector<uint8_t> body(data, data + size);
     const uint8_t* bytes = body.empty() ? nullptr : body.data();
     const bool whole = AmfBodyWhole(bytes, body.size());
+    const bool decodable = AmfBodyDecodable(bytes, body.size());
+    FUZZ_CHECK(!decodable || whole);
     for (const auto& [method, objectIndex] : {std::pair<const char*, int>{"onStatus", 3}, {"onPlayStatus", 1}}) {
         std::string code = "left over";
         const bool status = AmfStatusCode(bytes, body.size(), method, objectIndex, code);
@@ -26,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(!status || whole);
         FUZZ_CHECK(code.size() <= body.size());
     }
-    if (whole && body.size() <= INT_MAX) {
+    if (decodable) {
         AMFObject object;
         const int decoded = AMF_Decode(&object, reinterpret_cast<const char*>(bytes), static_cast<int>(body.size()), FALSE);
         AMF_Reset(&object);

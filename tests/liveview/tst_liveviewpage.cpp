@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFrame>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -75,6 +76,7 @@ private slots:
     void scaleOfAllWindows();
     void emptyTourCombo();
     void tourFreezesTheCombo();
+    void planWithoutTasksIsNotStarted();
     void emptyWindowMenu();
     void liveWindowMenu_data();
     void liveWindowMenu();
@@ -219,7 +221,7 @@ void tst_LiveViewPage::tourFreezesTheCombo()
     CDataCenter* const store = m_store->Store();
     {
         const MonitorSchemeLock lock(store);
-        store->GetMonitorScheme()->AddPlan("morning");
+        store->GetMonitorScheme()->AddPlan("morning")->AddTask(std::make_unique<XMLTask>(-1, "gate", 4, 10));
     }
     CLiveViewWidget page(0);
     QCOMPARE(page.TourCombo()->count(), 1);
@@ -241,6 +243,42 @@ void tst_LiveViewPage::tourFreezesTheCombo()
     QCOMPARE(m_store->Context()->m_nTourPlanId, -1);
     QVERIFY(!CProjectCommandHandler::GetInstance()->GetMonitorProject().isRunning());
     QCOMPARE(page.TourCombo()->count(), 2);
+}
+
+// A plan without tasks would run showing nothing: it is not started, and the operator is told why.
+void tst_LiveViewPage::planWithoutTasksIsNotStarted()
+{
+    CDataCenter* const store = m_store->Store();
+    {
+        const MonitorSchemeLock lock(store);
+        store->GetMonitorScheme()->AddPlan("night");
+    }
+    CLiveViewWidget page(0);
+    QStringList told;
+    ModalAnswer<CInformation> answer([&told](CInformation* box) {
+        for (const QLabel* label : box->findChildren<QLabel*>())
+            told << label->text();
+        box->accept();
+    });
+    page.TourButton()->click();
+    QCOMPARE(answer.Count(), 1);
+    QVERIFY2(told.contains(TranslateKey(QStringLiteral("LiveView.The tour plan %1 has no tasks")).arg("night")),
+             qPrintable(told.join(" | ")));
+    QVERIFY(!page.TourButton()->isChecked());
+    QVERIFY(page.TourCombo()->isEnabled());
+    QCOMPARE(m_store->Context()->m_nTourRunning, 0);
+    QVERIFY(!CProjectCommandHandler::GetInstance()->GetMonitorProject().isRunning());
+    // Given a task, the same plan starts.
+    {
+        const MonitorSchemeLock lock(store);
+        store->GetMonitorScheme()->GetFirstPlan()->AddTask(std::make_unique<XMLTask>(-1, "gate", 4, 10));
+    }
+    page.TourButton()->click();
+    QVERIFY(page.TourButton()->isChecked());
+    QCOMPARE(m_store->Context()->m_nTourRunning, 1);
+    QCOMPARE(answer.Count(), 1);
+    page.TourButton()->click();
+    QCOMPARE(m_store->Context()->m_nTourRunning, 0);
 }
 
 void tst_LiveViewPage::emptyWindowMenu()

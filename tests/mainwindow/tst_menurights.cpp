@@ -361,7 +361,9 @@ QStringList tst_MenuRights::ShutLiveView(int rights)
     {
         CDataCenter* const store = CDataCenter::GetInstance();
         const MonitorSchemeLock lock(store);
-        planId = store->GetMonitorScheme()->AddPlan("morning")->GetId();
+        XMLPlan* plan = store->GetMonitorScheme()->AddPlan("morning");
+        plan->AddTask(std::make_unique<XMLTask>(-1, "gate", 4, 10));
+        planId = plan->GetId();
     }
     CLiveViewWidget page(0);
     QStringList shut;

@@ -38,7 +38,7 @@ private slots:
     void soundPathsPerType();
     void soundButtonPlays();
     void barScrollsToGroup();
-    void barOnShortRangeSelectsBottomGroup();
+    void barOnShortRangeKeepsTheClickedGroup();
     void wheelMovesSelection();
     void wheelOverASettingScrollsThePage_data();
     void wheelOverASettingScrollsThePage();
@@ -355,7 +355,10 @@ void tst_SystemConfig::barScrollsToGroup()
     QCOMPARE(SelectedButton(dialog), 0);
 }
 
-void tst_SystemConfig::barOnShortRangeSelectsBottomGroup()
+// The last group's top lies beyond the page's range: its button, clicked, stays the one selected
+// (the page shows that group at its bottom), and the next scroll of the operator's selects by the
+// page's top again.
+void tst_SystemConfig::barOnShortRangeKeepsTheClickedGroup()
 {
     SystemConfigFixture fixture("", 2);
     RecordingSettingsHost host;
@@ -364,15 +367,16 @@ void tst_SystemConfig::barOnShortRangeSelectsBottomGroup()
     ShowDialog(dialog, QSize(800, 1000));
     const int maximum = PageBar(dialog)->maximum();
     QVERIFY(GroupTop(dialog, 6) > maximum);
-    int bottom = 0;
-    while (bottom < 6 && GroupTop(dialog, bottom + 1) <= maximum)
-        ++bottom;
     Click(dialog, "btnBuckOrRe");
     QTRY_COMPARE_WITH_TIMEOUT(dialog.ScrollAnimation()->state(), QAbstractAnimation::Stopped, 20000);
     QCOMPARE(PageBar(dialog)->value(), maximum);
-    QCOMPARE(SelectedButton(dialog), bottom);
+    QCOMPARE(SelectedButton(dialog), 6);
+    // A button under the pointer does not take the selected button's picture.
+    QVERIFY(!Child<QPushButton>(dialog, "btnBasic")->styleSheet().contains("hover{border-image"));
     // The light skin's unselected text colour.
     QVERIFY(Child<QPushButton>(dialog, "btnBasic")->styleSheet().contains("color:#787878"));
+    PageBar(dialog)->setValue(0);
+    QCOMPARE(SelectedButton(dialog), 0);
 }
 
 void tst_SystemConfig::wheelMovesSelection()

@@ -1,7 +1,7 @@
 // The device configuration page bound to the first logged-in demo device, the page once Demo
 // NVR, a kind of device the screen does not serve, is chosen after it, the page of a device gone
-// offline with a value changed and not saved, the same back online with the change kept, and an
-// upgrade the device does not offer.
+// offline with a value changed and not saved, the same back online with the change kept, Demo NVR
+// gone offline, and an upgrade the device does not offer.
 #include "PageGalleryHost.h"
 #include "PageGalleryRegistry.h"
 
@@ -75,6 +75,17 @@ QWidget* BackOnlineUnsaved(PageGalleryHost& host)
     return page;
 }
 
+// Demo NVR, which the screen does not serve, dropping: the page says it is offline and that it
+// cannot be configured here, and promises no change kept.
+QWidget* NotServedGoneOffline(PageGalleryHost& host)
+{
+    QWidget* page = NvrChosenNext(host);
+    const DeviceRef nvr(CDataCenter::GetInstance()->GetDevice(kNotServedDemoNvr));
+    if (nvr)
+        emit CDeviceBroadcasts::GetInstance()->sig_LogoutDevice(nvr->ID, nvr->OrgID);
+    return page;
+}
+
 QWidget* UpgradeNotSupported(PageGalleryHost& host)
 {
     constexpr int kMaintenanceTab = 3;
@@ -90,3 +101,4 @@ REGISTER_GALLERY_PAGE("device_config_page_offline", QSize(1024, 600), true, Gone
 REGISTER_GALLERY_PAGE("device_config_page_back_online", QSize(1024, 600), true, BackOnlineUnsaved);
 REGISTER_GALLERY_PAGE("device_config_upgrade_not_supported", QSize(1024, 600), true, UpgradeNotSupported);
 REGISTER_GALLERY_PAGE("device_config_page_not_served", QSize(1024, 600), true, NvrChosenNext);
+REGISTER_GALLERY_PAGE("device_config_page_not_served_offline", QSize(1024, 600), true, NotServedGoneOffline);

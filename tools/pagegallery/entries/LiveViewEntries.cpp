@@ -1,7 +1,8 @@
 // The live-view page with four windows playing the demo NVR, its organisation tree's menu on
 // the NVR, the window menu of a playing window, a window with its instant replay strip, the
 // notice of each reason an instant replay asked for did not come, the image adjust dialog, the
-// PTZ panel on each function page bound to a playing window, and the PTZ tour editor.
+// PTZ panel on each function page bound to a playing window, the PTZ tour editor, and the notice
+// of a tour plan started without tasks.
 #include "PageGalleryHost.h"
 #include "PageGalleryRegistry.h"
 
@@ -10,6 +11,8 @@
 #include "CGuiCenter.h"
 #include "CHintDialog.h"
 #include "CImageAdjustDialog.h"
+#include "CInformation.h"
+#include "CInitLanguage.h"
 #include "CLiveViewWidget.h"
 #include "CMosaiq.h"
 #include "COrganizationswnd.h"
@@ -168,4 +171,9 @@ REGISTER_GALLERY_PAGE("ptz_tour_editor", QSize(468, 387), true, [](PageGalleryHo
     editor->LoadChannel(0, wnd->m_nDevId, wnd->m_nChannel);
     editor->SetTourName(QStringLiteral("Gate round"));
     return editor;
+});
+REGISTER_GALLERY_PAGE("liveview_tour_plan_without_tasks", QSize(), false, [](PageGalleryHost&) -> QWidget* {
+    auto* box = new CInformation(nullptr);
+    box->SetText(TranslateKey(QStringLiteral("LiveView.The tour plan %1 has no tasks")).arg("Night round"));
+    return box;
 });
