@@ -342,7 +342,6 @@ void CDecGraph::Reset()
             // The pictures held back for reordering are the old position's: an end before the
             // new position's key frame would show them.
             m_videoDecoder.Flush();
-            ForgetDecoderFrames();
             m_shownClock.Clear(); // the new position's pictures are not shown yet
             // Whether the new position gives a picture is told anew: a seek into video that shows
             // nothing is no completed play either.
@@ -410,7 +409,6 @@ void CDecGraph::SwitchCodec(const Corv_Play_Frame& frame)
 {
     {
         std::lock_guard<std::mutex> lock(m_decodeLock);
-        ForgetDecoderFrames();
         if (frame.encType == kEncTypeH264 || frame.encType == kEncTypeH265) {
             m_videoDecoder.reset(frame.encType);
             m_videoDecoding.store(true);
@@ -463,7 +461,7 @@ int CDecGraph::TakeFrame(const Corv_Play_Frame& frame, bool immediate, DecDelive
         std::memcpy(m_immediate.data() + 1, frame.data, static_cast<size_t>(frame.size));
         m_currentTime.store(frame.timeStamp);
         DecodeVideo(m_immediate.data(), frame.size + 1, frame.keyFrame != 0, restart, frame.timeStamp,
-                    DecodeTimeOf(frame), 0, delivery);
+                    DecodeTimeOf(frame), delivery);
         return 0;
     }
     return QueueFrame(frame, restart, delivery);
@@ -508,9 +506,8 @@ int CDecGraph::QueueFrame(const Corv_Play_Frame& frame, bool restart, DecDeliver
         // its receiving thread is better not held up by the opening.
         if (frame.keyFrame && m_transmode == 0)
             OpenDecoderEarly(frame);
-        // A retimed queue has its front due now, and so is a frame that lets out a picture the
-        // decoder holds.
-        m_render.FrameQueued(retimed || DecoderHoldsPictures() ? now : renderTime);
+        // A retimed queue has its front due now.
+        m_render.FrameQueued(retimed ? now : renderTime);
         SdkLog(1, kPlaySdkLogTag, "port=%d, to render, time=%llu, now=%llu", m_port,
                static_cast<unsigned long long>(renderTime), static_cast<unsigned long long>(now));
         return 0;
@@ -571,44 +568,7 @@ int CDecGraph::DecodeQueued(const DecVideoFrame& frame, DecDelivery& delivery)
     }
     m_currentTime.store(frame.timeStamp);
     return DecodeVideo(m_assembly.data(), static_cast<int>(length), frame.keyFrame, frame.restart, frame.timeStamp,
-                       frame.decodeTime, frame.renderTime, delivery);
-}
-
-int CDecGraph::ShowPictureAhead(uint64_t now, DecDelivery& delivery)
-{
-    const uint64_t due = m_aheadDue.load();
-    if (due == 0)
-        return 0;
-    if (due > now)
-        return -1;
-    std::lock_guard<std::mutex> decodeLock(m_decodeLock);
-    m_aheadDue.store(0);
-    if (!m_ahead)
-        return 0; // a reset took it
-    ShowPicture(m_ahead, m_aheadTimeStamp, delivery);
-    return 1;
-}
-
-uint64_t CDecGraph::PictureDue(uint64_t timeStamp) const
-{
-    // On the clock of the frame given last, the latest the queue was timed by: a picture the
-    // decoder held back is earlier than that frame (a picture of before a jump of the stamps is
-    // late on it, and shown at once).
-    if (m_lastFed.renderTime == 0)
-        return 0;
-    const int speedIndex = m_speedIndex.load();
-    if (timeStamp >= m_lastFed.decodeTime)
-        return m_lastFed.renderTime + ScaleBySpeed(timeStamp - m_lastFed.decodeTime, speedIndex);
-    const uint64_t early = ScaleBySpeed(m_lastFed.decodeTime - timeStamp, speedIndex);
-    return m_lastFed.renderTime > early ? m_lastFed.renderTime - early : 0;
-}
-
-void CDecGraph::ForgetDecoderFrames()
-{
-    m_lastFed = FedFrame{};
-    m_framesInDecoder.store(0);
-    m_ahead.reset();
-    m_aheadDue.store(0);
+                       frame.decodeTime, delivery);
 }
 
 int CDecGraph::StoreParameterSets(const uint8_t* frame, int size, int& prefix, ParamSetTable& table)
@@ -664,7 +624,7 @@ void CDecGraph::OpenDecoderEarly(const Corv_Play_Frame& frame)
 }
 
 int CDecGraph::DecodeVideo(uint8_t* data, int size, bool keyFrame, bool restart, uint64_t timeStamp,
-                           uint64_t decodeTime, uint64_t renderTime, DecDelivery& delivery)
+                           uint64_t decodeTime, DecDelivery& delivery)
 {
     std::lock_guard<std::mutex> decodeLock(m_decodeLock);
     if (m_draining.load())
@@ -689,10 +649,8 @@ int CDecGraph::DecodeVideo(uint8_t* data, int size, bool keyFrame, bool restart,
     // The pictures before a restart (a seek, lost frames) are not those the stream goes on
     // from: decoding begins afresh, and the pictures the decoder held back for reordering are
     // dropped, not shown as the new position starts.
-    if (keyFrame && restart) {
+    if (keyFrame && restart)
         m_videoDecoder.Flush();
-        ForgetDecoderFrames();
-    }
     // Open GOPs: the leading pictures of a key picture that is no IDR picture may reference
     // pictures before it: an H.265 CRA picture's RASL pictures, and an H.264 I picture's pictures
     // that follow it in decode order and are shown before it. Where decoding begins with the key
@@ -729,27 +687,12 @@ int CDecGraph::DecodeVideo(uint8_t* data, int size, bool keyFrame, bool restart,
     const uint64_t decodeEnd = SdkGetTickMs();
     NoteDamage(m_videoDecoder.TakeDamagedPictures(),
                "pictures the decoder concealed or built without their references");
-    if (result >= 0 && request.sample) {
+    if (result >= 0 && request.sample)
         RecordVideoFrame(request.sample, request.sampleBytes, keyFrame, leading, timeStamp, decodeTime,
                          request.sequence);
-        m_framesInDecoder.fetch_add(1);
-        m_lastFed = FedFrame{renderTime, decodeTime};
-    }
     if (result == 1) {
-        if (m_framesInDecoder.load() > 0)
-            m_framesInDecoder.fetch_sub(1);
         TakeDecodedPicture(request, picture);
         CheckMp4Order(request.outputSequence);
-        // Shown at its own time: a picture a decoder held back comes out with a later frame, at
-        // that frame's time, a gap too late where the pictures are unevenly spaced.
-        const uint64_t due = renderTime == 0 ? 0 : PictureDue(request.outputTimeStamp);
-        if (due > SdkGetTickMs()) {
-            m_ahead = std::move(picture);
-            m_aheadTimeStamp = request.outputTimeStamp;
-            m_aheadDue.store(due);
-            ReportIfDue(delivery);
-            return result;
-        }
         ShowPicture(picture, request.outputTimeStamp, delivery);
         SdkLog(1, kPlaySdkLogTag, "decode time=%llu, render time=%llu",
                static_cast<unsigned long long>(decodeEnd - decodeStart),
@@ -876,8 +819,7 @@ uint64_t CDecGraph::TailDueTick() const
 int CDecGraph::RemainingFrames() const
 {
     // Sound alone plays until its last buffer is handed out.
-    const int queued = m_render.frames().Count() + (m_aheadDue.load() != 0 ? 1 : 0) +
-                       (m_soundAlone.load() ? m_render.SoundWaiting() : 0);
+    const int queued = m_render.frames().Count() + (m_soundAlone.load() ? m_render.SoundWaiting() : 0);
     return m_endPending.load() || m_draining.load() ? queued + 1 : queued;
 }
 
@@ -887,7 +829,6 @@ void CDecGraph::EndTail()
     m_tailDue.store(0);
     if (m_draining.exchange(false)) {
         m_videoDecoder.EndDrain();
-        ForgetDecoderFrames();
         m_awaitKeyFrame = true; // the drained decoder starts again from a key frame
     }
 }
@@ -897,7 +838,6 @@ void CDecGraph::OnDecodeError()
     m_noPictureWhy = "the decoder could not decode its frames";
     NoteDamage(1, "frames the decoder could not decode, their pictures lost up to the next key frame");
     m_videoDecoder.reset(m_videoCodec.load());
-    ForgetDecoderFrames();
     SdkLog(4, kPlaySdkLogTag, "port=%d, decode error", m_port);
     m_started.store(false);
     m_render.frames().DropUntilKeyFrame();
@@ -1047,8 +987,8 @@ int CDecGraph::WaitForPictures(const Corv_Play_Frame& frame)
 
 void CDecGraph::PassKeptSoundToPool()
 {
-    if (!m_soundAlone.load() && !m_firstKeyFrameSeen.load())
-        return; // still waiting for pictures
+    if (!m_soundAlone.load())
+        return; // with pictures, the next frame's input takes it
     std::lock_guard<std::mutex> input(m_inputLock);
     PassKeptSound();
 }

@@ -109,24 +109,11 @@ public:
     // Render thread, or input thread for immediate frames: data begins with one extra byte in
     // front of the frame and is written into. restart: a key frame where playback starts again.
     // timeStamp is its presentation time, decodeTime its decode time (earlier by the composition
-    // offset), renderTime the tick its decode time is due at (0: its picture is shown at once).
-    // A picture out of the decoder is shown when its presentation time is due: before then it
-    // waits (ShowPictureAhead). Returns the decoder's result.
+    // offset). Returns the decoder's result.
     int DecodeVideo(uint8_t* data, int size, bool keyFrame, bool restart, uint64_t timeStamp, uint64_t decodeTime,
-                    uint64_t renderTime, DecDelivery& delivery);
+                    DecDelivery& delivery);
     // Render thread.
     int DecodeQueued(const DecVideoFrame& frame, DecDelivery& delivery);
-    // Render thread: the picture decoded ahead of its time is shown once due (1); 0 with none
-    // waiting, -1 while it waits.
-    int ShowPictureAhead(uint64_t now, DecDelivery& delivery);
-    // Any thread: when the picture decoded ahead is due; 0 with none waiting.
-    uint64_t AheadDueTick() const { return m_aheadDue.load(); }
-    // Any thread: the decoder holds frames it gave no picture for yet (frame threads, B-frames):
-    // the next frame is decoded at once, so that the picture it lets out is shown at its own
-    // time, not at the time of the frame after it.
-    bool DecoderHoldsPictures() const { return m_framesInDecoder.load() > 0; }
-    // Any thread: a recording (transmode 0) has shown no picture since it was opened or reset.
-    bool RecordingAwaitsItsFirstPicture() const { return m_transmode == 0 && !m_shownSinceReset.load(); }
     void RepeatPicture(DecDelivery& delivery);
     // The thread that made the delivery, holding no lock of the graph. A picture taken before
     // the latest reset is not shown.
@@ -241,12 +228,6 @@ private:
     void TakeDecodedPicture(DecodeRequest& request, CDecPictureStore::Lease& picture);
     // Decode lock held: a picture goes to the listener as the current one.
     void ShowPicture(CDecPictureStore::Lease& picture, uint64_t timeStamp, DecDelivery& delivery);
-    // Decode lock held: when the picture of presentation time timeStamp is due; 0 (at once)
-    // without a queued frame given to the decoder.
-    uint64_t PictureDue(uint64_t timeStamp) const;
-    // Decode lock held: the decoder was flushed or made anew: it holds no frame, and no picture
-    // waits for its time.
-    void ForgetDecoderFrames();
     // MP4 lock held: PCM from a live stream, or handed out from a recording, for the recording
     // running or the next one.
     void RecordSound(const uint8_t* pcm, int size, uint64_t time_ms, int rate, int channels);
@@ -327,19 +308,6 @@ private:
     CDecPictureStore::Lease m_tail; // drained, waiting for its time
     uint64_t m_tailTimeStamp = 0;
     std::atomic<uint64_t> m_tailDue{0};
-    // A picture decoded before its time (under the decode lock), and when it is due.
-    CDecPictureStore::Lease m_ahead;
-    uint64_t m_aheadTimeStamp = 0;
-    std::atomic<uint64_t> m_aheadDue{0};
-    // The frame given to the decoder last (decode lock): when its decode time was due (0 for an
-    // immediate frame); and how many frames the decoder holds without a picture out for them.
-    struct FedFrame
-    {
-        uint64_t renderTime = 0;
-        uint64_t decodeTime = 0;
-    };
-    FedFrame m_lastFed;
-    std::atomic<int> m_framesInDecoder{0};
     std::vector<uint8_t> m_assembly;  // render thread: a queued frame's bytes
     std::vector<uint8_t> m_immediate; // input thread: an immediate frame's copy
 

@@ -75,17 +75,7 @@ int H264VideoRender::NextStep(uint64_t now, DecDelivery& delivery)
         }
         return -1;
     }
-    // A picture decoded ahead of its time is shown first, when due; until then nothing more is
-    // decoded.
-    const int ahead = m_graph.ShowPictureAhead(now, delivery);
-    if (ahead != 0) {
-        if (ahead > 0)
-            m_lastRenderTick.store(now);
-        return ahead > 0 ? 0 : -1;
-    }
-    // A decoder holding pictures back lets the next one out with the next frame, taken now.
-    const uint64_t decodeBy = m_graph.DecoderHoldsPictures() ? UINT64_MAX : now + DecodeAhead_ms();
-    std::unique_ptr<DecVideoFrame> frame = m_frames.PopDue(decodeBy);
+    std::unique_ptr<DecVideoFrame> frame = m_frames.PopDue(now);
     if (frame) {
         m_graph.DecodeQueued(*frame, delivery);
         frame.reset();
@@ -97,7 +87,7 @@ int H264VideoRender::NextStep(uint64_t now, DecDelivery& delivery)
         return 0;
     }
     if (last != 0 && now > last + kDryIntervalMs && m_audioPool.ReadyCount() == 0 && m_frames.Count() == 0 &&
-        m_graph.TailDueTick() == 0 && m_graph.AheadDueTick() == 0) {
+        m_graph.TailDueTick() == 0) {
         if (m_graph.NotifyBufferingWhenDry()) {
             delivery.Raise(0);
             SdkLog(3, kPlaySdkLogTag, "port=%d, NotifyBuffering!!!", m_port);
@@ -107,20 +97,11 @@ int H264VideoRender::NextStep(uint64_t now, DecDelivery& delivery)
     return -1;
 }
 
-uint64_t H264VideoRender::DecodeAhead_ms() const
-{
-    return m_graph.RecordingAwaitsItsFirstPicture() ? kFirstPictureAhead_ms : 0;
-}
-
 uint64_t H264VideoRender::RestMs() const
 {
     if (m_paused.load())
         return kLongestRestMs;
-    uint64_t due = m_graph.AheadDueTick();
-    if (due == 0 && m_frames.Count() > 0) {
-        due = m_graph.DecoderHoldsPictures() ? 1 : m_frames.FrontRenderTime(); // see NextStep
-        due = due > DecodeAhead_ms() ? due - DecodeAhead_ms() : 1;
-    }
+    uint64_t due = m_frames.FrontRenderTime();
     if (due == 0)
         due = m_graph.TailDueTick(); // the end of the stream: pictures the decoder held back
     const uint64_t now = SdkGetTickMs();

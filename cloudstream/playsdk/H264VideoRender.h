@@ -30,10 +30,6 @@ public:
     // it. With nothing waiting it rests until the dry check is due: a queued frame wakes it.
     static constexpr uint64_t kLongestRestMs = kRepeatIntervalMs;
     static constexpr int kAudioIdleSleepMs = 15;
-    // A recording's first picture (at its start, after a seek) is decoded this long before it is
-    // due, and waits for its time: decoded when due, the decoder's opening and first frames on a
-    // busy machine made it late against the pictures after it.
-    static constexpr uint64_t kFirstPictureAhead_ms = 150;
 
     explicit H264VideoRender(CDecGraph& graph);
     H264VideoRender(const H264VideoRender&) = delete;
@@ -89,8 +85,6 @@ public:
 private:
     // Render lock held: what the step does, its callbacks left in delivery.
     int NextStep(uint64_t now, DecDelivery& delivery);
-    // How long before its render time the next frame is decoded.
-    uint64_t DecodeAhead_ms() const;
     void AudioThread();
 
     CDecGraph& m_graph;

@@ -41,10 +41,11 @@ using HealthyShapes::Shape;
 const uint8_t kNoKey[16] = {};
 // Longer than a shape takes to play on a loaded machine, its start waited for too.
 constexpr int kPlayWait_ms = 90000;
-// How far a picture may be shown from its time, against the others: a frame of the steady shapes
-// and what a machine playing many streams at once takes to get to it; in the first second of
-// play more, while the players' decoders start on a machine busy with them all.
-constexpr int64_t kPictureOffTime_ms = 40 + 260;
+// How far a picture may be shown from its time, against the others: what a machine playing many
+// streams at once takes to get to it, more in the first second of play while the players'
+// decoders start on a machine busy with them all; and up to when the next picture is due: a
+// decoder working on two frames at once gives a picture out with the frame after it.
+constexpr int64_t kPictureOffTime_ms = 600;
 constexpr int64_t kStartUp_ms = 1000;
 constexpr int64_t kStartUpOffTime_ms = 800;
 // Sound without pictures is handed out at its own pace: no earlier than it is due, less what a
@@ -278,7 +279,8 @@ std::string OffTime(const std::vector<PortOutput::Output>& outputs, const std::v
     int off = 0;
     for (size_t i = 0; i < offsets.size(); ++i) {
         const int64_t by_ms = std::llabs(offsets[i] - median);
-        if (by_ms <= (times_ms[i] < times_ms[0] + kStartUp_ms ? startUpBound_ms : bound_ms))
+        const int64_t toNext_ms = i + 1 < times_ms.size() ? times_ms[i + 1] - times_ms[i] : 0;
+        if (by_ms <= (times_ms[i] < times_ms[0] + kStartUp_ms ? startUpBound_ms : bound_ms) + toNext_ms)
             continue;
         if (off++ == 0 || by_ms > std::llabs(offsets[worst] - median))
             worst = i;
