@@ -1,7 +1,8 @@
 #include "BackupStatusFile.h"
 
+#include "FileReplace.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 constexpr int kFields = 5;
@@ -17,19 +18,51 @@ QString BackupStatusFilePath(const QString& recordFolder)
     return recordFolder + QStringLiteral("/Vaultix3.status");
 }
 
-bool WriteBackupStatus(const QString& path, const QList<BackupChannelStatus>& channels)
+QByteArray BackupStatusText(const QList<BackupChannelStatus>& channels)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    for (const BackupChannelStatus& c : channels) {
-        const QString line = QStringLiteral("%1\t%2\t%3\t%4\t%5\n")
-                                 .arg(c.devId)
-                                 .arg(c.channel)
-                                 .arg(Field(c.label), Field(c.state), Field(c.file));
-        file.write(line.toUtf8());
+    QByteArray text;
+    for (const BackupChannelStatus& c : channels)
+        text += QStringLiteral("%1\t%2\t%3\t%4\t%5\n")
+                    .arg(c.devId)
+                    .arg(c.channel)
+                    .arg(Field(c.label), Field(c.state), Field(c.file))
+                    .toUtf8();
+    return text;
+}
+
+bool WriteBackupStatus(const QString& path, const QList<BackupChannelStatus>& channels, QString* why)
+{
+    const FileReplaceError error = ReplaceFileContents(path, BackupStatusText(channels));
+    if (why)
+        *why = error;
+    return error.isEmpty();
+}
+
+bool RewriteBackupStatusInPlace(const QString& path, const QList<BackupChannelStatus>& channels, QString* why)
+{
+    QString error;
+    QFile file(path);
+    // Neither truncated nor buffered: the bytes go over the old ones in one write.
+    if (file.open(QIODevice::ReadWrite | QIODevice::Unbuffered | QIODevice::ExistingOnly)) {
+        const QByteArray old = file.readAll();
+        QByteArray text = BackupStatusText(channels);
+        if (text.size() > old.size()) {
+            error = QStringLiteral("the new status is longer than the old");
+        } else {
+            text.append(old.size() - text.size(), '\n');
+            if (!file.seek(0) || !WriteWhole(file, text.constData(), text.size())) {
+                error = file.errorString();
+                // What went over the old bytes goes back, so the file says one thing.
+                if (file.seek(0))
+                    WriteWhole(file, old.constData(), old.size());
+            }
+        }
+    } else {
+        error = file.errorString();
     }
-    return file.commit();
+    if (why)
+        *why = error;
+    return error.isEmpty();
 }
 
 QList<BackupChannelStatus> ReadBackupStatus(const QString& path)

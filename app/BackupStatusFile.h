@@ -31,7 +31,16 @@ inline constexpr char kBackupStateDiskFull[] = "diskfull";
 inline constexpr char kBackupStateNoDevice[] = "nodevice"; // not in the device list, or no library
 
 QString BackupStatusFilePath(const QString& recordFolder);
-// Replaces the file whole, so a reader never sees half of it; false when it cannot be written.
-bool WriteBackupStatus(const QString& path, const QList<BackupChannelStatus>& channels);
+// The file's text for those channels.
+QByteArray BackupStatusText(const QList<BackupChannelStatus>& channels);
+// Replaces the file whole, so a reader never sees half of it; false when it cannot be written (a
+// full disk), the old file then kept and why said in why.
+bool WriteBackupStatus(const QString& path, const QList<BackupChannelStatus>& channels, QString* why = nullptr);
+// For a disk with no room left for the new file WriteBackupStatus needs: writes the text over the
+// old file's own bytes, which takes no new space, padded with empty lines (readers skip them) to
+// its length. False, the file as it was, when the text is longer than the file or cannot be
+// written; why in why. A reader may meet the file half rewritten, once: the next read is right.
+bool RewriteBackupStatusInPlace(const QString& path, const QList<BackupChannelStatus>& channels,
+                                QString* why = nullptr);
 // Lines that do not have the five fields are skipped; empty when there is no file.
 QList<BackupChannelStatus> ReadBackupStatus(const QString& path);

@@ -1,10 +1,12 @@
 #include "UntoldConfigRepairs.h"
 
+#include "FileReplace.h"
+
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QtDebug>
 
 namespace {
@@ -59,22 +61,39 @@ UntoldConfigRepairs::UntoldConfigRepairs(const QString& orgFolder)
 {
 }
 
-void UntoldConfigRepairs::Keep(const ConfigRepair& repair)
+bool UntoldConfigRepairs::Keep(const ConfigRepair& repair)
 {
     if (!repair.HasNotice())
-        return;
+        return true;
     QJsonArray kept;
-    for (const ConfigRepair& earlier : All())
+    for (const ConfigRepair& earlier : FromFile())
+        kept.append(ToJson(earlier));
+    for (const ConfigRepair& earlier : std::as_const(m_notInFile))
         kept.append(ToJson(earlier));
     kept.append(ToJson(repair));
     while (kept.size() > kMostKept)
         kept.removeFirst();
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(kept).toJson()) < 0 || !file.commit())
-        qWarning("%s cannot be written: what was done to Config.ini is told only in this run", qPrintable(m_path));
+    const FileReplaceError error = ReplaceFileContents(m_path, QJsonDocument(kept).toJson());
+    if (error.isEmpty()) {
+        m_notInFile.clear();
+        return true;
+    }
+    m_notInFile << repair;
+    qWarning("%s cannot be written (%s): what was done to Config.ini is told only in this run", qPrintable(m_path),
+             qPrintable(error));
+    return false;
 }
 
 QList<ConfigRepair> UntoldConfigRepairs::All() const
+{
+    QList<ConfigRepair> repairs = FromFile();
+    repairs << m_notInFile;
+    while (repairs.size() > kMostKept)
+        repairs.removeFirst();
+    return repairs;
+}
+
+QList<ConfigRepair> UntoldConfigRepairs::FromFile() const
 {
     QFile file(m_path);
     if (!file.exists())
@@ -97,6 +116,8 @@ QList<ConfigRepair> UntoldConfigRepairs::All() const
 
 void UntoldConfigRepairs::Forget()
 {
-    if (QFile::exists(m_path) && !QFile::remove(m_path))
+    m_notInFile.clear();
+    // Something else in the file's place (a folder) holds no notices to tell again.
+    if (QFileInfo(m_path).isFile() && !QFile::remove(m_path))
         qWarning("%s cannot be removed: its notices will be told again", qPrintable(m_path));
 }

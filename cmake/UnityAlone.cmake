@@ -1,12 +1,14 @@
 # Library and test sources compiled alone, outside the batches of their folder (see
 # welo_unity_build and welo_qt_test in Welo.cmake): each shares a name private to it with another
-# source of its folder, or (the test harness's GoogleTest suite) must stay an object of its own
-# that only its users link in. Paths from the project's root. A QtTest source whose private names
-# meet a neighbour's keeps them in a namespace named after the source instead, and is grouped.
+# source of its folder, or (the test harness's GoogleTest suite, the file replace the grid
+# library compiles a copy of) must stay an object of its own that only its users link in. Paths
+# from the project's root. A QtTest source whose private names meet a neighbour's keeps them in a
+# namespace named after the source instead, and is grouped.
 set(WELO_UNITY_ALONE
     cloudstream/geturl/CorvNonce.cpp
     cloudstream/playsdk/render/ColorConvert.cpp
     cloudstream/pullstream/CorvStreamExports.cpp
+    common/FileReplace.cpp
     common/media/CStreamRecorder.cpp
     data/XMLUserInfo.cpp
     data/XMLViewInfo.cpp

@@ -1,10 +1,10 @@
 #include "XmlFile.h"
 
+#include "FileReplace.h"
 #include "SetAsideName.h"
 #include "XmlStreamPrinter.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QtDebug>
 
 #include <tinyxml2.h>
@@ -52,14 +52,14 @@ bool KeepXmlFileAs(const QString& path, const QString& marker, QString& keptAs)
 
 bool WriteXmlFile(const tinyxml2::XMLDocument& document, const QString& path)
 {
-    QSaveFile file(path);
-    // Unbuffered, so a short write (a full disk, a file-size limit) shows in write()'s count:
-    // through the buffer it went unnoticed and commit() put the cut file in place.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    XmlStreamPrinter printer(file);
-    document.Print(&printer);
-    return printer.Finish() && file.commit();
+    // Its callers say the failure in their own terms.
+    return ReplaceFileWith(path,
+                           [&document](QIODevice& file) {
+                               XmlStreamPrinter printer(file);
+                               document.Print(&printer);
+                               return printer.Finish();
+                           })
+        .isEmpty();
 }
 
 bool ReadXmlFile(tinyxml2::XMLDocument& document, const QString& path)

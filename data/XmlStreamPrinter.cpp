@@ -1,5 +1,7 @@
 #include "XmlStreamPrinter.h"
 
+#include "FileReplace.h"
+
 #include <QIODevice>
 
 #include <cstdarg>
@@ -46,7 +48,7 @@ void XmlStreamPrinter::Print(const char* format, ...)
 void XmlStreamPrinter::WriteChunk()
 {
     // After a short write nothing more is written: the file is cut and will not be kept.
-    if (!m_bFailed && !m_chunk.isEmpty() && m_device.write(m_chunk) != m_chunk.size())
+    if (!m_bFailed && !m_chunk.isEmpty() && !WriteWhole(m_device, m_chunk.constData(), m_chunk.size()))
         m_bFailed = true;
     m_chunk.resize(0);
 }

@@ -2,12 +2,13 @@
 
 #include "CDataCenter.h"
 #include "DeviceRef.h"
+#include "FileReplace.h"
 #include "FixedText.h"
 #include "PasswordCipher.h"
 #include "XmlValues.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QtDebug>
 
 #include <tinyxml2.h>
 
@@ -87,14 +88,14 @@ bool WriteDeviceListFile(CDataCenter* store, const QString& path)
 
     tinyxml2::XMLPrinter printer;
     document.Print(&printer);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    // The passwords are only enciphered: the file is for its owner alone.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // CStrSize counts the terminating zero, which does not belong in the file.
     const qint64 size = printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0;
-    return file.write(printer.CStr(), size) == size && file.commit();
+    // The passwords are only enciphered: the file is for its owner alone.
+    const FileReplaceError error = ReplaceFileContents(path, QByteArray::fromRawData(printer.CStr(), size),
+                                                       QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!error.isEmpty())
+        qWarning("The device list cannot be exported to %s (%s)", qPrintable(path), qPrintable(error));
+    return error.isEmpty();
 }
 
 DeviceListContents ReadDeviceListFile(const QString& path)

@@ -13,7 +13,8 @@ class CDataCenter;
 // enciphered with the user name as suffix under the installation's cipher key. Any thread.
 
 // Writes every device of the store to the path, owner-readable only, through a temporary file
-// that replaces an old one only when complete. False when the file could not be written.
+// that replaces an old one only when complete. False when the file could not be written (a full
+// disk): the old one is then kept and why is logged.
 bool WriteDeviceListFile(CDataCenter* store, const QString& path);
 
 struct DeviceListContents

@@ -1,10 +1,12 @@
 #include "AutoStartEntry.h"
 
+#include "FileReplace.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
+#include <QtDebug>
 
 namespace {
 
@@ -50,13 +52,12 @@ QByteArray AutoStartEntryText(const QString& programPath)
 bool WriteAutoStartEntry(const QString& programPath)
 {
     const QString path = AutoStartEntryPath();
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(AutoStartEntryText(programPath));
-    return file.commit();
+    const FileReplaceError error = QDir().mkpath(QFileInfo(path).absolutePath())
+                                       ? ReplaceFileContents(path, AutoStartEntryText(programPath))
+                                       : QStringLiteral("its folder cannot be made");
+    if (!error.isEmpty())
+        qWarning("The autostart entry %s cannot be written (%s)", qPrintable(path), qPrintable(error));
+    return error.isEmpty();
 }
 
 bool RemoveAutoStartEntry()

@@ -45,7 +45,7 @@ public:
     // question. False, with the context untouched, when the file could not be written or the
     // user lacks the system-configuration right.
     bool SaveConfig();
-    // Writes or removes the auto-run entry as ckbAutoStart says.
+    // Writes or removes the auto-run entry as ckbAutoStart says; a notice says when it cannot.
     void SetAutoRun();
 
     // The working copy of the alarm sounds, by alarm type.

@@ -125,10 +125,12 @@ bool CSystemConfig::SaveConfig()
 
 void CSystemConfig::SetAutoRun()
 {
-    if (ckbAutoStart->isChecked())
-        WriteAutoStartEntry(QCoreApplication::applicationFilePath());
-    else
-        RemoveAutoStartEntry();
+    const bool set = ckbAutoStart->isChecked() ? WriteAutoStartEntry(QCoreApplication::applicationFilePath())
+                                               : RemoveAutoStartEntry();
+    // The settings themselves are saved; only the entry the desktop starts the client by is not
+    // as asked. Without a parent the notice outlives the dialog.
+    if (!set)
+        ShowHint(LANG_KEY("Main.Start with the system could not be set."), nullptr);
 }
 
 void CSystemConfig::slot_btnBackupClick()

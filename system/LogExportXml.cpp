@@ -1,7 +1,9 @@
 #include "LogExportXml.h"
 
-#include <QSaveFile>
+#include "FileReplace.h"
+
 #include <QSet>
+#include <QtDebug>
 
 #include <tinyxml2.h>
 
@@ -82,13 +84,9 @@ bool WriteLogXml(const QString& path, const LogTableCopy& table)
     document.Print(&printer);
 
     // Written aside and renamed on success, so a failed export leaves no half file behind.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const qint64 size = printer.CStrSize() - 1;
-    if (file.write(printer.CStr(), size) != size) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    const FileReplaceError error =
+        ReplaceFileContents(path, QByteArray::fromRawData(printer.CStr(), printer.CStrSize() - 1));
+    if (!error.isEmpty())
+        qWarning("The log cannot be exported to %s (%s)", qPrintable(path), qPrintable(error));
+    return error.isEmpty();
 }

@@ -18,5 +18,6 @@ QString LogXmlAttributeName(const QString& header);
 
 // Writes the table as the log export: root "Loginfo", one "loginfo" element per row from the top,
 // one attribute per column named after its header (a name met before gets "_" and the column's
-// number added). False when the file could not be written whole. Any thread.
+// number added). False when the file could not be written whole: a file there before is kept and
+// why is logged. Any thread.
 bool WriteLogXml(const QString& path, const LogTableCopy& table);

@@ -1,8 +1,9 @@
 #include "XMLSplitInfo.h"
 
 #include "CMosaiqSkin.h"
+#include "FileReplace.h"
 
-#include <QSaveFile>
+#include <QtDebug>
 
 #include <tinyxml2.h>
 
@@ -146,11 +147,11 @@ int XMLSplitInfo::ReadSplitInfo()
     return READ_OK;
 }
 
-void XMLSplitInfo::WriteSplitInfo()
+bool XMLSplitInfo::WriteSplitInfo()
 {
     const CMosaiqSkin* skin = CMosaiqSkin::GetInstance();
     if (skin->m_strOrgPath.isEmpty())
-        return;
+        return true;
 
     XMLDocument document;
     document.InsertEndChild(document.NewDeclaration("xml version=\"1.0\" encoding=\"utf-8\""));
@@ -162,9 +163,10 @@ void XMLSplitInfo::WriteSplitInfo()
     // Written aside and renamed into place, so a failed write never leaves a cut file behind.
     XMLPrinter printer;
     document.Print(&printer);
-    QSaveFile file(skin->m_strSplitInfoPath);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(printer.CStr(), printer.CStrSize() - 1);
-        file.commit();
-    }
+    const FileReplaceError error =
+        ReplaceFileContents(skin->m_strSplitInfoPath, QByteArray::fromRawData(printer.CStr(), printer.CStrSize() - 1));
+    if (!error.isEmpty())
+        qWarning("The splits cannot be saved to %s (%s); the file keeps the splits before",
+                 qPrintable(skin->m_strSplitInfoPath), qPrintable(error));
+    return error.isEmpty();
 }

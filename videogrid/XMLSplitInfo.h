@@ -19,8 +19,9 @@ public:
     // so a file that cannot be used leaves the tables as they were.
     static int ReadSplitInfo();
     // Writes both tables of the skin, replacing the file; nothing is written without an
-    // organisation folder. Failures are not reported: the tables keep the edit.
-    static void WriteSplitInfo();
+    // organisation folder (true). False when the file could not be written (a full disk): the
+    // file keeps the splits before, the tables keep the edit, and why is logged.
+    static bool WriteSplitInfo();
 
     XMLSplitInfo() = delete;
 };

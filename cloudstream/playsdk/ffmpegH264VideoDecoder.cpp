@@ -88,6 +88,35 @@ void AppendSeiUnits(const uint8_t* prefix, int length, int codec, std::vector<ui
     append(length);
 }
 
+// A parameter set's bytes without the zeros of a following start code: a NAL unit ends with its
+// stop bit.
+int SetBytes(const uint8_t* set, int length)
+{
+    while (length > 0 && set[length - 1] == 0)
+        --length;
+    return length;
+}
+
+// True when each of the parameter sets of sets (in prefix) has its bytes among those of among
+// (in amongPrefix).
+bool SetsAmong(const uint8_t* prefix, const ParamSetTable& sets, const uint8_t* amongPrefix,
+               const ParamSetTable& among)
+{
+    for (int i = 0; i < sets.count; ++i) {
+        const uint8_t* set = prefix + sets.position[i];
+        const int bytes = SetBytes(set, sets.length[i]);
+        bool found = false;
+        for (int k = 0; k < among.count && !found; ++k) {
+            const uint8_t* other = amongPrefix + among.position[k];
+            found = SetBytes(other, among.length[k]) == bytes &&
+                    std::memcmp(other, set, static_cast<size_t>(bytes)) == 0;
+        }
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 ffmpegH264VideoDecoder::ffmpegH264VideoDecoder(bool hardware)
@@ -204,19 +233,6 @@ int ffmpegH264VideoDecoder::OpenOrFail(int codec, const char*& failure)
     return 0;
 }
 
-bool ffmpegH264VideoDecoder::SameParameterSets(const uint8_t* prefix, const ParamSetTable& table) const
-{
-    if (table.count != m_table.count)
-        return false;
-    for (int i = 0; i < table.count; ++i) {
-        if (table.length[i] != m_table.length[i] ||
-            std::memcmp(prefix + table.position[i], m_prefix.data() + m_table.position[i],
-                        static_cast<size_t>(table.length[i])) != 0)
-            return false;
-    }
-    return true;
-}
-
 void ffmpegH264VideoDecoder::StoreParameterSets(const uint8_t* prefix, int length, int width, int height,
                                                 const ParamSetTable& table)
 {
@@ -233,8 +249,13 @@ void ffmpegH264VideoDecoder::SetParameterSets(const uint8_t* prefix, int length,
         StoreParameterSets(prefix, length, width, height, table);
         return;
     }
-    if (SameParameterSets(prefix, table)) {
-        if (length != static_cast<int>(m_prefix.size()))
+    // Only sets whose bytes the decoder lacks change its configuration: a stream's key frames may
+    // carry the configuration record's sets with in-band copies of them or without (x264's
+    // periodic intra refresh: an IDR picture, then recovery points), and a reset at a picture
+    // that is no IDR picture would leave the decoder with nothing it could decode from.
+    if (SetsAmong(prefix, table, m_prefix.data(), m_table)) {
+        // The same sets, in another order or number: the latest frame's as they are.
+        if (SetsAmong(m_prefix.data(), m_table, prefix, table))
             StoreParameterSets(prefix, length, width, height, table);
         return;
     }

@@ -47,8 +47,9 @@ public:
     // opened or flushed (a drain flushes it too).
     bool BeginsDecoding() const { return !m_context || !m_fed || m_draining; }
     int reset(int codec) override;
-    // Stores a key frame's parameter-set prefix; reopens the decoder when they changed, after
-    // taking out the pictures it held back, which are given out before any of the new ones.
+    // Stores a key frame's parameter-set prefix; reopens the decoder when it carries a set whose
+    // bytes the decoder lacks (not for fewer sets or copies of the same), after taking out the
+    // pictures it held back, which are given out before any of the new ones.
     void SetParameterSets(const uint8_t* prefix, int length, int width, int height, const ParamSetTable& table);
     int Open(int codec);
     // Opens with the remembered codec when closed, in software when the hardware fails.
@@ -78,7 +79,6 @@ private:
     // After a picture was received: counts it when the decoder marked it damaged.
     void NoteDamage();
     void StoreParameterSets(const uint8_t* prefix, int length, int width, int height, const ParamSetTable& table);
-    bool SameParameterSets(const uint8_t* prefix, const ParamSetTable& table) const;
     int OpenOrFail(int codec, const char*& failure);
     int SendAndReceive(DecodeRequest& request, struct AVPacket* packet);
     void CopyPicture(DecodeRequest& request);

@@ -65,17 +65,18 @@ public:
     // long, not as long as it claims), or one that never ends what it sends.
     static constexpr uint64_t kRecordingMediaSilence_ms = 20000;
     static constexpr int kRecordingReceiveTimeout_ms = 2000;
-    // A live stream whose server sends no sound or picture this long is lost, and so is one that
-    // has sent pictures and then sends none this long (its sound going on): a camera's pictures
-    // pause for a few seconds at most, a still scene or one picture a second included.
+    // A live stream whose server sends no sound or picture this long is lost. Sound alone keeps
+    // it: a camera may send no picture for as long as nothing moves.
     static constexpr int kLiveReceiveTimeout_ms = 8000;
-    static constexpr uint64_t kLivePicturesStopped_ms = 10000;
     // An RTMP connection's set-up (handshake, connect, play) ends within this, whatever the
     // server sends, and so does each read of the library, a chunk of a message, and each send
     // (a server that stops reading would keep it waiting).
     static constexpr std::chrono::milliseconds kRtmpSetupBound{10000};
     static constexpr std::chrono::milliseconds kRtmpReadBound{8000};
     static constexpr std::chrono::milliseconds kRtmpSendBound{5000};
+    // A recording's server answers a seek within this, or its connection counts as lost: one
+    // that goes on sending the old position would otherwise keep the caller waiting for ever.
+    static constexpr std::chrono::milliseconds kRtmpSeekAnswerBound{8000};
     static constexpr int kPauseAtFrames = 150;
     static constexpr int kResumeAtFrames = 50;
     // A recording's server is steered to keep the player this many video frames ahead, by at
@@ -212,6 +213,8 @@ private:
     // seekTime_ms: where a recording is to start (0: its start).
     int OpenRtmp(uint32_t seekTime_ms = 0);
     void CloseRtmp();
+    // A lost live stream's connection opened again: by the cloud's new URL for a device's stream,
+    // by its own for one opened by URL. 0 opened, -1 not now (try again), -2 never.
     int ReopenRtmp();
     // A recording whose connection was lost: opened again to go on after the last frame handed
     // on. False when it could not be.
@@ -237,9 +240,6 @@ private:
     bool SilentTooLong(RTMP* rtmp);
     // The receive thread: a whole message of the type has come.
     void NoteWholeMessage(RTMP* rtmp, int type);
-    // The receive thread: a live stream that has sent pictures has sent none for
-    // kLivePicturesStopped_ms.
-    bool LivePicturesStopped() const;
     // As RTMP_ConnectStream, handing the library only whole AMF messages (see AmfStatusMessage).
     bool ConnectStream(RTMP* rtmp, uint32_t seekTime_ms);
     // Returns early when the unit is closed.
@@ -272,6 +272,11 @@ private:
     // The receive thread: sends the caller's seek to position_ms (from the recording's start);
     // what is held is left.
     void SendCallersSeek(RTMP* rtmp, int position_ms);
+    // The receive thread, under the RTMP lock, before a seek is sent: the wait for an answer
+    // starts unless one is already waited for.
+    void NoteSeekAsked(RTMP* rtmp);
+    // The receive thread: a seek has waited for its answer past kRtmpSeekAnswerBound (logged).
+    bool SeekUnanswered(RTMP* rtmp) const;
     // The receive thread: a message's stamp as the stream's time, which goes on across a wrap.
     uint64_t StreamTime(uint32_t stamp_ms);
     // Where the server is asked to play from for the stream's time time_ms: from the recording's
@@ -392,12 +397,11 @@ private:
     std::condition_variable m_bufferReleased;
     bool m_bBufferHeld = false;
     std::thread::id m_bufferHolder;
-    // When the server last sent what keeps the stream (see SilentTooLong), and its last picture
-    // (0: none on this connection); set for each connection as it opens.
+    // When the server last sent what keeps the stream (see SilentTooLong); set for each
+    // connection as it opens.
     std::atomic<uint64_t> m_nLastRecvTime_ms{0};
     // A recording's: when its server last sent sound or a picture, or was rightly held back.
     std::atomic<uint64_t> m_nLastMediaTime_ms{0};
-    uint64_t m_nLastPictureTime_ms = 0; // receive thread
     // A recording in a player that the server has ended: event 6 waits for its last picture to
     // be shown; a seek takes the end back (the server ends the recording again).
     std::atomic<bool> m_bCompletePending{false};
@@ -413,6 +417,7 @@ private:
     uint64_t m_nLastReopenFrom_ms = UINT64_MAX;
     int m_nReopensWithoutProgress = 0;
     uint64_t m_nPingSent_ms = 0; // the last ping to a silent server (receive thread)
+    uint64_t m_nSeekAsked_ms = 0; // when the seek the server has not answered yet went out (receive thread)
     RecordingPacer m_pacer;
     RtmpTimeUnwrap m_rtmpTime; // receiving thread
     // The stream's time of a recording's first frame, once one came, and its latest: a seek's

@@ -22,6 +22,7 @@ void CStreamUnit::SendCallersSeek(RTMP* rtmp, int position_ms)
 {
     const BoundedRtmpUse use(*this, kRtmpSendBound, "a send of a seek");
     RestartPacing();
+    NoteSeekAsked(rtmp);
     RTMP_SendSeek(rtmp, position_ms);
     // The server's silence before its answer counts from the ask.
     RestartSilence();
@@ -136,7 +137,24 @@ void CStreamUnit::AskServerFrom(uint64_t position_ms)
     if (!m_pRtmp)
         return;
     RestartPacing();
+    NoteSeekAsked(m_pRtmp);
     RTMP_SendSeek(m_pRtmp, static_cast<int>(ServerPosition(position_ms)));
+}
+
+void CStreamUnit::NoteSeekAsked(RTMP* rtmp)
+{
+    // Seeks that follow one another before the server answers are waited for together.
+    if (!(rtmp->m_read.flags & RTMP_READ_SEEKING))
+        m_nSeekAsked_ms = SdkGetTickMs();
+}
+
+bool CStreamUnit::SeekUnanswered(RTMP* rtmp) const
+{
+    const uint64_t waited_ms = SdkGetTickMs() - m_nSeekAsked_ms;
+    if (!(rtmp->m_read.flags & RTMP_READ_SEEKING) || waited_ms <= static_cast<uint64_t>(kRtmpSeekAnswerBound.count()))
+        return false;
+    SdkLog(3, kPullLogTag, "port=%d, a seek unanswered for %llu ms", m_nPort, static_cast<unsigned long long>(waited_ms));
+    return true;
 }
 
 void CStreamUnit::FlowControl(const char* logText)

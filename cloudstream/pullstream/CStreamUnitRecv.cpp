@@ -43,6 +43,30 @@ constexpr int kStopCheckStep_ms = 20;
 // The message type some devices send their sound in, beside the protocol's own.
 constexpr int kDeviceAudioType = 24;
 
+bool IsMediaMessage(int type)
+{
+    return type == RTMP_PACKET_TYPE_VIDEO || type == RTMP_PACKET_TYPE_AUDIO || type == kDeviceAudioType;
+}
+
+// A media message with a picture or sound in it, not a codec's configuration alone (which a
+// server may send a player that joins a stream whose publisher has gone).
+bool CarriesAFrame(const RTMPPacket& packet)
+{
+    constexpr int kAvc = 7;
+    constexpr int kHevc = 12;
+    constexpr int kAac = 10;
+    const auto* body = reinterpret_cast<const uint8_t*>(packet.m_body);
+    if (packet.m_packetType == kDeviceAudioType)
+        return packet.m_nBodySize > 0;
+    if (packet.m_nBodySize < 2)
+        return false;
+    if (packet.m_packetType == RTMP_PACKET_TYPE_VIDEO) {
+        const int codec = body[0] & 0x0F;
+        return (codec != kAvc && codec != kHevc) || body[1] == 1;
+    }
+    return packet.m_packetType == RTMP_PACKET_TYPE_AUDIO && ((body[0] >> 4) != kAac || body[1] == 1);
+}
+
 const char kPlayComplete[] = "NetStream.Play.Complete";
 const char kSeekNotify[] = "NetStream.Seek.Notify";
 
@@ -172,7 +196,6 @@ int CStreamUnit::OpenRtmp(uint32_t seekTime_ms)
         setsockopt(rtmp->m_sb.sb_socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
     }
     RestartSilence();
-    m_nLastPictureTime_ms = 0;
     std::lock_guard<std::mutex> guard(m_rtmpLock);
     m_pRtmp = rtmp;
     RestartPacing(); // still within the set-up's bound
@@ -256,7 +279,7 @@ int CStreamUnit::ReopenRtmp()
 {
     CloseRtmp();
     if (m_strDeviceId.empty())
-        return -2;
+        return m_strUrl.empty() ? -2 : OpenRtmp();
     CorvLiveUrlResult result;
     if (RequestLiveUrl(&result)) {
         m_strUrl.assign(result.url, strnlen(result.url, sizeof(result.url)));
@@ -320,21 +343,11 @@ bool CStreamUnit::SilentTooLong(RTMP* rtmp)
 
 void CStreamUnit::NoteWholeMessage(RTMP* rtmp, int type)
 {
-    const uint64_t now = SdkGetTickMs();
-    const bool picture = type == RTMP_PACKET_TYPE_VIDEO;
-    if (picture)
-        m_nLastPictureTime_ms = now;
     // A server's other messages (a ping's answer, its own pings, statuses) show it alive only
     // while it keeps no message unfinished, and they keep no live stream.
-    const bool media = picture || type == RTMP_PACKET_TYPE_AUDIO || type == kDeviceAudioType;
+    const bool media = IsMediaMessage(type);
     if (media || (m_nRealtime != 1 && RtmpUnfinishedBytes(rtmp) == 0))
         RestartSilence(media);
-}
-
-bool CStreamUnit::LivePicturesStopped() const
-{
-    return m_nRealtime == 1 && m_nLastPictureTime_ms != 0 &&
-           SdkGetTickMs() - m_nLastPictureTime_ms > kLivePicturesStopped_ms;
 }
 
 bool CStreamUnit::ReadPacket(RTMP* rtmp, RTMPPacket* packet)
@@ -445,6 +458,9 @@ void CStreamUnit::RecvThreadFunc()
             if (ReadPacket(rtmp, &packet)) {
                 if (RTMPPacket_IsReady(&packet)) {
                     NoteWholeMessage(rtmp, packet.m_packetType);
+                    // A lost live stream is told again only once it has come back.
+                    if (CarriesAFrame(packet))
+                        lostReported = false;
                     switch (packet.m_packetType) {
                     case RTMP_PACKET_TYPE_VIDEO:
                         if (ClientPacket(rtmp, &packet)) {
@@ -511,9 +527,7 @@ void CStreamUnit::RecvThreadFunc()
                     // message, sending garbage, or only pings and statuses.
                     SdkLog(3, kPullLogTag, "port=%d, no whole message for a long time", m_nPort);
                     reopenNeeded = true;
-                } else if (LivePicturesStopped()) {
-                    SdkLog(3, kPullLogTag, "port=%d, no picture for %llu ms", m_nPort,
-                           static_cast<unsigned long long>(SdkGetTickMs() - m_nLastPictureTime_ms));
+                } else if (SeekUnanswered(rtmp)) {
                     reopenNeeded = true;
                 }
             } else {
@@ -524,6 +538,9 @@ void CStreamUnit::RecvThreadFunc()
                     break;
                 }
                 if (m_nRealtime == 1) {
+                    reopenNeeded = true;
+                } else if (SeekUnanswered(rtmp)) {
+                    // Seeks that follow one another keep no silent server.
                     reopenNeeded = true;
                 } else if (CallersSeekDue()) {
                     continue; // the wait was cut short for the caller's seek
@@ -596,7 +613,6 @@ void CStreamUnit::RecvThreadFunc()
             continue;
         }
         reopenNeeded = false;
-        lostReported = false;
         SdkLog(3, kPullLogTag, "port=%d, rtmp reopen ok", m_nPort);
     }
     RTMPPacket_Free(&packet);
@@ -688,6 +704,7 @@ void CStreamUnit::HandleStatus(RTMPPacket* packet)
         RaiseEvent(CORV_EVENT_TALK_READY);
     } else if (code == kPlayComplete) {
         OnPlayComplete();
+
     } else if (code == "NetStream.Unpause.Notify" && m_bAwaitingUnpause.exchange(false)) {
         // A server may go on from where it paused, or play the recording again from its start.
         m_reposition.Resume(m_nResumeFrom_ms);

@@ -132,13 +132,15 @@ CORV_STREAM_API int Corv_Stream_P2P_Open(const CorvP2PServerRecord* server, cons
    RTMP: the connection within 8 s and the stream's set-up (handshake to play) within 10 s, then
         event 3 or event 0. A stream is then lost (a recording is first opened again from where it
         was, and event 1 told only when that fails; a live stream tells event 1 at once and is
-        opened again): when its server sends no whole message for 8 s (a live stream's: no sound or
-        picture; while a message it began is unfinished, only sound or pictures count), when a live
-        stream that gave pictures gives none for 10 s, when a recording's server sends no sound or
-        picture for 20 s while the player wants more, whatever else it sends (pings and their
-        answers, statuses: a server waiting on a stamp days ahead, one that never ends the
-        recording; a recording lost before any of its video came is told with event 9 before
-        event 1), or when the server takes nothing sent to it for 5 s. A call that sends to the
+        opened again, by the URL it was opened with when opened by one, until closed, and tells
+        event 1 again only once sound or pictures came back): when its server sends no whole
+        message for 8 s (a live stream's: no sound or picture, its sound alone keeping it while
+        pictures pause; while a message it began is unfinished, only sound or pictures count),
+        when a recording's server sends no sound or picture for 20 s while the player wants more,
+        whatever else it sends (pings and their answers, statuses: a server waiting on a stamp days
+        ahead, one that never ends the recording; a recording lost before any of its video came is
+        told with event 9 before event 1), when the server takes nothing sent to it for 5 s, or
+        when a recording's server leaves a seek unanswered for 8 s. A call that sends to the
         server (pause, seek, talk, forcing a key picture) returns within those 5 s of having the
         connection, which a read holds at most 8 s. A message
         announced longer than 8 MiB, or one that would have the messages begun and not yet whole

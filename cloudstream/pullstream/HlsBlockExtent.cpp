@@ -19,6 +19,8 @@ void HlsBlockExtent::Add(Stream stream, int64_t start_ms, int64_t end_ms, bool s
             m_nLongestPause_ms = std::max(m_nLongestPause_ms, start_ms - m_nLastPicture_ms);
         m_nLastPicture_ms = start_ms;
         m_bAnyPicture = true;
+    } else {
+        m_bAnySound = true;
     }
     m_nStart_ms = m_bAny ? std::min(m_nStart_ms, start_ms) : start_ms;
     m_nEnd_ms = m_bAny ? std::max(m_nEnd_ms, end_ms) : end_ms;
@@ -31,7 +33,7 @@ std::string HlsBlockExtent::CutReason(const HlsSegment& segment, bool lastSegmen
         return "no media demultiplexed";
     if (m_lastPesCorrupt[kVideo] || m_lastPesCorrupt[kSound])
         return std::string("its last ") + (m_lastPesCorrupt[kVideo] ? "video" : "sound") + " packet is unfinished";
-    if (lastSegment)
+    if (lastSegment || !m_bAnySound)
         return std::string();
     const int64_t declared_ms = std::llround(segment.duration_s * 1000.0);
     const int64_t allowed_ms = std::llround(segment.durationRounding_s * 1000.0) + kShortfallAllowance_ms +

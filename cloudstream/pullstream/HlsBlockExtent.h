@@ -14,7 +14,9 @@ struct HlsSegment;
 // count sound or time past its last picture. Media short of #EXTINF by less than its rounding, a
 // few frames and the longest pause the block itself shows between its pictures is no cut (a
 // camera sends fewer pictures while the scene is still); only the span of all its media counts,
-// so sound running on past the pictures covers a pause at the end.
+// so sound running on past the pictures covers a pause at the end. Pictures alone are never
+// judged by their span: a block's last picture followed by nothing is as much the start of a
+// pause that the next segment ends as a cut.
 //
 // Threads: the HLS thread of the client that owns it.
 class HlsBlockExtent
@@ -39,6 +41,7 @@ private:
     int64_t m_nEnd_ms = 0;
     int64_t m_nLongestFrame_ms = 0; // of the video
     bool m_bAnyPicture = false;
+    bool m_bAnySound = false;
     int64_t m_nLastPicture_ms = 0;
     int64_t m_nLongestPause_ms = 0; // between two pictures' starts
     bool m_lastPesCorrupt[kStreams] = {};

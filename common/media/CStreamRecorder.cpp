@@ -5,11 +5,15 @@
 
 extern "C" {
 #include <libavformat/avformat.h>
+#include <libavutil/error.h>
 #include <libavutil/mem.h>
 }
 
+#include <cerrno>
 #include <cstring>
 #include <ctime>
+
+#include <unistd.h>
 
 namespace {
 
@@ -45,6 +49,7 @@ bool CStreamRecorder::Start(const std::string& path, int fileType)
     if (m_recording || path.empty() || fileType < kRaw || fileType > kMp4)
         return false;
     m_fileType = fileType;
+    m_path = path;
     if (fileType == kRaw) {
         m_raw = std::fopen(path.c_str(), "wb");
         if (!m_raw)
@@ -62,8 +67,13 @@ bool CStreamRecorder::Start(const std::string& path, int fileType)
     m_recording = true;
     m_begun = false;
     m_failed = false;
+    m_failure = 0;
     m_codec = 0;
     m_lastStamp = -1;
+    m_pictures = 0;
+    m_lastPicture_ms = 0;
+    m_wholeUpTo_bytes = 0;
+    m_whole = {};
     return true;
 }
 
@@ -82,19 +92,74 @@ void CStreamRecorder::CloseLocked()
 {
     if (m_raw) {
         if (std::fclose(m_raw) != 0)
-            m_failed = true;
+            Fail(AVERROR(errno));
         m_raw = nullptr;
     }
     if (m_container) {
-        if (m_begun && av_write_trailer(m_container) < 0)
-            m_failed = true;
-        if (avio_closep(&m_container->pb) < 0)
-            m_failed = true;
+        const bool fragmented = Fragmented();
+        // A fragmented file that a write failed in gets no trailer: it is cut back to its last
+        // whole fragment, which needs none.
+        if (m_begun && !(fragmented && m_failed)) {
+            if (const int result = av_write_trailer(m_container); result < 0)
+                Fail(result);
+        }
+        if (const int result = avio_closep(&m_container->pb); result < 0)
+            Fail(result);
         avformat_free_context(m_container);
         m_container = nullptr;
+        if (fragmented && m_begun && m_failed)
+            CutToWholeFragments();
+        else if (m_begun && !m_failed)
+            m_whole = {m_pictures, m_lastPicture_ms};
     }
     m_recording = false;
     m_begun = false;
+}
+
+void CStreamRecorder::CutToWholeFragments()
+{
+    // Only gives space back, so a full disk does not refuse it.
+    if (::truncate(m_path.c_str(), static_cast<off_t>(m_wholeUpTo_bytes)) != 0)
+        m_whole = {};
+}
+
+void CStreamRecorder::Fail(int error)
+{
+    if (!m_failed)
+        m_failure = error;
+    m_failed = true;
+}
+
+bool CStreamRecorder::HasFailed() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_failed;
+}
+
+std::string CStreamRecorder::FailureText() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_failed)
+        return {};
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(m_failure, text, sizeof(text));
+    return text;
+}
+
+CStreamRecorder::WholePart CStreamRecorder::Whole() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_whole;
+}
+
+void CStreamRecorder::NoteWrittenThrough(const NyMediaFrame& frame, int64_t stamp_ms)
+{
+    // The muxer holds a fragment's pictures until the key frame that begins the next one, then
+    // writes the fragment whole: only then does the file end at a fragment's end.
+    if (!frame.IsKey())
+        return;
+    m_wholeUpTo_bytes = avio_tell(m_container->pb);
+    m_whole = {m_pictures, stamp_ms};
 }
 
 bool CStreamRecorder::IsRecording() const
@@ -106,7 +171,8 @@ bool CStreamRecorder::IsRecording() const
 void CStreamRecorder::Write(const NyMediaFrame& frame)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_recording || !frame.IsVideo())
+    // After a refused write nothing more goes in: the file would hold a hole.
+    if (!m_recording || m_failed || !frame.IsVideo())
         return;
     if (!m_begun) {
         if (!frame.IsKey())
@@ -124,7 +190,7 @@ void CStreamRecorder::Write(const NyMediaFrame& frame)
         return;
     if (m_raw) {
         if (std::fwrite(frame.payload.data(), 1, frame.payload.size(), m_raw) != frame.payload.size())
-            m_failed = true;
+            Fail(AVERROR(errno));
     } else {
         WriteContainer(frame);
     }
@@ -162,6 +228,15 @@ bool CStreamRecorder::BeginContainer(const NyMediaFrame& keyFrame)
     }
     const bool written = avformat_write_header(m_container, &options) >= 0;
     av_dict_free(&options);
+    if (written && Fragmented()) {
+        // The header alone is the first whole part a cut file can end at.
+        avio_flush(m_container->pb);
+        if (m_container->pb->error < 0) {
+            Fail(m_container->pb->error);
+            return false;
+        }
+        m_wholeUpTo_bytes = avio_tell(m_container->pb);
+    }
     return written;
 }
 
@@ -182,8 +257,20 @@ void CStreamRecorder::WriteContainer(const NyMediaFrame& frame)
     m_packet->duration = 0;
     m_packet->flags = frame.IsKey() ? AV_PKT_FLAG_KEY : 0;
     // av_write_frame leaves the borrowed payload alone (no interleaving copies).
-    if (av_write_frame(m_container, m_packet) < 0)
-        m_failed = true;
+    int result = av_write_frame(m_container, m_packet);
+    if (result >= 0 && Fragmented()) {
+        avio_flush(m_container->pb);
+        result = m_container->pb->error;
+    }
     m_packet->data = nullptr;
     m_packet->size = 0;
+    if (result < 0) {
+        Fail(result);
+        return;
+    }
+    const int64_t since_ms = frame.pts_ms - m_first_ms;
+    if (Fragmented())
+        NoteWrittenThrough(frame, since_ms);
+    ++m_pictures;
+    m_lastPicture_ms = since_ms;
 }

@@ -36,10 +36,30 @@ public:
     bool IsRecording() const;
     void Write(const NyMediaFrame& frame);
 
+    // A write was refused (a full disk, a file-size limit): nothing more goes into the file,
+    // which Stop then ends. Why, as the system says it; empty while none was refused.
+    bool HasFailed() const;
+    std::string FailureText() const;
+    // What a fragmented MP4 holds once its last whole fragment ends it: a file whose write
+    // failed is cut back there at Stop, so that it plays clean to its end. Until the next Start.
+    struct WholePart
+    {
+        int pictures = 0;
+        int64_t span_ms = 0; // from its first picture to the start of the first one left out
+    };
+    WholePart Whole() const;
+
 private:
     bool BeginContainer(const NyMediaFrame& keyFrame);
     void WriteContainer(const NyMediaFrame& frame);
     void CloseLocked();
+    // Ends a fragmented MP4 that a write failed in at its last whole fragment.
+    void CutToWholeFragments();
+    bool Fragmented() const { return m_container && m_fragmented && m_fileType == kMp4; }
+    // The container's writes so far went through to the file: after a key frame's, the file ends
+    // with the fragment before it.
+    void NoteWrittenThrough(const NyMediaFrame& frame, int64_t stamp_ms);
+    void Fail(int error);
 
     mutable std::mutex m_mutex;
     int m_fileType = kRaw;
@@ -47,6 +67,12 @@ private:
     bool m_recording = false;
     bool m_begun = false;
     bool m_failed = false; // a write was refused: the file is not whole
+    int m_failure = 0;     // the libavformat error that said so
+    std::string m_path;
+    int m_pictures = 0; // written into the container
+    int64_t m_lastPicture_ms = 0;
+    int64_t m_wholeUpTo_bytes = 0; // where the last whole fragment ends
+    WholePart m_whole;             // what the file holds up to there
     int m_codec = 0;
     std::FILE* m_raw = nullptr;
     AVFormatContext* m_container = nullptr;

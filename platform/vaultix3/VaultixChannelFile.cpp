@@ -37,6 +37,12 @@ void VaultixChannelFile::Take(const uint8_t* data, size_t length)
         if (m_path.isEmpty())
             continue; // waiting for the first key frame
         m_recorder.Write(frame);
+        if (m_recorder.HasFailed()) {
+            // A full disk: the file ends at once where it is whole; the next key frame tries a
+            // new one.
+            FinishLocked(QStringLiteral("write failed"));
+            continue;
+        }
         m_lastVideo_ms = frame.pts_ms;
         ++m_pictures;
     }
@@ -88,12 +94,27 @@ void VaultixChannelFile::FinishLocked(const QString& why)
 {
     const bool whole = m_recorder.Stop();
     const double seconds = double(m_lastVideo_ms - m_fileStart_ms) / 1000.0;
+    const QString failure = QString::fromStdString(m_recorder.FailureText());
+    const CStreamRecorder::WholePart kept = m_recorder.Whole();
     if (whole) {
         ++m_filesFinished;
+        m_bWriteFailed = false;
         m_journal(QStringLiteral("file %1 closed (%2): %3 pictures, %4 s")
                       .arg(m_path, why)
                       .arg(m_pictures)
                       .arg(seconds, 0, 'f', 1));
+    } else if (!failure.isEmpty() && kept.pictures > 0) {
+        m_bWriteFailed = true;
+        m_journal(QStringLiteral("file %1 cut at its last whole fragment (%2, %3): %4 pictures, %5 s")
+                      .arg(m_path, why, failure)
+                      .arg(kept.pictures)
+                      .arg(double(kept.span_ms) / 1000.0, 0, 'f', 1));
+    } else if (!failure.isEmpty()) {
+        // Nothing of it plays. While the disk stays full every key frame tries again: said once.
+        if (!m_bWriteFailed)
+            m_journal(QStringLiteral("file %1 cannot be written (%2, %3): removed").arg(m_path, why, failure));
+        m_bWriteFailed = true;
+        QFile::remove(m_path);
     } else {
         m_journal(QStringLiteral("file %1 failed (%2): not written whole").arg(m_path, why));
         if (m_pictures == 0)

@@ -40,6 +40,8 @@ public:
     // A new packet length (the plan was read again): the open file ends by it too.
     void SetPacketLength(int64_t packet_ms);
     // Finishes the open file, if any, and journals why. A file that got no picture is removed.
+    // A write that fails (a full disk) finishes the file at once, cut back to its last whole
+    // fragment so that it plays clean to its end; one with no whole fragment is removed.
     void Close(const QString& why);
 
     // Frames taken so far: the session compares it between checks to notice a stalled stream.
@@ -69,4 +71,5 @@ private:
     int m_pictures = 0;
     int m_filesFinished = 0;
     bool m_bOpenFailed = false;
+    bool m_bWriteFailed = false; // a write failed and no file ended whole since
 };

@@ -303,7 +303,29 @@ void VaultixRecorder::WriteStatus()
     // Written at least once a run, so a file left by an earlier run never stands.
     if (m_written && status == *m_written)
         return;
-    if (WriteBackupStatus(BackupStatusFilePath(m_settings.recordFolder), status))
+    const QString path = BackupStatusFilePath(m_settings.recordFolder);
+    QString why;
+    if (WriteBackupStatus(path, status, &why)) {
+        if (m_statusFailure != StatusFailure::None)
+            emit Journal(QStringLiteral("status %1 written again").arg(path));
+        m_statusFailure = StatusFailure::None;
+        m_written = status;
+        return;
+    }
+    // The old file stays. On a full disk the new one has no room, but the stop it says (no file
+    // named) is shorter than the recording it replaces, so it fits in the old file's own bytes:
+    // the page learns of the stop as it does on a disk that the rules judged full.
+    QString inPlaceWhy;
+    const bool inPlace = RewriteBackupStatusInPlace(path, status, &inPlaceWhy);
+    const StatusFailure failure = inPlace ? StatusFailure::WrittenInPlace : StatusFailure::NotWritten;
+    if (failure != m_statusFailure)
+        emit Journal(
+            inPlace ? QStringLiteral("status %1 cannot be replaced (%2); written over its old bytes").arg(path, why)
+                    : QStringLiteral("status %1 cannot be written (%2; over its old bytes: %3); it says "
+                                     "what it said before")
+                          .arg(path, why, inPlaceWhy));
+    m_statusFailure = failure;
+    if (inPlace)
         m_written = status;
 }
 

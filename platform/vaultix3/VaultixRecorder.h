@@ -111,6 +111,9 @@ private:
     QHash<QString, Trigger> m_triggers;
     QMap<QPair<int, int>, BackupChannelStatus> m_status;
     std::optional<QList<BackupChannelStatus>> m_written;
+    // How the last status reached the file when it could not replace it: each change is said.
+    enum class StatusFailure { None, WrittenInPlace, NotWritten };
+    StatusFailure m_statusFailure = StatusFailure::None;
     QElapsedTimer m_clock;
     QTimer m_tick;
     QTimer m_diskTimer;

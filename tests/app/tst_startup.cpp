@@ -169,6 +169,7 @@ private slots:
     void writeBackKeepsWhatTheFileHeld();
     void damagedSettingsToldOnceSomeoneLogsIn_data();
     void damagedSettingsToldOnceSomeoneLogsIn();
+    void damagedSettingsToldWhenTheirNoticeFileCannotBeWritten();
     void missingOrganisationFolderStartsAFirstRun();
     void lockRefusalSaysWhy_data();
     void lockRefusalSaysWhy();
@@ -440,6 +441,30 @@ void tst_Startup::damagedSettingsToldOnceSomeoneLogsIn()
         }
     }
     QVERIFY(!QFileInfo::exists(tree.OrgFolder() + "/ConfigRepairs.json"));
+}
+
+// ConfigRepairs.json cannot be written (a folder in its place, as a full disk or a folder that
+// cannot be written would refuse it): the repair is told in this run all the same.
+void tst_Startup::damagedSettingsToldWhenTheirNoticeFileCannotBeWritten()
+{
+    FixtureTree tree;
+    tree.WriteFile("Language/English.ini", kEnglish);
+    tree.WriteConfig(kSiteKeyLine);
+    WriteAdministrator(tree);
+    const QByteArray whole = "[Login]\nFirst=false\n[Basic]\nReplayTime=10\n" + kSiteKeyLine +
+                             "[Alarm]\nPopDialog=true\nPopEmap=true\n";
+    tree.WriteConfig(whole.left(whole.size() - 3));
+    QVERIFY(QDir().mkpath(tree.OrgFolder() + "/ConfigRepairs.json/inside"));
+    ScriptedOperator op(ScriptedOperator::Accept, ScriptedOperator::Accept, 0);
+    RunStartup(*qApp, tree.ProgramFolder());
+    QVERIFY(op.seen.contains("FatherTabWidget:" + WindowTitleFromPath(QCoreApplication::applicationFilePath())));
+    const QStringList aside = QDir(tree.OrgFolder()).entryList({"Config.ini.corrupt-*"});
+    QCOMPARE(aside.size(), 1);
+    const QStringList told = op.notices.filter("Settings kept aside as");
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.constFirst().contains(QDir::toNativeSeparators(tree.OrgFolder() + "/" + aside.constFirst())),
+             qPrintable(told.constFirst()));
+    QVERIFY(QFileInfo(tree.OrgFolder() + "/ConfigRepairs.json/inside").isDir());
 }
 
 // A new installation, or one whose organisation folder was deleted, is a first run: the folder and

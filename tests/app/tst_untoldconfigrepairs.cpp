@@ -1,4 +1,5 @@
 // What start-up did to Config.ini waits beside it until a user who logged in has been told.
+#include "FileSizeLimit.h"
 #include "FixtureTree.h"
 #include "UntoldConfigRepairs.h"
 
@@ -43,6 +44,8 @@ private slots:
     void onlyTheLastAreKept();
     void unreadableFileCountsAsNone_data();
     void unreadableFileCountsAsNone();
+    void toldThisRunWhenTheFileCannotTakeIt_data();
+    void toldThisRunWhenTheFileCannotTakeIt();
 };
 
 // Each start reads the file anew: what one kept, the next finds whole, in order.
@@ -113,6 +116,73 @@ void tst_UntoldConfigRepairs::unreadableFileCountsAsNone()
     const QList<ConfigRepair> kept = untold.All();
     QCOMPARE(kept.size(), 1);
     QVERIFY(Same(kept.constFirst(), repair));
+}
+
+void tst_UntoldConfigRepairs::toldThisRunWhenTheFileCannotTakeIt_data()
+{
+    QTest::addColumn<bool>("folderInPlace");
+    // A full disk: the new file's writes fail past a few bytes.
+    QTest::newRow("file-size limit") << false;
+    QTest::newRow("folder in the file's place") << true;
+}
+
+// The repair of this start is told whatever the file does; an earlier start's, in a file that
+// stays as it was, with it; a file that could be written holds both again (the neighbour).
+void tst_UntoldConfigRepairs::toldThisRunWhenTheFileCannotTakeIt()
+{
+    QFETCH(bool, folderInPlace);
+    FixtureTree tree;
+    const ConfigRepair earlier = SetAside("/x/Config.ini.corrupt-1");
+    const ConfigRepair now = SetAside("/x/Config.ini.corrupt-2");
+    QVERIFY(QDir().mkpath(tree.OrgFolder()));
+    UntoldConfigRepairs untold(tree.OrgFolder());
+    QList<ConfigRepair> expected;
+    if (folderInPlace) {
+        QVERIFY(QDir().mkpath(untold.FilePath() + QStringLiteral("/inside")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be read")));
+    } else {
+        QVERIFY(UntoldConfigRepairs(tree.OrgFolder()).Keep(earlier));
+        expected << earlier;
+    }
+    QByteArray before;
+    if (QFile file(untold.FilePath()); !folderInPlace && file.open(QIODevice::ReadOnly))
+        before = file.readAll();
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("ConfigRepairs.json cannot be written "
+                                                                         "\\(.+\\): .* told only in this run")));
+    bool kept = true;
+    {
+        const FileSizeLimit limit(32);
+        kept = untold.Keep(now);
+    }
+    QVERIFY(!kept);
+    expected << now;
+    if (folderInPlace) {
+        QVERIFY(QFileInfo(untold.FilePath() + QStringLiteral("/inside")).isDir());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be read")));
+    } else {
+        QFile file(untold.FilePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+    }
+    const QList<ConfigRepair> told = untold.All();
+    QCOMPARE(told.size(), expected.size());
+    for (int i = 0; i < told.size(); ++i)
+        QVERIFY2(Same(told.at(i), expected.at(i)), qPrintable(told.at(i).keptAs));
+
+    if (folderInPlace)
+        return;
+    // Written at the next chance, with this run's repair in it.
+    const ConfigRepair later = SetAside("/x/Config.ini.corrupt-3");
+    QVERIFY(untold.Keep(later));
+    expected << later;
+    const QList<ConfigRepair> fromFile = UntoldConfigRepairs(tree.OrgFolder()).All();
+    QCOMPARE(fromFile.size(), expected.size());
+    QCOMPARE(untold.All().size(), expected.size());
+    for (int i = 0; i < fromFile.size(); ++i)
+        QVERIFY2(Same(fromFile.at(i), expected.at(i)), qPrintable(fromFile.at(i).keptAs));
+    untold.Forget();
+    QVERIFY(untold.All().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_UntoldConfigRepairs)

@@ -1,6 +1,7 @@
 #include "HealthyShapes.h"
 
 #include "FfmpegProgram.h"
+#include "HevcFlv.h"
 
 namespace HealthyShapes {
 
@@ -42,6 +43,18 @@ std::vector<Shape> MakeShapes()
     soundOnly.name = "soundOnly";
     soundOnly.pictures = false;
     shapes.push_back(soundOnly);
+    Shape pause12 = {"pause12Sound", "25", "between(t\\,4.01\\,15.99)"};
+    pause12.duration_s = 20;
+    shapes.push_back(pause12);
+    Shape intraRefresh = {"intraRefreshSilent", "25", "", false};
+    intraRefresh.encoder =
+        "-c:v libx264 -pix_fmt yuv420p -bf 0 -x264-params intra-refresh=1:keyint=50";
+    shapes.push_back(intraRefresh);
+    Shape hevcOpenGop = {"hevcOpenGopSilent", "25", "", false};
+    hevcOpenGop.encoder =
+        "-c:v libx265 -pix_fmt yuv420p -tag:v hvc1 -x265-params open-gop=1:bframes=4:keyint=50:log-level=error";
+    hevcOpenGop.hevc = true;
+    shapes.push_back(hevcOpenGop);
     return shapes;
 }
 
@@ -55,7 +68,7 @@ const std::vector<Shape>& All()
 
 bool WriteFlv(const Shape& shape, const std::string& path, std::string& error)
 {
-    const std::string duration = std::to_string(kDuration_s);
+    const std::string duration = std::to_string(shape.duration_s);
     std::string arguments;
     if (shape.pictures)
         arguments += "-f lavfi -i testsrc2=size=160x120:rate=" + shape.rate;
@@ -64,22 +77,39 @@ bool WriteFlv(const Shape& shape, const std::string& path, std::string& error)
     arguments += " -t " + duration;
     if (!shape.dropped.empty())
         arguments += " -vf \"select='not(" + shape.dropped + ")'\" -fps_mode passthrough";
-    if (shape.pictures)
+    if (shape.pictures && shape.encoder.empty())
         arguments += " -c:v libx264 -preset ultrafast -x264-params scenecut=0 -pix_fmt yuv420p -g 1000"
                      " -force_key_frames 'expr:gte(t,n_forced*" +
                      std::to_string(kSegment_s) + ")'";
+    else if (shape.pictures)
+        arguments += " " + shape.encoder;
     if (shape.sound)
         arguments += " -c:a aac -b:a 64k";
-    error = FfmpegProgram::Make(arguments + " -f flv " + FfmpegProgram::Quoted(path));
+    if (!shape.hevc) {
+        error = FfmpegProgram::Make(arguments + " -f flv " + FfmpegProgram::Quoted(path));
+        return error.empty();
+    }
+    const std::string mp4 = HlsSource(shape, path);
+    error = FfmpegProgram::Make(arguments + " -f mp4 " + FfmpegProgram::Quoted(mp4));
+    if (error.empty() && !WriteHevcFlv(mp4, path))
+        error = "no FLV could be written from " + mp4;
     return error.empty();
 }
 
-bool WriteHls(const std::string& flv, const std::string& folder, bool fmp4, std::string& error)
+std::string HlsSource(const Shape& shape, const std::string& flv)
 {
-    std::string arguments = "-i " + FfmpegProgram::Quoted(flv) + " -c copy -f hls -hls_time " +
+    return shape.hevc ? flv + ".mp4" : flv;
+}
+
+bool WriteHls(const std::string& source, const std::string& folder, bool fmp4, std::string& error)
+{
+    std::string arguments = "-i " + FfmpegProgram::Quoted(source) + " -c copy -f hls -hls_time " +
                             std::to_string(kSegment_s) + " -hls_playlist_type vod";
+    // Fragmented MP4 keeps decode times before the first picture's (B-frames), as the program
+    // writes it encoding straight into segments.
     if (fmp4)
-        arguments += " -hls_segment_type fmp4 -hls_fmp4_init_filename init.mp4 -hls_segment_filename " +
+        arguments += " -avoid_negative_ts disabled -hls_segment_type fmp4 -hls_fmp4_init_filename init.mp4"
+                     " -hls_segment_filename " +
                      FfmpegProgram::Quoted(folder + "/s%d.m4s");
     else
         arguments += " -hls_segment_filename " + FfmpegProgram::Quoted(folder + "/s%d.ts");

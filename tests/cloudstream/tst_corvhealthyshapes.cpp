@@ -1,14 +1,16 @@
 // Healthy recordings that look like faults to a careless rule (pictures that pause inside and at
-// the end of segments, one picture a second or every 5 s, pictures at uneven gaps, with sound and
-// without, sound without pictures) played end to end into players over HLS in transport streams
-// and fragmented MP4, and over RTMP from nginx's vod and live applications: every picture is
-// shown as ffmpeg decodes it, each at its own time, every sound sample is handed out, none of them
-// is told as cut, skipped or lost, and a recording is told complete once it has played to its
-// end. The shapes of one transport play at once.
+// the end of segments or for 12 s, one picture a second or every 5 s, pictures at uneven gaps,
+// with sound and without, sound without pictures, periodic intra refresh, H.265 with open GOPs)
+// played end to end into players over HLS in transport streams and fragmented MP4, served with a
+// Content-Length and without one (the body ending with the connection), and over RTMP from
+// nginx's vod and live applications: every picture is shown as ffmpeg decodes it, each at its own
+// time, every sound sample is handed out, none of them is told as cut, skipped or lost, and a
+// recording is told complete once it has played to its end. The shapes of one transport play at
+// once.
 #include "CStreamMdl.h"
-#include "CStreamUnit.h"
 #include "CloudSimProcess.h"
 #include "CorvanePlaysdk.h"
+#include "FaultyHttpServer.h"
 #include "FfmpegProgram.h"
 #include "FlvPublisher.h"
 #include "HealthyShapes.h"
@@ -61,7 +63,7 @@ int64_t Ms(Clock::time_point at)
     return std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count();
 }
 
-enum class Transport { HlsTs, HlsFmp4, RtmpVod, RtmpLive };
+enum class Transport { HlsTs, HlsFmp4, HlsTsWithoutLength, HlsFmp4WithoutLength, RtmpVod, RtmpLive };
 
 struct Reference
 {
@@ -113,9 +115,27 @@ public:
             ASSERT_EQ(errors[i], "") << shapes[i].name;
             s_references[shapes[i].name] = references[i];
         }
+        // The same files from a server that sends no Content-Length: each body ends with its
+        // connection.
+        s_withoutLength = new FaultyHttpServer(s_root);
+        for (const Shape& shape : shapes)
+            for (const char* folder : {"ts", "fmp4"}) {
+                const std::string name = std::string(folder) + "/" + shape.name;
+                for (int segment = 0;; ++segment) {
+                    const std::string file =
+                        name + "/s" + std::to_string(segment) + (std::string(folder) == "ts" ? ".ts" : ".m4s");
+                    struct stat info = {};
+                    if (stat((s_root + "/" + file).c_str(), &info) != 0)
+                        break;
+                    s_withoutLength->SetFault(file, FaultyHttpServer::Fault::CutWithoutLength, -1, 0,
+                                              static_cast<size_t>(info.st_size));
+                }
+            }
     }
     void TearDown() override
     {
+        delete s_withoutLength;
+        s_withoutLength = nullptr;
         delete s_server;
         s_server = nullptr;
         std::system(("rm -rf '" + s_root + "'").c_str());
@@ -123,6 +143,7 @@ public:
 
     static std::string s_root;
     static NginxRtmpServer* s_server;
+    static FaultyHttpServer* s_withoutLength;
     static std::map<std::string, std::map<Transport, Reference>> s_references;
 
 private:
@@ -133,18 +154,22 @@ private:
         const std::string fmp4 = s_root + "/fmp4/" + shape.name;
         mkdir(ts.c_str(), 0755);
         mkdir(fmp4.c_str(), 0755);
-        if (!HealthyShapes::WriteFlv(shape, flv, error) || !HealthyShapes::WriteHls(flv, ts, false, error) ||
-            !HealthyShapes::WriteHls(flv, fmp4, true, error))
+        const std::string source = HealthyShapes::HlsSource(shape, flv);
+        if (!HealthyShapes::WriteFlv(shape, flv, error) || !HealthyShapes::WriteHls(source, ts, false, error) ||
+            !HealthyShapes::WriteHls(source, fmp4, true, error))
             return;
-        references[Transport::RtmpVod] = Decode(flv, shape);
+        references[Transport::RtmpVod] = Decode(source, shape);
         references[Transport::RtmpLive] = references[Transport::RtmpVod];
         references[Transport::HlsTs] = Decode(ts + "/index.m3u8", shape);
         references[Transport::HlsFmp4] = Decode(fmp4 + "/index.m3u8", shape);
+        references[Transport::HlsTsWithoutLength] = references[Transport::HlsTs];
+        references[Transport::HlsFmp4WithoutLength] = references[Transport::HlsFmp4];
     }
 };
 
 std::string ShapeRecordings::s_root;
 NginxRtmpServer* ShapeRecordings::s_server = nullptr;
+FaultyHttpServer* ShapeRecordings::s_withoutLength = nullptr;
 std::map<std::string, std::map<Transport, Reference>> ShapeRecordings::s_references;
 const ::testing::Environment* const g_recordings = ::testing::AddGlobalTestEnvironment(new ShapeRecordings);
 
@@ -306,7 +331,7 @@ std::vector<int64_t> SoundTimes(const std::vector<PortOutput::Output>& sounds)
 
 void PrintTo(Transport transport, std::ostream* out)
 {
-    const char* names[] = {"hlsTs", "hlsFmp4", "rtmpVod", "rtmpLive"};
+    const char* names[] = {"hlsTs", "hlsFmp4", "hlsTsWithoutLength", "hlsFmp4WithoutLength", "rtmpVod", "rtmpLive"};
     *out << names[static_cast<int>(transport)];
 }
 
@@ -321,6 +346,12 @@ protected:
             return registry.OpenHLS((server.HttpBase() + "/ts/" + shape.name + "/index.m3u8").c_str(), -1, 0);
         case Transport::HlsFmp4:
             return registry.OpenHLS((server.HttpBase() + "/fmp4/" + shape.name + "/index.m3u8").c_str(), -1, 0);
+        case Transport::HlsTsWithoutLength:
+            return registry.OpenHLS(ShapeRecordings::s_withoutLength->Url("ts/" + shape.name + "/index.m3u8").c_str(),
+                                    -1, 0);
+        case Transport::HlsFmp4WithoutLength:
+            return registry.OpenHLS(
+                ShapeRecordings::s_withoutLength->Url("fmp4/" + shape.name + "/index.m3u8").c_str(), -1, 0);
         case Transport::RtmpVod:
             return registry.open(server.Url("vod", shape.name + ".flv").c_str(), false, kNoKey, kNoKey, 0, 0);
         case Transport::RtmpLive:
@@ -328,8 +359,6 @@ protected:
         }
         return registry.open(server.Url("livewaiting", shape.name).c_str(), false, kNoKey, kNoKey, 1, 0);
     }
-
-    void TearDown() override { CStreamUnit::SetSilenceLimit(CStreamUnit::kSilenceLimit_ms); }
 
     CStreamMdl registry;
     PullEvents events{registry};
@@ -339,40 +368,42 @@ protected:
 TEST_P(HealthyShapesPlay, EveryPictureAndSampleIsHandedOutAndNothingIsToldBroken)
 {
     const Transport transport = GetParam();
-    const std::vector<Shape>& shapes = HealthyShapes::All();
+    // The ffmpeg program publishes no H.265 from FLV.
+    std::vector<Shape> shapes;
+    for (const Shape& shape : HealthyShapes::All())
+        if (transport != Transport::RtmpLive || !shape.hevc)
+            shapes.push_back(shape);
     std::map<std::string, int> ports;
     std::map<std::string, std::unique_ptr<LivePublisher>> publishers;
+    for (const Shape& shape : shapes) {
+        ports[shape.name] = Open(shape);
+        if (transport != Transport::RtmpLive)
+            continue;
+        // The player waits for its publisher, which it then follows from the first frame; one
+        // kept waiting longer than a live stream may be silent would be lost, so each publisher
+        // starts as soon as its player waits.
+        ASSERT_TRUE(events.WaitFor(ports[shape.name], CORV_EVENT_RTMP_OPEN)) << shape.name;
+        publishers[shape.name] = std::make_unique<LivePublisher>();
+        ASSERT_TRUE(publishers[shape.name]->Start(ShapeRecordings::s_server->VodFolder() + "/" + shape.name + ".flv",
+                                                  ShapeRecordings::s_server->Url("livewaiting", shape.name)));
+    }
     // A recording of sound alone, from its first sound on, into an MP4 file of its sound track.
     std::map<std::string, std::string> recordings;
-    if (transport != Transport::RtmpLive) {
-        for (const Shape& shape : shapes)
-            ports[shape.name] = Open(shape);
-        for (const Shape& shape : shapes) {
-            if (shape.pictures)
-                continue;
-            ASSERT_TRUE(output.WaitForSound(ports[shape.name], 1)) << shape.name;
-            std::ostringstream name;
-            PrintTo(transport, &name);
-            recordings[shape.name] = ShapeRecordings::s_root + "/" + shape.name + name.str() + ".mp4";
-            EXPECT_EQ(Corv_Play_StartConvMp4(output.Handle(ports[shape.name]), recordings[shape.name].c_str()), 1);
-        }
-    } else {
-        // A publisher that has ended leaves its players connected to wait for another: the
-        // silence after it is lost, but only after its limit, past the end of the case.
-        CStreamUnit::SetSilenceLimit(kPlayWait_ms);
-        // Each player waits for its publisher, which it then follows from the first frame; the
-        // publisher starts at once, before the player has waited for it as long as a live stream
-        // may be silent.
-        for (const Shape& shape : shapes) {
-            ports[shape.name] = Open(shape);
-            ASSERT_TRUE(events.WaitFor(ports[shape.name], CORV_EVENT_RTMP_OPEN)) << shape.name;
-            publishers[shape.name] = std::make_unique<LivePublisher>();
-            ASSERT_TRUE(
-                publishers[shape.name]->Start(ShapeRecordings::s_server->VodFolder() + "/" + shape.name + ".flv",
-                                              ShapeRecordings::s_server->Url("livewaiting", shape.name)));
-        }
-    }
     for (const Shape& shape : shapes) {
+        if (shape.pictures || transport == Transport::RtmpLive)
+            continue;
+        ASSERT_TRUE(output.WaitForSound(ports[shape.name], 1)) << shape.name;
+        std::ostringstream name;
+        PrintTo(transport, &name);
+        recordings[shape.name] = ShapeRecordings::s_root + "/" + shape.name + name.str() + ".mp4";
+        EXPECT_EQ(Corv_Play_StartConvMp4(output.Handle(ports[shape.name]), recordings[shape.name].c_str()), 1);
+    }
+    // A live stream whose publisher has ended is lost once it has been silent for its limit: each
+    // is judged and closed as soon as it has shown and handed out all, the shortest first.
+    std::vector<Shape> byEnd = shapes;
+    std::stable_sort(byEnd.begin(), byEnd.end(),
+                     [](const Shape& a, const Shape& b) { return a.duration_s < b.duration_s; });
+    for (const Shape& shape : byEnd) {
         SCOPED_TRACE(shape.name);
         const int port = ports[shape.name];
         const Reference& reference = ShapeRecordings::s_references[shape.name][transport];
@@ -383,10 +414,7 @@ TEST_P(HealthyShapesPlay, EveryPictureAndSampleIsHandedOutAndNothingIsToldBroken
             EXPECT_TRUE(publishers[shape.name]->EndedCleanly());
             if (!reference.md5.empty())
                 EXPECT_TRUE(output.WaitForPicture(port, reference.md5.back()));
-            else
-                EXPECT_TRUE(output.WaitForSound(port, reference.soundBytes));
-            // Closed once played: its publisher gone, a live stream left silent is lost after
-            // a while, and the publishers started one after another end so.
+            EXPECT_TRUE(output.WaitForSound(port, reference.soundBytes));
             registry.close(port);
         } else {
             EXPECT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE, 1, kPlayWait_ms));
@@ -433,8 +461,8 @@ TEST_P(HealthyShapesPlay, EveryPictureAndSampleIsHandedOutAndNothingIsToldBroken
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, HealthyShapesPlay,
-                         ::testing::Values(Transport::HlsTs, Transport::HlsFmp4, Transport::RtmpVod,
-                                           Transport::RtmpLive),
+                         ::testing::Values(Transport::HlsTs, Transport::HlsFmp4, Transport::HlsTsWithoutLength,
+                                           Transport::HlsFmp4WithoutLength, Transport::RtmpVod, Transport::RtmpLive),
                          [](const ::testing::TestParamInfo<Transport>& info) {
                              std::ostringstream name;
                              PrintTo(info.param, &name);

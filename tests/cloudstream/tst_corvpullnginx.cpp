@@ -163,7 +163,9 @@ TEST_F(NginxTest, ALiveStreamWithParameterSetsInItsKeyFramesAloneIsShownAndRecor
     std::remove(mp4.c_str());
 }
 
-TEST_F(NginxTest, AUrlOnlyLiveUnitReportsALostPublisherOnceAndEnds)
+// A live unit opened by URL whose publisher is gone is told lost once and opened again by its URL
+// (nginx's live application refuses the play meanwhile) until closed.
+TEST_F(NginxTest, AUrlOnlyLiveUnitReportsALostPublisherOnceAndIsOpenedAgainByItsUrl)
 {
     FlvPublisher publisher;
     Publish(publisher, "lost");
@@ -171,8 +173,9 @@ TEST_F(NginxTest, AUrlOnlyLiveUnitReportsALostPublisherOnceAndEnds)
     ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_FIRST_VIDEO_FRAME));
     publisher.Stop();
     ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_STREAM_LOST));
-    ASSERT_TRUE(events.WaitForLog(Line(port, "RecvThreadFunc exit")));
+    ASSERT_TRUE(events.WaitForLog(Line(port, "open rtmp"), 3));
     EXPECT_EQ(events.Count(port, CORV_EVENT_STREAM_LOST), 1);
+    EXPECT_FALSE(events.Logged(Line(port, "RecvThreadFunc exit")));
     // The port stays valid until closed.
     EXPECT_TRUE(registry.pause(port, true));
     registry.close(port);
@@ -311,8 +314,8 @@ TEST_F(NginxTest, TheDumpDecodesToTheStreamsPictures)
 }
 
 // A live publisher (with B-frames) that ends leaves no picture in the player's decoder: every
-// video frame the unit received is shown, the last ones too, as at the end of a recording; a
-// unit opened by URL ends, one of a cloud device goes on trying to reopen meanwhile.
+// video frame the unit received is shown, the last ones too, as at the end of a recording; the
+// unit, opened by URL or of a cloud device, goes on trying to reopen meanwhile.
 class LivePublisherEnds : public NginxTest, public ::testing::WithParamInterface<bool>
 {};
 
@@ -335,8 +338,6 @@ TEST_P(LivePublisherEnds, EveryPictureReceivedIsShown)
     ASSERT_TRUE(output.WaitForPictures(25));
     publisher.Stop();
     ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_STREAM_LOST));
-    if (!device)
-        ASSERT_TRUE(events.WaitForLog(Line(port, "RecvThreadFunc exit")));
     const int received = events.CountLog(Line(port, "video rtmp packet"));
     const bool allShown = output.WaitForPictures(static_cast<size_t>(received));
     registry.close(port);

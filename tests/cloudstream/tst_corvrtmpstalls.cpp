@@ -1,9 +1,11 @@
 // RTMP streams that a server keeps stalled while it seems alive. One that stops reading while the
 // caller sends (talk, a pause, a forced key picture, a seek) has every call return within the send
-// bound and is told lost, and a close meanwhile returns at once; one that trickles a picture while
+// bound and is told lost (a seek it never answers within the seek's bound), and a close meanwhile
+// returns at once; one that trickles a picture while
 // it answers pings and sends its own is told lost within the read bound. A live stream whose
-// pictures stop while its sound goes on is told lost; pictures that pause for seconds, one picture
-// every four seconds and sound alone are not.
+// publisher sends is never given up (its pictures stopping or pausing while its sound goes on, one
+// picture every four seconds, sound alone); one whose publisher has gone is told once and played
+// again when it comes back.
 #include "CStreamMdl.h"
 #include "CStreamUnit.h"
 #include "FfmpegProgram.h"
@@ -155,11 +157,19 @@ TEST_P(SendsToAServerThatStopsReading, EachCallReturnsWithinTheBoundAndTheStream
     std::printf("%d calls in %.1f s, the longest %.2f s\n", calls, Seconds(Clock::now() - started), Seconds(longest));
     EXPECT_EQ(events.Count(port, CORV_EVENT_STREAM_LOST), 1);
     EXPECT_LT(longest, CStreamUnit::kRtmpSendBound + kSlack);
-    ASSERT_NE(firstWaited, Clock::time_point{}) << "no call waited on the server";
-    // A recording is told once its reopens have failed too.
-    const Clock::duration told = Clock::now() - firstWaited;
-    std::printf("told lost %.1f s after the first call that waited\n", Seconds(told));
-    EXPECT_LT(told, CStreamUnit::kRtmpSendBound + kSlack);
+    if (GetParam().call == Call::Seek) {
+        // The server has taken the first seek and never answers it, its old position coming on:
+        // the seek's wait ends, whether or not the seeks that follow filled the connection.
+        const Clock::duration told = Clock::now() - started;
+        std::printf("told lost %.1f s after the first seek\n", Seconds(told));
+        EXPECT_LT(told, CStreamUnit::kRtmpSeekAnswerBound + kSlack);
+    } else {
+        ASSERT_NE(firstWaited, Clock::time_point{}) << "no call waited on the server";
+        // A recording is told once its reopens have failed too.
+        const Clock::duration told = Clock::now() - firstWaited;
+        std::printf("told lost %.1f s after the first call that waited\n", Seconds(told));
+        EXPECT_LT(told, CStreamUnit::kRtmpSendBound + kSlack);
+    }
     const Clock::time_point closing = Clock::now();
     registry.close(port);
     EXPECT_LT(Clock::now() - closing, kCloseBound);
@@ -167,14 +177,8 @@ TEST_P(SendsToAServerThatStopsReading, EachCallReturnsWithinTheBoundAndTheStream
 
 INSTANTIATE_TEST_SUITE_P(Calls, SendsToAServerThatStopsReading,
                          ::testing::Values(SendCase{"talk", Call::Talk, 1}, SendCase{"pause", Call::Pause, 0},
-                                           SendCase{"forceKeyPicture", Call::ForceKeyPicture, 1}),
-                         [](const ::testing::TestParamInfo<SendCase>& info) { return std::string(info.param.name); });
-// Held back (run it with --gtest_also_run_disabled_tests): once the server has taken a seek it
-// never answers, the frames of the old position it goes on sending, dropped while the seek waits,
-// still count as signs of life, so the stream is not told lost unless the seeks that follow fill
-// the connection first, which they do only as fast as the receiving thread sends them.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Calls, SendsToAServerThatStopsReading,
-                         ::testing::Values(SendCase{"seek", Call::Seek, 0}),
+                                           SendCase{"forceKeyPicture", Call::ForceKeyPicture, 1},
+                                           SendCase{"seek", Call::Seek, 0}),
                          [](const ::testing::TestParamInfo<SendCase>& info) { return std::string(info.param.name); });
 
 // A close while a call waits on the server returns at once, and so does the call.
@@ -251,22 +255,22 @@ struct PictureCase
     // The inputs of the ffmpeg program and the filter on its pictures, if any.
     std::string inputs;
     std::string pictureFilter;
-    bool lost;
 };
 
 // Live streams from nginx, each published in real time by the ffmpeg program from a file made for
-// the case, all at once. A stream whose pictures stop while its sound goes on for far longer is
-// told lost while its publisher is still sending; the healthy neighbours are not, to their ends.
-TEST_F(RtmpStalls, ALiveStreamWhosePicturesStopIsToldLost)
+// the case, all at once. A publisher that still sends is never given up, whatever its pictures do
+// while its sound goes on (a camera sends no picture while nothing moves), and its pictures are
+// handed on again when they come back.
+TEST_F(RtmpStalls, ALiveStreamWhosePublisherSendsIsNeverGivenUp)
 {
     const std::string sound = " -f lavfi -i sine=frequency=500:sample_rate=16000";
     const std::string pictures = " -f lavfi -i testsrc2=size=160x120:rate=";
     const PictureCase cases[] = {
-        {"picturesStop", pictures + "25:duration=3" + sound + ":duration=40", "", true},
-        {"picturesPause6s", pictures + "25:duration=14" + sound + ":duration=14", "select='not(between(t,3,9))'",
-         false},
-        {"onePictureEvery4s", pictures + "0.25:duration=14" + sound + ":duration=14", "", false},
-        {"soundOnly", sound + ":duration=14", "", false},
+        {"picturesStop", pictures + "25:duration=3" + sound + ":duration=20", ""},
+        {"picturesPause12s", pictures + "25:duration=20" + sound + ":duration=20", "select='not(between(t,3,15))'"},
+        {"picturesPause6s", pictures + "25:duration=20" + sound + ":duration=20", "select='not(between(t,3,9))'"},
+        {"onePictureEvery4s", pictures + "0.25:duration=20" + sound + ":duration=20", ""},
+        {"soundOnly", sound + ":duration=20", ""},
     };
     NginxRtmpServer nginx;
     ASSERT_TRUE(nginx.Start()) << nginx.ErrorText();
@@ -281,46 +285,67 @@ TEST_F(RtmpStalls, ALiveStreamWhosePicturesStopIsToldLost)
                   "")
             << c.name;
     }
-    // The players wait for their publishers, which they then follow from the first frame; a
-    // player kept waiting longer than a live stream may be silent would be lost.
+    // Each player waits for its publisher, which it then follows from the first frame; a player
+    // kept waiting longer than a live stream may be silent would be lost, so each publisher
+    // starts as soon as its player waits.
     std::vector<int> ports;
+    std::vector<std::unique_ptr<HealthyShapes::LivePublisher>> publishers;
     for (const PictureCase& c : cases) {
         ports.push_back(registry.open(nginx.Url("livewaiting", c.name).c_str(), false, kNoKey, kNoKey, 1, 0));
         ASSERT_GT(ports.back(), 0);
-    }
-    for (int port : ports)
-        ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_RTMP_OPEN, 1, 30000));
-    std::vector<std::unique_ptr<HealthyShapes::LivePublisher>> publishers;
-    const Clock::time_point published = Clock::now();
-    for (const PictureCase& c : cases) {
+        ASSERT_TRUE(events.WaitFor(ports.back(), CORV_EVENT_RTMP_OPEN, 1, 30000));
         publishers.push_back(std::make_unique<HealthyShapes::LivePublisher>());
         ASSERT_TRUE(publishers.back()->Start(nginx.VodFolder() + "/" + c.name + ".flv", nginx.Url("livewaiting", c.name)));
     }
-    // The healthy streams are judged first, each as soon as its publisher has gone: nginx's
-    // silence after that would be a loss after its own bound.
-    std::vector<size_t> order(std::size(cases));
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::stable_partition(order.begin(), order.end(), [&](size_t i) { return !cases[i].lost; });
-    for (size_t i : order) {
+    // Each is judged as soon as its publisher has gone, all of them sending for as long: nginx's
+    // silence after that is a loss after its own bound.
+    for (size_t i = 0; i < std::size(cases); ++i) {
         const PictureCase& c = cases[i];
         SCOPED_TRACE(c.name);
-        if (c.lost) {
-            ASSERT_TRUE(events.WaitFor(ports[i], CORV_EVENT_STREAM_LOST, 1, 60000));
-            for (const PullEvents::Event& event : events.Events())
-                if (event.port == ports[i] && event.code == CORV_EVENT_STREAM_LOST)
-                    std::printf("%s: told lost %.1f s after its publisher began\n", c.name,
-                                Seconds(event.at - published));
-            EXPECT_FALSE(publishers[i]->WaitForEnd(0)) << "told only once the sound had ended too";
+        ASSERT_TRUE(publishers[i]->WaitForEnd(60000));
+        EXPECT_EQ(events.Count(ports[i], CORV_EVENT_STREAM_LOST), 0);
+        if (c.inputs.find("testsrc2") != std::string::npos)
             EXPECT_GT(frames.Pictures(ports[i]), 0);
-        } else {
-            ASSERT_TRUE(publishers[i]->WaitForEnd(60000));
-            EXPECT_EQ(events.Count(ports[i], CORV_EVENT_STREAM_LOST), 0);
-            if (c.inputs.find("testsrc2") != std::string::npos)
-                EXPECT_GT(frames.Pictures(ports[i]), 0);
-        }
         registry.close(ports[i]);
     }
+}
+
+// A live stream opened by its URL whose publisher has gone is told lost once, however long it
+// stays gone, and opened again by its URL until closed: a publisher that comes back is played.
+TEST_F(RtmpStalls, ALiveStreamOpenedByUrlIsToldLostOnceAndPlaysWhenItsPublisherComesBack)
+{
+    NginxRtmpServer nginx;
+    ASSERT_TRUE(nginx.Start()) << nginx.ErrorText();
+    const std::string flv = nginx.VodFolder() + "/back.flv";
+    ASSERT_EQ(FfmpegProgram::Make("-f lavfi -i testsrc2=size=160x120:rate=25:duration=3 -f lavfi -i "
+                                  "sine=frequency=500:sample_rate=16000:duration=3 -c:v libx264 -preset ultrafast "
+                                  "-pix_fmt yuv420p -g 25 -c:a aac -f flv " +
+                                  FfmpegProgram::Quoted(flv)),
+              "");
+    const std::string url = nginx.Url("livewaiting", "back");
+    const int port = registry.open(url.c_str(), false, kNoKey, kNoKey, 1, 0);
+    ASSERT_GT(port, 0);
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_RTMP_OPEN, 1, 30000));
+    HealthyShapes::LivePublisher first;
+    ASSERT_TRUE(first.Start(flv, url));
+    ASSERT_TRUE(first.WaitForEnd(60000));
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_STREAM_LOST, 1, 60000));
+    const int picturesBefore = frames.Pictures(port);
+    EXPECT_GT(picturesBefore, 0);
+    // A silence of a reopened connection more, which finds the stream still gone.
+    const Clock::time_point told = Clock::now();
+    EXPECT_FALSE(events.WaitFor(port, CORV_EVENT_STREAM_LOST, 2, CStreamUnit::kLiveReceiveTimeout_ms + 4000));
+    std::printf("told lost %d time(s) in %.1f s gone\n", events.Count(port, CORV_EVENT_STREAM_LOST),
+                Seconds(Clock::now() - told));
+    HealthyShapes::LivePublisher second;
+    ASSERT_TRUE(second.Start(flv, url));
+    ASSERT_TRUE(second.WaitForEnd(60000));
+    const Clock::time_point waited = Clock::now();
+    while (frames.Pictures(port) <= picturesBefore && Clock::now() - waited < std::chrono::seconds(30))
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_GT(frames.Pictures(port), picturesBefore) << "the publisher that came back was not played";
+    EXPECT_EQ(events.Count(port, CORV_EVENT_STREAM_LOST), 1);
+    registry.close(port);
 }
 
 } // namespace

@@ -125,9 +125,9 @@ TEST_F(SoundTest, WriteLongerThanASlotSpansSeveral)
 
 // A stream whose sound changes its format: the output is opened again for it once the sound of
 // the old format has played, which closing it at once cut off.
-// Held back (run it with --gtest_also_run_disabled_tests): in a full parallel run the sound
-// server sometimes ends the drain of the old sound within 35 ms, not yet understood.
-TEST_F(SoundTest, DISABLED_AChangeOfFormatPlaysTheOldSoundOutFirst)
+// The server acknowledges a drain once its sink has taken the sound, which it may do long
+// before playing it: the old sound's slots are waited out too.
+TEST_F(SoundTest, AChangeOfFormatPlaysTheOldSoundOutFirst)
 {
     CRenderManager outputs;
     ASSERT_EQ(outputs.OpenAudio(), 0);

@@ -5,6 +5,7 @@
 #include "NalWriter.h"
 #include "SdkLog.h"
 #include "SpsParsers.h"
+#include "ffmpegH264VideoDecoder.h"
 
 #include <gtest/gtest.h>
 
@@ -373,6 +374,76 @@ TEST_P(RecordAsExtradataTest, LibavcodecDecodesTheKeyFrame)
     av_frame_free(&picture);
     av_packet_free(&packet);
     avcodec_free_context(&context);
+}
+
+// A key frame's parameter sets as the player's decoder takes them: the frame behind its sets
+// (prefix bytes of them), one extra byte in front, as the graph hands it over.
+struct KeyFrameInput
+{
+    Bytes data;
+    int prefix = 0;
+    ParamSetTable table;
+};
+
+KeyFrameInput KeyFrameBehind(const Bytes& sets, const Bytes& key)
+{
+    KeyFrameInput input;
+    input.data.push_back(0);
+    input.data.insert(input.data.end(), sets.begin(), sets.end());
+    input.data.insert(input.data.end(), key.begin(), key.end());
+    EXPECT_EQ(CDecGraph::FindNalUnits(input.data.data() + 1, static_cast<int>(input.data.size()) - 1, kEncTypeH264,
+                                      input.prefix, input.table),
+              0);
+    return input;
+}
+
+// Decodes the key frame; true when the decoder took it.
+bool DecodeKeyFrame(ffmpegH264VideoDecoder& decoder, KeyFrameInput& input)
+{
+    decoder.SetParameterSets(input.data.data() + 1, input.prefix, 320, 240, input.table);
+    decoder.OpenIfClosed();
+    DecodeRequest request;
+    request.data = input.data.data();
+    request.size = static_cast<int>(input.data.size());
+    request.keyFrame = true;
+    request.prefixBytes = input.prefix;
+    request.timeStamp = 1000;
+    return decoder.decode(request) >= 0;
+}
+
+// The decoder is reopened (and decoding begins again at a key picture) only for parameter sets
+// whose bytes it lacks: a stream's first IDR picture may carry the configuration record's sets
+// and its own copies of them, and its later key pictures (recovery points of a periodic intra
+// refresh) the record's alone, where a reopen would leave nothing to decode from.
+TEST(DecoderParameterSets, OnlySetsOfOtherBytesReopenTheDecoder)
+{
+    CorvTestStreamSpec spec;
+    spec.frames = 1;
+    const std::vector<CorvTestFrame> frames = CorvTestStreams::Encode(spec);
+    ASSERT_FALSE(frames.empty());
+    const Bytes& key = frames[0].bytes;
+    KeyFrameInput alone = KeyFrameBehind({}, key);
+    ASSERT_EQ(alone.table.count, 2);
+    const Bytes sets(key.begin(), key.begin() + alone.prefix);
+    KeyFrameInput copies = KeyFrameBehind(sets, key);
+    ASSERT_EQ(copies.table.count, 4);
+
+    ffmpegH264VideoDecoder decoder(false);
+    decoder.Open(kEncTypeH264);
+    ASSERT_TRUE(DecodeKeyFrame(decoder, copies));
+    ASSERT_FALSE(decoder.BeginsDecoding());
+    decoder.SetParameterSets(alone.data.data() + 1, alone.prefix, 320, 240, alone.table);
+    EXPECT_FALSE(decoder.BeginsDecoding()) << "fewer copies of the same sets reopened the decoder";
+    decoder.SetParameterSets(copies.data.data() + 1, copies.prefix, 320, 240, copies.table);
+    EXPECT_FALSE(decoder.BeginsDecoding()) << "more copies of the same sets reopened the decoder";
+
+    spec.width = 640;
+    spec.height = 480;
+    const std::vector<CorvTestFrame> larger = CorvTestStreams::Encode(spec);
+    ASSERT_FALSE(larger.empty());
+    KeyFrameInput other = KeyFrameBehind({}, larger[0].bytes);
+    decoder.SetParameterSets(other.data.data() + 1, other.prefix, 640, 480, other.table);
+    EXPECT_TRUE(decoder.BeginsDecoding()) << "other sets kept the decoder";
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, RecordAsExtradataTest, ::testing::Values(kEncTypeH264, kEncTypeH265),

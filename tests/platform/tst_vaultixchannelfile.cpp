@@ -1,8 +1,11 @@
 // The backup program's channel recording: a stream cut into MP4 files of the packet length,
-// each starting at a key frame and playing whole, whatever the stream's shape.
+// each starting at a key frame and playing whole, whatever the stream's shape; a write that
+// fails (a full disk, made with a file-size limit) ends the file at its last whole fragment.
 
+#include "FileSizeLimit.h"
 #include "MediaFileProbe.h"
 #include "NyTestStream.h"
+#include "OutsidePlayerVerdict.h"
 #include "VaultixChannelFile.h"
 
 #include <QDir>
@@ -57,6 +60,8 @@ private slots:
     void streamInAnyChunking();
     void aFileLeftOpenPlaysToItsLastFragment();
     void aNewPacketLengthEndsTheOpenFileByIt();
+    void aFailedWriteEndsTheFileAtItsLastWholeFragment_data();
+    void aFailedWriteEndsTheFileAtItsLastWholeFragment();
 };
 
 void tst_VaultixChannelFile::filesOfThePacketLength_data()
@@ -186,6 +191,73 @@ void tst_VaultixChannelFile::aNewPacketLengthEndsTheOpenFileByIt()
     for (const QString& file : fixture.Files())
         pictures << MediaFileProbe::Decode(fixture.dir.filePath(file)).pictures;
     QCOMPARE(pictures, (QList<int>{50, 30, 30, 30, 10}));
+}
+
+void tst_VaultixChannelFile::aFailedWriteEndsTheFileAtItsLastWholeFragment_data()
+{
+    // Where the file's writes begin to fail, as a share of the whole recording's size (its
+    // 75 pictures in groups of 10); 0 for a limit inside its header.
+    QTest::addColumn<double>("limitShare");
+    QTest::newRow("in the header") << 0.0;
+    QTest::newRow("in the middle") << 0.5;
+    QTest::newRow("in its last fragment, written as it closes") << 0.97;
+}
+
+void tst_VaultixChannelFile::aFailedWriteEndsTheFileAtItsLastWholeFragment()
+{
+    QFETCH(double, limitShare);
+    const Frames frames = Encode(1, 75, 10, 1600000000000);
+    qint64 whole_bytes = 0;
+    {
+        Fixture whole(60000);
+        whole.Feed(frames);
+        whole.file.Close(QStringLiteral("stop"));
+        QCOMPARE(whole.Files().size(), 1);
+        whole_bytes = QFileInfo(whole.dir.filePath(whole.Files().constFirst())).size();
+    }
+
+    Fixture fixture(60000);
+    {
+        const FileSizeLimit limit(limitShare > 0 ? rlim_t(double(whole_bytes) * limitShare) : 64);
+        fixture.Feed(frames);
+        fixture.file.Close(QStringLiteral("stop"));
+    }
+    const QStringList cut = fixture.journal.filter(QStringLiteral(" cut at its last whole fragment ("));
+    if (limitShare == 0) {
+        // Nothing plays: no file is left, and a disk that stays full is said once, however
+        // many key frames try a new file.
+        QVERIFY(fixture.Files().isEmpty());
+        QVERIFY(fixture.finished.isEmpty());
+        QVERIFY(cut.isEmpty());
+        QCOMPARE(fixture.journal.filter(QStringLiteral(" cannot be written (write failed, File too large)")).size(), 1);
+        return;
+    }
+    QVERIFY2(!cut.isEmpty(), qPrintable(fixture.journal.join(QLatin1Char('\n'))));
+    // A cut file plays clean to its end, as many pictures as the journal says, whole groups.
+    static const QRegularExpression kCut(QStringLiteral("^file (.*) cut at .*: (\\d+) pictures, ([0-9.]+) s$"));
+    for (const QString& line : cut) {
+        const QRegularExpressionMatch m = kCut.match(line);
+        QVERIFY2(m.hasMatch(), qPrintable(line));
+        QVERIFY2(line.contains(QLatin1String(", File too large)")), qPrintable(line));
+        const OutsidePlayerVerdict verdict = OutsidePlayerVerdict::Of(m.captured(1));
+        QVERIFY2(verdict.Accepted(), qPrintable(line + QLatin1Char('\n') + verdict.errors));
+        const MediaFileProbe probe = MediaFileProbe::Decode(m.captured(1));
+        QVERIFY(probe.first_is_key);
+        QCOMPARE(probe.pictures, m.captured(2).toInt());
+        QCOMPARE(probe.pictures % 10, 0);
+        QCOMPARE(m.captured(3).toDouble(), probe.pictures * 0.04);
+    }
+    // The next key frame begins a new file, which is cut too or, smaller, ends whole.
+    for (const QString& file : fixture.Files()) {
+        const OutsidePlayerVerdict verdict = OutsidePlayerVerdict::Of(fixture.dir.filePath(file));
+        QVERIFY2(verdict.Accepted(), qPrintable(file + QLatin1Char('\n') + verdict.errors));
+    }
+    const MediaFileProbe first = MediaFileProbe::Decode(fixture.dir.filePath(fixture.Files().constFirst()));
+    if (limitShare > 0.9)
+        QCOMPARE(first.pictures, 70);
+    else
+        QVERIFY2(first.pictures > 0 && first.pictures < 70, qPrintable(QString::number(first.pictures)));
+    QCOMPARE(fixture.finished, fixture.Files());
 }
 
 QTEST_GUILESS_MAIN(tst_VaultixChannelFile)

@@ -8,11 +8,14 @@
 // can, and when they cannot none is deleted and recording stops until space comes back. Those
 // that would free nothing (linked elsewhere too) are never deleted for space, what the operator
 // deletes by hand or other programs free or take is followed, and a limit the client changed
-// holds from the program's next start.
+// holds from the program's next start. On a small real disk that an operator's file fills while
+// it records, the status file keeps saying what it does (the stop included) and every recording
+// cut by the full disk plays clean to its end.
 
 #include "BackupStatusFile.h"
 #include "DeviceSimProcess.h"
 #include "MediaFileProbe.h"
+#include "OutsidePlayerVerdict.h"
 #include "RunTree.h"
 
 #include <QDirIterator>
@@ -127,6 +130,22 @@ public:
             m_program.kill();
             m_program.waitForFinished();
         }
+        if (m_bMounted)
+            QProcess::execute(QStringLiteral("umount"), {Records()});
+    }
+    // Before Start: the record folder on a file system of its own of that many MiB; why not,
+    // empty when it is mounted.
+    QString MountSmallDisk(int mib)
+    {
+        QDir().mkpath(Records());
+        QProcess mount;
+        mount.setProcessChannelMode(QProcess::MergedChannels);
+        mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                              QStringLiteral("size=%1m").arg(mib), QStringLiteral("tmpfs"), Records()});
+        if (!mount.waitForFinished(kWait_ms) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
+            return QStringLiteral("mount -t tmpfs failed: %1").arg(QString::fromUtf8(mount.readAll()).trimmed());
+        m_bMounted = true;
+        return {};
     }
 
     // Quits the program unless it has ended; what went wrong in its run, empty when nothing did:
@@ -276,6 +295,7 @@ private:
     QProcessEnvironment m_environment;
     QByteArray m_output;
     bool m_bReading = false;
+    bool m_bMounted = false;
     quint16 m_port = 0;
     int m_diskLimit_gib = 1;
 };
@@ -299,6 +319,7 @@ private slots:
     void recordingsLinkedElsewhereAreNotDeletedForSpace();
     void coverFollowsWhatOthersAndTheOperatorDo();
     void aLimitChangedByTheClientHoldsFromTheNextStart();
+    void aDiskFilledWhileRecordingKeepsTheStatusAndWholeFiles();
 
 private:
     // An install whose plan covers old recordings, on the pretend disk, checked every second.
@@ -694,6 +715,89 @@ void tst_VaultixRecording::aLimitChangedByTheClientHoldsFromTheNextStart()
                              kWait_ms);
     QCOMPARE(install.Count(QStringLiteral("deleted ")), deleted.size());
     QCOMPARE(install.Count(QStringLiteral("disk full: ")), 0);
+}
+
+// Files the journal says were opened and not yet ended (closed, cut, or removed unwritten).
+int FilesOpen(const Install& install)
+{
+    static const QRegularExpression kOpened(QStringLiteral("^file (.*) opened$"));
+    int open = 0;
+    const QStringList journal = install.Journal();
+    for (const QString& line : journal) {
+        const QRegularExpressionMatch m = kOpened.match(line);
+        if (m.hasMatch() && journal.filter(QStringLiteral("file %1 ").arg(m.captured(1))).size() < 2)
+            ++open;
+    }
+    return open;
+}
+
+// Writes a file until the disk refuses more; its size.
+qint64 FillDisk(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return -1;
+    const QByteArray chunk(64 * kKiB, 'x');
+    qint64 written_bytes = 0;
+    for (qint64 written = chunk.size(); written > 0; written_bytes += written)
+        written = file.write(chunk);
+    return written_bytes;
+}
+
+void tst_VaultixRecording::aDiskFilledWhileRecordingKeepsTheStatusAndWholeFiles()
+{
+    Install& install = NewInstall();
+    const QString unmounted = install.MountSmallDisk(8);
+    if (!unmounted.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("needs a small disk of its own to fill: %1").arg(unmounted)));
+    // The disk rules' limit is at least 1 GiB: they see this 8 MiB disk through a pretend one
+    // 1 GiB larger, which the files on it fill as they fill the real one. No deleting for space.
+    install.SetMainInfo(R"(Name="" PacketTime="15" Cover="0" Reservetime="0" Linkpackettime="1")");
+    install.SetEnvironment(QStringLiteral("VAULTIX3_DISK_MIB"), QString::number(kLimit_mib + 8));
+    install.SetEnvironment(QStringLiteral("VAULTIX3_DISK_CHECK_S"), QStringLiteral("1"));
+    // Files long enough to be open when the disk fills.
+    install.SetEnvironment(QStringLiteral("VAULTIX3_PACKET_S"), QStringLiteral("600"));
+    QVERIFY(install.Start(Install::Channel(1, 0) + Install::Channel(1, 1), kRegular));
+    QTRY_VERIFY_WITH_TIMEOUT(install.State(1, 0) == QLatin1String(kBackupStateRecording) &&
+                                 install.State(1, 1) == QLatin1String(kBackupStateRecording),
+                             kWait_ms);
+    // A few fragments in each file.
+    QTRY_VERIFY_WITH_TIMEOUT(install.Recordings().size() == 2 &&
+                                 QFileInfo(install.Recordings().at(0)).size() > 64 * kKiB &&
+                                 QFileInfo(install.Recordings().at(1)).size() > 64 * kKiB,
+                             kWait_ms);
+    const QString status = BackupStatusFilePath(install.Records());
+
+    // The operator's file takes the rest of the disk; the rules see it at their next check.
+    const QString operatorFile = install.Records() + QStringLiteral("/operator copy.bin");
+    QVERIFY(FillDisk(operatorFile) > 0);
+    {
+        QFile file(operatorFile);
+        QVERIFY(file.resize(file.size() + 4 * kMiB)); // its blocks unwritten: only the rules see them
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(install.State(1, 0) == QLatin1String(kBackupStateDiskFull) &&
+                                 install.State(1, 1) == QLatin1String(kBackupStateDiskFull),
+                             kWait_ms);
+    QVERIFY(QFileInfo(status).size() > 0);
+    QTRY_COMPARE_WITH_TIMEOUT(FilesOpen(install), 0, kWait_ms);
+    // Both recordings open as the disk filled ended at a whole fragment; every file left plays
+    // clean to its end.
+    QVERIFY2(install.Count(QStringLiteral("Front DVR_1_")) >= 2 && install.Count(QStringLiteral("Front DVR_2_")) >= 2,
+             qPrintable(install.Journal().join(QLatin1Char('\n'))));
+    QVERIFY2(install.Count(QStringLiteral(" cut at its last whole fragment (")) >= 2,
+             qPrintable(install.Journal().filter(QStringLiteral("file ")).join(QLatin1Char('\n'))));
+    for (const QString& file : install.Recordings()) {
+        const OutsidePlayerVerdict verdict = OutsidePlayerVerdict::Of(file);
+        QVERIFY2(verdict.Accepted(), qPrintable(file + QLatin1Char('\n') + verdict.errors));
+        QVERIFY2(verdict.duration_s > 0, qPrintable(file));
+    }
+
+    // Space back: recording goes on and the status says so.
+    QVERIFY(QFile::remove(operatorFile));
+    QTRY_VERIFY_WITH_TIMEOUT(install.State(1, 0) == QLatin1String(kBackupStateRecording) &&
+                                 install.State(1, 1) == QLatin1String(kBackupStateRecording),
+                             kWait_ms);
+    QCOMPARE(install.Count(QStringLiteral("disk space back; recording goes on")), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_VaultixRecording)

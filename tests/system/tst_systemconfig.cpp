@@ -46,6 +46,7 @@ private slots:
     void saveTakesContextButDeviceDefaults();
     void autoStartEntry_data();
     void autoStartEntry();
+    void anAutoStartEntryThatCannotBeWrittenIsTold();
     void autoStartExecQuoting_data();
     void autoStartExecQuoting();
     void restartOnlyForNewLanguage_data();
@@ -604,6 +605,26 @@ void tst_SystemConfig::autoStartEntry()
         QVERIFY(text.contains("\nType=Application\n"));
         QVERIFY2(text.contains("\nExec=\"" + QCoreApplication::applicationFilePath().toUtf8() + "\"\n"), text);
     }
+}
+
+// The settings are saved all the same; the notice says the entry is not as asked.
+void tst_SystemConfig::anAutoStartEntryThatCannotBeWrittenIsTold()
+{
+    const QString entry = m_xdg.path() + "/autostart/Welo.desktop";
+    QFile::remove(entry);
+    QVERIFY(QDir().mkpath(entry + "/inside"));
+    SystemConfigFixture fixture("[Basic]\nAutoPower=false\n");
+    RecordingSettingsHost host;
+    TestSystemConfig dialog(nullptr, fixture.Context(), host);
+    Child<QCheckBox>(dialog, "ckbAutoStart")->setChecked(true);
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("The autostart entry .*Welo.desktop cannot be written \\(.+\\)"));
+    QVERIFY(dialog.SaveConfig());
+    QVERIFY(fixture.Context().m_bAutoPower);
+    QVERIFY(QFileInfo(entry + "/inside").isDir());
+    QVERIFY2(SystemConfigFixture::HintTexts().contains(TranslateKey("Main.Start with the system could not be set.")),
+             qPrintable(SystemConfigFixture::HintTexts().join('|')));
+    QVERIFY(QDir(entry).removeRecursively());
 }
 
 void tst_SystemConfig::autoStartExecQuoting_data()

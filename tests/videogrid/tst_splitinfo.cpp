@@ -1,12 +1,15 @@
 // Split tables: SplitInfo.xml, the built-in defaults, the edge lattice and the preview pictures.
 #include "CMosaiqSkin.h"
 #include "DefaultSplits.h"
+#include "FileSizeLimit.h"
 #include "GridFixture.h"
 #include "SplitInfoMetaType.h"
 #include "XMLSplitInfo.h"
 
 #include <QImage>
 #include <QtTest>
+
+#include <optional>
 
 class tst_SplitInfo : public QObject
 {
@@ -15,6 +18,8 @@ private slots:
     void noFileGivesDefaults();
     void noOrganisationFolderWritesNothing();
     void writeThenReadIsExact();
+    void aFailedWriteKeepsTheFileBefore_data();
+    void aFailedWriteKeepsTheFileBefore();
     void splitsArePlacedByNid();
     void unusableFileGivesDefaults_data();
     void unusableFileGivesDefaults();
@@ -116,6 +121,46 @@ void tst_SplitInfo::writeThenReadIsExact()
         QCOMPARE(skin->m_normalSplits[k], expectedNormal[k]);
         QCOMPARE(skin->m_customSplits[k], expectedCustom[k]);
     }
+}
+
+void tst_SplitInfo::aFailedWriteKeepsTheFileBefore_data()
+{
+    QTest::addColumn<bool>("folderInPlace");
+    // A full disk: the new file's writes fail past a few bytes.
+    QTest::newRow("file-size limit") << false;
+    QTest::newRow("folder in the file's place") << true;
+}
+
+// The edit stays in the tables; the file keeps the splits before and the failure is returned
+// and logged.
+void tst_SplitInfo::aFailedWriteKeepsTheFileBefore()
+{
+    QFETCH(bool, folderInPlace);
+    GridFixture fixture;
+    CMosaiqSkin* skin = CMosaiqSkin::GetInstance();
+    skin->LoadSplits();
+    QVERIFY(XMLSplitInfo::WriteSplitInfo());
+    const QByteArray before = fixture.ReadSplitInfo();
+    if (folderInPlace) {
+        QVERIFY(QFile::remove(fixture.SplitInfoPath()));
+        QVERIFY(QDir().mkpath(fixture.SplitInfoPath() + QStringLiteral("/inside")));
+    }
+    FillDistinctTables(skin);
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("The splits cannot be saved to .*SplitInfo.xml \\(.+\\)")));
+    std::optional<FileSizeLimit> limit;
+    if (!folderInPlace)
+        limit.emplace(64);
+    const bool written = XMLSplitInfo::WriteSplitInfo();
+    limit.reset();
+    QVERIFY(!written);
+    QCOMPARE(skin->m_customSplits[4], SplitOf(1, 1, {{0, 0, 1, 1}}));
+    if (folderInPlace)
+        QVERIFY(QFileInfo(fixture.SplitInfoPath() + QStringLiteral("/inside")).isDir());
+    else
+        QCOMPARE(fixture.ReadSplitInfo(), before);
+    QCOMPARE(QDir(fixture.Tree().OrgFolder()).entryList({QStringLiteral("SplitInfo.xml*")}, QDir::AllEntries),
+             QStringList{QStringLiteral("SplitInfo.xml")});
 }
 
 void tst_SplitInfo::splitsArePlacedByNid()

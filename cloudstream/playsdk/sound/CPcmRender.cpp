@@ -184,13 +184,17 @@ void CPcmRender::Drain()
     if (!m_stream || pa_stream_get_state(m_stream) != PA_STREAM_READY)
         return;
     const auto now = std::chrono::steady_clock::now();
-    const auto deadline = (m_slotEnds.empty() ? now : std::max(now, m_slotEnds.back())) +
-                          std::chrono::milliseconds(kDrainSlackMs);
+    const auto lastSlotEnd = m_slotEnds.empty() ? now : std::max(now, m_slotEnds.back());
+    const auto deadline = lastSlotEnd + std::chrono::milliseconds(kDrainSlackMs);
     pa_operation* draining = pa_stream_drain(m_stream, nullptr, nullptr);
     if (!draining)
         return;
-    // The loop stays free meanwhile, as while waiting for a slot.
-    while (pa_operation_get_state(draining) == PA_OPERATION_RUNNING && std::chrono::steady_clock::now() < deadline) {
+    // The server acknowledges the drain once its sink has taken the data, which may be long
+    // before it has played it: the wait lasts until the last slot has played too. The loop
+    // stays free meanwhile, as while waiting for a slot.
+    while ((pa_operation_get_state(draining) == PA_OPERATION_RUNNING ||
+            std::chrono::steady_clock::now() < lastSlotEnd) &&
+           std::chrono::steady_clock::now() < deadline) {
         pa_threaded_mainloop_unlock(m_loop);
         std::this_thread::sleep_for(kDrainPollInterval);
         pa_threaded_mainloop_lock(m_loop);

@@ -38,9 +38,9 @@ public:
 
     int Open(int channels, int samplesPerSec, int bitsPerSample) override;
     int Close() override;
-    // Waits until what was written has played (at most until the last slot's end and a little
-    // more), as before the output is opened again for another format: closed at once, the sound
-    // still queued was lost.
+    // Waits until what was written has played: until the last slot's end, and until the server
+    // has drained the stream, at most a little past that end; as before the output is opened
+    // again for another format: closed at once, the sound still queued was lost.
     void Drain();
     int Write(const uint8_t* data, int size) override;
     bool SetVolume(int percent) override;

@@ -1,8 +1,11 @@
-// The settings dialog at its first group and scrolled to the recording group.
+// The settings dialog at its first group and scrolled to the recording group, and the notice of
+// a start with the system that could not be set.
 #include "PageGalleryHost.h"
 #include "PageGalleryRegistry.h"
 
 #include "CGlobalContext.h"
+#include "CHintDialog.h"
+#include "CInitLanguage.h"
 #include "CSystemConfig.h"
 #include "ISystemConfigHost.h"
 
@@ -39,4 +42,10 @@ REGISTER_GALLERY_PAGE("system_config_record", QSize(800, 600), false, [](PageGal
         dialog->ScrollAnimation()->setCurrentTime(CSystemConfig::kScroll_ms);
     });
     return dialog;
+});
+REGISTER_GALLERY_PAGE("system_config_autostart_failed", QSize(), false, [](PageGalleryHost&) -> QWidget* {
+    auto* hint = new CHintDialog(nullptr);
+    hint->SetHint(TranslateKey(QStringLiteral("Main.Start with the system could not be set.")),
+                  CHintDialog::PLAIN_HINT);
+    return hint;
 });
