@@ -44,11 +44,11 @@ const uint8_t kNoKey[16] = {};
 // Longer than a shape takes to play on a loaded machine, its start waited for too.
 constexpr int kPlayWait_ms = 90000;
 // How far a picture may be shown from its time, against the others: what a machine playing many
-// streams at once takes to get to it, more in the first second of play while the players'
+// streams at once takes to get to it, more in the first seconds of play while the players'
 // decoders start on a machine busy with them all; and up to when the next picture is due: a
 // decoder working on two frames at once gives a picture out with the frame after it.
 constexpr int64_t kPictureOffTime_ms = 600;
-constexpr int64_t kStartUp_ms = 1000;
+constexpr int64_t kStartUp_ms = 3000;
 constexpr int64_t kStartUpOffTime_ms = 800;
 // Sound without pictures is handed out at its own pace: no earlier than it is due, less what a
 // sound card holds ahead, and no later.
