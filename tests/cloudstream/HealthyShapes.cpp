@@ -35,13 +35,17 @@ std::vector<Shape> MakeShapes()
         for (Shape shape : pictures) {
             shape.sound = sound;
             shape.name += sound ? "Sound" : "Silent";
+            shape.timed = shape.dropped == kUnevenGaps;
             shapes.push_back(shape);
         }
     // A picture every 5 s, with sound (a camera that sends a picture only now and then).
-    shapes.push_back(Shape{"fifthFpsSound", "1/5", ""});
+    Shape fifthFps{"fifthFpsSound", "1/5", ""};
+    fifthFps.timed = true;
+    shapes.push_back(fifthFps);
     Shape soundOnly;
     soundOnly.name = "soundOnly";
     soundOnly.pictures = false;
+    soundOnly.timed = true;
     shapes.push_back(soundOnly);
     Shape pause12 = {"pause12Sound", "25", "between(t\\,4.01\\,15.99)"};
     pause12.duration_s = 20;

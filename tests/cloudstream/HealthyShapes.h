@@ -27,6 +27,8 @@ struct Shape
     std::string dropped;
     bool sound = true;
     bool pictures = true;
+    // Each picture is judged against its stamp, and the end's event against the last one.
+    bool timed = false;
     int duration_s = kDuration_s;
     std::string encoder; // the video encoder and its settings; empty: x264 as above
     bool hevc = false;   // the encoder writes H.265

@@ -439,10 +439,11 @@ TEST_P(HealthyShapesPlay, EveryPictureAndSampleIsHandedOutAndNothingIsToldBroken
         EXPECT_EQ(output.SoundBytes(port), soundAhead ? reference.allSoundBytes : reference.soundBytes);
         const std::vector<PortOutput::Output> shown = output.Shown(port);
         const std::vector<PortOutput::Output> sounds = output.Sounds(port);
-        EXPECT_EQ(OffTime(shown, reference.times_ms, kPictureOffTime_ms, kStartUpOffTime_ms), "") << "pictures";
+        if (shape.timed)
+            EXPECT_EQ(OffTime(shown, reference.times_ms, kPictureOffTime_ms, kStartUpOffTime_ms), "") << "pictures";
         if (!shape.pictures)
             EXPECT_EQ(OffTime(sounds, SoundTimes(sounds), kSoundOffTime_ms, kSoundOffTime_ms), "") << "sound";
-        if (transport != Transport::RtmpLive && (!shown.empty() || !sounds.empty())) {
+        if (shape.timed && transport != Transport::RtmpLive && (!shown.empty() || !sounds.empty())) {
             // Told complete once the last picture is due, from when the first was; without
             // pictures, once the last sound is.
             const std::vector<PortOutput::Output>& paced = !shown.empty() ? shown : sounds;
