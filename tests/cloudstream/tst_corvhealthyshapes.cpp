@@ -49,7 +49,7 @@ constexpr int kPlayWait_ms = 90000;
 // decoder working on two frames at once gives a picture out with the frame after it.
 constexpr int64_t kPictureOffTime_ms = 600;
 constexpr int64_t kStartUp_ms = 3000;
-constexpr int64_t kStartUpOffTime_ms = 800;
+constexpr int64_t kStartUpOffTime_ms = 1200;
 // Sound without pictures is handed out at its own pace: no earlier than it is due, less what a
 // sound card holds ahead, and no later.
 constexpr int64_t kSoundOffTime_ms = 1000;
