@@ -114,7 +114,7 @@ int CDecGraph::StopConvMp4()
         SdkLog(3, kPlaySdkLogTag, "port=%d, the recording left out sound it could not convert to its track", m_port);
     // A file begun from a key frame's parameter sets whose pictures never reached it (none
     // decoded) has no track a reader can open.
-    if (result >= 0 && m_mp4Writer->picturesWritten() == 0) {
+    if (result >= 0 && m_mp4Writer->picturesWritten() == 0 && !m_mp4Writer->soundAlone()) {
         SdkLog(3, kPlaySdkLogTag, "port=%d, the recording holds no picture", m_port);
         result = -1;
     }
@@ -332,6 +332,7 @@ void CDecGraph::Reset()
     m_render.BetweenSteps([this] {
         m_render.frames().Clear();
         m_render.audioPool().Reset();
+        m_soundBeforePictures.clear();
         m_endPending.store(false);
         m_streamEnded.store(false);
         m_started.store(false);
@@ -388,7 +389,12 @@ bool CDecGraph::softwareDecoding() const
 void CDecGraph::OnKeyFrame(const Corv_Play_Frame& frame)
 {
     m_started.store(true);
-    m_firstKeyFrameSeen.store(true);
+    // The sound that came ahead of the first picture is heard from its time on.
+    if (!m_firstKeyFrameSeen.exchange(true)) {
+        while (!m_soundBeforePictures.empty() && m_soundBeforePictures.front().frame.timeStamp < frame.timeStamp)
+            m_soundBeforePictures.pop_front();
+        PassKeptSound();
+    }
     if (m_clockBase.load() == 0) {
         m_clockBase.store(SdkGetTickMs());
         m_timeStampBase.store(DecodeTimeOf(frame));
@@ -812,7 +818,8 @@ uint64_t CDecGraph::TailDueTick() const
 
 int CDecGraph::RemainingFrames() const
 {
-    const int queued = m_render.frames().Count();
+    // Sound alone plays until its last buffer is handed out.
+    const int queued = m_render.frames().Count() + (m_soundAlone.load() ? m_render.SoundWaiting() : 0);
     return m_endPending.load() || m_draining.load() ? queued + 1 : queued;
 }
 
@@ -932,10 +939,77 @@ int CDecGraph::decodeAudio(const Corv_Play_Frame& frame)
         SdkLog(2, kPlaySdkLogTag, " CDecGraph::decodeAudio, frame size 0");
         return 0;
     }
-    if (!m_firstKeyFrameSeen.load() && m_transmode != 2) {
+    if (!m_firstKeyFrameSeen.load() && m_transmode != 2 && !m_soundAlone.load())
+        return WaitForPictures(frame);
+    // The sound kept before the pictures goes first: a recording's frame is offered again until
+    // it has gone, a live stream's waits behind it.
+    if (!PassKeptSound()) {
+        if (m_transmode == 0)
+            return -1;
+        KeepSound(frame);
+        return 0;
+    }
+    return PassAudio(frame);
+}
+
+void CDecGraph::KeepSound(const Corv_Play_Frame& frame)
+{
+    KeptSound kept;
+    kept.frame = frame;
+    kept.bytes.assign(frame.data, frame.data + frame.size);
+    m_soundBeforePictures.push_back(std::move(kept));
+    if (m_soundBeforePictures.size() > kSoundKeptBeforePictures)
+        m_soundBeforePictures.pop_front();
+}
+
+int CDecGraph::WaitForPictures(const Corv_Play_Frame& frame)
+{
+    if (frame.size < 0 || !frame.data)
+        return 0;
+    // Video came, but not its key frame yet: the sound is heard from the key frame on.
+    if (m_videoCame.load()) {
+        m_soundBeforePictures.clear();
         SdkLog(2, kPlaySdkLogTag, " CDecGraph::decodeAudio, not find I frame, transmode=%d", m_transmode);
         return 0;
     }
+    if (!m_soundBeforePictures.empty() && frame.timeStamp < m_soundBeforePictures.front().frame.timeStamp)
+        m_soundBeforePictures.clear(); // its stamps started again
+    KeepSound(frame);
+    const uint64_t span_ms = frame.timeStamp - m_soundBeforePictures.front().frame.timeStamp;
+    if (span_ms < kSoundAloneAfter_ms && m_soundBeforePictures.size() < kSoundKeptBeforePictures)
+        return 0;
+    m_soundAlone.store(true);
+    SdkLog(3, kPlaySdkLogTag, "port=%d, played as sound alone: %llu ms of sound came without a picture", m_port,
+           static_cast<unsigned long long>(span_ms));
+    PassKeptSound(); // what the pool does not take now goes at the next frame's input
+    return 0;
+}
+
+void CDecGraph::PassKeptSoundToPool()
+{
+    if (!m_soundAlone.load())
+        return; // with pictures, the next frame's input takes it
+    std::lock_guard<std::mutex> input(m_inputLock);
+    PassKeptSound();
+}
+
+bool CDecGraph::PassKeptSound()
+{
+    while (!m_soundBeforePictures.empty()) {
+        if (m_render.audioPool().FreeCount() == 0)
+            return false;
+        KeptSound& sound = m_soundBeforePictures.front();
+        Corv_Play_Frame frame = sound.frame;
+        frame.data = sound.bytes.data();
+        if (PassAudio(frame) < 0)
+            return false;
+        m_soundBeforePictures.pop_front();
+    }
+    return true;
+}
+
+int CDecGraph::PassAudio(const Corv_Play_Frame& frame)
+{
     if (m_audioPaused.load())
         return 0;
     if (frame.size < 0 || !frame.data) {
@@ -969,7 +1043,8 @@ int CDecGraph::decodeAudio(const Corv_Play_Frame& frame)
 int CDecGraph::decodeAudioPiece(const Corv_Play_Frame& frame)
 {
     CPicturePool& pool = m_render.audioPool();
-    if (m_transmode == 1 || m_transmode == 2) {
+    // Sound alone waits in the pool for its time: that is no latency to trim.
+    if ((m_transmode == 1 || m_transmode == 2) && !m_soundAlone.load()) {
         const int waiting = pool.ReadyCount();
         if (waiting > kAudioBacklogLogged)
             SdkLog(3, kPlaySdkLogTag, "audio buf count = %d", waiting);
@@ -1043,6 +1118,17 @@ void CDecGraph::RecordAac(const Corv_Play_Frame& frame)
 
 void CDecGraph::RecordSound(const uint8_t* pcm, int size, uint64_t time_ms, int rate, int channels)
 {
+    // A recording of sound alone begins with its first sound; it waits for no picture.
+    if (m_soundAlone.load() && m_mp4Writer && !m_mp4Writer->headerTried() && !m_mp4HasVideo) {
+        m_recordingSound.WaitForPictures(false);
+        if (m_mp4Writer->WriteSoundHeader(rate, channels) < 0) {
+            SdkLog(4, kPlaySdkLogTag, "port=%d, the recording cannot begin: %s", m_port,
+                   m_mp4Writer->failure().c_str());
+            NoteMp4Loss(1, ("its file could not be begun: " + m_mp4Writer->failure()).c_str());
+        } else {
+            m_recordingSound.Start(time_ms, *m_mp4Writer);
+        }
+    }
     m_recordingSound.Add(pcm, size, time_ms, rate, channels, m_currentTime.load(), m_mp4Writer.get());
 }
 

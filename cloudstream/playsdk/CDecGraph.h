@@ -52,6 +52,11 @@ public:
     static constexpr uint64_t kReportInterval_ms = 1000;
     // A render time this far behind the clock is logged.
     static constexpr uint64_t kLateLogMs = 15;
+    // Sound this long (or this many frames) with no video at all is a stream of sound alone. An
+    // encoder of few pictures a second writes its first picture a second or two after the sound
+    // that goes with it.
+    static constexpr uint64_t kSoundAloneAfter_ms = 3000;
+    static constexpr size_t kSoundKeptBeforePictures = 400;
     // A stop waits this long at most for the listener's call with sound to come back.
     static constexpr int kSoundReturnWait_ms = 2000;
 
@@ -143,6 +148,11 @@ public:
     }
 
     bool audioPaused() const { return m_audioPaused.load(); }
+    // Any thread: the stream's sound plays alone, paced by its own stamps: no video came with it.
+    bool soundAlone() const { return m_soundAlone.load(); }
+    // Audio thread, its pool empty: the sound kept waiting for room in it goes on, also when no
+    // more comes in (a live stream's end).
+    void PassKeptSoundToPool();
     int speedIndex() const { return m_speedIndex.load(); }
     // Time stamp of the last video frame taken for decoding; 0 after a reset.
     uint64_t currentTime() const { return m_currentTime.load(); }
@@ -154,6 +164,18 @@ public:
 private:
     // Input thread, under the input lock: one frame of at most kMaxAudioFrameBytes (AAC any).
     int decodeAudioPiece(const Corv_Play_Frame& frame);
+    // Input lock held: sound before the first key frame waits for pictures: it is heard from the
+    // first picture's time on; kSoundAloneAfter_ms of it without any video is a stream of sound
+    // alone, played from its start.
+    int WaitForPictures(const Corv_Play_Frame& frame);
+    // Input lock held: the sound kept before the pictures goes on to be played, as much as the
+    // audio pool takes; true once none is left.
+    bool PassKeptSound();
+    // Input lock held: a copy of the frame goes behind the sound kept (at most
+    // kSoundKeptBeforePictures frames, the oldest dropped).
+    void KeepSound(const Corv_Play_Frame& frame);
+    // Input lock held: sound to be played (in pieces, decoded).
+    int PassAudio(const Corv_Play_Frame& frame);
     // Input lock held.
     int TakeFrame(const Corv_Play_Frame& frame, bool immediate, DecDelivery& delivery);
     void OnKeyFrame(const Corv_Play_Frame& frame);
@@ -299,6 +321,15 @@ private:
     int m_audioBacklog = 0;
     uint64_t m_audioBacklogSince_ms = 0; // when the backlog began
     std::atomic<bool> m_audioPaused{false};
+    // Sound that came before the first key frame (input lock), and whether the stream turned
+    // out to be sound alone.
+    struct KeptSound
+    {
+        Corv_Play_Frame frame = {};
+        std::vector<uint8_t> bytes;
+    };
+    std::deque<KeptSound> m_soundBeforePictures;
+    std::atomic<bool> m_soundAlone{false};
 
     // Flags and clock shared by the input, render and caller threads.
     std::atomic<bool> m_started{false};

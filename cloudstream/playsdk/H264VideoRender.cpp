@@ -5,6 +5,7 @@
 #include "PlaySdkLogTag.h"
 #include "SdkLog.h"
 #include "SdkTick.h"
+#include "SoundAloneClock.h"
 #include "SoundHoles.h"
 #include "SoundLead.h"
 #include "SpeedScale.h"
@@ -120,6 +121,8 @@ void H264VideoRender::StartRenderThread()
 
 void H264VideoRender::StartAudioThread()
 {
+    if (OnAudioThread())
+        return; // running; and a stop may be joining it, holding the thread lock
     m_audioWanted.store(true);
     std::lock_guard<std::mutex> lock(m_audioThreadLock);
     if (!m_audioThread.started() && !m_audioStop.load())
@@ -166,24 +169,32 @@ void H264VideoRender::AudioThread()
     uint64_t holeEnd = 0;  // tick until which a hole in the sound is waited out
     SoundHoles holes;
     SoundLead lead;
+    SoundAloneClock alone;
+    const auto hold = [&](bool holding) {
+        held = holding;
+        m_soundHeld.store(holding);
+    };
     while (!m_audioStop.load()) {
         lead.SeeSpeed(m_graph.speedIndex() == kSpeedIndexNormal);
         if (m_graph.audioPaused()) {
+            alone.Stop();
             std::this_thread::sleep_for(std::chrono::milliseconds(kAudioIdleSleepMs));
             continue;
         }
         // A held buffer is offered again, unless a seek has since made it the old position's.
         if (held && resets != m_graph.Resets()) {
-            held = false;
+            hold(false);
             holeEnd = 0;
         }
         if (!held) {
             resets = m_graph.Resets();
+            if (m_audioPool.ReadyCount() == 0)
+                m_graph.PassKeptSoundToPool();
             if (!m_audioPool.Get(buffer.data(), kAudioSlotBytes, slot)) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(kAudioIdleSleepMs));
                 continue;
             }
-            held = true;
+            hold(true);
             if (m_graph.speedIndex() == kSpeedIndexNormal)
                 holeEnd = holes.WaitUntil(slot.time, resets);
             if (holeEnd > 0)
@@ -203,6 +214,13 @@ void H264VideoRender::AudioThread()
         // At another speed than the sound's, and back from it, the sound keeps step with the pictures.
         const int speedIndex = m_graph.speedIndex();
         const bool normalSpeed = speedIndex == kSpeedIndexNormal;
+        if (m_graph.soundAlone()) {
+            const uint64_t wait_ms = alone.Wait_ms(slot.time, now, speedIndex, resets);
+            if (wait_ms > 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(std::min<uint64_t>(wait_ms, kAudioIdleSleepMs)));
+                continue;
+            }
+        }
         const std::optional<uint64_t> pictures_ms = m_graph.PicturesAt(now);
         SoundLead::Decision decision;
         if (lead.Gated(normalSpeed))
@@ -232,7 +250,8 @@ void H264VideoRender::AudioThread()
         // Sound skipped to keep up with the pictures still goes into a recording.
         m_graph.SoundReturned(taken);
         if (taken) {
-            held = false;
+            hold(false);
+            alone.HandedOut(slot.time, duration_ms);
             holes.HandedOut(slot.time, duration_ms, resets, now);
             if (step == SoundLead::Step::HandOut)
                 lead.HandedOut(time_ms, DurationUs(slot.size - trimmed, bytesPerSecond), now, pictures_ms,

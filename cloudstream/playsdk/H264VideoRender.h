@@ -79,6 +79,8 @@ public:
     CDecVideoFrameList& frames() { return m_frames; }
     const CDecVideoFrameList& frames() const { return m_frames; }
     CPicturePool& audioPool() { return m_audioPool; }
+    // Any thread: the sound buffers not handed out yet, the one the audio thread holds included.
+    int SoundWaiting() const { return m_audioPool.ReadyCount() + (m_soundHeld.load() ? 1 : 0); }
 
 private:
     // Render lock held: what the step does, its callbacks left in delivery.
@@ -97,6 +99,7 @@ private:
     COSThread m_audioThread;
     std::atomic<bool> m_audioStop{false};
     std::atomic<bool> m_audioWanted{false};
+    std::atomic<bool> m_soundHeld{false}; // the audio thread holds a buffer it has not handed out
     // Last: its thread runs render steps on the members above until stopped.
     CTimer m_timer;
 };

@@ -98,6 +98,26 @@ int Mp4Writer::fmtOut_write_header(const uint8_t* prefix, int length, const Para
         m_failure = "no video stream could be made";
         return -1;
     }
+    return WriteContainerHeader();
+}
+
+int Mp4Writer::WriteSoundHeader(int audioRate, int audioChannels)
+{
+    if (m_headerTried)
+        return -1;
+    m_headerTried = true;
+    AddAudioStream(audioRate > 0 ? audioRate : 8000, audioChannels > 0 ? audioChannels : 1);
+    m_audioReady = m_audioStream && OpenAudio();
+    if (!m_audioReady) {
+        m_failure = "no sound track could be made";
+        return -1;
+    }
+    m_soundAlone = true;
+    return WriteContainerHeader();
+}
+
+int Mp4Writer::WriteContainerHeader()
+{
     const int written = avformat_write_header(m_format, nullptr);
     if (written < 0) {
         char reason[AV_ERROR_MAX_STRING_SIZE] = {};

@@ -40,7 +40,12 @@ public:
     static constexpr int kNoConfigRecord = 1;
     int fmtOut_write_header(const uint8_t* prefix, int length, const ParamSetTable& table, int codec, int width,
                             int height, int audioRate, int audioChannels);
+    // A recording of sound alone (no video came): its sound track alone, at the first sound. 0 or
+    // an error; made once, as fmtOut_write_header.
+    int WriteSoundHeader(int audioRate, int audioChannels);
     bool headerWritten() const { return m_headerWritten; }
+    // The file has a sound track and no video track.
+    bool soundAlone() const { return m_soundAlone; }
     bool headerTried() const { return m_headerTried; }
     // Why the file could not be begun; empty while it could.
     const std::string& failure() const { return m_failure; }
@@ -80,6 +85,8 @@ private:
     Mp4Writer() = default;
     void AddVideoStream(int codecId, int width, int height, const uint8_t* record, int recordBytes);
     void AddAudioStream(int rate, int channels);
+    // The streams added: the container's header. 0 or its error.
+    int WriteContainerHeader();
     // The encoder opened for the PCM's channels, or for the first of them that it takes.
     bool OpenAudioEncoder(const AVCodec* encoder);
     bool OpenAudio();
@@ -119,6 +126,7 @@ private:
 
     bool m_headerWritten = false;
     bool m_headerTried = false;
+    bool m_soundAlone = false; // begun with its sound track alone
     std::string m_failure;
     int m_refusedSound = 0;
     bool m_hasFirstVideo = false;

@@ -166,9 +166,14 @@ private:
     // The current segment's start in the playlist and its count of discontinuities before it.
     int64_t SegmentStart_ms() const;
     int32_t SegmentDiscontinuity() const;
+    // The stream whose stamps the frames' times are reckoned from: the video, else the sound.
+    int ClockStream() const;
+    // The first packet of the recording (a picture's, or sound's without pictures) lies at the
+    // segment's start.
+    void BaseOn(const AVPacket* packet);
     // A block of another encode: its first packet's time is the segment's start.
     void RebaseOn(const AVPacket* packet);
-    // A decoded sound frame's own time on the video's clock (ms), from its pts.
+    // A decoded sound frame's own time on the frames' clock (ms), from its pts.
     int64_t AudioTime(int64_t pts) const;
     void StoreFrame(const Corv_Play_Frame& frame, int64_t time_ms, const uint8_t* data, size_t size,
                     int64_t soundPts = INT64_MIN);
@@ -206,7 +211,7 @@ private:
     PcmFromFrame m_pcmFromFrame;
     std::vector<uint8_t> m_pcm;
 
-    // The frames' times: the video decode time m_nBaseDts (of the video stream's time base) lies
+    // The frames' times: the decode time m_nBaseDts (of the clock stream's time base) lies
     // at m_nBaseOffset_ms of the playlist; set by the first key frame, and again by the first
     // packet of a block of another encode (after a discontinuity), whose stamps start anew.
     int64_t m_nBaseDts = -1;
@@ -220,6 +225,7 @@ private:
     bool m_bPlayedThrough = false;
     bool m_bBlockContinues = false;
     int64_t m_nLastTime_ms = 0;
+    int64_t m_nNextSound_ms = -1; // where the last sound frame ends; -1 before any
     std::vector<uint8_t> m_conversion;
     std::vector<uint8_t> m_paramSets; // Annex B parameter sets of length-prefixed video
     int m_nLengthSize = 0;            // 0: the block's video is Annex B already

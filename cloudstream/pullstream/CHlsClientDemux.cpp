@@ -239,8 +239,12 @@ int CHlsClient::DemuxBlock(const uint8_t* data, int len, int64_t deadline_ms)
         if (packet->stream_index == m_nVideoStream) {
             m_bVideoRead = true;
             ConvertVideo(packet);
-        } else if (packet->stream_index == m_nAudioStream)
+        } else if (packet->stream_index == m_nAudioStream) {
+            // Sound without pictures is on its own clock, from its first packet.
+            if (m_nVideoStream < 0 && m_nBaseDts < 0)
+                BaseOn(packet);
             ConvertAudio(packet);
+        }
         av_packet_unref(packet);
     }
     av_packet_free(&packet);
@@ -277,9 +281,13 @@ void CHlsClient::InterleaveByTime()
     // Where the pictures start at this block (an open, a seek, a block after one lost), the sound
     // that starts before its first key picture has no picture to be heard with (at the
     // recording's start, the encoder's priming), as over RTMP.
-    if (!m_bBlockContinues)
+    if (!m_bBlockContinues && m_nVideoStream >= 0)
         while (nextSound < sound.size() && (pictures.empty() || time(sound[nextSound]) < time(pictures.front())))
             ++nextSound;
+    // Sound without pictures begins anywhere: a seek starts at the sound frame of its target.
+    if (m_nVideoStream < 0)
+        for (size_t i = nextSound; i < sound.size(); ++i)
+            m_keyFrames.push_back(KeyFrameEntry{i - nextSound, time(sound[i])});
     for (const StoredFrame& picture : pictures) {
         for (; nextSound < sound.size() && time(sound[nextSound]) < time(picture); ++nextSound)
             m_frames.push_back(sound[nextSound]);
@@ -321,13 +329,29 @@ int32_t CHlsClient::SegmentDiscontinuity() const
                : 0;
 }
 
+int CHlsClient::ClockStream() const
+{
+    return m_nVideoStream >= 0 ? m_nVideoStream : m_nAudioStream;
+}
+
+void CHlsClient::BaseOn(const AVPacket* packet)
+{
+    const int64_t time = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+    if (time == AV_NOPTS_VALUE)
+        return;
+    m_nBaseDts = av_rescale_q(time, m_pFormat->streams[packet->stream_index]->time_base,
+                              m_pFormat->streams[ClockStream()]->time_base);
+    m_nBaseOffset_ms = SegmentStart_ms();
+    m_nBaseDiscontinuity = SegmentDiscontinuity();
+}
+
 void CHlsClient::RebaseOn(const AVPacket* packet)
 {
     const int64_t time = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
-    if (time == AV_NOPTS_VALUE || m_nVideoStream < 0)
+    if (time == AV_NOPTS_VALUE || ClockStream() < 0)
         return;
     m_nBaseDts = av_rescale_q(time, m_pFormat->streams[packet->stream_index]->time_base,
-                              m_pFormat->streams[m_nVideoStream]->time_base);
+                              m_pFormat->streams[ClockStream()]->time_base);
     m_nBaseOffset_ms = SegmentStart_ms();
     m_nBaseDiscontinuity = SegmentDiscontinuity();
     m_bRebase = false;
@@ -337,19 +361,17 @@ void CHlsClient::RebaseOn(const AVPacket* packet)
 
 int64_t CHlsClient::VideoTime(const AVPacket* packet, bool key)
 {
+    // Every picture at its own stamp: a camera's pictures need not be evenly spaced. One without
+    // a stamp stands with the one before.
     const AVStream* stream = m_pFormat->streams[m_nVideoStream];
     const int64_t dts = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
-    const AVRational rate = stream->r_frame_rate;
-    if (key || rate.num <= 0 || rate.den <= 0) {
-        if (dts == AV_NOPTS_VALUE || m_nBaseDts < 0)
-            return m_nLastTime_ms;
-        const int64_t time_ms = av_rescale_q(dts - m_nBaseDts, stream->time_base, AVRational{1, 1000}) + m_nBaseOffset_ms;
-        if (key)
-            SdkLog(3, kPullLogTag, "cur=%lld, total=%lld", static_cast<long long>(time_ms),
-                   static_cast<long long>(m_timeline.total_ms));
-        return time_ms;
-    }
-    return m_nLastTime_ms + 1000 * static_cast<int64_t>(rate.den) / rate.num;
+    if (dts == AV_NOPTS_VALUE || m_nBaseDts < 0)
+        return m_nLastTime_ms;
+    const int64_t time_ms = av_rescale_q(dts - m_nBaseDts, stream->time_base, AVRational{1, 1000}) + m_nBaseOffset_ms;
+    if (key)
+        SdkLog(3, kPullLogTag, "cur=%lld, total=%lld", static_cast<long long>(time_ms),
+               static_cast<long long>(m_timeline.total_ms));
+    return time_ms;
 }
 
 void CHlsClient::ConvertVideo(AVPacket* packet)
@@ -357,11 +379,8 @@ void CHlsClient::ConvertVideo(AVPacket* packet)
     const bool key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
     if (key) {
         const int64_t dts = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
-        if (m_nBaseDts < 0 && dts != AV_NOPTS_VALUE) {
-            m_nBaseDts = dts;
-            m_nBaseOffset_ms = SegmentStart_ms();
-            m_nBaseDiscontinuity = SegmentDiscontinuity();
-        }
+        if (m_nBaseDts < 0 && dts != AV_NOPTS_VALUE)
+            BaseOn(packet);
         m_bKeyFrameSeen = true;
     }
     Corv_Play_Frame frame = {};
@@ -397,11 +416,11 @@ void CHlsClient::ConvertVideo(AVPacket* packet)
 
 int64_t CHlsClient::AudioTime(int64_t pts) const
 {
-    if (pts == AV_NOPTS_VALUE || m_nBaseDts < 0 || m_nVideoStream < 0)
+    if (pts == AV_NOPTS_VALUE || m_nBaseDts < 0 || ClockStream() < 0)
         return m_nLastTime_ms;
     constexpr AVRational kMs{1, 1000};
     return av_rescale_q(pts, m_pFormat->streams[m_nAudioStream]->time_base, kMs) -
-           av_rescale_q(m_nBaseDts, m_pFormat->streams[m_nVideoStream]->time_base, kMs) + m_nBaseOffset_ms;
+           av_rescale_q(m_nBaseDts, m_pFormat->streams[ClockStream()]->time_base, kMs) + m_nBaseOffset_ms;
 }
 
 void CHlsClient::ConvertAudio(AVPacket* packet)
@@ -421,7 +440,10 @@ void CHlsClient::ConvertAudio(AVPacket* packet)
         // the way (two encodes back to back) plays on in the new one.
         const int bytes = m_pcmFromFrame.Convert(m_pAudioFrame, 0, 0, m_pcm);
         const int64_t pts = m_pAudioFrame->best_effort_timestamp;
-        const int64_t time_ms = AudioTime(pts);
+        // A frame the decoder could not stamp follows the one before.
+        const int64_t time_ms = pts == AV_NOPTS_VALUE && m_nNextSound_ms >= 0 ? m_nNextSound_ms : AudioTime(pts);
+        if (rate > 0)
+            m_nNextSound_ms = time_ms + m_pAudioFrame->nb_samples * int64_t{1000} / rate;
         av_frame_unref(m_pAudioFrame);
         // Sound demultiplexed ahead of the block's first key picture is kept for now: whether it
         // is heard before that picture is told by its time (InterleaveByTime).

@@ -138,9 +138,14 @@ std::vector<double> PictureTimes_s(const std::string& path)
     return times;
 }
 
+long SoundBytes(const std::string& path)
+{
+    return std::atol(Run("ffmpeg -nostdin -v error -i " + Quoted(path) + " -map 0:a -f s16le - | wc -c").c_str());
+}
+
 long SoundBytesFromFirstPicture(const std::string& path)
 {
-    long bytes = std::atol(Run("ffmpeg -nostdin -v error -i " + Quoted(path) + " -map 0:a -f s16le - | wc -c").c_str());
+    long bytes = SoundBytes(path);
     const std::vector<Packet> sounds = Packets(path, "a:0");
     const std::vector<Packet> pictures = Packets(path, "v:0");
     if (sounds.empty() || pictures.empty())

@@ -51,6 +51,8 @@ std::vector<double> PictureTimes_s(const std::string& path);
 // first picture, to the millisecond: a player starts at the picture (an encoder's priming lies a
 // frame ahead of it).
 long SoundBytesFromFirstPicture(const std::string& path);
+// All the 16-bit PCM ffmpeg decodes from the file's sound.
+long SoundBytes(const std::string& path);
 // The codec names of the file's streams, in order.
 std::vector<std::string> Codecs(const std::string& path);
 

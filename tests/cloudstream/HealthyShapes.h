@@ -7,8 +7,9 @@
 
 // Healthy recordings that a careless fault rule could take for broken ones: pictures at a steady
 // 25 a second, pausing 0.6 s or 2 s inside and at the end of each 4-second stretch (a camera that
-// sends fewer pictures while the scene is still), or one picture a second; each with a tone and
-// without sound. Also pictures that pause for 12 s while the sound goes on, x264's periodic intra
+// sends fewer pictures while the scene is still), one picture a second, or at uneven gaps of 10 ms
+// to 1.4 s (a camera that sends a picture when something moves); each with a tone and without
+// sound. Also one picture every 5 s with a tone, a tone without pictures, pictures that pause for 12 s while the sound goes on, x264's periodic intra
 // refresh (one IDR picture, then recovery points flagged as key pictures) and H.265 with open GOPs
 // (CRA pictures and their RASL pictures). Made by the ffmpeg program at test time as FLV (H.264
 // with a key picture every 4 s unless the shape's encoder says otherwise, AAC), H.265 through an
@@ -21,9 +22,13 @@ constexpr int kSegment_s = 4;
 struct Shape
 {
     std::string name;
-    int fps = 25;
-    std::string dropped; // the times (t, in s) of the pictures left out, as an ffmpeg expression
+    std::string rate = "25"; // pictures a second, as ffmpeg takes it ("1/5")
+    // The pictures left out, as an ffmpeg expression of their time (t, in s) or number (n).
+    std::string dropped;
     bool sound = true;
+    bool pictures = true;
+    // Each picture is judged against its stamp, and the end's event against the last one.
+    bool timed = false;
     int duration_s = kDuration_s;
     std::string encoder; // the video encoder and its settings; empty: x264 as above
     bool hevc = false;   // the encoder writes H.265

@@ -1,10 +1,12 @@
 // Healthy recordings that look like faults to a careless rule (pictures that pause inside and at
-// the end of segments or for 12 s, one picture a second, with sound and without, periodic intra
-// refresh, H.265 with open GOPs) played end to end into players over HLS in transport streams and
-// fragmented MP4, served with a Content-Length and without one (the body ending with the
-// connection), and over RTMP from nginx's vod and live applications: every picture is shown as
-// ffmpeg decodes it, every sound sample is handed out, and none of them is told as cut, skipped or
-// lost. The shapes of one transport play at once.
+// the end of segments or for 12 s, one picture a second or every 5 s, pictures at uneven gaps,
+// with sound and without, sound without pictures, periodic intra refresh, H.265 with open GOPs)
+// played end to end into players over HLS in transport streams and fragmented MP4, served with a
+// Content-Length and without one (the body ending with the connection), and over RTMP from
+// nginx's vod and live applications: every picture is shown as ffmpeg decodes it, each at its own
+// time, every sound sample is handed out, none of them is told as cut, skipped or lost, and a
+// recording is told complete once it has played to its end. The shapes of one transport play at
+// once.
 #include "CStreamMdl.h"
 #include "CloudSimProcess.h"
 #include "CorvanePlaysdk.h"
@@ -19,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <map>
@@ -39,22 +43,48 @@ using HealthyShapes::Shape;
 const uint8_t kNoKey[16] = {};
 // Longer than a shape takes to play on a loaded machine, its start waited for too.
 constexpr int kPlayWait_ms = 90000;
+// How far a picture may be shown from its time, against the others: what a machine playing many
+// streams at once takes to get to it, more in the first seconds of play while the players'
+// decoders start on a machine busy with them all; and up to when the next picture is due: a
+// decoder working on two frames at once gives a picture out with the frame after it.
+constexpr int64_t kPictureOffTime_ms = 600;
+constexpr int64_t kStartUp_ms = 3000;
+constexpr int64_t kStartUpOffTime_ms = 1200;
+// Sound without pictures is handed out at its own pace: no earlier than it is due, less what a
+// sound card holds ahead, and no later.
+constexpr int64_t kSoundOffTime_ms = 1000;
+// A recording told complete this long or more before it has played to its end is told early.
+constexpr int64_t kEarlyEnd_ms = 1000;
+
+using Clock = std::chrono::steady_clock;
+
+int64_t Ms(Clock::time_point at)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count();
+}
 
 enum class Transport { HlsTs, HlsFmp4, HlsTsWithoutLength, HlsFmp4WithoutLength, RtmpVod, RtmpLive };
 
 struct Reference
 {
-    std::vector<std::string> md5; // the pictures as ffmpeg decodes them
-    long soundBytes = 0;          // the 16-bit PCM ffmpeg decodes
+    std::vector<std::string> md5;  // the pictures as ffmpeg decodes them
+    std::vector<int64_t> times_ms; // and when each is shown
+    long soundBytes = 0;           // the 16-bit PCM ffmpeg decodes from the first picture on
+    long allSoundBytes = 0;        // and all of it
 };
 
 // What ffmpeg decodes from the file or playlist: every picture, and the sound from the first
 // picture on.
-Reference Decode(const std::string& path, bool sound)
+Reference Decode(const std::string& path, const Shape& shape)
 {
     Reference reference;
-    reference.md5 = FfmpegProgram::PictureMd5(path);
-    reference.soundBytes = sound ? FfmpegProgram::SoundBytesFromFirstPicture(path) : 0;
+    if (shape.pictures) {
+        reference.md5 = FfmpegProgram::PictureMd5(path);
+        for (double time_s : FfmpegProgram::PictureTimes_s(path))
+            reference.times_ms.push_back(std::llround(time_s * 1000));
+    }
+    reference.soundBytes = shape.sound ? FfmpegProgram::SoundBytesFromFirstPicture(path) : 0;
+    reference.allSoundBytes = shape.sound ? FfmpegProgram::SoundBytes(path) : 0;
     return reference;
 }
 
@@ -128,10 +158,10 @@ private:
         if (!HealthyShapes::WriteFlv(shape, flv, error) || !HealthyShapes::WriteHls(source, ts, false, error) ||
             !HealthyShapes::WriteHls(source, fmp4, true, error))
             return;
-        references[Transport::RtmpVod] = Decode(source, shape.sound);
+        references[Transport::RtmpVod] = Decode(source, shape);
         references[Transport::RtmpLive] = references[Transport::RtmpVod];
-        references[Transport::HlsTs] = Decode(ts + "/index.m3u8", shape.sound);
-        references[Transport::HlsFmp4] = Decode(fmp4 + "/index.m3u8", shape.sound);
+        references[Transport::HlsTs] = Decode(ts + "/index.m3u8", shape);
+        references[Transport::HlsFmp4] = Decode(fmp4 + "/index.m3u8", shape);
         references[Transport::HlsTsWithoutLength] = references[Transport::HlsTs];
         references[Transport::HlsFmp4WithoutLength] = references[Transport::HlsFmp4];
     }
@@ -143,11 +173,18 @@ FaultyHttpServer* ShapeRecordings::s_withoutLength = nullptr;
 std::map<std::string, std::map<Transport, Reference>> ShapeRecordings::s_references;
 const ::testing::Environment* const g_recordings = ::testing::AddGlobalTestEnvironment(new ShapeRecordings);
 
-// What the players of the process show and hand out as sound, by port; the sound is taken at
-// once, as a caller without a sound card would.
+// What the players of the process show and hand out as sound, by port, and when; the sound is
+// taken at once, as a caller without a sound card would.
 class PortOutput
 {
 public:
+    struct Output
+    {
+        int64_t tick_ms = 0; // when it was handed out
+        int time_ms = 0;     // its stream time, as the player tells it
+        int bytes = 0;
+    };
+
     explicit PortOutput(CStreamMdl& registry)
         : m_registry(registry)
     {
@@ -170,17 +207,31 @@ public:
     }
     long SoundBytes(int port) const
     {
-        std::lock_guard<std::mutex> guard(m_lock);
-        const auto found = m_soundBytes.find(port);
-        return found == m_soundBytes.end() ? 0 : found->second;
+        long bytes = 0;
+        for (const Output& sound : Sounds(port))
+            bytes += sound.bytes;
+        return bytes;
     }
-    // Until the port has handed out the sound; false after a minute.
-    bool WaitForSoundBytes(int port, long bytes) const
+    std::vector<Output> Shown(int port) const { return Of(m_shown, port); }
+    // The port's player, once it handed something out.
+    int Handle(int port) const
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        const auto found = m_handles.find(port);
+        return found == m_handles.end() ? 0 : found->second;
+    }
+    std::vector<Output> Sounds(int port) const { return Of(m_sounds, port); }
+    // Until the port has handed out this much sound; false after a minute.
+    bool WaitForSound(int port, long bytes) const
     {
         std::unique_lock<std::mutex> guard(m_lock);
         return m_changed.wait_for(guard, std::chrono::minutes(1), [&] {
-            const auto found = m_soundBytes.find(port);
-            return (found == m_soundBytes.end() ? 0 : found->second) >= bytes;
+            long handed = 0;
+            const auto found = m_sounds.find(port);
+            if (found != m_sounds.end())
+                for (const Output& sound : found->second)
+                    handed += sound.bytes;
+            return handed >= bytes;
         });
     }
     // Until the port has shown the picture; false after a minute.
@@ -194,33 +245,89 @@ public:
     }
 
 private:
-    static void OnPicture(int handle, uint8_t* picture, int size, int, int, int, void* user)
+    static void OnPicture(int handle, uint8_t* picture, int size, int, int, int time, void* user)
     {
         auto* self = static_cast<PortOutput*>(user);
+        const Output shown{Ms(Clock::now()), time, size};
         const std::string md5 = BytesMd5(std::vector<uint8_t>(picture, picture + size));
         const int port = self->m_registry.PortOfHandle(handle);
         std::lock_guard<std::mutex> guard(self->m_lock);
+        self->m_handles[port] = handle;
         self->m_pictures[port].push_back(md5);
+        self->m_shown[port].push_back(shown);
         self->m_changed.notify_all();
     }
-    static bool OnSound(int handle, const void*, int size, int, int kind, void* user)
+    static bool OnSound(int handle, const void*, int size, int time, int kind, void* user)
     {
         auto* self = static_cast<PortOutput*>(user);
         if (kind == 2) // the format, ahead of the samples
             return true;
+        const Output sound{Ms(Clock::now()), time, size};
         const int port = self->m_registry.PortOfHandle(handle);
         std::lock_guard<std::mutex> guard(self->m_lock);
-        self->m_soundBytes[port] += size;
+        self->m_handles[port] = handle;
+        self->m_sounds[port].push_back(sound);
         self->m_changed.notify_all();
         return true;
+    }
+    std::vector<Output> Of(const std::map<int, std::vector<Output>>& outputs, int port) const
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        const auto found = outputs.find(port);
+        return found == outputs.end() ? std::vector<Output>() : found->second;
     }
 
     CStreamMdl& m_registry;
     mutable std::mutex m_lock;
     mutable std::condition_variable m_changed;
     std::map<int, std::vector<std::string>> m_pictures;
-    std::map<int, long> m_soundBytes;
+    std::map<int, std::vector<Output>> m_shown;
+    std::map<int, std::vector<Output>> m_sounds;
+    std::map<int, int> m_handles;
 };
+
+// How far each output was handed out from its time, against the median of them all; the time of
+// each is its tick less time_ms[i]. Empty when each is within bound_ms (startUpBound_ms in the
+// first kStartUp_ms), else the worst.
+std::string OffTime(const std::vector<PortOutput::Output>& outputs, const std::vector<int64_t>& times_ms,
+                    int64_t bound_ms, int64_t startUpBound_ms)
+{
+    std::vector<int64_t> offsets;
+    for (size_t i = 0; i < outputs.size() && i < times_ms.size(); ++i)
+        offsets.push_back(outputs[i].tick_ms - times_ms[i]);
+    if (offsets.empty())
+        return "";
+    std::vector<int64_t> sorted = offsets;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2), sorted.end());
+    const int64_t median = sorted[sorted.size() / 2];
+    size_t worst = 0;
+    int off = 0;
+    for (size_t i = 0; i < offsets.size(); ++i) {
+        const int64_t by_ms = std::llabs(offsets[i] - median);
+        const int64_t toNext_ms = i + 1 < times_ms.size() ? times_ms[i + 1] - times_ms[i] : 0;
+        if (by_ms <= (times_ms[i] < times_ms[0] + kStartUp_ms ? startUpBound_ms : bound_ms) + toNext_ms)
+            continue;
+        if (off++ == 0 || by_ms > std::llabs(offsets[worst] - median))
+            worst = i;
+    }
+    if (off == 0)
+        return "";
+    std::ostringstream text;
+    text << off << " of " << offsets.size() << " off their time; the worst, number " << worst << " of time "
+         << times_ms[worst] << " ms, by " << offsets[worst] - median << " ms; the first ones by";
+    for (size_t i = 0; i < offsets.size() && i < 24; ++i)
+        text << " " << offsets[i] - median;
+    return text.str();
+}
+
+// When each sound buffer is due: its stream time, from the first one's on.
+std::vector<int64_t> SoundTimes(const std::vector<PortOutput::Output>& sounds)
+{
+    std::vector<int64_t> times_ms;
+    for (const PortOutput::Output& sound : sounds)
+        times_ms.push_back(sound.time_ms);
+    return times_ms;
+}
 
 void PrintTo(Transport transport, std::ostream* out)
 {
@@ -280,6 +387,17 @@ TEST_P(HealthyShapesPlay, EveryPictureAndSampleIsHandedOutAndNothingIsToldBroken
         ASSERT_TRUE(publishers[shape.name]->Start(ShapeRecordings::s_server->VodFolder() + "/" + shape.name + ".flv",
                                                   ShapeRecordings::s_server->Url("livewaiting", shape.name)));
     }
+    // A recording of sound alone, from its first sound on, into an MP4 file of its sound track.
+    std::map<std::string, std::string> recordings;
+    for (const Shape& shape : shapes) {
+        if (shape.pictures || transport == Transport::RtmpLive)
+            continue;
+        ASSERT_TRUE(output.WaitForSound(ports[shape.name], 1)) << shape.name;
+        std::ostringstream name;
+        PrintTo(transport, &name);
+        recordings[shape.name] = ShapeRecordings::s_root + "/" + shape.name + name.str() + ".mp4";
+        EXPECT_EQ(Corv_Play_StartConvMp4(output.Handle(ports[shape.name]), recordings[shape.name].c_str()), 1);
+    }
     // A live stream whose publisher has ended is lost once it has been silent for its limit: each
     // is judged and closed as soon as it has shown and handed out all, the shortest first.
     std::vector<Shape> byEnd = shapes;
@@ -289,12 +407,14 @@ TEST_P(HealthyShapesPlay, EveryPictureAndSampleIsHandedOutAndNothingIsToldBroken
         SCOPED_TRACE(shape.name);
         const int port = ports[shape.name];
         const Reference& reference = ShapeRecordings::s_references[shape.name][transport];
-        ASSERT_FALSE(reference.md5.empty());
+        ASSERT_EQ(reference.md5.empty(), !shape.pictures);
+        ASSERT_EQ(reference.md5.size(), reference.times_ms.size());
         if (transport == Transport::RtmpLive) {
             ASSERT_TRUE(publishers[shape.name]->WaitForEnd(kPlayWait_ms));
             EXPECT_TRUE(publishers[shape.name]->EndedCleanly());
-            EXPECT_TRUE(output.WaitForPicture(port, reference.md5.back()));
-            EXPECT_TRUE(output.WaitForSoundBytes(port, reference.soundBytes));
+            if (!reference.md5.empty())
+                EXPECT_TRUE(output.WaitForPicture(port, reference.md5.back()));
+            EXPECT_TRUE(output.WaitForSound(port, reference.soundBytes));
             registry.close(port);
         } else {
             EXPECT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE, 1, kPlayWait_ms));
@@ -304,10 +424,38 @@ TEST_P(HealthyShapesPlay, EveryPictureAndSampleIsHandedOutAndNothingIsToldBroken
         SCOPED_TRACE(shape.name);
         const int port = ports[shape.name];
         const Reference& reference = ShapeRecordings::s_references[shape.name][transport];
+        if (recordings.count(shape.name)) {
+            EXPECT_TRUE(Corv_Play_StopConvMp4(output.Handle(port)));
+            EXPECT_EQ(FfmpegProgram::Codecs(recordings[shape.name]), std::vector<std::string>{"aac"});
+            EXPECT_GT(FfmpegProgram::Duration_s(recordings[shape.name]), HealthyShapes::kDuration_s - 2);
+        }
+        // Sound that came seconds ahead of the first picture (a live publisher holding its
+        // pictures back) is played as it came, from its start.
+        const bool soundAhead =
+            events.Logged("port=" + std::to_string(output.Handle(port)) + ", played as sound alone");
         if (transport != Transport::RtmpLive)
             registry.close(port);
         EXPECT_EQ(output.Pictures(port), reference.md5);
-        EXPECT_EQ(output.SoundBytes(port), reference.soundBytes);
+        EXPECT_EQ(output.SoundBytes(port), soundAhead ? reference.allSoundBytes : reference.soundBytes);
+        const std::vector<PortOutput::Output> shown = output.Shown(port);
+        const std::vector<PortOutput::Output> sounds = output.Sounds(port);
+        if (shape.timed)
+            EXPECT_EQ(OffTime(shown, reference.times_ms, kPictureOffTime_ms, kStartUpOffTime_ms), "") << "pictures";
+        if (!shape.pictures)
+            EXPECT_EQ(OffTime(sounds, SoundTimes(sounds), kSoundOffTime_ms, kSoundOffTime_ms), "") << "sound";
+        if (shape.timed && transport != Transport::RtmpLive && (!shown.empty() || !sounds.empty())) {
+            // Told complete once the last picture is due, from when the first was; without
+            // pictures, once the last sound is.
+            const std::vector<PortOutput::Output>& paced = !shown.empty() ? shown : sounds;
+            const PortOutput::Output& first = paced.front();
+            const int64_t end_ms = paced.back().time_ms;
+            const std::vector<PullEvents::Event> told = events.Events();
+            const auto complete = std::find_if(told.begin(), told.end(), [&](const PullEvents::Event& e) {
+                return e.port == port && e.code == CORV_EVENT_PLAY_COMPLETE;
+            });
+            ASSERT_TRUE(complete != told.end());
+            EXPECT_GE(Ms(complete->at) - first.tick_ms, end_ms - first.time_ms - kEarlyEnd_ms);
+        }
         EXPECT_EQ(events.Count(port, CORV_EVENT_DECODE_ERRORS), 0);
         EXPECT_EQ(events.Count(port, CORV_EVENT_STREAM_LOST), 0);
     }
