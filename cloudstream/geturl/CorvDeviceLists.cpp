@@ -5,9 +5,8 @@
 
 #include "CorvCallBound.h"
 #include "CorvRequest.h"
-#include "GetUrlLogTag.h"
-#include "SdkLog.h"
 
+#include <cstdio>
 #include <cstring>
 
 using namespace corv;
@@ -101,7 +100,7 @@ void Corvane_GetDeviceList(const CorvAuthRecord* auth, CorvDeviceListResult* res
                         continue; // no device
                     if (IsGatewayAttached(element)) {
                         // Listed by the gateway's sub-device list instead.
-                        SdkLog(1, kGetUrlLogTag, "sub device");
+                        std::printf("sub device\n");
                         continue;
                     }
                     ParseDeviceItem(element, &result->items[stored]);

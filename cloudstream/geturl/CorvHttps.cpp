@@ -1,8 +1,6 @@
 #include "CorvHttps.h"
 
 #include "CorvSettings.h"
-#include "GetUrlLogTag.h"
-#include "SdkLog.h"
 
 #include <curl/curl.h>
 
@@ -78,7 +76,7 @@ int HttpsPost(const std::string& url, const HeaderMap& headers, const std::strin
         answer->error = curl_easy_strerror(result);
     }
     if (result != CURLE_OK)
-        SdkLog(3, kGetUrlLogTag, "curl_easy_perform() failed: %s", answer->error.c_str());
+        std::fprintf(stderr, "curl_easy_perform() failed: %s\n", answer->error.c_str());
     curl_easy_cleanup(curl);
     curl_slist_free_all(lines);
     return result == CURLE_OK ? 0 : -int(result);

@@ -7,8 +7,6 @@
 #include "CorvRequest.h"
 #include "CorvSettings.h"
 #include "CorvSignature.h"
-#include "GetUrlLogTag.h"
-#include "SdkLog.h"
 
 #include <openssl/decoder.h>
 #include <openssl/evp.h>
@@ -171,7 +169,7 @@ void Corvane_GetOAToken(CorvAuthRecord* auth)
     HttpAnswer answer;
     const int rc = HttpsPost(settings.loginBaseUrl + kLoginPath, headers, sent_body, &answer, settings);
     if (rc < 0) {
-        SdkLog(3, kGetUrlLogTag, "post error, ret=%d", rc);
+        std::printf("post error, ret=%d\n", rc);
         SetMessage(auth, ("no answer from the login service: " + answer.error).c_str());
         return;
     }

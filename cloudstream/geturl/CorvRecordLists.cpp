@@ -7,9 +7,8 @@
 #include "CorvCloudTime.h"
 #include "CorvRequest.h"
 #include "CorvThingCalls.h"
-#include "GetUrlLogTag.h"
-#include "SdkLog.h"
 
+#include <cstdio>
 #include <cstring>
 
 using namespace corv;
@@ -90,7 +89,7 @@ void Corvane_QueryRecordList(const CorvAuthRecord* auth, const char* iotId, cons
     const int rc = InvokeService(*auth, iotId, "QueryRecordTimeList", args, &answer);
     result->count = 0;
     if (rc < 0) {
-        SdkLog(3, kGetUrlLogTag, "post error");
+        std::printf("post error\n");
         result->code = 400;
         return;
     }

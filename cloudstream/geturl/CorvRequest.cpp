@@ -4,8 +4,6 @@
 #include "CorvNonce.h"
 #include "CorvSettings.h"
 #include "CorvSignature.h"
-#include "GetUrlLogTag.h"
-#include "SdkLog.h"
 
 #include <curl/curl.h>
 
@@ -46,7 +44,7 @@ int PostApi(const CorvAuthRecord& auth, const char* path, const char* api_ver, c
         const long left_ms = bound->Left_ms();
         if (left_ms == 0) {
             answer->error = "the call's time bound ran out";
-            SdkLog(3, kGetUrlLogTag, "post error, ret=%d", -int(CURLE_OPERATION_TIMEDOUT));
+            std::printf("post error, ret=%d\n", -int(CURLE_OPERATION_TIMEDOUT));
             return -int(CURLE_OPERATION_TIMEDOUT);
         }
         settings.timeout_ms = std::min(settings.timeout_ms, left_ms);
@@ -56,7 +54,7 @@ int PostApi(const CorvAuthRecord& auth, const char* path, const char* api_ver, c
     const std::string url = FieldText(auth.apiBaseUrl) + path;
     const int rc = HttpsPost(url, headers, body, answer, settings);
     if (rc < 0)
-        SdkLog(3, kGetUrlLogTag, "post error, ret=%d", rc);
+        std::printf("post error, ret=%d\n", rc);
     return rc;
 }
 

@@ -7,8 +7,6 @@
 #include "CorvRequest.h"
 #include "CorvSettings.h"
 #include "CorvSignature.h"
-#include "GetUrlLogTag.h"
-#include "SdkLog.h"
 
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -97,7 +95,7 @@ bool Corvane_AEPAuth(CorvAepAuthRecord* record)
     HttpAnswer answer;
     const int rc = HttpsPost(settings.aepBaseUrl + kAepPath, headers, body, &answer, settings);
     if (rc < 0) {
-        SdkLog(3, kGetUrlLogTag, "post error, ret=%d", rc);
+        std::printf("post error, ret=%d\n", rc);
         return true;
     }
     const JsonPtr root = ParseAnswer(answer);

@@ -3,9 +3,8 @@
 #include "CorvThingCalls.h"
 
 #include "CorvRequest.h"
-#include "GetUrlLogTag.h"
-#include "SdkLog.h"
 
+#include <cstdio>
 #include <cstring>
 
 using namespace corv;
@@ -47,7 +46,7 @@ cJSON* ParsedArgument(const char* json)
 {
     cJSON* value = cJSON_Parse(TextOf(json).c_str());
     if (value == nullptr)
-        SdkLog(3, kGetUrlLogTag, "cjson_param parse error");
+        std::printf("cjson_param parse error\n");
     return value;
 }
 

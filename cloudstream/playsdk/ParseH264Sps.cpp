@@ -1,7 +1,7 @@
-#include "PlaySdkLogTag.h"
 #include "RbspBitReader.h"
-#include "SdkLog.h"
 #include "SpsParsers.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -12,7 +12,7 @@ int64_t ReadUe(RbspBitReader& reader)
 {
     const int64_t value = reader.ReadUe(kMaxUeLeadingZeros);
     if (value < 0)
-        SdkLog(3, kPlaySdkLogTag, "Invalid UE golomb code");
+        std::printf("Invalid UE golomb code\n");
     return value;
 }
 
@@ -45,7 +45,7 @@ bool SkipScalingList(RbspBitReader& reader, int size)
         if (next != 0) {
             const int64_t delta = reader.ReadSe();
             if (delta < -128 || delta > 127) {
-                SdkLog(3, kPlaySdkLogTag, "delta scale %d is invalid", static_cast<int>(delta));
+                std::printf("delta scale %d is invalid\n", static_cast<int>(delta));
                 return false;
             }
             next = (last + delta + 256) % 256;
@@ -89,8 +89,8 @@ int ParseH264Sps(const uint8_t* payload, int size, int& width, int& height, H264
         if (lumaDepth != chromaDepth)
             return -4;
         if (lumaDepth < 0 || lumaDepth > 6) {
-            SdkLog(3, kPlaySdkLogTag, "illegal bit depth value (%d, %d)", static_cast<int>(lumaDepth + 8),
-                   static_cast<int>(chromaDepth + 8));
+            std::printf("illegal bit depth value (%d, %d)\n", static_cast<int>(lumaDepth + 8),
+                        static_cast<int>(chromaDepth + 8));
             return -1;
         }
         reader.SkipBits(1); // qpprime_y_zero_transform_bypass_flag
@@ -105,8 +105,7 @@ int ParseH264Sps(const uint8_t* payload, int size, int& width, int& height, H264
 
     const int64_t log2MaxFrameNum = ReadUe(reader);
     if (log2MaxFrameNum < 0 || log2MaxFrameNum > 12) {
-        SdkLog(3, kPlaySdkLogTag, "log2_max_frame_num_minus4 out of range (0-12): %d",
-               static_cast<int>(log2MaxFrameNum));
+        std::printf("log2_max_frame_num_minus4 out of range (0-12): %d\n", static_cast<int>(log2MaxFrameNum));
         return -1;
     }
     fields.frameNumBits = static_cast<int>(log2MaxFrameNum) + 4;
@@ -115,7 +114,7 @@ int ParseH264Sps(const uint8_t* payload, int size, int& width, int& height, H264
     if (pocType == 0) {
         const int64_t log2MaxPocLsb = ReadUe(reader);
         if (log2MaxPocLsb < 0 || log2MaxPocLsb > 12) {
-            SdkLog(3, kPlaySdkLogTag, "log2_max_poc_lsb (%d) is out of range", static_cast<int>(log2MaxPocLsb));
+            std::printf("log2_max_poc_lsb (%d) is out of range\n", static_cast<int>(log2MaxPocLsb));
             return -1;
         }
         fields.pocLsbBits = static_cast<int>(log2MaxPocLsb) + 4;
@@ -125,14 +124,13 @@ int ParseH264Sps(const uint8_t* payload, int size, int& width, int& height, H264
         reader.ReadSe();    // offset_for_top_to_bottom_field
         const int64_t cycle = ReadUe(reader);
         if (cycle < 0 || cycle > kMaxPocCycleOffsets) {
-            SdkLog(3, kPlaySdkLogTag, "num_ref_frames_in_pic_order_cnt_cycle out of range: %d",
-                   static_cast<int>(cycle));
+            std::printf("num_ref_frames_in_pic_order_cnt_cycle out of range: %d\n", static_cast<int>(cycle));
             return -1;
         }
         for (int64_t i = 0; i < cycle; ++i)
             reader.ReadSe();
     } else if (pocType != 2) {
-        SdkLog(3, kPlaySdkLogTag, "illegal POC type %d", static_cast<int>(pocType));
+        std::printf("illegal POC type %d\n", static_cast<int>(pocType));
         return -1;
     }
 
@@ -141,7 +139,7 @@ int ParseH264Sps(const uint8_t* payload, int size, int& width, int& height, H264
     const int64_t mbWidth = ReadUe(reader) + 1;
     const int64_t mapUnits = ReadUe(reader) + 1;
     if (mapUnits >= 0x3FFFFFFF) {
-        SdkLog(3, kPlaySdkLogTag, "height overflow");
+        std::printf("height overflow\n");
         return -1;
     }
     const bool frameMbsOnly = reader.ReadFlag();
@@ -150,7 +148,7 @@ int ParseH264Sps(const uint8_t* payload, int size, int& width, int& height, H264
         reader.SkipBits(1); // mb_adaptive_frame_field_flag
     const int64_t mbHeight = mapUnits * (frameMbsOnly ? 1 : 2);
     if (mbWidth >= 0x7FFFFFF || mbHeight >= 0x7FFFFFF) {
-        SdkLog(3, kPlaySdkLogTag, "mb_width/height overflow");
+        std::printf("mb_width/height overflow\n");
         return -1;
     }
     reader.SkipBits(1); // direct_8x8_inference_flag

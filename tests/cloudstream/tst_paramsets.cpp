@@ -111,7 +111,7 @@ TEST_F(NalScanTest, NoSliceAmongTheFirstTenUnitsFails)
     EXPECT_EQ(CDecGraph::FindNalUnits(frame.data(), static_cast<int>(frame.size()), kEncTypeH264, prefix, table), -1);
     // Said with a short hex dump of the frame's start.
     ASSERT_EQ(g_errors.size(), 2u);
-    EXPECT_EQ(g_errors[0], "find sps error, enc type=0\n");
+    EXPECT_EQ(g_errors[0], "find sps error, enc type=0");
     EXPECT_EQ(g_errors[1].substr(0, 18), "0 0 0 1 6 1 2 0 0 ");
 }
 
