@@ -1082,7 +1082,7 @@ TEST_F(HlsPlayTest, MissingAndTruncatedSegmentsSkipTheirBlock)
 }
 
 // A playlist that cannot be played is told as a failed open (event 0 with why), never as a
-// recording played to its end; one that opens but holds no picture ends as played.
+// recording played to its end.
 struct NeverPlaysCase
 {
     const char* playlist;
@@ -1093,6 +1093,16 @@ struct NeverPlaysCase
 void PrintTo(const NeverPlaysCase& c, std::ostream* out)
 {
     *out << c.playlist;
+}
+
+// A recording of sound alone is played: its sound is handed out, then it ends as played.
+TEST_F(HlsPlayTest, ARecordingOfSoundAloneHandsOutItsSoundAndEnds)
+{
+    const int port = registry.OpenHLS(Url("audio/index.m3u8").c_str(), -1, 0);
+    ASSERT_TRUE(events.WaitFor(port, CORV_EVENT_PLAY_COMPLETE));
+    registry.close(port);
+    EXPECT_FALSE(sink.Frames().empty());
+    EXPECT_EQ(events.Codes(port), std::vector<int>{CORV_EVENT_PLAY_COMPLETE});
 }
 
 class HlsNeverPlays : public HlsPlayTest, public ::testing::WithParamInterface<NeverPlaysCase>
@@ -1117,7 +1127,6 @@ INSTANTIATE_TEST_SUITE_P(
                       NeverPlaysCase{"sample-aes.m3u8", CORV_EVENT_RTMP_OPEN_FAILED, "DRM"},
                       NeverPlaysCase{"long-uri.m3u8", CORV_EVENT_RTMP_OPEN_FAILED, "bad playlist"},
                       NeverPlaysCase{"oversized.m3u8", CORV_EVENT_RTMP_OPEN_FAILED, "over 1048576 bytes"},
-                      NeverPlaysCase{"audio/index.m3u8", CORV_EVENT_PLAY_COMPLETE, ""},
                       NeverPlaysCase{"absent.m3u8", CORV_EVENT_RTMP_OPEN_FAILED, "404"}),
     [](const ::testing::TestParamInfo<NeverPlaysCase>& info) {
         std::string name = info.param.playlist;
