@@ -119,6 +119,18 @@ struct Fixture
     QStringList journal;
 };
 
+// Four recordings of 4 MiB, the oldest first, each held by something else once deleted.
+QStringList AddFourHeldRecordings(Fixture& f)
+{
+    QStringList own;
+    for (int i = 0; i < 4; ++i) {
+        own << Own(QStringLiteral("2026120%1").arg(i + 1), QStringLiteral("dvr"));
+        f.Add(own.constLast(), 4, 16 - i);
+        f.Hold(own.constLast());
+    }
+    return own;
+}
+
 class tst_VaultixDiskGuard : public QObject
 {
     Q_OBJECT
@@ -457,12 +469,7 @@ void tst_VaultixDiskGuard::deletingThatGaveNoSpaceBackIsNotRepeated()
     QFETCH(bool, recording);
     // A 30 MiB disk: four recordings of 4 MiB that a snapshot holds and 7 MiB of another program's.
     Fixture f(30);
-    QStringList own;
-    for (int i = 0; i < 4; ++i) {
-        own << Own(QStringLiteral("2026120%1").arg(i + 1), QStringLiteral("dvr"));
-        f.Add(own.constLast(), 4, 16 - i);
-        f.Hold(own.constLast());
-    }
+    const QStringList own = AddFourHeldRecordings(f);
     f.taken_bytes = qint64(7) << 20;
     f.ReadFolder();
     const QString writing = Own(QStringLiteral("20261217"), QStringLiteral("dvr"));
@@ -684,12 +691,7 @@ void tst_VaultixDiskGuard::spaceFreedLateIsAwaitedWhileRecordingGoesOn()
     // A file system that gives a deleted file's space back later (XFS, btrfs): 4 MiB recordings,
     // 7 MiB free of the 10 to be kept free.
     Fixture f(30, wait_ms);
-    QStringList own;
-    for (int i = 0; i < 4; ++i) {
-        own << Own(QStringLiteral("2026120%1").arg(i + 1), QStringLiteral("dvr"));
-        f.Add(own.constLast(), 4, 16 - i);
-        f.Hold(own.constLast());
-    }
+    const QStringList own = AddFourHeldRecordings(f);
     f.taken_bytes = qint64(7) << 20;
     f.ReadFolder();
 
